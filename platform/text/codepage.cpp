@@ -1,0 +1,122 @@
+#include "platform/text/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex g_code_page_mutex;
+std::string g_code_page = "CP936";
+
+// One iconv conversion descriptor, closed on scope exit.
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::string AnsiCodePage() {
+  std::lock_guard lock(g_code_page_mutex);
+  return g_code_page;
+}
+
+bool SetAnsiCodePage(const std::string& name) {
+  Iconv probe(name.c_str(), "UTF-16LE");
+  if (!probe.ok()) return false;
+  std::lock_guard lock(g_code_page_mutex);
+  g_code_page = name;
+  return true;
+}
+
+std::string WideToCodePage(UStringView text, const std::string& code_page) {
+  std::string out;
+  if (text.empty()) return out;
+  Iconv cd(code_page.c_str(), "UTF-16LE");
+  if (!cd.ok()) return out;
+  // Characters are converted one code point at a time so that a character
+  // the code page lacks turns into '?' without losing its neighbours.
+  char buf[16];
+  for (size_t i = 0; i < text.size();) {
+    size_t units = 1;
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF)
+      units = 2;
+    char16_t le[2];
+    unsigned char raw[4];
+    for (size_t k = 0; k < units; ++k) {
+      le[k] = text[i + k];
+      raw[2 * k] = static_cast<unsigned char>(le[k] & 0xFF);
+      raw[2 * k + 1] = static_cast<unsigned char>(le[k] >> 8);
+    }
+    char* in = reinterpret_cast<char*>(raw);
+    size_t in_left = units * 2;
+    char* o = buf;
+    size_t out_left = sizeof buf;
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    size_t r = iconv(cd.get(), &in, &in_left, &o, &out_left);
+    if (r == static_cast<size_t>(-1) || in_left != 0) {
+      out.push_back('?');
+    } else {
+      // Flush any shift state of stateful code pages.
+      iconv(cd.get(), nullptr, nullptr, &o, &out_left);
+      out.append(buf, o);
+    }
+    i += units;
+  }
+  return out;
+}
+
+UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
+  UString out;
+  if (bytes.empty()) return out;
+  Iconv cd("UTF-16LE", code_page.c_str());
+  if (!cd.ok()) return out;
+  std::string result(bytes.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t in_left = bytes.size();
+  char* o = result.data();
+  size_t out_left = result.size();
+  while (in_left > 0) {
+    size_t r = iconv(cd.get(), &in, &in_left, &o, &out_left);
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == EILSEQ || errno == EINVAL) {
+      // Invalid or truncated sequence: replacement character, skip one byte.
+      if (out_left < 2) break;
+      *o++ = static_cast<char>(0xFD);
+      *o++ = static_cast<char>(0xFF);
+      out_left -= 2;
+      ++in;
+      --in_left;
+      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    } else {
+      break;  // E2BIG cannot happen with the size reserved above.
+    }
+  }
+  size_t produced = static_cast<size_t>(o - result.data());
+  out.reserve(produced / 2);
+  for (size_t k = 0; k + 1 < produced; k += 2) {
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(result[k]) |
+                                        (static_cast<unsigned char>(result[k + 1]) << 8)));
+  }
+  return out;
+}
+
+std::string WideToAnsi(UStringView text) { return WideToCodePage(text, AnsiCodePage()); }
+
+UString AnsiToWide(std::string_view bytes) { return CodePageToWide(bytes, AnsiCodePage()); }
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// UTF-16 text helpers. The engine keeps text as std::u16string because every
+// length, index and limit in the label format is counted in UTF-16 units.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+using UString = std::u16string;
+using UStringView = std::u16string_view;
+
+// printf-style formatting into UTF-16 text. "%s" takes a const char16_t*
+// ("%hs" a narrow UTF-8 const char*), "%c" a char16_t passed as int; the
+// numeric conversions (d i u x X o e E f g G, with flags, width, precision,
+// '*' and the length modifiers h l ll I64) behave as C's printf in the
+// "C" locale whatever the process locale is. "%%" writes a percent sign.
+UString Format(const char16_t* format, ...);
+UString FormatV(const char16_t* format, va_list args);
+
+// Case-insensitive comparison: <0, 0, >0 like wcsicmp. Letters are folded to
+// lower case character by character (ASCII and the common Unicode letters).
+int CompareNoCase(UStringView a, UStringView b);
+bool EqualsNoCase(UStringView a, UStringView b);
+char16_t FoldCase(char16_t c);
+UString ToLower(UStringView s);
+UString ToUpper(UStringView s);
+
+// Decimal parse in the manner of _wtoi: leading white space, an optional
+// sign, then digits up to the first non-digit; 0 when there are none.
+// Values beyond the int range saturate at INT_MIN / INT_MAX.
+int Wtoi(UStringView s);
+// Same rules, 64-bit.
+long long Wtoi64(UStringView s);
+// Decimal floating-point parse in the manner of _wtof ("C" locale); 0 when
+// the text does not start with a number.
+double Wtof(UStringView s);
+
+// UTF-8 <-> UTF-16. Malformed UTF-8 decodes to U+FFFD per bad sequence;
+// unpaired surrogates encode as U+FFFD.
+UString FromUtf8(std::string_view utf8);
+std::string ToUtf8(UStringView text);
+
+// Trimming of the white space that CString::Trim removes (space, tab, CR, LF,
+// vertical tab, form feed).
+UString Trim(UStringView s);
+UString TrimLeft(UStringView s);
+UString TrimRight(UStringView s);
+
+// Plain ASCII literal to UTF-16, for messages built from narrow text.
+UString FromAscii(std::string_view ascii);
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/text/ustring.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+
+namespace platform {
+namespace {
+
+TEST(FormatTest, ConversionsAsInTheCLocale) {
+  EXPECT_EQ(Format(u"%d|%5d|%-5d|%05d", 42, -42, 7, 3), u"42|  -42|7    |00003");
+  EXPECT_EQ(Format(u"%x %X %08x %#x", 255, 255, 0xbeef, 16), u"ff FF 0000beef 0x10");
+  EXPECT_EQ(Format(u"%u %o", 4294967295u, 8), u"4294967295 10");
+  EXPECT_EQ(Format(u"%.2f %8.3f %-8.1f| %.0f", 1.005, -3.14159, 2.25, 2.5), u"1.00   -3.142 2.2     | 2");
+  EXPECT_EQ(Format(u"%s=%s", u"键", u"值"), u"键=值");
+  EXPECT_EQ(Format(u"[%6s][%-6s][%.2s]", u"ab", u"ab", u"abcdef"), u"[    ab][ab    ][ab]");
+  EXPECT_EQ(Format(u"%hs", "utf8 ü"), u"utf8 ü");
+  EXPECT_EQ(Format(u"%c%c", u'中', u'A'), u"中A");
+  EXPECT_EQ(Format(u"100%%"), u"100%");
+  EXPECT_EQ(Format(u"%I64d %lld", 1234567890123LL, -5LL), u"1234567890123 -5");
+  EXPECT_EQ(Format(u"%*d|%-*d|", 4, 1, 3, 2), u"   1|2  |");
+  EXPECT_EQ(Format(u"%s", static_cast<const char16_t*>(nullptr)), u"(null)");
+}
+
+TEST(FormatTest, DecimalPointIgnoresProcessLocale) {
+  // A GUI toolkit may switch the process to a locale with a decimal comma.
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = old ? old : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+  EXPECT_EQ(Format(u"%.1f", 0.5), u"0.5");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(CompareNoCaseTest, FoldsLettersOnly) {
+  struct Case {
+    std::u16string a, b;
+    int sign;
+  } cases[] = {
+      {u"Settings", u"settings", 0}, {u"ABC", u"abd", -1}, {u"abc", u"ab", 1},
+      {u"ÄÖÜ", u"äöü", 0},           {u"宋体", u"宋体", 0}, {u"", u"", 0},
+      {u"a_", u"A_", 0},             {u"[", u"a", -1},
+  };
+  for (const auto& c : cases) {
+    int r = CompareNoCase(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << ToUtf8(c.a) << " vs " << ToUtf8(c.b);
+  }
+  EXPECT_TRUE(EqualsNoCase(u"Mirovad", u"MIROVAD"));
+  EXPECT_EQ(ToUpper(u"abcäz1"), u"ABCÄZ1");
+}
+
+TEST(WtoiTest, ParsesLikeTheCRuntime) {
+  struct Case {
+    std::u16string text;
+    long long value;
+  } cases[] = {
+      {u"123", 123},     {u"  -45xyz", -45},     {u"+7", 7},   {u"abc", 0},
+      {u"", 0},          {u"12 34", 12},         {u"-", 0},    {u"\t\n9", 9},
+      {u"0x10", 0},      {u"99999999999", INT_MAX}, {u"-99999999999", INT_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Wtoi(c.text), c.value) << ToUtf8(c.text);
+  EXPECT_EQ(Wtoi64(u"-9223372036854775808"), LLONG_MIN);
+  EXPECT_EQ(Wtoi64(u"99999999999999999999999"), LLONG_MAX);
+  EXPECT_DOUBLE_EQ(Wtof(u" 2.5e1abc"), 25.0);
+  EXPECT_DOUBLE_EQ(Wtof(u"x"), 0.0);
+}
+
+TEST(Utf8Test, RoundTripsAndReplacesMalformedInput) {
+  std::u16string text = u"A中\U0001F600é";
+  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+  EXPECT_EQ(ToUtf8(u"中"), "\xE4\xB8\xAD");
+  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(FromUtf8("\xE4\xB8"), u"\uFFFD");          // truncated sequence
+  EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");    // overlong form
+  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(TrimTest, RemovesWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(Trim(u" \t a b \r\n"), u"a b");
+  EXPECT_EQ(TrimLeft(u"  x "), u"x ");
+  EXPECT_EQ(TrimRight(u"  x "), u"  x");
+  EXPECT_EQ(Trim(u"   "), u"");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace kvztest {
+namespace {
+
+std::string& HomeStorage() {
+  static std::string home;
+  return home;
+}
+
+class PrivateHomeEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { TestHome(); }
+  void TearDown() override {
+    std::error_code ec;
+    if (!HomeStorage().empty()) std::filesystem::remove_all(HomeStorage(), ec);
+  }
+};
+
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateHomeEnvironment);
+
+}  // namespace
+
+const std::string& TestHome() {
+  std::string& home = HomeStorage();
+  if (home.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvztest-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    home = made ? made : "/tmp";
+    setenv("MIROVAD_HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  return home;
+}
+
+std::string MakeTempDir(const std::string& prefix) {
+  static std::atomic<int> counter{0};
+  std::string path = TestHome() + "/" + prefix + std::to_string(counter++);
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+std::string Fixture(const std::string& relative) { return std::string(KVZ_FIXTURES_DIR) + "/" + relative; }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace kvztest
