@@ -76,8 +76,8 @@ inline platform::MonoBitmap Turn(const platform::MonoBitmap& source, int degrees
 
 // Decodes a drawn symbol with ZXing-C++ (a light margin of `margin` pixels
 // added around it). Returns the raw bytes, or "<none>" when nothing is read.
-inline std::string Decode(const platform::MonoBitmap& bitmap, ZXing::BarcodeFormat format, int margin = 20,
-                          bool pure = false) {
+inline std::string DecodeAsIs(const platform::MonoBitmap& bitmap, ZXing::BarcodeFormat format,
+                              int margin = 20, bool pure = false) {
   int w = bitmap.width() + 2 * margin, h = bitmap.height() + 2 * margin;
   std::vector<std::uint8_t> gray(static_cast<size_t>(w) * h, 255);
   for (int y = 0; y < bitmap.height(); ++y)
@@ -92,6 +92,16 @@ inline std::string Decode(const platform::MonoBitmap& bitmap, ZXing::BarcodeForm
   if (!result.isValid()) return "<none>";
   const ZXing::ByteArray& bytes = result.bytes();
   return std::string(bytes.begin(), bytes.end());
+}
+
+// Decodes like a scanner that may be held at any angle: ZXing-C++ reads
+// MaxiCode only upright, so the turned images are tried as well.
+inline std::string Decode(const platform::MonoBitmap& bitmap, ZXing::BarcodeFormat format, int margin = 20,
+                          bool pure = false) {
+  std::string text = DecodeAsIs(bitmap, format, margin, pure);
+  for (int degrees = 90; text == "<none>" && degrees < 360; degrees += 90)
+    text = DecodeAsIs(Turn(bitmap, degrees), format, margin, pure);
+  return text;
 }
 
 }  // namespace barcode_peers
