@@ -9,6 +9,7 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # Test peers: the ZXing-C++ decoder and the zint reference encoder.
 find_package(ZXing REQUIRED)
 find_library(ZINT_LIBRARY NAMES zint REQUIRED)
