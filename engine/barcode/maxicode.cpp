@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/linear_renderer.h"
 #include "engine/barcode/reed_solomon.h"
+#include "engine/barcode/symbol_ops.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -510,4 +513,58 @@ platform::MonoBitmap RenderMaxiCodeModules(const std::uint8_t* data, std::size_t
   for (int inner : {51, 186, 320})
     DrawMaxiCodeRing(&image, cx, cy, platform::MulDiv(4 * a, inner, 100), thickness);
   return image;
+}
+
+// The renderer behind EncodeMaxiCode: the checks in their order (rotation,
+// module width, data), the symbol, then rotation and mirroring. No reduction
+// and no quiet zone.
+static HSYMBOLBITMAP RenderMaxiCodeSymbol(const char* text, int length, int module_width, int rotation,
+                                          int mirror_mode, std::int32_t* error_word) {
+  BarcodeReport report(error_word);
+  report.SetCaptionSuffix(barcode_caption::kMaxiCode);
+  if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
+  if (module_width <= 0) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
+  if (!text || length <= 0) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
+  int code = 0;
+  platform::MonoBitmap image = RenderMaxiCodeModules(reinterpret_cast<const std::uint8_t*>(text),
+                                                     static_cast<std::size_t>(length), module_width, &code);
+  if (code != 0) return report.Fail(code, BarcodeErrorText(code));
+  return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+}
+
+// The bytes a W twin hands on: the first `length` UTF-16 units of the text
+// in the ANSI code page (a Chinese character becomes two bytes), within the
+// 8192-byte buffer. A length beyond the text means the whole text.
+static std::string MaxiCodeTextFromWide(const char16_t* text, int length) {
+  if (!text || length <= 0) return {};
+  std::u16string_view wide(text);
+  if (static_cast<std::size_t>(length) < wide.size()) {
+    std::u16string prefix(wide.substr(0, static_cast<std::size_t>(length)));
+    return EncoderTextFromWide(prefix.c_str(), kWideTwinBufferLarge);
+  }
+  return EncoderTextFromWide(text, kWideTwinBufferLarge);
+}
+
+HSYMBOLBITMAP EncodeMaxiCode(const char* text, int length, int ignored, int module_width, int rotation,
+                             int mirror_mode, int ignored2, std::int32_t* error_word) {
+  return RenderMaxiCodeSymbol(text, length, module_width, rotation, mirror_mode, error_word);
+}
+
+HSYMBOLBITMAP EncodeMaxiCodeW(const char16_t* text, int length, int ignored, int module_width, int rotation,
+                              int mirror_mode, int ignored2, std::int32_t* error_word) {
+  std::string narrow = MaxiCodeTextFromWide(text, length);
+  return EncodeMaxiCode(text ? narrow.c_str() : nullptr, static_cast<int>(narrow.size()), ignored,
+                        module_width, rotation, mirror_mode, ignored2, error_word);
+}
+
+int GetMaxiCodeSize(SymbolSize* size, const char* text, int length, int ignored, int module_width,
+                    int rotation, std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeMaxiCode(text, length, ignored, module_width, rotation, 0, 0, error_word));
+}
+
+int GetMaxiCodeSizeW(SymbolSize* size, const char16_t* text, int length, int ignored, int module_width,
+                     int rotation, std::int32_t* error_word) {
+  std::string narrow = MaxiCodeTextFromWide(text, length);
+  return GetMaxiCodeSize(size, text ? narrow.c_str() : nullptr, static_cast<int>(narrow.size()), ignored,
+                         module_width, rotation, error_word);
 }
