@@ -636,7 +636,7 @@ bool EncodeHanXin(const std::uint8_t* data, std::size_t length, int level, int v
   const int* capacity = kDataCodewords[level - 1];
   int needed = 0;
   for (int v = 1; v <= 84 && needed == 0; ++v)
-    if (capacity[v - 1] > codewords) needed = v;
+    if (capacity[v - 1] >= codewords) needed = v;
   if (needed == 0) return false;
   if (version == 0) version = needed;
   if (version < needed) return false;

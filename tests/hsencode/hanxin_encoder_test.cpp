@@ -65,6 +65,8 @@ const Case kCases[] = {
     {"long digits", Digits(500), 2, 30},
     {"long text", Text(700), 1, 40},
     {"mixed near capacity", Digits(1000) + Text(1500) + Hanzi(300), 1, 84},
+    // 30 codewords: exactly the data capacity of version 4 at level L3.
+    {"exactly full", "\xba\xba\xd0\xc5\xc2\xeb 2026-12-13 GB/T 21049", 3, 4},
     {"four-byte GB 18030", std::string("\x81\x30\x81\x30\x95\x32\x82\x36", 8) + "AB", 1, 7},
 };
 

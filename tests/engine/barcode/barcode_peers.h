@@ -74,6 +74,15 @@ inline platform::MonoBitmap Turn(const platform::MonoBitmap& source, int degrees
   return result;
 }
 
+// True when two bitmaps have the same size and pixels (row padding aside).
+inline bool SamePixels(const platform::MonoBitmap& a, const platform::MonoBitmap& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.IsDark(x, y) != b.IsDark(x, y)) return false;
+  return true;
+}
+
 // Decodes a drawn symbol with ZXing-C++ (a light margin of `margin` pixels
 // added around it). Returns the raw bytes, or "<none>" when nothing is read.
 inline std::string DecodeAsIs(const platform::MonoBitmap& bitmap, ZXing::BarcodeFormat format,

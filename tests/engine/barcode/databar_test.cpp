@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/barcode/barcode_encoder.h"
 #include "tests/engine/barcode/barcode_peers.h"
 
 namespace {
@@ -195,6 +196,78 @@ TEST(DataBarSymbol, ReductionTrimsTheStartOfEveryDarkRun) {
     }
   }
   EXPECT_EQ(dark_plain - dark_reduced, 2 * runs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataBarEntry, ChecksRunInOrderAndReachTheErrorWord) {
+  struct Case {
+    const char* text;
+    int module_width;
+    int bar_height;
+    int rotation;
+    std::int32_t code;
+  } cases[] = {
+      {"", 0, 0, 45, 0x20000006},  // the text first
+      {"0012345678901", 0, 0, 45, 0x20000007},
+      {"0012345678901", 0, 0, 90, 0x20000002},
+      {"0012345678901", 2, 0, 90, 0x20000003},
+      {"00123456789A1", 2, 50, 90, 0x20000004},
+      {"0012345678901", 2, 50, 90, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t word = 3;
+    SymbolBitmapPtr bitmap(
+        EncodeDataBar(c.text, c.module_width, 0, c.bar_height, 0, c.rotation, 0, 0, &word));
+    EXPECT_EQ(word, c.code) << c.text;
+    EXPECT_EQ(bitmap != nullptr, c.code == 0);
+  }
+  // A text longer than 101 characters arrives cut and fails the length test.
+  std::string long_text(150, '1');
+  std::int32_t word = 0;
+  EXPECT_EQ(EncodeDataBar(long_text.c_str(), 2, 0, 50, 0, 0, 0, 0, &word), nullptr);
+  EXPECT_EQ(word, 0x20000006);
+  EXPECT_EQ(EncodeDataBar("0012345678901", 2, 0, 50, 5, 0, 0, 0, nullptr), nullptr);
+}
+
+TEST(DataBarEntry, ZXingReadsTheRotatedAndMirroredSymbols) {
+  for (int mirror : {0, 1, 2})
+    for (int rotation : {0, 90, 180, 270}) {
+      SymbolBitmapPtr bitmap(
+          EncodeDataBarW(u"0100614141999996", 2, 0, 80, 0x1000, rotation, mirror, 3, nullptr));
+      ASSERT_TRUE(bitmap);
+      std::string decoded = barcode_peers::Decode(*bitmap, ZXing::BarcodeFormat::DataBar);
+      if (mirror == 0) {
+        EXPECT_EQ(decoded, "00614141999996") << rotation;
+      } else {
+        // A mirrored DataBar reads backwards; ZXing finds nothing or the same item.
+        EXPECT_TRUE(decoded == "<none>" || decoded == "00614141999996");
+      }
+    }
+}
+
+TEST(DataBarEntry, HumanReadableLineAndSizes) {
+  SymbolSize size;
+  ASSERT_EQ(GetDataBarSize(&size, "0012345678901", 2, 0, 20, 0x1000, 0, 0, nullptr), 1);
+  EXPECT_EQ(size.cx, 192);
+  EXPECT_EQ(size.cy, 66);
+  ASSERT_EQ(GetDataBarSizeW(&size, u"0012345678901", 2, 0, 20, 0x1000, 90, 3, nullptr), 1);
+  EXPECT_EQ(size.cx, 66 + 24);  // the line's area, turned
+  EXPECT_EQ(size.cy, 192);
+  EXPECT_EQ(GetDataBarSize(&size, "12", 2, 0, 20, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(size.cx, 0);
+
+  // The line below the bars: the text area holds ink, the bars end above it.
+  SymbolBitmapPtr with_line(EncodeDataBar("0012345678901", 2, 0, 90, 0, 0, 0, 3, nullptr));
+  SymbolBitmapPtr without(EncodeDataBar("0012345678901", 2, 0, 90, 0, 0, 0, 0, nullptr));
+  ASSERT_TRUE(with_line && without);
+  EXPECT_EQ(with_line->height(), 90);
+  int ink = 0;
+  for (int y = 90 - 22; y < 90; ++y)
+    for (int x = 0; x < with_line->width(); ++x) ink += with_line->IsDark(x, y) != without->IsDark(x, y);
+  EXPECT_GT(ink, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/barcode/barcode_encoder.h"
 #include "tests/engine/barcode/barcode_peers.h"
 
 namespace {
@@ -150,6 +151,55 @@ TEST(MaxiCodeGrid, ModulePositions) {
   EXPECT_TRUE(IsMaxiCodeModulePosition(0, 29));
   EXPECT_FALSE(IsMaxiCodeModulePosition(16, 7));
   EXPECT_TRUE(IsMaxiCodeModulePosition(16, 8));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaxiCodeEntry, ZXingReadsEveryRotationAndTheWideTwin) {
+  const std::string text = "MaxiCode \xd6\xd0\xce\xc4 42";
+  for (int rotation : {0, 90, 180, 270}) {
+    SymbolBitmapPtr bitmap(
+        EncodeMaxiCode(text.c_str(), static_cast<int>(text.size()), 0, 4, rotation, 0, 0, nullptr));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(barcode_peers::Decode(*bitmap, ZXing::BarcodeFormat::MaxiCode), text) << rotation;
+  }
+  // The W twin counts its length in UTF-16 units; the Chinese characters
+  // become two bytes each and all of them are carried.
+  SymbolBitmapPtr wide(EncodeMaxiCodeW(u"MaxiCode 中文 42", 14, 0, 4, 0, 0, 0, nullptr));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(barcode_peers::Decode(*wide, ZXing::BarcodeFormat::MaxiCode), text);
+  SymbolBitmapPtr part(EncodeMaxiCodeW(u"MaxiCode 中文 42", 8, 0, 4, 0, 0, 0, nullptr));
+  ASSERT_TRUE(part);
+  EXPECT_EQ(barcode_peers::Decode(*part, ZXing::BarcodeFormat::MaxiCode), "MaxiCode");
+}
+
+TEST(MaxiCodeEntry, ChecksAndSizes) {
+  struct Case {
+    const char* text;
+    int length;
+    int module_width;
+    int rotation;
+    std::int32_t code;
+  } cases[] = {
+      {"", 0, 0, 45, 0x20000007},  // the rotation first
+      {"", 0, 0, 0, 0x20000002},     {"", 0, 5, 0, 0x20000006}, {nullptr, 3, 5, 0, 0x20000006},
+      {"abc", -1, 5, 0, 0x20000006}, {"abc", 3, 5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t word = 1;
+    SymbolBitmapPtr bitmap(EncodeMaxiCode(c.text, c.length, 0, c.module_width, c.rotation, 0, 0, &word));
+    EXPECT_EQ(word, c.code);
+    EXPECT_EQ(bitmap != nullptr, c.code == 0);
+  }
+  SymbolSize size;
+  ASSERT_EQ(GetMaxiCodeSize(&size, "abc", 3, 0, 5, 90, nullptr), 1);
+  EXPECT_EQ(size.cx, 500);
+  EXPECT_EQ(size.cy, 510);
+  ASSERT_EQ(GetMaxiCodeSizeW(&size, u"abc", 3, 0, 5, 0, nullptr), 1);
+  EXPECT_EQ(size.cx, 510);
+  EXPECT_EQ(GetMaxiCodeSize(&size, "abc", 3, 0, 0, 0, nullptr), 0);
 }
 
 }  // namespace
