@@ -91,6 +91,16 @@ TEST(DataBarSymbol, ZXingReadsOmnidirectionalAndTruncatedAtEveryRotation) {
   }
 }
 
+TEST(DataBarSymbol, ZXingReadsTheStackedForms) {
+  for (int option : {0x1002, 0x1003, 0x0032}) {
+    int code = -1;
+    platform::MonoBitmap bitmap = RenderDataBarModules("0012345678901", 3, 0, 200, option, 0, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(barcode_peers::Decode(bitmap, ZXing::BarcodeFormat::DataBar), Gtin14("0012345678901"))
+        << std::hex << option;
+  }
+}
+
 TEST(DataBarSymbol, InputForms) {
   struct Case {
     const char* text;
