@@ -525,9 +525,12 @@ static HSYMBOLBITMAP RenderMaxiCodeSymbol(const char* text, int length, int modu
   if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   if (module_width <= 0) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
   if (!text || length <= 0) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
+  // The text is zero-terminated: a length beyond its end never reads past it.
+  const std::size_t used = strnlen(text, static_cast<std::size_t>(length));
+  if (used == 0) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   int code = 0;
-  platform::MonoBitmap image = RenderMaxiCodeModules(reinterpret_cast<const std::uint8_t*>(text),
-                                                     static_cast<std::size_t>(length), module_width, &code);
+  platform::MonoBitmap image =
+      RenderMaxiCodeModules(reinterpret_cast<const std::uint8_t*>(text), used, module_width, &code);
   if (code != 0) return report.Fail(code, BarcodeErrorText(code));
   return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
 }
