@@ -102,7 +102,6 @@ SpoolerStatus StatusFromLastError(const std::string& printer, const std::string&
           "printer \"" + printer + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
       break;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_INTERNAL:
       status.error = SpoolerError::kServerUnavailable;
       status.message = ServerUnavailableMessage() + " (" + what + ": " + detail + ")";
       break;
@@ -284,7 +283,7 @@ SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out) {
   dests.set_count(cupsGetDests2(http.get(), dests.out()));
   if (dests.count() == 0) {
     ipp_status_t ipp = cupsLastError();
-    if (ipp == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || ipp == IPP_STATUS_ERROR_INTERNAL) {
+    if (ipp == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
       status.error = SpoolerError::kServerUnavailable;
       status.message = ServerUnavailableMessage();
     }
@@ -305,7 +304,7 @@ SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out
   *out = PrintDestination();
   HttpPtr http = Connect(&status);
   if (!http) return status;
-  cups_dest_t* dest = cupsGetNamedDest(http.get(), name.c_str(), nullptr);
+  cups_dest_t* dest = name.empty() ? nullptr : cupsGetNamedDest(http.get(), name.c_str(), nullptr);
   if (dest == nullptr) {
     status = StatusFromLastError(name, "describe the printer");
     if (status.error == SpoolerError::kRefused) {
@@ -379,6 +378,17 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
   auto connection = std::make_unique<Connection>();
   connection->http = Connect(&status);
   if (!connection->http) return status;
+  // Asked first so that a printer that vanished is told apart from a
+  // scheduler that refuses the job.
+  cups_dest_t* dest =
+      printer.empty() ? nullptr : cupsGetNamedDest(connection->http.get(), printer.c_str(), nullptr);
+  if (dest == nullptr) {
+    status.error = SpoolerError::kNoSuchPrinter;
+    status.message =
+        "printer \"" + printer + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
+    return status;
+  }
+  cupsFreeDests(1, dest);
   int job = cupsCreateJob(connection->http.get(), printer.c_str(), title.c_str(), 0, nullptr);
   if (job <= 0) return StatusFromLastError(printer, "create a job");
   http_status_t started =
