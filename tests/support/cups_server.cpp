@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,19 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
   }
   execvp(program.c_str(), argv.data());
   _exit(127);
+}
+
+// Removes the folders of schedulers whose test program died without
+// cleaning up (the scheduler itself died with it).
+void RemoveAbandonedFolders() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with("kvzcups-")) continue;
+    std::string owner = ReadFileBytes(entry.path().string() + "/owner.pid");
+    pid_t pid = static_cast<pid_t>(std::atol(owner.c_str()));
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+  }
 }
 
 }  // namespace
@@ -234,6 +249,7 @@ bool CupsServer::WriteConfiguration() {
 }
 
 bool CupsServer::Start() {
+  RemoveAbandonedFolders();
   char pattern[] = "/tmp/kvzcups-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     error_ = "cannot make the scheduler's folder";
@@ -243,6 +259,7 @@ bool CupsServer::Start() {
   // The scheduler runs its backends as an unprivileged user, which must be
   // able to reach the spool below this folder.
   chmod(folder_.c_str(), 0755);
+  WriteFileBytes(folder_ + "/owner.pid", std::to_string(getpid()));
   socket_path_ = folder_ + "/cups.sock";
   setenv("CUPS_SERVER", socket_path_.c_str(), 1);
   cupsSetServer(socket_path_.c_str());
