@@ -113,6 +113,36 @@ SpoolerStatus StatusFromLastError(const std::string& printer, const std::string&
   return status;
 }
 
+// CUPS queue names are printable text without blanks, slashes, quotes,
+// question marks or number signs. A name from a template or a caller that
+// breaks these rules names no queue, and must not reach a request path.
+bool IsQueueName(const std::string& name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (unsigned char c : name) {
+    if (c <= ' ' || c == 0x7F || c == '/' || c == '\\' || c == '?' || c == '#' || c == '\'' || c == '"') {
+      return false;
+    }
+  }
+  return true;
+}
+
+SpoolerStatus NoSuchPrinter(const std::string& printer) {
+  SpoolerStatus status;
+  status.error = SpoolerError::kNoSuchPrinter;
+  status.message =
+      "printer \"" + printer + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
+  return status;
+}
+
+// A job name the scheduler takes: at most 255 bytes, cut at a character
+// boundary of the UTF-8 text.
+std::string JobTitle(const std::string& title) {
+  if (title.size() <= 255) return title;
+  std::size_t cut = 255;
+  while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+  return title.substr(0, cut);
+}
+
 const char* OptionValue(const cups_dest_t* dest, const char* name) {
   return cupsGetOption(name, dest->num_options, dest->options);
 }
@@ -302,17 +332,14 @@ SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out) {
 SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out) {
   SpoolerStatus status;
   *out = PrintDestination();
+  if (!IsQueueName(name)) return NoSuchPrinter(name);
   HttpPtr http = Connect(&status);
   if (!http) return status;
-  cups_dest_t* dest = name.empty() ? nullptr : cupsGetNamedDest(http.get(), name.c_str(), nullptr);
+  cups_dest_t* dest = cupsGetNamedDest(http.get(), name.c_str(), nullptr);
   if (dest == nullptr) {
     status = StatusFromLastError(name, "describe the printer");
-    if (status.error == SpoolerError::kRefused) {
-      // cupsGetNamedDest reports a missing queue in more than one way.
-      status.error = SpoolerError::kNoSuchPrinter;
-      status.message =
-          "printer \"" + name + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
-    }
+    // cupsGetNamedDest reports a missing queue in more than one way.
+    if (status.error == SpoolerError::kRefused) status = NoSuchPrinter(name);
     return status;
   }
   DescribeDestination(http.get(), dest, out);
@@ -375,24 +402,20 @@ RawPrintJob::~RawPrintJob() {
 SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& title) {
   SpoolerStatus status;
   if (is_open()) Cancel();
+  if (!IsQueueName(printer)) return NoSuchPrinter(printer);
+  const std::string job_title = JobTitle(title);
   auto connection = std::make_unique<Connection>();
   connection->http = Connect(&status);
   if (!connection->http) return status;
   // Asked first so that a printer that vanished is told apart from a
   // scheduler that refuses the job.
-  cups_dest_t* dest =
-      printer.empty() ? nullptr : cupsGetNamedDest(connection->http.get(), printer.c_str(), nullptr);
-  if (dest == nullptr) {
-    status.error = SpoolerError::kNoSuchPrinter;
-    status.message =
-        "printer \"" + printer + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
-    return status;
-  }
+  cups_dest_t* dest = cupsGetNamedDest(connection->http.get(), printer.c_str(), nullptr);
+  if (dest == nullptr) return NoSuchPrinter(printer);
   cupsFreeDests(1, dest);
-  int job = cupsCreateJob(connection->http.get(), printer.c_str(), title.c_str(), 0, nullptr);
+  int job = cupsCreateJob(connection->http.get(), printer.c_str(), job_title.c_str(), 0, nullptr);
   if (job <= 0) return StatusFromLastError(printer, "create a job");
   http_status_t started =
-      cupsStartDocument(connection->http.get(), printer.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1);
+      cupsStartDocument(connection->http.get(), printer.c_str(), job, job_title.c_str(), CUPS_FORMAT_RAW, 1);
   if (started != HTTP_STATUS_CONTINUE) {
     status = StatusFromLastError(printer, "start the job's document");
     connection->http.reset();
@@ -438,7 +461,12 @@ SpoolerStatus RawPrintJob::Close() {
     return status;
   }
   ipp_status_t finished = cupsFinishDocument(connection_->http.get(), printer_.c_str());
-  if (finished > IPP_STATUS_OK_CONFLICTING) status = StatusFromLastError(printer_, "finish the job");
+  if (finished > IPP_STATUS_OK_CONFLICTING) {
+    // A job the scheduler did not take whole must not print in part.
+    status = StatusFromLastError(printer_, "finish the job");
+    Cancel();
+    return status;
+  }
   connection_.reset();
   job_id_ = 0;
   return status;

@@ -116,8 +116,6 @@ TEST_F(SpoolerTest, RawJobArrivesByteForByteWithItsTitle) {
   payload.push_back('\0');
   payload.push_back(static_cast<char>(0xFF));
   for (int i = 0; i < 70000; ++i) payload.push_back(static_cast<char>(i * 7));
-  std::size_t before = listener_->Received().size();
-
   platform::RawPrintJob job;
   platform::SpoolerStatus opened = job.Open("spool_raw", "标签 Job");
   ASSERT_TRUE(opened.ok()) << opened.message;
@@ -128,9 +126,9 @@ TEST_F(SpoolerTest, RawJobArrivesByteForByteWithItsTitle) {
   EXPECT_FALSE(job.is_open());
   EXPECT_EQ(job.Close().error, SpoolerError::kNotOpen);
 
-  ASSERT_TRUE(listener_->WaitForConnections(before + 1, std::chrono::seconds(20)))
+  EXPECT_TRUE(listener_->WaitForPayload(payload, std::chrono::seconds(20)))
+      << "connections: " << listener_->Received().size() << "\n"
       << CupsServer::Shared().LogTail();
-  EXPECT_EQ(listener_->Received()[before], payload);
   ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(10)));
   bool seen = false;
   for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
@@ -140,6 +138,33 @@ TEST_F(SpoolerTest, RawJobArrivesByteForByteWithItsTitle) {
     EXPECT_EQ(info.state, IPP_JSTATE_COMPLETED);
   }
   EXPECT_TRUE(seen);
+}
+
+TEST_F(SpoolerTest, NamesThatAreNoQueueNamesNameNoPrinter) {
+  for (const char* name : {"", "../admin", "spool_raw?x=1", "spool raw", "spool#raw", "spool_raw/x"}) {
+    SCOPED_TRACE(name);
+    PrintDestination found;
+    EXPECT_EQ(platform::GetPrintDestination(name, &found).error, SpoolerError::kNoSuchPrinter);
+    platform::RawPrintJob job;
+    EXPECT_EQ(job.Open(name, "t").error, SpoolerError::kNoSuchPrinter);
+    EXPECT_FALSE(job.is_open());
+  }
+}
+
+TEST_F(SpoolerTest, OverlongTitleIsCutAtACharacterBoundary) {
+  std::string title;
+  for (int i = 0; i < 100; ++i) title += "标";  // 300 bytes of UTF-8
+  platform::RawPrintJob job;
+  ASSERT_TRUE(job.Open("spool_raw", title).ok());
+  int id = job.job_id();
+  ASSERT_TRUE(job.Write("x", 1).ok());
+  ASSERT_TRUE(job.Close().ok());
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(10)));
+  for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
+    if (info.id == id) {
+      EXPECT_EQ(info.title, title.substr(0, 255));
+    }
+  }
 }
 
 TEST_F(SpoolerTest, JobDestroyedWhileOpenIsCancelled) {

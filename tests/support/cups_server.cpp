@@ -194,6 +194,16 @@ bool LoopbackListener::WaitForConnections(std::size_t count, std::chrono::millis
   return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
 }
 
+bool LoopbackListener::WaitForPayload(const std::string& bytes, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    for (const std::string& received : received_) {
+      if (received == bytes) return true;
+    }
+    return false;
+  });
+}
+
 std::vector<std::string> LoopbackListener::Received() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;

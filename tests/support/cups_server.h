@@ -39,6 +39,9 @@ class LoopbackListener {
   // Waits until at least count connections have been closed by the sender;
   // false on time-out.
   bool WaitForConnections(std::size_t count, std::chrono::milliseconds timeout);
+  // Waits until a closed connection carried exactly these bytes; false on
+  // time-out.
+  bool WaitForPayload(const std::string& bytes, std::chrono::milliseconds timeout);
   // The bytes of each closed connection, in order of closing.
   std::vector<std::string> Received() const;
 

@@ -54,11 +54,16 @@ TEST_F(CupsCatalogueTest, QueuesAreRecognisedWithLanguageAndResolution) {
     int row;  // index in the known-driver table, -1 for none
   };
   const Case cases[] = {
-      {u"cat_zebra", 1, 203, u"Zebra", 0},     {u"cat_zdesigner", 1, 203, u"Zebra", 4},
-      {u"cat_gp", 20, 203, u"GP", 10},         {u"cat_gz", 23, 300, u"GZ", 11},
-      {u"cat_gx", 0, 203, u"", -1},            {u"cat_gx_tspl", 20, 203, u"", -1},
-      {u"cat_tsc", 3, 300, u"Tsc", 6},         {u"cat_postek", 15, 300, u"Postek", 13},
-      {u"cat_zebra_epl", 11, 203, u"Zebra", -1}, {u"cat_raw", 1, 300, u"", -1},
+      {u"cat_zebra", 1, 203, u"Zebra", 0},
+      {u"cat_zdesigner", 1, 203, u"Zebra", 4},
+      {u"cat_gp", 20, 203, u"GP", 10},
+      {u"cat_gz", 23, 300, u"GZ", 11},
+      {u"cat_gx", 0, 203, u"", -1},
+      {u"cat_gx_tspl", 20, 203, u"", -1},
+      {u"cat_tsc", 3, 300, u"Tsc", 6},
+      {u"cat_postek", 15, 300, u"Postek", 13},
+      {u"cat_zebra_epl", 11, 203, u"Zebra", -1},
+      {u"cat_raw", 1, 300, u"", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.queue));
@@ -68,7 +73,9 @@ TEST_F(CupsCatalogueTest, QueuesAreRecognisedWithLanguageAndResolution) {
     EXPECT_EQ(printer->xres, c.dpi);
     EXPECT_EQ(printer->yres, c.dpi);
     EXPECT_EQ(printer->family, c.family);
-    int row = printer->driver_entry == nullptr ? -1 : static_cast<int>(printer->driver_entry - KnownDriverTable().data());
+    int row = printer->driver_entry == nullptr
+                  ? -1
+                  : static_cast<int>(printer->driver_entry - KnownDriverTable().data());
     EXPECT_EQ(row, c.row);
   }
   // A raw queue that names no resolution cannot lay out labels.

@@ -127,7 +127,6 @@ bool SpoolerSinkTest::ready_ = false;
 
 TEST_F(SpoolerSinkTest, RawJobReachesThePrinterByteForByteUnderTheDocumentName) {
   std::string payload = BinaryPayload();
-  std::size_t before = listener_->Received().size();
   CPrinter sink(u"sink_raw", u"货架标签.mvdx");
   EXPECT_EQ(sink.type(), CPrinter::kSpooler);
   ASSERT_EQ(sink.Open(), 0) << sink.error();
@@ -139,22 +138,19 @@ TEST_F(SpoolerSinkTest, RawJobReachesThePrinterByteForByteUnderTheDocumentName) 
   EXPECT_EQ(sink.Close(), 0);  // a second close finds nothing open
   EXPECT_FALSE(sink.failed()) << sink.error();
 
-  ASSERT_TRUE(listener_->WaitForConnections(before + 1, std::chrono::seconds(20)))
+  EXPECT_TRUE(listener_->WaitForPayload(payload + "tail", std::chrono::seconds(20)))
       << CupsServer::Shared().LogTail();
-  EXPECT_EQ(listener_->Received()[before], payload + "tail");
   EXPECT_EQ(LastJobTitle("sink_raw"), "货架标签.mvdx");
 }
 
 TEST_F(SpoolerSinkTest, JobOfAnUnnamedDocumentIsCalledMirovad) {
-  std::size_t before = listener_->Received().size();
   {
     CPrinter sink(u"sink_raw", u"");
     ASSERT_EQ(sink.Open(), 0) << sink.error();
     EXPECT_TRUE(sink.WriteText("^XA^XZ"));
     // The destructor ends the job.
   }
-  ASSERT_TRUE(listener_->WaitForConnections(before + 1, std::chrono::seconds(20)));
-  EXPECT_EQ(listener_->Received()[before], "^XA^XZ");
+  EXPECT_TRUE(listener_->WaitForPayload("^XA^XZ", std::chrono::seconds(20)));
   EXPECT_EQ(LastJobTitle("sink_raw"), "Mirovad");
 }
 
