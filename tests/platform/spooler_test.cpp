@@ -140,7 +140,7 @@ TEST_F(SpoolerTest, RawJobArrivesByteForByteWithItsTitle) {
   EXPECT_TRUE(seen);
 }
 
-TEST_F(SpoolerTest, NamesThatAreNoQueueNamesNameNoPrinter) {
+TEST(SpoolerWithoutScheduler, NamesThatAreNoQueueNamesNameNoPrinter) {
   for (const char* name : {"", "../admin", "spool_raw?x=1", "spool raw", "spool#raw", "spool_raw/x"}) {
     SCOPED_TRACE(name);
     PrintDestination found;
@@ -198,7 +198,7 @@ TEST_F(SpoolerTest, VanishedPrinterFailsClearly) {
   EXPECT_EQ(job.Write("x", 1).error, SpoolerError::kNotOpen);
 }
 
-TEST_F(SpoolerTest, SchedulerNotRunningFailsClearly) {
+TEST(SpoolerWithoutScheduler, SchedulerNotRunningFailsClearly) {
   std::string dead = kvztest::MakeTempDir("nocups") + "/cups.sock";
   kvztest::ScopedCupsServer scoped(dead);
   std::vector<PrintDestination> list;

@@ -271,6 +271,12 @@ bool CupsServer::Start() {
   chmod(folder_.c_str(), 0755);
   WriteFileBytes(folder_ + "/owner.pid", std::to_string(getpid()));
   socket_path_ = folder_ + "/cups.sock";
+  // The client reads defaults and printer options of the user and the
+  // machine (lpoptions, client.conf); these come from the private folders
+  // too, so a developer's own printer set-up cannot change a test.
+  std::filesystem::create_directories(folder_ + "/home");
+  setenv("HOME", (folder_ + "/home").c_str(), 1);
+  setenv("CUPS_SERVERROOT", (folder_ + "/etc").c_str(), 1);
   setenv("CUPS_SERVER", socket_path_.c_str(), 1);
   cupsSetServer(socket_path_.c_str());
 

@@ -117,7 +117,7 @@ TEST_F(CupsCatalogueTest, PapersOfLabelAndSheetQueues) {
   EXPECT_EQ(raw->user_size, 1);
 }
 
-TEST_F(CupsCatalogueTest, SchedulerNotRunningGivesAnEmptyCatalogue) {
+TEST(CatalogueWithoutScheduler, SchedulerNotRunningGivesAnEmptyCatalogue) {
   kvztest::ScopedCupsServer dead(kvztest::MakeTempDir("nocups") + "/cups.sock");
   CPrinterEnum catalogue;
   EXPECT_EQ(catalogue.Refresh(), 1);

@@ -168,7 +168,7 @@ TEST_F(SpoolerSinkTest, MissingOrVanishedPrinterFailsToOpen) {
   EXPECT_TRUE(vanished.failed());
 }
 
-TEST_F(SpoolerSinkTest, SchedulerNotRunningFailsToOpen) {
+TEST(PrinterSink, SchedulerNotRunningFailsToOpen) {
   kvztest::ScopedCupsServer dead(kvztest::MakeTempDir("nocups") + "/cups.sock");
   CPrinter sink(u"sink_raw", u"doc");
   EXPECT_EQ(sink.Open(), 1);
