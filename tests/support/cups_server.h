@@ -69,7 +69,9 @@ struct CupsJobInfo {
 class CupsServer {
  public:
   // The program's scheduler, started on first use. Check running() and
-  // skip or fail with error() when it could not be started.
+  // fail with error() when it could not be started. Call it first from the
+  // test program's main thread: the scheduler is tied to the thread that
+  // starts it and dies with it.
   static CupsServer& Shared();
 
   ~CupsServer();
