@@ -505,67 +505,112 @@ bool QrMaskBit(int mask, int x, int y) {
   }
 }
 
+// The masked matrix for one mask, the mask condition resolved at compile
+// time so the inner loop has no branch on the mask number.
+template <int Mask>
+void ApplyQrMaskTo(const Work& w, std::uint8_t* out) {
+  const int n = w.side;
+  for (int y = 0; y < n; ++y) {
+    const std::uint8_t* src = w.m + y * n;
+    std::uint8_t* dst = out + y * n;
+    for (int x = 0; x < n; ++x) {
+      const std::uint8_t c = src[x];
+      const bool flip = !(c & kFunction) && QrMaskBit(Mask, x, y);
+      dst[x] = static_cast<std::uint8_t>((c & kDark) ^ (flip ? 1 : 0));
+    }
+  }
+}
+
 // Writes into out (0/1) the matrix with the mask applied to the data
 // modules and the mask's format information.
 void ApplyQrMask(const Work& w, int level, int mask, std::uint8_t* out) {
-  const int n = w.side;
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      std::uint8_t c = w.m[y * n + x];
-      std::uint8_t dark = c & kDark;
-      if (!(c & kFunction) && QrMaskBit(mask, x, y)) dark ^= 1;
-      out[y * n + x] = dark;
-    }
-  SetQrFormatInfo(out, n, level, mask);
+  switch (mask) {
+    case 0:
+      ApplyQrMaskTo<0>(w, out);
+      break;
+    case 1:
+      ApplyQrMaskTo<1>(w, out);
+      break;
+    case 2:
+      ApplyQrMaskTo<2>(w, out);
+      break;
+    case 3:
+      ApplyQrMaskTo<3>(w, out);
+      break;
+    case 4:
+      ApplyQrMaskTo<4>(w, out);
+      break;
+    case 5:
+      ApplyQrMaskTo<5>(w, out);
+      break;
+    case 6:
+      ApplyQrMaskTo<6>(w, out);
+      break;
+    default:
+      ApplyQrMaskTo<7>(w, out);
+      break;
+  }
+  SetQrFormatInfo(out, w.side, level, mask);
 }
 
-// Penalty of the finder-like 1:1:3:1:1 patterns along one line whose modules
-// are line[i * stride] for i < n.
-int FinderLikePenalty(const std::uint8_t* line, int stride, int n) {
-  static constexpr std::uint8_t kPattern[7] = {1, 0, 1, 1, 1, 0, 1};
-  auto light = [&](int i) { return i < 0 || i >= n || line[i * stride] == 0; };
+// Penalties of one row or column (contiguous modules): runs of five or more
+// of one colour, and finder-like dark-light-dark-dark-dark-light-dark
+// sequences bounded by light (or the edge) with four light modules (the
+// edge counting as light) on at least one side. Written without branches on
+// the module values, which are close to random and would defeat branch
+// prediction: a run adds 3 when it reaches five and 1 for each module
+// beyond; the finder test slides a 15-module window over the line padded
+// with four light modules at each end.
+int CountQrLinePenalty(const std::uint8_t* line, int n) {
   int penalty = 0;
-  for (int i = 0; i + 7 <= n; ++i) {
-    bool match = true;
-    for (int k = 0; k < 7 && match; ++k) match = line[(i + k) * stride] == kPattern[k];
-    if (!match || !light(i - 1) || !light(i + 7)) continue;
-    bool left4 = light(i - 2) && light(i - 3) && light(i - 4);
-    bool right4 = light(i + 8) && light(i + 9) && light(i + 10);
-    if (left4 || right4) penalty += 40;
+  int run = 1;
+  for (int i = 1; i < n; ++i) {
+    const int same = line[i] == line[i - 1];
+    run = run * same + 1;
+    penalty += (run == 5) * 3 + (run > 5);
   }
-  return penalty;
+  // Window bits, oldest first: three outer, one bounding light, the seven
+  // modules 1011101, one bounding light, three outer.
+  constexpr std::uint32_t kCoreMask = 0x0FF8;
+  constexpr std::uint32_t kCore = 0x05D0;
+  constexpr std::uint32_t kLeftOuter = 0x7000;
+  constexpr std::uint32_t kRightOuter = 0x0007;
+  std::uint32_t w = 0;
+  int finders = 0;
+  for (int i = 0; i < n + 4; ++i) {
+    const std::uint32_t bit = i < n ? line[i] : 0;
+    w = ((w << 1) | bit) & 0x7FFF;
+    // The window ends at line position i; the padding in front is the
+    // initial zero bits.
+    finders += ((w & kCoreMask) == kCore) & (((w & kLeftOuter) == 0) | ((w & kRightOuter) == 0));
+  }
+  return penalty + 40 * finders;
 }
 
 // The penalty score of a masked matrix (clause 7.8.3): runs of five or more,
-// 2 x 2 blocks, finder-like patterns and the dark share.
+// 2 x 2 blocks, finder-like patterns and the dark share. Columns are scored
+// on a transposed copy so every line is contiguous.
 int CountQrMaskPenalty(const std::uint8_t* m, int n) {
+  static thread_local std::uint8_t transposed[kQrMaxSide * kQrMaxSide];
+  std::uint8_t* t = transposed;
   int penalty = 0;
   int dark = 0;
-  for (int line = 0; line < n; ++line) {
-    // Row `line` and column `line`.
-    for (int dir = 0; dir < 2; ++dir) {
-      const std::uint8_t* start = dir == 0 ? m + line * n : m + line;
-      int stride = dir == 0 ? 1 : n;
-      int run = 1;
-      for (int i = 1; i <= n; ++i) {
-        if (i < n && start[i * stride] == start[(i - 1) * stride]) {
-          ++run;
-        } else {
-          if (run >= 5) penalty += run - 2;
-          run = 1;
-        }
+  for (int y = 0; y < n; ++y) {
+    const std::uint8_t* row = m + y * n;
+    for (int x = 0; x < n; ++x) {
+      dark += row[x];
+      t[x * n + y] = row[x];
+    }
+    penalty += CountQrLinePenalty(row, n);
+    if (y + 1 < n) {
+      const std::uint8_t* below = row + n;
+      for (int x = 0; x + 1 < n; ++x) {
+        const int c = row[x];
+        penalty += 3 * (((c ^ row[x + 1]) | (c ^ below[x]) | (c ^ below[x + 1])) == 0);
       }
-      penalty += FinderLikePenalty(start, stride, n);
     }
   }
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      std::uint8_t c = m[y * n + x];
-      dark += c;
-      if (x + 1 < n && y + 1 < n && c == m[y * n + x + 1] && c == m[(y + 1) * n + x] &&
-          c == m[(y + 1) * n + x + 1])
-        penalty += 3;
-    }
+  for (int x = 0; x < n; ++x) penalty += CountQrLinePenalty(t + x * n, n);
   int k = dark * 100 / (n * n);
   penalty += 10 * (std::abs(50 - k) / 5);
   return penalty;
