@@ -8,6 +8,7 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "platform/text/codepage.h"
+#include "platform/text/ustring.h"
 #include "tests/support/twod_test_data.h"
 #include "tests/support/zxing_decode.h"
 
@@ -142,6 +143,55 @@ TEST(QrCode, Cp936TextIsNotKanji) {
   ASSERT_TRUE(EncodeQrData(1, 0, 1, -1, Bytes(data), static_cast<int>(data.size()), &m));
   // Byte mode: 4 + 8 count + 8 per byte; Kanji would need 13 bits a pair.
   kvztest::ZintMatrix z = kvztest::ZintEncode(BARCODE_QRCODE, data, 2, m.version, (m.mask + 1) << 8);
+  ASSERT_EQ(z.rows, m.side);
+  int diff = 0;
+  for (int y = 0; y < m.side; ++y)
+    for (int x = 0; x < m.side; ++x)
+      diff += z.modules[static_cast<std::size_t>(y * m.side + x)] != m.Dark(x, y);
+  EXPECT_EQ(diff, 0);
+}
+
+// Where the ANSI code page really is Shift JIS, its double-byte characters
+// do go in Kanji mode (13 bits a character instead of 16) and read back.
+TEST(QrCode, ShiftJisTextUsesKanjiMode) {
+  struct RestoreCodePage {
+    std::string saved = platform::AnsiCodePage();
+    ~RestoreCodePage() { platform::SetAnsiCodePage(saved); }
+  } restore;
+  const std::string utf8 = "日本語のラベル印刷テスト、漢字モード";
+  const std::string sjis = platform::WideToCodePage(platform::FromUtf8(utf8), "CP932");
+  ASSERT_EQ(sjis.size(), 36u);
+  QrMatrix byte_mode;
+  ASSERT_TRUE(EncodeQrData(3, 0, 1, -1, Bytes(sjis), 36, &byte_mode));
+  ASSERT_TRUE(platform::SetAnsiCodePage("CP932"));
+  QrMatrix kanji;
+  ASSERT_TRUE(EncodeQrData(3, 0, 1, -1, Bytes(sjis), 36, &kanji));
+  // 18 characters at level H: 4 + 8 + 18 * 13 = 246 bits fit version 4
+  // (36 data codewords); as bytes, 300 bits need version 5.
+  EXPECT_EQ(kanji.version, 4);
+  EXPECT_EQ(byte_mode.version, 5);
+  SymbolBitmapPtr bmp(EncodeQrCode(Bytes(sjis), 36, 3, 4, 0, 0, 0, nullptr));
+  ASSERT_TRUE(bmp);
+  kvztest::DecodedSymbol d = kvztest::ZxingDecode(*bmp, "QRCode", 16);
+  ASSERT_TRUE(d.found);
+  EXPECT_EQ(d.text, utf8);
+}
+
+// Ten digits and two letters stay numeric plus alphanumeric (72 bits)
+// rather than one alphanumeric run (79 bits); the symbol reads back, also
+// with its dark modules trimmed for ink spread.
+TEST(QrCode, SegmentsAndReduction) {
+  const std::string data = "0123456789AB";
+  for (int reduction : {0, 1, 2}) {
+    SymbolBitmapPtr bmp(EncodeQrCode(Bytes(data), 12, 1, 5, 0, 0, reduction, nullptr));
+    ASSERT_TRUE(bmp);
+    kvztest::DecodedSymbol d = kvztest::ZxingDecode(*bmp, "QRCode", 20);
+    ASSERT_TRUE(d.found) << reduction;
+    EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), data);
+  }
+  QrMatrix m;
+  ASSERT_TRUE(EncodeQrData(1, 1, 0, 4, Bytes(data), 12, &m));
+  kvztest::ZintMatrix z = kvztest::ZintEncode(BARCODE_QRCODE, data, 2, 1, 5 << 8);
   ASSERT_EQ(z.rows, m.side);
   int diff = 0;
   for (int y = 0; y < m.side; ++y)
