@@ -357,8 +357,20 @@ int CompactPdf417Data(const unsigned char* data, int codewords[kPdf417MaxCodewor
 }
 
 void ComputePdf417Ecc(const int* codewords, int count, int* out, int ec_count) {
-  Pdf417ReedSolomon rs(ec_count);
-  rs.Encode(codewords, static_cast<std::size_t>(count), out);
+  // The generators of the nine levels are built once: the largest takes a
+  // quarter of a million multiplications.
+  static const std::vector<Pdf417ReedSolomon> levels = [] {
+    std::vector<Pdf417ReedSolomon> v;
+    v.reserve(9);
+    for (int level = 0; level <= 8; ++level) v.emplace_back(2 << level);
+    return v;
+  }();
+  for (const Pdf417ReedSolomon& rs : levels)
+    if (rs.ecc_count() == ec_count) {
+      rs.Encode(codewords, static_cast<std::size_t>(count), out);
+      return;
+    }
+  Pdf417ReedSolomon(ec_count).Encode(codewords, static_cast<std::size_t>(count), out);
 }
 
 int ChoosePdf417Dimensions(int rows, int columns, int* out_rows, int* out_columns, int total,

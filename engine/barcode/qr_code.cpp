@@ -740,7 +740,6 @@ int EncodeQrData(int level, int version, int growth, int mask, const unsigned ch
   std::uint8_t codewords[3706];
   ComputeQrEccCodewords(stream, version, level, codewords);
   BuildQrMatrix(codewords, version, level, mask, out);
-  (void)bits;
   return 1;
 }
 
