@@ -129,39 +129,64 @@ std::array<int, 46> DataBarElements(long long item, int* right_finder) {
   return total;
 }
 
-// Expands element widths into modules, alternating light and dark from the
-// given first colour.
-std::vector<std::uint8_t> ExpandModules(const int* widths, int count, bool first_dark) {
-  std::vector<std::uint8_t> modules;
+// Module row of up to 96 modules (1 dark), built without allocation.
+struct ModuleRow {
+  std::array<std::uint8_t, 96> m{};
+  int size = 0;
+  std::uint8_t& operator[](int i) { return m[static_cast<size_t>(i)]; }
+  std::uint8_t operator[](int i) const { return m[static_cast<size_t>(i)]; }
+};
+
+// Appends element widths as modules, alternating from the given first colour.
+void ExpandModules(ModuleRow* row, const int* widths, int count, bool first_dark) {
   bool dark = first_dark;
   for (int i = 0; i < count; ++i) {
-    modules.insert(modules.end(), static_cast<size_t>(widths[i]), dark ? 1 : 0);
+    for (int k = 0; k < widths[i] && row->size < 96; ++k) (*row)[row->size++] = dark ? 1 : 0;
     dark = !dark;
   }
-  return modules;
 }
 
-// Scales a module row to pixels.
-DataBarRow ScaleRow(const std::vector<std::uint8_t>& modules, int x) {
-  DataBarRow row;
-  row.reserve(modules.size() * static_cast<size_t>(x));
-  for (std::uint8_t m : modules) row.insert(row.end(), static_cast<size_t>(x), m);
+// Scales a module row (its first `size` modules) to pixels.
+DataBarRow ScaleRow(const ModuleRow& modules, int size, int x) {
+  DataBarRow row(static_cast<size_t>(size) * static_cast<size_t>(x));
+  auto out = row.begin();
+  for (int i = 0; i < size; ++i) out = std::fill_n(out, x, modules[i]);
   return row;
 }
 
 }  // namespace
 
+namespace {
+
+// Pascal's triangle up to the widest character (19 modules), so the width
+// search below looks its counts up instead of multiplying them out.
+constexpr int kCombinationLimit = 32;
+struct CombinationTable {
+  long long value[kCombinationLimit][kCombinationLimit] = {};
+  constexpr CombinationTable() {
+    for (int n = 0; n < kCombinationLimit; ++n) {
+      value[n][0] = 1;
+      for (int r = 1; r <= n; ++r) value[n][r] = value[n - 1][r - 1] + (r < n ? value[n - 1][r] : 0);
+    }
+  }
+};
+constexpr CombinationTable kCombinations;
+
+}  // namespace
+
 long long CalcCombinations(int n, int r) {
   if (r < 0 || r > n) return 0;
+  if (n < kCombinationLimit) return kCombinations.value[n][r];
   r = std::min(r, n - r);
   long long result = 1;
   for (int i = 1; i <= r; ++i) result = result * (n - r + i) / i;
   return result;
 }
 
-std::vector<int> CalcDataBarElementWidths(int value, int modules, int elements, int max_width,
-                                          bool no_narrow) {
-  std::vector<int> widths(static_cast<size_t>(elements));
+std::array<int, 8> CalcDataBarElementWidths(int value, int modules, int elements, int max_width,
+                                            bool no_narrow) {
+  std::array<int, 8> widths{};
+  if (elements < 2 || elements > 8) return widths;
   int narrow_mask = 0;
   long long val = value;
   int n = modules;
@@ -202,8 +227,9 @@ std::array<int, 8> CalcDataBarOuterWidths(int value) {
   int v = value - kGroupStart[group];
   int odd_value = v / kGroupTable[group];
   int even_value = v % kGroupTable[group];
-  std::vector<int> odd = CalcDataBarElementWidths(odd_value, kModulesOdd[group], 4, kWidestOdd[group], true);
-  std::vector<int> even =
+  std::array<int, 8> odd =
+      CalcDataBarElementWidths(odd_value, kModulesOdd[group], 4, kWidestOdd[group], true);
+  std::array<int, 8> even =
       CalcDataBarElementWidths(even_value, kModulesEven[group], 4, kWidestEven[group], false);
   std::array<int, 8> widths{};
   for (int i = 0; i < 4; ++i) {
@@ -219,8 +245,9 @@ std::array<int, 8> CalcDataBarInnerWidths(int value) {
   int v = value - kGroupStart[group];
   int odd_value = v % kGroupTable[group];
   int even_value = v / kGroupTable[group];
-  std::vector<int> odd = CalcDataBarElementWidths(odd_value, kModulesOdd[group], 4, kWidestOdd[group], false);
-  std::vector<int> even =
+  std::array<int, 8> odd =
+      CalcDataBarElementWidths(odd_value, kModulesOdd[group], 4, kWidestOdd[group], false);
+  std::array<int, 8> even =
       CalcDataBarElementWidths(even_value, kModulesEven[group], 4, kWidestEven[group], true);
   std::array<int, 8> widths{};
   for (int i = 0; i < 4; ++i) {
@@ -236,9 +263,9 @@ std::array<int, 14> CalcDataBarLimitedWidths(int value) {
   int v = value - kLimitedGroupStart[group];
   int odd_value = v / kLimitedEvenTable[group];
   int even_value = v % kLimitedEvenTable[group];
-  std::vector<int> odd =
+  std::array<int, 8> odd =
       CalcDataBarElementWidths(odd_value, kLimitedModulesOdd[group], 7, kLimitedWidestOdd[group], true);
-  std::vector<int> even =
+  std::array<int, 8> even =
       CalcDataBarElementWidths(even_value, kLimitedModulesEven[group], 7, kLimitedWidestEven[group], false);
   std::array<int, 14> widths{};
   for (int i = 0; i < 7; ++i) {
@@ -252,7 +279,9 @@ std::vector<DataBarRow> BuildDataBarPattern(long long item, int x) {
   if (item < 0 || item >= kTenTo13 || x < 1) return {};
   int right_finder = 0;
   std::array<int, 46> total = DataBarElements(item, &right_finder);
-  return {ScaleRow(ExpandModules(total.data(), 46, false), x)};
+  ModuleRow row;
+  ExpandModules(&row, total.data(), 46, false);
+  return {ScaleRow(row, 96, x)};
 }
 
 std::vector<DataBarRow> BuildDataBarStackedPattern(long long item, int x, int row_count) {
@@ -261,14 +290,15 @@ std::vector<DataBarRow> BuildDataBarStackedPattern(long long item, int x, int ro
   std::array<int, 46> total = DataBarElements(item, &right_finder);
   // The top row carries the left half and ends with a right guard; the
   // bottom row starts with a left guard (dark first) and carries the right half.
-  std::vector<std::uint8_t> top = ExpandModules(total.data(), 23, false);
-  top.push_back(1);
-  top.push_back(0);
-  std::vector<std::uint8_t> bottom = {1, 0};
-  std::vector<std::uint8_t> right_half = ExpandModules(total.data() + 23, 23, true);
-  bottom.insert(bottom.end(), right_half.begin(), right_half.end());
+  ModuleRow top, bottom;
+  ExpandModules(&top, total.data(), 23, false);
+  top[top.size++] = 1;
+  top[top.size++] = 0;
+  bottom[bottom.size++] = 1;
+  bottom[bottom.size++] = 0;
+  ExpandModules(&bottom, total.data() + 23, 23, true);
 
-  std::vector<std::uint8_t> separator(50, 0);
+  ModuleRow separator;
   if (row_count == 3) {
     // Worked from module 1 so that module 4 follows the modules before it
     // (ISO/IEC 24724:2011 5.3.2.1); the first four then become light again.
@@ -279,12 +309,12 @@ std::vector<DataBarRow> BuildDataBarStackedPattern(long long item, int x, int ro
         separator[i] = separator[i - 1] ? 0 : 1;
     }
     separator[1] = separator[2] = separator[3] = 0;
-    return {ScaleRow(top, x), ScaleRow(separator, x), ScaleRow(bottom, x)};
+    return {ScaleRow(top, 50, x), ScaleRow(separator, 50, x), ScaleRow(bottom, 50, x)};
   }
 
-  std::vector<std::uint8_t> middle(50, 0);
+  ModuleRow middle;
   for (int i = 5; i < 46; i += 2) middle[i] = 1;
-  std::vector<std::uint8_t> below_top(50, 0), above_bottom(50, 0);
+  ModuleRow below_top, above_bottom;
   for (int i = 4; i < 46; ++i) {
     below_top[i] = top[i] ? 0 : 1;
     above_bottom[i] = bottom[i] ? 0 : 1;
@@ -310,8 +340,8 @@ std::vector<DataBarRow> BuildDataBarStackedPattern(long long item, int x, int ro
       above_bottom[i + 1] = 1;
     }
   }
-  return {ScaleRow(top, x), ScaleRow(middle, x), ScaleRow(bottom, x), ScaleRow(below_top, x),
-          ScaleRow(above_bottom, x)};
+  return {ScaleRow(top, 50, x), ScaleRow(middle, 50, x), ScaleRow(bottom, 50, x), ScaleRow(below_top, 50, x),
+          ScaleRow(above_bottom, 50, x)};
 }
 
 std::vector<DataBarRow> BuildDataBarLimitedPattern(long long item, int x) {
@@ -328,7 +358,9 @@ std::vector<DataBarRow> BuildDataBarLimitedPattern(long long item, int x) {
     total[16 + i] = kLimitedCheck[checksum][i];
     total[30 + i] = right[i];
   }
-  return {ScaleRow(ExpandModules(total, 46, false), x)};
+  ModuleRow row;
+  ExpandModules(&row, total, 46, false);
+  return {ScaleRow(row, 74, x)};
 }
 
 int ParseDataBarItem(const char* text, int sub_type, long long* item) {

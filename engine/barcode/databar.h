@@ -28,8 +28,9 @@ long long CalcCombinations(int n, int r);
 // character's odd or even value, modules the width the elements share,
 // elements their count, max_width the widest element allowed and no_narrow
 // true when at least one element must be wider than 1 (ISO/IEC 24724 Annex B).
-std::vector<int> CalcDataBarElementWidths(int value, int modules, int elements, int max_width,
-                                          bool no_narrow);
+// Elements is 2-8; the widths past `elements` are 0.
+std::array<int, 8> CalcDataBarElementWidths(int value, int modules, int elements, int max_width,
+                                            bool no_narrow);
 
 // The eight element widths of an outer data character (value 0-2840) and an
 // inner data character (0-1596) of Omnidirectional, and the fourteen of a
