@@ -92,6 +92,7 @@ constexpr std::uint8_t kLimitedCheck[89][14] = {
     {2, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 1, 1}};
 
 constexpr long long kTenTo13 = 10000000000000LL;
+constexpr long long kMaxSymbolPixels = 256LL * 1024 * 1024;
 constexpr long long kLimitedMaximum = 2000000000000LL;
 
 // The 46 element widths of the Omnidirectional row (guards, four data
@@ -488,6 +489,11 @@ platform::MonoBitmap RenderDataBarModules(const char* text, int module_width, in
   }
 
   const int width = static_cast<int>(rows[0].size());
+  // A symbol beyond a quarter of a gigapixel is a mistake, not a label.
+  if (static_cast<long long>(width) * t > kMaxSymbolPixels) {
+    *code = 0x20000008;
+    return {};
+  }
   platform::MonoBitmap image(width, t);
   if (image.empty()) {
     *code = 0x20000008;

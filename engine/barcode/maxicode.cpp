@@ -489,7 +489,7 @@ platform::MonoBitmap RenderMaxiCodeModules(const std::uint8_t* data, std::size_t
     return {};
   }
   // 100a pixels high must stay a sane image size.
-  if (module_width > 2000) {
+  if (module_width > 150) {  // 30w by 100a pixels stays below a quarter of a gigapixel
     *code = 0x20000008;
     return {};
   }

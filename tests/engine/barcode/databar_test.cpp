@@ -135,6 +135,8 @@ TEST(DataBarSymbol, InputForms) {
   EXPECT_EQ(code, 0x20000002);
   EXPECT_TRUE(RenderDataBarModules("0012345678901", 2, 0, 0, 0, 0, &code).empty());
   EXPECT_EQ(code, 0x20000003);
+  EXPECT_TRUE(RenderDataBarModules("0012345678901", 1000, 0, 90000, 0, 0, &code).empty());
+  EXPECT_EQ(code, 0x20000008);  // an absurd size is refused, not attempted
 }
 
 TEST(DataBarSymbol, SixteenCharacterFormDrawsTheSameSymbol) {

@@ -110,6 +110,8 @@ TEST(MaxiCodeSymbol, ErrorsAndLimits) {
   EXPECT_EQ(code, 0x20000006);
   EXPECT_FALSE(Draw(std::string(93, 'A'), 5, &code).empty());
   EXPECT_EQ(code, 0);
+  EXPECT_TRUE(Draw("abc", 151, &code).empty());  // an absurd size is refused, not attempted
+  EXPECT_EQ(code, 0x20000008);
   EXPECT_TRUE(RenderMaxiCodeModules(nullptr, 3, 5, &code).empty());
   EXPECT_EQ(code, 0x20000006);
 }
