@@ -49,8 +49,12 @@ TEST(HanXinLibrary, FirstSymbolWritesTheLibraryIntoThePrivateFolder) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_FALSE(IsHanXinEncoderLoaded());  // released after the symbol, and really unloaded
   EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
-  // Later symbols reuse the file.
+  // Later symbols reuse the file as it is.
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
   EXPECT_TRUE(DrawHanXin(2, 0, 3, 0, &word));
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_TRUE(FileHoldsImage(path));
 }
 
