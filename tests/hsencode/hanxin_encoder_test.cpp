@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,34 @@ TEST(HanXinEncoder, AutomaticMaskAndVersionEqualZint) {
     options.option_1 = c.level;
     options.option_3 = 200;
     EXPECT_EQ(Rows(symbol), ZintRows(BARCODE_HANXIN, c.data, options)) << c.name;
+  }
+}
+
+TEST(HanXinEncoder, RandomMixedDataEqualsZint) {
+  std::mt19937 random(21049);
+  const std::string pieces[] = {"1234",
+                                "7",
+                                "ABCdef",
+                                " ,.!",
+                                "\xba\xba\xd0\xc5",
+                                "\xd8\xa1\xf7\xfe",
+                                "\x81\x40\x95\x7e",
+                                "\x81\x30\x81\x30",
+                                "\x80\xff",
+                                "\x01\x1f",
+                                "9876543210"};
+  for (int round = 0; round < 40; ++round) {
+    std::string data;
+    const int parts = 1 + static_cast<int>(random() % 12);
+    for (int p = 0; p < parts; ++p) data += pieces[random() % std::size(pieces)];
+    const int level = 1 + static_cast<int>(random() % 4);
+    hsencode::HanXinSymbol symbol;
+    ASSERT_TRUE(hsencode::EncodeHanXin(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), level,
+                                       0, -1, &symbol));
+    ZintOptions options;
+    options.option_1 = level;
+    options.option_3 = 200;
+    EXPECT_EQ(Rows(symbol), ZintRows(BARCODE_HANXIN, data, options)) << round;
   }
 }
 

@@ -84,15 +84,17 @@ TEST(MaxiCodeSymbol, ZXingReadsTheDataBackAtEveryRotation) {
 TEST(MaxiCodeSymbol, RandomDataRoundTrips) {
   // Mixed runs of every code set, digits for the numeric shift, and raw bytes.
   std::mt19937 random(20261213);
-  const std::string pieces[] = {"ABC", "xyz", "0123456789", "12", " ", ",./:", "\x1d\x1e", "\xe0\xe9\xf1",
-                                "\xc0\xd6", "\x01\x7f", "\xa9\xae", "!{}", "\xd6\xd0\xce\xc4"};
+  const std::string pieces[] = {"ABC",      "xyz",      "0123456789",      "12",       " ",
+                                ",./:",     "\x1d\x1e", "\xe0\xe9\xf1",    "\xc0\xd6", "\x01\x7f",
+                                "\xa9\xae", "!{}",      "\xd6\xd0\xce\xc4"};
   int carried = 0;
   for (int round = 0; round < 60; ++round) {
     std::string data;
     const int parts = 1 + static_cast<int>(random() % 20);
     for (int p = 0; p < parts; ++p) data += pieces[random() % std::size(pieces)];
     MaxiCodeCodewords codewords{};
-    if (!EncodeMaxiCodeCodewords(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), 0, &codewords))
+    if (!EncodeMaxiCodeCodewords(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), 0,
+                                 &codewords))
       continue;  // more than the symbol holds
     ++carried;
     int code = -1;

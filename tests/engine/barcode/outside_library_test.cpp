@@ -50,7 +50,8 @@ TEST(HanXinLibrary, FirstSymbolWritesTheLibraryIntoThePrivateFolder) {
   EXPECT_FALSE(IsHanXinEncoderLoaded());  // released after the symbol, and really unloaded
   EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
   // Later symbols reuse the file as it is.
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   EXPECT_TRUE(DrawHanXin(2, 0, 3, 0, &word));
   ASSERT_EQ(stat(path.c_str(), &after), 0);
