@@ -5,23 +5,11 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/symbol_ops.h"
+#include "tests/engine/barcode/barcode_test_util.h"
 
 namespace {
 
-// Records the boxes the encoder shows.
-class RecordingBox : public IBarcodeMessageBox {
- public:
-  struct Box {
-    std::string text, caption;
-    BarcodeMessageIcon icon;
-  };
-  RecordingBox() { SetBarcodeMessageBox(this); }
-  ~RecordingBox() override { SetBarcodeMessageBox(nullptr); }
-  void Show(std::string_view text, std::string_view caption, BarcodeMessageIcon icon) override {
-    boxes.push_back({std::string(text), std::string(caption), icon});
-  }
-  std::vector<Box> boxes;
-};
+using barcode_test::RecordingBox;
 
 TEST(BarcodeErrorTest, CodesAndTheirTexts) {
   struct Case {
