@@ -84,4 +84,6 @@ BENCHMARK(BM_Ratio<OursEan13, ZintEan13>)->Name("EAN13/ratio");
 
 // fontconfig keeps a few blocks of its configuration parse unreferenced for
 // the life of the process; not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

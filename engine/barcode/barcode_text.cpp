@@ -91,6 +91,11 @@ class OcrFace {
   std::mutex mutex_;
 };
 
+// Largest em size drawn. Label printers need a few hundred pixels at most;
+// far larger sizes (from absurd module widths) would have cairo rasterise
+// glyphs of gigabytes, so such lines are left out instead.
+constexpr double kMaxEmPixels = 8192;
+
 // Scale of the font in pixels: em size, horizontal factor and the cell's
 // ascent.
 struct FontScale {
@@ -146,6 +151,7 @@ int MeasureBarcodeText(std::string_view text, BarcodeFontSpec font) {
   if (!face.ok() || text.empty() || font.height == 0) return 0;
   std::lock_guard<std::mutex> lock(face.mutex());
   const FontScale s = ScaleFor(face, font);
+  if (s.em > kMaxEmPixels || s.em * s.x_scale > kMaxEmPixels) return 0;
   ScaledFontHolder scaled{MakeScaledFont(face, s)};
   if (cairo_scaled_font_status(scaled.font) != CAIRO_STATUS_SUCCESS) return 0;
   const std::string utf8 = ToUtf8Text(text);
@@ -159,6 +165,7 @@ void DrawBarcodeText(platform::MonoBitmap& image, int x, int y, std::string_view
   if (!face.ok() || text.empty() || font.height == 0 || image.empty()) return;
   std::lock_guard<std::mutex> lock(face.mutex());
   const FontScale s = ScaleFor(face, font);
+  if (s.em > kMaxEmPixels || s.em * s.x_scale > kMaxEmPixels) return;
   // Only the band of the text's cell is rasterised; cairo surfaces are
   // limited to 32767 pixels a side.
   const int band_top = std::max(y, 0);

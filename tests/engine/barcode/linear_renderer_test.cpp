@@ -292,6 +292,13 @@ TEST(LinearRendererTest, HugeSizesAreRefusedNotOverflowed) {
   EXPECT_EQ(word, 0x20000008);
   EXPECT_EQ(EncodeLinearBarcode(1, "ABC", 1 << 30, 0, 0x7FFFFFFF, 60, 0, 0, 3, &word), nullptr);
   EXPECT_EQ(word, 0x20000005);
+  // A line far taller than any label needs is left out, not rasterised.
+  SymbolBitmapPtr giant(EncodeLinearBarcode(1, "A", 800, 0, 1600, 9700, 0, 0, 3, &word));
+  ASSERT_TRUE(giant);
+  bool all_light = true;
+  for (int y = 9700 - 8800; y < 9700; ++y)
+    for (int i = 0; i < giant->stride(); ++i) all_light = all_light && giant->row(y)[i] == 0xFF;
+  EXPECT_TRUE(all_light);
 }
 
 }  // namespace
