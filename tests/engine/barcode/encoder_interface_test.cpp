@@ -209,6 +209,15 @@ TEST(ReduceBarWidthsTest, ModuleGridTrims) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_FALSE(corner.IsDark(x, y));
 
+  // A single dark module in the top-left corner, reduction 2: only its
+  // inner pixels stay dark.
+  platform::MonoBitmap single(12, 12);
+  single.FillRect(0, 0, 4, 4, true);
+  ReduceBarWidths(single, 4, 4, 2, false);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x)
+      EXPECT_EQ(single.IsDark(x, y), x >= 1 && x < 3 && y >= 1 && y < 3) << x << "," << y;
+
   platform::MonoBitmap unchanged = grid();
   ReduceBarWidths(unchanged, 4, 4, 0, false);
   EXPECT_EQ(unchanged, grid());
