@@ -11,8 +11,6 @@ pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 find_package(Cups REQUIRED)
-# Barcode test and benchmark peers (never linked into the engine): ZXing-C++
-# decodes our symbols, zint is the reference encoder.
 pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
-find_library(ZINT_LIBRARY NAMES zint REQUIRED)
+find_library(ZINT_LIBRARY zint REQUIRED)
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)

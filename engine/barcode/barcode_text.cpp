@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/text/codepage.h"
 #include "platform/text/ustring.h"
@@ -91,6 +95,11 @@ class OcrFace {
   std::mutex mutex_;
 };
 
+// Largest em size drawn. Label printers need a few hundred pixels at most;
+// far larger sizes (from absurd module widths) would have cairo rasterise
+// glyphs of gigabytes, so such lines are left out instead.
+constexpr double kMaxEmPixels = 8192;
+
 // Scale of the font in pixels: em size, horizontal factor and the cell's
 // ascent.
 struct FontScale {
@@ -134,10 +143,129 @@ std::string ToUtf8Text(std::string_view text) {
   return platform::ToUtf8(platform::AnsiToWide(text));
 }
 
-struct ScaledFontHolder {
-  cairo_scaled_font_t* font;
-  ~ScaledFontHolder() { cairo_scaled_font_destroy(font); }
+// A glyph rasterised once: its dark pixels as horizontal runs relative to
+// the glyph origin (pen position on the baseline).
+struct GlyphRun {
+  int dy, x0, x1;
 };
+struct CachedGlyph {
+  std::vector<GlyphRun> runs;
+};
+
+// Scaled fonts and their rasterised glyphs, kept between calls because a
+// label run draws the same few digits at the same size thousands of times.
+// Bounded: everything is dropped when it grows past its limits.
+class GlyphCache {
+ public:
+  struct Font {
+    cairo_scaled_font_t* scaled = nullptr;
+    std::unordered_map<unsigned long, CachedGlyph> glyphs;
+  };
+
+  ~GlyphCache() { Clear(); }
+
+  // The font for a scale, made on first use; null when cairo refuses it.
+  Font* FontFor(const OcrFace& face, const FontScale& s) {
+    const std::pair<long long, long long> key{std::llround(s.em * 4096), std::llround(s.x_scale * 4096)};
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return &it->second;
+    if (fonts_.size() >= kMaxFonts) Clear();
+    cairo_scaled_font_t* scaled = MakeScaledFont(face, s);
+    if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+      cairo_scaled_font_destroy(scaled);
+      return nullptr;
+    }
+    Font& font = fonts_[key];
+    font.scaled = scaled;
+    return &font;
+  }
+
+  // The rasterised glyph of an index, made on first use.
+  const CachedGlyph& GlyphFor(Font& font, unsigned long index) {
+    auto it = font.glyphs.find(index);
+    if (it != font.glyphs.end()) return it->second;
+    if (font.glyphs.size() >= kMaxGlyphsPerFont) font.glyphs.clear();
+    CachedGlyph& glyph = font.glyphs[index];
+    cairo_glyph_t g{index, 0, 0};
+    cairo_text_extents_t ext;
+    cairo_scaled_font_glyph_extents(font.scaled, &g, 1, &ext);
+    if (ext.width <= 0 || ext.height <= 0) return glyph;
+    const int x0 = static_cast<int>(std::floor(ext.x_bearing)) - 2;
+    const int y0 = static_cast<int>(std::floor(ext.y_bearing)) - 2;
+    const int w = static_cast<int>(std::ceil(ext.x_bearing + ext.width)) + 2 - x0;
+    const int h = static_cast<int>(std::ceil(ext.y_bearing + ext.height)) + 2 - y0;
+    if (w > 32767 || h > 32767) return glyph;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_scaled_font(cr, font.scaled);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      g.x = -x0;
+      g.y = -y0;
+      cairo_show_glyphs(cr, &g, 1);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      const int pitch = cairo_image_surface_get_stride(surface);
+      for (int row = 0; row < h; ++row) {
+        const unsigned char* src = data + static_cast<std::size_t>(row) * pitch;
+        for (int col = 0; col < w;) {
+          if (src[col] < 0x80) {
+            ++col;
+            continue;
+          }
+          const int start = col;
+          while (col < w && src[col] >= 0x80) ++col;
+          glyph.runs.push_back({y0 + row, x0 + start, x0 + col});
+        }
+      }
+    }
+    cairo_surface_destroy(surface);
+    return glyph;
+  }
+
+ private:
+  static constexpr std::size_t kMaxFonts = 32;
+  static constexpr std::size_t kMaxGlyphsPerFont = 4096;
+
+  void Clear() {
+    for (auto& [key, font] : fonts_) cairo_scaled_font_destroy(font.scaled);
+    fonts_.clear();
+  }
+
+  std::map<std::pair<long long, long long>, Font> fonts_;
+};
+
+GlyphCache& Glyphs() {
+  static GlyphCache* cache = new GlyphCache;  // lives as long as the face
+  return *cache;
+}
+
+// The glyphs of a text with their pen positions, as cairo_show_text lays
+// them out; caller frees with cairo_glyph_free.
+struct GlyphRunHolder {
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  ~GlyphRunHolder() { cairo_glyph_free(glyphs); }
+};
+
+// Makes a pixel run [x0, x1) of an image row dark (set bits are light).
+void DarkenRun(platform::MonoBitmap& image, int y, int x0, int x1) {
+  if (y < 0 || y >= image.height()) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, image.width());
+  if (x0 >= x1) return;
+  std::uint8_t* row = image.row(y);
+  for (int x = x0; x < x1;) {
+    if ((x & 7) == 0 && x + 8 <= x1) {
+      row[x >> 3] = 0;
+      x += 8;
+    } else {
+      row[x >> 3] &= static_cast<std::uint8_t>(~(0x80 >> (x & 7)));
+      ++x;
+    }
+  }
+}
 
 }  // namespace
 
@@ -146,11 +274,12 @@ int MeasureBarcodeText(std::string_view text, BarcodeFontSpec font) {
   if (!face.ok() || text.empty() || font.height == 0) return 0;
   std::lock_guard<std::mutex> lock(face.mutex());
   const FontScale s = ScaleFor(face, font);
-  ScaledFontHolder scaled{MakeScaledFont(face, s)};
-  if (cairo_scaled_font_status(scaled.font) != CAIRO_STATUS_SUCCESS) return 0;
+  if (s.em > kMaxEmPixels || s.em * s.x_scale > kMaxEmPixels) return 0;
+  GlyphCache::Font* cached = Glyphs().FontFor(face, s);
+  if (cached == nullptr) return 0;
   const std::string utf8 = ToUtf8Text(text);
   cairo_text_extents_t extents;
-  cairo_scaled_font_text_extents(scaled.font, utf8.c_str(), &extents);
+  cairo_scaled_font_text_extents(cached->scaled, utf8.c_str(), &extents);
   return static_cast<int>(std::lround(extents.x_advance));
 }
 
@@ -159,36 +288,26 @@ void DrawBarcodeText(platform::MonoBitmap& image, int x, int y, std::string_view
   if (!face.ok() || text.empty() || font.height == 0 || image.empty()) return;
   std::lock_guard<std::mutex> lock(face.mutex());
   const FontScale s = ScaleFor(face, font);
-  // Only the band of the text's cell is rasterised; cairo surfaces are
-  // limited to 32767 pixels a side.
-  const int band_top = std::max(y, 0);
-  const int band_bottom =
-      std::min<long>(image.height(), static_cast<long>(y) + std::lround(std::ceil(s.cell)) + 1);
-  const int band_width = std::min(image.width(), 32767);
-  if (band_bottom <= band_top || band_bottom - band_top > 32767) return;
-  const int band_height = band_bottom - band_top;
-
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, band_width, band_height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return;
-  }
-  cairo_t* cr = cairo_create(surface);
-  ScaledFontHolder scaled{MakeScaledFont(face, s)};
-  cairo_set_scaled_font(cr, scaled.font);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_move_to(cr, x, y - band_top + s.ascent);
+  if (s.em > kMaxEmPixels || s.em * s.x_scale > kMaxEmPixels) return;
+  GlyphCache& cache = Glyphs();
+  GlyphCache::Font* cached = cache.FontFor(face, s);
+  if (cached == nullptr) return;
   const std::string utf8 = ToUtf8Text(text);
-  cairo_show_text(cr, utf8.c_str());
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int pitch = cairo_image_surface_get_stride(surface);
-  for (int row = 0; row < band_height; ++row) {
-    const unsigned char* src = data + static_cast<std::size_t>(row) * pitch;
-    for (int col = 0; col < band_width; ++col)
-      if (src[col] >= 0x80) image.SetDark(col, band_top + row);
+  GlyphRunHolder laid;
+  if (cairo_scaled_font_text_to_glyphs(cached->scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                       &laid.glyphs, &laid.count, nullptr, nullptr,
+                                       nullptr) != CAIRO_STATUS_SUCCESS)
+    return;
+  const double baseline = y + s.ascent;
+  for (int i = 0; i < laid.count; ++i) {
+    const long ox = std::lround(x + laid.glyphs[i].x);
+    const long oy = std::lround(baseline + laid.glyphs[i].y);
+    for (const GlyphRun& run : cache.GlyphFor(*cached, laid.glyphs[i].index).runs) {
+      const long yy = oy + run.dy;
+      if (yy < 0 || yy >= image.height()) continue;
+      DarkenRun(image, static_cast<int>(yy),
+                static_cast<int>(std::clamp<long>(ox + run.x0, -1, image.width())),
+                static_cast<int>(std::clamp<long>(ox + run.x1, -1, image.width())));
+    }
   }
-  cairo_surface_destroy(surface);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Symbol characters 0-105 (ISO/IEC 15417 table 1): widths of bar, space,
+// Symbol characters 0-105 (ISO/IEC 15417, symbol character set): widths of bar, space,
 // bar, space, bar, space in modules, packed one decimal digit each.
 constexpr std::uint32_t kCode128Patterns[106] = {
     212222, 222122, 222221, 121223, 121322, 131222, 122213, 122312, 132212, 221213,  // 0-9

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Symbol characters, ISO/IEC 16388 table 1: nine elements bar-first, bit 8
+// Symbol characters, ISO/IEC 16388 symbol character set: nine elements bar-first, bit 8
 // the first element, a set bit a wide element. Index = character value:
 // 0-9, A-Z (10-35), "-" 36, "." 37, space 38, "$" 39, "/" 40, "+" 41,
 // "%" 42, start/stop "*" 43.
@@ -19,7 +19,7 @@ constexpr std::uint16_t kCode39Patterns[44] = {
 };
 constexpr int kStartStop = 43;
 
-// Full ASCII Code 39 (ISO/IEC 16388 annex): the one or two characters that
+// Full ASCII Code 39 (ISO/IEC 16388, full ASCII mode): the one or two characters that
 // stand for each byte 0-127.
 constexpr const char* kFullAscii[128] = {
     "%U", "$A", "$B", "$C", "$D", "$E", "$F", "$G", "$H", "$I", "$J", "$K", "$L", "$M", "$N", "$O",

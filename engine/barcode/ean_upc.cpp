@@ -11,7 +11,7 @@
 
 namespace {
 
-// Symbol characters of number set A (ISO/IEC 15420 table 1): seven modules,
+// Symbol characters of number set A (ISO/IEC 15420, symbol character encodation): seven modules,
 // bit 6 the first, a set bit dark. Set C is set A inverted; set B is set C
 // read backwards.
 constexpr std::uint8_t kSetA[10] = {0x0D, 0x19, 0x13, 0x3D, 0x23, 0x31, 0x2F, 0x3B, 0x37, 0x0B};
@@ -25,13 +25,13 @@ constexpr std::uint8_t SetB(int d) {
   return r;
 }
 
-// EAN-13: number sets of digits 2-7 chosen by the first digit (table 3);
+// EAN-13: number sets of digits 2-7 chosen by the first digit (ISO/IEC 15420, implied 13th digit);
 // bit 5 is digit 2, a set bit set B.
 constexpr std::uint8_t kEan13Parity[10] = {0x00, 0x0B, 0x0D, 0x0E, 0x13, 0x19, 0x1C, 0x15, 0x16, 0x1A};
 // UPC-E, number system 0: sets of the six digits chosen by the check digit;
 // a set bit set B (even parity).
 constexpr std::uint8_t kUpcEParity[10] = {0x38, 0x34, 0x32, 0x31, 0x2C, 0x26, 0x23, 0x2A, 0x29, 0x25};
-// Add-ons (annex): two digits by value mod 4, five digits by the checksum;
+// Add-ons (ISO/IEC 15420, add-on symbols): two digits by value mod 4, five digits by the checksum;
 // a set bit set B, the first digit the highest bit.
 constexpr std::uint8_t kAddOn2Parity[4] = {0x0, 0x1, 0x2, 0x3};
 constexpr std::uint8_t kAddOn5Parity[10] = {0x18, 0x14, 0x12, 0x11, 0x0C, 0x06, 0x03, 0x0A, 0x09, 0x05};
