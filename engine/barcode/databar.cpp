@@ -149,9 +149,11 @@ void ExpandModules(ModuleRow* row, const int* widths, int count, bool first_dark
 
 // Scales a module row (its first `size` modules) to pixels.
 DataBarRow ScaleRow(const ModuleRow& modules, int size, int x) {
-  DataBarRow row(static_cast<size_t>(size) * static_cast<size_t>(x));
-  auto out = row.begin();
-  for (int i = 0; i < size; ++i) out = std::fill_n(out, x, modules[i]);
+  if (x == 1) return DataBarRow(modules.m.begin(), modules.m.begin() + size);
+  DataBarRow row;
+  row.reserve(static_cast<size_t>(size) * static_cast<size_t>(x));
+  for (int i = 0; i < size; ++i)
+    for (int k = 0; k < x; ++k) row.push_back(modules[i]);
   return row;
 }
 
