@@ -580,35 +580,39 @@ int ApplyMask(Grid* grid, int version, int level, int forced_mask) {
   const int size = grid->side();
   std::vector<std::uint8_t>& cells = grid->cells();
   std::vector<std::uint8_t> mask(cells.size(), 0);
+  std::vector<std::uint8_t> mod3(static_cast<size_t>(2 * size + 3));
+  for (size_t n = 0; n < mod3.size(); ++n) mod3[n] = static_cast<std::uint8_t>(n % 3);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       size_t k = static_cast<size_t>(y) * size + x;
       if (cells[k] & 0xF0) continue;
       int i = y + 1, j = x + 1;
       if (((i + j) & 1) == 0) mask[k] |= 0x02;
-      if (((((i + j) % 3) + (j % 3)) & 1) == 0) mask[k] |= 0x04;
-      if ((((i % j) + (j % i) + (i % 3) + (j % 3)) & 1) == 0) mask[k] |= 0x08;
+      if (((mod3[i + j] + mod3[j]) & 1) == 0) mask[k] |= 0x04;
+      if ((((i % j) + (j % i) + mod3[i] + mod3[j]) & 1) == 0) mask[k] |= 0x08;
     }
-  auto masked = [&](int pattern) {
-    Grid local(size);
+  Grid local(size);
+  auto apply = [&](int pattern) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(pattern > 0 ? 1 << pattern : 0);
+    std::uint8_t* out = local.cells().data();
     for (size_t k = 0; k < cells.size(); ++k)
-      local.cells()[k] =
-          (pattern > 0 && (mask[k] & (1 << pattern))) ? (cells[k] ^ 0x01) & 0x0F : cells[k] & 0x0F;
+      out[k] = static_cast<std::uint8_t>(((mask[k] & bit) ? cells[k] ^ 0x01 : cells[k]) & 0x0F);
     SetFunctionInfo(&local, version, level, pattern);
-    return local;
   };
   int best = forced_mask;
   if (best < 0) {
     int best_penalty = 0;
     for (int pattern = 0; pattern < 4; ++pattern) {
-      int penalty = Evaluate(masked(pattern).cells(), size);
+      apply(pattern);
+      int penalty = Evaluate(local.cells(), size);
       if (pattern == 0 || penalty < best_penalty) {
         best = pattern;
         best_penalty = penalty;
       }
     }
   }
-  *grid = masked(best);
+  apply(best);
+  *grid = std::move(local);
   return best;
 }
 
