@@ -1,11 +1,15 @@
 #include "engine/document/xml_load.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
+// Fragment mode keeps text outside the root, so it can be refused below.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_fragment;
 
 // One root element and nothing but markup beside it.
 bool HasSingleRoot(const pugi::xml_document& doc) {
@@ -25,8 +29,34 @@ bool HasSingleRoot(const pugi::xml_document& doc) {
   return elements == 1;
 }
 
+// No element carries the same attribute twice.
+bool HasUniqueAttributes(const pugi::xml_document& doc) {
+  struct Walker : pugi::xml_tree_walker {
+    bool ok = true;
+    std::vector<const char*> names;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() != pugi::node_element || !node.first_attribute()) return true;
+      names.clear();
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        names.push_back(a.name());
+      if (names.size() < 2) return true;
+      std::sort(names.begin(), names.end(),
+                [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
+      for (std::size_t i = 1; i < names.size(); ++i) {
+        if (std::strcmp(names[i - 1], names[i]) == 0) {
+          ok = false;
+          return false;
+        }
+      }
+      return true;
+    }
+  } walker;
+  const_cast<pugi::xml_document&>(doc).traverse(walker);
+  return walker.ok;
+}
+
 bool Finish(pugi::xml_document& doc, const pugi::xml_parse_result& result) {
-  if (!result || !HasSingleRoot(doc)) {
+  if (!result || !HasSingleRoot(doc) || !HasUniqueAttributes(doc)) {
     doc.reset();
     return false;
   }
