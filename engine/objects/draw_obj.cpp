@@ -219,10 +219,8 @@ void CDrawObj::DeleteWithVariables(std::unique_ptr<CDrawObj> obj) {
   obj->m_variables.clear();
   // Children of a group go the same way.
   if (auto* children = obj->ChildObjects()) {
-    while (!children->empty()) {
-      std::unique_ptr<CDrawObj> child = std::move(children->front());
-      children->erase(children->begin());
-      DeleteWithVariables(std::move(child));
-    }
+    std::vector<std::unique_ptr<CDrawObj>> taken = std::move(*children);
+    children->clear();
+    for (auto& child : taken) DeleteWithVariables(std::move(child));
   }
 }

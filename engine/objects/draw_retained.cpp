@@ -9,8 +9,7 @@ CDrawRetained::CDrawRetained(int kind) {
 
 int CDrawRetained::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  m_element.reset();
-  m_element.append_copy(element);
+  m_element = XmlDocumentText(element, false);
   m_readRect = m_rect;
   m_readRotation = m_rotation;
   m_readStyle = m_style;
@@ -22,7 +21,12 @@ int CDrawRetained::LoadXml(pugi::xml_node element) {
 }
 
 int CDrawRetained::SaveXml(pugi::xml_node element) const {
-  pugi::xml_node kept = m_element.first_child();
+  pugi::xml_document doc;
+  pugi::xml_node kept;
+  if (!m_element.empty() &&
+      doc.load_buffer(m_element.data(), m_element.size(), pugi::parse_default, pugi::encoding_utf8)) {
+    kept = doc.document_element();
+  }
   if (!kept) return CDrawObj::SaveXml(element);
   for (pugi::xml_attribute a = kept.first_attribute(); a; a = a.next_attribute()) element.append_copy(a);
   for (pugi::xml_node c = kept.first_child(); c; c = c.next_sibling()) element.append_copy(c);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <pugixml.hpp>
+#include <string>
 
 #include "engine/objects/draw_obj.h"
 
@@ -18,7 +19,9 @@ class CDrawRetained : public CDrawObj {
   std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() override;
 
  private:
-  pugi::xml_document m_element;
+  // The element as read, in compact XML text: a tree per object would cost
+  // a page of memory each.
+  std::string m_element;
   std::vector<std::unique_ptr<CDrawObj>> m_children;
   LabelRect m_readRect;
   int m_readRotation = 0;
