@@ -208,7 +208,7 @@ void Interpreter::CallErrMethod(const Expr& e, Frame& frame) {
   raised.number = number;
   raised.description = ErrorText(number);
   if (e.args.size() > 2 && e.args[2]) raised.description = ToText(Eval(*e.args[2], frame));
-  if (e.args.size() > 1 && e.args[1]) err_source_ = ToText(Eval(*e.args[1], frame));
+  if (e.args.size() > 1 && e.args[1]) raised.source = ToText(Eval(*e.args[1], frame));
   throw raised;
 }
 
