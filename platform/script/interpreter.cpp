@@ -196,7 +196,8 @@ Interpreter::Flow Interpreter::ExecStatement(const Stmt& stmt, Frame& frame) {
   // On Error Resume Next: note the error and go on with the next statement.
   err_number_ = failure.number;
   err_description_ = std::move(failure.description);
-  err_source_ = failure.source.empty() ? UString(u"Microsoft VBScript runtime error") : std::move(failure.source);
+  err_source_ =
+      failure.source.empty() ? UString(u"Microsoft VBScript runtime error") : std::move(failure.source);
   return Flow::kNormal;
 }
 
