@@ -143,11 +143,15 @@ const ErrorCase kRuntimeCases[] = {
     {"Now = 1", 501, 1},
     {"Function R(n)\n  R = R(n + 1)\nEnd Function\nx = R(1)", 28, 2},
     {"ReDim a(100000000)", 7, 1},
+    {"ReDim a(1000, 1000)", 7, 1},
     {"s = Space(100000000)", 7, 1},
+    {"s = Replace(Space(1000000), \" \", \"abcdefgh\")", 7, 1},
     {"s = String(100000000, \"x\")", 7, 1},
     {"s = \"ab\"\nFor i = 1 To 40\n  s = s & s\nNext", 7, 3},
     {"a = Array(1)\nFor i = 1 To 40\n  a = Array(a)\nNext", 28, 3},
-    {"a = Array(1)\nFor i = 1 To 30\n  a = Array(a, a)\nNext", 7, 3},
+    {"ReDim b(100000)\na = Array(b, b, b)", 7, 2},
+    {"ReDim a(100)\nFor i = 0 To 100\n  a(i) = Space(1000000)\nNext", 7, 3},
+    {"a = Array(1)\nFor i = 1 To 40\n  a(0) = a\nNext", 28, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptRuntimeErrors, ::testing::ValuesIn(kRuntimeCases));
@@ -164,7 +168,7 @@ TEST(ScriptRuntimeErrorsDetail, CarryDescriptionAndSourceLine) {
 // Next, and leave the engine usable.
 TEST(ScriptLimits, StepLimitStopsEndlessLoops) {
   ScriptLimits limits;
-  limits.max_steps = 10000;
+  limits.max_steps = 5000;
   limits.max_milliseconds = 0;
   const char* loops[] = {
       "Do\nLoop",
