@@ -99,6 +99,8 @@ const Case kComparisonCases[] = {
     {"0 : v = 1 : r = (v = \"1\")", "Boolean:True"},
     {"0 : v = 1 : s = \"1\" : r = (v = s)", "Boolean:False"},
     {"0 : v = 5 : r = (v < \"abc\")", "Boolean:True"},
+    {"0 : Const One = 1 : v = \"1\" : r = (v = One)", "Boolean:True"},
+    {"0 : v = \"6\" : r = (v = vbYes)", "Boolean:True"},
 };
 
 const Case kTextCases[] = {
