@@ -12,12 +12,6 @@ struct Case {
   const char* expected;
 };
 
-class ScriptStatements : public ::testing::TestWithParam<Case> {};
-
-TEST_P(ScriptStatements, LeavesExpectedValue) {
-  EXPECT_EQ(scripttest::RunAndShow(GetParam().script), GetParam().expected) << GetParam().script;
-}
-
 const Case kStatementCases[] = {
     // Assignment, Dim, case-insensitivity, separators, continuation, comments.
     {"Assign", "r = 5", "Integer:5"},
@@ -151,7 +145,10 @@ const Case kStatementCases[] = {
     {"SetNothing", "Set o = Nothing\nr = o Is Nothing", "Boolean:True"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptStatements, ::testing::ValuesIn(kStatementCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST(ScriptStatements, LeaveExpectedValue) {
+  for (const Case& c : kStatementCases) {
+    EXPECT_EQ(scripttest::RunAndShow(c.script), c.expected) << c.name << ": " << c.script;
+  }
+}
 
 }  // namespace
