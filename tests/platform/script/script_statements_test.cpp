@@ -114,6 +114,8 @@ const Case kStatementCases[] = {
     {"ReDimPreserveLastDimension",
      "ReDim m(1, 0)\nm(0, 0) = \"a\" : m(1, 0) = \"b\"\nReDim Preserve m(1, 1)\nm(1, 1) = \"d\"\nr = m",
      "[a,b,Empty,d]"},
+    {"ReDimOfGlobalInProcedure", "Dim a()\nSub Grow()\n  ReDim a(2)\nEnd Sub\nGrow\nr = UBound(a)", "Long:2"},
+    {"ReDimDeclaresLocal", "Sub Make()\n  ReDim b(1)\nEnd Sub\nMake\nr = IsEmpty(b)", "Boolean:True"},
     {"ReDimDiscards", "a = Array(1, 2)\nReDim a(1)\nr = a", "[Empty,Empty]"},
     {"ArrayAssignmentCopies", "a = Array(1, 2)\nb = a\nb(0) = 9\nr = a", "[1,2]"},
     {"NestedArrays", "a = Array(1, Array(2, 3))\nr = a(1)(0)", "Integer:2"},
