@@ -12,9 +12,9 @@ namespace {
 constexpr const char16_t* kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                          u"Thursday", u"Friday", u"Saturday"};
 constexpr const char16_t* kDayAbbrevs[] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
-constexpr const char16_t* kMonthNames[] = {u"January", u"February", u"March",     u"April",
-                                           u"May",     u"June",     u"July",      u"August",
-                                           u"September", u"October", u"November", u"December"};
+constexpr const char16_t* kMonthNames[] = {u"January",   u"February", u"March",    u"April",
+                                           u"May",       u"June",     u"July",     u"August",
+                                           u"September", u"October",  u"November", u"December"};
 constexpr const char16_t* kMonthAbbrevs[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                              u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
@@ -34,14 +34,26 @@ void AppendNumber(UString& out, int value, int width, bool noPad) {
   while (n > 0) out += digits[--n];
 }
 
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool InRange(int v, int lo, int hi) {
+  return v >= lo && v <= hi;
+}
 
 // The run-time checks each field a conversion reads; so do we.
-bool ValidDay(const std::tm& t) { return InRange(t.tm_mday, 1, 31); }
-bool ValidMonth(const std::tm& t) { return InRange(t.tm_mon, 0, 11); }
-bool ValidYear(const std::tm& t) { return t.tm_year >= -1900 && t.tm_year <= 8099; }
-bool ValidWeekday(const std::tm& t) { return InRange(t.tm_wday, 0, 6); }
-bool ValidYearDay(const std::tm& t) { return InRange(t.tm_yday, 0, 365); }
+bool ValidDay(const std::tm& t) {
+  return InRange(t.tm_mday, 1, 31);
+}
+bool ValidMonth(const std::tm& t) {
+  return InRange(t.tm_mon, 0, 11);
+}
+bool ValidYear(const std::tm& t) {
+  return t.tm_year >= -1900 && t.tm_year <= 8099;
+}
+bool ValidWeekday(const std::tm& t) {
+  return InRange(t.tm_wday, 0, 6);
+}
+bool ValidYearDay(const std::tm& t) {
+  return InRange(t.tm_yday, 0, 365);
+}
 bool ValidTime(const std::tm& t) {
   return InRange(t.tm_hour, 0, 23) && InRange(t.tm_min, 0, 59) && InRange(t.tm_sec, 0, 60);
 }
@@ -129,7 +141,8 @@ bool Convert(UString& out, char16_t c, bool alt, const std::tm& t, int depth) {
     case u'Z':
       // The time zone's name; ASCII in every zone database entry.
       if (t.tm_zone != nullptr) {
-        for (const char* p = t.tm_zone; *p != '\0'; ++p) out += static_cast<char16_t>(static_cast<unsigned char>(*p));
+        for (const char* p = t.tm_zone; *p != '\0'; ++p)
+          out += static_cast<char16_t>(static_cast<unsigned char>(*p));
       }
       return true;
     case u'%':
@@ -237,9 +250,13 @@ UString FormatDateTime(UStringView format, const std::tm& time) {
   return out;
 }
 
-int WeekOfYearSundayFirst(const std::tm& t) { return (t.tm_yday + 7 - t.tm_wday) / 7; }
+int WeekOfYearSundayFirst(const std::tm& t) {
+  return (t.tm_yday + 7 - t.tm_wday) / 7;
+}
 
-int WeekOfYearMondayFirst(const std::tm& t) { return (t.tm_yday + 7 - (t.tm_wday + 6) % 7) / 7; }
+int WeekOfYearMondayFirst(const std::tm& t) {
+  return (t.tm_yday + 7 - (t.tm_wday + 6) % 7) / 7;
+}
 
 void EnsureDateTimeFormatTexts() {
   static std::once_flag once;

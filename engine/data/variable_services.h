@@ -29,7 +29,8 @@ class CVariableServices {
   // such column.
   virtual int FindNamedVarColumn(const CMVDocument& doc, platform::UStringView name) const;
   // The text of (row, column) of that table; false when out of range.
-  virtual bool GetNamedVarFieldText(const CMVDocument& doc, int row, int column, platform::UString& text) const;
+  virtual bool GetNamedVarFieldText(const CMVDocument& doc, int row, int column,
+                                    platform::UString& text) const;
 
   // When `obj` prints a date (or time) variable with the printer's own
   // clock, the printer's clock command for format `rtctype` and time `t` in

@@ -212,8 +212,8 @@ UString CVariable::GetSerialValue(const CLabelNo* label) const {
 
 UString CVariable::GetDatabaseValue(const CLabelNo* label) const {
   if (m_document == nullptr) return UString();
-  const long long r =
-      static_cast<long long>(m_document->m_pageFormat.m_startrecord) + (label != nullptr ? label->m_record : 0);
+  const long long r = static_cast<long long>(m_document->m_pageFormat.m_startrecord) +
+                      (label != nullptr ? label->m_record : 0);
   if (r > m_document->m_recordCount || r < INT_MIN) return UString();
   int column = 0;
   UString name;
@@ -394,7 +394,8 @@ int CVariable::GetPrinterSerialIncrement(const CLabelLayer& layer, int count) co
   // overflowing.
   long long numerator = 0;
   long long divisor = 0;
-  if (__builtin_mul_overflow(static_cast<long long>(m_serialstep), static_cast<long long>(std::max(layer.m_labelFormat.m_cols, 1)), &numerator) ||
+  if (__builtin_mul_overflow(static_cast<long long>(m_serialstep),
+                             static_cast<long long>(std::max(layer.m_labelFormat.m_cols, 1)), &numerator) ||
       __builtin_mul_overflow(numerator, static_cast<long long>(count), &numerator)) {
     numerator = ((m_serialstep < 0) != (count < 0)) ? LLONG_MIN : LLONG_MAX;
   }

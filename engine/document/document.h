@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
 #include "engine/document/database_format.h"
 #include "engine/document/form_item.h"
@@ -66,6 +67,8 @@ class CMVDocument {
   std::vector<std::unique_ptr<CLabelLayer>> m_layers;
   CLabelLayer* m_currentLayer = nullptr;
   std::vector<std::unique_ptr<CFormItemBase>> m_printForm;
+  // The script host of evaluations outside a print.
+  CScriptEngine m_scriptEngine;
   int m_recordCount = -1;
   int m_columnCount = 0;
   int m_handle = 0;

@@ -83,7 +83,8 @@ TEST(DateTimeFormat, MatchesCLibraryForEveryDayOfSeveralYears) {
     for (std::size_t i = 0; i < count; ++i) {
       var.m_datatimetype = static_cast<int>(i);
       const UString got = isDate ? var.GetDateValue(nullptr) : var.GetTimeValue(nullptr);
-      ASSERT_EQ(platform::ToUtf8(got), f[i + 2]) << (isDate ? "date" : "time") << " format " << i << " at " << f[1];
+      ASSERT_EQ(platform::ToUtf8(got), f[i + 2])
+          << (isDate ? "date" : "time") << " format " << i << " at " << f[1];
       ++checked;
     }
   }
