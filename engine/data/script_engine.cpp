@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/data/script_events.h"
 #include "engine/document/engine_resources.h"
 #include "platform/script/conversions.h"
 #include "platform/script/errors.h"
@@ -34,6 +35,7 @@ bool CScriptEngine::StartEngine() {
     return false;
   }
   m_engine->SetLimits(*m_limits);
+  m_engine->SetDialogs(GetScriptDialogs());
   return true;
 }
 
