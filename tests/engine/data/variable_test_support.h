@@ -40,8 +40,10 @@ class FakeVariableServices : public CVariableServices {
     return true;
   }
   std::time_t Now() const override { return now; }
+  CScriptEngine* PrintScriptEngine(const CMVDocument&) const override { return printEngine; }
 
   std::time_t now = 0;
+  CScriptEngine* printEngine = nullptr;
   std::vector<platform::UString> fieldNames;
   std::vector<std::vector<platform::UString>> records;
   std::vector<platform::UString> tableNames;
