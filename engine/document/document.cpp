@@ -1,9 +1,9 @@
 #include "engine/document/document.h"
 
 #include <algorithm>
-#include <ctime>
 #include <map>
 
+#include "engine/document/engine_helpers.h"
 #include "engine/document/machine_identity.h"
 #include "engine/document/template_xml.h"
 #include "engine/document/xml_helpers.h"
@@ -18,15 +18,6 @@ constexpr char16_t kAddressPrefix[] = u"mirovad:\\\\";
 constexpr char16_t kZeroGuid[] = u"00000000-0000-0000-0000-000000000000";
 
 CTemplateSource* g_templateSource = nullptr;
-
-// The current local time as "YYYY-MM-DD hh:mm:ss".
-UString NowText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return platform::Format(u"%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                          local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-}
 
 // Field `index` of a text split at `sep` (empty past the last field).
 UString Field(UStringView text, int index, char16_t sep) {
@@ -187,7 +178,7 @@ bool CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
   decl.append_attribute("encoding") = "utf-8";
   pugi::xml_node root = doc.append_child("mirovaddocument");
   XmlSetAttr(root, "version", u"1.2");
-  XmlSetAttr(root, "date", NowText());
+  XmlSetAttr(root, "date", GetNowText());
   XmlSetAttr(root, "docid", m_docId);
   if (!m_parentId.empty()) XmlSetAttr(root, "parent", m_parentId);
 

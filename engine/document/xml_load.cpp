@@ -1,12 +1,18 @@
 #include "engine/document/xml_load.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
+
+// Far above any template, even one with embedded pictures.
+constexpr off_t kMaxFileSize = off_t{1} << 30;
 
 // Fragment mode keeps text outside the root, so it can be refused below.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_fragment;
@@ -70,11 +76,29 @@ bool XmlLoadBytes(pugi::xml_document& doc, const std::string& bytes) {
 }
 
 bool XmlLoadFile(pugi::xml_document& doc, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  return XmlLoadBytes(doc, bytes);
+  // Only regular files: a folder or a device is not a document (and reading
+  // a folder through a stream would throw).
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string bytes;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= kMaxFileSize;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;  // the file shrank while we read it: take what is there
+        bytes.resize(done);
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok && XmlLoadBytes(doc, bytes);
 }
 
 bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text) {
