@@ -288,6 +288,11 @@ Variant TypeName(const BuiltinArgs& args) {
 }
 
 Variant ArrayFunction(const BuiltinArgs& args) {
+  // Check the size before copying anything.
+  size_t weight = 0;
+  for (size_t i = 0; i < args.count(); ++i)
+    weight += args[i].IsArray() ? 1 + args[i].array()->weight() : 1 + args[i].string().size() / 16;
+  if (weight > kMaxArrayWeight) ThrowError(kErrOutOfMemory);
   auto array = std::make_unique<ScriptArray>(std::vector<int32_t>{-1});
   for (size_t i = 0; i < args.count(); ++i) {
     if (!args.has(i)) ThrowError(kErrInvalidCall);

@@ -76,6 +76,7 @@ struct ScriptException {
   int line = 0;  // filled in by the statement that was running
   int column = 0;
   UString source_line;
+  UString source;  // Err.Source; empty for the interpreter's own errors
 };
 
 // Throws the run-time error with its standard text; `detail` (a name) is

@@ -28,10 +28,27 @@ class CallDepthGuard {
 
 }  // namespace
 
-bool Interpreter::IsLiteral(const Expr& e) {
-  if (e.kind == ExprKind::kLiteral) return true;
-  if (e.kind == ExprKind::kNegate || e.kind == ExprKind::kParen) return IsLiteral(*e.operand);
-  return false;
+bool Interpreter::IsHardTyped(const Expr& e, Frame& frame) {
+  switch (e.kind) {
+    case ExprKind::kLiteral:
+      return true;
+    case ExprKind::kNegate:
+    case ExprKind::kParen:
+      return IsHardTyped(*e.operand, frame);
+    case ExprKind::kName: {
+      if (e.has_parens) return false;
+      if (const Slot* slot = FindVariable(frame, e.name)) return slot->is_const;
+      Variant constant;
+      return FindConstant(e.name, &constant);
+    }
+    default:
+      return false;
+  }
+}
+
+bool Interpreter::MixedComparison(const Variant& a, const Variant& b) {
+  return (a.IsString() && b.IsNumberLike() && !b.IsEmpty()) ||
+         (b.IsString() && a.IsNumberLike() && !a.IsEmpty());
 }
 
 bool Interpreter::IsSelfReference(const Frame& frame, const UString& name) const {
@@ -122,7 +139,12 @@ Variant Interpreter::EvalBinary(const Expr& e, Frame& frame) {
     case BinaryOp::kGreater:
     case BinaryOp::kLessEqual:
     case BinaryOp::kGreaterEqual:
-      return ApplyComparison(e.op, left_value, right, IsLiteral(*e.lhs), IsLiteral(*e.rhs));
+      // Whether a side was written as a literal or constant matters only
+      // when text meets a number.
+      if (MixedComparison(left_value, right))
+        return ApplyComparison(e.op, left_value, right, IsHardTyped(*e.lhs, frame),
+                               IsHardTyped(*e.rhs, frame));
+      return ApplyComparison(e.op, left_value, right, false, false);
     case BinaryOp::kIs:
       return ApplyIs(left_value, right);
     default:
@@ -208,7 +230,7 @@ void Interpreter::CallErrMethod(const Expr& e, Frame& frame) {
   raised.number = number;
   raised.description = ErrorText(number);
   if (e.args.size() > 2 && e.args[2]) raised.description = ToText(Eval(*e.args[2], frame));
-  if (e.args.size() > 1 && e.args[1]) err_source_ = ToText(Eval(*e.args[1], frame));
+  if (e.args.size() > 1 && e.args[1]) raised.source = ToText(Eval(*e.args[1], frame));
   throw raised;
 }
 

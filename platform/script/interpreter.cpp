@@ -196,7 +196,8 @@ Interpreter::Flow Interpreter::ExecStatement(const Stmt& stmt, Frame& frame) {
   // On Error Resume Next: note the error and go on with the next statement.
   err_number_ = failure.number;
   err_description_ = std::move(failure.description);
-  err_source_ = u"Microsoft VBScript runtime error";
+  err_source_ =
+      failure.source.empty() ? UString(u"Microsoft VBScript runtime error") : std::move(failure.source);
   return Flow::kNormal;
 }
 
@@ -467,11 +468,11 @@ Interpreter::Flow Interpreter::ExecDo(const Stmt& stmt, Frame& frame) {
 
 Interpreter::Flow Interpreter::ExecSelect(const Stmt& stmt, Frame& frame) {
   Variant subject = Eval(*stmt.value, frame);
-  bool subject_literal = IsLiteral(*stmt.value);
+  bool subject_literal = IsHardTyped(*stmt.value, frame);
   for (const CaseClause& clause : stmt.cases) {
     for (const CaseClause::Test& test : clause.tests) {
       Variant value = Eval(*test.value, frame);
-      bool literal = IsLiteral(*test.value);
+      bool literal = IsHardTyped(*test.value, frame);
       bool match;
       if (test.is_comparison) {
         match = IsTrue(ApplyComparison(test.op, subject, value, subject_literal, literal));
@@ -479,7 +480,7 @@ Interpreter::Flow Interpreter::ExecSelect(const Stmt& stmt, Frame& frame) {
         Variant high = Eval(*test.high, frame);
         match = IsTrue(ApplyComparison(BinaryOp::kGreaterEqual, subject, value, subject_literal, literal)) &&
                 IsTrue(ApplyComparison(BinaryOp::kLessEqual, subject, high, subject_literal,
-                                       IsLiteral(*test.high)));
+                                       IsHardTyped(*test.high, frame)));
       } else {
         match = IsTrue(ApplyComparison(BinaryOp::kEqual, subject, value, subject_literal, literal));
       }

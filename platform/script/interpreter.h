@@ -102,7 +102,10 @@ class Interpreter {
                         const Variant* single_argument);
   void CallErrMethod(const Expr& e, Frame& frame);
   bool IsSelfReference(const Frame& frame, const UString& name) const;
-  static bool IsLiteral(const Expr& e);
+  // True for a literal, a Const or a built-in constant: VBScript converts
+  // such a value to the type of the variable it is compared with.
+  bool IsHardTyped(const Expr& e, Frame& frame);
+  static bool MixedComparison(const Variant& a, const Variant& b);
 
   Scope globals_;
   std::unordered_map<UString, std::shared_ptr<const Procedure>> procedures_;

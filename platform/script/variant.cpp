@@ -77,7 +77,6 @@ Variant Variant::Date(double value) {
 }
 
 Variant Variant::String(UString value) {
-  if (value.size() > kMaxStringLength) ThrowError(kErrOutOfMemory);
   Variant v;
   v.kind_ = VarKind::kString;
   v.string_ = std::move(value);
@@ -125,9 +124,12 @@ size_t ElementCount(const std::vector<int32_t>& upper) {
   return count;
 }
 
-// The nested weight one element adds to its array.
+// The weight one element adds to its array: itself, what a nested array
+// holds, and one unit per 16 characters of text, so that an array of long
+// strings is bounded as well.
 size_t ElementWeight(const Variant& v) {
-  return v.IsArray() ? 1 + v.array()->weight() : 1;
+  if (v.IsArray()) return 1 + v.array()->weight();
+  return 1 + v.string().size() / 16;
 }
 
 }  // namespace

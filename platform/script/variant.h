@@ -121,11 +121,13 @@ class ScriptArray {
   size_t weight_ = 0;
 };
 
-// Largest number of elements an array may hold, nested arrays included.
-inline constexpr size_t kMaxArrayWeight = size_t{1} << 20;
+// Largest number of elements an array may hold, nested arrays included and
+// every 16 characters of text in it counted as one more.
+inline constexpr size_t kMaxArrayWeight = size_t{1} << 18;
 // Deepest nesting of arrays in arrays.
 inline constexpr int kMaxArrayDepth = 32;
-// Longest string a script may build (UTF-16 units).
-inline constexpr size_t kMaxStringLength = size_t{1} << 24;
+// Longest string a script may build (UTF-16 units). Values the host hands in
+// are not cut; only the operations that grow text check it.
+inline constexpr size_t kMaxStringLength = size_t{1} << 22;
 
 }  // namespace platform::script
