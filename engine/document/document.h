@@ -71,7 +71,8 @@ class CMVDocument {
   bool ClearPrintForm();
   bool AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName);
 
-  // Removes a variable from the list and deletes it.
+  // Removes a variable from the list and deletes it. While the document
+  // closes, removals are gathered and done in one pass.
   void RemoveVariable(CVariable* var);
 
   LabelTemplate m_template;
@@ -106,4 +107,7 @@ class CMVDocument {
 
  private:
   void ReadLabelForm(pugi::xml_node labelform);
+
+  bool m_closing = false;
+  std::vector<CVariable*> m_pendingRemoval;
 };
