@@ -14,9 +14,9 @@ TEST(CodePageTest, Cp936RoundTripsAndMarksWhatGbkLacks) {
       {u"ABC123", "ABC123"},
       {u"中文", "\xD6\xD0\xCE\xC4"},
       {u"宋体", "\xCB\xCE\xCC\xE5"},
-      {u"€", "\x80"},                 // CP936 keeps the euro sign at 0x80
-      {u"a\U0001F600b", "a?b"},       // outside GBK: one '?' per character
-      {u"한국", "??"},                // Hangul syllables are not in GBK
+      {u"€", "\x80"},            // CP936 keeps the euro sign at 0x80
+      {u"a\U0001F600b", "a?b"},  // outside GBK: one '?' per character
+      {u"한국", "??"},           // Hangul syllables are not in GBK
       {u"", ""},
   };
   for (const auto& c : cases) {
@@ -28,7 +28,9 @@ TEST(CodePageTest, Cp936RoundTripsAndMarksWhatGbkLacks) {
 }
 
 TEST(CodePageTest, InvalidBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(AnsiToWide("A\xFF" "B"), u"A\uFFFDB");
+  EXPECT_EQ(AnsiToWide("A\xFF"
+                       "B"),
+            u"A\uFFFDB");
   EXPECT_EQ(AnsiToWide("\xD6"), u"\uFFFD");  // lead byte without its trail
 }
 

@@ -11,23 +11,23 @@ TEST(MulDivTest, RoundsHalvesAwayFromZero) {
   struct Case {
     int number, numerator, denominator, expected;
   } cases[] = {
-      {10, 3, 4, 8},           // 7.5 -> 8
-      {-10, 3, 4, -8},         // -7.5 -> -8
+      {10, 3, 4, 8},    // 7.5 -> 8
+      {-10, 3, 4, -8},  // -7.5 -> -8
       {10, -3, 4, -8},
       {10, 3, -4, -8},
       {-10, -3, -4, -8},
-      {7, 1, 3, 2},            // 2.33 -> 2
-      {8, 1, 3, 3},            // 2.67 -> 3
+      {7, 1, 3, 2},  // 2.33 -> 2
+      {8, 1, 3, 3},  // 2.67 -> 3
       {-8, 1, 3, -3},
-      {5, 1, 2, 3},            // 2.5 -> 3
+      {5, 1, 2, 3},  // 2.5 -> 3
       {-5, 1, 2, -3},
-      {300, 203, 254, 240},    // 0.01 mm style scaling: 239.76 -> 240
+      {300, 203, 254, 240},  // 0.01 mm style scaling: 239.76 -> 240
       {100, 203, 100000, 0},
       {1000, 300, 100000, 3},
       {0, 5, 7, 0},
-      {5, 7, 0, -1},           // zero divisor
+      {5, 7, 0, -1},                         // zero divisor
       {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // 64-bit product
-      {INT_MAX, 2, 1, -1},     // result beyond int
+      {INT_MAX, 2, 1, -1},                   // result beyond int
       {INT_MIN, 1, 1, INT_MIN},
   };
   for (const auto& c : cases)

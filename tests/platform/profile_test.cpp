@@ -98,7 +98,7 @@ TEST(FoldersTest, MirovadHomeRelocatesEveryFolder) {
   EXPECT_EQ(GetSpecialFolder(SpecialFolder::kDocuments), home + "/documents");
   std::string temp = EnsureSpecialFolder(SpecialFolder::kTemp);
   ASSERT_EQ(temp, home + "/tmp");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(temp.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }

@@ -37,9 +37,8 @@ TEST(CompareNoCaseTest, FoldsLettersOnly) {
     std::u16string a, b;
     int sign;
   } cases[] = {
-      {u"Settings", u"settings", 0}, {u"ABC", u"abd", -1}, {u"abc", u"ab", 1},
-      {u"ÄÖÜ", u"äöü", 0},           {u"宋体", u"宋体", 0}, {u"", u"", 0},
-      {u"a_", u"A_", 0},             {u"[", u"a", -1},
+      {u"Settings", u"settings", 0}, {u"ABC", u"abd", -1}, {u"abc", u"ab", 1}, {u"ÄÖÜ", u"äöü", 0},
+      {u"宋体", u"宋体", 0},         {u"", u"", 0},        {u"a_", u"A_", 0},  {u"[", u"a", -1},
   };
   for (const auto& c : cases) {
     int r = CompareNoCase(c.a, c.b);
@@ -54,9 +53,17 @@ TEST(WtoiTest, ParsesLikeTheCRuntime) {
     std::u16string text;
     long long value;
   } cases[] = {
-      {u"123", 123},     {u"  -45xyz", -45},     {u"+7", 7},   {u"abc", 0},
-      {u"", 0},          {u"12 34", 12},         {u"-", 0},    {u"\t\n9", 9},
-      {u"0x10", 0},      {u"99999999999", INT_MAX}, {u"-99999999999", INT_MIN},
+      {u"123", 123},
+      {u"  -45xyz", -45},
+      {u"+7", 7},
+      {u"abc", 0},
+      {u"", 0},
+      {u"12 34", 12},
+      {u"-", 0},
+      {u"\t\n9", 9},
+      {u"0x10", 0},
+      {u"99999999999", INT_MAX},
+      {u"-99999999999", INT_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(Wtoi(c.text), c.value) << ToUtf8(c.text);
   EXPECT_EQ(Wtoi64(u"-9223372036854775808"), LLONG_MIN);
@@ -69,9 +76,11 @@ TEST(Utf8Test, RoundTripsAndReplacesMalformedInput) {
   std::u16string text = u"A中\U0001F600é";
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
   EXPECT_EQ(ToUtf8(u"中"), "\xE4\xB8\xAD");
-  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
-  EXPECT_EQ(FromUtf8("\xE4\xB8"), u"\uFFFD");          // truncated sequence
-  EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");    // overlong form
+  EXPECT_EQ(FromUtf8("a\xFF"
+                     "b"),
+            u"a\uFFFDb");
+  EXPECT_EQ(FromUtf8("\xE4\xB8"), u"\uFFFD");        // truncated sequence
+  EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong form
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
