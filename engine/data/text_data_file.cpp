@@ -1,0 +1,266 @@
+#include "engine/data/text_data_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/document/text_codecs.h"
+#include "platform/text/codepage.h"
+
+namespace {
+
+constexpr int kChunkUnits = 128;
+
+// The text before its first zero character.
+platform::UStringView UpToZero(platform::UStringView text) {
+  const size_t zero = text.find(u'\0');
+  return zero == platform::UStringView::npos ? text : text.substr(0, zero);
+}
+
+// The file a write should replace: a symbolic link is followed so the linked
+// file, not the link, gets the new text.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      std::string resolved = real;
+      std::free(real);
+      return resolved;
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+CTextDataFile::~CTextDataFile() {
+  Close();
+}
+
+bool CTextDataFile::OpenRead() {
+  Close();
+  const std::string path = platform::ToUtf8(file_name_);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  length_ = st.st_size;
+  unsigned char head[10];
+  ssize_t got;
+  do {
+    got = pread(fd_, head, sizeof head, 0);
+  } while (got < 0 && errno == EINTR);
+  code_page_ = 0;
+  position_ = 0;
+  // Files shorter than three bytes have no mark, even when they start FF FE.
+  if (got >= 3) {
+    if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+      code_page_ = kCodePageUtf8;
+      position_ = 3;
+    } else if (head[0] == 0xFF && head[1] == 0xFE) {
+      code_page_ = kUtf16Le;
+      position_ = 2;
+    } else if (head[0] == 0xFE && head[1] == 0xFF) {
+      code_page_ = kUtf16Be;
+      position_ = 2;
+    }
+  }
+  return true;
+}
+
+int CTextDataFile::ReadRawLine(int unit_size, bool swap, std::string& out) {
+  out.clear();
+  if (fd_ < 0 || writing_) return 0;
+  const size_t max_bytes = static_cast<size_t>(kMaxLineUnits) * static_cast<size_t>(unit_size);
+  out.resize(max_bytes);
+  size_t gathered = 0;  // bytes, always whole units
+  while (gathered < max_bytes) {
+    const size_t want = std::min(static_cast<size_t>(kChunkUnits * unit_size), max_bytes - gathered);
+    ssize_t got;
+    do {
+      got = pread(fd_, out.data() + gathered, want,
+                  static_cast<off_t>(position_) + static_cast<off_t>(gathered));
+    } while (got < 0 && errno == EINTR);
+    const size_t whole = got > 0 ? static_cast<size_t>(got) / static_cast<size_t>(unit_size) * unit_size : 0;
+    if (whole == 0) break;  // end of file (or an odd last byte of UTF-16)
+    for (size_t k = gathered; k < gathered + whole; k += static_cast<size_t>(unit_size)) {
+      if (swap) std::swap(out[k], out[k + 1]);
+      const bool line_feed = unit_size == 1 ? out[k] == '\n' : (out[k] == '\n' && out[k + 1] == '\0');
+      if (line_feed) {
+        // Bytes read past the line feed are read again by the next call.
+        const size_t end = k + static_cast<size_t>(unit_size);
+        out.resize(end);
+        position_ += static_cast<long long>(end);
+        return static_cast<int>(end / static_cast<size_t>(unit_size));
+      }
+    }
+    gathered += whole;
+  }
+  out.resize(gathered);
+  position_ += static_cast<long long>(gathered);
+  return static_cast<int>(gathered / static_cast<size_t>(unit_size));
+}
+
+int CTextDataFile::ReadAnsiLine(std::string& line) {
+  return ReadRawLine(1, false, line);
+}
+
+int CTextDataFile::ReadUtf16LeLine(std::u16string& line) {
+  std::string raw;
+  const int units = ReadRawLine(2, false, raw);
+  line.resize(static_cast<size_t>(units));
+  for (int i = 0; i < units; ++i) {
+    line[static_cast<size_t>(i)] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                                         static_cast<unsigned char>(raw[2 * i + 1]) << 8);
+  }
+  return units;
+}
+
+int CTextDataFile::ReadUtf16BeLine(std::u16string& line) {
+  // The raw reader swaps every unit, so the bytes are little-endian here.
+  std::string raw;
+  const int units = ReadRawLine(2, true, raw);
+  line.resize(static_cast<size_t>(units));
+  for (int i = 0; i < units; ++i) {
+    line[static_cast<size_t>(i)] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                                         static_cast<unsigned char>(raw[2 * i + 1]) << 8);
+  }
+  return units;
+}
+
+bool CTextDataFile::ReadLine(platform::UString& line) {
+  platform::UString text;
+  if (code_page_ == kUtf16Le || code_page_ == kUtf16Be) {
+    const int units = code_page_ == kUtf16Le ? ReadUtf16LeLine(text) : ReadUtf16BeLine(text);
+    if (units == 0) return false;
+  } else {
+    std::string bytes;
+    if (ReadAnsiLine(bytes) == 0) return false;
+    if (code_page_ == kCodePageUtf8) {
+      text = platform::FromUtf8(bytes);
+    } else {
+      text = platform::CodePageToWide(bytes, CodePageName(static_cast<unsigned>(code_page_)));
+      if (text.empty()) return false;  // a code page iconv does not know
+    }
+  }
+  text.resize(UpToZero(text).size());
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
+  line = std::move(text);
+  return true;
+}
+
+bool CTextDataFile::OpenWrite() {
+  Close();
+  if (file_name_.empty()) return false;
+  target_path_ = ResolveTarget(platform::ToUtf8(file_name_));
+  // A new file beside the target, created with the permissions a new file
+  // would get (the umask applies); an existing file's mode is kept.
+  static std::atomic<unsigned> counter{0};
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp_path_ = target_path_ + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    temp_path_.clear();
+    target_path_.clear();
+    return false;
+  }
+  struct stat st {};
+  if (stat(target_path_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      unlink(temp_path_.c_str());
+      temp_path_.clear();
+      target_path_.clear();
+      return false;
+    }
+    fchmod(fd, st.st_mode & 07777);
+  }
+  fd_ = fd;
+  writing_ = true;
+  write_failed_ = false;
+  position_ = length_ = 0;
+  if (code_page_ == kCodePageUtf8) return WriteBytes("\xEF\xBB\xBF", 3);
+  if (code_page_ == kUtf16Le) return WriteBytes("\xFF\xFE", 2);
+  return true;
+}
+
+bool CTextDataFile::WriteBytes(const void* bytes, size_t count) {
+  if (fd_ < 0 || !writing_) return false;
+  const char* p = static_cast<const char*>(bytes);
+  while (count > 0) {
+    const ssize_t done = ::write(fd_, p, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      write_failed_ = true;
+      return false;
+    }
+    p += done;
+    count -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+bool CTextDataFile::WriteRaw(const void* bytes, size_t count) {
+  if (count == 0) return fd_ >= 0 && writing_;
+  return bytes != nullptr && WriteBytes(bytes, count);
+}
+
+bool CTextDataFile::WriteText(platform::UStringView text) {
+  if (fd_ < 0 || !writing_) return false;
+  if (code_page_ == kUtf16Le) {
+    std::string raw;
+    raw.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+      raw.push_back(static_cast<char>(unit & 0xFF));
+      raw.push_back(static_cast<char>(unit >> 8));
+    }
+    return WriteBytes(raw.data(), raw.size());
+  }
+  std::string bytes;
+  if (code_page_ != kUtf16Be) WideToCodePageString(text, bytes, static_cast<unsigned>(code_page_));
+  if (bytes.empty() && !UpToZero(text).empty()) {
+    // UTF-16 big-endian is never written, and iconv lacks the code page:
+    // the file would miss this text, so it must not replace the old one.
+    write_failed_ = true;
+    return false;
+  }
+  return WriteBytes(bytes.data(), bytes.size());
+}
+
+bool CTextDataFile::WriteLine(platform::UStringView text) {
+  if (!WriteText(text)) return false;
+  return WriteText(u"\r\n");
+}
+
+bool CTextDataFile::Close() {
+  if (fd_ < 0) return true;
+  bool ok = true;
+  if (writing_) {
+    ok = !write_failed_ && fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    ok = ok && rename(temp_path_.c_str(), target_path_.c_str()) == 0;
+    if (!ok) unlink(temp_path_.c_str());
+    temp_path_.clear();
+    target_path_.clear();
+  } else {
+    ::close(fd_);
+  }
+  fd_ = -1;
+  writing_ = false;
+  write_failed_ = false;
+  position_ = length_ = 0;
+  return ok;
+}

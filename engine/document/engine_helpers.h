@@ -1,0 +1,56 @@
+// Small free functions that several parts of the engine and the print client
+// share: JSON member text, key lookup in ";"-separated text, splitting, local
+// time text, amounts in hundredths, and whole text files. They keep no state.
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/text/ustring.h"
+
+// A member of a JSON record as text: an integer in decimal, a real as
+// "%.02f", a string decoded from UTF-8, where an ISO date-time (at least 19
+// characters with "-" at index 4, "T" at 10 and ":" at 16) becomes its first
+// 19 characters with a blank for the "T". Any other type, a missing member or
+// a record that is not an object gives the empty text.
+platform::UString JsonValueToText(const Json::Value& record, const char* name);
+
+// JsonValueToText of the member "strValue".
+platform::UString JsonGetStrValue(const Json::Value& record);
+
+// The member's value when it is an integer that fits an int, else 0.
+int JsonGetInt(const Json::Value& record, const char* name);
+
+// The text after the first occurrence of key (case-sensitive) up to the next
+// ";" or the end; empty when the key does not occur. GetKeyValue(
+// u"DSN=Labels;UID=x", u"DSN=") is u"Labels".
+platform::UString GetKeyValue(platform::UStringView text, platform::UStringView key);
+
+// Replaces the array's contents with the pieces of text between separators,
+// empty pieces included (the empty text is one empty piece). Returns the
+// number of pieces.
+int SplitToStringArray(platform::UStringView text, std::vector<platform::UString>& pieces,
+                       char16_t separator);
+
+// The current local time as "YYYY-MM-DD hh:mm:ss".
+platform::UString GetNowText();
+
+// A time (seconds since 1970) in local time as "YYYY-MM-DD hh:mm:ss"; when it
+// cannot be converted the date fields are 0 and the time fields -1.
+platform::UString FormatTimeText(std::int64_t time);
+
+// An amount in hundredths as short text: the amount / 100 in single
+// precision as "%.2f" without trailing zeros and point (150 gives "1.5",
+// 100 gives "1", -205 gives "-2.05").
+platform::UString FormatCentsAmount(int cents);
+
+// Creates or replaces the file as UTF-8 with a byte-order mark: the text,
+// then "\r\n". True when the file was written completely.
+bool WriteTextFileUtf8(platform::UStringView path, platform::UStringView text);
+
+// Empties text, then appends every line of the file (encoding by its
+// byte-order mark, else the ANSI code page) without its line break and with
+// nothing between lines. True when the file could be opened.
+bool ReadTextFileLines(platform::UStringView path, platform::UString& text);

@@ -1,0 +1,69 @@
+// The one place where the engine moves text between its three encodings
+// (UTF-16 text, UTF-8 byte strings for XML, JSON and files, and the ANSI code
+// page for printer commands and the narrow exported functions) and packs
+// bytes into base64 text.
+//
+// Base64 is the standard alphabet with "=" padding and never holds line
+// breaks or white space. Every conversion stops at the first zero character
+// of its source, so a result never contains the zero that ends the source.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/text/ustring.h"
+
+// Code page numbers as the label format and the data files carry them.
+inline constexpr unsigned kCodePageAnsi = 0;      // the ANSI code page setting
+inline constexpr unsigned kCodePageUtf8 = 65001;  // UTF-8
+
+// The iconv name of a code page number: the ANSI code page setting for 0,
+// "UTF-8" for 65001, "CP<n>" for any other number (CP936, CP1252, ...).
+std::string CodePageName(unsigned code_page);
+
+// Encodes count bytes as base64 into out, which must hold at least
+// 4 * ceil(count / 3) + 1 characters, and ends it with a zero. Returns 0 on
+// success; 1 when bytes or out is null or count is negative. (Code 2, a
+// failed allocation, never occurs: the last group is padded without a copy.)
+// Zero bytes encode to the empty text.
+int Base64Encode(const void* bytes, int count, char* out);
+
+// The base64 text of count bytes in text. Always true; the text is empty when
+// the bytes cannot be encoded.
+bool Base64EncodeToText(const void* bytes, int count, platform::UString& text);
+
+// The buffer size Base64Decode needs for a text of length characters:
+// length / 4 * 3 when length is a multiple of 4, else 0.
+int Base64DecodedSize(int length);
+
+// Decodes the zero-terminated base64 text into out, which must hold
+// Base64DecodedSize(strlen(text)) bytes, and stores the decoded length.
+// Returns 0 on success, else (with nothing written):
+//   1 text, out or length is null;
+//   2 the text length is not a multiple of 4 (or too long to decode);
+//   3 a "=" before the last two characters;
+//   4 a "=" second to last that is not followed by "=";
+//   5 a character outside the alphabet.
+// The whole text is checked before anything is written.
+int Base64Decode(const char* text, unsigned char* out, int* length);
+
+// Decodes the base64 text (taken as UTF-8) into a new buffer of
+// Base64DecodedSize + 1 bytes that always ends with a zero byte. *length
+// receives the decoded length, 0 when the text does not decode. The caller
+// frees *buffer with free(); it is null only when memory ran out. Returns the
+// decoded length.
+int DecodeBase64Text(const platform::UString& text, unsigned char** buffer, int* length);
+
+// The UTF-8 bytes up to the first zero byte, decoded (malformed sequences
+// become U+FFFD). Always true.
+bool Utf8ToCString(std::string_view utf8, platform::UString& text);
+
+// The text up to its first zero character in the given code page (see
+// CodePageName); a character the code page lacks becomes "?". Always true.
+bool WideToCodePageString(platform::UStringView text, std::string& bytes, unsigned code_page);
+
+// The text up to its first zero character in the ANSI code page.
+std::string WideToAnsiCString(platform::UStringView text);
+
+// The text up to its first zero character as UTF-8. Always true.
+bool WideToUtf8String(platform::UStringView text, std::string& utf8);
