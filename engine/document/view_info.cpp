@@ -1,6 +1,7 @@
 #include "engine/document/view_info.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/base/muldiv.h"
 #include "platform/text/ustring.h"
@@ -16,11 +17,13 @@ constexpr platform::ColorRef kBlack = platform::Rgb(0, 0, 0);
 
 // The view's own ruler-corner picture: four frames of size r, each a small
 // triangle pointing to the label's top edge as the label is shown.
-const platform::Bitmap32& OrientationMarks(int r) {
-  static platform::Bitmap32 strip;
+platform::Bitmap32 OrientationMarks(int r) {
+  static std::mutex mutex;
+  static platform::Bitmap32 cached;
   static int made = 0;
-  if (made == r) return strip;
-  strip = platform::Bitmap32(4 * r, r);
+  std::lock_guard<std::mutex> lock(mutex);
+  if (made == r) return cached;
+  platform::Bitmap32 strip(4 * r, r);
   strip.Fill(kWhite);
   {
     platform::DeviceContext dc(strip);
@@ -38,6 +41,7 @@ const platform::Bitmap32& OrientationMarks(int r) {
     }
   }
   made = r;
+  cached = strip;
   return strip;
 }
 
@@ -205,7 +209,10 @@ void CMVViewInfo::DrawRulers(platform::DeviceContext& dc, int x, int y, const pl
   const platform::Bitmap32& picture =
       m_settings.rulerPicture ? *m_settings.rulerPicture : OrientationMarks(R);
   int frame = (face.rotation + face.viewrotate) % 4;
-  dc.BitBlt(x, y, R, R, picture, frame * R, 0, platform::RasterOp::kSrcCopy);
+  // A negative turn sum (a damaged template) has no frame: the box stays
+  // white rather than showing pixels from outside the picture.
+  if (frame >= 0 && (frame + 1) * R <= picture.width())
+    dc.BitBlt(x, y, R, R, picture, frame * R, 0, platform::RasterOp::kSrcCopy);
   dc.SetTextAlign(oldAlign);
   dc.SetBkMode(oldMode);
   dc.SelectFont(oldFont);
