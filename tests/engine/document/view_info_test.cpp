@@ -231,3 +231,32 @@ TEST(ViewPaintTest, DrawPaintsWorkspaceFaceObjectsAndRulers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewPaintTest, RulerCornerShowsTheLabelOrientation) {
+  std::vector<std::string> corners;
+  for (int rotation : {0, 1, 2, 3, -1}) {
+    FakeLayer layer;
+    layer.face = Label(3000, 2000);
+    layer.face.rotation = rotation;
+    CMVViewInfo view;
+    view.layer = &layer;
+    view.zoom = 100;
+    platform::Bitmap32 bmp(100, 100);
+    {
+      platform::DeviceContext dc(bmp);
+      view.DrawRulers(dc, 0, 0, {0, 0, 100, 100});
+    }
+    std::string box;
+    for (int y = 0; y < 13; ++y)
+      for (int x = 0; x < 13; ++x) box += bmp.GetPixel(x, y) == kWhite ? '.' : '#';
+    corners.push_back(box);
+  }
+  // Four different frames; a negative turn leaves the box white.
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) EXPECT_NE(corners[i], corners[j]) << i << " " << j;
+  EXPECT_EQ(corners[4], std::string(169, '.'));
+}
+
+}  // namespace
