@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/document/font_average_size.h"
 #include "platform/base/muldiv.h"
 
 using platform::MulDiv;
@@ -130,13 +131,11 @@ int CFontsEnum::CreateFontObject(platform::Font& target, platform::LogFont lf,
     lf.width = -std::abs(static_cast<int>(static_cast<long long>(W) * res.dpiX / 7200));
   }
   if (W == 0) {
-    platform::Font temp = platform::Font::Create(lf);
-    int a = temp ? temp.Metrics().aveCharWidth : 0;
+    int a = GetFontAverageSize(platform::Font::Create(lf)).first;
     if (ratio != 10000) lf.width = -MulDiv(a, ratio, 10000);
   } else if (W < 0) {
     lf.width = 0;
-    platform::Font temp = platform::Font::Create(lf);
-    int a = temp ? temp.Metrics().aveCharWidth : 0;
+    int a = GetFontAverageSize(platform::Font::Create(lf)).first;
     lf.width = -MulDiv(std::abs(W), a, 10000);
   }
   target = platform::Font::Create(lf);
