@@ -52,7 +52,9 @@ std::string MakeTempDir(const std::string& prefix) {
   return path;
 }
 
-std::string Fixture(const std::string& relative) { return std::string(KVZ_FIXTURES_DIR) + "/" + relative; }
+std::string Fixture(const std::string& relative) {
+  return std::string(KVZ_FIXTURES_DIR) + "/" + relative;
+}
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,113 @@
+// Two-dimensional symbol encoding beside zint on the same data: QR Code,
+// Data Matrix and PDF417, from data bytes to the finished module matrix.
+// After the run it prints our time divided by zint's for each symbology
+// (below 1 means we are faster).
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "engine/barcode/data_matrix.h"
+#include "engine/barcode/pdf417.h"
+#include "engine/barcode/qr_code.h"
+
+namespace {
+
+std::string Sample(int count) {
+  static const std::string text =
+      "Korvane label 2026-12-13 LOT A77/4410, net 12.5 kg, best before 2027-06-30; ";
+  std::string s;
+  while (static_cast<int>(s.size()) < count) s += text;
+  s.resize(static_cast<std::size_t>(count));
+  return s;
+}
+
+const std::string kQrData = Sample(300);
+const std::string kDmData = Sample(300);
+const std::string kPdfData = Sample(600);
+
+const unsigned char* Bytes(const std::string& s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+void RunZint(benchmark::State& state, int symbology, const std::string& data, int option_1) {
+  zint_symbol* sym = ZBarcode_Create();
+  for (auto _ : state) {
+    ZBarcode_Clear(sym);
+    sym->symbology = symbology;
+    sym->input_mode = DATA_MODE;
+    sym->option_1 = option_1;
+    int rc = ZBarcode_Encode(sym, Bytes(data), static_cast<int>(data.size()));
+    benchmark::DoNotOptimize(rc);
+  }
+  ZBarcode_Delete(sym);
+}
+
+void BM_QrCode_Ours(benchmark::State& state) {
+  static QrMatrix m;
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeQrData(1, 0, 1, -1, Bytes(kQrData), 300, &m));
+}
+void BM_QrCode_Zint(benchmark::State& state) {
+  RunZint(state, BARCODE_QRCODE, kQrData, 2);
+}
+
+void BM_DataMatrix_Ours(benchmark::State& state) {
+  static DataMatrixSymbol s;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildDataMatrixSymbol(Bytes(kDmData), 300, &s));
+}
+void BM_DataMatrix_Zint(benchmark::State& state) {
+  RunZint(state, BARCODE_DATAMATRIX, kDmData, 0);
+}
+
+void BM_Pdf417_Ours(benchmark::State& state) {
+  Pdf417Symbol s;
+  for (auto _ : state) {
+    int rows = 0, columns = 0, level = -1;
+    benchmark::DoNotOptimize(BuildPdf417Symbol(Bytes(kPdfData), 600, &rows, &columns, &level, 1, 3, 0, &s));
+  }
+}
+void BM_Pdf417_Zint(benchmark::State& state) {
+  RunZint(state, BARCODE_PDF417, kPdfData, -1);
+}
+
+BENCHMARK(BM_QrCode_Ours);
+BENCHMARK(BM_QrCode_Zint);
+BENCHMARK(BM_DataMatrix_Ours);
+BENCHMARK(BM_DataMatrix_Zint);
+BENCHMARK(BM_Pdf417_Ours);
+BENCHMARK(BM_Pdf417_Zint);
+
+// Console output as usual, keeping each benchmark's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    for (const char* name : {"QrCode", "DataMatrix", "Pdf417"}) {
+      auto ours = times_.find(std::string("BM_") + name + "_Ours");
+      auto zint = times_.find(std::string("BM_") + name + "_Zint");
+      if (ours == times_.end() || zint == times_.end() || zint->second <= 0) continue;
+      std::printf("%-10s ours/zint = %.3f\n", name, ours->second / zint->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

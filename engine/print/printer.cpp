@@ -1,0 +1,139 @@
+#include "engine/print/printer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/folders/folders.h"
+
+CPrinter::CPrinter() = default;
+
+CPrinter::CPrinter(std::ostream* stream) : stream_(stream), type_(kStream) {}
+
+CPrinter::CPrinter(const char16_t* printer, const char16_t* document) {
+  if (printer != nullptr) {
+    type_ = kSpooler;
+    printer_name_ = printer;
+    if (document != nullptr) document_name_ = document;
+  }
+}
+
+CPrinter::~CPrinter() {
+  bool open = (type_ == kOutputFile && file_) || (type_ == kSpooler && job_.is_open()) ||
+              (type_ == kStream && stream_open_);
+  if (open) Close();
+}
+
+void CPrinter::Fail(const std::string& message) {
+  failed_ = true;
+  error_ = message;
+}
+
+std::string CPrinter::OutputFilePath() {
+  // The desktop is created when the user has none yet; without a desktop
+  // there is no output file (never a file in the working folder).
+  std::string desktop = platform::EnsureSpecialFolder(platform::SpecialFolder::kDesktop);
+  return desktop.empty() ? std::string() : desktop + "/OutFile.txt";
+}
+
+int CPrinter::Open() {
+  failed_ = false;
+  error_.clear();
+  switch (type_) {
+    case kOutputFile: {
+      file_.reset();
+      std::string path = OutputFilePath();
+      if (path.empty()) {
+        Fail("the desktop folder for the output file cannot be made");
+        return 1;
+      }
+      file_.reset(std::fopen(path.c_str(), "wb"));
+      if (!file_) {
+        Fail("cannot create the output file " + path + ": " + std::strerror(errno));
+        return 1;
+      }
+      return 0;
+    }
+    case kSpooler: {
+      platform::UString title = document_name_.empty() ? platform::UString(u"Mirovad") : document_name_;
+      platform::SpoolerStatus status = job_.Open(platform::ToUtf8(printer_name_), platform::ToUtf8(title));
+      if (!status.ok()) {
+        Fail(status.message);
+        return 1;
+      }
+      return 0;
+    }
+    case kStream:
+      if (stream_ == nullptr) {
+        Fail("no stream to print into");
+        return 1;
+      }
+      stream_open_ = true;
+      return 0;
+  }
+  return 1;
+}
+
+bool CPrinter::Write(const void* bytes, std::uint32_t count, std::uint32_t* written) {
+  if (written != nullptr) *written = 0;
+  if (count == 0) return true;
+  if (bytes == nullptr) return false;
+  switch (type_) {
+    case kOutputFile:
+      if (!file_) return false;
+      if (std::fwrite(bytes, 1, count, file_.get()) != count) {
+        Fail("writing the output file failed: " + std::string(std::strerror(errno)));
+        return false;
+      }
+      return true;
+    case kSpooler: {
+      platform::SpoolerStatus status = job_.Write(bytes, count);
+      if (!status.ok()) {
+        Fail(status.message);
+        return false;
+      }
+      if (written != nullptr) *written = count;
+      return true;
+    }
+    case kStream:
+      if (!stream_open_) return false;
+      stream_->write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+      if (!*stream_) {
+        Fail("writing the stream failed");
+        return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+bool CPrinter::WriteText(const char* text, std::uint32_t* written) {
+  if (text == nullptr) return false;
+  return Write(text, static_cast<std::uint32_t>(std::strlen(text)), written);
+}
+
+bool CPrinter::WriteString(const std::string& text) {
+  return WriteText(text.c_str());
+}
+
+int CPrinter::Close() {
+  switch (type_) {
+    case kOutputFile:
+      if (file_) {
+        std::FILE* file = file_.release();
+        if (std::fclose(file) != 0)
+          Fail("writing the output file failed: " + std::string(std::strerror(errno)));
+      }
+      return 1;
+    case kSpooler: {
+      if (!job_.is_open()) return 0;
+      platform::SpoolerStatus status = job_.Close();
+      if (!status.ok()) Fail(status.message);
+      return 1;
+    }
+    case kStream:
+      if (stream_open_ && stream_ != nullptr) stream_->flush();
+      stream_open_ = false;
+      return 1;
+  }
+  return 1;
+}

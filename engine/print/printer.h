@@ -1,0 +1,74 @@
+// The byte sink of one print job (CPrinter): a raw job of the print
+// spooler, the output file "OutFile.txt" on the user's desktop, or a stream
+// of the caller's. Language generators only write through it; the print
+// processor opens, closes and deletes it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "platform/print/spooler.h"
+#include "platform/text/ustring.h"
+
+class CPrinter {
+ public:
+  enum Type { kOutputFile = 0, kSpooler = 1, kStream = 3 };
+
+  // The output file.
+  CPrinter();
+  // The caller's stream; the sink neither opens nor closes it, and the
+  // caller keeps it alive while the sink lives. A null stream cannot be
+  // opened.
+  explicit CPrinter(std::ostream* stream);
+  // A raw spooler job on the printer named after the document; the output
+  // file when printer is null.
+  CPrinter(const char16_t* printer, const char16_t* document);
+  // Closes the sink when it is still open.
+  virtual ~CPrinter();
+  CPrinter(const CPrinter&) = delete;
+  CPrinter& operator=(const CPrinter&) = delete;
+
+  // 0 when the target is open, 1 when it cannot be opened (error() says
+  // why).
+  int Open();
+  // Writes the bytes; false when they could not be written. The written
+  // count, when asked for, is the number of bytes taken.
+  bool Write(const void* bytes, std::uint32_t count, std::uint32_t* written = nullptr);
+  // Writes a zero-terminated text in the system code page (without its
+  // terminating zero).
+  bool WriteText(const char* text, std::uint32_t* written = nullptr);
+  // Writes the text of a string.
+  bool WriteString(const std::string& text);
+  // Ends the job: 1, or 0 for a spooler sink that is not open. A job that
+  // the spooler did not take in the end is reported by failed().
+  int Close();
+
+  Type type() const { return type_; }
+  // True once an open, a write or the end of the job failed.
+  bool failed() const { return failed_; }
+  const std::string& error() const { return error_; }
+  // Path of the output file.
+  static std::string OutputFilePath();
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const {
+      if (file != nullptr) std::fclose(file);
+    }
+  };
+
+  void Fail(const std::string& message);
+
+  platform::UString printer_name_;
+  platform::UString document_name_;
+  platform::RawPrintJob job_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::ostream* stream_ = nullptr;
+  Type type_ = kOutputFile;
+  bool stream_open_ = false;
+  bool failed_ = false;
+  std::string error_;
+};

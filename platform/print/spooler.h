@@ -1,0 +1,128 @@
+// The print spooler: CUPS destinations stand in for the printers the engine
+// lists, and raw CUPS jobs for the spooler jobs it writes printer commands
+// into. The client talks to the server named by CUPS_SERVER (or the CUPS
+// client configuration), so tests can point it at a private scheduler.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/print/devmode.h"
+
+namespace platform {
+
+enum class SpoolerError {
+  kNone = 0,
+  kServerUnavailable,  // no scheduler answers at the configured address
+  kNoSuchPrinter,      // the destination does not exist (or vanished)
+  kRefused,            // the scheduler refused the request (stopped queue, rights, ...)
+  kWriteFailed,        // sending job data failed
+  kNotOpen,            // the job was not open
+};
+
+// Outcome of a spooler call: kNone, or an error with a readable message
+// that names the server or the printer.
+struct SpoolerStatus {
+  SpoolerError error = SpoolerError::kNone;
+  std::string message;
+
+  bool ok() const { return error == SpoolerError::kNone; }
+};
+
+// One paper a destination offers; sizes in hundredths of a millimetre.
+struct PrintMedia {
+  std::string key;   // the media name the scheduler uses (PWG self-describing)
+  std::string name;  // short display name ("A4", "4x6", "100x30mm")
+  int width = 0;
+  int length = 0;
+  // The settings block's paper code for the standard sizes (9 for A4),
+  // 0 for any other size.
+  int paper_code = 0;
+};
+
+// What the engine learns of one print queue.
+struct PrintDestination {
+  std::string name;            // queue name
+  bool is_default = false;     // the user's or the server's default
+  std::string make_and_model;  // stands for the driver name
+  std::string device_uri;      // stands for the port name
+  std::string info;
+  std::string location;
+  bool has_ppd = false;            // the queue has a driver description
+  std::string ppd_file_name;       // the description's PCFileName (file part)
+  std::string ppd_manufacturer;    // its Manufacturer
+  bool capabilities_read = false;  // the scheduler answered the capability query
+  // Queue default resolution (dots per inch; 0 when the queue names none).
+  int default_xres = 0;
+  int default_yres = 0;
+  // First resolution the device supports (0 when none is listed).
+  int device_xres = 0;
+  int device_yres = 0;
+  // Fixed papers, in the scheduler's order, and the default one's key.
+  std::vector<PrintMedia> media;
+  std::string default_media;
+  // Free paper sizes between these extents when the queue takes them.
+  bool custom_size = false;
+  int custom_min_width = 0;
+  int custom_min_length = 0;
+  int custom_max_width = 0;
+  int custom_max_length = 0;
+  // The queue option mirovad-language (a printer language code), when set
+  // to a number.
+  std::optional<int> language;
+};
+
+// Every destination of the scheduler (instances left out), in the
+// scheduler's order. An unreachable scheduler gives kServerUnavailable and
+// an empty list; a scheduler without queues gives an empty list and kNone.
+SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out);
+
+// One destination by queue name (the scheduler compares names without
+// regard to case); kNoSuchPrinter when it does not exist.
+SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out);
+
+// The name of the default destination; empty when there is none or the
+// scheduler cannot be reached.
+std::string GetDefaultPrintDestinationName();
+
+// The settings block a destination is described by: a public header only
+// (dmDriverExtra 0), with the device name, the queue's default resolution
+// as print quality and y resolution, and its default paper.
+DevModeBlock DestinationDevMode(const PrintDestination& destination);
+
+// A raw job: bytes go to the printer unchanged (no filters). Open, Write
+// any number of times, Close. A job that is destroyed while still open is
+// cancelled, so a failed print never leaves half a job in the queue.
+class RawPrintJob {
+ public:
+  RawPrintJob();
+  ~RawPrintJob();
+  RawPrintJob(const RawPrintJob&) = delete;
+  RawPrintJob& operator=(const RawPrintJob&) = delete;
+
+  // Creates the job on the printer with the given title and starts its one
+  // document. Fails when the scheduler is down, the printer does not exist
+  // or refuses jobs.
+  SpoolerStatus Open(const std::string& printer, const std::string& title);
+  // Sends bytes of the document; kWriteFailed when the scheduler stops
+  // taking them, kNotOpen when no job is open.
+  SpoolerStatus Write(const void* data, std::size_t size);
+  // Ends the document so the job prints; kNotOpen when no job was open.
+  SpoolerStatus Close();
+  // Cancels an open job.
+  void Cancel();
+
+  bool is_open() const { return job_id_ != 0; }
+  int job_id() const { return job_id_; }
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+  std::string printer_;
+  int job_id_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,216 @@
+#include "platform/print/spooler.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/cups_server.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using kvztest::CupsServer;
+using platform::PrintDestination;
+using platform::SpoolerError;
+
+// One private scheduler with a raw queue behind a loopback listener and a
+// label-printer queue with a driver description.
+class SpoolerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CupsServer& server = CupsServer::Shared();
+    if (!server.running()) return;
+    listener_ = new kvztest::LoopbackListener();
+    std::string ppds = server.CompilePpds(kvztest::Fixture("cups/label_printers.drv"));
+    ready_ = listener_->listening() && !ppds.empty() &&
+             server.AddQueue("spool_raw", listener_->uri(), "",
+                             {"mirovad-language-default=1", "printer-resolution-default=203dpi"}) &&
+             server.AddQueue("spool_zebra", "socket://127.0.0.1:9", ppds + "/zt410.ppd") &&
+             server.SetDefaultQueue("spool_zebra");
+  }
+  static void TearDownTestSuite() {
+    delete listener_;
+    listener_ = nullptr;
+  }
+  void SetUp() override {
+    CupsServer& server = CupsServer::Shared();
+    ASSERT_TRUE(server.running()) << server.error();
+    ASSERT_TRUE(ready_) << server.error();
+  }
+
+  static const PrintDestination* Find(const std::vector<PrintDestination>& list, const std::string& name) {
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const PrintDestination& d) { return d.name == name; });
+    return it == list.end() ? nullptr : &*it;
+  }
+
+  static kvztest::LoopbackListener* listener_;
+  static bool ready_;
+};
+
+kvztest::LoopbackListener* SpoolerTest::listener_ = nullptr;
+bool SpoolerTest::ready_ = false;
+
+TEST_F(SpoolerTest, ListsQueuesWithDriverResolutionPapersAndLanguageOption) {
+  std::vector<PrintDestination> list;
+  platform::SpoolerStatus status = platform::ListPrintDestinations(&list);
+  ASSERT_TRUE(status.ok()) << status.message;
+
+  const PrintDestination* raw = Find(list, "spool_raw");
+  ASSERT_NE(raw, nullptr);
+  EXPECT_FALSE(raw->is_default);
+  EXPECT_FALSE(raw->has_ppd);
+  EXPECT_EQ(raw->device_uri, listener_->uri());
+  EXPECT_EQ(raw->language, 1);
+  EXPECT_EQ(raw->default_xres, 203);
+  EXPECT_TRUE(raw->capabilities_read);
+  EXPECT_TRUE(raw->media.empty());
+
+  const PrintDestination* zebra = Find(list, "spool_zebra");
+  ASSERT_NE(zebra, nullptr);
+  EXPECT_TRUE(zebra->is_default);
+  EXPECT_TRUE(zebra->has_ppd);
+  EXPECT_EQ(zebra->make_and_model, "Zebra ZT410-203dpi ZPL, 1.0");
+  EXPECT_EQ(zebra->ppd_file_name, "ZT410.PPD");
+  EXPECT_EQ(zebra->ppd_manufacturer, "Zebra");
+  EXPECT_FALSE(zebra->language.has_value());
+  EXPECT_EQ(zebra->default_xres, 203);
+  EXPECT_EQ(zebra->default_yres, 203);
+  EXPECT_EQ(zebra->device_xres, 203);
+  ASSERT_EQ(zebra->media.size(), 2u);
+  EXPECT_EQ(zebra->media[1].width, 10000);  // 100 x 30 mm in hundredths
+  EXPECT_EQ(zebra->media[1].length, 3000);
+  EXPECT_TRUE(zebra->custom_size);
+  EXPECT_EQ(zebra->custom_min_width, 635);  // 0.25 in
+  EXPECT_GT(zebra->custom_max_length, zebra->custom_min_length);
+
+  EXPECT_EQ(platform::GetDefaultPrintDestinationName(), "spool_zebra");
+}
+
+TEST_F(SpoolerTest, DestinationSettingsBlockCarriesNameResolutionAndPaper) {
+  PrintDestination zebra;
+  ASSERT_TRUE(platform::GetPrintDestination("spool_zebra", &zebra).ok());
+  platform::DevModeBlock block = platform::DestinationDevMode(zebra);
+  ASSERT_TRUE(block.IsUsable());
+  EXPECT_EQ(block.ReadText(platform::devmode::kDeviceName, 32), u"spool_zebra");
+  EXPECT_EQ(block.PrintQuality(), 203);
+  EXPECT_EQ(block.YResolution(), 203);
+  EXPECT_EQ(block.DriverExtra(), 0);
+  EXPECT_EQ(block.PaperSize(), platform::devmode::kPaperUser);
+  EXPECT_EQ(block.ReadI16(platform::devmode::kPaperWidth), 1016);  // 4 x 6 in, tenths of a millimetre
+  EXPECT_EQ(block.ReadI16(platform::devmode::kPaperLength), 1524);
+}
+
+TEST_F(SpoolerTest, NamedLookupIgnoresCaseAndReportsMissingPrinters) {
+  PrintDestination found;
+  EXPECT_TRUE(platform::GetPrintDestination("SPOOL_ZEBRA", &found).ok());
+  EXPECT_EQ(found.ppd_file_name, "ZT410.PPD");
+  platform::SpoolerStatus missing = platform::GetPrintDestination("no_such_queue", &found);
+  EXPECT_EQ(missing.error, SpoolerError::kNoSuchPrinter);
+  EXPECT_NE(missing.message.find("no_such_queue"), std::string::npos);
+}
+
+TEST_F(SpoolerTest, RawJobArrivesByteForByteWithItsTitle) {
+  std::string payload = "^XA^FO10,10^FDA^FS^XZ";
+  payload.push_back('\0');
+  payload.push_back(static_cast<char>(0xFF));
+  for (int i = 0; i < 70000; ++i) payload.push_back(static_cast<char>(i * 7));
+  platform::RawPrintJob job;
+  platform::SpoolerStatus opened = job.Open("spool_raw", "标签 Job");
+  ASSERT_TRUE(opened.ok()) << opened.message;
+  int id = job.job_id();
+  ASSERT_TRUE(job.Write(payload.data(), 1000).ok());
+  ASSERT_TRUE(job.Write(payload.data() + 1000, payload.size() - 1000).ok());
+  ASSERT_TRUE(job.Close().ok());
+  EXPECT_FALSE(job.is_open());
+  EXPECT_EQ(job.Close().error, SpoolerError::kNotOpen);
+
+  EXPECT_TRUE(listener_->WaitForPayload(payload, std::chrono::seconds(20)))
+      << "connections: " << listener_->Received().size() << "\n"
+      << CupsServer::Shared().LogTail();
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(10)));
+  bool seen = false;
+  for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
+    if (info.id != id) continue;
+    seen = true;
+    EXPECT_EQ(info.title, "标签 Job");
+    EXPECT_EQ(info.state, IPP_JSTATE_COMPLETED);
+  }
+  EXPECT_TRUE(seen);
+}
+
+TEST(SpoolerWithoutScheduler, NamesThatAreNoQueueNamesNameNoPrinter) {
+  for (const char* name : {"", "../admin", "spool_raw?x=1", "spool raw", "spool#raw", "spool_raw/x"}) {
+    SCOPED_TRACE(name);
+    PrintDestination found;
+    EXPECT_EQ(platform::GetPrintDestination(name, &found).error, SpoolerError::kNoSuchPrinter);
+    platform::RawPrintJob job;
+    EXPECT_EQ(job.Open(name, "t").error, SpoolerError::kNoSuchPrinter);
+    EXPECT_FALSE(job.is_open());
+  }
+}
+
+TEST_F(SpoolerTest, OverlongTitleIsCutAtACharacterBoundary) {
+  std::string title;
+  for (int i = 0; i < 100; ++i) title += "标";  // 300 bytes of UTF-8
+  platform::RawPrintJob job;
+  ASSERT_TRUE(job.Open("spool_raw", title).ok());
+  int id = job.job_id();
+  ASSERT_TRUE(job.Write("x", 1).ok());
+  ASSERT_TRUE(job.Close().ok());
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(10)));
+  for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
+    if (info.id == id) {
+      EXPECT_EQ(info.title, title.substr(0, 255));
+    }
+  }
+}
+
+TEST_F(SpoolerTest, JobDestroyedWhileOpenIsCancelled) {
+  int id = 0;
+  {
+    platform::RawPrintJob job;
+    ASSERT_TRUE(job.Open("spool_raw", "abandoned").ok());
+    id = job.job_id();
+    ASSERT_TRUE(job.Write("half", 4).ok());
+  }
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(10)));
+  for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
+    if (info.id == id) {
+      EXPECT_NE(info.state, IPP_JSTATE_COMPLETED);
+    }
+  }
+}
+
+TEST_F(SpoolerTest, VanishedPrinterFailsClearly) {
+  CupsServer& server = CupsServer::Shared();
+  ASSERT_TRUE(server.AddQueue("spool_gone", "socket://127.0.0.1:9"));
+  PrintDestination gone;
+  ASSERT_TRUE(platform::GetPrintDestination("spool_gone", &gone).ok());
+  ASSERT_TRUE(server.RemoveQueue("spool_gone"));
+
+  platform::RawPrintJob job;
+  platform::SpoolerStatus status = job.Open("spool_gone", "late");
+  EXPECT_EQ(status.error, SpoolerError::kNoSuchPrinter) << status.message;
+  EXPECT_NE(status.message.find("spool_gone"), std::string::npos);
+  EXPECT_FALSE(job.is_open());
+  EXPECT_EQ(job.Write("x", 1).error, SpoolerError::kNotOpen);
+}
+
+TEST(SpoolerWithoutScheduler, SchedulerNotRunningFailsClearly) {
+  std::string dead = kvztest::MakeTempDir("nocups") + "/cups.sock";
+  kvztest::ScopedCupsServer scoped(dead);
+  std::vector<PrintDestination> list;
+  platform::SpoolerStatus status = platform::ListPrintDestinations(&list);
+  EXPECT_EQ(status.error, SpoolerError::kServerUnavailable);
+  EXPECT_NE(status.message.find(dead), std::string::npos);
+  EXPECT_TRUE(list.empty());
+  PrintDestination one;
+  EXPECT_EQ(platform::GetPrintDestination("spool_raw", &one).error, SpoolerError::kServerUnavailable);
+  EXPECT_EQ(platform::GetDefaultPrintDestinationName(), "");
+  platform::RawPrintJob job;
+  EXPECT_EQ(job.Open("spool_raw", "x").error, SpoolerError::kServerUnavailable);
+}
+
+}  // namespace

@@ -1,0 +1,454 @@
+#include "tests/support/cups_server.h"
+
+#include <arpa/inet.h>
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/test_env.h"
+
+namespace kvztest {
+namespace {
+
+// Ends the shared scheduler after the last test, before static destruction.
+class CupsServerEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override;
+};
+
+std::unique_ptr<CupsServer>& SharedStorage() {
+  static std::unique_ptr<CupsServer> server;
+  return server;
+}
+
+void CupsServerEnvironment::TearDown() {
+  if (SharedStorage()) SharedStorage()->Stop();
+}
+
+[[maybe_unused]] auto* const g_cups_environment =
+    ::testing::AddGlobalTestEnvironment(new CupsServerEnvironment);
+
+// A loopback port nobody listens on right now.
+int FreeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof(addr);
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+// True when something accepts connections on the local socket.
+bool SocketAnswers(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+  close(fd);
+  return ok;
+}
+
+// Starts a program with its output appended to a file; the child dies with
+// this process so nothing outlives a crashed test program.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& output) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  int null_in = open("/dev/null", O_RDONLY);
+  if (null_in >= 0) {
+    dup2(null_in, STDIN_FILENO);
+    close(null_in);
+  }
+  execvp(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// Removes the folders of schedulers whose test program died without
+// cleaning up (the scheduler itself died with it).
+void RemoveAbandonedFolders() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with("kvzcups-")) continue;
+    std::string owner = ReadFileBytes(entry.path().string() + "/owner.pid");
+    pid_t pid = static_cast<pid_t>(std::atol(owner.c_str()));
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// LoopbackListener
+
+LoopbackListener::LoopbackListener() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 8) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+    close(fd);
+    return;
+  }
+  listen_fd_ = fd;
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { Run(); });
+}
+
+LoopbackListener::~LoopbackListener() {
+  if (stop_pipe_[1] >= 0) {
+    char byte = 0;
+    [[maybe_unused]] ssize_t n = write(stop_pipe_[1], &byte, 1);
+  }
+  if (thread_.joinable()) thread_.join();
+  for (int fd : {listen_fd_, stop_pipe_[0], stop_pipe_[1]}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+std::string LoopbackListener::uri() const {
+  return "socket://127.0.0.1:" + std::to_string(port_);
+}
+
+// Serves one connection at a time (a queue sends its jobs one after the
+// other) until the stop pipe is written.
+void LoopbackListener::Run() {
+  for (;;) {
+    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents != 0) return;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    int conn = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (conn < 0) continue;
+    std::string bytes;
+    char buffer[65536];
+    bool stopped = false;
+    for (;;) {
+      pollfd cfds[2] = {{conn, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+      if (poll(cfds, 2, -1) < 0) continue;
+      if (cfds[1].revents != 0) {
+        stopped = true;
+        break;
+      }
+      ssize_t n = read(conn, buffer, sizeof(buffer));
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(conn);
+    if (stopped) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_.push_back(std::move(bytes));
+    }
+    changed_.notify_all();
+  }
+}
+
+bool LoopbackListener::WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+}
+
+bool LoopbackListener::WaitForPayload(const std::string& bytes, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    for (const std::string& received : received_) {
+      if (received == bytes) return true;
+    }
+    return false;
+  });
+}
+
+std::vector<std::string> LoopbackListener::Received() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+// ---------------------------------------------------------------------------
+// CupsServer
+
+CupsServer& CupsServer::Shared() {
+  std::unique_ptr<CupsServer>& server = SharedStorage();
+  if (!server) {
+    server.reset(new CupsServer());
+    server->Start();
+  }
+  return *server;
+}
+
+CupsServer::CupsServer() = default;
+
+CupsServer::~CupsServer() {
+  Stop();
+}
+
+bool CupsServer::WriteConfiguration() {
+  const std::string root = folder_ + "/etc";
+  for (const char* sub : {"/etc", "/spool", "/spool/tmp", "/state", "/cache", "/log", "/ppd"}) {
+    std::filesystem::create_directories(folder_ + sub);
+  }
+  std::ofstream files(root + "/cups-files.conf");
+  files << "ServerRoot " << root << "\n"
+        << "RequestRoot " << folder_ << "/spool\n"
+        << "TempDir " << folder_ << "/spool/tmp\n"
+        << "StateDir " << folder_ << "/state\n"
+        << "CacheDir " << folder_ << "/cache\n"
+        << "AccessLog " << folder_ << "/log/access_log\n"
+        << "ErrorLog " << folder_ << "/log/error_log\n"
+        << "PageLog " << folder_ << "/log/page_log\n"
+        << "SystemGroup root\n";
+  std::ofstream conf(root + "/cupsd.conf");
+  conf << "Listen 127.0.0.1:" << port_ << "\n"
+       << "Listen " << socket_path_ << "\n"
+       << "LogLevel info\n"
+       << "MaxLogSize 0\n"
+       << "Browsing No\n"
+       << "WebInterface No\n"
+       << "DefaultAuthType None\n"
+       << "ErrorPolicy abort-job\n"
+       << "PreserveJobHistory Yes\n"
+       << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+       << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+       << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n";
+  return static_cast<bool>(files) && static_cast<bool>(conf);
+}
+
+bool CupsServer::Start() {
+  RemoveAbandonedFolders();
+  char pattern[] = "/tmp/kvzcups-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    error_ = "cannot make the scheduler's folder";
+    return false;
+  }
+  folder_ = pattern;
+  // The scheduler runs its backends as an unprivileged user, which must be
+  // able to reach the spool below this folder.
+  chmod(folder_.c_str(), 0755);
+  WriteFileBytes(folder_ + "/owner.pid", std::to_string(getpid()));
+  socket_path_ = folder_ + "/cups.sock";
+  // The client reads defaults and printer options of the user and the
+  // machine (lpoptions, client.conf); these come from the private folders
+  // too, so a developer's own printer set-up cannot change a test.
+  std::filesystem::create_directories(folder_ + "/home");
+  setenv("HOME", (folder_ + "/home").c_str(), 1);
+  setenv("CUPS_SERVERROOT", (folder_ + "/etc").c_str(), 1);
+  setenv("CUPS_SERVER", socket_path_.c_str(), 1);
+  cupsSetServer(socket_path_.c_str());
+
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = FreeLoopbackPort();
+    if (port_ == 0 || !WriteConfiguration()) {
+      error_ = "cannot prepare the scheduler's configuration";
+      return false;
+    }
+    pid_ = SpawnProgram("cupsd",
+                        {"-f", "-c", folder_ + "/etc/cupsd.conf", "-s", folder_ + "/etc/cups-files.conf"},
+                        folder_ + "/log/cupsd.out");
+    if (pid_ <= 0) {
+      pid_ = -1;
+      error_ = "cannot start cupsd";
+      return false;
+    }
+    for (int waited = 0; waited < 500; ++waited) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      if (SocketAnswers(socket_path_)) {
+        error_.clear();
+        return true;
+      }
+      usleep(20000);
+    }
+    if (pid_ > 0) {  // started but never answered
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+    error_ = "cupsd did not start: " + LogTail() + ReadFileBytes(folder_ + "/log/cupsd.out");
+  }
+  return false;
+}
+
+void CupsServer::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    bool ended = false;
+    for (int waited = 0; waited < 250 && !ended; ++waited) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        ended = true;
+      } else {
+        usleep(20000);
+      }
+    }
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  if (!folder_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    folder_.clear();
+  }
+}
+
+int CupsServer::RunTool(const std::string& program, const std::vector<std::string>& args,
+                        std::string* output) {
+  std::string out_file = folder_ + "/log/tool.out";
+  unlink(out_file.c_str());
+  pid_t pid = SpawnProgram(program, args, out_file);
+  if (pid <= 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (output != nullptr) *output = ReadFileBytes(out_file);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool CupsServer::Lpadmin(const std::vector<std::string>& args) {
+  std::string output;
+  int rc = RunTool("lpadmin", args, &output);
+  if (rc != 0) error_ = "lpadmin failed (" + std::to_string(rc) + "): " + output;
+  return rc == 0;
+}
+
+bool CupsServer::AddQueue(const std::string& name, const std::string& device_uri, const std::string& ppd,
+                          const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"-p", name, "-E", "-v", device_uri};
+  if (!ppd.empty()) {
+    args.push_back("-P");
+    args.push_back(ppd);
+  }
+  for (const std::string& option : options) {
+    args.push_back("-o");
+    args.push_back(option);
+  }
+  return Lpadmin(args);
+}
+
+bool CupsServer::RemoveQueue(const std::string& name) {
+  return Lpadmin({"-x", name});
+}
+
+bool CupsServer::SetDefaultQueue(const std::string& name) {
+  return Lpadmin({"-d", name});
+}
+
+std::string CupsServer::CompilePpds(const std::string& drv_file) {
+  std::string out = folder_ + "/ppd/" + std::filesystem::path(drv_file).stem().string();
+  std::string output;
+  int rc = RunTool("ppdc", {"-d", out, drv_file}, &output);
+  if (rc != 0) {
+    error_ = "ppdc failed (" + std::to_string(rc) + "): " + output;
+    return {};
+  }
+  return out;
+}
+
+std::vector<CupsJobInfo> CupsServer::Jobs(const std::string& printer) {
+  std::vector<CupsJobInfo> result;
+  http_t* http =
+      httpConnect2(socket_path_.c_str(), port_, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  if (http == nullptr) return result;
+  cups_job_t* jobs = nullptr;
+  int count = cupsGetJobs2(http, &jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  for (int i = 0; i < count; ++i) {
+    CupsJobInfo info;
+    info.id = jobs[i].id;
+    info.printer = jobs[i].dest != nullptr ? jobs[i].dest : "";
+    info.title = jobs[i].title != nullptr ? jobs[i].title : "";
+    info.format = jobs[i].format != nullptr ? jobs[i].format : "";
+    info.state = jobs[i].state;
+    result.push_back(std::move(info));
+  }
+  cupsFreeJobs(count, jobs);
+  httpClose(http);
+  return result;
+}
+
+bool CupsServer::WaitForJobDone(const std::string& printer, int job_id, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    for (const CupsJobInfo& job : Jobs(printer)) {
+      if (job.id == job_id && job.state >= IPP_JSTATE_STOPPED) return true;
+    }
+    usleep(20000);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+std::string CupsServer::LogTail(std::size_t bytes) const {
+  std::string log = ReadFileBytes(folder_ + "/log/error_log");
+  return log.size() > bytes ? log.substr(log.size() - bytes) : log;
+}
+
+// ---------------------------------------------------------------------------
+// ScopedCupsServer
+
+ScopedCupsServer::ScopedCupsServer(const std::string& server) {
+  if (const char* current = getenv("CUPS_SERVER")) {
+    previous_ = current;
+    had_previous_ = true;
+  }
+  setenv("CUPS_SERVER", server.c_str(), 1);
+  cupsSetServer(server.c_str());
+}
+
+ScopedCupsServer::~ScopedCupsServer() {
+  if (had_previous_) {
+    setenv("CUPS_SERVER", previous_.c_str(), 1);
+    cupsSetServer(previous_.c_str());
+  } else {
+    unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+  }
+}
+
+}  // namespace kvztest

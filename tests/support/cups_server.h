@@ -1,0 +1,137 @@
+// A private CUPS scheduler for tests: cupsd in the foreground on a loopback
+// port and a local socket, with its own configuration, spool, state, cache
+// and log folders in a temporary folder. The client side of this program
+// (CUPS_SERVER) is pointed at it while it runs. One scheduler serves a whole
+// test program (start it from a test environment or the first test that
+// needs it); it is stopped and its folder removed when the program ends, and
+// it dies with the test program if that crashes.
+//
+// LoopbackListener stands in for a network printer: it accepts connections
+// on 127.0.0.1 and keeps the bytes of each one, which is what a
+// socket://127.0.0.1:PORT queue sends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kvztest {
+
+class LoopbackListener {
+ public:
+  // Listens on an ephemeral loopback port at once.
+  LoopbackListener();
+  ~LoopbackListener();
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  bool listening() const { return listen_fd_ >= 0; }
+  int port() const { return port_; }
+  // "socket://127.0.0.1:PORT".
+  std::string uri() const;
+
+  // Waits until at least count connections have been closed by the sender;
+  // false on time-out.
+  bool WaitForConnections(std::size_t count, std::chrono::milliseconds timeout);
+  // Waits until a closed connection carried exactly these bytes; false on
+  // time-out.
+  bool WaitForPayload(const std::string& bytes, std::chrono::milliseconds timeout);
+  // The bytes of each closed connection, in order of closing.
+  std::vector<std::string> Received() const;
+
+ private:
+  void Run();
+
+  int listen_fd_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> received_;
+  std::thread thread_;
+};
+
+// A job as the scheduler lists it.
+struct CupsJobInfo {
+  int id = 0;
+  std::string printer;
+  std::string title;
+  std::string format;
+  int state = 0;  // ipp_jstate_t
+};
+
+class CupsServer {
+ public:
+  // The program's scheduler, started on first use. Check running() and
+  // fail with error() when it could not be started. Call it first from the
+  // test program's main thread: the scheduler is tied to the thread that
+  // starts it and dies with it.
+  static CupsServer& Shared();
+
+  ~CupsServer();
+  CupsServer(const CupsServer&) = delete;
+  CupsServer& operator=(const CupsServer&) = delete;
+
+  bool running() const { return pid_ > 0; }
+  const std::string& error() const { return error_; }
+  const std::string& folder() const { return folder_; }
+  const std::string& socket_path() const { return socket_path_; }
+  int port() const { return port_; }
+
+  // Runs lpadmin against this scheduler with the given arguments (no shell);
+  // true when it exits with 0. Its output goes to the error text otherwise.
+  bool Lpadmin(const std::vector<std::string>& args);
+  // A queue on the device; with a driver description when ppd is not empty;
+  // options are "name=value" texts passed as "-o".
+  bool AddQueue(const std::string& name, const std::string& device_uri, const std::string& ppd = "",
+                const std::vector<std::string>& options = {});
+  bool RemoveQueue(const std::string& name);
+  bool SetDefaultQueue(const std::string& name);
+  // Compiles the driver descriptions of a .drv source with ppdc into a
+  // folder below the scheduler's folder; returns that folder, empty on
+  // failure.
+  std::string CompilePpds(const std::string& drv_file);
+  // Jobs of a printer (all states), via the scheduler.
+  std::vector<CupsJobInfo> Jobs(const std::string& printer);
+  // Waits until the job has left the pending and processing states.
+  bool WaitForJobDone(const std::string& printer, int job_id, std::chrono::milliseconds timeout);
+  // Tail of the scheduler's error log, for failure messages.
+  std::string LogTail(std::size_t bytes = 4000) const;
+
+  // Stops the scheduler and removes its folder (also done at program end).
+  void Stop();
+
+ private:
+  CupsServer();
+  bool Start();
+  bool WriteConfiguration();
+  int RunTool(const std::string& program, const std::vector<std::string>& args, std::string* output);
+
+  std::string folder_;
+  std::string socket_path_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+  std::string error_;
+};
+
+// Points this thread's CUPS client at another server address for its
+// lifetime (CUPS_SERVER and the library's cached server), then back.
+class ScopedCupsServer {
+ public:
+  explicit ScopedCupsServer(const std::string& server);
+  ~ScopedCupsServer();
+  ScopedCupsServer(const ScopedCupsServer&) = delete;
+  ScopedCupsServer& operator=(const ScopedCupsServer&) = delete;
+
+ private:
+  std::string previous_;
+  bool had_previous_ = false;
+};
+
+}  // namespace kvztest

@@ -1,0 +1,24 @@
+// Decoding finished symbol bitmaps with the ZXing-C++ reader, so tests can
+// check every symbol we draw against an independent decoder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/mono_bitmap.h"
+
+namespace kvztest {
+
+struct DecodedSymbol {
+  bool found = false;
+  std::string format;                // ZXing's name of the symbology read
+  std::vector<unsigned char> bytes;  // the raw content, no character set conversion
+  std::string text;                  // the content as UTF-8 (ZXing's own guess/ECI)
+};
+
+// Reads one symbol of the named ZXing format ("QRCode", "DataMatrix",
+// "PDF417", ...) from a symbol bitmap, with quiet_zone light pixels added on
+// every side.
+DecodedSymbol ZxingDecode(const platform::MonoBitmap& symbol, const std::string& format, int quiet_zone);
+
+}  // namespace kvztest
