@@ -76,7 +76,8 @@ std::vector<std::uint8_t> EncodeBmp(const DecodedImage& image) {
         std::memcpy(row, src, w);
         break;
       case 4:
-        for (size_t x = 0; x < w; ++x) row[x / 2] |= static_cast<std::uint8_t>((src[x] & 0x0F) << (x % 2 ? 0 : 4));
+        for (size_t x = 0; x < w; ++x)
+          row[x / 2] |= static_cast<std::uint8_t>((src[x] & 0x0F) << (x % 2 ? 0 : 4));
         break;
       case 1:
         for (size_t x = 0; x < w; ++x) {

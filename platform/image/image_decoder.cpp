@@ -43,10 +43,9 @@ const struct {
   const char* extension;
   const char* magick;
 } kMagickCoders[] = {
-    {"bmp", "BMP"},   {"gif", "GIF"},  {"ico", "ICO"}, {"jpg", "JPEG"}, {"jpeg", "JPEG"},
-    {"pcx", "PCX"},   {"png", "PNG"},  {"pnm", "PNM"}, {"pgm", "PNM"},  {"ppm", "PNM"},
-    {"ras", "SUN"},   {"tga", "TGA"},  {"tif", "TIFF"}, {"tiff", "TIFF"}, {"wbmp", "WBMP"},
-    {"wmf", "WMF"},
+    {"bmp", "BMP"},  {"gif", "GIF"},   {"ico", "ICO"},   {"jpg", "JPEG"}, {"jpeg", "JPEG"}, {"pcx", "PCX"},
+    {"png", "PNG"},  {"pnm", "PNM"},   {"pgm", "PNM"},   {"ppm", "PNM"},  {"ras", "SUN"},   {"tga", "TGA"},
+    {"tif", "TIFF"}, {"tiff", "TIFF"}, {"wbmp", "WBMP"}, {"wmf", "WMF"},
 };
 
 const char* const kJpeg2000Extensions[] = {"jp2", "j2k", "jpc", "j2c"};

@@ -165,7 +165,8 @@ std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size
     SetGreyPalette(out, 8);
     out.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) out.pixels[static_cast<size_t>(y) * w + x] = static_cast<std::uint8_t>(comps[0].At(x, y));
+      for (int x = 0; x < w; ++x)
+        out.pixels[static_cast<size_t>(y) * w + x] = static_cast<std::uint8_t>(comps[0].At(x, y));
     }
     return out;
   }

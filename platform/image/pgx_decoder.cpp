@@ -71,7 +71,8 @@ std::optional<DecodedImage> DecodePgx(const std::uint8_t* d, size_t n) {
   for (size_t i = 0; i < count; ++i) {
     const std::uint8_t* s = d + pos + i * bytes;
     unsigned long long raw = 0;
-    for (size_t b = 0; b < bytes; ++b) raw |= static_cast<unsigned long long>(s[bigEndian ? b : bytes - 1 - b]) << (8 * (bytes - 1 - b));
+    for (size_t b = 0; b < bytes; ++b)
+      raw |= static_cast<unsigned long long>(s[bigEndian ? b : bytes - 1 - b]) << (8 * (bytes - 1 - b));
     raw &= mask;
     long long v = static_cast<long long>(raw);
     if (isSigned) {
