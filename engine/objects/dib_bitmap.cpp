@@ -477,6 +477,9 @@ int ImageTypeFromExtension(UStringView ext) {
 }
 
 DibBlock LoadImageFile(const UString& path) {
+  // A zero inside the path would cut it short on its way to the system and
+  // open another file than the one named.
+  if (path.find(u'\0') != UString::npos) return {};
   const UString ext = platform::ToLower(GetFileExtension(path));
   if (ext.empty() || ImageTypeFromExtension(ext) == 0) return {};
   std::optional<platform::DecodedImage> image =

@@ -4,7 +4,9 @@
 
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
+#include "engine/document/label_layer.h"
 #include "engine/document/xml_helpers.h"
+#include "platform/gdi/device_context.h"
 
 using platform::UString;
 
@@ -225,4 +227,43 @@ void CDrawObj::DeleteWithVariables(std::unique_ptr<CDrawObj> obj) {
       DeleteWithVariables(std::move(child));
     }
   }
+}
+
+void CDrawObj::GetBoundsForDC(platform::DeviceContext* dc, const CLabelNo*, platform::Rect& rect, int) {
+  const LabelRect r = m_rect.Normalized();
+  rect = {r.left, r.top, r.right, r.bottom};
+  if (m_layer == nullptr) return;
+  DeviceMetrics metrics;
+  if (dc != nullptr) {
+    metrics.logPixelsX = dc->dpiX();
+    metrics.logPixelsY = dc->dpiY();
+  }
+  m_layer->m_labelFormat.RectToDevice(rect.left, rect.top, rect.right, rect.bottom,
+                                      dc != nullptr ? &metrics : nullptr);
+}
+
+UString CDrawObj::GetDisplayText(int) {
+  UString text;
+  for (const CVariable* var : m_variables) text += var->m_data;
+  if (text.empty()) text = u" ";
+  return text;
+}
+
+UString CDrawObj::GetLabelValue(const CLabelNo*, int) {
+  UString text;
+  for (const CVariable* var : m_variables) text += var->m_data;
+  return text;
+}
+
+std::unique_ptr<CDrawObj> CDrawObj::Clone(CLabelLayer* layer) {
+  auto copy = std::make_unique<CDrawObj>(m_rect);
+  copy->CopyFrom(*this);
+  PlaceClone(*copy, layer);
+  return copy;
+}
+
+void CDrawObj::PlaceClone(CDrawObj& copy, CLabelLayer* layer) const {
+  if (layer == nullptr) return;
+  copy.m_layer = layer;
+  if (CMVDocument* doc = layer->Document()) copy.m_id = doc->m_pageFormat.m_maxid++;
 }

@@ -8,11 +8,19 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "platform/gdi/raster.h"
 #include "platform/text/ustring.h"
 
 class CLabelLayer;
+class CLabelNo;
+class CMVViewInfo;
 class CVariable;
 class CDrawGroup;
+
+namespace platform {
+class DeviceContext;
+class GdiBitmap;
+}  // namespace platform
 
 // A rectangle in 0.01 mm; may be stored reversed (right < left).
 struct LabelRect {
@@ -58,6 +66,36 @@ class CDrawObj {
   // base.
   virtual void ReloadContent() {}
 
+  // The object's extent in device units of a context (by its resolution),
+  // or in the page format's printer dots without one: the ordered
+  // rectangle converted by the layer's label format. The label number and
+  // the flag are for the classes whose extent depends on the label.
+  virtual void GetBoundsForDC(platform::DeviceContext* dc, const CLabelNo* label, platform::Rect& rect,
+                              int flag);
+  // A one-bit bitmap of the object at printer resolution, which the caller
+  // frees with platform::DeleteBitmap; null for classes that cannot render.
+  virtual platform::GdiBitmap* RenderBitmap(const CLabelNo* label, int flag) { return nullptr; }
+  // Design-time content: the values of the object's variables in list
+  // order, one blank when that is empty. Until the variables compute their
+  // values, a variable's value is its stored data text.
+  virtual platform::UString GetDisplayText(int flag);
+  // The value printed on one label: the variables' values in list order
+  // (empty stays empty); the stored data texts until the variables compute
+  // their values per label.
+  virtual platform::UString GetLabelValue(const CLabelNo* label, int flag);
+  // Paints the object on screen through the view; nothing in the base.
+  virtual void Draw(platform::DeviceContext& dc, CMVViewInfo* view) {}
+  // Paints the object for output of one label, shifted by the device
+  // offset of the label cell; nothing in the base.
+  virtual void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
+                          bool preview) {}
+  // A new object of the same class with this object's rectangle and
+  // CopyFrom(*this). With a layer the copy belongs to that layer and takes
+  // the next object id of the page format (the counter moves on); the
+  // caller appends it to the layer's list. Without one it keeps this
+  // object's id and layer.
+  virtual std::unique_ptr<CDrawObj> Clone(CLabelLayer* layer);
+
   // Quarter-turn rotation by n (1..3) about (cx, cy); with a label rectangle
   // and an odd n the result is shifted so the object stays on a label whose
   // width and height swap.
@@ -96,6 +134,11 @@ class CDrawObj {
   // Links a variable to this object (both directions).
   void LinkVariable(CVariable* var);
 
+ protected:
+  // Gives a new copy its layer and, with a layer, the next object id.
+  void PlaceClone(CDrawObj& copy, CLabelLayer* layer) const;
+
+ public:
   int m_kind = 0;
   int m_id = 0;
   int m_style = 0;
