@@ -4,9 +4,9 @@
 
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
+#include "engine/document/label_format.h"
 #include "engine/document/label_layer.h"
 #include "engine/document/xml_helpers.h"
-#include "platform/gdi/device_context.h"
 
 using platform::UString;
 
@@ -39,6 +39,39 @@ CDrawObj::CDrawObj() = default;
 CDrawObj::CDrawObj(const LabelRect& rect) : m_rect(rect) {}
 
 CDrawObj::~CDrawObj() = default;
+
+void CDrawObj::Refresh() {
+  ReloadContent();
+  if (m_parentGroup != nullptr) m_parentGroup->Refresh();
+}
+
+LabelRect CDrawObj::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo*) const {
+  LabelRect r = m_rect.Normalized();
+  if (m_layer != nullptr) m_layer->m_labelFormat.RectToDevice(r.left, r.top, r.right, r.bottom, dc);
+  return r;
+}
+
+std::unique_ptr<CDrawObj> CDrawObj::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawObj>(rect);
+}
+
+std::unique_ptr<CDrawObj> CDrawObj::Clone() const {
+  std::unique_ptr<CDrawObj> copy = NewOfSameClass(m_rect);
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
+  std::unique_ptr<CDrawObj> copy = Clone();
+  copy->m_layer = &layer;
+  if (CMVDocument* doc = layer.Document()) {
+    copy->m_id = doc->m_pageFormat.m_maxid;
+    if (doc->m_pageFormat.m_maxid < INT32_MAX) ++doc->m_pageFormat.m_maxid;
+  }
+  CDrawObj* raw = copy.get();
+  layer.m_objects.push_back(std::move(copy));
+  return raw;
+}
 
 int CDrawObj::LoadXml(pugi::xml_node element) {
   XmlReadIntAttr(element, "id", m_id);
@@ -221,49 +254,21 @@ void CDrawObj::DeleteWithVariables(std::unique_ptr<CDrawObj> obj) {
   obj->m_variables.clear();
   // Children of a group go the same way.
   if (auto* children = obj->ChildObjects()) {
-    while (!children->empty()) {
-      std::unique_ptr<CDrawObj> child = std::move(children->front());
-      children->erase(children->begin());
-      DeleteWithVariables(std::move(child));
-    }
+    std::vector<std::unique_ptr<CDrawObj>> taken = std::move(*children);
+    children->clear();
+    for (auto& child : taken) DeleteWithVariables(std::move(child));
   }
-}
-
-void CDrawObj::GetBoundsForDC(platform::DeviceContext* dc, const CLabelNo*, platform::Rect& rect, int) {
-  const LabelRect r = m_rect.Normalized();
-  rect = {r.left, r.top, r.right, r.bottom};
-  if (m_layer == nullptr) return;
-  DeviceMetrics metrics;
-  if (dc != nullptr) {
-    metrics.logPixelsX = dc->dpiX();
-    metrics.logPixelsY = dc->dpiY();
-  }
-  m_layer->m_labelFormat.RectToDevice(rect.left, rect.top, rect.right, rect.bottom,
-                                      dc != nullptr ? &metrics : nullptr);
 }
 
 UString CDrawObj::GetDisplayText(int) {
   UString text;
-  for (const CVariable* var : m_variables) text += var->m_data;
+  for (CVariable* var : m_variables) text += var->GetCurrentValue(this);
   if (text.empty()) text = u" ";
   return text;
 }
 
-UString CDrawObj::GetLabelValue(const CLabelNo*, int) {
+UString CDrawObj::GetLabelValue(const CLabelNo* label, int) {
   UString text;
-  for (const CVariable* var : m_variables) text += var->m_data;
+  for (CVariable* var : m_variables) text += var->GetPrintValue(label, this);
   return text;
-}
-
-std::unique_ptr<CDrawObj> CDrawObj::Clone(CLabelLayer* layer) {
-  auto copy = std::make_unique<CDrawObj>(m_rect);
-  copy->CopyFrom(*this);
-  PlaceClone(*copy, layer);
-  return copy;
-}
-
-void CDrawObj::PlaceClone(CDrawObj& copy, CLabelLayer* layer) const {
-  if (layer == nullptr) return;
-  copy.m_layer = layer;
-  if (CMVDocument* doc = layer->Document()) copy.m_id = doc->m_pageFormat.m_maxid++;
 }

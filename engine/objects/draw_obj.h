@@ -15,7 +15,7 @@ class CLabelLayer;
 class CLabelNo;
 class CMVViewInfo;
 class CVariable;
-class CDrawGroup;
+struct DeviceMetrics;
 
 namespace platform {
 class DeviceContext;
@@ -65,23 +65,31 @@ class CDrawObj {
   // Recomputes what the object derives from its content; nothing in the
   // base.
   virtual void ReloadContent() {}
+  // ReloadContent, then the same for the group the object was copied into.
+  virtual void Refresh();
+  // ReloadContent.
+  virtual void Invalidate() { ReloadContent(); }
 
-  // The object's extent in device units of a context (by its resolution),
-  // or in the page format's printer dots without one: the ordered
-  // rectangle converted by the layer's label format. The label number and
-  // the flag are for the classes whose extent depends on the label.
-  virtual void GetBoundsForDC(platform::DeviceContext* dc, const CLabelNo* label, platform::Rect& rect,
-                              int flag);
-  // A one-bit bitmap of the object at printer resolution, which the caller
-  // frees with platform::DeleteBitmap; null for classes that cannot render.
+  // The normalised rectangle in device units of a device, or in printer
+  // dots of the page format without one (through the layer's label format;
+  // unconverted when the object has no layer). The label number is for the
+  // classes whose extent depends on the label (a data-field picture).
+  virtual LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr) const;
+
+  // A copy of the same class made from this object's rectangle and
+  // CopyFrom; it keeps this object's id and layer and is in no list.
+  std::unique_ptr<CDrawObj> Clone() const;
+  // The same copy appended to a layer's objects: it belongs to that layer
+  // and takes the next id of the page format's counter, which then grows
+  // by one. Returns the copy, owned by the layer.
+  CDrawObj* CloneInto(CLabelLayer& layer) const;
+
   virtual platform::GdiBitmap* RenderBitmap(const CLabelNo* label, int flag) { return nullptr; }
-  // Design-time content: the values of the object's variables in list
-  // order, one blank when that is empty. Until the variables compute their
-  // values, a variable's value is its stored data text.
+  // Design-time content: the current values of the object's variables in
+  // list order, one blank when that is empty.
   virtual platform::UString GetDisplayText(int flag);
-  // The value printed on one label: the variables' values in list order
-  // (empty stays empty); the stored data texts until the variables compute
-  // their values per label.
+  // The value printed on one label: the variables' print values for that
+  // label in list order (empty stays empty).
   virtual platform::UString GetLabelValue(const CLabelNo* label, int flag);
   // Paints the object on screen through the view; nothing in the base.
   virtual void Draw(platform::DeviceContext& dc, CMVViewInfo* view) {}
@@ -89,12 +97,6 @@ class CDrawObj {
   // offset of the label cell; nothing in the base.
   virtual void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                           bool preview) {}
-  // A new object of the same class with this object's rectangle and
-  // CopyFrom(*this). With a layer the copy belongs to that layer and takes
-  // the next object id of the page format (the counter moves on); the
-  // caller appends it to the layer's list. Without one it keeps this
-  // object's id and layer.
-  virtual std::unique_ptr<CDrawObj> Clone(CLabelLayer* layer);
 
   // Quarter-turn rotation by n (1..3) about (cx, cy); with a label rectangle
   // and an odd n the result is shifted so the object stays on a label whose
@@ -123,6 +125,9 @@ class CDrawObj {
   // rectangle, layer, rotation, caption and alignments.
   virtual int IsEqual(const CDrawObj& other) const;
 
+  // A new, empty object of this object's class with the given rectangle.
+  virtual std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const;
+
   // The children of a group object; null for every other object.
   virtual std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() { return nullptr; }
 
@@ -134,11 +139,6 @@ class CDrawObj {
   // Links a variable to this object (both directions).
   void LinkVariable(CVariable* var);
 
- protected:
-  // Gives a new copy its layer and, with a layer, the next object id.
-  void PlaceClone(CDrawObj& copy, CLabelLayer* layer) const;
-
- public:
   int m_kind = 0;
   int m_id = 0;
   int m_style = 0;
@@ -148,7 +148,9 @@ class CDrawObj {
   platform::UString m_name;
   std::vector<CVariable*> m_variables;
   CLabelLayer* m_layer = nullptr;
-  CDrawGroup* m_parentGroup = nullptr;
+  // The group object this object was copied into as a child; null for
+  // children read from a template.
+  CDrawObj* m_parentGroup = nullptr;
   // Working fields of a print run.
   int m_outputMode = 0;
   int m_variationClass = 0;

@@ -304,20 +304,14 @@ void CDrawPicture::ReloadContent() {
   AlignToSize(m_rect, m_alignment, w, h);
 }
 
-void CDrawPicture::GetBoundsForDC(platform::DeviceContext* dc, const CLabelNo* label, platform::Rect& rect,
-                                  int flag) {
-  CDrawObj::GetBoundsForDC(dc, label, rect, flag);
-  if (m_sourceType != kDataField || m_layer == nullptr) return;
+LabelRect CDrawPicture::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label) const {
+  LabelRect rect = CDrawObj::GetBoundsForDC(dc, label);
+  if (m_sourceType != kDataField || m_layer == nullptr) return rect;
   CDibBitmap bmp;
-  if (!LoadLabelPicture(label, bmp)) return;
+  if (!LoadLabelPicture(label, bmp)) return rect;
   int pw = bmp.m_physicalWidth, ph = bmp.m_physicalHeight;
-  DeviceMetrics metrics;
-  if (dc != nullptr) {
-    metrics.logPixelsX = dc->dpiX();
-    metrics.logPixelsY = dc->dpiY();
-  }
-  m_layer->m_labelFormat.SizeToDevice(pw, ph, dc != nullptr ? &metrics : nullptr);
-  const int W = rect.Width(), H = rect.Height();
+  m_layer->m_labelFormat.SizeToDevice(pw, ph, dc);
+  const int W = rect.right - rect.left, H = rect.bottom - rect.top;
   const LabelRect own = m_rect.Normalized();
   int w = pw, h = ph;
   switch (m_scaleMode) {
@@ -344,6 +338,7 @@ void CDrawPicture::GetBoundsForDC(platform::DeviceContext* dc, const CLabelNo* l
       break;
   }
   AlignToSize(rect, m_alignment, w, h);
+  return rect;
 }
 
 void CDrawPicture::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
@@ -354,9 +349,8 @@ void CDrawPicture::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
 
 platform::GdiBitmap* CDrawPicture::RenderBitmap(const CLabelNo* label, int flag) {
   if (!m_bitmap->HasImage()) return nullptr;
-  platform::Rect r;
-  GetBoundsForDC(nullptr, label, r, flag);
-  const int w = r.Width(), h = r.Height();
+  const LabelRect r = GetBoundsForDC(nullptr, label);
+  const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxRenderPixels) return nullptr;
   platform::MonoBitmap bits(w, h);
   {
@@ -394,8 +388,11 @@ void CDrawPicture::Draw(platform::DeviceContext& dc, CMVViewInfo* view) {
 
 void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                               bool) {
-  platform::Rect r;
-  GetBoundsForDC(&dc, label, r, 0);
+  DeviceMetrics metrics;
+  metrics.logPixelsX = dc.dpiX();
+  metrics.logPixelsY = dc.dpiY();
+  const LabelRect bounds = GetBoundsForDC(&metrics, label);
+  platform::Rect r{bounds.left, bounds.top, bounds.right, bounds.bottom};
   r.Offset(offset.x, offset.y);
   if (static_cast<long long>(r.Width()) * r.Height() > kMaxRenderPixels) return;
   if (m_sourceType == kDataField) {
@@ -480,11 +477,8 @@ void CDrawPicture::MoveHandleTo(int n, int x, int y) {
   MoveTo(r);
 }
 
-std::unique_ptr<CDrawObj> CDrawPicture::Clone(CLabelLayer* layer) {
-  auto copy = std::make_unique<CDrawPicture>(m_rect);
-  copy->CopyFrom(*this);
-  PlaceClone(*copy, layer);
-  return copy;
+std::unique_ptr<CDrawObj> CDrawPicture::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawPicture>(rect);
 }
 
 void CDrawPicture::CopyFrom(const CDrawObj& source) {

@@ -44,15 +44,16 @@ class CDrawPicture : public CDrawObj {
   // applies the change flags to pixels just loaded from a file, and sizes
   // and aligns the rectangle by the scale mode.
   void ReloadContent() override;
-  void GetBoundsForDC(platform::DeviceContext* dc, const CLabelNo* label, platform::Rect& rect,
-                      int flag) override;
+  // The device rectangle; for a data-field picture sized and aligned to
+  // the picture of that label.
+  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr) const override;
   void Rotate(int n, int cx, int cy, const LabelRect* labelRect) override;
   platform::GdiBitmap* RenderBitmap(const CLabelNo* label, int flag) override;
   void Draw(platform::DeviceContext& dc, CMVViewInfo* view) override;
   void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                   bool preview) override;
   void MoveHandleTo(int n, int x, int y) override;
-  std::unique_ptr<CDrawObj> Clone(CLabelLayer* layer) override;
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
 

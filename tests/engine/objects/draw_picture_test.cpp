@@ -161,7 +161,7 @@ TEST(DrawPicture, ChangeFlagsAndRotationAreAppliedOnce) {
         text = SaveText(*read);
       }
       // A clone reloads to the same pixels, not turned or changed again.
-      auto clone = obj->Clone(nullptr);
+      auto clone = obj->Clone();
       clone->ReloadContent();
       EXPECT_EQ(static_cast<CDrawPicture&>(*clone).Bitmap().Block(), expected.Block());
       EXPECT_EQ(clone->IsEqual(*obj), 1);
