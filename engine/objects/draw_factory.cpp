@@ -1,5 +1,6 @@
 #include "engine/objects/draw_factory.h"
 
+#include "engine/objects/draw_picture.h"
 #include "engine/objects/draw_retained.h"
 
 namespace {
@@ -27,5 +28,6 @@ int DrawObjKindOfType(platform::UStringView type) {
 std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
   int kind = DrawObjKindOfType(type);
   if (kind == 0) return nullptr;
+  if (kind == CDrawObj::kPicture) return std::make_unique<CDrawPicture>();
   return std::make_unique<CDrawRetained>(kind);
 }

@@ -45,7 +45,7 @@ void CDrawObj::Refresh() {
   if (m_parentGroup != nullptr) m_parentGroup->Refresh();
 }
 
-LabelRect CDrawObj::GetBoundsForDC(const DeviceMetrics* dc) const {
+LabelRect CDrawObj::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo*) const {
   LabelRect r = m_rect.Normalized();
   if (m_layer != nullptr) m_layer->m_labelFormat.RectToDevice(r.left, r.top, r.right, r.bottom, dc);
   return r;
@@ -258,4 +258,17 @@ void CDrawObj::DeleteWithVariables(std::unique_ptr<CDrawObj> obj) {
     children->clear();
     for (auto& child : taken) DeleteWithVariables(std::move(child));
   }
+}
+
+UString CDrawObj::GetDisplayText(int) {
+  UString text;
+  for (CVariable* var : m_variables) text += var->GetCurrentValue(this);
+  if (text.empty()) text = u" ";
+  return text;
+}
+
+UString CDrawObj::GetLabelValue(const CLabelNo* label, int) {
+  UString text;
+  for (CVariable* var : m_variables) text += var->GetPrintValue(label, this);
+  return text;
 }

@@ -8,11 +8,19 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "platform/gdi/raster.h"
 #include "platform/text/ustring.h"
 
 class CLabelLayer;
+class CLabelNo;
+class CMVViewInfo;
 class CVariable;
 struct DeviceMetrics;
+
+namespace platform {
+class DeviceContext;
+class GdiBitmap;
+}  // namespace platform
 
 // A rectangle in 0.01 mm; may be stored reversed (right < left).
 struct LabelRect {
@@ -64,8 +72,9 @@ class CDrawObj {
 
   // The normalised rectangle in device units of a device, or in printer
   // dots of the page format without one (through the layer's label format;
-  // unconverted when the object has no layer).
-  virtual LabelRect GetBoundsForDC(const DeviceMetrics* dc) const;
+  // unconverted when the object has no layer). The label number is for the
+  // classes whose extent depends on the label (a data-field picture).
+  virtual LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr) const;
 
   // A copy of the same class made from this object's rectangle and
   // CopyFrom; it keeps this object's id and layer and is in no list.
@@ -74,6 +83,20 @@ class CDrawObj {
   // and takes the next id of the page format's counter, which then grows
   // by one. Returns the copy, owned by the layer.
   CDrawObj* CloneInto(CLabelLayer& layer) const;
+
+  virtual platform::GdiBitmap* RenderBitmap(const CLabelNo* label, int flag) { return nullptr; }
+  // Design-time content: the current values of the object's variables in
+  // list order, one blank when that is empty.
+  virtual platform::UString GetDisplayText(int flag);
+  // The value printed on one label: the variables' print values for that
+  // label in list order (empty stays empty).
+  virtual platform::UString GetLabelValue(const CLabelNo* label, int flag);
+  // Paints the object on screen through the view; nothing in the base.
+  virtual void Draw(platform::DeviceContext& dc, CMVViewInfo* view) {}
+  // Paints the object for output of one label, shifted by the device
+  // offset of the label cell; nothing in the base.
+  virtual void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
+                          bool preview) {}
 
   // Quarter-turn rotation by n (1..3) about (cx, cy); with a label rectangle
   // and an odd n the result is shifted so the object stays on a label whose

@@ -1,0 +1,537 @@
+#include "engine/objects/dib_bitmap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+
+#include "platform/base/muldiv.h"
+#include "platform/image/decoded_image.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+// The largest destination a single drawing makes (pixels); beyond it the
+// drawing is refused rather than allocating without end.
+constexpr long long kMaxDrawPixels = 64LL * 1024 * 1024;
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+int Le16(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+int ColourCountFor(int bitCount) {
+  return bitCount <= 8 ? 1 << bitCount : 0;
+}
+
+// One pixel's stored value within its row: a palette index for 1, 4 and 8
+// bits, the pixel's bytes (little-endian) for 16, 24 and 32 bits.
+std::uint32_t GetPixel(const std::uint8_t* row, int x, int bits) {
+  switch (bits) {
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0Fu;
+    case 8:
+      return row[x];
+    case 16:
+      return row[2 * x] | (row[2 * x + 1] << 8);
+    case 24:
+      return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+    default:
+      return Le32(row + 4 * static_cast<size_t>(x));
+  }
+}
+
+void SetPixel(std::uint8_t* row, int x, int bits, std::uint32_t v) {
+  switch (bits) {
+    case 1: {
+      const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+      row[x >> 3] = static_cast<std::uint8_t>((v & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
+      break;
+    }
+    case 4: {
+      std::uint8_t& b = row[x >> 1];
+      b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | (v & 0x0F))
+                  : static_cast<std::uint8_t>((b & 0x0F) | ((v & 0x0F) << 4));
+      break;
+    }
+    case 8:
+      row[x] = static_cast<std::uint8_t>(v);
+      break;
+    case 16:
+      row[2 * x] = static_cast<std::uint8_t>(v);
+      row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+      break;
+    case 24:
+      row[3 * x] = static_cast<std::uint8_t>(v);
+      row[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+      row[3 * x + 2] = static_cast<std::uint8_t>(v >> 16);
+      break;
+    default:
+      Put32(row + 4 * static_cast<size_t>(x), v);
+      break;
+  }
+}
+
+// Physical length (0.01 mm) of a number of pixels at a resolution in pixels
+// per metre; 96 dots per inch when the resolution is at most 960.
+int PhysicalLength(int pixels, int pelsPerMeter) {
+  if (pelsPerMeter <= 960) return platform::MulDiv(pixels, 25402, 960);
+  return platform::MulDiv(pixels, 100000, pelsPerMeter);
+}
+
+void MirrorBitmap32(platform::Bitmap32& b) {
+  for (int y = 0; y < b.height(); ++y) std::reverse(b.row(y), b.row(y) + b.width());
+}
+
+void FlipBitmap32(platform::Bitmap32& b) {
+  for (int y = 0; y < b.height() / 2; ++y)
+    std::swap_ranges(b.row(y), b.row(y) + b.width(), b.row(b.height() - 1 - y));
+}
+
+}  // namespace
+
+long long BytesPerRow(long long width, int bitCount) {
+  long long bytes;
+  switch (bitCount) {
+    case 1:
+      bytes = (width + 7) / 8;
+      break;
+    case 4:
+      bytes = (width + 1) / 2;
+      break;
+    case 16:
+      bytes = 2 * width;
+      break;
+    case 24:
+      bytes = 3 * width;
+      break;
+    case 32:
+      bytes = 4 * width;
+      break;
+    default:
+      bytes = width;
+      break;
+  }
+  return (bytes + 3) / 4 * 4;
+}
+
+bool IsValidDibBlock(const std::uint8_t* d, size_t size) {
+  if (d == nullptr || size < 54 || d[0] != 'B' || d[1] != 'M') return false;
+  if (Le32(d + 14) != 40) return false;
+  const long long width = static_cast<std::int32_t>(Le32(d + 18));
+  const long long height = static_cast<std::int32_t>(Le32(d + 22));
+  const int planes = Le16(d + 26), bits = Le16(d + 28);
+  if (planes != 1 || Le32(d + 30) != 0) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  if (width <= 0 || height <= 0 || width * height > platform::kMaxDecodedPixels) return false;
+  const long long offset = 54 + 4LL * ColourCountFor(bits);
+  if (Le32(d + 10) != offset) return false;
+  return offset + BytesPerRow(width, bits) * height <= static_cast<long long>(size);
+}
+
+CDibBitmap::CDibBitmap() = default;
+CDibBitmap::~CDibBitmap() = default;
+
+void CDibBitmap::Reset() {
+  m_block.clear();
+  m_block.shrink_to_fit();
+  m_path.clear();
+  m_status = m_colorTableSize = m_physicalWidth = m_physicalHeight = m_rotationAngle = 0;
+  m_width = m_height = m_planes = m_bitCount = m_colorCount = m_x = m_y = 0;
+}
+
+void CDibBitmap::Free() {
+  m_block.clear();
+  m_block.shrink_to_fit();
+  m_path.clear();
+  m_rotationAngle = 0;
+}
+
+void CDibBitmap::ReadHeader() {
+  const std::uint8_t* d = m_block.data();
+  m_width = static_cast<int>(Le32(d + 18));
+  m_height = static_cast<int>(Le32(d + 22));
+  m_planes = Le16(d + 26);
+  m_bitCount = Le16(d + 28);
+  m_colorCount = ColourCountFor(m_bitCount);
+  m_colorTableSize = 4 * m_colorCount;
+  m_physicalWidth = PhysicalLength(m_width, static_cast<int>(Le32(d + 38)));
+  m_physicalHeight = PhysicalLength(m_height, static_cast<int>(Le32(d + 42)));
+  m_status = kOk;
+}
+
+bool CDibBitmap::Attach(DibBlock block) {
+  Free();
+  if (!IsValidDibBlock(block.data(), block.size())) {
+    m_status = kNoImage;
+    return false;
+  }
+  m_block = std::move(block);
+  ReadHeader();
+  return true;
+}
+
+bool CDibBitmap::LoadFile(const UString& path) {
+  if (path.empty() || (HasImage() && path == m_path)) return true;
+  Free();
+  m_path = path;
+  DibBlock block = LoadImageFile(path);
+  if (!IsValidDibBlock(block.data(), block.size())) {
+    m_status = kNoImage;
+    return false;
+  }
+  m_block = std::move(block);
+  ReadHeader();
+  return true;
+}
+
+bool CDibBitmap::LoadResource(int id) {
+  Free();
+  if (id != kPlaceholderResource) {
+    m_status = kNoImage;
+    return false;
+  }
+  m_block = MakePlaceholderPicture();
+  ReadHeader();
+  return true;
+}
+
+bool CDibBitmap::NeedImage() {
+  if (!HasImage()) {
+    m_status = kNoImage;
+    return false;
+  }
+  return true;
+}
+
+int CDibBitmap::RowBytes() const {
+  return static_cast<int>(BytesPerRow(m_width, m_bitCount));
+}
+
+platform::Bitmap32 CDibBitmap::ToBitmap32() const {
+  if (!HasImage()) return {};
+  platform::Bitmap32 out(m_width, m_height);
+  const std::uint8_t* table = m_block.data() + 54;
+  const int rowBytes = RowBytes();
+  for (int y = 0; y < m_height; ++y) {
+    const std::uint8_t* row = Pixels() + static_cast<size_t>(m_height - 1 - y) * rowBytes;
+    std::uint32_t* dst = out.row(y);
+    for (int x = 0; x < m_width; ++x) {
+      const std::uint32_t v = GetPixel(row, x, m_bitCount);
+      int r, g, b;
+      if (m_bitCount <= 8) {
+        const std::uint8_t* q = table + 4 * v;
+        b = q[0], g = q[1], r = q[2];
+      } else if (m_bitCount == 16) {
+        // 5-5-5, each channel widened to 8 bits.
+        auto widen = [](std::uint32_t c) { return static_cast<int>((c << 3) | (c >> 2)); };
+        r = widen((v >> 10) & 31), g = widen((v >> 5) & 31), b = widen(v & 31);
+      } else {
+        b = v & 0xFF, g = (v >> 8) & 0xFF, r = (v >> 16) & 0xFF;
+      }
+      dst[x] = platform::ColorToPixel(platform::Rgb(r, g, b));
+    }
+  }
+  return out;
+}
+
+bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int height, bool transparent,
+                      int mirrorMode, int rotation) {
+  if (x != -1) m_x = x;
+  if (y != -1) m_y = y;
+  if (!NeedImage()) return false;
+  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxDrawPixels) {
+    m_status = kDrawIncomplete;
+    return false;
+  }
+  // The pixels as drawn: the mirror mode works in the object's own frame,
+  // so for a quarter-turned object mirroring and flipping trade places. We
+  // work on a copy, so the stored pixels never change.
+  platform::Bitmap32 image = ToBitmap32();
+  if (rotation >= 0 && rotation <= 3) {
+    const bool quarter = rotation == 1 || rotation == 3;
+    if (mirrorMode == 1) quarter ? FlipBitmap32(image) : MirrorBitmap32(image);
+    if (mirrorMode == 2) quarter ? MirrorBitmap32(image) : FlipBitmap32(image);
+  }
+  if (dc.IsMono() && m_bitCount < 8 && !transparent) {
+    // Onto one bit, pictures of few colours are mapped colour by colour to
+    // the nearer of black and white.
+    for (int row = 0; row < image.height(); ++row) {
+      for (std::uint32_t& p : std::span(image.row(row), static_cast<size_t>(image.width()))) {
+        p = platform::GreyLevel(platform::PixelToColor(p)) >= 128 ? 0xFFFFFFu : 0u;
+      }
+    }
+  }
+  // Drawing happens at the remembered position, so -1 repeats the last one.
+  x = m_x;
+  y = m_y;
+  const platform::StretchMode mode =
+      m_bitCount < 8 ? platform::StretchMode::kColorOnColor : platform::StretchMode::kHalftone;
+  const platform::StretchMode oldMode = dc.SetStretchBltMode(mode);
+  if (!transparent) {
+    dc.StretchBlt(x, y, width, height, image, 0, 0, m_width, m_height, platform::RasterOp::kSrcCopy);
+  } else {
+    // The mask: light exactly where the picture is white.
+    platform::MonoBitmap mask(width, height);
+    {
+      platform::DeviceContext maskDc(mask, dc.dpiX(), dc.dpiY());
+      maskDc.SetBkColor(platform::Rgb(255, 255, 255));
+      maskDc.SetStretchBltMode(platform::StretchMode::kColorOnColor);
+      maskDc.StretchBlt(0, 0, width, height, image, 0, 0, m_width, m_height, platform::RasterOp::kSrcCopy);
+    }
+    // Picture XOR destination, cleared where the mask is dark, XOR picture
+    // again: the destination where the picture is white, the picture
+    // elsewhere.
+    const platform::ColorRef oldText = dc.SetTextColor(platform::Rgb(0, 0, 0));
+    const platform::ColorRef oldBk = dc.SetBkColor(platform::Rgb(255, 255, 255));
+    dc.StretchBlt(x, y, width, height, image, 0, 0, m_width, m_height, platform::RasterOp::kSrcInvert);
+    dc.BitBlt(x, y, width, height, mask, 0, 0, platform::RasterOp::kSrcAnd);
+    dc.StretchBlt(x, y, width, height, image, 0, 0, m_width, m_height, platform::RasterOp::kSrcInvert);
+    dc.SetTextColor(oldText);
+    dc.SetBkColor(oldBk);
+  }
+  dc.SetStretchBltMode(oldMode);
+  m_status = kOk;
+  return true;
+}
+
+bool CDibBitmap::Rotate(int angle) {
+  if (angle != 90 && angle != 180 && angle != 270) {
+    m_status = kBadAngle;
+    return false;
+  }
+  if (!NeedImage()) return false;
+  if (angle == 180) {
+    if (!Mirror() || !FlipVertical()) return false;
+  } else {
+    const int w = m_width, h = m_height, bits = m_bitCount;
+    const long long newRowBytes = BytesPerRow(h, bits);
+    const size_t header = 54 + static_cast<size_t>(m_colorTableSize);
+    const size_t newSize = header + static_cast<size_t>(newRowBytes) * static_cast<size_t>(w);
+    DibBlock turned;
+    try {
+      turned.assign(newSize, 0);
+    } catch (const std::bad_alloc&) {
+      m_status = kCannotAllocate;
+      return false;
+    }
+    std::memcpy(turned.data(), m_block.data(), header);
+    Put32(turned.data() + 2, static_cast<std::uint32_t>(newSize));
+    Put32(turned.data() + 18, static_cast<std::uint32_t>(h));
+    Put32(turned.data() + 22, static_cast<std::uint32_t>(w));
+    Put32(turned.data() + 34, static_cast<std::uint32_t>(newRowBytes * w));
+    // The resolution travels with its axis.
+    Put32(turned.data() + 38, Le32(m_block.data() + 42));
+    Put32(turned.data() + 42, Le32(m_block.data() + 38));
+    const int oldRowBytes = RowBytes();
+    const std::uint8_t* src = Pixels();
+    std::uint8_t* dst = turned.data() + header;
+    // Display coordinates (top row 0); stored rows run bottom-up. The new
+    // picture is h wide and w high.
+    for (int ny = 0; ny < w; ++ny) {
+      std::uint8_t* dstRow = dst + static_cast<size_t>(w - 1 - ny) * static_cast<size_t>(newRowBytes);
+      for (int nx = 0; nx < h; ++nx) {
+        // 90: the top row becomes the left column read upwards; 270: it
+        // becomes the right column read downwards.
+        const int sx = angle == 90 ? w - 1 - ny : ny;
+        const int sy = angle == 90 ? nx : h - 1 - nx;
+        const std::uint8_t* srcRow = src + static_cast<size_t>(h - 1 - sy) * static_cast<size_t>(oldRowBytes);
+        SetPixel(dstRow, nx, bits, GetPixel(srcRow, sx, bits));
+      }
+    }
+    m_block = std::move(turned);
+    std::swap(m_width, m_height);
+    std::swap(m_physicalWidth, m_physicalHeight);
+  }
+  m_rotationAngle += angle;
+  if (m_rotationAngle >= 360) m_rotationAngle -= 360;
+  m_status = kOk;
+  return true;
+}
+
+bool CDibBitmap::FlipVertical() {
+  if (!NeedImage()) return false;
+  const size_t rowBytes = static_cast<size_t>(RowBytes());
+  std::uint8_t* p = Pixels();
+  std::vector<std::uint8_t> buffer(rowBytes);
+  for (int i = 0; i < m_height / 2; ++i) {
+    std::uint8_t* a = p + static_cast<size_t>(i) * rowBytes;
+    std::uint8_t* b = p + static_cast<size_t>(m_height - 1 - i) * rowBytes;
+    std::memcpy(buffer.data(), a, rowBytes);
+    std::memcpy(a, b, rowBytes);
+    std::memcpy(b, buffer.data(), rowBytes);
+  }
+  m_status = kOk;
+  return true;
+}
+
+bool CDibBitmap::Mirror() {
+  if (!NeedImage()) return false;
+  const size_t rowBytes = static_cast<size_t>(RowBytes());
+  for (int y = 0; y < m_height; ++y) {
+    std::uint8_t* row = Pixels() + static_cast<size_t>(y) * rowBytes;
+    for (int a = 0, b = m_width - 1; a < b; ++a, --b) {
+      const std::uint32_t va = GetPixel(row, a, m_bitCount), vb = GetPixel(row, b, m_bitCount);
+      SetPixel(row, a, m_bitCount, vb);
+      SetPixel(row, b, m_bitCount, va);
+    }
+  }
+  m_status = kOk;
+  return true;
+}
+
+bool CDibBitmap::Invert() {
+  if (!NeedImage()) return false;
+  const size_t rowBytes = static_cast<size_t>(RowBytes());
+  switch (m_bitCount) {
+    case 1:
+      for (int y = 0; y < m_height; ++y) {
+        std::uint8_t* row = Pixels() + static_cast<size_t>(y) * rowBytes;
+        for (int x = 0; x < m_width; ++x) SetPixel(row, x, 1, GetPixel(row, x, 1) ^ 1u);
+      }
+      break;
+    case 4:
+    case 8:
+      for (int i = 0; i < m_colorCount; ++i) {
+        std::uint8_t* q = m_block.data() + 54 + 4 * i;
+        for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(255 - q[c]);
+      }
+      break;
+    case 24:
+    case 32: {
+      const size_t bytesPerPixel = m_bitCount / 8;
+      for (int y = 0; y < m_height; ++y) {
+        std::uint8_t* row = Pixels() + static_cast<size_t>(y) * rowBytes;
+        for (size_t i = 0; i < bytesPerPixel * static_cast<size_t>(m_width); ++i)
+          row[i] = static_cast<std::uint8_t>(~row[i]);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  m_status = kOk;
+  return true;
+}
+
+void CDibBitmap::CopyFrom(const CDibBitmap& other) {
+  if (&other == this) return;
+  Free();
+  m_status = other.m_status;
+  m_colorTableSize = other.m_colorTableSize;
+  m_physicalWidth = other.m_physicalWidth;
+  m_physicalHeight = other.m_physicalHeight;
+  m_rotationAngle = 0;
+  m_width = other.m_width;
+  m_height = other.m_height;
+  m_planes = other.m_planes;
+  m_bitCount = other.m_bitCount;
+  m_colorCount = other.m_colorCount;
+  m_x = other.m_x;
+  m_y = other.m_y;
+  m_block = other.m_block;
+  m_path = other.m_path;
+}
+
+bool CDibBitmap::IsSameAs(const CDibBitmap& o) const {
+  if (&o == this) return true;
+  if (m_width != o.m_width || m_height != o.m_height || m_planes != o.m_planes ||
+      m_bitCount != o.m_bitCount || m_colorCount != o.m_colorCount || m_x != o.m_x || m_y != o.m_y ||
+      m_colorTableSize != o.m_colorTableSize || m_physicalWidth != o.m_physicalWidth ||
+      m_physicalHeight != o.m_physicalHeight) {
+    return false;
+  }
+  if (HasImage() && o.HasImage() && m_block != o.m_block) return false;
+  return m_path == o.m_path;
+}
+
+UString GetFileExtension(UStringView path) {
+  const size_t dot = path.rfind(u'.');
+  if (dot == UStringView::npos) return {};
+  return UString(path.substr(dot + 1));
+}
+
+int ImageTypeFromExtension(UStringView ext) {
+  static const struct {
+    const char16_t* extension;
+    int type;
+  } kTypes[] = {{u"bmp", 1},  {u"gif", 2},  {u"jpg", 3},  {u"jpeg", 3}, {u"png", 4},  {u"ico", 5},
+                {u"tif", 6},  {u"tiff", 6}, {u"tga", 7},  {u"pcx", 8},  {u"wbmp", 9}, {u"wmf", 10},
+                {u"emf", 10}, {u"jp2", 11}, {u"j2k", 11}, {u"jpc", 12}, {u"j2c", 12}, {u"pgx", 13},
+                {u"pnm", 14}, {u"pgm", 14}, {u"ppm", 14}, {u"ras", 15}};
+  for (const auto& t : kTypes) {
+    if (ext == t.extension) return t.type;
+  }
+  return 0;
+}
+
+DibBlock LoadImageFile(const UString& path) {
+  // A zero inside the path would cut it short on its way to the system and
+  // open another file than the one named.
+  if (path.find(u'\0') != UString::npos) return {};
+  const UString ext = platform::ToLower(GetFileExtension(path));
+  if (ext.empty() || ImageTypeFromExtension(ext) == 0) return {};
+  std::optional<platform::DecodedImage> image =
+      platform::DecodeImageFile(platform::ToUtf8(path).c_str(), platform::ToUtf8(ext));
+  if (!image) return {};
+  // A transparent colour shows as white: in a palette picture its entry
+  // becomes white, in a colour picture every pixel of that colour.
+  const platform::ColorRef white = platform::Rgb(255, 255, 255);
+  if (image->transparentColor && *image->transparentColor != white) {
+    if (image->IsPalette() && image->transparentIndex >= 0 &&
+        static_cast<size_t>(image->transparentIndex) < image->palette.size()) {
+      image->palette[static_cast<size_t>(image->transparentIndex)] = white;
+    } else if (!image->IsPalette()) {
+      const platform::ColorRef key = *image->transparentColor;
+      for (size_t i = 0; i + 2 < image->pixels.size(); i += 3) {
+        std::uint8_t* p = image->pixels.data() + i;
+        if (platform::Rgb(p[0], p[1], p[2]) == key) p[0] = p[1] = p[2] = 255;
+      }
+    }
+  }
+  return platform::EncodeBmp(*image);
+}
+
+DibBlock MakePlaceholderPicture() {
+  // A framed landscape (sky, sun, two hills) on light grey, drawn by
+  // formula so that it needs no file.
+  constexpr int kW = 300, kH = 255;
+  platform::DecodedImage picture;
+  picture.width = kW;
+  picture.height = kH;
+  picture.bitCount = 24;
+  picture.xPelsPerMeter = picture.yPelsPerMeter = 2834;  // 72 dots per inch
+  picture.pixels.resize(static_cast<size_t>(kW) * kH * 3);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      int r = 236, g = 236, b = 236;
+      const bool frame = x < 20 || x >= kW - 20 || y < 20 || y >= kH - 20;
+      const bool border = x < 4 || x >= kW - 4 || y < 4 || y >= kH - 4;
+      if (border) {
+        r = g = b = 128;
+      } else if (!frame) {
+        r = 200, g = 225, b = 245;  // sky
+        const int sx = x - 220, sy = y - 70;
+        if (sx * sx + sy * sy <= 24 * 24) r = 250, g = 200, b = 60;  // sun
+        if (y > 235 - (90 - std::abs(x - 100)) && std::abs(x - 100) < 90) r = 110, g = 160, b = 90;
+        if (y > 235 - (60 - std::abs(x - 200)) && std::abs(x - 200) < 60) r = 80, g = 130, b = 70;
+      }
+      std::uint8_t* p = picture.pixels.data() + (static_cast<size_t>(y) * kW + x) * 3;
+      p[0] = static_cast<std::uint8_t>(r);
+      p[1] = static_cast<std::uint8_t>(g);
+      p[2] = static_cast<std::uint8_t>(b);
+    }
+  }
+  return platform::EncodeBmp(picture);
+}

@@ -1,0 +1,135 @@
+// One picture of a label as a device-independent bitmap: a single block
+// laid out exactly like a BMP file (14-byte file header, 40-byte info
+// header, the full colour table for 1, 4 and 8 bits per pixel, rows
+// bottom-up padded to 4 bytes), so that the picture object can store it in
+// the template unchanged, draw it, and turn, mirror and invert it in place.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/bitmap32.h"
+#include "platform/gdi/device_context.h"
+#include "platform/text/ustring.h"
+
+// An image block: the bytes of a complete BMP file image.
+using DibBlock = std::vector<std::uint8_t>;
+
+class CDibBitmap {
+ public:
+  // Results of the last operation (m_status).
+  static constexpr int kOk = 0;
+  static constexpr int kNoImage = -201;
+  static constexpr int kCannotLock = -51;
+  static constexpr int kCannotAllocate = -50;
+  static constexpr int kDrawIncomplete = -204;
+  static constexpr int kBadAngle = -207;
+  // The engine's placeholder picture (a DIB resource of the engine).
+  static constexpr int kPlaceholderResource = 155;
+
+  CDibBitmap();
+  ~CDibBitmap();
+  CDibBitmap(const CDibBitmap&) = delete;
+  CDibBitmap& operator=(const CDibBitmap&) = delete;
+
+  // No image, empty path, every number 0.
+  void Reset();
+  // Loads a picture file; true at once without a change when the path is
+  // empty or is the current path of a held image. Otherwise the current
+  // image goes, the path is remembered, and the result says whether the
+  // file gave an image.
+  bool LoadFile(const platform::UString& path);
+  // Loads one of the engine's DIB resources; false when there is none with
+  // that number (the image is then gone).
+  bool LoadResource(int id);
+  // Takes a block made elsewhere (the template reader). The block must be a
+  // BMP image whose headers agree with its size (see IsValidDibBlock);
+  // otherwise it is dropped, the bitmap holds no image and the result is
+  // false.
+  bool Attach(DibBlock block);
+  // Releases the image, empties the path, sets the rotation angle to 0.
+  void Free();
+
+  // Draws the picture into the rectangle (x, y, width, height) of the
+  // context. transparent: white pixels leave the destination as it is.
+  // mirrorMode 1 mirrors left to right, 2 flips top to bottom, both in the
+  // frame of an object turned by rotation quarter turns; the stored pixels
+  // never change. x and y are remembered unless -1, and the picture goes
+  // to the remembered position.
+  bool Draw(platform::DeviceContext& dc, int x, int y, int width, int height, bool transparent,
+            int mirrorMode, int rotation);
+
+  // Turns the pixels by 90 (counter-clockwise as displayed), 180 or 270
+  // degrees; any other angle fails with kBadAngle. Width and height (pixels
+  // and physical) swap for a quarter turn.
+  bool Rotate(int angle);
+  // Reverses the order of the rows.
+  bool FlipVertical();
+  // Reverses the pixels within every row.
+  bool Mirror();
+  // Inverts the colours: pixel bits at 1 bit, the colour table at 4 and 8
+  // bits, the pixel bytes at 24 and 32 bits; 16-bit pictures stay.
+  bool Invert();
+
+  // Deep copy of another bitmap; the rotation angle becomes 0.
+  void CopyFrom(const CDibBitmap& other);
+  // True for equal geometry, position, colour layout, physical size, block
+  // bytes and path (the rotation angle is not compared).
+  bool IsSameAs(const CDibBitmap& other) const;
+
+  bool HasImage() const { return !m_block.empty(); }
+  const DibBlock& Block() const { return m_block; }
+  // Size in bytes of the image block (0 without an image).
+  int BlockSize() const { return static_cast<int>(m_block.size()); }
+  // The picture as 32-bit colour pixels, top row first; empty without an
+  // image.
+  platform::Bitmap32 ToBitmap32() const;
+
+  int m_status = 0;
+  int m_colorTableSize = 0;
+  int m_physicalWidth = 0;
+  int m_physicalHeight = 0;
+  int m_rotationAngle = 0;
+  int m_width = 0;
+  int m_height = 0;
+  int m_planes = 0;
+  int m_bitCount = 0;
+  int m_colorCount = 0;
+  int m_x = 0;
+  int m_y = 0;
+  platform::UString m_path;
+
+ private:
+  // Reads the numbers from the block's headers.
+  void ReadHeader();
+  // Sets the status for an operation that needs pixels; false without an
+  // image.
+  bool NeedImage();
+  int RowBytes() const;
+  std::uint8_t* Pixels() { return m_block.data() + 54 + m_colorTableSize; }
+  const std::uint8_t* Pixels() const { return m_block.data() + 54 + m_colorTableSize; }
+
+  DibBlock m_block;
+};
+
+// Row bytes of a BMP row of the given width and bit count, padded to 4.
+long long BytesPerRow(long long width, int bitCount);
+
+// True when the bytes are a BMP image this class can hold: "BM", a 40-byte
+// info header, one plane, 1, 4, 8, 16, 24 or 32 bits per pixel without
+// compression, positive width and height (rows bottom-up), the pixels right
+// after the full colour table, and every row inside the block; at most
+// platform::kMaxDecodedPixels pixels.
+bool IsValidDibBlock(const std::uint8_t* data, size_t size);
+
+// Loads a picture file by its extension into a new image block (empty when
+// the file gives no picture). A transparent colour other than white becomes
+// white.
+DibBlock LoadImageFile(const platform::UString& path);
+// The imaging format number of a lower-case extension; 0 when unknown.
+int ImageTypeFromExtension(platform::UStringView extension);
+// The text after the last "." of a path; empty when there is none.
+platform::UString GetFileExtension(platform::UStringView path);
+// The engine's placeholder picture: 300 x 255 pixels, 24 bits, 72 dots per
+// inch.
+DibBlock MakePlaceholderPicture();

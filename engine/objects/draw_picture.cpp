@@ -1,0 +1,515 @@
+#include "engine/objects/draw_picture.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "engine/document/document.h"
+#include "engine/document/label_layer.h"
+#include "engine/document/path_helpers.h"
+#include "engine/document/text_codecs.h"
+#include "engine/document/view_info.h"
+#include "engine/document/xml_helpers.h"
+#include "platform/base/muldiv.h"
+#include "platform/gdi/bitmap_handle.h"
+#include "platform/gdi/device_context.h"
+
+using platform::MulDiv;
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+// zlib never inflates one byte to more than about 1032; a declared length
+// beyond that cannot be honest and is refused before anything is allocated.
+constexpr long long kMaxInflateRatio = 1032;
+// The largest one-bit rendering (pixels) and the largest screen drawing.
+constexpr long long kMaxRenderPixels = 64LL * 1024 * 1024;
+
+// New size (w, h) of a rectangle W x H for a picture of (pw, ph) by the
+// scale mode; prevW and prevH are the size of the picture shown before
+// (scale mode 1). A rule that would divide by zero keeps the rectangle.
+void SizeByScaleMode(int mode, int keep, int pw, int ph, int prevW, int prevH, int W, int H, int& w, int& h) {
+  w = W;
+  h = H;
+  switch (mode) {
+    case 0:
+      w = pw;
+      h = ph;
+      break;
+    case 1:
+      if (prevW != 0 && prevH != 0) {
+        w = MulDiv(pw, W, prevW);
+        h = MulDiv(ph, H, prevH);
+      }
+      break;
+    case 2:
+      if (keep != 0 && pw != 0 && ph != 0) {
+        if (MulDiv(W, 10000, pw) > MulDiv(H, 10000, ph)) {
+          w = MulDiv(H, pw, ph);
+          h = H;
+        } else {
+          w = W;
+          h = MulDiv(W, ph, pw);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Moves the edges of [left, right] x [top, bottom] to a new width w and
+// height h, anchored by the alignment (0 centre, 1 top-left, then clockwise
+// to 8 middle-left).
+template <typename R>
+void AlignToSize(R& r, int alignment, int w, int h) {
+  const int W = r.right - r.left, H = r.bottom - r.top;
+  if (w != W) {
+    switch (alignment) {
+      case 0:
+      case 2:
+      case 6:
+        r.left += (W - w) / 2;
+        r.right = r.left + w;
+        break;
+      case 1:
+      case 7:
+      case 8:
+        r.right = r.left + w;
+        break;
+      case 3:
+      case 4:
+      case 5:
+        r.left = r.right - w;
+        break;
+      default:
+        break;
+    }
+  }
+  if (h != H) {
+    switch (alignment) {
+      case 0:
+      case 4:
+      case 8:
+        r.top += (H - h) / 2;
+        r.bottom = r.top + h;
+        break;
+      case 1:
+      case 2:
+      case 3:
+        r.bottom = r.top + h;
+        break;
+      case 5:
+      case 6:
+      case 7:
+        r.top = r.bottom - h;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+DibBlock DecodeEmbeddedPicture(const UString& text, long long length) {
+  if (length <= 0 || length > CDrawPicture::kMaxEmbeddedBytes || text.empty()) return {};
+  std::string base64;
+  if (!WideToUtf8String(text, base64)) return {};
+  const std::string compressed = DecodeBase64Bytes(base64);
+  if (compressed.empty() || length > static_cast<long long>(compressed.size()) * kMaxInflateRatio + 64)
+    return {};
+  DibBlock block;
+  try {
+    block.assign(static_cast<size_t>(length), 0);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  uLongf inflated = static_cast<uLongf>(length);
+  if (uncompress(block.data(), &inflated, reinterpret_cast<const Bytef*>(compressed.data()),
+                 static_cast<uLong>(compressed.size())) != Z_OK ||
+      inflated != static_cast<uLongf>(length) || !IsValidDibBlock(block.data(), block.size())) {
+    return {};
+  }
+  return block;
+}
+
+UString EncodeEmbeddedPicture(const DibBlock& block) {
+  if (block.empty()) return {};
+  uLongf size = compressBound(static_cast<uLong>(block.size()));
+  std::vector<Bytef> compressed(size);
+  if (compress2(compressed.data(), &size, block.data(), static_cast<uLong>(block.size()), 9) != Z_OK)
+    return {};
+  UString text;
+  Base64EncodeToText(compressed.data(), static_cast<int>(size), text);
+  return text;
+}
+
+CDrawPicture::CDrawPicture() {
+  Init();
+}
+
+CDrawPicture::CDrawPicture(const LabelRect& rect) : CDrawObj(rect) {
+  Init();
+}
+
+CDrawPicture::~CDrawPicture() = default;
+
+void CDrawPicture::Init() {
+  m_kind = kPicture;
+  m_bitmap = std::make_unique<CDibBitmap>();
+  m_bitmap->LoadResource(CDibBitmap::kPlaceholderResource);
+  m_srcWidth = m_bitmap->m_physicalWidth;
+  m_srcHeight = m_bitmap->m_physicalHeight;
+  m_style |= kStyleOpaque;
+}
+
+int CDrawPicture::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  pugi::xml_node picture = element.child("picture");
+  if (!picture) return 1;
+  XmlReadIntAttr(picture, "type", m_sourceType);
+  XmlReadIntAttr(picture, "scale", m_scaleMode);
+  XmlReadIntAttr(picture, "keep", m_keep);
+  XmlReadIntAttr(picture, "srcwidth", m_srcWidth);
+  XmlReadIntAttr(picture, "srcheight", m_srcHeight);
+  XmlReadIntAttr(picture, "change", m_change);
+  XmlReadIntAttr(picture, "onerr", m_onError);
+  XmlReadIntAttr(picture, "dbscale", m_dataScale);
+  XmlReadIntAttr(picture, "dbalign", m_alignment);
+  XmlReadStringAttr(picture, "file", m_file);
+  int compress = -1, length = 0;
+  XmlReadIntAttr(picture, "compress", compress);
+  XmlReadIntAttr(picture, "srclength", length);
+  const char* text = picture.text().get();
+  if (text != nullptr && *text != '\0' && compress == 2) {
+    DibBlock block = DecodeEmbeddedPicture(platform::FromUtf8(text), length);
+    if (m_bitmap->Attach(std::move(block))) {
+      // The stored pixels are already turned to the object's rotation and
+      // carry the change flags.
+      m_bitmap->m_rotationAngle = (m_rotation & 3) * 90;
+    }
+  }
+  return 0;
+}
+
+int CDrawPicture::SaveXml(pugi::xml_node element) const {
+  CDrawObj::SaveXml(element);
+  XmlSetAttr(element, "type", u"drawpicture");
+  pugi::xml_node picture = element.child("picture");
+  if (!picture) picture = element.append_child("picture");
+  XmlSetAttr(picture, "type", FormatIntText(m_sourceType));
+  XmlSetAttr(picture, "scale", FormatIntText(m_scaleMode));
+  XmlSetAttr(picture, "keep", FormatIntText(m_keep));
+  XmlSetAttr(picture, "srcwidth", FormatIntText(m_srcWidth));
+  XmlSetAttr(picture, "srcheight", FormatIntText(m_srcHeight));
+  XmlSetAttr(picture, "change", FormatIntText(m_change));
+  XmlSetAttr(picture, "onerr", FormatIntText(m_onError));
+  XmlSetAttr(picture, "dbscale", FormatIntText(m_dataScale));
+  XmlSetAttr(picture, "dbalign", FormatIntText(m_alignment));
+  XmlSetAttr(picture, "file", m_file);
+  if (m_sourceType == kEmbedded) {
+    XmlSetAttr(picture, "compress", u"2");
+    XmlSetAttr(picture, "srclength", FormatIntText(m_bitmap->BlockSize()));
+    picture.text().set(platform::ToUtf8(EncodeEmbeddedPicture(m_bitmap->Block())).c_str());
+  } else {
+    picture.remove_attribute("compress");
+    picture.remove_attribute("srclength");
+    for (pugi::xml_node child = picture.first_child(); child;) {
+      pugi::xml_node next = child.next_sibling();
+      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) picture.remove_child(child);
+      child = next;
+    }
+  }
+  return 0;
+}
+
+UString CDrawPicture::ResolvePicturePath(UStringView path) const {
+  if (!path.empty() && path.front() == u'/' && (path.size() < 2 || path[1] != u'/')) return UString(path);
+  const CMVDocument* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
+  if (doc == nullptr || doc->m_path.empty()) return UString(path);
+  const UString folder = GetDirectoryPart(doc->m_path);
+  const bool foreignRoot =
+      path.find(u':') != UStringView::npos ||
+      (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/'));
+  return JoinPath(folder, foreignRoot ? GetFileNamePart(path) : UString(path));
+}
+
+void CDrawPicture::ApplyChangeFlags(CDibBitmap& bmp) const {
+  if (m_change & kChangeMirror) bmp.Mirror();
+  if (m_change & kChangeFlip) bmp.FlipVertical();
+  if (m_change & kChangeInvert) bmp.Invert();
+}
+
+bool CDrawPicture::LoadOwnPicture() {
+  CDibBitmap& bmp = *m_bitmap;
+  switch (m_sourceType) {
+    case kLinkedFile: {
+      if (m_file.empty()) return false;
+      const bool held = bmp.HasImage() && bmp.m_path == m_file;
+      if (bmp.LoadFile(m_file)) return !held;
+      const UString resolved = ResolvePicturePath(GetFileNamePart(m_file));
+      if (bmp.LoadFile(resolved)) {
+        m_file = resolved;
+        return true;
+      }
+      bmp.Free();
+      return false;
+    }
+    case kEmbedded: {
+      if (m_file.empty()) return false;
+      const bool loaded = bmp.LoadFile(m_file);
+      if (!loaded) bmp.Free();
+      m_file.clear();
+      return loaded;
+    }
+    case kDataField: {
+      const UString path = ResolvePicturePath(GetDisplayText(0));
+      const bool held = bmp.HasImage() && bmp.m_path == path;
+      if (bmp.LoadFile(path)) return !held;
+      bmp.Free();
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CDrawPicture::LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp) const {
+  if (!bmp.LoadFile(ResolvePicturePath(const_cast<CDrawPicture*>(this)->GetLabelValue(label, 0))))
+    return false;
+  if ((m_rotation & 3) != 0) bmp.Rotate((m_rotation & 3) * 90);
+  // The label's picture shows as the object's own picture does on screen.
+  ApplyChangeFlags(bmp);
+  return true;
+}
+
+void CDrawPicture::ReloadContent() {
+  m_rect = m_rect.Normalized();
+  const bool fresh = LoadOwnPicture();
+  CDibBitmap& bmp = *m_bitmap;
+  if (!bmp.HasImage()) return;
+  const int want = (m_rotation & 3) * 90;
+  if (bmp.m_rotationAngle != want) bmp.Rotate((((m_rotation & 3) + 4) * 90 - bmp.m_rotationAngle) % 360);
+  // The change flags go onto pixels just read from a file, once: pixels
+  // that came from the template or an earlier reload already carry them.
+  if (fresh) ApplyChangeFlags(bmp);
+  const int prevW = m_srcWidth, prevH = m_srcHeight;
+  m_srcWidth = bmp.m_physicalWidth;
+  m_srcHeight = bmp.m_physicalHeight;
+  int w = 0, h = 0;
+  SizeByScaleMode(m_scaleMode, m_keep, m_srcWidth, m_srcHeight, prevW, prevH, m_rect.right - m_rect.left,
+                  m_rect.bottom - m_rect.top, w, h);
+  AlignToSize(m_rect, m_alignment, w, h);
+}
+
+LabelRect CDrawPicture::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label) const {
+  LabelRect rect = CDrawObj::GetBoundsForDC(dc, label);
+  if (m_sourceType != kDataField || m_layer == nullptr) return rect;
+  CDibBitmap bmp;
+  if (!LoadLabelPicture(label, bmp)) return rect;
+  int pw = bmp.m_physicalWidth, ph = bmp.m_physicalHeight;
+  m_layer->m_labelFormat.SizeToDevice(pw, ph, dc);
+  const int W = rect.right - rect.left, H = rect.bottom - rect.top;
+  const LabelRect own = m_rect.Normalized();
+  int w = pw, h = ph;
+  switch (m_scaleMode) {
+    case 1:
+      if (m_srcWidth != 0 && m_srcHeight != 0) {
+        w = MulDiv(pw, own.right - own.left, m_srcWidth);
+        h = MulDiv(ph, own.bottom - own.top, m_srcHeight);
+      }
+      break;
+    case 2:
+      w = W;
+      h = H;
+      if (m_keep != 0 && pw != 0 && ph != 0) {
+        if (MulDiv(H, 10000, ph) < MulDiv(W, 10000, pw)) {
+          w = MulDiv(pw, H, ph);
+          h = H;
+        } else {
+          h = MulDiv(ph, W, pw);
+          w = W;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  AlignToSize(rect, m_alignment, w, h);
+  return rect;
+}
+
+void CDrawPicture::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
+  if (n >= 1 && n <= 3 && m_bitmap->HasImage()) m_bitmap->Rotate(n * 90);
+  if (n == 1 || n == 3) std::swap(m_srcWidth, m_srcHeight);
+  CDrawObj::Rotate(n, cx, cy, labelRect);
+}
+
+platform::GdiBitmap* CDrawPicture::RenderBitmap(const CLabelNo* label, int flag) {
+  if (!m_bitmap->HasImage()) return nullptr;
+  const LabelRect r = GetBoundsForDC(nullptr, label);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxRenderPixels) return nullptr;
+  platform::MonoBitmap bits(w, h);
+  {
+    const CPageFormat* page = m_layer != nullptr ? m_layer->m_labelFormat.m_pageFormat : nullptr;
+    platform::DeviceContext dc(bits, page ? page->m_dpix : 600, page ? page->m_dpiy : 600);
+    dc.SetBkMode(platform::kOpaque);
+    if (m_sourceType == kDataField) {
+      CDibBitmap labelPicture;
+      if (LoadLabelPicture(label, labelPicture))
+        labelPicture.Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
+    } else {
+      m_bitmap->Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
+    }
+  }
+  return platform::CreateBitmapHandle(std::move(bits));
+}
+
+void CDrawPicture::Draw(platform::DeviceContext& dc, CMVViewInfo* view) {
+  platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
+  if (view != nullptr) view->ModelToDevice(r, true);
+  r = r.Normalized();
+  if (m_bitmap->HasImage()) {
+    m_bitmap->Draw(dc, r.left, r.top, r.Width(), r.Height(), Transparent(), MirrorMode(), m_rotation);
+    return;
+  }
+  // No picture: the outline with both diagonals.
+  const platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Null());
+  dc.Rectangle(r.left, r.top, r.right, r.bottom);
+  dc.SelectBrush(oldBrush);
+  dc.MoveTo(r.left, r.top);
+  dc.LineTo(r.right - 1, r.bottom - 1);
+  dc.MoveTo(r.right - 1, r.top);
+  dc.LineTo(r.left, r.bottom - 1);
+}
+
+void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
+                              bool) {
+  DeviceMetrics metrics;
+  metrics.logPixelsX = dc.dpiX();
+  metrics.logPixelsY = dc.dpiY();
+  const LabelRect bounds = GetBoundsForDC(&metrics, label);
+  platform::Rect r{bounds.left, bounds.top, bounds.right, bounds.bottom};
+  r.Offset(offset.x, offset.y);
+  if (static_cast<long long>(r.Width()) * r.Height() > kMaxRenderPixels) return;
+  if (m_sourceType == kDataField) {
+    CDibBitmap labelPicture;
+    if (LoadLabelPicture(label, labelPicture)) {
+      labelPicture.Draw(dc, r.left, r.top, r.Width(), r.Height(), Transparent(), MirrorMode(), m_rotation);
+    }
+  } else if (m_bitmap->HasImage()) {
+    m_bitmap->Draw(dc, r.left, r.top, r.Width(), r.Height(), Transparent(), MirrorMode(), m_rotation);
+  }
+}
+
+void CDrawPicture::MoveHandleTo(int n, int x, int y) {
+  if (m_scaleMode == 0) return;
+  if (m_keep == 0 || m_srcWidth == 0 || m_srcHeight == 0) {
+    CDrawObj::MoveHandleTo(n, x, y);
+    return;
+  }
+  const LabelRect old = m_rect;
+  LabelRect r = m_rect;
+  if (n < 1 || n > 8) n = 1;
+  switch (n) {
+    case 1:
+      r.left = x, r.top = y;
+      break;
+    case 2:
+      r.top = y;
+      break;
+    case 3:
+      r.right = x, r.top = y;
+      break;
+    case 4:
+      r.right = x;
+      break;
+    case 5:
+      r.right = x, r.bottom = y;
+      break;
+    case 6:
+      r.bottom = y;
+      break;
+    case 7:
+      r.left = x, r.bottom = y;
+      break;
+    case 8:
+      r.left = x;
+      break;
+  }
+  const float u = static_cast<float>(r.right - r.left) / static_cast<float>(m_srcWidth);
+  const float v = static_cast<float>(r.bottom - r.top) / static_cast<float>(m_srcHeight);
+  if (u != v) {
+    const int byV = static_cast<int>(static_cast<float>(m_srcWidth) * v);
+    const int byU = static_cast<int>(static_cast<float>(m_srcHeight) * u);
+    switch (n) {
+      case 1:
+        u > v ? void(r.left = r.right - byV) : void(r.top = r.bottom - byU);
+        break;
+      case 3:
+        u > v ? void(r.right = r.left + byV) : void(r.top = r.bottom - byU);
+        break;
+      case 5:
+        u > v ? void(r.right = r.left + byV) : void(r.bottom = r.top + byU);
+        break;
+      case 7:
+        u > v ? void(r.left = r.right - byV) : void(r.bottom = r.top + byU);
+        break;
+      case 2:
+      case 6: {
+        const int cx = static_cast<int>((static_cast<long long>(old.left) + old.right) / 2);
+        r.left = cx - byV / 2;
+        r.right = r.left + byV;
+        break;
+      }
+      case 4:
+      case 8: {
+        const int cy = static_cast<int>((static_cast<long long>(old.top) + old.bottom) / 2);
+        r.top = cy - byU / 2;
+        r.bottom = r.top + byU;
+        break;
+      }
+    }
+  }
+  MoveTo(r);
+}
+
+std::unique_ptr<CDrawObj> CDrawPicture::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawPicture>(rect);
+}
+
+void CDrawPicture::CopyFrom(const CDrawObj& source) {
+  CDrawObj::CopyFrom(source);
+  const auto* o = dynamic_cast<const CDrawPicture*>(&source);
+  if (o == nullptr || o == this) return;
+  m_file = o->m_file;
+  m_sourceType = o->m_sourceType;
+  m_scaleMode = o->m_scaleMode;
+  m_keep = o->m_keep;
+  m_srcWidth = o->m_srcWidth;
+  m_srcHeight = o->m_srcHeight;
+  m_change = o->m_change;
+  m_onError = o->m_onError;
+  m_dataScale = o->m_dataScale;
+  m_alignment = o->m_alignment;
+  m_bitmap->CopyFrom(*o->m_bitmap);
+  // The copied pixels are turned as far as the source's: a reload of the
+  // copy must not turn them again.
+  m_bitmap->m_rotationAngle = o->m_bitmap->m_rotationAngle;
+}
+
+int CDrawPicture::IsEqual(const CDrawObj& other) const {
+  if (&other == this) return 1;
+  if (!CDrawObj::IsEqual(other)) return 0;
+  const auto* o = dynamic_cast<const CDrawPicture*>(&other);
+  if (o == nullptr) return 0;
+  return (m_keep == o->m_keep && m_change == o->m_change && m_alignment == o->m_alignment &&
+          m_dataScale == o->m_dataScale && m_onError == o->m_onError && m_scaleMode == o->m_scaleMode &&
+          m_srcHeight == o->m_srcHeight && m_srcWidth == o->m_srcWidth && m_sourceType == o->m_sourceType &&
+          m_file == o->m_file && m_bitmap->IsSameAs(*o->m_bitmap))
+             ? 1
+             : 0;
+}

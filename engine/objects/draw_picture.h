@@ -1,0 +1,104 @@
+// The picture object: a picture embedded in the template (a BMP image,
+// zlib-compressed and base64-encoded in the element text), linked by its
+// file path, or named by the object's value (a data field) and so possibly
+// different on every label. It sizes and aligns its rectangle to the
+// picture, draws it on screen and for output, and renders it to one bit at
+// printer resolution.
+#pragma once
+
+#include <memory>
+#include <pugixml.hpp>
+
+#include "engine/objects/dib_bitmap.h"
+#include "engine/objects/draw_obj.h"
+#include "platform/text/ustring.h"
+
+class CDrawPicture : public CDrawObj {
+ public:
+  // Source types.
+  enum Source { kEmbedded = 0, kLinkedFile = 1, kDataField = 2 };
+  // Bits of the change flags, applied to the pixels of a loaded picture.
+  static constexpr int kChangeMirror = 1;
+  static constexpr int kChangeFlip = 2;
+  static constexpr int kChangeInvert = 4;
+  // Style bit: the background (white) is painted instead of transparent.
+  static constexpr int kStyleOpaque = 0x100;
+  // The largest image block an embedded picture may declare (bytes).
+  static constexpr long long kMaxEmbeddedBytes = 256LL * 1024 * 1024;
+
+  CDrawPicture();
+  explicit CDrawPicture(const LabelRect& rect);
+  ~CDrawPicture() override;
+
+  // Reads the common attributes and the "picture" child. An embedded image
+  // is used only when it passes every check (see DecodeEmbeddedPicture);
+  // one that does not leaves the object without an image. Returns 1 (an
+  // XML error) when the "picture" child is missing, else 0.
+  int LoadXml(pugi::xml_node element) override;
+  // Writes the common attributes, "type" "drawpicture" and the "picture"
+  // child (reused when present); for an embedded picture its compressed
+  // image as the child's text. Returns 0.
+  int SaveXml(pugi::xml_node element) const override;
+
+  // Loads the picture by source type, turns it to the object's rotation,
+  // applies the change flags to pixels just loaded from a file, and sizes
+  // and aligns the rectangle by the scale mode.
+  void ReloadContent() override;
+  // The device rectangle; for a data-field picture sized and aligned to
+  // the picture of that label.
+  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr) const override;
+  void Rotate(int n, int cx, int cy, const LabelRect* labelRect) override;
+  platform::GdiBitmap* RenderBitmap(const CLabelNo* label, int flag) override;
+  void Draw(platform::DeviceContext& dc, CMVViewInfo* view) override;
+  void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
+                  bool preview) override;
+  void MoveHandleTo(int n, int x, int y) override;
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
+  void CopyFrom(const CDrawObj& source) override;
+  int IsEqual(const CDrawObj& other) const override;
+
+  // Where a picture path of the object is looked for: a Linux absolute
+  // path as it is; a path with a drive or volume another system gave it
+  // ("D:\...", "\\server\...") by its file name in the document's folder;
+  // any other relative path below the document's folder.
+  platform::UString ResolvePicturePath(platform::UStringView path) const;
+
+  const CDibBitmap& Bitmap() const { return *m_bitmap; }
+  CDibBitmap& Bitmap() { return *m_bitmap; }
+
+  int m_sourceType = kLinkedFile;
+  platform::UString m_file;
+  int m_scaleMode = 1;
+  int m_keep = 1;
+  int m_srcWidth = 0;
+  int m_srcHeight = 0;
+  int m_change = 0;
+  int m_onError = 3;
+  int m_dataScale = 0;
+  int m_alignment = 0;
+
+ private:
+  void Init();
+  // Loads the object's own picture by source type; true when the bitmap
+  // got new pixels from a file.
+  bool LoadOwnPicture();
+  // Loads the picture of one label of a data-field object into bmp,
+  // turned and changed as the object's own picture is; false when it does
+  // not load.
+  bool LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp) const;
+  void ApplyChangeFlags(CDibBitmap& bmp) const;
+  int MirrorMode() const { return (m_style >> 4) & 3; }
+  bool Transparent() const { return (m_style & kStyleOpaque) == 0; }
+
+  std::unique_ptr<CDibBitmap> m_bitmap;
+};
+
+// The image block of an embedded picture: base64 text of the zlib stream,
+// inflated to exactly `length` bytes. Empty unless the length is within
+// kMaxEmbeddedBytes and what the compressed size can hold, the text
+// decodes, the stream inflates to exactly that length, and the result is a
+// BMP image whose headers agree with its size.
+DibBlock DecodeEmbeddedPicture(const platform::UString& text, long long length);
+// The element text of an embedded picture: the block compressed with zlib
+// at level 9, base64-encoded without line breaks. Empty for an empty block.
+platform::UString EncodeEmbeddedPicture(const DibBlock& block);

@@ -1,0 +1,72 @@
+// A picture decoded from a file, in the plain form the label engine turns
+// into a device-independent bitmap: palette pictures of 1, 4 or 8 bits per
+// pixel keep their palette and indexes, every other picture becomes 24-bit
+// colour. The transparent colour of a picture that has one is reported
+// beside the pixels, so that the caller decides what it becomes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/gdi/raster.h"
+
+namespace platform {
+
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  // 1, 4 or 8 for palette pictures (palette has 2^bitCount entries), 24 for
+  // colour pictures.
+  int bitCount = 24;
+  std::vector<ColorRef> palette;
+  // Rows top-down without padding: one palette index per pixel for palette
+  // pictures, red, green and blue bytes per pixel for colour pictures.
+  std::vector<std::uint8_t> pixels;
+  // Resolution; 0 when the file does not say.
+  int xPelsPerMeter = 0;
+  int yPelsPerMeter = 0;
+  // The transparent colour: in a palette picture the palette index whose
+  // pixels are transparent, in a colour picture the colour whose pixels are
+  // all transparent (no opaque pixel has it). Pictures whose transparency
+  // cannot be told by one colour arrive already laid over white.
+  int transparentIndex = -1;
+  std::optional<ColorRef> transparentColor;
+
+  bool IsPalette() const { return bitCount <= 8; }
+  // Red, green and blue of pixel (x, y), which must be inside the picture.
+  ColorRef PixelColor(int x, int y) const;
+};
+
+// The largest picture we decode (pixels); larger ones are "no image". The
+// limit keeps a hostile file from making the decoders allocate without end.
+inline constexpr long long kMaxDecodedPixels = 64LL * 1024 * 1024;
+// The largest picture file we read.
+inline constexpr long long kMaxImageFileBytes = 256LL * 1024 * 1024;
+
+// The picture as a complete BMP file image: 14-byte file header, 40-byte
+// info header, the full palette (2^bitCount entries) for palette pictures,
+// rows bottom-up padded to 4 bytes, no compression. Empty for an empty or
+// inconsistent picture.
+std::vector<std::uint8_t> EncodeBmp(const DecodedImage& image);
+
+// Decodes a whole picture file held in memory, by its file extension
+// (compared without regard to case): bmp, gif, ico, jpg, jpeg, pcx, png,
+// pnm, pgm, ppm, ras, tga, tif, tiff, wbmp and wmf through GraphicsMagick,
+// jp2, j2k, jpc and j2c through OpenJPEG, pgx by our own reader. The
+// decoder is the one the extension names, never one guessed from the
+// content. Empty for emf (no decoder on this platform), any other
+// extension, a picture the decoder rejects or one larger than
+// kMaxDecodedPixels. Never throws.
+std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::uint8_t* data, size_t size);
+
+// Reads and decodes a picture file. Only regular files of at most
+// kMaxImageFileBytes are read; empty when the file cannot be read or does
+// not decode.
+std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view extension);
+
+// True when the extension names a format DecodeImage reads.
+bool IsDecodableImageExtension(std::string_view extension);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The decoders behind DecodeImage, one per library. Each returns an empty
+// result for anything it cannot read; none throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "platform/image/decoded_image.h"
+
+namespace platform::image_detail {
+
+// GraphicsMagick with the coder named by magick ("PNG", "GIF", ...); the
+// first frame of a multi-frame file.
+std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data,
+                                                     size_t size);
+// A JPEG-2000 file: the JP2 box format or a bare code stream, told apart by
+// their signatures.
+std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size);
+// A PGX file (one grey component, JPEG-2000 conformance format).
+std::optional<DecodedImage> DecodePgx(const std::uint8_t* data, size_t size);
+
+// Checks a picture size against the limits: both sides positive and the
+// pixel count at most kMaxDecodedPixels.
+bool SizeWithinLimits(long long width, long long height);
+
+// Fills a palette picture's palette with 2^bits grey levels.
+void SetGreyPalette(DecodedImage& image, int bits);
+
+// The smallest palette depth (1, 4 or 8) that holds count colours.
+int PaletteBitsFor(int count);
+
+}  // namespace platform::image_detail

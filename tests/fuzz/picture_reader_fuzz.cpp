@@ -1,0 +1,95 @@
+// Fuzz target for the picture readers: the image-block check and every
+// pixel operation of the device-independent bitmap, the embedded-picture
+// decoder of templates (length, base64, zlib, headers), and the BMP file
+// decoder. The first byte chooses the reader:
+//   0: the rest is an image block, attached and then turned, mirrored,
+//      flipped, inverted, drawn and embedded and read back;
+//   1: four bytes of declared length (little-endian), then a zlib stream,
+//      read as an embedded picture's text;
+//   2: the rest is a .bmp file.
+// Nothing may crash, leak or read out of bounds.
+//
+// Build and run with clang (not part of the normal build or CI):
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
+//     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+//   cmake --build build-fuzz --target picture_reader_fuzz
+//   tests/fuzz/make_picture_seeds.sh /tmp/picture-seeds
+//   build-fuzz/tests/picture_reader_fuzz -max_total_time=60 /tmp/picture-seeds
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/document/text_codecs.h"
+#include "engine/objects/dib_bitmap.h"
+#include "engine/objects/draw_picture.h"
+#include "platform/gdi/device_context.h"
+#include "platform/image/decoded_image.h"
+
+namespace {
+
+void Exercise(CDibBitmap& bmp) {
+  // Turning rebuilds the headers and the row padding, so the pixels, not
+  // the bytes, must survive the round of operations.
+  const platform::Bitmap32 original = bmp.ToBitmap32();
+  platform::Bitmap32 target(24, 16);
+  {
+    platform::DeviceContext dc(target);
+    bmp.Draw(dc, 1, 1, 20, 12, true, 1, 1);
+    bmp.Draw(dc, 0, 0, 7, 5, false, 2, 0);
+  }
+  platform::MonoBitmap mono(24, 16);
+  {
+    platform::DeviceContext dc(mono, 203, 203);
+    bmp.Draw(dc, 0, 0, 24, 16, false, 0, 0);
+  }
+  bmp.Rotate(90);
+  bmp.Mirror();
+  bmp.FlipVertical();
+  bmp.Invert();
+  bmp.Invert();
+  bmp.FlipVertical();
+  bmp.Mirror();
+  bmp.Rotate(270);
+  if (!(bmp.ToBitmap32() == original)) std::abort();
+  // What we embed must read back to the same bytes.
+  const platform::UString text = EncodeEmbeddedPicture(bmp.Block());
+  if (DecodeEmbeddedPicture(text, static_cast<long long>(bmp.Block().size())) != bmp.Block()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t mode = data[0];
+  ++data;
+  --size;
+  switch (mode) {
+    case 0: {
+      CDibBitmap bmp;
+      if (bmp.Attach(DibBlock(data, data + size))) Exercise(bmp);
+      break;
+    }
+    case 1: {
+      if (size < 4) return 0;
+      const long long length =
+          data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<long long>(data[3]) << 24);
+      platform::UString text;
+      Base64EncodeToText(data + 4, static_cast<int>(size - 4), text);
+      DibBlock block = DecodeEmbeddedPicture(text, length);
+      CDibBitmap bmp;
+      if (bmp.Attach(std::move(block))) Exercise(bmp);
+      break;
+    }
+    case 2: {
+      auto image = platform::DecodeImage("bmp", data, size);
+      if (image) {
+        CDibBitmap bmp;
+        if (bmp.Attach(platform::EncodeBmp(*image))) Exercise(bmp);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}

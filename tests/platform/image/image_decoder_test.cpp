@@ -1,0 +1,279 @@
+// Picture decoding: every fixture format against the pixels an independent
+// decoder produced (tests/fixtures/images/make_fixtures.py), the BMP we
+// write, and damaged, truncated, oversized and unusual files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/image/decoded_image.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using platform::DecodedImage;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const std::string& path) {
+  std::string s = kvztest::ReadFileBytes(path);
+  return Bytes(s.begin(), s.end());
+}
+
+std::string ImagePath(const std::string& name) {
+  return kvztest::Fixture("images/" + name);
+}
+
+std::string ExtensionOf(const std::string& name) {
+  return name.substr(name.rfind('.') + 1);
+}
+
+// A binary PPM (P6, maxval 255) as written by the fixture script.
+struct RefImage {
+  int width = 0;
+  int height = 0;
+  Bytes rgb;
+};
+
+RefImage ReadRef(const std::string& name) {
+  std::string s = kvztest::ReadFileBytes(ImagePath(name + ".ref.ppm"));
+  std::istringstream in(s);
+  std::string magic;
+  int maxval = 0;
+  RefImage ref;
+  in >> magic >> ref.width >> ref.height >> maxval;
+  in.get();
+  ref.rgb.resize(static_cast<size_t>(ref.width) * ref.height * 3);
+  in.read(reinterpret_cast<char*>(ref.rgb.data()), static_cast<std::streamsize>(ref.rgb.size()));
+  return ref;
+}
+
+struct ManifestEntry {
+  std::string name;
+  bool exact;
+  std::string transparent;  // RRGGBB or "-"
+};
+
+std::vector<ManifestEntry> ReadManifest() {
+  std::istringstream in(kvztest::ReadFileBytes(ImagePath("manifest.txt")));
+  std::vector<ManifestEntry> out;
+  std::string name, kind, transparent;
+  while (in >> name >> kind >> transparent) out.push_back({name, kind == "exact", transparent});
+  return out;
+}
+
+platform::ColorRef ParseHex(const std::string& hex) {
+  const unsigned long v = std::strtoul(hex.c_str(), nullptr, 16);
+  return platform::Rgb(static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF),
+                       static_cast<int>(v & 0xFF));
+}
+
+TEST(ImageDecoder, EveryFixtureMatchesTheIndependentDecoder) {
+  const auto manifest = ReadManifest();
+  ASSERT_GE(manifest.size(), 30u);
+  for (const auto& entry : manifest) {
+    SCOPED_TRACE(entry.name);
+    const RefImage ref = ReadRef(entry.name);
+    ASSERT_GT(ref.width, 0);
+    auto image = platform::DecodeImageFile(ImagePath(entry.name).c_str(), ExtensionOf(entry.name));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, ref.width);
+    ASSERT_EQ(image->height, ref.height);
+    const int tolerance = entry.exact ? 0 : 3;
+    int mismatches = 0;
+    for (int y = 0; y < ref.height; ++y) {
+      for (int x = 0; x < ref.width; ++x) {
+        const platform::ColorRef c = image->PixelColor(x, y);
+        const std::uint8_t* r = &ref.rgb[(static_cast<size_t>(y) * ref.width + x) * 3];
+        if (std::abs(platform::RedOf(c) - r[0]) > tolerance ||
+            std::abs(platform::GreenOf(c) - r[1]) > tolerance ||
+            std::abs(platform::BlueOf(c) - r[2]) > tolerance) {
+          ++mismatches;
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    if (entry.transparent == "-") {
+      EXPECT_FALSE(image->transparentColor.has_value());
+      EXPECT_EQ(image->transparentIndex, -1);
+    } else {
+      ASSERT_TRUE(image->transparentColor.has_value());
+      EXPECT_EQ(*image->transparentColor, ParseHex(entry.transparent));
+      if (image->IsPalette()) {
+        ASSERT_GE(image->transparentIndex, 0);
+        EXPECT_EQ(image->palette[static_cast<size_t>(image->transparentIndex)], *image->transparentColor);
+      }
+    }
+  }
+}
+
+TEST(ImageDecoder, PaletteAndGreyPicturesKeepAPalette) {
+  struct Case {
+    const char* name;
+    int bitCount;
+  } cases[] = {{"mono.bmp", 1}, {"mono.wbmp", 1}, {"pal4.bmp", 8},  {"pal.png", 8},
+               {"gray.pgm", 8}, {"gray.jp2", 8},  {"gray8.pgx", 8}, {"rgb.png", 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = platform::DecodeImageFile(ImagePath(c.name).c_str(), ExtensionOf(c.name));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->bitCount, c.bitCount);
+    if (image->IsPalette()) {
+      EXPECT_EQ(image->palette.size(), size_t{1} << c.bitCount);
+    }
+  }
+}
+
+TEST(ImageDecoder, MetafilesAndUnknownExtensions) {
+  // The red rectangle of the Windows metafile comes out red on white.
+  auto wmf = platform::DecodeImageFile(ImagePath("red.wmf").c_str(), "wmf");
+  ASSERT_TRUE(wmf.has_value());
+  ASSERT_GT(wmf->width, 0);
+  EXPECT_EQ(wmf->PixelColor(wmf->width / 2, wmf->height / 2), platform::Rgb(255, 0, 0));
+  // No decoder for enhanced metafiles; unknown and empty extensions.
+  EXPECT_FALSE(platform::DecodeImageFile(ImagePath("vector.emf").c_str(), "emf"));
+  EXPECT_FALSE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), "svg"));
+  EXPECT_FALSE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), ""));
+  EXPECT_FALSE(platform::IsDecodableImageExtension("emf"));
+  EXPECT_TRUE(platform::IsDecodableImageExtension("JPEG"));
+  // The extension names the decoder: a PNG named .gif is not read.
+  EXPECT_FALSE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), "gif"));
+  // The case of the extension does not matter.
+  EXPECT_TRUE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), "PNG"));
+}
+
+TEST(ImageDecoder, OnlyRegularFilesAreRead) {
+  const std::string dir = kvztest::MakeTempDir("img");
+  EXPECT_FALSE(platform::DecodeImageFile(dir.c_str(), "png"));
+  EXPECT_FALSE(platform::DecodeImageFile((dir + "/missing.png").c_str(), "png"));
+  const std::string fifo = dir + "/pipe.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // No writer: a blocking open would hang here.
+  EXPECT_FALSE(platform::DecodeImageFile(fifo.c_str(), "png"));
+  const std::string empty = dir + "/empty.png";
+  ASSERT_TRUE(kvztest::WriteFileBytes(empty, ""));
+  EXPECT_FALSE(platform::DecodeImageFile(empty.c_str(), "png"));
+  EXPECT_FALSE(platform::DecodeImageFile(nullptr, "png"));
+}
+
+TEST(ImageDecoder, OversizedPicturesAreRefusedBeforeDecoding) {
+  // Headers that promise far more pixels than the limit.
+  const std::string pgx = "PG ML + 8 100000 100000\n";
+  EXPECT_FALSE(platform::DecodeImage("pgx", reinterpret_cast<const std::uint8_t*>(pgx.data()), pgx.size()));
+  const std::string pgm = "P5\n60000 60000\n255\n";
+  EXPECT_FALSE(platform::DecodeImage("pgm", reinterpret_cast<const std::uint8_t*>(pgm.data()), pgm.size()));
+  // A PGX whose samples stop short.
+  const std::string shortPgx = "PG ML + 8 4 4\n0123";
+  EXPECT_FALSE(
+      platform::DecodeImage("pgx", reinterpret_cast<const std::uint8_t*>(shortPgx.data()), shortPgx.size()));
+}
+
+// Every fixture cut short at several lengths is refused; damaged copies
+// decode or are refused, but never crash or read out of bounds (this test is
+// meant to run under the address sanitizer).
+TEST(ImageDecoder, TruncatedAndDamagedFilesAreRejectedCleanly) {
+  std::vector<std::string> names;
+  for (const auto& entry : ReadManifest()) names.push_back(entry.name);
+  names.push_back("red.wmf");
+  std::mt19937 random(12345);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    const Bytes bytes = ReadBytes(ImagePath(name));
+    ASSERT_FALSE(bytes.empty());
+    const std::string ext = ExtensionOf(name);
+    for (size_t cut : {size_t{0}, size_t{1}, size_t{8}, bytes.size() / 4, bytes.size() / 2}) {
+      if (cut >= bytes.size()) continue;
+      SCOPED_TRACE(cut);
+      EXPECT_FALSE(platform::DecodeImage(ext, bytes.data(), cut).has_value());
+    }
+    for (int round = 0; round < 40; ++round) {
+      Bytes damaged = bytes;
+      const int flips = 1 + round % 4;
+      for (int i = 0; i < flips; ++i) {
+        damaged[random() % damaged.size()] ^= static_cast<std::uint8_t>(1 + random() % 255);
+      }
+      auto image = platform::DecodeImage(ext, damaged.data(), damaged.size());
+      if (image) {
+        EXPECT_GT(image->width, 0);
+        EXPECT_EQ(image->pixels.size(),
+                  static_cast<size_t>(image->width) * image->height * (image->IsPalette() ? 1 : 3));
+      }
+    }
+  }
+}
+
+std::uint32_t Le32(const Bytes& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+TEST(BmpWriter, HeadersPaletteAndBottomUpRows) {
+  struct Case {
+    int bitCount;
+    size_t rowBytes;
+  } cases[] = {{1, 4}, {4, 4}, {8, 8}, {24, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bitCount);
+    DecodedImage image;
+    image.width = 5;
+    image.height = 3;
+    image.bitCount = c.bitCount;
+    image.xPelsPerMeter = 2835;
+    image.yPelsPerMeter = 3780;
+    const size_t colours = c.bitCount <= 8 ? size_t{1} << c.bitCount : 0;
+    for (size_t i = 0; i < colours; ++i) image.palette.push_back(platform::Rgb(static_cast<int>(i), 2, 3));
+    image.pixels.assign(15 * (c.bitCount == 24 ? 3 : 1), 0);
+    // The top-left pixel carries a mark.
+    image.pixels[0] = 1;
+    const Bytes bmp = platform::EncodeBmp(image);
+    const size_t offset = 54 + 4 * colours;
+    ASSERT_EQ(bmp.size(), offset + c.rowBytes * 3);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    EXPECT_EQ(Le32(bmp, 2), bmp.size());
+    EXPECT_EQ(Le32(bmp, 10), offset);
+    EXPECT_EQ(Le32(bmp, 14), 40u);
+    EXPECT_EQ(Le32(bmp, 18), 5u);
+    EXPECT_EQ(Le32(bmp, 22), 3u);
+    EXPECT_EQ(bmp[28], c.bitCount);
+    EXPECT_EQ(Le32(bmp, 30), 0u);
+    EXPECT_EQ(Le32(bmp, 34), c.rowBytes * 3);
+    EXPECT_EQ(Le32(bmp, 38), 2835u);
+    EXPECT_EQ(Le32(bmp, 42), 3780u);
+    if (colours > 1) {
+      EXPECT_EQ(bmp[54 + 4], 3);  // blue of entry 1
+    }
+    // The top row is stored last.
+    const std::uint8_t first = bmp[offset + 2 * c.rowBytes];
+    switch (c.bitCount) {
+      case 1:
+        EXPECT_EQ(first, 0x80);
+        break;
+      case 4:
+        EXPECT_EQ(first, 0x10);
+        break;
+      case 8:
+        EXPECT_EQ(first, 1);
+        break;
+      case 24:
+        EXPECT_EQ(bmp[offset + 2 * c.rowBytes + 2], 1);  // red is the third byte
+        break;
+    }
+    // Decoding our BMP gives the picture back.
+    auto back = platform::DecodeImage("bmp", bmp.data(), bmp.size());
+    ASSERT_TRUE(back.has_value());
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(back->PixelColor(x, y), image.PixelColor(x, y));
+    }
+  }
+  DecodedImage bad;
+  bad.width = 2;
+  bad.height = 2;
+  bad.pixels.resize(3);  // too few
+  EXPECT_TRUE(platform::EncodeBmp(bad).empty());
+}
+
+}  // namespace
