@@ -46,3 +46,14 @@ int CDrawRetained::SaveXml(pugi::xml_node element) const {
 std::vector<std::unique_ptr<CDrawObj>>* CDrawRetained::ChildObjects() {
   return m_kind == kGroup ? &m_children : nullptr;
 }
+
+std::unique_ptr<CDrawObj> CDrawRetained::Clone() const {
+  auto copy = std::make_unique<CDrawRetained>(m_kind);
+  copy->CopyFrom(*this);
+  copy->m_element = m_element;
+  copy->m_readRect = m_readRect;
+  copy->m_readRotation = m_readRotation;
+  copy->m_readStyle = m_readStyle;
+  for (const auto& child : m_children) copy->m_children.push_back(child->Clone());
+  return copy;
+}
