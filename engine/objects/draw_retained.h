@@ -17,14 +17,17 @@ class CDrawRetained : public CDrawObj {
   int LoadXml(pugi::xml_node element) override;
   int SaveXml(pugi::xml_node element) const override;
   std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() override;
-  // A copy with the kept element and copies of the children.
-  std::unique_ptr<CDrawObj> Clone() const override;
+  // A copy keeps the element too, so it writes the same object.
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
 
  private:
   // The element as read, in compact XML text: a tree per object would cost
   // a page of memory each.
   std::string m_element;
   std::vector<std::unique_ptr<CDrawObj>> m_children;
+  // The common values as read, to tell which changed since.
+  int m_readId = 0;
+  platform::UString m_readName;
   LabelRect m_readRect;
   int m_readRotation = 0;
   int m_readStyle = 0;

@@ -304,8 +304,7 @@ TEST(ShapeRendering, SizesAndMirrorsAtEveryTurn) {
     for (int turn = 0; turn < 4; ++turn) {
       SCOPED_TRACE(testing::Message() << "kind " << obj->m_kind << " turn " << turn);
       obj->m_style = 0;
-      platform::Rect bounds;
-      obj->GetBoundsForDC(nullptr, nullptr, bounds, 1);
+      const LabelRect bounds = obj->GetBoundsForDC(nullptr, nullptr, 1);
       const LabelRect n = obj->m_rect.Normalized();
       int w = n.right - n.left, h = n.bottom - n.top;
       host.layer->m_labelFormat.SizeToDevice(w, h);
@@ -317,6 +316,8 @@ TEST(ShapeRendering, SizesAndMirrorsAtEveryTurn) {
       const platform::MonoBitmap plain = Render(*obj);
       EXPECT_EQ(plain.width(), w);
       EXPECT_EQ(plain.height(), h);
+      EXPECT_EQ(bounds.right - bounds.left, w);
+      EXPECT_EQ(bounds.bottom - bounds.top, h);
       EXPECT_FALSE(kvztest::InkOf(plain).empty);
       for (int mirror : {1, 2}) {
         obj->m_style = mirror << 4;
