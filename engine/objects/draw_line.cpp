@@ -82,7 +82,7 @@ void CDrawLine::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
 platform::HBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
   const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-  if (w <= 0 || h <= 0) return nullptr;
+  if (!IsRenderableSize(w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);
   if (m_way == kVertical || m_way == kHorizontal) {
     bits.Clear(true);

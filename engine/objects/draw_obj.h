@@ -289,6 +289,19 @@ const char16_t* RotationName(int rotation);
 // Quarter-turn code of a name, without regard to case; 0 for anything else.
 int ParseRotationName(platform::UStringView name);
 
+// The largest bitmap an object draws into, in pixels (a label 340 mm
+// square at 600 dots per inch), and the longest side the rasteriser takes.
+// A damaged template's absurd rectangle gives no bitmap rather than
+// exhausting memory.
+constexpr long long kMaxRenderPixels = 1LL << 26;
+constexpr int kMaxRenderSide = 32767;
+// True when a w x h bitmap may be made: both sides positive and within the
+// limits above.
+inline bool IsRenderableSize(int w, int h) {
+  return w > 0 && h > 0 && w <= kMaxRenderSide && h <= kMaxRenderSide &&
+         static_cast<long long>(w) * h <= kMaxRenderPixels;
+}
+
 // The system's rectangle union: a rectangle of zero width or height, or a
 // reversed one, counts as empty and adds nothing; two empty ones give an
 // empty rectangle.

@@ -137,7 +137,7 @@ void CDrawRect::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*
 platform::HBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
   const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-  if (w <= 0 || h <= 0) return nullptr;
+  if (!IsRenderableSize(w, h)) return nullptr;
   const CPageFormat* page = PageFormat();
   const int dpiX = page ? page->m_dpix : 600, dpiY = page ? page->m_dpiy : 600;
   platform::MonoBitmap bits(w, h);

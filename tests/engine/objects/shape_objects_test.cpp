@@ -331,3 +331,23 @@ TEST(ShapeRendering, SizesAndMirrorsAtEveryTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShapeRendering, AbsurdRectanglesGiveNoBitmap) {
+  kvztest::ObjectHost host;
+  CDrawRect& rect =
+      host.Add(std::make_unique<CDrawRect>(LabelRect{-2000000000, -2000000000, 2000000000, 2000000000}));
+  EXPECT_EQ(rect.RenderBitmap(nullptr, 1), nullptr);
+  CDrawLine& line = host.Add(std::make_unique<CDrawLine>(LabelRect{0, 0, 2000000000, 100}));
+  EXPECT_EQ(line.RenderBitmap(nullptr, 1), nullptr);
+  CDrawLine& empty = host.Add(std::make_unique<CDrawLine>(LabelRect{0, 0, 0, 0}));
+  EXPECT_EQ(empty.RenderBitmap(nullptr, 1), nullptr);
+  // A 200 mm label at 600 dots per inch still renders.
+  CDrawRect& big = host.Add(std::make_unique<CDrawRect>(LabelRect{0, 0, 20000, 20000}));
+  platform::UniqueBitmap bitmap(big.RenderBitmap(nullptr, 1));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->width(), 4724);
+}
+
+}  // namespace
