@@ -23,8 +23,6 @@ namespace {
 // zlib never inflates one byte to more than about 1032; a declared length
 // beyond that cannot be honest and is refused before anything is allocated.
 constexpr long long kMaxInflateRatio = 1032;
-// The largest one-bit rendering (pixels) and the largest screen drawing.
-constexpr long long kMaxRenderPixels = 64LL * 1024 * 1024;
 
 // New size (w, h) of a rectangle W x H for a picture of (pw, ph) by the
 // scale mode; prevW and prevH are the size of the picture shown before
@@ -304,8 +302,8 @@ void CDrawPicture::ReloadContent() {
   AlignToSize(m_rect, m_alignment, w, h);
 }
 
-LabelRect CDrawPicture::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label) const {
-  LabelRect rect = CDrawObj::GetBoundsForDC(dc, label);
+LabelRect CDrawPicture::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label, int flag) const {
+  LabelRect rect = CDrawObj::GetBoundsForDC(dc, label, flag);
   if (m_sourceType != kDataField || m_layer == nullptr) return rect;
   CDibBitmap bmp;
   if (!LoadLabelPicture(label, bmp)) return rect;
@@ -368,7 +366,7 @@ platform::GdiBitmap* CDrawPicture::RenderBitmap(const CLabelNo* label, int flag)
   return platform::CreateBitmapHandle(std::move(bits));
 }
 
-void CDrawPicture::Draw(platform::DeviceContext& dc, CMVViewInfo* view) {
+void CDrawPicture::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
   if (view != nullptr) view->ModelToDevice(r, true);
   r = r.Normalized();
@@ -405,10 +403,10 @@ void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
   }
 }
 
-void CDrawPicture::MoveHandleTo(int n, int x, int y) {
+void CDrawPicture::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* view) {
   if (m_scaleMode == 0) return;
   if (m_keep == 0 || m_srcWidth == 0 || m_srcHeight == 0) {
-    CDrawObj::MoveHandleTo(n, x, y);
+    CDrawObj::MoveHandleTo(n, x, y, keyFlags, view);
     return;
   }
   const LabelRect old = m_rect;

@@ -46,13 +46,13 @@ class CDrawPicture : public CDrawObj {
   void ReloadContent() override;
   // The device rectangle; for a data-field picture sized and aligned to
   // the picture of that label.
-  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr) const override;
+  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr, int flag = 0) const override;
   void Rotate(int n, int cx, int cy, const LabelRect* labelRect) override;
   platform::GdiBitmap* RenderBitmap(const CLabelNo* label, int flag) override;
-  void Draw(platform::DeviceContext& dc, CMVViewInfo* view) override;
+  void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
   void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                   bool preview) override;
-  void MoveHandleTo(int n, int x, int y) override;
+  void MoveHandleTo(int n, int x, int y, int keyFlags = 0, CMVViewInfo* view = nullptr) override;
   std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
