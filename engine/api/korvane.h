@@ -16,4 +16,54 @@
 
 #define KVZAPI KVZ_EXTERN __attribute__((visibility("default")))
 
+/* ---- Library and documents ------------------------------------------------
+ *
+ * Documents are reached by an integer handle (1, 2, ... from one counter; a
+ * failed open uses a number up too). Result codes: 0 success, 1 failed, 2 no
+ * open document has that handle, 3 the document cannot be opened or read,
+ * 4 saving failed. Texts handed out by a W or A getter belong to the
+ * document and stay valid until the next getter of the same family on that
+ * document or its close.
+ */
+KVZAPI int KVZInitLibrary(void);
+
+KVZAPI int KVZOpenDocumentW(const char16_t* path, int* handle);
+KVZAPI int KVZOpenDocumentA(const char* path, int* handle);
+KVZAPI int KVZOpenDocumentXMLW(const char16_t* xml, int* handle, unsigned char loadData);
+KVZAPI int KVZOpenDocumentXMLA(const char* xml, int* handle, unsigned char loadData);
+KVZAPI int KVZSaveDocument(int handle);
+KVZAPI int KVZSaveAsDocumentW(int handle, const char16_t* path);
+KVZAPI int KVZSaveAsDocumentA(int handle, const char* path);
+KVZAPI int KVZCloseDocument(int handle);
+/* 0, or 1 for an unknown handle (outputs untouched); null outputs skipped. */
+KVZAPI int KVZGetDocumentFormat(int handle, int* pageKind, int* labelWidth, int* labelHeight, int* columns,
+                                int* rows);
+KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml);
+KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml);
+/* 1 for an open document, 0 for an unknown handle. */
+KVZAPI int KVZSetDocumentIDW(int handle, const char16_t* id);
+KVZAPI int KVZSetDocumentIDA(int handle, const char* id);
+
+/* Print-time input items: a prompt and the variable that takes the value.
+ * Counts and flags; 0 for an unknown handle. */
+KVZAPI int KVZPrintFormGetItemCount(int handle);
+KVZAPI unsigned char KVZPrintFormClearItem(int handle);
+KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* prompt, const char16_t* varName);
+KVZAPI unsigned char KVZPrintFormAddItemA(int handle, int type, const char* prompt, const char* varName);
+
+#ifdef __cplusplus
+/* String-object forms: the CPPW form fills the caller's string only on
+ * success; the CPPA form assigns in every case (empty for an unknown
+ * handle). */
+KVZAPI int KVZGetDocumentXMLCPPW(int handle, std::u16string& xml);
+KVZAPI int KVZGetDocumentXMLCPPA(int handle, std::string& xml);
+/* 1 for an open document, 0 for an unknown handle. */
+KVZAPI int KVZGetDocumentIDW(int handle, std::u16string& id);
+KVZAPI int KVZGetDocumentIDA(int handle, std::string& id);
+KVZAPI unsigned char KVZPrintFormGetItemW(int handle, int index, int* type, std::u16string& prompt,
+                                          std::u16string& varName);
+KVZAPI unsigned char KVZPrintFormGetItemA(int handle, int index, int* type, std::string& prompt,
+                                          std::string& varName);
+#endif
+
 #endif /* KORVANE_H */

@@ -1,0 +1,57 @@
+#include "engine/api/document_registry.h"
+
+#include "platform/text/codepage.h"
+
+CDocumentRegistry& CDocumentRegistry::Instance() {
+  static CDocumentRegistry registry;
+  return registry;
+}
+
+CDocumentRegistry::~CDocumentRegistry() {
+  CloseAll();
+}
+
+void CDocumentRegistry::Add(std::unique_ptr<CMVDocument> doc) {
+  m_documents.push_back(std::move(doc));
+}
+
+CMVDocument* CDocumentRegistry::Find(int handle) const {
+  for (const auto& doc : m_documents) {
+    if (doc->m_handle == handle) return doc.get();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<CMVDocument> CDocumentRegistry::Remove(int handle) {
+  for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+    if ((*it)->m_handle == handle) {
+      std::unique_ptr<CMVDocument> doc = std::move(*it);
+      m_documents.erase(it);
+      return doc;
+    }
+  }
+  return nullptr;
+}
+
+void CDocumentRegistry::CloseAll() {
+  while (!m_documents.empty()) {
+    std::unique_ptr<CMVDocument> doc = std::move(m_documents.front());
+    m_documents.erase(m_documents.begin());
+    doc->Close();
+  }
+}
+
+void CDocumentRegistry::EnsureInitialised() {
+  // The engine settings object (data folders, machine identity, printer
+  // catalogue, providers) initialises here once it exists; until then there
+  // is nothing engine-wide to prepare.
+  m_initialised = true;
+}
+
+platform::UString ApiAnsiToWide(const char* text) {
+  return text == nullptr ? platform::UString() : platform::AnsiToWide(text);
+}
+
+std::string ApiWideToAnsi(platform::UStringView text) {
+  return platform::WideToAnsi(text);
+}

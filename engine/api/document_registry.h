@@ -1,0 +1,45 @@
+// The engine's open documents and their handles. One process-wide list in
+// order of opening, and one counter that every open export draws from (a
+// failed open uses its number too). When the library unloads, every
+// document still open is closed and deleted.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/document/document.h"
+#include "platform/text/ustring.h"
+
+class CDocumentRegistry {
+ public:
+  static CDocumentRegistry& Instance();
+
+  ~CDocumentRegistry();
+
+  // The next handle.
+  int NextHandle() { return ++m_counter; }
+  // Appends an opened document at the tail.
+  void Add(std::unique_ptr<CMVDocument> doc);
+  // The first document with that handle, or null.
+  CMVDocument* Find(int handle) const;
+  // Takes a document out of the list; null when none has the handle.
+  std::unique_ptr<CMVDocument> Remove(int handle);
+  // Closes and deletes every open document, head first.
+  void CloseAll();
+  bool Empty() const { return m_documents.empty(); }
+
+  // The engine-wide initialisation the open exports make on entry; once
+  // per load.
+  void EnsureInitialised();
+
+ private:
+  CDocumentRegistry() = default;
+  std::vector<std::unique_ptr<CMVDocument>> m_documents;
+  int m_counter = 0;
+  bool m_initialised = false;
+};
+
+// Conversions of the A exports: ANSI code page text (null as empty) to wide,
+// and back.
+platform::UString ApiAnsiToWide(const char* text);
+std::string ApiWideToAnsi(platform::UStringView text);

@@ -1,0 +1,262 @@
+#include "engine/document/document.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/document/engine_helpers.h"
+#include "engine/document/machine_identity.h"
+#include "engine/document/template_xml.h"
+#include "engine/document/xml_helpers.h"
+#include "engine/document/xml_load.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+constexpr char16_t kAddressPrefix[] = u"mirovad:\\\\";
+constexpr char16_t kZeroGuid[] = u"00000000-0000-0000-0000-000000000000";
+
+CTemplateSource* g_templateSource = nullptr;
+
+// Field `index` of a text split at `sep` (empty past the last field).
+UString Field(UStringView text, int index, char16_t sep) {
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    std::size_t at = text.find(sep, start);
+    if (at == UStringView::npos) return UString();
+    start = at + 1;
+  }
+  return UString(text.substr(start, text.find(sep, start) - start));
+}
+
+bool EndsWithNoCase(UStringView text, UStringView tail) {
+  return text.size() >= tail.size() && platform::EqualsNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+// The older ".mvd", ".wbt" and ".zvt" formats are read by an outside
+// converter library that does not exist on this platform; conversion
+// therefore yields no text and such files do not open.
+UString ConvertLegacyToXml(const UString& /*path*/) {
+  return UString();
+}
+
+}  // namespace
+
+CTemplateSource* GetTemplateSource() {
+  return g_templateSource;
+}
+
+CTemplateSource* SetTemplateSource(CTemplateSource* source) {
+  CTemplateSource* old = g_templateSource;
+  g_templateSource = source;
+  return old;
+}
+
+CMVDocument::CMVDocument() = default;
+
+CMVDocument::~CMVDocument() {
+  Close();
+  m_variables.clear();
+}
+
+void CMVDocument::Close() {
+  while (!m_layers.empty()) {
+    std::unique_ptr<CLabelLayer> layer = std::move(m_layers.front());
+    m_layers.erase(m_layers.begin());
+    // The layer's destructor deletes its objects with their variable links.
+    layer.reset();
+  }
+  m_currentLayer = nullptr;
+  m_printForm.clear();
+}
+
+void CMVDocument::RemoveVariable(CVariable* var) {
+  auto it =
+      std::find_if(m_variables.begin(), m_variables.end(), [var](const auto& v) { return v.get() == var; });
+  if (it != m_variables.end()) m_variables.erase(it);
+}
+
+bool CMVDocument::Open(const UString& path) {
+  Close();
+  if (path.rfind(kAddressPrefix, 0) == 0) {
+    std::size_t slash = path.find_last_of(u"/:\\");
+    UString file = slash == UString::npos ? path : path.substr(slash + 1);
+    UString key = file.substr(0, file.size() >= 5 ? file.size() - 5 : 0);
+    UString kind = Field(key, 1, u'_');
+    CTemplateSource* source = GetTemplateSource();
+    if (source == nullptr) return false;
+    bool answered = false;
+    if (kind == u"2") {
+      answered = source->GetRecentTemplateInfo(key, m_template);
+    } else if (kind == u"1") {
+      answered = source->GetSharedTemplateInfo(key, m_template);
+    } else {
+      answered = source->GetPrivateTemplateInfo(key, m_template);
+    }
+    if (!answered) return false;
+    return LoadFromXmlText(m_template.XML);
+  }
+  if (EndsWithNoCase(path, u".mvd")) {
+    m_path = path + u"x";
+    UString xml = ConvertLegacyToXml(path);
+    return !xml.empty() && LoadFromXmlText(xml);
+  }
+  if (EndsWithNoCase(path, u".wbt") || EndsWithNoCase(path, u".zvt")) {
+    m_path = path.substr(0, path.size() - 3) + u"mvdx";
+    UString xml = ConvertLegacyToXml(path);
+    return !xml.empty() && LoadFromXmlText(xml);
+  }
+  pugi::xml_document doc;
+  if (!XmlLoadFile(doc, platform::ToUtf8(path))) return false;
+  m_path = path;
+  return ParseXml(doc);
+}
+
+bool CMVDocument::LoadFromXmlText(const UString& xml) {
+  Close();
+  pugi::xml_document doc;
+  if (!XmlLoadText(doc, xml)) return false;
+  return ParseXml(doc);
+}
+
+bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
+  Close();
+  pugi::xml_node root = doc.document_element();
+  XmlReadStringAttr(root, "version", m_version);
+  XmlReadStringAttr(root, "tag", m_tag);
+  m_docId.clear();
+  XmlReadStringAttr(root, "docid", m_docId);
+  if (m_docId.empty()) m_docId = !m_template.ID.empty() ? m_template.ID : NewGuidString();
+  m_parentId.clear();
+  XmlReadStringAttr(root, "parent", m_parentId);
+  if (m_parentId.empty() && !m_template.ParentID.empty() && m_template.ParentID != kZeroGuid) {
+    m_parentId = m_template.ParentID;
+  }
+  if (pugi::xml_node database = root.child("database")) {
+    if (m_databaseFormat.ReadXml(database) != 0) {
+      Close();
+      return false;
+    }
+  }
+  if (pugi::xml_node labelform = root.child("labelform")) ReadLabelForm(labelform);
+  if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
+  // Bound data (when not skipped), font catalogue and printer selection are
+  // later steps of the open; they belong to the data and print subsystems.
+  for (auto& layer : m_layers) {
+    for (auto& obj : layer->m_objects) obj->ReloadContent();
+  }
+  return true;
+}
+
+void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
+  if (pugi::xml_node paper = labelform.child("paper")) m_pageFormat.ReadXml(paper);
+  for (pugi::xml_node child = labelform.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
+    auto layer = std::make_unique<CLabelLayer>(this);
+    if (pugi::xml_node format = child.child("labelformat")) layer->m_labelFormat.ReadXml(format);
+    if (pugi::xml_node objects = child.child("labelobjects")) {
+      ReadDrawObjectsXml(objects, layer->m_objects, layer.get());
+    }
+    if (m_layers.empty()) {
+      if (pugi::xml_node variables = labelform.child("variables")) ReadVariablesXml(variables, *this);
+    }
+    UString link = XmlAttrText(child.child("objvarlink"), "link");
+    std::map<int, CVariable*> byId;
+    for (const auto& var : m_variables) byId[var->m_id] = var.get();
+    CLabelLayer::ReadObjectLinks(link, layer->m_objects, byId);
+    m_layers.push_back(std::move(layer));
+  }
+  m_currentLayer = m_layers.empty() ? nullptr : m_layers.front().get();
+}
+
+bool CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
+  // Indentation is a property of how the tree is written out (see Save), so
+  // the tree is the same either way.
+  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "utf-8";
+  pugi::xml_node root = doc.append_child("mirovaddocument");
+  XmlSetAttr(root, "version", u"1.2");
+  XmlSetAttr(root, "date", GetNowText());
+  XmlSetAttr(root, "docid", m_docId);
+  if (!m_parentId.empty()) XmlSetAttr(root, "parent", m_parentId);
+
+  pugi::xml_node labelform = root.append_child("labelform");
+  XmlSetAttr(labelform, "version", u"1.1");
+  m_pageFormat.WriteXml(labelform.append_child("paper"));
+  for (const auto& layer : m_layers) {
+    pugi::xml_node node = labelform.append_child("labellayer");
+    layer->m_labelFormat.WriteXml(node.append_child("labelformat"));
+    WriteDrawObjectsXml(node.append_child("labelobjects"), layer->m_objects);
+    XmlSetAttr(node.append_child("objvarlink"), "link", CLabelLayer::WriteObjectLinks(layer->m_objects));
+  }
+  WriteVariablesXml(labelform.append_child("variables"), *this);
+
+  m_databaseFormat.WriteXml(root.append_child("database"));
+  root.append_child("pictures");
+  if (!m_printForm.empty()) SavePrintForm(root.append_child("printform"));
+  return true;
+}
+
+bool CMVDocument::Save(const UString& path) {
+  if (path.empty()) return false;
+  pugi::xml_document doc;
+  if (!WriteXml(doc, true)) return false;
+  return WriteFileAtomically(platform::ToUtf8(path), XmlDocumentText(doc, true));
+}
+
+bool CMVDocument::GetXml(UString& text) const {
+  pugi::xml_document doc;
+  if (!WriteXml(doc, false)) return false;
+  text = platform::FromUtf8(XmlDocumentText(doc, false));
+  return true;
+}
+
+bool CMVDocument::SetDocumentId(const char16_t* id) {
+  m_parentId = m_docId;
+  m_docId = id != nullptr ? UString(id) : UString();
+  return true;
+}
+
+void CMVDocument::LoadPrintForm(pugi::xml_node printform) {
+  m_printForm.clear();
+  pugi::xml_node items = printform.child("items");
+  if (!items) return;
+  for (pugi::xml_node item = items.first_child(); item; item = item.next_sibling()) {
+    if (item.type() != pugi::node_element || !XmlNameIs(item, "item")) continue;
+    if (!platform::EqualsNoCase(XmlAttrText(item, "type"), u"edit")) continue;
+    auto edit = std::make_unique<CFormItemEdit>();
+    edit->LoadXml(item);
+    m_printForm.push_back(std::move(edit));
+  }
+}
+
+void CMVDocument::SavePrintForm(pugi::xml_node printform) const {
+  pugi::xml_node items = printform.append_child("items");
+  for (const auto& item : m_printForm) item->SaveXml(items.append_child("item"));
+}
+
+bool CMVDocument::GetPrintFormItem(int index, int& type, UString& prompt, UString& varName) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_printForm.size()) return false;
+  const CFormItemBase& item = *m_printForm[static_cast<std::size_t>(index)];
+  type = item.m_type;
+  prompt = item.m_prompt;
+  varName = item.m_varName;
+  return true;
+}
+
+bool CMVDocument::ClearPrintForm() {
+  m_printForm.clear();
+  return true;
+}
+
+bool CMVDocument::AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName) {
+  if (type == 1) {
+    auto edit = std::make_unique<CFormItemEdit>();
+    edit->m_prompt = prompt ? UString(prompt) : UString();
+    edit->m_varName = varName ? UString(varName) : UString();
+    m_printForm.push_back(std::move(edit));
+  }
+  return true;
+}

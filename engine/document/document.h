@@ -1,0 +1,88 @@
+// One open label template: its page and data-connection formats, layers of
+// label objects, variables, print-time input items and web metadata, with
+// opening, closing, reading and writing of the template XML.
+#pragma once
+
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/data/variable.h"
+#include "engine/document/database_format.h"
+#include "engine/document/form_item.h"
+#include "engine/document/label_layer.h"
+#include "engine/document/page_format.h"
+#include "engine/document/template_source.h"
+#include "platform/text/ustring.h"
+
+class CMVDocument {
+ public:
+  CMVDocument();
+  virtual ~CMVDocument();
+  CMVDocument(const CMVDocument&) = delete;
+  CMVDocument& operator=(const CMVDocument&) = delete;
+
+  // Opens a template file, an older-format file or a template address.
+  // False when it cannot be opened or read; the document is then empty.
+  bool Open(const platform::UString& path);
+  // Opens from XML text; false when the text is not a well-formed template.
+  bool LoadFromXmlText(const platform::UString& xml);
+  // Reads the document from a loaded tree; false only for a damaged data
+  // connection record (see CDatabaseFormat::ReadXml).
+  bool ParseXml(const pugi::xml_document& doc);
+  // Removes the content: layers with their objects (and the variables only
+  // they used), print-form items.
+  void Close();
+  // Writes the indented document XML to a path, atomically: a failed save
+  // leaves the old file as it was. The path member does not change.
+  bool Save(const platform::UString& path);
+  // Builds the document XML into an empty tree, indented or not.
+  bool WriteXml(pugi::xml_document& doc, bool indent) const;
+  // The document XML without indentation, declaration first.
+  bool GetXml(platform::UString& text) const;
+
+  // The old id becomes the parent id; the given text (empty for null) the id.
+  bool SetDocumentId(const char16_t* id);
+
+  // Print-time input items.
+  void LoadPrintForm(pugi::xml_node printform);
+  void SavePrintForm(pugi::xml_node printform) const;
+  bool GetPrintFormItem(int index, int& type, platform::UString& prompt, platform::UString& varName) const;
+  bool ClearPrintForm();
+  bool AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName);
+
+  // Removes a variable from the list and deletes it.
+  void RemoveVariable(CVariable* var);
+
+  LabelTemplate m_template;
+  platform::UString m_version;
+  platform::UString m_tag;
+  platform::UString m_docId;
+  platform::UString m_parentId;
+  CPageFormat m_pageFormat;
+  CDatabaseFormat m_databaseFormat;
+  std::vector<std::unique_ptr<CVariable>> m_variables;
+  std::vector<std::unique_ptr<CLabelLayer>> m_layers;
+  CLabelLayer* m_currentLayer = nullptr;
+  std::vector<std::unique_ptr<CFormItemBase>> m_printForm;
+  int m_recordCount = -1;
+  int m_columnCount = 0;
+  int m_handle = 0;
+  bool m_skipBoundData = false;
+  platform::UString m_path;
+
+  // Texts handed out by the getters of the exported functions, one pair per
+  // family; valid until the next getter of the family or the close.
+  struct ReturnedText {
+    platform::UString wide;
+    std::string ansi;
+  };
+  ReturnedText m_varNamesText;
+  ReturnedText m_varValuesText;
+  ReturnedText m_printerNameText;
+  ReturnedText m_xmlText;
+
+ private:
+  void ReadLabelForm(pugi::xml_node labelform);
+};

@@ -1,0 +1,31 @@
+// Where documents opened by template address ("mirovad:\\" id "_" kind
+// ".mvdx") come from: the local recent-template store (kind "2") or the web
+// service (kind "1" shared, any other kind the member's private template).
+// Those services install themselves here; while none is installed such an
+// address does not open.
+#pragma once
+
+#include "platform/text/ustring.h"
+
+// The web metadata of a template.
+struct LabelTemplate {
+  platform::UString ID;
+  platform::UString ParentID = u"00000000-0000-0000-0000-000000000000";
+  platform::UString Name;
+  platform::UString XML;
+};
+
+class CTemplateSource {
+ public:
+  virtual ~CTemplateSource() = default;
+  // Each fills the record for the whole template key (id "_" kind); false
+  // when the source has no answer.
+  virtual bool GetRecentTemplateInfo(const platform::UString& key, LabelTemplate& out) = 0;
+  virtual bool GetSharedTemplateInfo(const platform::UString& key, LabelTemplate& out) = 0;
+  virtual bool GetPrivateTemplateInfo(const platform::UString& key, LabelTemplate& out) = 0;
+};
+
+// The installed source (not owned), or null.
+CTemplateSource* GetTemplateSource();
+// Installs a source (null removes it); returns the previous one.
+CTemplateSource* SetTemplateSource(CTemplateSource* source);

@@ -1,0 +1,44 @@
+#include "engine/objects/draw_retained.h"
+
+#include "engine/document/template_xml.h"
+#include "engine/document/xml_helpers.h"
+
+CDrawRetained::CDrawRetained(int kind) {
+  m_kind = kind;
+}
+
+int CDrawRetained::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  m_element.reset();
+  m_element.append_copy(element);
+  m_readRect = m_rect;
+  m_readRotation = m_rotation;
+  m_readStyle = m_style;
+  m_children.clear();
+  if (m_kind == kGroup) {
+    if (pugi::xml_node objects = element.child("objects")) ReadDrawObjectsXml(objects, m_children, m_layer);
+  }
+  return 0;
+}
+
+int CDrawRetained::SaveXml(pugi::xml_node element) const {
+  pugi::xml_node kept = m_element.first_child();
+  if (!kept) return CDrawObj::SaveXml(element);
+  for (pugi::xml_attribute a = kept.first_attribute(); a; a = a.next_attribute()) element.append_copy(a);
+  for (pugi::xml_node c = kept.first_child(); c; c = c.next_sibling()) element.append_copy(c);
+  // Geometry may have been changed since reading (a turned layer); the
+  // common attributes that changed are written anew in their place.
+  if (m_rect != m_readRect) {
+    XmlSetAttr(element, "left", FormatIntText(m_rect.left));
+    XmlSetAttr(element, "top", FormatIntText(m_rect.top));
+    XmlSetAttr(element, "right", FormatIntText(m_rect.right));
+    XmlSetAttr(element, "bottom", FormatIntText(m_rect.bottom));
+  }
+  if (m_rotation != m_readRotation) XmlSetAttr(element, "rotation", RotationName(m_rotation));
+  if (m_style != m_readStyle) XmlSetAttr(element, "style", FormatIntText(m_style));
+  return 0;
+}
+
+std::vector<std::unique_ptr<CDrawObj>>* CDrawRetained::ChildObjects() {
+  return m_kind == kGroup ? &m_children : nullptr;
+}

@@ -1,0 +1,258 @@
+// The exported document functions: handles, result codes and the W, A and
+// string-object forms.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/api/document_registry.h"
+#include "engine/api/korvane.h"
+#include "platform/text/codepage.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using platform::FromUtf8;
+using platform::UString;
+
+const UString kMinimal = FromUtf8(kvztest::Fixture("templates/minimal.mvdx"));
+const UString kFull = FromUtf8(kvztest::Fixture("templates/full.mvdx"));
+
+// The XML without its time of writing, which may tick between two calls.
+template <typename S>
+S WithoutDate(S xml) {
+  using C = typename S::value_type;
+  const S key = {C('d'), C('a'), C('t'), C('e'), C('='), C('"')};
+  std::size_t at = xml.find(key);
+  if (at != S::npos) xml.erase(at, key.size() + 20);  // "YYYY-MM-DD hh:mm:ss""
+  return xml;
+}
+
+// Opens a fixture and closes it again at the end of the test.
+struct OpenDoc {
+  explicit OpenDoc(const UString& path) { rc = KVZOpenDocumentW(path.c_str(), &handle); }
+  ~OpenDoc() {
+    if (handle != 0) KVZCloseDocument(handle);
+  }
+  int rc = -1;
+  int handle = 0;
+};
+
+TEST(DocumentExports, HandlesCountFromOneCounterAndFailedOpensUseANumber) {
+  EXPECT_EQ(KVZInitLibrary(), 0);
+  OpenDoc first(kMinimal);
+  ASSERT_EQ(first.rc, 0);
+  ASSERT_GT(first.handle, 0);
+  int h = 123;
+  EXPECT_EQ(KVZOpenDocumentW(u"/no/such.mvdx", &h), 3);
+  EXPECT_EQ(h, 0);
+  OpenDoc second(kMinimal);
+  ASSERT_EQ(second.rc, 0);
+  EXPECT_EQ(second.handle, first.handle + 2);
+
+  EXPECT_EQ(KVZOpenDocumentXMLW(u"<broken", &h, 1), 3);
+  EXPECT_EQ(KVZOpenDocumentXMLW(nullptr, &h, 1), 3);
+  EXPECT_EQ(KVZOpenDocumentW(nullptr, &h), 3);
+  EXPECT_EQ(KVZOpenDocumentW(u"", nullptr), 3);
+  EXPECT_EQ(KVZOpenDocumentA(nullptr, &h), 3);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_2.mvdx", &h), 3);  // no template store yet
+  EXPECT_EQ(KVZOpenDocumentW(u"/x/a.mvd", &h), 3);                // no converter on this platform
+}
+
+TEST(DocumentExports, UnknownHandlesGetEachExportsAnswer) {
+  OpenDoc closed(kMinimal);
+  ASSERT_EQ(closed.rc, 0);
+  const int gone = closed.handle;
+  ASSERT_EQ(KVZCloseDocument(gone), 0);
+  closed.handle = 0;
+
+  for (int handle : {0, -1, gone, 1 << 30}) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(KVZCloseDocument(handle), 2);
+    EXPECT_EQ(KVZSaveDocument(handle), 2);
+    EXPECT_EQ(KVZSaveAsDocumentW(handle, u"/tmp/x.mvdx"), 2);
+    EXPECT_EQ(KVZSaveAsDocumentA(handle, "/tmp/x.mvdx"), 2);
+
+    int kind = 7, w = 7;
+    EXPECT_EQ(KVZGetDocumentFormat(handle, &kind, &w, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(kind, 7);
+    EXPECT_EQ(w, 7);
+
+    const char16_t* xmlW = u"x";
+    EXPECT_EQ(KVZGetDocumentXMLW(handle, &xmlW), 2);
+    EXPECT_EQ(xmlW, nullptr);
+    const char* xmlA = "x";
+    EXPECT_EQ(KVZGetDocumentXMLA(handle, &xmlA), 2);
+    EXPECT_EQ(xmlA, nullptr);
+    std::u16string wide = u"keep";
+    EXPECT_EQ(KVZGetDocumentXMLCPPW(handle, wide), 2);
+    EXPECT_EQ(wide, u"keep");  // CPPW leaves the caller's string
+    std::string narrow = "keep";
+    EXPECT_EQ(KVZGetDocumentXMLCPPA(handle, narrow), 2);
+    EXPECT_EQ(narrow, "");  // CPPA assigns in every case
+
+    EXPECT_EQ(KVZGetDocumentIDW(handle, wide), 0);
+    EXPECT_EQ(wide, u"keep");
+    narrow = "keep";
+    EXPECT_EQ(KVZGetDocumentIDA(handle, narrow), 0);
+    EXPECT_EQ(narrow, "");
+    EXPECT_EQ(KVZSetDocumentIDW(handle, u"x"), 0);
+    EXPECT_EQ(KVZSetDocumentIDA(handle, "x"), 0);
+
+    EXPECT_EQ(KVZPrintFormGetItemCount(handle), 0);
+    EXPECT_EQ(KVZPrintFormClearItem(handle), 0);
+    EXPECT_EQ(KVZPrintFormAddItemW(handle, 1, u"p", u"v"), 0);
+    EXPECT_EQ(KVZPrintFormAddItemA(handle, 1, "p", "v"), 0);
+    int type = 9;
+    std::u16string p = u"keep", v = u"keep";
+    EXPECT_EQ(KVZPrintFormGetItemW(handle, 0, &type, p, v), 0);
+    EXPECT_EQ(type, 9);
+    EXPECT_EQ(p, u"keep");
+    std::string pa = "keep", va = "keep";
+    EXPECT_EQ(KVZPrintFormGetItemA(handle, 0, &type, pa, va), 0);
+    EXPECT_EQ(pa, "");
+    EXPECT_EQ(va, "");
+  }
+}
+
+TEST(DocumentExports, SavingFindsTheDocumentByItsHandle) {
+  std::string dir = kvztest::MakeTempDir("exports");
+  std::string firstPath = dir + "/first.mvdx";
+  std::string secondPath = dir + "/second.mvdx";
+  ASSERT_TRUE(
+      kvztest::WriteFileBytes(firstPath, kvztest::ReadFileBytes(kvztest::Fixture("templates/minimal.mvdx"))));
+  ASSERT_TRUE(
+      kvztest::WriteFileBytes(secondPath, kvztest::ReadFileBytes(kvztest::Fixture("templates/full.mvdx"))));
+  OpenDoc first(FromUtf8(firstPath));
+  OpenDoc second(FromUtf8(secondPath));
+  ASSERT_EQ(first.rc, 0);
+  ASSERT_EQ(second.rc, 0);
+
+  // The second document is not the head of the list; it saves all the same.
+  EXPECT_EQ(KVZSetDocumentIDW(second.handle, u"second-id"), 1);
+  EXPECT_EQ(KVZSaveDocument(second.handle), 0);
+  EXPECT_NE(kvztest::ReadFileBytes(secondPath).find("docid=\"second-id\""), std::string::npos);
+
+  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, u""), 4);
+  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, nullptr), 4);
+  EXPECT_EQ(KVZSaveAsDocumentA(first.handle, nullptr), 4);
+  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, FromUtf8(dir + "/missing/x.mvdx").c_str()), 4);
+  std::string copyPath = dir + "/副本.mvdx";
+  EXPECT_EQ(KVZSaveAsDocumentA(first.handle, platform::WideToAnsi(FromUtf8(copyPath)).c_str()), 0);
+  EXPECT_NE(kvztest::ReadFileBytes(copyPath).find("<mirovaddocument"), std::string::npos);
+  // Save as leaves the document's own path: a later save writes there.
+  EXPECT_EQ(KVZSetDocumentIDA(first.handle, "first-id"), 1);
+  EXPECT_EQ(KVZSaveDocument(first.handle), 0);
+  EXPECT_NE(kvztest::ReadFileBytes(firstPath).find("docid=\"first-id\""), std::string::npos);
+  EXPECT_EQ(kvztest::ReadFileBytes(copyPath).find("first-id"), std::string::npos);
+
+  // A document opened from XML has no path to save to.
+  int xmlHandle = 0;
+  ASSERT_EQ(KVZOpenDocumentXMLW(u"<mirovaddocument/>", &xmlHandle, 0), 0);
+  EXPECT_EQ(KVZSaveDocument(xmlHandle), 4);
+  EXPECT_EQ(KVZCloseDocument(xmlHandle), 0);
+}
+
+TEST(DocumentExports, FormatXmlAndIds) {
+  OpenDoc doc(kFull);
+  ASSERT_EQ(doc.rc, 0);
+  int kind = -1, w = -1, h = -1, cols = -1, rows = -1;
+  EXPECT_EQ(KVZGetDocumentFormat(doc.handle, &kind, &w, &h, &cols, &rows), 0);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(w, 10000);
+  EXPECT_EQ(h, 15000);
+  EXPECT_EQ(cols, 1);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(KVZGetDocumentFormat(doc.handle, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+
+  std::u16string id;
+  EXPECT_EQ(KVZGetDocumentIDW(doc.handle, id), 1);
+  EXPECT_EQ(id, u"6f1c2a3e-0b4d-4e5f-8a9b-1c2d3e4f5a6b");
+  EXPECT_EQ(KVZSetDocumentIDA(doc.handle, nullptr), 1);  // null reads as empty
+  std::string idA = "x";
+  EXPECT_EQ(KVZGetDocumentIDA(doc.handle, idA), 1);
+  EXPECT_EQ(idA, "");
+
+  const char16_t* first = nullptr;
+  ASSERT_EQ(KVZGetDocumentXMLW(doc.handle, &first), 0);
+  ASSERT_NE(first, nullptr);
+  const UString firstText(first);  // the A getter below replaces this family's text
+  EXPECT_EQ(firstText.rfind(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><mirovaddocument", 0), 0u);
+  const char* ansi = nullptr;
+  ASSERT_EQ(KVZGetDocumentXMLA(doc.handle, &ansi), 0);
+  // The ANSI text is the wide one in the code page: the Chinese names come
+  // through as GBK.
+  EXPECT_EQ(platform::AnsiToWide(ansi), CDocumentRegistry::Instance().Find(doc.handle)->m_xmlText.wide);
+  EXPECT_EQ(WithoutDate(platform::AnsiToWide(ansi)), WithoutDate(firstText));
+  std::u16string cppw;
+  ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, cppw), 0);
+  std::string cppa;
+  ASSERT_EQ(KVZGetDocumentXMLCPPA(doc.handle, cppa), 0);
+  EXPECT_EQ(WithoutDate(cppa), WithoutDate(std::string(ansi)));
+  EXPECT_EQ(WithoutDate(cppw), WithoutDate(firstText));
+  // A second call of the same family replaces the text handed out.
+  KVZSetDocumentIDW(doc.handle, u"new-id");
+  const char16_t* second = nullptr;
+  ASSERT_EQ(KVZGetDocumentXMLW(doc.handle, &second), 0);
+  EXPECT_NE(UString(second).find(u"docid=\"new-id\""), UString::npos);
+}
+
+TEST(DocumentExports, PrintFormItems) {
+  OpenDoc doc(kFull);
+  ASSERT_EQ(doc.rc, 0);
+  EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), 2);
+  int type = -1;
+  std::u16string prompt, var;
+  EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, 0, &type, prompt, var), 1);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(prompt, u"请输入重量");
+  EXPECT_EQ(var, u"Weight");
+  for (int index : {-1, 2}) {
+    std::u16string p = u"keep";
+    type = 9;
+    EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, index, &type, p, var), 0);
+    EXPECT_EQ(p, u"keep");
+    EXPECT_EQ(type, 9);
+  }
+  std::string promptA, varA;
+  EXPECT_EQ(KVZPrintFormGetItemA(doc.handle, 1, &type, promptA, varA), 1);
+  EXPECT_EQ(promptA, platform::WideToAnsi(u"序号"));
+
+  EXPECT_EQ(KVZPrintFormClearItem(doc.handle), 1);
+  EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), 0);
+  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 0, u"a", u"b"), 1);
+  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 2, u"a", u"b"), 1);
+  EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), 0);
+  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 1, nullptr, u"V1"), 1);
+  EXPECT_EQ(KVZPrintFormAddItemA(doc.handle, 1, platform::WideToAnsi(u"数量").c_str(), nullptr), 1);
+  ASSERT_EQ(KVZPrintFormGetItemCount(doc.handle), 2);
+  EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, 1, nullptr, prompt, var), 1);
+  EXPECT_EQ(prompt, u"数量");
+  EXPECT_EQ(var, u"");
+
+  // Items go out with the XML and come back with it; without items there
+  // is no print form element.
+  std::u16string xml;
+  ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, xml), 0);
+  int again = 0;
+  ASSERT_EQ(KVZOpenDocumentXMLW(xml.c_str(), &again, 1), 0);
+  EXPECT_EQ(KVZPrintFormGetItemCount(again), 2);
+  KVZPrintFormClearItem(again);
+  ASSERT_EQ(KVZGetDocumentXMLCPPW(again, xml), 0);
+  EXPECT_EQ(xml.find(u"printform"), std::u16string::npos);
+  EXPECT_EQ(KVZCloseDocument(again), 0);
+}
+
+TEST(DocumentExports, ClosingEverythingAtUnload) {
+  CDocumentRegistry& registry = CDocumentRegistry::Instance();
+  registry.CloseAll();
+  int a = 0, b = 0;
+  ASSERT_EQ(KVZOpenDocumentW(kMinimal.c_str(), &a), 0);
+  ASSERT_EQ(KVZOpenDocumentA(platform::WideToAnsi(kFull).c_str(), &b), 0);
+  EXPECT_FALSE(registry.Empty());
+  registry.CloseAll();
+  EXPECT_TRUE(registry.Empty());
+  EXPECT_EQ(KVZCloseDocument(a), 2);
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+// Opening templates, saving them and reading them back.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/document/document.h"
+#include "engine/document/xml_helpers.h"
+#include "engine/document/xml_load.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using platform::FromUtf8;
+using platform::UString;
+
+// The XML as a canonical text: parsed, the time of writing removed, written
+// without whitespace. Two templates are equal when these are.
+std::string Canonical(const std::string& bytes) {
+  pugi::xml_document doc;
+  if (!XmlLoadBytes(doc, bytes)) return "<not well-formed>";
+  doc.document_element().remove_attribute("date");
+  return XmlDocumentText(doc, false);
+}
+
+std::string SaveToTemp(CMVDocument& doc, const std::string& name) {
+  std::string path = kvztest::MakeTempDir("save") + "/" + name;
+  EXPECT_TRUE(doc.Save(FromUtf8(path)));
+  return path;
+}
+
+bool XmllintAccepts(const std::string& path) {
+  std::string cmd = "xmllint --noout '" + path + "' 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+TEST(TemplateRoundTrip, EveryFixtureSavesAsItWasRead) {
+  for (const char* name : {"full.mvdx", "minimal.mvdx"}) {
+    SCOPED_TRACE(name);
+    std::string fixture = kvztest::Fixture(std::string("templates/") + name);
+    CMVDocument doc;
+    ASSERT_TRUE(doc.Open(FromUtf8(fixture)));
+    std::string saved = SaveToTemp(doc, name);
+    std::string bytes = kvztest::ReadFileBytes(saved);
+    EXPECT_EQ(Canonical(bytes), Canonical(kvztest::ReadFileBytes(fixture)));
+    EXPECT_TRUE(XmllintAccepts(saved));
+    EXPECT_EQ(bytes.rfind(
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mirovaddocument version=\"1.2\" date=\"", 0),
+              0u);
+
+    // Reading what we wrote gives the same document again.
+    CMVDocument again;
+    ASSERT_TRUE(again.Open(FromUtf8(saved)));
+    EXPECT_EQ(Canonical(kvztest::ReadFileBytes(SaveToTemp(again, name))), Canonical(bytes));
+
+    // The plain form is the same tree.
+    UString plain;
+    ASSERT_TRUE(doc.GetXml(plain));
+    EXPECT_EQ(plain.rfind(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><mirovaddocument", 0), 0u);
+    EXPECT_EQ(Canonical(platform::ToUtf8(plain)), Canonical(bytes));
+  }
+}
+
+TEST(TemplateRoundTrip, ReadsEveryRecordOfTheFullTemplate) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(FromUtf8(kvztest::Fixture("templates/full.mvdx"))));
+  EXPECT_EQ(doc.m_version, u"1.2");
+  EXPECT_EQ(doc.m_docId, u"6f1c2a3e-0b4d-4e5f-8a9b-1c2d3e4f5a6b");
+  EXPECT_EQ(doc.m_parentId, u"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+
+  const CPageFormat& p = doc.m_pageFormat;
+  EXPECT_EQ(p.m_name, u"物流标签");
+  EXPECT_EQ(p.m_code, u"L-100");
+  EXPECT_TRUE(p.m_syslabel);
+  EXPECT_EQ(p.m_type, 0);
+  EXPECT_EQ(p.m_autoset, 1);
+  EXPECT_EQ(p.m_color, 0xF0FAFFu);
+  EXPECT_EQ(p.m_leftoffect, -50);
+  EXPECT_EQ(p.m_set, 0x20000022u);
+  EXPECT_EQ(p.m_printer, u"Label Printer 203");
+  EXPECT_EQ(p.m_copy, 3);
+  EXPECT_EQ(p.m_script, u"Function OnBeginPrint(State)\r\nEnd Function\r\n");
+  ASSERT_EQ(p.DevMode().size(), 228u);
+  EXPECT_EQ(p.DevMode()[227], 8);
+
+  ASSERT_EQ(doc.m_layers.size(), 2u);
+  EXPECT_EQ(doc.m_currentLayer, doc.m_layers[0].get());
+  const CLabelFormat& f = doc.m_layers[0]->m_labelFormat;
+  EXPECT_EQ(f.m_startCorner, 2);
+  EXPECT_EQ(f.m_vertical, 1);
+  EXPECT_EQ(f.m_rotation, 3);
+  EXPECT_EQ(f.m_viewrotate, 1);
+  EXPECT_EQ(f.m_pageFormat, &doc.m_pageFormat);
+
+  ASSERT_EQ(doc.m_variables.size(), 3u);
+  CVariable* sn = doc.m_variables[0].get();
+  CVariable* date = doc.m_variables[1].get();
+  CVariable* weight = doc.m_variables[2].get();
+  EXPECT_EQ(date->m_kind, CVariable::kDate);
+  EXPECT_EQ(weight->m_kind, CVariable::kKeyboard);
+  EXPECT_EQ(sn->Document(), &doc);
+
+  // Links: object 1 uses 1 and 2, the group's children 1 and 2, object 8
+  // uses 3, the second layer's object 9 uses 2.
+  const DrawObjList& objs = doc.m_layers[0]->m_objects;
+  ASSERT_EQ(objs.size(), 7u);
+  EXPECT_EQ(objs[0]->m_variables, (std::vector<CVariable*>{sn, date}));
+  EXPECT_EQ(objs[1]->m_variables, (std::vector<CVariable*>{weight}));
+  auto* children = objs[5]->ChildObjects();
+  ASSERT_NE(children, nullptr);
+  ASSERT_EQ(children->size(), 2u);
+  EXPECT_EQ((*children)[0]->m_variables, (std::vector<CVariable*>{sn}));
+  EXPECT_EQ((*children)[1]->m_variables, (std::vector<CVariable*>{date}));
+  EXPECT_EQ(objs[6]->m_variables, (std::vector<CVariable*>{weight}));
+  EXPECT_EQ(date->Dependents().size(), 3u);
+  EXPECT_EQ(objs[1]->m_rotation, 1);
+  EXPECT_EQ(objs[4]->m_rect, (LabelRect{9000, 9000, 100, 100}));
+
+  EXPECT_EQ(doc.m_databaseFormat.m_type, 2);
+  EXPECT_EQ(doc.m_databaseFormat.m_sheetFile, u"订单.xlsx");
+  EXPECT_TRUE(doc.m_databaseFormat.m_textFile.empty());
+  EXPECT_EQ(doc.m_databaseFormat.m_fields, u"1\r名称\n2\r数量");
+  ASSERT_EQ(doc.m_printForm.size(), 2u);
+  EXPECT_EQ(doc.m_printForm[0]->m_varName, u"Weight");
+}
+
+TEST(TemplateRoundTrip, OpeningAgainKeepsNothingOfTheEarlierContent) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(FromUtf8(kvztest::Fixture("templates/full.mvdx"))));
+  ASSERT_TRUE(doc.Open(FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
+  EXPECT_EQ(doc.m_layers.size(), 1u);
+  EXPECT_TRUE(doc.m_printForm.empty());
+  // Variables that served objects went with them.
+  EXPECT_TRUE(doc.m_variables.empty());
+}
+
+// Link texts: which object ends up with which variables.
+TEST(LinkText, AppliesWhatItCanAndStopsAtMalformedGroups) {
+  struct Case {
+    const char16_t* link;
+    const char* expected;  // per object id 1, 5, 6, 7, 12 (the group 5 holds 6 and 12): its variable ids
+  } cases[] = {
+      {u":1,3:;5:6,3;5:7,4", "1:3 6:3 7:4"},
+      {u":1,3,4:5:7", "1:3,4"},
+      {u":;5:12,4;5:1,3", "1:3 12:4"},
+      {u":;5:6,3;12:7,4", ""},    // ";12" does not close group 5
+      {u":;5:12,3;5", "12:3"},    // "12" inside is an object, not the close
+      {u":;5:6,3", ""},           // no closing marker
+      {u":;5", ""},               // no ":" after the header
+      {u":;9:6,3;9:7,4", "7:4"},  // unknown group skips its inner text
+      {u":99,3:7,99,4", "7:4"},   // unknown object and variable
+      {u"1,3", ""},               // must start with ":"
+      {u"", ""},
+      {u": 7 ,4", "7:4"},  // ids read as leading integers
+      {u":7,4,4", "7:4,4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.link));
+    CMVDocument doc;
+    std::string xml = R"(<mirovaddocument><labelform><labellayer><labelobjects>
+      <drawobj type="drawtext" id="1"/>
+      <drawobj type="drawgroup" id="5"><objects><drawobj type="drawtext" id="6"/><drawobj type="drawtext" id="12"/></objects></drawobj>
+      <drawobj type="drawtext" id="7"/></labelobjects>
+      <objvarlink link=")" +
+                      platform::ToUtf8(c.link) + R"("/></labellayer>
+      <variables><variable id="3"/><variable id="4"/></variables></labelform></mirovaddocument>)";
+    ASSERT_TRUE(doc.LoadFromXmlText(FromUtf8(xml)));
+    std::string got;
+    auto describe = [&](const CDrawObj& o) {
+      if (o.m_variables.empty()) return;
+      if (!got.empty()) got += ' ';
+      got += std::to_string(o.m_id) + ":";
+      for (std::size_t i = 0; i < o.m_variables.size(); ++i) {
+        got += (i ? "," : "") + std::to_string(o.m_variables[i]->m_id);
+      }
+    };
+    for (auto& o : doc.m_layers[0]->m_objects) {
+      describe(*o);
+      if (auto* ch = o->ChildObjects()) {
+        for (auto& k : *ch) describe(*k);
+      }
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(LinkText, WriterListsEveryObject) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(
+      uR"(<r><labelform><labellayer><labelobjects><drawobj type="drawline" id="1"/><drawobj type="DrawRect" id="2"/>
+      <drawobj type="drawgroup" id="5"><objects><drawobj type="drawtext" id="6"/></objects></drawobj>
+      </labelobjects><objvarlink link=":1,3,4:;5:6,3;5"/></labellayer>
+      <variables><variable id="3"/><variable id="4"/></variables></labelform></r>)"));
+  EXPECT_EQ(CLabelLayer::WriteObjectLinks(doc.m_layers[0]->m_objects), u":1,3,4:2:;5:6,3;5");
+}
+
+TEST(TemplateReader, LayersVariablesAndNamesFollowTheirCaseRules) {
+  CMVDocument doc;
+  ASSERT_TRUE(
+      doc.LoadFromXmlText(uR"(<mirovaddocument docid="d"><labelform>
+      <Paper name="ignored"/>
+      <labelLayer><labelobjects><DRAWOBJ type="DrawText" id="1"/><drawobj type="drawcircle" id="2"/>
+        <drawobj id="3"/><drawobj type="drawline" id="4"/></labelobjects></labelLayer>
+      <LABELLAYER/>
+      <variables><variable id="1" name="A"/><Variable id="2" name="B"/><var id="3"/></variables>
+      </labelform></mirovaddocument>)"));
+  ASSERT_EQ(doc.m_layers.size(), 2u);
+  EXPECT_EQ(doc.m_layers[0]->m_objects.size(), 2u);  // unknown and missing types skipped
+  EXPECT_EQ(doc.m_variables.size(), 2u);             // read once, for the first layer
+  EXPECT_EQ(doc.m_pageFormat.m_name, u"未命名");     // "Paper" is not "paper"
+  EXPECT_EQ(doc.m_layers[0]->FindVariable(u"B"), doc.m_variables[1].get());
+  EXPECT_EQ(doc.m_layers[0]->FindVariable(u"b"), nullptr);
+  EXPECT_EQ(doc.m_layers[0]->FindVariable(u""), nullptr);
+}
+
+TEST(TemplateReader, IdsComeFromTheRootOrTheTemplateRecord) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(u"<mirovaddocument/>"));
+  UString first = doc.m_docId;
+  EXPECT_EQ(first.size(), 36u);
+  EXPECT_EQ(first, platform::ToLower(first));
+  EXPECT_TRUE(doc.m_parentId.empty());
+  ASSERT_TRUE(doc.LoadFromXmlText(u"<mirovaddocument docid=''/>"));
+  EXPECT_NE(doc.m_docId, first);  // a fresh GUID on every read
+
+  doc.m_template.ID = u"T-1";
+  doc.m_template.ParentID = u"P-1";
+  ASSERT_TRUE(doc.LoadFromXmlText(u"<mirovaddocument/>"));
+  EXPECT_EQ(doc.m_docId, u"T-1");
+  EXPECT_EQ(doc.m_parentId, u"P-1");
+
+  // Setting the id twice leaves the first id as parent id; an empty parent
+  // is not written.
+  doc.SetDocumentId(u"A");
+  doc.SetDocumentId(u"B");
+  EXPECT_EQ(doc.m_parentId, u"A");
+  doc.m_parentId.clear();
+  UString xml;
+  ASSERT_TRUE(doc.GetXml(xml));
+  EXPECT_EQ(xml.find(u"parent="), UString::npos);
+}
+
+TEST(TemplateReader, MalformedTemplatesFailOrFallBackWithoutCrashing) {
+  std::string full = kvztest::ReadFileBytes(kvztest::Fixture("templates/full.mvdx"));
+  // Every truncation of the template either fails or reads; none crashes.
+  for (std::size_t cut = 0; cut < full.size(); cut += 97) {
+    CMVDocument doc;
+    EXPECT_FALSE(doc.LoadFromXmlText(FromUtf8(full.substr(0, cut))));
+    EXPECT_TRUE(doc.m_layers.empty());
+  }
+  struct {
+    const char16_t* xml;
+    bool opens;
+  } cases[] = {
+      {u"", false},
+      {u"not xml at all", false},
+      {u"<mirovaddocument><labelform></mirovaddocument>", false},
+      {u"<a/><b/>", false},
+      {u"<mirovaddocument><database><Connection type='1'/></database></mirovaddocument>",
+       false},  // no fields
+      {u"<mirovaddocument><database><connection type='1'><fields/></connection></database></mirovaddocument>",
+       true},
+      {u"<other><value/></other>", true},  // another root: an empty document
+      {u"<mirovaddocument><labelform><labellayer><labelformat><label rows='0' cols='-5' width='-100' "
+       u"height='0' rowgap='-2147483648' colgap='2147483647'/></labelformat></labellayer></labelform>"
+       u"</mirovaddocument>",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.xml));
+    CMVDocument doc;
+    EXPECT_EQ(doc.LoadFromXmlText(c.xml), c.opens);
+  }
+}
+
+TEST(TemplateReader, DeepNestingIsBounded) {
+  // Groups within groups far deeper than any template.
+  std::string xml = "<mirovaddocument><labelform><labellayer><labelobjects>";
+  for (int i = 0; i < 2000; ++i) xml += "<drawobj type='drawgroup' id='1'><objects>";
+  for (int i = 0; i < 2000; ++i) xml += "</objects></drawobj>";
+  xml += "</labelobjects><objvarlink link='";
+  for (int i = 0; i < 2000; ++i) xml += ":;1";
+  xml += "'/></labellayer></labelform></mirovaddocument>";
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(FromUtf8(xml)));
+  UString text;
+  EXPECT_TRUE(doc.GetXml(text));
+
+  // Plain element nesting.
+  std::string deep(100000, ' ');
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "<a>";
+  for (int i = 0; i < 100000; ++i) nested += "</a>";
+  CMVDocument other;
+  EXPECT_TRUE(other.LoadFromXmlText(FromUtf8(nested)));
+}
+
+TEST(TemplateOpen, ForeignRootOpensAsAnEmptyDocument) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(FromUtf8(kvztest::Fixture("templates/foreign_root.xml"))));
+  EXPECT_TRUE(doc.m_layers.empty());
+  EXPECT_EQ(doc.m_currentLayer, nullptr);
+  EXPECT_EQ(doc.m_pageFormat.m_width, 21000);
+}
+
+TEST(TemplateOpen, OlderFormatsGetTheirNewPathAndDoNotOpen) {
+  struct {
+    const char16_t* path;
+    const char16_t* newPath;
+  } cases[] = {{u"/x/a.MVD", u"/x/a.MVDx"}, {u"/x/a.wbt", u"/x/a.mvdx"}, {u"b.ZVT", u"b.mvdx"}};
+  for (const auto& c : cases) {
+    CMVDocument doc;
+    EXPECT_FALSE(doc.Open(c.path));
+    EXPECT_EQ(doc.m_path, c.newPath);
+  }
+  CMVDocument doc;
+  EXPECT_FALSE(doc.Open(u"/no/such/file.mvdx"));
+  EXPECT_TRUE(doc.m_path.empty());
+  EXPECT_FALSE(doc.Open(FromUtf8(kvztest::TestHome())));  // a folder
+}
+
+// A template source that records what it was asked.
+class RecordingSource : public CTemplateSource {
+ public:
+  bool GetRecentTemplateInfo(const UString& key, LabelTemplate& out) override {
+    return Answer("recent", key, out);
+  }
+  bool GetSharedTemplateInfo(const UString& key, LabelTemplate& out) override {
+    return Answer("shared", key, out);
+  }
+  bool GetPrivateTemplateInfo(const UString& key, LabelTemplate& out) override {
+    return Answer("private", key, out);
+  }
+  std::string asked;
+  bool answer = true;
+
+ private:
+  bool Answer(const char* which, const UString& key, LabelTemplate& out) {
+    asked = std::string(which) + " " + platform::ToUtf8(key);
+    out.ID = u"id-" + key;
+    out.XML = u"<mirovaddocument><labelform><labellayer/></labelform></mirovaddocument>";
+    return answer;
+  }
+};
+
+TEST(TemplateOpen, AddressesRouteByKind) {
+  RecordingSource source;
+  CTemplateSource* old = SetTemplateSource(&source);
+  struct {
+    const char16_t* path;
+    const char* asked;
+  } cases[] = {{u"mirovad:\\\\123_2.mvdx", "recent 123_2"},
+               {u"mirovad:\\\\123_1.mvdx", "shared 123_1"},
+               {u"mirovad:\\\\123.mvdx", "private 123"},
+               {u"mirovad:\\\\abc_7_2.mvdx", "private abc_7_2"},
+               {u"mirovad:\\\\x", "private "}};
+  for (const auto& c : cases) {
+    CMVDocument doc;
+    EXPECT_TRUE(doc.Open(c.path));
+    EXPECT_EQ(source.asked, c.asked);
+    EXPECT_EQ(doc.m_layers.size(), 1u);
+    EXPECT_EQ(doc.m_docId.rfind(u"id-", 0), 0u);
+    EXPECT_TRUE(doc.m_path.empty());
+  }
+  source.answer = false;
+  CMVDocument doc;
+  EXPECT_FALSE(doc.Open(u"mirovad:\\\\123_2.mvdx"));
+  SetTemplateSource(nullptr);
+  EXPECT_FALSE(doc.Open(u"mirovad:\\\\123_2.mvdx"));  // no store or web service
+  // The prefix anywhere else is a file path.
+  EXPECT_FALSE(doc.Open(u"/tmp/mirovad:\\\\123_2.mvdx"));
+  SetTemplateSource(old);
+}
+
+int CountEntries(const std::string& dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+TEST(TemplateSave, FailedSavesLoseNothing) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
+  std::string dir = kvztest::MakeTempDir("savefail");
+
+  // The target is a folder: the rename fails, the folder stays, no
+  // temporary file is left behind.
+  std::string folder = dir + "/taken.mvdx";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  EXPECT_FALSE(doc.Save(FromUtf8(folder)));
+  EXPECT_EQ(CountEntries(dir), 1);
+
+  // A folder that does not exist, a path below a file, an empty path.
+  EXPECT_FALSE(doc.Save(FromUtf8(dir + "/missing/a.mvdx")));
+  ASSERT_TRUE(kvztest::WriteFileBytes(dir + "/old.mvdx", "old content"));
+  EXPECT_FALSE(doc.Save(FromUtf8(dir + "/old.mvdx/a.mvdx")));
+  EXPECT_EQ(kvztest::ReadFileBytes(dir + "/old.mvdx"), "old content");
+  EXPECT_FALSE(doc.Save(u""));
+
+  // A good save replaces the old file whole and keeps the path member.
+  EXPECT_TRUE(doc.Save(FromUtf8(dir + "/old.mvdx")));
+  EXPECT_NE(kvztest::ReadFileBytes(dir + "/old.mvdx").find("<mirovaddocument"), std::string::npos);
+  EXPECT_EQ(CountEntries(dir), 2);
+  EXPECT_EQ(doc.m_path, FromUtf8(kvztest::Fixture("templates/minimal.mvdx")));
+}
+
+TEST(TemplateClose, RemovesObjectsWithTheVariablesOnlyTheyUsed) {
+  CMVDocument doc;
+  ASSERT_TRUE(
+      doc.LoadFromXmlText(uR"(<r><labelform><labellayer><labelobjects>
+      <drawobj type="drawtext" id="1"/><drawobj type="drawtext" id="2"/></labelobjects>
+      <objvarlink link=":1,1,2:2,2"/></labellayer>
+      <variables><variable id="1"/><variable id="2"/><variable id="3"/></variables></labelform></r>)"));
+  ASSERT_EQ(doc.m_variables.size(), 3u);
+  doc.Close();
+  // Variables 1 and 2 served objects only; 3 served none and stays.
+  ASSERT_EQ(doc.m_variables.size(), 1u);
+  EXPECT_EQ(doc.m_variables[0]->m_id, 3);
+  EXPECT_TRUE(doc.m_layers.empty());
+}
+
+}  // namespace

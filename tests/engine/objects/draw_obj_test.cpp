@@ -1,0 +1,131 @@
+#include "engine/objects/draw_obj.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/document/xml_helpers.h"
+#include "engine/objects/draw_factory.h"
+
+namespace {
+
+TEST(DrawObj, CommonAttributesReadAndWrite) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(
+      doc.load_string("<drawobj id='4' name='n' left='1' top='2' right='-3' bottom='4' rotation='LEFT' "
+                      "style='261' halign='1' valign='2' tpalign='3' tvalign='4'/>"));
+  CDrawObj obj;
+  obj.LoadXml(doc.document_element());
+  EXPECT_EQ(obj.m_id, 4);
+  EXPECT_EQ(obj.m_rotation, 3);
+  EXPECT_EQ(obj.m_rect, (LabelRect{1, 2, -3, 4}));
+  pugi::xml_document out;
+  obj.SaveXml(out.append_child("drawobj"));
+  EXPECT_EQ(XmlDocumentText(out, false),
+            "<drawobj type=\"objbase\" id=\"4\" name=\"n\" left=\"1\" top=\"2\" right=\"-3\" bottom=\"4\" "
+            "rotation=\"left\" style=\"261\" halign=\"1\" valign=\"2\" tpalign=\"3\" tvalign=\"4\"/>");
+
+  struct {
+    const char16_t* name;
+    int code;
+  } rotations[] = {{u"right", 1}, {u"INVERT", 2}, {u"Left", 3}, {u"none", 0}, {u"up", 0}, {u"", 0}};
+  for (const auto& r : rotations) EXPECT_EQ(ParseRotationName(r.name), r.code);
+  EXPECT_EQ(platform::UString(RotationName(7)), u"none");
+}
+
+TEST(DrawObj, RotationAboutAPoint) {
+  CDrawObj obj;
+  obj.m_rect = {100, 200, 300, 250};
+  obj.Rotate(1, 0, 0, nullptr);
+  EXPECT_EQ(obj.m_rect, (LabelRect{200, -300, 250, -100}));
+  EXPECT_EQ(obj.m_rotation, 1);
+  for (int i = 0; i < 3; ++i) obj.Rotate(1, 0, 0, nullptr);
+  EXPECT_EQ(obj.m_rect, (LabelRect{100, 200, 300, 250}));
+  EXPECT_EQ(obj.m_rotation, 0);
+
+  LabelRect label{0, 0, 10000, 7000};
+  CDrawObj a;
+  a.m_rect = {0, 0, 100, 100};
+  a.Rotate(1, 0, 0, &label);
+  EXPECT_EQ(a.m_rect, (LabelRect{-1500, -1600, -1400, -1500}));
+  CDrawObj b;
+  b.m_rect = {0, 0, 100, 100};
+  b.Rotate(2, 50, 50, &label);
+  EXPECT_EQ(b.m_rect, (LabelRect{0, 0, 100, 100}));
+  EXPECT_EQ(b.m_rotation, 2);
+  CDrawObj huge;
+  huge.m_rect = {-2147483647 - 1, 0, 2147483647, 1};
+  huge.Rotate(3, 2147483647, -2147483647 - 1, &label);  // saturates, no overflow
+}
+
+TEST(DrawObj, MovingHandlesAndHits) {
+  CDrawObj obj;
+  obj.m_rect = {100, 100, 500, 300};
+  obj.MoveHandleTo(6, 0, 800);
+  EXPECT_EQ(obj.m_rect, (LabelRect{100, 100, 500, 800}));
+  obj.m_style = CDrawObj::kStyleLocked;
+  obj.MoveHandleTo(1, 0, 0);
+  obj.MoveTo({1, 1, 2, 2});
+  EXPECT_EQ(obj.m_rect, (LabelRect{100, 100, 500, 800}));
+
+  struct {
+    int n;
+    LabelPoint p;
+  } handles[] = {{1, {97, 97}},   {2, {300, 97}}, {3, {503, 97}}, {4, {503, 450}}, {5, {503, 803}},
+                 {6, {300, 803}}, {7, {97, 803}}, {8, {97, 450}}, {9, {97, 97}}};
+  for (const auto& h : handles) EXPECT_EQ(obj.GetHandlePoint(h.n, 3, 3), h.p) << h.n;
+
+  EXPECT_EQ(obj.HitTestBody({100, 100}), 1);
+  EXPECT_EQ(obj.HitTestBody({500, 100}), 0);
+  CDrawObj reversed;
+  reversed.m_rect = {500, 300, 100, 100};
+  EXPECT_EQ(reversed.HitTestBody({200, 200}), 0);
+  EXPECT_TRUE(reversed.Intersects({150, 150, 160, 160}));
+  EXPECT_TRUE(reversed.IsInsideRect({0, 0, 600, 600}));
+  EXPECT_FALSE(reversed.IsInsideRect({0, 0, 400, 600}));
+}
+
+TEST(DrawObj, CopyAndCompare) {
+  CDrawObj a, b;
+  a.m_kind = 2;
+  a.m_id = 5;
+  a.m_name = u"a";
+  a.m_rect = {1, 2, 3, 4};
+  a.m_caption = u"c";
+  b.m_name = u"b";
+  b.CopyFrom(a);
+  EXPECT_EQ(b.m_name, u"b");
+  EXPECT_EQ(b.m_id, 5);
+  EXPECT_EQ(b.IsEqual(a), 1);
+  b.m_id = 6;
+  EXPECT_EQ(b.IsEqual(a), 1);  // ids are not compared
+  b.m_halign = 1;
+  EXPECT_EQ(b.IsEqual(a), 0);
+}
+
+TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
+  const char* xml =
+      "<drawobj type=\"DrawBarcode\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
+      "rotation=\"none\" "
+      "extra=\"kept\"><barcode btype=\"7\">text &amp; more</barcode></drawobj>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml));
+  auto obj = CreateDrawObject(u"DRAWBARCODE");
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->m_kind, CDrawObj::kBarcode);
+  obj->LoadXml(doc.document_element());
+  pugi::xml_document out;
+  obj->SaveXml(out.append_child("drawobj"));
+  EXPECT_EQ(XmlDocumentText(out, false), xml);
+
+  obj->Rotate(2, 50, 25, nullptr);
+  pugi::xml_document turned;
+  obj->SaveXml(turned.append_child("drawobj"));
+  EXPECT_EQ(XmlDocumentText(turned, false),
+            "<drawobj type=\"DrawBarcode\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
+            "rotation=\"invert\" extra=\"kept\"><barcode btype=\"7\">text &amp; more</barcode></drawobj>");
+  EXPECT_EQ(CreateDrawObject(u"drawcircle"), nullptr);
+  EXPECT_EQ(CreateDrawObject(u""), nullptr);
+}
+
+}  // namespace
