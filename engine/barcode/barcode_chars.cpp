@@ -9,7 +9,7 @@
 
 namespace {
 
-// Code 39 character values (ISO/IEC 16388, table 1): digits 0-9, letters
+// Code 39 character values (ISO/IEC 16388, symbol character set): digits 0-9, letters
 // 10-35, then "-", ".", space, "$", "/", "+", "%". -1 outside the set.
 int Code39Value(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';

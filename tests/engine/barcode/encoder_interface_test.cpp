@@ -5,23 +5,11 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/symbol_ops.h"
+#include "tests/engine/barcode/barcode_test_util.h"
 
 namespace {
 
-// Records the boxes the encoder shows.
-class RecordingBox : public IBarcodeMessageBox {
- public:
-  struct Box {
-    std::string text, caption;
-    BarcodeMessageIcon icon;
-  };
-  RecordingBox() { SetBarcodeMessageBox(this); }
-  ~RecordingBox() override { SetBarcodeMessageBox(nullptr); }
-  void Show(std::string_view text, std::string_view caption, BarcodeMessageIcon icon) override {
-    boxes.push_back({std::string(text), std::string(caption), icon});
-  }
-  std::vector<Box> boxes;
-};
+using barcode_test::RecordingBox;
 
 TEST(BarcodeErrorTest, CodesAndTheirTexts) {
   struct Case {
@@ -220,6 +208,15 @@ TEST(ReduceBarWidthsTest, ModuleGridTrims) {
   EXPECT_EQ(corner.width(), 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_FALSE(corner.IsDark(x, y));
+
+  // A single dark module in the top-left corner, reduction 2: only its
+  // inner pixels stay dark.
+  platform::MonoBitmap single(12, 12);
+  single.FillRect(0, 0, 4, 4, true);
+  ReduceBarWidths(single, 4, 4, 2, false);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x)
+      EXPECT_EQ(single.IsDark(x, y), x >= 1 && x < 3 && y >= 1 && y < 3) << x << "," << y;
 
   platform::MonoBitmap unchanged = grid();
   ReduceBarWidths(unchanged, 4, 4, 0, false);

@@ -1,0 +1,89 @@
+// Linear barcode encoding beside zint: Code 128 and EAN-13, each encoded and
+// rasterised with its human-readable line (ours at 2 pixels per module and
+// 100 pixels high, zint's bitmap output at the same scale). The Ratio
+// benchmarks time both in the same run and report ours / zint's per symbol.
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "engine/barcode/barcode_encoder.h"
+
+namespace {
+
+constexpr const char* kCode128Text = "Quorvel-128 0123456789";
+constexpr const char* kEan13Text = "400638133393";
+
+void OursCode128() {
+  SymbolBitmapPtr s(EncodeCode128(100, kCode128Text, 2, 0, 100, 0, 0, 3, nullptr));
+  benchmark::DoNotOptimize(s.get());
+}
+
+void OursEan13() {
+  SymbolBitmapPtr s(EncodeLinearBarcode(3, kEan13Text, 2, 0, 0, 100, 0, 0, 3, nullptr));
+  benchmark::DoNotOptimize(s.get());
+}
+
+void Zint(int symbology, const char* text) {
+  zint_symbol* s = ZBarcode_Create();
+  s->symbology = symbology;
+  s->scale = 1.0f;  // 2 pixels per module
+  s->height = 50.0f;
+  ZBarcode_Encode_and_Buffer(s, reinterpret_cast<const unsigned char*>(text),
+                             static_cast<int>(std::strlen(text)), 0);
+  benchmark::DoNotOptimize(s->bitmap);
+  ZBarcode_Delete(s);
+}
+
+void ZintCode128() {
+  Zint(BARCODE_CODE128, kCode128Text);
+}
+void ZintEan13() {
+  Zint(BARCODE_EANX, kEan13Text);
+}
+
+template <void (*F)()>
+void BM_Encode(benchmark::State& state) {
+  for (auto _ : state) F();
+}
+
+// Both encoders in the same run; the counters give each one's time per
+// symbol and the ratio ours / zint (below 1 means we are faster).
+template <void (*Ours)(), void (*Peer)()>
+void BM_Ratio(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kRound = 200;
+  Clock::duration ours{}, peer{};
+  std::int64_t symbols = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kRound; ++i) Ours();
+    auto t1 = Clock::now();
+    for (int i = 0; i < kRound; ++i) Peer();
+    auto t2 = Clock::now();
+    ours += t1 - t0;
+    peer += t2 - t1;
+    symbols += kRound;
+  }
+  const double ours_ns = std::chrono::duration<double, std::nano>(ours).count() / symbols;
+  const double peer_ns = std::chrono::duration<double, std::nano>(peer).count() / symbols;
+  state.counters["ours_ns"] = ours_ns;
+  state.counters["zint_ns"] = peer_ns;
+  state.counters["ratio"] = peer_ns > 0 ? ours_ns / peer_ns : 0;
+}
+
+BENCHMARK(BM_Encode<OursCode128>)->Name("Code128/ours");
+BENCHMARK(BM_Encode<ZintCode128>)->Name("Code128/zint");
+BENCHMARK(BM_Encode<OursEan13>)->Name("EAN13/ours");
+BENCHMARK(BM_Encode<ZintEan13>)->Name("EAN13/zint");
+BENCHMARK(BM_Ratio<OursCode128, ZintCode128>)->Name("Code128/ratio");
+BENCHMARK(BM_Ratio<OursEan13, ZintEan13>)->Name("EAN13/ratio");
+
+}  // namespace
+
+// fontconfig keeps a few blocks of its configuration parse unreferenced for
+// the life of the process; not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

@@ -1,0 +1,127 @@
+// ITF-14: Interleaved 2 of 5 with bearer bars (a frame, or bars above and
+// below the symbol).
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/linear_builders.h"
+#include "engine/barcode/linear_renderer.h"
+#include "engine/barcode/symbol_ops.h"
+
+namespace {
+
+constexpr std::int64_t kMaxImageBytes = std::int64_t{1} << 28;
+
+// Row 0: the symbol with its vertical bearers and spacing; row 1: dark over
+// the whole width (the horizontal bearers). Bearer width and spacing are in
+// modules; negative values count as 0.
+bool BuildItf14Pattern(const std::string& text, int n, int w, int bearer_type, int bearer_width,
+                       int bearer_spacing, LinearPattern& out) {
+  const std::int64_t bw = static_cast<std::int64_t>(n) * (bearer_width < 0 ? 0 : bearer_width);
+  const std::int64_t bs = static_cast<std::int64_t>(n) * (bearer_spacing < 0 ? 0 : bearer_spacing);
+  if (bw > kMaxPatternWidth || bs > kMaxPatternWidth) return false;
+  PatternWriter writer;
+  if (bearer_type == 1) writer.Bar(bw);
+  if (bearer_type == 1 || bearer_type == 2) writer.Space(bs);
+  WriteInterleaved25(text.size() % 2 ? "0" + text : text, n, w, writer);
+  if (bearer_type == 1 || bearer_type == 2) writer.Space(bs);
+  if (bearer_type == 1) writer.Bar(bw);
+  if (!writer.Finish(2, out)) return false;
+  // Row 1 is the horizontal bearer: dark from the first to the last pixel.
+  std::memset(out.row(1), 0, static_cast<std::size_t>(out.stride));
+  SetBitRange(out.row(1), 0, out.width);
+  return true;
+}
+
+HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, int n, int reduction, int w, int bar_height,
+                                int bearer_type, int bearer_width, int bearer_spacing, int rotation,
+                                int mirror_mode, int text_mode, BarcodeReport& report) {
+  report.SetCaptionSuffix(barcode_caption::kItf14);
+  if (text == nullptr || text->empty() || text->size() > 100)
+    return report.Fail(kBarcodeErrLength, barcode_text::kCount);
+  if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
+  if (n < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
+  if (bar_height < 1) return report.Fail(kBarcodeErrBarHeight, barcode_text::kBarHeight);
+  const std::int64_t x = n;
+  if (w < 2 * x || w > 3 * x) return report.Fail(kBarcodeErrWideRatio, barcode_text::kWideRatio);
+  for (char c : *text)
+    if (!IsAsciiDigit(static_cast<unsigned char>(c)))
+      return report.Fail(kBarcodeErrCharacter, barcode_text::kIllegalChar);
+
+  LinearPattern pattern;
+  if (!BuildItf14Pattern(*text, n, w, bearer_type, bearer_width, bearer_spacing, pattern))
+    return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+
+  bool line = (text_mode & 7) != 0;
+  std::int64_t area = bar_height;
+  if (line) {
+    if (bar_height > 12 * x) {
+      area = bar_height - 12 * x;
+    } else {
+      report.Warn(barcode_text::kNoRoomForText);
+      line = false;
+    }
+  }
+
+  int trim = reduction < 0 ? 0 : reduction;
+  if (trim >= n) trim = n - 1;
+  ReduceLinearRow(pattern.row(0), pattern.width, trim);
+
+  if (static_cast<std::int64_t>(pattern.stride) * bar_height > kMaxImageBytes)
+    return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+  platform::MonoBitmap image;
+  try {
+    image = platform::MonoBitmap(pattern.width, bar_height);
+  } catch (const std::bad_alloc&) {
+    return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+  }
+  for (std::uint8_t& byte : pattern.bits) byte = static_cast<std::uint8_t>(~byte);
+  const int top = (line && (text_mode & 8)) ? static_cast<int>(bar_height - area) : 0;
+  const int bottom = top + static_cast<int>(area);
+  const std::int64_t bearer_rows =
+      bearer_type != 0 ? static_cast<std::int64_t>(bearer_width < 0 ? 0 : bearer_width) * x : 0;
+  const std::size_t stride = static_cast<std::size_t>(image.stride());
+  for (int y = top; y < bottom; ++y) {
+    const bool bearer = y - top < bearer_rows || bottom - 1 - y < bearer_rows;
+    std::memcpy(image.row(y), pattern.row(bearer ? 1 : 0), stride);
+  }
+
+  if (line) DrawLinearTextLine(image, *text, n, text_mode);
+  return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+}
+
+}  // namespace
+
+HSYMBOLBITMAP EncodeItf14(const char* text, int module_width, int reduction, int wide_width, int bar_height,
+                          int bearer_type, int bearer_width, int bearer_spacing, int rotation,
+                          int mirror_mode, int text_mode, std::int32_t* error_word) {
+  BarcodeReport report(error_word);
+  std::string work;
+  if (text != nullptr) work.assign(text, strnlen(text, kLinearTextCopyLimit));
+  return RenderItf14Symbol(text ? &work : nullptr, module_width, reduction, wide_width, bar_height,
+                           bearer_type, bearer_width, bearer_spacing, rotation, mirror_mode, text_mode,
+                           report);
+}
+
+HSYMBOLBITMAP EncodeItf14W(const char16_t* text, int module_width, int reduction, int wide_width,
+                           int bar_height, int bearer_type, int bearer_width, int bearer_spacing,
+                           int rotation, int mirror_mode, int text_mode, std::int32_t* error_word) {
+  const std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
+  return EncodeItf14(text ? narrow.c_str() : nullptr, module_width, reduction, wide_width, bar_height,
+                     bearer_type, bearer_width, bearer_spacing, rotation, mirror_mode, text_mode, error_word);
+}
+
+int GetItf14BarcodeSize(SymbolSize* size, const char* text, int module_width, int reduction, int wide_width,
+                        int bar_height, int bearer_type, int bearer_width, int bearer_spacing, int rotation,
+                        int text_mode, std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeItf14(text, module_width, reduction, wide_width, bar_height, bearer_type,
+                                         bearer_width, bearer_spacing, rotation, 0, text_mode, error_word));
+}
+
+int GetItf14BarcodeSizeW(SymbolSize* size, const char16_t* text, int module_width, int reduction,
+                         int wide_width, int bar_height, int bearer_type, int bearer_width,
+                         int bearer_spacing, int rotation, int text_mode, std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeItf14W(text, module_width, reduction, wide_width, bar_height, bearer_type,
+                                          bearer_width, bearer_spacing, rotation, 0, text_mode, error_word));
+}

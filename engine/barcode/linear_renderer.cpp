@@ -1,0 +1,408 @@
+// The linear symbol renderer: argument checks in their fixed order, the
+// symbology's pattern, bar-width reduction, the bar area with EAN guard
+// rows, the human-readable line, rotation and mirroring.
+#include "engine/barcode/linear_renderer.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/barcode/barcode_text.h"
+#include "engine/barcode/linear_builders.h"
+#include "engine/barcode/symbol_ops.h"
+
+namespace {
+
+// Largest image a linear symbol may take; more is reported as exhausted
+// memory rather than attempted.
+constexpr std::int64_t kMaxImageBytes = std::int64_t{1} << 28;
+
+const char* CaptionSuffix(int type) {
+  switch (type) {
+    case kLinearCode39:
+      return barcode_caption::kCode39;
+    case kLinearCode128Auto:
+      return barcode_caption::kCode128;
+    case kLinearEan13:
+      return barcode_caption::kEan13;
+    case kLinearInterleaved25:
+      return barcode_caption::kItf25;
+    case kLinearCode93:
+      return barcode_caption::kCode93;
+    case kLinearUpcA:
+      return barcode_caption::kUpcA;
+    case kLinearEan8:
+      return barcode_caption::kEan8;
+    case kLinearUpcE:
+      return barcode_caption::kUpcE;
+    case kLinearCodabar:
+      return barcode_caption::kCodabar;
+    case kLinearCode25:
+      return barcode_caption::kCode25;
+    case kLinearMatrix25:
+      return barcode_caption::kMatrix25;
+    case kLinearCode39FullAscii:
+      return barcode_caption::kCode39FullAscii;
+    case kLinearEan128Auto:
+      return barcode_caption::kEan128;
+    case kLinearCode128Marked:
+      return barcode_caption::kCode128;
+    case kLinearEanAddOn2:
+      return barcode_caption::kAddOn2;
+    case kLinearEanAddOn5:
+      return barcode_caption::kAddOn5;
+    case kLinearChinaPost:
+      return barcode_caption::kChinaPost;
+    default:
+      return nullptr;
+  }
+}
+
+bool IsTwoWidth(int type) {
+  return type == kLinearCode39 || type == kLinearInterleaved25 || type == kLinearCodabar ||
+         type == kLinearCode25 || type == kLinearMatrix25 || type == kLinearCode39FullAscii ||
+         type == kLinearChinaPost;
+}
+
+bool IsEanMain(int type) {
+  return type == kLinearEan13 || type == kLinearUpcA || type == kLinearEan8 || type == kLinearUpcE;
+}
+
+bool IsEanAddOn(int type) {
+  return type == kLinearEanAddOn2 || type == kLinearEanAddOn5;
+}
+
+// The count test: 0 when the length fits, else the message to report.
+const char* CountMessage(int type, std::size_t length) {
+  switch (type) {
+    case kLinearEan13:
+      return length == 13 ? nullptr : barcode_text::kNeed13;
+    case kLinearUpcA:
+      return length == 12 ? nullptr : barcode_text::kNeed12;
+    case kLinearEan8:
+    case kLinearUpcE:
+      return length == 8 ? nullptr : barcode_text::kNeed8;
+    case kLinearEanAddOn2:
+      return length == 2 ? nullptr : barcode_text::kNeed2;
+    case kLinearEanAddOn5:
+      return length == 5 ? nullptr : barcode_text::kNeed5;
+    default:
+      return length >= 1 && length <= 100 ? nullptr : barcode_text::kCount;
+  }
+}
+
+bool IsCodabarBody(unsigned char c) {
+  return IsAsciiDigit(c) || (c != 0 && std::strchr("$+-./:", c) != nullptr);
+}
+
+// The character test: 0 when every character may appear, else the message.
+const char* CharacterMessage(int type, const std::string& text) {
+  switch (type) {
+    case kLinearCode39:
+      for (char c : text)
+        if (!IsValidBarcodeChar(kLinearCode39, c)) return barcode_text::kIllegalChar;
+      return nullptr;
+    case kLinearCode128Auto:
+    case kLinearCode93:
+    case kLinearCode39FullAscii:
+    case kLinearEan128Auto:
+    case kLinearCode128Marked:
+      for (char c : text)
+        if (static_cast<unsigned char>(c) >= 128) return barcode_text::kIllegalChar;
+      return nullptr;
+    case kLinearCodabar:
+      if (!IsCodabarStartStopChar(text.front())) return barcode_text::kCodabarFirst;
+      if (!IsCodabarStartStopChar(text.back())) return barcode_text::kCodabarLast;
+      for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        if (!IsCodabarBody(static_cast<unsigned char>(text[i]))) return barcode_text::kIllegalChar;
+      return nullptr;
+    default:
+      for (char c : text)
+        if (!IsAsciiDigit(static_cast<unsigned char>(c))) return barcode_text::kIllegalChar;
+      return nullptr;
+  }
+}
+
+// Builds the type's pattern: kOk, kNoMemory, or kRefused for Code 128 text
+// its code sets cannot carry.
+Code128Build BuildPattern(int type, std::string& text, int n, int w, BarcodeReport& report,
+                          LinearPattern& out) {
+  auto done = [](bool ok) { return ok ? Code128Build::kOk : Code128Build::kNoMemory; };
+  switch (type) {
+    case kLinearCode39:
+      return done(BuildCode39Pattern(text, n, w, out));
+    case kLinearCode128Auto:
+    case kLinearEan128Auto:
+      return BuildCode128AutoPattern(text, n, out);
+    case kLinearEan13:
+      return done(BuildEan13Pattern(text, n, report, out));
+    case kLinearInterleaved25:
+      return done(BuildInterleaved25Pattern(text, n, w, out));
+    case kLinearCode93:
+      return done(BuildCode93Pattern(text, n, out));
+    case kLinearUpcA:
+      return done(BuildUpcAPattern(text, n, report, out));
+    case kLinearEan8:
+      return done(BuildEan8Pattern(text, n, report, out));
+    case kLinearUpcE:
+      return done(BuildUpcEPattern(text, n, report, out));
+    case kLinearCodabar:
+      return done(BuildCodabarPattern(text, n, w, out));
+    case kLinearCode25:
+      return done(BuildCode25Pattern(text, n, w, out));
+    case kLinearMatrix25:
+      return done(BuildMatrix25Pattern(text, n, w, out));
+    case kLinearCode39FullAscii:
+      return done(BuildCode39FullAsciiPattern(text, n, w, out));
+    case kLinearCode128Marked:
+      return BuildCode128Pattern(text, n, out);
+    case kLinearEanAddOn2:
+      return done(BuildEanAddOn2Pattern(text, n, out));
+    case kLinearEanAddOn5:
+      return done(BuildEanAddOn5Pattern(text, n, out));
+    case kLinearChinaPost:
+      return done(BuildChinaPostPattern(text, n, w, out));
+    default:
+      return Code128Build::kNoMemory;
+  }
+}
+
+// Copies an inverted pattern row (set bit light) into image rows [y0, y1).
+void PaintRows(platform::MonoBitmap& image, const std::uint8_t* inverted, int y0, int y1) {
+  for (int y = std::max(y0, 0); y < y1 && y < image.height(); ++y)
+    std::memcpy(image.row(y), inverted, static_cast<std::size_t>(image.stride()));
+}
+
+// The EAN digits at their fixed places, the line's top at y.
+void DrawEanDigits(platform::MonoBitmap& image, int type, const std::string& t, int x, int y) {
+  const BarcodeFontSpec font{12 * x, 0};
+  auto put = [&](int modules, std::size_t first, std::size_t count) {
+    DrawBarcodeText(image, modules * x, y, std::string_view(t).substr(first, count), font);
+  };
+  switch (type) {
+    case kLinearEan13:
+      put(0, 0, 1);
+      put(12, 1, 6);
+      put(58, 7, 6);
+      break;
+    case kLinearUpcA:
+      put(0, 0, 1);
+      put(19, 1, 5);
+      put(58, 6, 5);
+      put(105, 11, 1);
+      break;
+    case kLinearEan8:
+      put(10, 0, 4);
+      put(43, 4, 4);
+      break;
+    case kLinearUpcE:
+      put(0, 0, 1);
+      put(12, 1, 6);
+      put(60, 7, 1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ReduceLinearRow(std::uint8_t* row, int width, int reduction) {
+  if (reduction <= 0) return;
+  bool previous_dark = false;
+  int trim_left = 0;
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
+    const bool dark = (row[x >> 3] & mask) != 0;
+    if (dark && !previous_dark) trim_left = reduction;
+    previous_dark = dark;
+    if (dark && trim_left > 0) {
+      row[x >> 3] &= static_cast<std::uint8_t>(~mask);
+      --trim_left;
+    }
+  }
+}
+
+void DrawLinearTextLine(platform::MonoBitmap& image, const std::string& text, int module_width,
+                        int text_mode) {
+  if (text.empty()) return;
+  const int width = image.width();
+  BarcodeFontSpec font{-12 * module_width, 0};
+  int text_width = MeasureBarcodeText(text, font);
+  if (text_width > width) {
+    font.width = -6 * module_width;
+    text_width = MeasureBarcodeText(text, font);
+  }
+  const int y = (text_mode & 8) ? 0 : image.height() - 11 * module_width;
+  const int align = text_mode & 7;
+  if (align == 1) {
+    DrawBarcodeText(image, 0, y, text, font);
+  } else if (align == 2) {
+    DrawBarcodeText(image, width - text_width, y, text, font);
+  } else if (align == 3) {
+    DrawBarcodeText(image, (width - text_width) / 2, y, text, font);
+  } else if (align >= 4) {
+    const int n = static_cast<int>(text.size());
+    if (n == 1) {
+      DrawBarcodeText(image, (width - text_width) / 2, y, text, font);
+      return;
+    }
+    const std::int64_t span = width - text_width / n;
+    for (int i = 0; i < n; ++i)
+      DrawBarcodeText(image, static_cast<int>(span * i / (n - 1)), y, std::string_view(text).substr(i, 1),
+                      font);
+  }
+}
+
+HSYMBOLBITMAP RenderLinearSymbol(int type, std::string* text, int module_width, int reduction, int wide_width,
+                                 int bar_height, int rotation, int mirror_mode, int text_mode,
+                                 BarcodeReport& report, bool transform) {
+  // 1-2: the type and its caption.
+  const char* suffix = CaptionSuffix(type);
+  if (suffix == nullptr) {
+    report.SetCaptionSuffix("");
+    return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
+  }
+  report.SetCaptionSuffix(suffix);
+  // 3-8: the arguments, in this order.
+  if (text == nullptr) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
+  if (const char* message = CountMessage(type, text->size())) return report.Fail(kBarcodeErrLength, message);
+  if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
+  if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
+  if (bar_height < 1) return report.Fail(kBarcodeErrBarHeight, barcode_text::kBarHeight);
+  const std::int64_t x = module_width;
+  if (IsTwoWidth(type) && (wide_width < 2 * x || wide_width > 3 * x))
+    return report.Fail(kBarcodeErrWideRatio, barcode_text::kWideRatio);
+  if (const char* message = CharacterMessage(type, *text)) return report.Fail(kBarcodeErrCharacter, message);
+
+  // 9: the pattern.
+  LinearPattern pattern;
+  switch (BuildPattern(type, *text, module_width, wide_width, report, pattern)) {
+    case Code128Build::kOk:
+      break;
+    case Code128Build::kRefused:
+      return report.Fail(kBarcodeErrCharacter, barcode_text::kIllegalChar);
+    case Code128Build::kNoMemory:
+      return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+  }
+
+  // 10: whether the human-readable line fits.
+  const bool ean_main = IsEanMain(type);
+  const bool ean_addon = IsEanAddOn(type);
+  bool line = (text_mode & 7) != 0;
+  if (line) {
+    const bool fits = (ean_main || ean_addon) ? bar_height >= 12 * x : bar_height > 12 * x;
+    if (!fits) {
+      report.Warn(barcode_text::kNoRoomForText);
+      line = false;
+    }
+  }
+
+  // 11: bar-width reduction, never a whole module.
+  int trim = reduction < 0 ? 0 : reduction;
+  if (trim >= module_width) trim = module_width - 1;
+  for (int r = 0; r < pattern.rows; ++r) ReduceLinearRow(pattern.row(r), pattern.width, trim);
+
+  // 12: the bar area.
+  if (static_cast<std::int64_t>(pattern.stride) * bar_height > kMaxImageBytes)
+    return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+  platform::MonoBitmap image;
+  try {
+    image = platform::MonoBitmap(pattern.width, bar_height);
+  } catch (const std::bad_alloc&) {
+    return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+  }
+  for (std::uint8_t& byte : pattern.bits) byte = static_cast<std::uint8_t>(~byte);
+  const std::int64_t h = bar_height;
+  if (ean_main && line) {
+    PaintRows(image, pattern.row(0), 0, static_cast<int>(h - x * 31 / 3));
+    PaintRows(image, pattern.row(1), static_cast<int>(h - x * 31 / 3), static_cast<int>(h - x * 16 / 3));
+  } else if (ean_addon && line) {
+    PaintRows(image, pattern.row(0), static_cast<int>(x * 31 / 3), static_cast<int>(h - x * 16 / 3));
+  } else if (line) {
+    const int area = static_cast<int>(h - 12 * x);
+    if (text_mode & 8)
+      PaintRows(image, pattern.row(0), bar_height - area, bar_height);
+    else
+      PaintRows(image, pattern.row(0), 0, area);
+  } else {
+    PaintRows(image, pattern.row(0), 0, bar_height);
+  }
+
+  // 14: the human-readable line.
+  if (line) {
+    if (ean_main) {
+      DrawEanDigits(image, type, *text, module_width, static_cast<int>(h - x * 31 / 3));
+    } else if (ean_addon) {
+      const BarcodeFontSpec font{12 * module_width, 0};
+      DrawBarcodeText(image, (image.width() - MeasureBarcodeText(*text, font)) / 2, 0, *text, font);
+    } else {
+      DrawLinearTextLine(image, *text, module_width, text_mode);
+    }
+  }
+
+  // 13, 15: the bitmap, turned and mirrored when asked.
+  if (transform) return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+  HSYMBOLBITMAP bitmap = CreateSymbolBitmap(std::move(image));
+  if (bitmap == nullptr) return report.Fail(kBarcodeErrBitmap, barcode_text::kUnknown);
+  return bitmap;
+}
+
+HSYMBOLBITMAP RenderLinearEntry(int type, const char* text, int module_width, int reduction, int wide_width,
+                                int bar_height, int rotation, int mirror_mode, int text_mode,
+                                BarcodeReport& report, bool transform) {
+  if (text == nullptr)
+    return RenderLinearSymbol(type, nullptr, module_width, reduction, wide_width, bar_height, rotation,
+                              mirror_mode, text_mode, report, transform);
+  std::string work(text, strnlen(text, kLinearTextCopyLimit));
+  // One digit short of the full number: a placeholder check digit that the
+  // builder then corrects.
+  const std::size_t full = type == kLinearEan13                           ? 13
+                           : type == kLinearUpcA                          ? 12
+                           : (type == kLinearEan8 || type == kLinearUpcE) ? 8
+                                                                          : 0;
+  if (full != 0 && work.size() == full - 1) work += '0';
+  return RenderLinearSymbol(type, &work, module_width, reduction, wide_width, bar_height, rotation,
+                            mirror_mode, text_mode, report, transform);
+}
+
+int MeasureSymbol(SymbolSize* size, HSYMBOLBITMAP bitmap) {
+  SymbolBitmapPtr owned(bitmap);
+  SymbolSize result;
+  if (owned) result = {owned->width(), owned->height()};
+  if (size) *size = result;
+  return owned ? 1 : 0;
+}
+
+HSYMBOLBITMAP EncodeLinearBarcode(int type, const char* text, int module_width, int reduction, int wide_width,
+                                  int bar_height, int rotation, int mirror_mode, int text_mode,
+                                  std::int32_t* error_word) {
+  BarcodeReport report(error_word);
+  return RenderLinearEntry(type, text, module_width, reduction, wide_width, bar_height, rotation, mirror_mode,
+                           text_mode, report);
+}
+
+HSYMBOLBITMAP EncodeLinearBarcodeW(int type, const char16_t* text, int module_width, int reduction,
+                                   int wide_width, int bar_height, int rotation, int mirror_mode,
+                                   int text_mode, std::int32_t* error_word) {
+  if (text == nullptr)
+    return EncodeLinearBarcode(type, nullptr, module_width, reduction, wide_width, bar_height, rotation,
+                               mirror_mode, text_mode, error_word);
+  const std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
+  return EncodeLinearBarcode(type, narrow.c_str(), module_width, reduction, wide_width, bar_height, rotation,
+                             mirror_mode, text_mode, error_word);
+}
+
+int GetLinearBarcodeSize(SymbolSize* size, int type, const char* text, int module_width, int reduction,
+                         int wide_width, int bar_height, int rotation, int text_mode,
+                         std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeLinearBarcode(type, text, module_width, reduction, wide_width, bar_height,
+                                                 rotation, 0, text_mode, error_word));
+}
+
+int GetLinearBarcodeSizeW(SymbolSize* size, int type, const char16_t* text, int module_width, int reduction,
+                          int wide_width, int bar_height, int rotation, int text_mode,
+                          std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeLinearBarcodeW(type, text, module_width, reduction, wide_width, bar_height,
+                                                  rotation, 0, text_mode, error_word));
+}

@@ -1,0 +1,36 @@
+// Internal pieces of the linear renderer shared by the EAN/UPC join, Code 128
+// and ITF-14.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/linear_pattern.h"
+
+// The entry's rules (copy of at most 101 characters, placeholder check digit
+// for a one-short EAN/UPC text), then the renderer with the given report.
+// With transform false the checks of rotation still run but the bitmap comes
+// back upright and unmirrored, for callers that join parts first.
+HSYMBOLBITMAP RenderLinearEntry(int type, const char* text, int module_width, int reduction, int wide_width,
+                                int bar_height, int rotation, int mirror_mode, int text_mode,
+                                BarcodeReport& report, bool transform = true);
+
+// The renderer proper, on the entry's working copy of the text (null for a
+// null text).
+HSYMBOLBITMAP RenderLinearSymbol(int type, std::string* text, int module_width, int reduction, int wide_width,
+                                 int bar_height, int rotation, int mirror_mode, int text_mode,
+                                 BarcodeReport& report, bool transform = true);
+
+// Light-makes the first `reduction` pixels of every dark run of a pattern row.
+void ReduceLinearRow(std::uint8_t* row, int width, int reduction);
+
+// Draws the human-readable line of the non-EAN linear types (and ITF-14):
+// character height 12 modules, narrowed to 6 modules per character when the
+// text is wider than the image, at y 0 above the bars or bar height minus 11
+// modules below them, aligned by text mode bits 0-2.
+void DrawLinearTextLine(platform::MonoBitmap& image, const std::string& text, int module_width,
+                        int text_mode);
+
+// Stores a symbol's size and deletes it: 1, or 0 with 0, 0 for null.
+int MeasureSymbol(SymbolSize* size, HSYMBOLBITMAP bitmap);
