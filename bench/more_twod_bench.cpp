@@ -1,0 +1,107 @@
+// GS1 DataBar, MaxiCode and Han Xin code beside zint on the same data, from
+// data to the module rows (or matrix). After the run it prints our time
+// divided by zint's for each symbology (below 1 means we are faster).
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "engine/barcode/databar.h"
+#include "engine/barcode/maxicode.h"
+#include "hsencode/hanxin_encoder.h"
+
+namespace {
+
+const std::string kGtin = "0614141999996";
+const std::string kMaxiData = "Korvane label 2026-12-13 LOT A77/4410, net 12.5 kg";
+const std::string kHanXinData =
+    "\xba\xba\xd0\xc5\xc2\xeb Korvane 2026-12-13 LOT A77/4410 \xb1\xea\xc7\xa9 "
+    "123456789012345678901234567890";
+
+const unsigned char* Bytes(const std::string& s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+void RunZint(benchmark::State& state, int symbology, const std::string& data, int option_1, int option_3) {
+  zint_symbol* sym = ZBarcode_Create();
+  for (auto _ : state) {
+    ZBarcode_Clear(sym);
+    sym->symbology = symbology;
+    sym->input_mode = DATA_MODE;
+    sym->option_1 = option_1;
+    sym->option_3 = option_3;
+    int rc = ZBarcode_Encode(sym, Bytes(data), static_cast<int>(data.size()));
+    benchmark::DoNotOptimize(rc);
+  }
+  ZBarcode_Delete(sym);
+}
+
+void BM_DataBar_Ours(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuildDataBarStackedPattern(614141999996LL, 1, 5));
+}
+void BM_DataBar_Zint(benchmark::State& state) {
+  RunZint(state, BARCODE_DBAR_OMNSTK, kGtin, -1, 0);
+}
+
+void BM_MaxiCode_Ours(benchmark::State& state) {
+  MaxiCodeCodewords codewords{};
+  for (auto _ : state) {
+    EncodeMaxiCodeCodewords(Bytes(kMaxiData), kMaxiData.size(), 4, &codewords);
+    benchmark::DoNotOptimize(BuildMaxiCodeGrid(codewords));
+  }
+}
+void BM_MaxiCode_Zint(benchmark::State& state) {
+  RunZint(state, BARCODE_MAXICODE, kMaxiData, 4, 0);
+}
+
+void BM_HanXin_Ours(benchmark::State& state) {
+  hsencode::HanXinSymbol symbol;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        hsencode::EncodeHanXin(Bytes(kHanXinData), kHanXinData.size(), 2, 0, -1, &symbol));
+}
+void BM_HanXin_Zint(benchmark::State& state) {
+  RunZint(state, BARCODE_HANXIN, kHanXinData, 2, 200);
+}
+
+BENCHMARK(BM_DataBar_Ours);
+BENCHMARK(BM_DataBar_Zint);
+BENCHMARK(BM_MaxiCode_Ours);
+BENCHMARK(BM_MaxiCode_Zint);
+BENCHMARK(BM_HanXin_Ours);
+BENCHMARK(BM_HanXin_Zint);
+
+// Console output as usual, keeping each benchmark's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    for (const char* name : {"DataBar", "MaxiCode", "HanXin"}) {
+      auto ours = times_.find(std::string("BM_") + name + "_Ours");
+      auto zint = times_.find(std::string("BM_") + name + "_Zint");
+      if (ours == times_.end() || zint == times_.end() || zint->second <= 0) continue;
+      std::printf("%-10s ours/zint = %.3f\n", name, ours->second / zint->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

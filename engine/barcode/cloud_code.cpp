@@ -1,0 +1,89 @@
+// The cloud code ("量子云码") through its maker's library suntech_encode. The
+// library is not part of the system; when it cannot be loaded the symbology
+// draws nothing.
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/symbol_ops.h"
+
+namespace {
+
+// suntech_GetBitmap_8bit(text, grid, option1, option2, option3, columns,
+// rows): fills columns x rows bytes, 0 dark, non-zero light; 0 on success.
+using CloudGetBitmapFn = int (*)(const char*, unsigned char*, int, int, int, int, int);
+
+// The binding, kept for the life of the process once made.
+struct CloudBinding {
+  void* module = nullptr;
+  CloudGetBitmapFn get_bitmap = nullptr;
+};
+
+CloudBinding& Binding() {
+  static CloudBinding binding;
+  return binding;
+}
+
+// Binds the library by name through the system's search order: 1 when bound.
+int LoadQuantumCloudEncoder() {
+  CloudBinding& binding = Binding();
+  if (binding.module) return 1;
+  void* module = dlopen("libsuntech_encode.so", RTLD_NOW | RTLD_LOCAL);
+  if (!module) return 0;
+  auto get_bitmap = reinterpret_cast<CloudGetBitmapFn>(dlsym(module, "suntech_GetBitmap_8bit"));
+  if (!get_bitmap) {
+    dlclose(module);
+    return 0;
+  }
+  binding = {module, get_bitmap};
+  return 1;
+}
+
+// The renderer behind EncodeQuantumCloudCode. Without the library the call
+// fails as an unsupported symbology, so a caller never mistakes the missing
+// symbol for a drawn one.
+HSYMBOLBITMAP RenderQuantumCloudSymbol(const unsigned char* text, int option1, int option2, int option3,
+                                       int width, int height, int module_width, int rotation, int mirror_mode,
+                                       int reduction, std::int32_t* error_word) {
+  BarcodeReport report(error_word);
+  report.SetCaptionSuffix(barcode_caption::kCloudCode);
+  if (!LoadQuantumCloudEncoder()) return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
+  if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
+  if (width < 1 || height < 1 || width > 20000 || height > 20000 || !text)
+    return report.Fail(kBarcodeErrLength, barcode_text::kCount);
+  const int columns = width / module_width, rows = height / module_width;
+  std::vector<unsigned char> grid(static_cast<size_t>(columns) * rows, 0);
+  if (Binding().get_bitmap(reinterpret_cast<const char*>(text), grid.data(), option1, option2, option3,
+                           columns, rows) != 0)
+    return report.Fail(kBarcodeErrLength, barcode_text::kCount);
+  platform::MonoBitmap image(width, height);
+  if (image.empty()) return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+  image.Clear(true);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      if (grid[static_cast<size_t>(r) * columns + c])
+        image.FillRect(c * module_width, r * module_width, (c + 1) * module_width, (r + 1) * module_width,
+                       false);
+  ReduceBarWidths(image, module_width, module_width, reduction, false);
+  return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+}
+
+}  // namespace
+
+HSYMBOLBITMAP EncodeQuantumCloudCode(const unsigned char* data, int length, int option1, int option2,
+                                     int option3, int width, int height, int module_width, int rotation,
+                                     int mirror_mode, int reduction, std::int32_t* error_word) {
+  return RenderQuantumCloudSymbol(data, option1, option2, option3, width, height, module_width, rotation,
+                                  mirror_mode, reduction, error_word);
+}
+
+int GetQuantumCloudCodeSize(SymbolSize* size, const unsigned char* data, int length, int option1, int option2,
+                            int option3, int width, int height, int module_width, int rotation,
+                            int mirror_mode) {
+  if (!size) return 0;
+  const bool turned = rotation == 90 || rotation == 270;
+  size->cx = turned ? height : width;
+  size->cy = turned ? width : height;
+  return 1;
+}

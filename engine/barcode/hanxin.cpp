@@ -1,0 +1,269 @@
+#include "engine/barcode/hanxin.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/linear_renderer.h"
+#include "engine/barcode/symbol_ops.h"
+#include "hsencode/hsencode.h"
+#include "platform/folders/folders.h"
+
+namespace {
+
+// The binding: the module and its three entry points, all set or all null.
+struct HanXinBinding {
+  void* module = nullptr;
+  HSEncodeEncodeFn encode = nullptr;
+  HSEncodeFreeFn release = nullptr;
+  HSEncodeDimsFn dims = nullptr;
+};
+
+HanXinBinding& Binding() {
+  static HanXinBinding binding;
+  return binding;
+}
+
+// A file descriptor closed on every path.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// True when the folder is a real folder of ours that nobody else can write
+// into (or read from); a folder of ours with a looser mode is tightened.
+bool IsPrivateFolder(const std::string& folder) {
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+// Opens the file without following a link and checks that it is a regular
+// file of ours holding exactly the carried image. Returns the open
+// descriptor, or -1.
+int OpenVerifiedImage(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  FileDescriptor guard(fd);
+  struct stat st {};
+  const std::size_t size = HanXinEncoderImageSize();
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      static_cast<std::size_t>(st.st_size) != size)
+    return -1;
+  std::vector<std::uint8_t> bytes(size);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) return -1;
+    done += static_cast<std::size_t>(n);
+  }
+  if (std::memcmp(bytes.data(), HanXinEncoderImage(), size) != 0) return -1;
+  return dup(fd);  // the guard closes the original
+}
+
+}  // namespace
+
+std::string HanXinEncoderPath() {
+  std::string folder = platform::EnsureSpecialFolder(platform::SpecialFolder::kTemp);
+  if (folder.empty() || !IsPrivateFolder(folder)) return {};
+  return folder + "/HSEncode.so";
+}
+
+bool WriteHanXinEncoderFile(const std::string& path) {
+  if (path.empty()) return false;
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  {
+    FileDescriptor guard(fd);
+    const std::uint8_t* image = HanXinEncoderImage();
+    const std::size_t size = HanXinEncoderImageSize();
+    std::size_t done = 0;
+    while (ok && done < size) {
+      ssize_t n = write(fd, image + done, size - done);
+      if (n <= 0)
+        ok = false;
+      else
+        done += static_cast<std::size_t>(n);
+    }
+    ok = ok && fchmod(fd, 0700) == 0 && fsync(fd) == 0;
+  }
+  // rename replaces whatever was there, a link included, in one step.
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+int LoadHanXinEncoder() {
+  HanXinBinding& binding = Binding();
+  if (binding.module) return 1;
+  const std::string path = HanXinEncoderPath();
+  if (path.empty()) return 0;
+  int fd = OpenVerifiedImage(path);
+  if (fd < 0) {
+    if (!WriteHanXinEncoderFile(path)) return 0;
+    fd = OpenVerifiedImage(path);
+    if (fd < 0) return 0;
+  }
+  FileDescriptor guard(fd);
+  // Loading through the checked descriptor: what is loaded is what was checked.
+  const std::string loaded = "/proc/self/fd/" + std::to_string(fd);
+  void* module = dlopen(loaded.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return 0;
+  auto encode = reinterpret_cast<HSEncodeEncodeFn>(dlsym(module, "Encode"));
+  auto release = reinterpret_cast<HSEncodeFreeFn>(dlsym(module, "EncodeFree"));
+  auto dims = reinterpret_cast<HSEncodeDimsFn>(dlsym(module, "getDimsByVersion"));
+  if (!encode || !release || !dims) {
+    dlclose(module);
+    return 0;
+  }
+  binding = {module, encode, release, dims};
+  return 1;
+}
+
+void UnloadHanXinEncoder() {
+  HanXinBinding& binding = Binding();
+  void* module = binding.module;
+  binding = {};
+  if (module) dlclose(module);
+}
+
+bool IsHanXinEncoderLoaded() {
+  return Binding().module != nullptr;
+}
+
+namespace {
+
+// The library stays bound for one symbol only.
+struct HanXinSession {
+  ~HanXinSession() { UnloadHanXinEncoder(); }
+};
+
+// A grid from Encode, released through the library.
+struct HanXinGrid {
+  unsigned char* cells = nullptr;
+  ~HanXinGrid() {
+    if (cells && Binding().release) Binding().release(cells);
+  }
+};
+
+// Encodes with the bound library: 0 and the side on success, else an error code.
+std::int32_t EncodeWithLibrary(const unsigned char* data, int length, int level, int encryption,
+                               const char* key, int key_length, int version, HanXinGrid* grid, int* side) {
+  if (level < 1 || level > 4) return kBarcodeErrLevel;
+  if (!data || length <= 0) return kBarcodeErrLength;
+  int used_level = level, used_version = version;
+  int result =
+      Binding().encode(data, length, 0, &used_level, 0, encryption,
+                       reinterpret_cast<const unsigned char*>(key), key_length, &grid->cells, &used_version);
+  if (result != 0 || !grid->cells) return result == 4 ? kBarcodeErrMemory : kBarcodeErrLength;
+  *side = Binding().dims(used_version);
+  return *side > 0 ? 0 : kBarcodeErrLength;
+}
+
+// The message of an encoding failure code.
+std::string_view HanXinFailureText(std::int32_t code) {
+  return code == kBarcodeErrLevel ? std::string_view(barcode_text::kQrLevel) : BarcodeErrorText(code);
+}
+
+// The key of a W twin in the ANSI code page; key_length is kept within it.
+std::string HanXinKeyFromWide(const char16_t* key, int* key_length) {
+  std::string narrow = EncoderTextFromWide(key, kWideTwinBufferLarge);
+  if (*key_length > static_cast<int>(narrow.size())) *key_length = static_cast<int>(narrow.size());
+  return narrow;
+}
+
+// The renderer behind EncodeHanXin: bind, encode, draw the grid, release,
+// reduce, then rotate and mirror.
+HSYMBOLBITMAP RenderHanXinSymbol(const unsigned char* data, int length, int level, int encryption,
+                                 const char* key, int key_length, int version, int module_width, int rotation,
+                                 int mirror_mode, int reduction, std::int32_t* error_word) {
+  BarcodeReport report(error_word);
+  report.SetCaptionSuffix(barcode_caption::kHanXin);
+  if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
+  HanXinSession session;
+  if (!LoadHanXinEncoder()) return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
+  platform::MonoBitmap image;
+  {
+    HanXinGrid grid;
+    int side = 0;
+    std::int32_t code =
+        EncodeWithLibrary(data, length, level, encryption, key, key_length, version, &grid, &side);
+    if (code != 0) return report.Fail(code, HanXinFailureText(code));
+    if (static_cast<long long>(side) * module_width > 20000)
+      return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+    image = platform::MonoBitmap(side * module_width, side * module_width);
+    if (image.empty()) return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (grid.cells[static_cast<size_t>(y) * side + x])
+          image.FillRect(x * module_width, y * module_width, (x + 1) * module_width, (y + 1) * module_width,
+                         true);
+  }
+  UnloadHanXinEncoder();
+  ReduceBarWidths(image, module_width, module_width, reduction, false);
+  return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+}
+
+// The size query behind GetHanXinSize: module width times the side.
+int CalcHanXinSize(SymbolSize* size, const unsigned char* data, int length, int level, int encryption,
+                   const char* key, int key_length, int version, int module_width) {
+  if (size) *size = {};
+  if (!size || module_width < 1) return 0;
+  HanXinSession session;
+  if (!LoadHanXinEncoder()) return 0;
+  HanXinGrid grid;
+  int side = 0;
+  if (EncodeWithLibrary(data, length, level, encryption, key, key_length, version, &grid, &side) != 0)
+    return 0;
+  size->cx = size->cy = side * module_width;
+  return 1;
+}
+
+}  // namespace
+
+HSYMBOLBITMAP EncodeHanXin(const unsigned char* data, int length, int level, int encryption, const char* key,
+                           int key_length, int version, int module_width, int rotation, int mirror_mode,
+                           int reduction, std::int32_t* error_word) {
+  return RenderHanXinSymbol(data, length, level, encryption, key, key_length, version, module_width, rotation,
+                            mirror_mode, reduction, error_word);
+}
+
+HSYMBOLBITMAP EncodeHanXinW(const unsigned char* data, int length, int level, int encryption,
+                            const char16_t* key, int key_length, int version, int module_width, int rotation,
+                            int mirror_mode, int reduction, std::int32_t* error_word) {
+  std::string narrow = HanXinKeyFromWide(key, &key_length);
+  return EncodeHanXin(data, length, level, encryption, key ? narrow.c_str() : nullptr, key_length, version,
+                      module_width, rotation, mirror_mode, reduction, error_word);
+}
+
+int GetHanXinSize(SymbolSize* size, const unsigned char* data, int length, int level, int encryption,
+                  const char* key, int key_length, int version, int module_width, int ignored1,
+                  int ignored2) {
+  return CalcHanXinSize(size, data, length, level, encryption, key, key_length, version, module_width);
+}
+
+int GetHanXinSizeW(SymbolSize* size, const unsigned char* data, int length, int level, int encryption,
+                   const char16_t* key, int key_length, int version, int module_width, int ignored1,
+                   int ignored2) {
+  std::string narrow = HanXinKeyFromWide(key, &key_length);
+  return GetHanXinSize(size, data, length, level, encryption, key ? narrow.c_str() : nullptr, key_length,
+                       version, module_width, ignored1, ignored2);
+}

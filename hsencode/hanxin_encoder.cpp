@@ -1,0 +1,701 @@
+#include "hsencode/hanxin_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "engine/barcode/reed_solomon.h"
+#include "hsencode/hanxin_tables.h"
+
+namespace hsencode {
+namespace {
+
+// Function modules of the grid carry this flag; the low bit is the colour.
+constexpr std::uint8_t kFunction = 0x10;
+
+// The field of the function information's check symbols.
+constexpr GaloisField kFunctionInfoField(4, 0x13);
+
+// Encoding modes (GB/T 21049 clause 5.2); the order matters for the tables below.
+enum Mode { kNumeric, kText, kBinary, kRegion1, kRegion2, kDoubleByte, kFourByte, kModeCount };
+
+// Costs are counted in sixths of a bit so that numeric digits (10 bits per
+// three) stay whole.
+constexpr unsigned kMult = 6;
+
+// ---------------------------------------------------------------------------
+// Characters
+
+bool IsRegion1(unsigned glyph) {
+  unsigned first = glyph >> 8, second = glyph & 0xFF;
+  if (first >= 0xB0 && first <= 0xD7) return second >= 0xA1 && second <= 0xFE;
+  if (first >= 0xA1 && first <= 0xA3) return second >= 0xA1 && second <= 0xFE;
+  return glyph >= 0xA8A1 && glyph <= 0xA8C0;
+}
+
+bool IsRegion2(unsigned glyph) {
+  unsigned first = glyph >> 8, second = glyph & 0xFF;
+  return first >= 0xD8 && first <= 0xF7 && second >= 0xA1 && second <= 0xFE;
+}
+
+bool IsDoubleByte(unsigned glyph) {
+  unsigned first = glyph >> 8, second = glyph & 0xFF;
+  return first >= 0x81 && first <= 0xFE &&
+         ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE));
+}
+
+bool IsFourByte(unsigned glyph, unsigned glyph2) {
+  unsigned b1 = glyph >> 8, b2 = glyph & 0xFF, b3 = glyph2 >> 8, b4 = glyph2 & 0xFF;
+  return b1 >= 0x81 && b1 <= 0xFE && b2 >= 0x30 && b2 <= 0x39 && b3 >= 0x81 && b3 <= 0xFE && b4 >= 0x30 &&
+         b4 <= 0x39;
+}
+
+// Text sub-mode 1: digits and letters.
+int Text1Value(unsigned c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'A' && c <= 'Z') return static_cast<int>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'z') return static_cast<int>(c - 'a' + 36);
+  return -1;
+}
+
+// Text sub-mode 2: controls and punctuation.
+int Text2Value(unsigned c) {
+  if (c <= 27) return static_cast<int>(c);
+  if (c >= ' ' && c <= '/') return static_cast<int>(c - ' ' + 28);
+  if (c >= ':' && c <= '@') return static_cast<int>(c - ':' + 44);
+  if (c >= '[' && c <= 96) return static_cast<int>(c - '[' + 51);
+  if (c >= '{' && c <= 127) return static_cast<int>(c - '{' + 57);
+  return -1;
+}
+
+int TextSubmode(unsigned c) {
+  return Text1Value(c) >= 0 ? 1 : 2;
+}
+
+// Splits GB 18030 bytes into characters: a single byte, a two-byte
+// character as one value (first byte high), a four-byte character as two
+// consecutive values. Bytes that start no valid sequence stay single.
+std::vector<unsigned> SplitCharacters(const std::uint8_t* data, std::size_t length) {
+  std::vector<unsigned> glyphs;
+  glyphs.reserve(length);
+  for (std::size_t i = 0; i < length;) {
+    std::uint8_t b = data[i];
+    if (b >= 0x81 && b <= 0xFE && i + 1 < length) {
+      std::uint8_t b2 = data[i + 1];
+      if (b2 >= 0x30 && b2 <= 0x39 && i + 3 < length && data[i + 2] >= 0x81 && data[i + 2] <= 0xFE &&
+          data[i + 3] >= 0x30 && data[i + 3] <= 0x39) {
+        glyphs.push_back((b << 8) | b2);
+        glyphs.push_back((data[i + 2] << 8) | data[i + 3]);
+        i += 4;
+        continue;
+      }
+      if ((b2 >= 0x40 && b2 <= 0x7E) || (b2 >= 0x80 && b2 <= 0xFE)) {
+        glyphs.push_back((b << 8) | b2);
+        i += 2;
+        continue;
+      }
+    }
+    glyphs.push_back(b);
+    ++i;
+  }
+  return glyphs;
+}
+
+// ---------------------------------------------------------------------------
+// Mode choice: the sequence of modes of fewest bits, by dynamic programming
+// over the characters (cost of ending each character in each mode).
+
+std::vector<int> ChooseModes(const std::vector<unsigned>& g) {
+  static constexpr unsigned kHead[kModeCount] = {4 * kMult, 4 * kMult, 17 * kMult, 4 * kMult,
+                                                 4 * kMult, 4 * kMult, 0};
+  // Switching from mode k to mode j: k's terminator plus j's indicator (and
+  // the binary count); region 1 and 2 switch by a terminator alone.
+  static constexpr unsigned kSwitch[kModeCount][kModeCount] = {
+      {0, 14 * kMult, 27 * kMult, 14 * kMult, 14 * kMult, 14 * kMult, 10 * kMult},
+      {10 * kMult, 0, 23 * kMult, 10 * kMult, 10 * kMult, 10 * kMult, 6 * kMult},
+      {4 * kMult, 4 * kMult, 0, 4 * kMult, 4 * kMult, 4 * kMult, 0},
+      {16 * kMult, 16 * kMult, 29 * kMult, 0, 12 * kMult, 16 * kMult, 12 * kMult},
+      {16 * kMult, 16 * kMult, 29 * kMult, 12 * kMult, 0, 16 * kMult, 12 * kMult},
+      {19 * kMult, 19 * kMult, 32 * kMult, 19 * kMult, 19 * kMult, 0, 15 * kMult},
+      {4 * kMult, 4 * kMult, 17 * kMult, 4 * kMult, 4 * kMult, 4 * kMult, 0},
+  };
+  static constexpr unsigned kEnd[kModeCount] = {10 * kMult, 6 * kMult,  0, 12 * kMult,
+                                                12 * kMult, 15 * kMult, 0};
+
+  const std::size_t n = g.size();
+  // -1: the character cannot end in that mode; otherwise the mode the
+  // previous character ends in on the best path.
+  std::vector<std::array<signed char, kModeCount>> from(n);
+  std::array<unsigned, kModeCount> prev{};
+  std::copy(std::begin(kHead), std::end(kHead), prev.begin());
+  std::size_t numeric_end = 0, fourbyte_end = 0;
+  unsigned numeric_cost = 0, fourbyte_cost = 0;
+  int text_submode = 1;
+
+  for (std::size_t i = 0; i < n; ++i) {
+    std::array<unsigned, kModeCount> cur{};
+    std::array<bool, kModeCount> can{};
+    bool text1 = false, text2 = false;
+
+    // Numeric: the average cost of the digits of the run ahead (up to three).
+    bool in_numeric = i < numeric_end;
+    if (!in_numeric) {
+      std::size_t k = i;
+      while (k < n && k < i + 4 && g[k] >= '0' && g[k] <= '9') ++k;
+      std::size_t digits = k - i;
+      if (digits == 0) {
+        numeric_end = 0;
+      } else {
+        numeric_end = k;
+        numeric_cost = digits == 1 ? 60 : digits == 2 ? 30 : 20;
+        in_numeric = true;
+      }
+    }
+    if (in_numeric) {
+      cur[kNumeric] = prev[kNumeric] + numeric_cost;
+      can[kNumeric] = true;
+      text1 = true;
+    } else {
+      text1 = Text1Value(g[i]) >= 0;
+      text2 = Text2Value(g[i]) >= 0;
+    }
+    if (text1 || text2) {
+      if ((text_submode == 1 && text2) || (text_submode == 2 && text1)) {
+        cur[kText] = prev[kText] + 12 * kMult;
+        text_submode = text2 ? 2 : 1;
+      } else {
+        cur[kText] = prev[kText] + 6 * kMult;
+      }
+      can[kText] = true;
+    } else {
+      text_submode = 1;
+    }
+    cur[kBinary] = prev[kBinary] + (g[i] > 0xFF ? 16 : 8) * kMult;
+    can[kBinary] = true;
+
+    bool in_fourbyte = i < fourbyte_end;
+    if (!in_fourbyte) {
+      if (i + 1 < n && IsFourByte(g[i], g[i + 1])) {
+        fourbyte_end = i + 2;
+        fourbyte_cost = 75;
+        in_fourbyte = true;
+      } else {
+        fourbyte_end = 0;
+      }
+    }
+    if (in_fourbyte) {
+      cur[kFourByte] = prev[kFourByte] + fourbyte_cost;
+      can[kFourByte] = true;
+    } else if (IsDoubleByte(g[i])) {
+      cur[kDoubleByte] = prev[kDoubleByte] + 15 * kMult;
+      can[kDoubleByte] = true;
+      if (IsRegion1(g[i])) {
+        cur[kRegion1] = prev[kRegion1] + 12 * kMult;
+        can[kRegion1] = true;
+      } else if (IsRegion2(g[i])) {
+        cur[kRegion2] = prev[kRegion2] + 12 * kMult;
+        can[kRegion2] = true;
+      }
+    }
+    for (int m = 0; m < kModeCount; ++m) from[i][m] = can[m] ? static_cast<signed char>(m) : -1;
+    if (i == n - 1)
+      for (int m = 0; m < kModeCount; ++m)
+        if (can[m]) cur[m] += kEnd[m];
+
+    // Ending the character in mode j after encoding it in mode k (k may
+    // itself have been reached by a switch just before, as the costs chain).
+    for (int j = 0; j < kModeCount; ++j)
+      for (int k = 0; k < kModeCount; ++k) {
+        if (j == k || from[i][k] < 0) continue;
+        unsigned cost = cur[k] + kSwitch[k][j];
+        if (from[i][j] < 0 || cost < cur[j]) {
+          cur[j] = cost;
+          from[i][j] = static_cast<signed char>(k);
+        }
+      }
+    prev = cur;
+  }
+
+  int mode = 0;
+  for (int m = 1; m < kModeCount; ++m)
+    if (prev[m] < prev[mode]) mode = m;
+  std::vector<int> modes(n);
+  for (std::size_t i = n; i-- > 0;) {
+    mode = from[i][mode];
+    modes[i] = mode;
+  }
+  return modes;
+}
+
+// ---------------------------------------------------------------------------
+// Bit stream
+
+class BitStream {
+ public:
+  void Append(unsigned value, int bits) {
+    for (int b = bits - 1; b >= 0; --b) bits_.push_back(static_cast<std::uint8_t>((value >> b) & 1));
+  }
+  std::size_t size() const { return bits_.size(); }
+  const std::vector<std::uint8_t>& bits() const { return bits_; }
+
+ private:
+  std::vector<std::uint8_t> bits_;
+};
+
+void EncodeSegments(const std::vector<unsigned>& g, const std::vector<int>& modes, BitStream* out) {
+  const std::size_t n = g.size();
+  std::size_t pos = 0;
+  while (pos < n) {
+    const int mode = modes[pos];
+    std::size_t len = 0;
+    int doubles = 0;
+    do {
+      if (mode == kBinary && g[pos + len] > 0xFF) ++doubles;
+      ++len;
+    } while (pos + len < n && modes[pos + len] == mode);
+
+    switch (mode) {
+      case kNumeric: {
+        out->Append(1, 4);
+        int count = 0;
+        for (std::size_t i = 0; i < len;) {
+          unsigned value = g[pos + i] - '0';
+          count = 1;
+          if (i + 1 < len) {
+            value = value * 10 + (g[pos + i + 1] - '0');
+            count = 2;
+            if (i + 2 < len) {
+              value = value * 10 + (g[pos + i + 2] - '0');
+              count = 3;
+            }
+          }
+          out->Append(value, 10);
+          i += static_cast<std::size_t>(count);
+        }
+        out->Append(count == 1 ? 1021 : count == 2 ? 1022 : 1023, 10);
+        break;
+      }
+      case kText: {
+        out->Append(2, 4);
+        int submode = 1;
+        for (std::size_t i = 0; i < len; ++i) {
+          unsigned c = g[pos + i];
+          if (TextSubmode(c) != submode) {
+            out->Append(62, 6);
+            submode = TextSubmode(c);
+          }
+          out->Append(static_cast<unsigned>(submode == 1 ? Text1Value(c) : Text2Value(c)), 6);
+        }
+        out->Append(63, 6);
+        break;
+      }
+      case kBinary:
+        out->Append(3, 4);
+        out->Append(static_cast<unsigned>(len + static_cast<std::size_t>(doubles)), 13);
+        for (std::size_t i = 0; i < len; ++i) out->Append(g[pos + i], g[pos + i] > 0xFF ? 16 : 8);
+        break;
+      case kRegion1:
+      case kRegion2: {
+        const int other = mode == kRegion1 ? kRegion2 : kRegion1;
+        // Region 1 and region 2 follow each other without a new indicator.
+        if (pos == 0 || modes[pos - 1] != other) out->Append(mode == kRegion1 ? 4 : 5, 4);
+        for (std::size_t i = 0; i < len; ++i) {
+          unsigned c = g[pos + i];
+          unsigned first = c >> 8, second = c & 0xFF;
+          unsigned value;
+          if (mode == kRegion2) {
+            value = 0x5E * (first - 0xD8) + (second - 0xA1);
+          } else if (first >= 0xA1 && first <= 0xA3) {
+            value = 0x5E * (first - 0xA1) + (second - 0xA1) + 0xEB0;
+          } else if (c >= 0xA8A1 && c <= 0xA8C0) {
+            value = (second - 0xA1) + 0xFCA;
+          } else {
+            value = 0x5E * (first - 0xB0) + (second - 0xA1);
+          }
+          out->Append(value, 12);
+        }
+        bool to_other = pos + len < n && modes[pos + len] == other;
+        out->Append(to_other ? 4094 : 4095, 12);
+        break;
+      }
+      case kDoubleByte:
+        out->Append(6, 4);
+        for (std::size_t i = 0; i < len; ++i) {
+          unsigned c = g[pos + i];
+          unsigned first = c >> 8, second = c & 0xFF;
+          out->Append(0xBE * (first - 0x81) + (second <= 0x7E ? second - 0x40 : second - 0x41), 15);
+        }
+        out->Append(32767, 15);
+        break;
+      case kFourByte:
+        // Every four-byte character carries its own indicator and no terminator.
+        for (std::size_t i = 0; i + 1 < len; i += 2) {
+          out->Append(7, 4);
+          unsigned a = g[pos + i], b = g[pos + i + 1];
+          out->Append(0x3138 * ((a >> 8) - 0x81) + 0x04EC * ((a & 0xFF) - 0x30) + 0x0A * ((b >> 8) - 0x81) +
+                          ((b & 0xFF) - 0x30),
+                      21);
+        }
+        break;
+    }
+    pos += len;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Symbol structure
+
+class Grid {
+ public:
+  explicit Grid(int side) : side_(side), cells_(static_cast<size_t>(side) * side, 0) {}
+  std::uint8_t& at(int x, int y) { return cells_[static_cast<size_t>(y) * side_ + x]; }
+  int side() const { return side_; }
+  std::vector<std::uint8_t>& cells() { return cells_; }
+
+  // Sets a function module unless something is there already or it is outside.
+  void Plot(int x, int y, std::uint8_t value) {
+    if (x >= 0 && x < side_ && y >= 0 && y < side_ && at(x, y) == 0) at(x, y) = value;
+  }
+
+ private:
+  int side_;
+  std::vector<std::uint8_t> cells_;
+};
+
+// Places a 7 by 7 finder pattern from row bit patterns (bit 6 leftmost).
+void PlaceFinder(Grid* grid, int x, int y, const std::uint8_t (&rows)[7]) {
+  for (int yp = 0; yp < 7; ++yp)
+    for (int xp = 0; xp < 7; ++xp) grid->at(x + xp, y + yp) = (rows[yp] & (0x40 >> xp)) ? 0x11 : 0x10;
+}
+
+// The alignment pattern along the top and right of a block.
+void PlotAlignment(Grid* grid, int x, int y, int w, int h) {
+  grid->Plot(x, y, 0x11);
+  grid->Plot(x - 1, y + 1, 0x10);
+  for (int i = 1; i <= w; ++i) {
+    grid->Plot(x - i, y, 0x11);
+    grid->Plot(x - i - 1, y + 1, 0x10);
+  }
+  for (int i = 1; i < h; ++i) {
+    grid->Plot(x, y + i, 0x11);
+    grid->Plot(x - 1, y + i + 1, 0x10);
+  }
+}
+
+// An assistant alignment pattern: one dark module in a light ring.
+void PlotAssistant(Grid* grid, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) grid->Plot(x + dx, y + dy, (dx == 0 && dy == 0) ? 0x11 : 0x10);
+}
+
+void SetupGrid(Grid* grid, int version) {
+  const int size = grid->side();
+  static constexpr std::uint8_t kTopLeft[7] = {0x7F, 0x40, 0x5F, 0x50, 0x57, 0x57, 0x57};
+  static constexpr std::uint8_t kOther[7] = {0x7F, 0x01, 0x7D, 0x05, 0x75, 0x75, 0x75};
+  static constexpr std::uint8_t kBottomRight[7] = {0x75, 0x75, 0x75, 0x05, 0x7D, 0x01, 0x7F};
+  PlaceFinder(grid, 0, 0, kTopLeft);
+  PlaceFinder(grid, 0, size - 7, kOther);
+  PlaceFinder(grid, size - 7, 0, kOther);
+  PlaceFinder(grid, size - 7, size - 7, kBottomRight);
+
+  // Separators of the finders, then the function information regions.
+  for (int i = 0; i < 8; ++i) {
+    grid->at(i, 7) = grid->at(7, i) = 0x10;
+    grid->at(size - i - 1, 7) = grid->at(7, size - i - 1) = 0x10;
+    grid->at(size - 8, i) = grid->at(i, size - 8) = 0x10;
+    grid->at(size - i - 1, size - 8) = grid->at(size - 8, size - i - 1) = 0x10;
+  }
+  for (int i = 0; i < 9; ++i) {
+    grid->at(i, 8) = grid->at(8, i) = 0x10;
+    grid->at(size - i - 1, 8) = grid->at(8, size - i - 1) = 0x10;
+    grid->at(size - 9, i) = grid->at(i, size - 9) = 0x10;
+    grid->at(size - i - 1, size - 9) = grid->at(size - 9, size - i - 1) = 0x10;
+  }
+  if (version <= 3) return;
+
+  const int k = kModuleK[version - 1], r = kModuleR[version - 1], m = kModuleM[version - 1];
+  auto block = [&](int index) { return index < m ? k : r - 1; };
+  // Assistant patterns on the left and right edges.
+  for (int y = 0, i = 0; y < size; y += block(i), ++i) {
+    if ((i & 1) == 0) {
+      if (m & 1) PlotAssistant(grid, 0, y);
+    } else {
+      if ((m & 1) == 0) PlotAssistant(grid, 0, y);
+      PlotAssistant(grid, size - 1, y);
+    }
+  }
+  // And on the top and bottom edges, from the right.
+  for (int x = size - 1, i = 0; x >= 0; x -= block(i), ++i) {
+    if ((i & 1) == 0) {
+      if (m & 1) PlotAssistant(grid, x, size - 1);
+    } else {
+      if ((m & 1) == 0) PlotAssistant(grid, x, size - 1);
+      PlotAssistant(grid, x, 0);
+    }
+  }
+  // The alignment patterns in a chequered arrangement of blocks.
+  bool column_switch = true;
+  for (int y = 0, my = 0; y < size; y += block(my), ++my) {
+    bool row_switch = column_switch;
+    column_switch = !column_switch;
+    for (int x = size - 1, mx = 0; x >= 0; x -= block(mx), ++mx) {
+      if (row_switch && !(y == 0 && x == size - 1)) PlotAlignment(grid, x, y, block(mx), block(my));
+      row_switch = !row_switch;
+    }
+  }
+}
+
+// The function information (version, level, mask and their check symbols)
+// written into the four regions beside the finders.
+void SetFunctionInfo(Grid* grid, int version, int level, int mask) {
+  const int size = grid->side();
+  std::uint8_t info[34];
+  unsigned word = (static_cast<unsigned>(version + 20) << 4) | (static_cast<unsigned>(level - 1) << 2) |
+                  static_cast<unsigned>(mask);
+  for (int i = 0; i < 12; ++i) info[i] = (word >> (11 - i)) & 1;
+  std::uint8_t nibbles[3] = {static_cast<std::uint8_t>((word >> 8) & 0xF),
+                             static_cast<std::uint8_t>((word >> 4) & 0xF),
+                             static_cast<std::uint8_t>(word & 0xF)};
+  static const ReedSolomonEncoder kCheck(kFunctionInfoField, 4, 1);
+  std::uint8_t check[4];
+  kCheck.Encode(nibbles, 3, check);
+  for (int i = 0; i < 4; ++i)
+    for (int b = 0; b < 4; ++b) info[12 + 4 * i + b] = (check[i] >> (3 - b)) & 1;
+  // The last six positions of each region stay light (GB/T 21049 Annex K).
+  for (int i = 28; i < 34; ++i) info[i] = 0;
+
+  for (int i = 0; i < 9; ++i) {
+    if (info[i]) {
+      grid->at(i, 8) = 0x01;
+      grid->at(size - i - 1, size - 9) = 0x01;
+    }
+    if (info[i + 8]) {
+      grid->at(8, 8 - i) = 0x01;
+      grid->at(size - 9, size - 9 + i) = 0x01;
+    }
+    if (info[i + 17]) {
+      grid->at(size - 9, i) = 0x01;
+      grid->at(8, size - 1 - i) = 0x01;
+    }
+    if (info[i + 25]) {
+      grid->at(size - 9 + i, 8) = 0x01;
+      grid->at(8 - i, size - 9) = 0x01;
+    }
+  }
+}
+
+// Penalty of a masked symbol (cells 0 or 1): finder-like 1:1:1:1:3 runs next
+// to three light modules, and runs of three or more modules of one colour.
+int Evaluate(const std::vector<std::uint8_t>& local, int size) {
+  static constexpr std::uint8_t kPattern1[7] = {1, 0, 1, 0, 1, 1, 1};
+  static constexpr std::uint8_t kPattern2[7] = {1, 1, 1, 0, 1, 0, 1};
+  auto cell = [&](int x, int y) { return local[static_cast<size_t>(y) * size + x]; };
+  int result = 0;
+  for (int x = 0; x < size; ++x) {
+    for (int y = 0; y <= size - 7; ++y) {
+      if (cell(x, y) && cell(x, y + 1) != cell(x, y + 5) && cell(x, y + 2) && !cell(x, y + 3) &&
+          cell(x, y + 4) && cell(x, y + 6)) {
+        int before = 0;
+        for (int b = y - 1; b >= y - 3; --b) {
+          if (b < 0) {
+            before = 3;
+            break;
+          }
+          if (cell(x, b)) break;
+          ++before;
+        }
+        if (before == 3) {
+          result += 50;
+        } else {
+          int after = 0;
+          for (int a = y + 7; a <= y + 9; ++a) {
+            if (a >= size) {
+              after = 3;
+              break;
+            }
+            if (cell(x, a)) break;
+            ++after;
+          }
+          if (after == 3) result += 50;
+        }
+        ++y;
+      }
+    }
+  }
+  for (int y = 0; y < size; ++y) {
+    const std::uint8_t* row = local.data() + static_cast<size_t>(y) * size;
+    for (int x = 0; x <= size - 7; ++x) {
+      if (std::memcmp(row + x, kPattern1, 7) == 0 || std::memcmp(row + x, kPattern2, 7) == 0) {
+        int before = 0;
+        for (int b = x - 1; b >= x - 3; --b) {
+          if (b < 0) {
+            before = 3;
+            break;
+          }
+          if (row[b]) break;
+          ++before;
+        }
+        if (before == 3) {
+          result += 50;
+        } else {
+          int after = 0;
+          for (int a = x + 7; a <= x + 9; ++a) {
+            if (a >= size) {
+              after = 3;
+              break;
+            }
+            if (row[a]) break;
+            ++after;
+          }
+          if (after == 3) result += 50;
+        }
+        ++x;
+      }
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int a = 0; a < size; ++a) {
+      int block = 0;
+      std::uint8_t state = 0;
+      for (int b = 0; b < size; ++b) {
+        std::uint8_t v = pass == 0 ? cell(a, b) : cell(b, a);
+        if (v == state) {
+          ++block;
+        } else {
+          if (block >= 3) result += block * 4;
+          block = 1;
+          state = v;
+        }
+      }
+      if (block >= 3) result += block * 4;
+    }
+  }
+  return result;
+}
+
+// Applies the chosen (or the best) data mask and writes the function
+// information; the grid's cells end as 0 or 1.
+int ApplyMask(Grid* grid, int version, int level, int forced_mask) {
+  const int size = grid->side();
+  std::vector<std::uint8_t>& cells = grid->cells();
+  std::vector<std::uint8_t> mask(cells.size(), 0);
+  std::vector<std::uint8_t> mod3(static_cast<size_t>(2 * size + 3));
+  for (size_t n = 0; n < mod3.size(); ++n) mod3[n] = static_cast<std::uint8_t>(n % 3);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      size_t k = static_cast<size_t>(y) * size + x;
+      if (cells[k] & 0xF0) continue;
+      int i = y + 1, j = x + 1;
+      if (((i + j) & 1) == 0) mask[k] |= 0x02;
+      if (((mod3[i + j] + mod3[j]) & 1) == 0) mask[k] |= 0x04;
+      if ((((i % j) + (j % i) + mod3[i] + mod3[j]) & 1) == 0) mask[k] |= 0x08;
+    }
+  Grid local(size);
+  auto apply = [&](int pattern) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(pattern > 0 ? 1 << pattern : 0);
+    std::uint8_t* out = local.cells().data();
+    for (size_t k = 0; k < cells.size(); ++k)
+      out[k] = static_cast<std::uint8_t>(((mask[k] & bit) ? cells[k] ^ 0x01 : cells[k]) & 0x0F);
+    SetFunctionInfo(&local, version, level, pattern);
+  };
+  int best = forced_mask;
+  if (best < 0) {
+    int best_penalty = 0;
+    for (int pattern = 0; pattern < 4; ++pattern) {
+      apply(pattern);
+      int penalty = Evaluate(local.cells(), size);
+      if (pattern == 0 || penalty < best_penalty) {
+        best = pattern;
+        best_penalty = penalty;
+      }
+    }
+  }
+  apply(best);
+  *grid = std::move(local);
+  return best;
+}
+
+}  // namespace
+
+int HanXinSide(int version) {
+  return version >= 1 && version <= 84 ? 2 * version + 21 : 0;
+}
+
+bool EncodeHanXin(const std::uint8_t* data, std::size_t length, int level, int version, int mask,
+                  HanXinSymbol* symbol) {
+  if (!data || length == 0 || !symbol || level < 1 || level > 4 || version < 0 || version > 84 || mask < -1 ||
+      mask > 3)
+    return false;
+  // The count indicator of a byte segment has 13 bits; the largest symbol
+  // holds 3264 codewords, so longer input can never fit.
+  if (length > 8000) return false;
+
+  std::vector<unsigned> glyphs = SplitCharacters(data, length);
+  std::vector<int> modes = ChooseModes(glyphs);
+  BitStream bits;
+  EncodeSegments(glyphs, modes, &bits);
+  const int codewords = static_cast<int>((bits.size() + 7) / 8);
+
+  const int* capacity = kDataCodewords[level - 1];
+  int needed = 0;
+  for (int v = 1; v <= 84 && needed == 0; ++v)
+    if (capacity[v - 1] >= codewords) needed = v;
+  if (needed == 0) return false;
+  if (version == 0) version = needed;
+  if (version < needed) return false;
+
+  const int data_count = capacity[version - 1];
+  std::vector<std::uint8_t> stream(static_cast<size_t>(data_count), 0);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    if (bits.bits()[i]) stream[i >> 3] |= static_cast<std::uint8_t>(0x80 >> (i & 7));
+
+  // Error correction in up to three groups of blocks, each block followed
+  // by its check codewords.
+  const int total = kTotalCodewords[version - 1];
+  std::vector<std::uint8_t> full;
+  full.reserve(static_cast<size_t>(total));
+  const int* groups = kBlocks[version - 1][level - 1];
+  std::size_t in = 0;
+  for (int gi = 0; gi < 3; ++gi) {
+    const int count = groups[3 * gi], data_len = groups[3 * gi + 1], ecc_len = groups[3 * gi + 2];
+    if (count == 0) continue;
+    ReedSolomonEncoder encoder(kHanXinField, ecc_len, 1);
+    std::vector<std::uint8_t> check(static_cast<size_t>(ecc_len));
+    for (int b = 0; b < count; ++b) {
+      const std::uint8_t* block = stream.data() + in;
+      full.insert(full.end(), block, block + data_len);
+      encoder.Encode(block, static_cast<size_t>(data_len), check.data());
+      full.insert(full.end(), check.begin(), check.end());
+      in += static_cast<size_t>(data_len);
+    }
+  }
+  // The codewords are spread in 13 interleaved runs.
+  std::vector<std::uint8_t> fence;
+  fence.reserve(full.size());
+  for (int start = 0; start < 13; ++start)
+    for (std::size_t i = static_cast<size_t>(start); i < full.size(); i += 13) fence.push_back(full[i]);
+
+  const int side = HanXinSide(version);
+  Grid grid(side);
+  SetupGrid(&grid, version);
+  std::size_t bit = 0;
+  const std::size_t bit_count = fence.size() * 8;
+  for (std::uint8_t& cell : grid.cells()) {
+    if (cell != 0) continue;
+    if (bit >= bit_count) break;
+    if (fence[bit >> 3] & (0x80 >> (bit & 7))) cell = 0x01;
+    ++bit;
+  }
+  int used_mask = ApplyMask(&grid, version, level, mask);
+
+  symbol->version = version;
+  symbol->level = level;
+  symbol->mask = used_mask;
+  symbol->side = side;
+  symbol->modules.assign(grid.cells().size(), 0);
+  for (size_t k = 0; k < grid.cells().size(); ++k) symbol->modules[k] = grid.cells()[k] & 0x01;
+  return true;
+}
+
+}  // namespace hsencode
