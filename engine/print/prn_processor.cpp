@@ -1,8 +1,12 @@
 #include "engine/print/prn_processor.h"
 
+#include <memory>
+
 #include "engine/document/document.h"
+#include "engine/document/global_info.h"
 #include "engine/document/label_layer.h"
 #include "platform/base/muldiv.h"
+#include "platform/text/codepage.h"
 
 CPrnProcessor::CPrnProcessor(CMVDocument* document, const PrnDriverEntry* driver)
     : driver_entry(driver), document_(document) {
@@ -17,6 +21,9 @@ void CPrnProcessor::LoadFormat() {
   format.page_left = page.m_leftoffect;
   format.page_top = page.m_topoffect;
   format.copies = page.m_copy;
+  format.total = page.m_total;
+  format.form_prefix = page.m_lang != 0 && (page.m_set & CPageFormat::kSetStoredForm) != 0 &&
+                       (page.m_set & CPageFormat::kSetDriverPrint) == 0;
   language = page.m_lang;
   if (page.HasDevMode()) devmode = platform::DevModeBlock(page.DevMode());
   if (document_->m_currentLayer != nullptr) {
@@ -84,3 +91,56 @@ int CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {
   return 0;
 }
 void CPrnProcessor::PrintLabelBody(CPrinter&, int, int, int) {}
+void CPrnProcessor::GraphicsStep(CPrinter&, GraphicsSet, int, int) {}
+
+int CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
+  BeginJob(port_printer);
+  WriteSetup(sink);
+  int result = PrintLabels(sink);
+  FinishJob(sink);
+  return result;
+}
+
+bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {
+  last_error_.clear();
+  std::unique_ptr<CPrinter> sink;
+  bool port_printer = false;
+  if (output_mode != 0) {
+    // The output file needs no printer of the catalogue.
+    sink = std::make_unique<CPrinter>();
+  } else {
+    CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(printer_name);
+    if (printer == nullptr) {
+      last_error_ = "the printer is not in the catalogue";
+      return false;
+    }
+    if (printer->port_mode >= 1) {
+      last_error_ = "port printers are not served";
+      return false;
+    }
+    sink = std::make_unique<CPrinter>(printer->GetName().c_str(), job_name.c_str());
+  }
+  if (sink->Open() != 0) {
+    last_error_ = sink->error();
+    return false;
+  }
+  WriteJob(*sink, port_printer);
+  sink->Close();
+  if (sink->failed()) {
+    last_error_ = sink->error();
+    return false;
+  }
+  return true;
+}
+
+bool CPrnProcessor::RunJobToStream(std::ostream& stream) {
+  last_error_.clear();
+  CPrinter sink(&stream);
+  if (sink.Open() != 0) {
+    last_error_ = sink.error();
+    return false;
+  }
+  WriteJob(sink, false);
+  sink.Close();
+  return !sink.failed();
+}

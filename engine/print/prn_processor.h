@@ -5,7 +5,11 @@
 // printer dots.
 #pragma once
 
+#include <map>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/print/job_settings.h"
 #include "engine/print/known_drivers.h"
@@ -26,13 +30,26 @@ struct PrnJobFormat {
   int columns = 1;
   int column_gap = 0;
   int row_gap = 0;
-  int left_margin = 0;  // the label format's left margin
-  int page_left = 0;    // the page format's left offset
-  int page_top = 0;     // the page format's top offset
-  int copies = 1;       // copies of each label or record
+  int left_margin = 0;          // the label format's left margin
+  int page_left = 0;            // the page format's left offset
+  int page_top = 0;             // the page format's top offset
+  int copies = 1;               // copies of each label or record ("copy")
+  int total = 0;                // labels or records to print ("total")
+  bool vertical_order = false;  // the label order ends in "V"
+  // Graphic names take the stored form's name rather than "GRAPHIC".
+  bool form_prefix = false;
 
-  // Columns, at least 1.
+  // Columns, at least 1: a format without columns prints one.
   int Columns() const { return columns < 1 ? 1 : columns; }
+  // Copies, at least 1.
+  int Copies() const { return copies < 1 ? 1 : copies; }
+};
+
+// The labels one data record prints in the grouped print modes, and the
+// label number of its first one.
+struct DB_SameCol_Count {
+  int count = 0;
+  int first = 0;
 };
 
 class CPrnProcessor {
@@ -77,6 +94,50 @@ class CPrnProcessor {
   // loop. The base emits nothing.
   virtual void PrintLabelBody(CPrinter& sink, int label_number, int column, int print_mode);
 
+  // Which graphics objects a graphics step renders and downloads.
+  enum GraphicsSet { kConstantGraphics, kPerLabelGraphics };
+  // Renders the graphics objects of the set for a label in a column and
+  // downloads them (the objects that go out as one-bit graphics). The label
+  // objects bring their bitmaps; the base has none to send.
+  virtual void GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column);
+
+  // Runs the job into a sink: the language's BeginJob, header, labels and
+  // trailer. The sink must be open. Returns the labels' result.
+  int WriteJob(CPrinter& sink, bool port_printer);
+  // Runs the job: output mode 0 sends it to the named printer of the
+  // catalogue as a raw spooler job named after the document; any other
+  // mode writes the output file, which needs no printer. False when the
+  // printer is not in the catalogue, is a port printer (no port output
+  // here), or the sink cannot be opened.
+  virtual bool RunJob(const platform::UString& printer_name, int output_mode);
+  // The same into a caller's stream.
+  bool RunJobToStream(std::ostream& stream);
+  // Why the last RunJob failed.
+  const std::string& last_error() const { return last_error_; }
+
+  // The walkers of the print modes; each returns 1.
+  int PrintLabels(CPrinter& sink);
+  int PrintStaticJob(CPrinter& sink);
+  int PrintCounterJob(CPrinter& sink);
+  int PrintVariableJob(CPrinter& sink);
+  int PrintGroupedJob(CPrinter& sink);
+  int PrintMixedJob(CPrinter& sink);
+
+  // Record and copy of a label number.
+  void MapLabelIndex(int label_number, int& record, int& copy) const;
+  // Labels of the job: the grouped modes' last group end, else copies x
+  // total.
+  int GetTotalLabelCount() const;
+  // Print mode from the objects' variation classes in job order, the
+  // same-column rule and a bound named-variable table.
+  int ClassifyJob(const std::vector<std::pair<int, int>>& classes_and_repeats, bool same_column_rule,
+                  bool named_table);
+  // Graphic name of an object in a column: a job-wide serial in base 36
+  // behind "GRAPHIC" (or the form name), cut to the language's longest
+  // name.
+  std::string MakeGraphicName(int object_id, int column);
+  virtual std::string GetFormName() const { return "MVFORM"; }
+
   CMVDocument* document() const { return document_; }
 
   PrnJobFormat format;
@@ -85,7 +146,12 @@ class CPrnProcessor {
   const PrnDriverEntry* driver_entry = nullptr;
   int language = 0;
   int print_mode = 0;
+  int counter_repeat = 1;
+  std::vector<DB_SameCol_Count> record_groups;
+  platform::UString job_name = u"MirovadDocument";
 
  private:
   CMVDocument* document_ = nullptr;
+  std::map<long long, int> graphic_serials_;
+  std::string last_error_;
 };
