@@ -62,6 +62,10 @@ int SaveTo(int handle, const UString* newPath) {
   if (doc == nullptr) return 2;
   const UString& path = newPath != nullptr ? *newPath : doc->m_path;
   if (path.empty()) return 4;
+  // A document opened by template address keeps the address as its path;
+  // that names no file, so saving there fails instead of creating a file
+  // of that odd name in the working folder.
+  if (path.rfind(u"mirovad:\\\\", 0) == 0) return 4;
   return doc->Save(path) ? 0 : 4;
 }
 

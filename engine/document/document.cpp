@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "engine/document/engine_helpers.h"
 #include "engine/document/machine_identity.h"

@@ -1,5 +1,7 @@
 #include "engine/document/label_layer.h"
 
+#include <unordered_map>
+
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 
@@ -12,11 +14,18 @@ namespace {
 // objects it may name, but the recursion is bounded all the same.
 constexpr int kMaxLinkDepth = 64;
 
-CDrawObj* FindById(DrawObjList& objects, int id) {
-  for (auto& obj : objects) {
-    if (obj->m_id == id) return obj.get();
-  }
-  return nullptr;
+// The first object of a list for each id, so that long link texts stay
+// linear.
+std::unordered_map<int, CDrawObj*> IndexById(DrawObjList& objects) {
+  std::unordered_map<int, CDrawObj*> index;
+  index.reserve(objects.size());
+  for (auto& obj : objects) index.emplace(obj->m_id, obj.get());
+  return index;
+}
+
+CDrawObj* FindById(const std::unordered_map<int, CDrawObj*>& index, int id) {
+  auto it = index.find(id);
+  return it == index.end() ? nullptr : it->second;
 }
 
 // Finds "marker" as a whole token in `text` from `from`: it must be followed
@@ -36,6 +45,7 @@ std::size_t FindClosingMarker(UStringView text, UStringView marker, std::size_t 
 
 void ReadLinks(UStringView t, DrawObjList& objects, const std::map<int, CVariable*>& vars, int depth) {
   if (depth > kMaxLinkDepth || t.empty() || t[0] != u':') return;
+  const std::unordered_map<int, CDrawObj*> index = IndexById(objects);
   while (!t.empty()) {
     if (t.size() >= 2 && t[1] == u';') {
       std::size_t colon = t.find(u':', 1);
@@ -45,7 +55,7 @@ void ReadLinks(UStringView t, DrawObjList& objects, const std::map<int, CVariabl
       std::size_t close = FindClosingMarker(t, marker, colon);
       if (close == UStringView::npos) return;
       UStringView inner = t.substr(colon, close - colon);
-      if (CDrawObj* group = FindById(objects, platform::Wtoi(idText))) {
+      if (CDrawObj* group = FindById(index, platform::Wtoi(idText))) {
         if (auto* children = group->ChildObjects()) ReadLinks(inner, *children, vars, depth + 1);
       }
       t = t.substr(close + marker.size());
@@ -56,7 +66,7 @@ void ReadLinks(UStringView t, DrawObjList& objects, const std::map<int, CVariabl
       item = item.substr(1);
       std::size_t comma = item.find(u',', 1);
       int id = platform::Wtoi(item.substr(0, comma));
-      CDrawObj* obj = FindById(objects, id);
+      CDrawObj* obj = FindById(index, id);
       if (obj == nullptr || comma == UStringView::npos) continue;
       UStringView rest = item.substr(comma + 1);
       for (;;) {
@@ -96,11 +106,10 @@ CLabelLayer::CLabelLayer(CMVDocument* document) : m_document(document) {
 }
 
 CLabelLayer::~CLabelLayer() {
-  while (!m_objects.empty()) {
-    std::unique_ptr<CDrawObj> obj = std::move(m_objects.front());
-    m_objects.erase(m_objects.begin());
-    CDrawObj::DeleteWithVariables(std::move(obj));
-  }
+  // Taken out of the list first, then deleted head first.
+  DrawObjList objects = std::move(m_objects);
+  m_objects.clear();
+  for (auto& obj : objects) CDrawObj::DeleteWithVariables(std::move(obj));
 }
 
 int CLabelLayer::RotateObjects(DrawObjList& objects, int from, int to) {

@@ -7,19 +7,7 @@
 
 using platform::UString;
 
-namespace {
-
-// DEVMODEW: dmDeviceName (64 bytes), dmSpecVersion, dmDriverVersion, dmSize,
-// dmDriverExtra (little-endian words), ... 220 bytes in all.
-constexpr std::size_t kDevModeHeader = 220;
-constexpr std::size_t kDmSizeOffset = 68;
-constexpr std::size_t kDmDriverExtraOffset = 70;
-
-std::size_t ReadWord(const std::vector<std::uint8_t>& b, std::size_t offset) {
-  return static_cast<std::size_t>(b[offset]) | (static_cast<std::size_t>(b[offset + 1]) << 8);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int DpiTimes10(int dpi) {
   long long v = static_cast<long long>(dpi) * 10;
@@ -28,21 +16,14 @@ int DpiTimes10(int dpi) {
 
 CPageFormat::CPageFormat() : m_script(LoadScriptResource(kScriptDefaultEvents)) {}
 
-bool CPageFormat::IsValidDevMode(const std::vector<std::uint8_t>& block) {
-  if (block.size() < kDevModeHeader) return false;
-  std::size_t dmSize = ReadWord(block, kDmSizeOffset);
-  std::size_t extra = ReadWord(block, kDmDriverExtraOffset);
-  return dmSize >= kDevModeHeader && block.size() >= dmSize + extra;
-}
-
-bool CPageFormat::SetDevMode(std::vector<std::uint8_t> block) {
-  if (!IsValidDevMode(block)) {
-    m_devMode.clear();
+bool CPageFormat::SetDevMode(platform::DevModeBlock block) {
+  if (!block.IsUsable()) {
+    m_devMode = platform::DevModeBlock();
     return false;
   }
   // Keep exactly the bytes the block announces.
-  block.resize(ReadWord(block, kDmSizeOffset) + ReadWord(block, kDmDriverExtraOffset));
-  m_devMode = std::move(block);
+  const std::size_t announced = static_cast<std::size_t>(*block.HeaderSize()) + *block.DriverExtra();
+  m_devMode = platform::DevModeBlock(block.data(), announced);
   return true;
 }
 
@@ -85,11 +66,11 @@ int CPageFormat::ReadXml(pugi::xml_node element) {
     XmlReadIntAttr(printer, "gcopy", m_gcopy);
     XmlReadIntAttr(printer, "amount", m_amount);
     XmlReadBase64TextAttr(printer, "script", m_script);
-    m_devMode.clear();
+    m_devMode = platform::DevModeBlock();
     std::string text = printer.child_value();
     if (!text.empty()) {
       std::string bytes = DecodeBase64Bytes(text);
-      SetDevMode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      SetDevMode(platform::DevModeBlock(bytes.data(), bytes.size()));
     }
   }
   return 0;
@@ -128,7 +109,7 @@ int CPageFormat::WriteXml(pugi::xml_node element) const {
   XmlSetAttr(printer, "gcopy", FormatIntText(m_gcopy));
   XmlSetAttr(printer, "amount", FormatIntText(m_amount));
   if (HasDevMode()) {
-    std::string bytes(m_devMode.begin(), m_devMode.end());
+    std::string bytes(reinterpret_cast<const char*>(m_devMode.data()), m_devMode.size());
     printer.text().set(platform::ToUtf8(EncodeBase64Bytes(bytes)).c_str());
   }
   XmlSetAttr(printer, "script", EncodeBase64Utf8(m_script));

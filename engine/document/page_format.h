@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/document/xml_helpers.h"
+#include "platform/print/devmode.h"
 #include "platform/text/ustring.h"
 
 // A resolution times 10 as the 0.01 mm conversions use it, saturated so an
@@ -36,15 +37,13 @@ class CPageFormat {
   bool UsesFormFlag() const;
 
   // The driver settings block, or none. A block read from a template is
-  // kept only when it is at least a DEVMODE header long and holds the
-  // dmSize + dmDriverExtra bytes its own size fields announce.
+  // kept only when its header is whole and it holds the dmSize +
+  // dmDriverExtra bytes its own size fields announce; bytes beyond those
+  // are dropped.
   bool HasDevMode() const { return !m_devMode.empty(); }
-  const std::vector<std::uint8_t>& DevMode() const { return m_devMode; }
-  // Replaces the block; an invalid block leaves none. True when kept.
-  bool SetDevMode(std::vector<std::uint8_t> block);
-
-  // True when a block is a usable DEVMODE (see above).
-  static bool IsValidDevMode(const std::vector<std::uint8_t>& block);
+  const platform::DevModeBlock& DevMode() const { return m_devMode; }
+  // Replaces the block; an unusable block leaves none. True when kept.
+  bool SetDevMode(platform::DevModeBlock block);
 
   platform::UString m_name = u"未命名";
   platform::UString m_code;
@@ -77,5 +76,5 @@ class CPageFormat {
   platform::UString m_script;
 
  private:
-  std::vector<std::uint8_t> m_devMode;
+  platform::DevModeBlock m_devMode;
 };

@@ -4,6 +4,8 @@
 
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
+#include "engine/document/label_format.h"
+#include "engine/document/label_layer.h"
 #include "engine/document/xml_helpers.h"
 
 using platform::UString;
@@ -37,6 +39,39 @@ CDrawObj::CDrawObj() = default;
 CDrawObj::CDrawObj(const LabelRect& rect) : m_rect(rect) {}
 
 CDrawObj::~CDrawObj() = default;
+
+void CDrawObj::Refresh() {
+  ReloadContent();
+  if (m_parentGroup != nullptr) m_parentGroup->Refresh();
+}
+
+LabelRect CDrawObj::GetBoundsForDC(const DeviceMetrics* dc) const {
+  LabelRect r = m_rect.Normalized();
+  if (m_layer != nullptr) m_layer->m_labelFormat.RectToDevice(r.left, r.top, r.right, r.bottom, dc);
+  return r;
+}
+
+std::unique_ptr<CDrawObj> CDrawObj::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawObj>(rect);
+}
+
+std::unique_ptr<CDrawObj> CDrawObj::Clone() const {
+  std::unique_ptr<CDrawObj> copy = NewOfSameClass(m_rect);
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
+  std::unique_ptr<CDrawObj> copy = Clone();
+  copy->m_layer = &layer;
+  if (CMVDocument* doc = layer.Document()) {
+    copy->m_id = doc->m_pageFormat.m_maxid;
+    if (doc->m_pageFormat.m_maxid < INT32_MAX) ++doc->m_pageFormat.m_maxid;
+  }
+  CDrawObj* raw = copy.get();
+  layer.m_objects.push_back(std::move(copy));
+  return raw;
+}
 
 int CDrawObj::LoadXml(pugi::xml_node element) {
   XmlReadIntAttr(element, "id", m_id);
@@ -219,10 +254,8 @@ void CDrawObj::DeleteWithVariables(std::unique_ptr<CDrawObj> obj) {
   obj->m_variables.clear();
   // Children of a group go the same way.
   if (auto* children = obj->ChildObjects()) {
-    while (!children->empty()) {
-      std::unique_ptr<CDrawObj> child = std::move(children->front());
-      children->erase(children->begin());
-      DeleteWithVariables(std::move(child));
-    }
+    std::vector<std::unique_ptr<CDrawObj>> taken = std::move(*children);
+    children->clear();
+    for (auto& child : taken) DeleteWithVariables(std::move(child));
   }
 }

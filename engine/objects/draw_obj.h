@@ -12,7 +12,7 @@
 
 class CLabelLayer;
 class CVariable;
-class CDrawGroup;
+struct DeviceMetrics;
 
 // A rectangle in 0.01 mm; may be stored reversed (right < left).
 struct LabelRect {
@@ -57,6 +57,23 @@ class CDrawObj {
   // Recomputes what the object derives from its content; nothing in the
   // base.
   virtual void ReloadContent() {}
+  // ReloadContent, then the same for the group the object was copied into.
+  virtual void Refresh();
+  // ReloadContent.
+  virtual void Invalidate() { ReloadContent(); }
+
+  // The normalised rectangle in device units of a device, or in printer
+  // dots of the page format without one (through the layer's label format;
+  // unconverted when the object has no layer).
+  virtual LabelRect GetBoundsForDC(const DeviceMetrics* dc) const;
+
+  // A copy of the same class made from this object's rectangle and
+  // CopyFrom; it keeps this object's id and layer and is in no list.
+  std::unique_ptr<CDrawObj> Clone() const;
+  // The same copy appended to a layer's objects: it belongs to that layer
+  // and takes the next id of the page format's counter, which then grows
+  // by one. Returns the copy, owned by the layer.
+  CDrawObj* CloneInto(CLabelLayer& layer) const;
 
   // Quarter-turn rotation by n (1..3) about (cx, cy); with a label rectangle
   // and an odd n the result is shifted so the object stays on a label whose
@@ -85,6 +102,9 @@ class CDrawObj {
   // rectangle, layer, rotation, caption and alignments.
   virtual int IsEqual(const CDrawObj& other) const;
 
+  // A new, empty object of this object's class with the given rectangle.
+  virtual std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const;
+
   // The children of a group object; null for every other object.
   virtual std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() { return nullptr; }
 
@@ -105,7 +125,9 @@ class CDrawObj {
   platform::UString m_name;
   std::vector<CVariable*> m_variables;
   CLabelLayer* m_layer = nullptr;
-  CDrawGroup* m_parentGroup = nullptr;
+  // The group object this object was copied into as a child; null for
+  // children read from a template.
+  CDrawObj* m_parentGroup = nullptr;
   // Working fields of a print run.
   int m_outputMode = 0;
   int m_variationClass = 0;

@@ -9,8 +9,9 @@ CDrawRetained::CDrawRetained(int kind) {
 
 int CDrawRetained::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  m_element.reset();
-  m_element.append_copy(element);
+  m_element = XmlDocumentText(element, false);
+  m_readId = m_id;
+  m_readName = m_name;
   m_readRect = m_rect;
   m_readRotation = m_rotation;
   m_readStyle = m_style;
@@ -22,12 +23,20 @@ int CDrawRetained::LoadXml(pugi::xml_node element) {
 }
 
 int CDrawRetained::SaveXml(pugi::xml_node element) const {
-  pugi::xml_node kept = m_element.first_child();
+  pugi::xml_document doc;
+  pugi::xml_node kept;
+  if (!m_element.empty() &&
+      doc.load_buffer(m_element.data(), m_element.size(), pugi::parse_default, pugi::encoding_utf8)) {
+    kept = doc.document_element();
+  }
   if (!kept) return CDrawObj::SaveXml(element);
   for (pugi::xml_attribute a = kept.first_attribute(); a; a = a.next_attribute()) element.append_copy(a);
   for (pugi::xml_node c = kept.first_child(); c; c = c.next_sibling()) element.append_copy(c);
-  // Geometry may have been changed since reading (a turned layer); the
-  // common attributes that changed are written anew in their place.
+  // The common values may have changed since reading (a turned layer, a
+  // copy with a new id); those that changed are written anew in their
+  // place.
+  if (m_id != m_readId) XmlSetAttr(element, "id", FormatIntText(m_id));
+  if (m_name != m_readName) XmlSetAttr(element, "name", m_name);
   if (m_rect != m_readRect) {
     XmlSetAttr(element, "left", FormatIntText(m_rect.left));
     XmlSetAttr(element, "top", FormatIntText(m_rect.top));
@@ -41,4 +50,16 @@ int CDrawRetained::SaveXml(pugi::xml_node element) const {
 
 std::vector<std::unique_ptr<CDrawObj>>* CDrawRetained::ChildObjects() {
   return m_kind == kGroup ? &m_children : nullptr;
+}
+
+std::unique_ptr<CDrawObj> CDrawRetained::NewOfSameClass(const LabelRect& rect) const {
+  auto copy = std::make_unique<CDrawRetained>(m_kind);
+  copy->m_rect = rect;
+  copy->m_element = m_element;
+  copy->m_readId = m_readId;
+  copy->m_readName = m_readName;
+  copy->m_readRect = m_readRect;
+  copy->m_readRotation = m_readRotation;
+  copy->m_readStyle = m_readStyle;
+  return copy;
 }

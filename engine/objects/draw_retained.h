@@ -6,6 +6,7 @@
 #pragma once
 
 #include <pugixml.hpp>
+#include <string>
 
 #include "engine/objects/draw_obj.h"
 
@@ -16,10 +17,17 @@ class CDrawRetained : public CDrawObj {
   int LoadXml(pugi::xml_node element) override;
   int SaveXml(pugi::xml_node element) const override;
   std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() override;
+  // A copy keeps the element too, so it writes the same object.
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
 
  private:
-  pugi::xml_document m_element;
+  // The element as read, in compact XML text: a tree per object would cost
+  // a page of memory each.
+  std::string m_element;
   std::vector<std::unique_ptr<CDrawObj>> m_children;
+  // The common values as read, to tell which changed since.
+  int m_readId = 0;
+  platform::UString m_readName;
   LabelRect m_readRect;
   int m_readRotation = 0;
   int m_readStyle = 0;

@@ -153,6 +153,32 @@ TEST(DocumentExports, SavingFindsTheDocumentByItsHandle) {
   EXPECT_EQ(KVZCloseDocument(xmlHandle), 0);
 }
 
+// A template store that knows one template.
+class OneTemplate : public CTemplateSource {
+ public:
+  bool GetRecentTemplateInfo(const UString& key, LabelTemplate& out) override {
+    out.XML = u"<mirovaddocument docid='from-store'><labelform><labellayer/></labelform></mirovaddocument>";
+    return key == u"123_2";
+  }
+  bool GetSharedTemplateInfo(const UString&, LabelTemplate&) override { return false; }
+  bool GetPrivateTemplateInfo(const UString&, LabelTemplate&) override { return false; }
+};
+
+TEST(DocumentExports, TemplateAddressesOpenFromTheStoreButSaveNowhere) {
+  OneTemplate store;
+  CTemplateSource* old = SetTemplateSource(&store);
+  int h = 0;
+  ASSERT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_2.mvdx", &h), 0);
+  std::u16string id;
+  EXPECT_EQ(KVZGetDocumentIDW(h, id), 1);
+  EXPECT_EQ(id, u"from-store");
+  EXPECT_EQ(CDocumentRegistry::Instance().Find(h)->m_path, u"mirovad:\\\\123_2.mvdx");
+  EXPECT_EQ(KVZSaveDocument(h), 4);
+  EXPECT_EQ(KVZCloseDocument(h), 0);
+  EXPECT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_1.mvdx", &h), 3);
+  SetTemplateSource(old);
+}
+
 TEST(DocumentExports, FormatXmlAndIds) {
   OpenDoc doc(kFull);
   ASSERT_EQ(doc.rc, 0);

@@ -98,7 +98,7 @@ TEST(PageFormat, DriverSettingsBlockIsCheckedBeforeUse) {
       {DevModeBase64(228, 220, 8), 228},
       {DevModeBase64(240, 220, 8), 228},  // trailing bytes beyond the announced size dropped
       {DevModeBase64(228, 220, 9), 0},    // announces more than it holds
-      {DevModeBase64(228, 100, 0), 0},    // shorter than a DEVMODE header
+      {DevModeBase64(228, 70, 0), 0},     // a header that ends before its fields
       {DevModeBase64(60, 0, 0), 0},       // too short to hold its size fields
       {DevModeBase64(228, 0xFFFF, 0xFFFF), 0},
       {"QUJD=", 0},  // not base64
@@ -106,12 +106,12 @@ TEST(PageFormat, DriverSettingsBlockIsCheckedBeforeUse) {
   };
   for (const auto& c : cases) {
     CPageFormat p;
-    p.SetDevMode(std::vector<std::uint8_t>(300, 1));
+    p.SetDevMode(platform::DevModeBlock(std::vector<std::uint8_t>(300, 1)));
     ASSERT_FALSE(p.HasDevMode());
     std::vector<std::uint8_t> valid(228, 0);
     valid[68] = 220;
     valid[70] = 8;
-    ASSERT_TRUE(p.SetDevMode(valid));
+    ASSERT_TRUE(p.SetDevMode(platform::DevModeBlock(valid)));
     pugi::xml_document doc;
     std::string xml = "<paper><printer>" + c.text + "</printer></paper>";
     p.ReadXml(Load(doc, xml.c_str()));

@@ -83,7 +83,7 @@ TEST(TemplateRoundTrip, ReadsEveryRecordOfTheFullTemplate) {
   EXPECT_EQ(p.m_copy, 3);
   EXPECT_EQ(p.m_script, u"Function OnBeginPrint(State)\r\nEnd Function\r\n");
   ASSERT_EQ(p.DevMode().size(), 228u);
-  EXPECT_EQ(p.DevMode()[227], 8);
+  EXPECT_EQ(p.DevMode().bytes()[227], 8);
 
   ASSERT_EQ(doc.m_layers.size(), 2u);
   EXPECT_EQ(doc.m_currentLayer, doc.m_layers[0].get());

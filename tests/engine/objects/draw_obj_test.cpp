@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/document/document.h"
+#include "engine/document/label_format.h"
 #include "engine/document/xml_helpers.h"
 #include "engine/objects/draw_factory.h"
 
@@ -101,6 +103,37 @@ TEST(DrawObj, CopyAndCompare) {
   EXPECT_EQ(b.IsEqual(a), 1);  // ids are not compared
   b.m_halign = 1;
   EXPECT_EQ(b.IsEqual(a), 0);
+}
+
+TEST(DrawObj, ClonesIntoALayerWithTheNextId) {
+  CMVDocument doc;
+  ASSERT_TRUE(
+      doc.LoadFromXmlText(u"<r><labelform><paper maxid='40'/><labellayer><labelobjects>"
+                          u"<drawobj type='drawline' id='3' name='n' left='1' top='2' right='30' "
+                          u"bottom='40'><line way='1'/></drawobj>"
+                          u"</labelobjects></labellayer></labelform></r>"));
+  CLabelLayer& layer = *doc.m_layers[0];
+  const CDrawObj& source = *layer.m_objects[0];
+  std::unique_ptr<CDrawObj> loose = source.Clone();
+  EXPECT_EQ(loose->m_id, 3);
+  EXPECT_EQ(loose->IsEqual(source), 1);
+  CDrawObj* placed = source.CloneInto(layer);
+  ASSERT_EQ(layer.m_objects.size(), 2u);
+  EXPECT_EQ(placed->m_id, 40);
+  EXPECT_EQ(doc.m_pageFormat.m_maxid, 41);
+  EXPECT_EQ(placed->IsEqual(source), 1);
+  EXPECT_TRUE(placed->m_name.empty());  // names are not copied
+  pugi::xml_document out;
+  placed->SaveXml(out.append_child("drawobj"));
+  EXPECT_EQ(XmlDocumentText(out, false),
+            "<drawobj type=\"drawline\" id=\"40\" name=\"\" left=\"1\" top=\"2\" right=\"30\" "
+            "bottom=\"40\"><line way=\"1\"/></drawobj>");
+
+  // Bounds in printer dots of the page format (600 dpi): normalised first.
+  placed->m_rect = {2540, 2540, 0, 0};
+  EXPECT_EQ(placed->GetBoundsForDC(nullptr), (LabelRect{0, 0, 600, 600}));
+  DeviceMetrics screen{96, 96, 0, 0};
+  EXPECT_EQ(placed->GetBoundsForDC(&screen), (LabelRect{0, 0, 96, 96}));
 }
 
 TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
