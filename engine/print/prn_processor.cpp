@@ -25,7 +25,7 @@ void CPrnProcessor::LoadFormat() {
   format.form_prefix = page.m_lang != 0 && (page.m_set & CPageFormat::kSetStoredForm) != 0 &&
                        (page.m_set & CPageFormat::kSetDriverPrint) == 0;
   language = page.m_lang;
-  if (page.HasDevMode()) devmode = platform::DevModeBlock(page.DevMode());
+  devmode = page.DevMode();
   if (document_->m_currentLayer != nullptr) {
     const CLabelFormat& label = document_->m_currentLayer->m_labelFormat;
     format.label_width = label.m_width;

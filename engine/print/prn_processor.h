@@ -6,11 +6,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/objects/draw_obj.h"
 #include "engine/print/job_settings.h"
 #include "engine/print/known_drivers.h"
 #include "engine/print/printer.h"
@@ -115,6 +117,25 @@ class CPrnProcessor {
   // Why the last RunJob failed.
   const std::string& last_error() const { return last_error_; }
 
+  // Prepares a print of the document: copies at least 1, the current layer
+  // turned to its shown orientation, its printable objects collected and
+  // classified, the print mode, the quantity cut to the data records left.
+  // False (after EndPrint) when the job has no label.
+  bool BeginPrint(bool printing);
+  // Turns the layer back and forgets the job's objects and graphic names.
+  // Returns 1.
+  int EndPrint();
+  // Appends the printable objects of a list (groups entered) that lie
+  // inside the label frame (0.01 mm) to the job, normalising their
+  // rectangles; every object's and variable's printer field is reset.
+  void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
+  // Output mode and variation class of an object as far as its kind alone
+  // decides: pictures and mirrored objects go out as graphics, RFID as a
+  // command; the other kinds keep the mode their own class gave them.
+  // Returns the variation class.
+  virtual int ClassifyObject(CDrawObj& object);
+  const std::vector<CDrawObj*>& job_objects() const { return job_objects_; }
+
   // The walkers of the print modes; each returns 1.
   int PrintLabels(CPrinter& sink);
   int PrintStaticJob(CPrinter& sink);
@@ -153,5 +174,7 @@ class CPrnProcessor {
  private:
   CMVDocument* document_ = nullptr;
   std::map<long long, int> graphic_serials_;
+  std::vector<CDrawObj*> job_objects_;
+  int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
 };
