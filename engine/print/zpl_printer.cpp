@@ -91,10 +91,10 @@ int CZPLPrinter::SelectLayout() const {
   if (driver_entry != nullptr) {
     return driver_entry->variant >= 1 && driver_entry->variant <= 3 ? driver_entry->variant : 0;
   }
-  auto spec = devmode.SpecVersion();
+  auto spec_version = devmode.SpecVersion();
   auto version = devmode.DriverVersion();
   auto extra = devmode.DriverExtra();
-  if (!spec || !version || !extra || *spec != 0x401) return 0;
+  if (!spec_version || !version || !extra || *spec_version != 0x401) return 0;
   if (*version == 0x400 && *extra == 1308) return 1;
   if (((*version == 0x400 || *version == 0x701) && *extra == 1288) ||
       (*version == 0x702 && (*extra == 1316 || *extra == 1356))) {
