@@ -8,6 +8,7 @@
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
+#include "engine/document/global_info.h"
 
 using platform::UString;
 
@@ -37,7 +38,7 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
   if (handle != nullptr) *handle = 0;
   try {
     CDocumentRegistry& registry = CDocumentRegistry::Instance();
-    registry.EnsureInitialised();
+    GetGlobalInfo().Init();
     auto doc = std::make_unique<CMVDocument>();
     doc->m_handle = registry.NextHandle();
     bool opened = false;
@@ -72,7 +73,7 @@ int SaveTo(int handle, const UString* newPath) {
 
 KVZAPI int KVZInitLibrary(void) {
   return Guarded(0, [] {
-    CDocumentRegistry::Instance().EnsureInitialised();
+    GetGlobalInfo().Init();
     return 0;
   });
 }

@@ -1,10 +1,10 @@
 #include "engine/api/document_registry.h"
 
+#include "engine/document/global_info.h"
 #include "platform/text/codepage.h"
 
 CDocumentRegistry& CDocumentRegistry::Instance() {
-  static CDocumentRegistry registry;
-  return registry;
+  return GetGlobalInfo().documents;
 }
 
 CDocumentRegistry::~CDocumentRegistry() {
@@ -39,13 +39,6 @@ void CDocumentRegistry::CloseAll() {
     m_documents.erase(m_documents.begin());
     doc->Close();
   }
-}
-
-void CDocumentRegistry::EnsureInitialised() {
-  // The engine settings object (data folders, machine identity, printer
-  // catalogue, providers) initialises here once it exists; until then there
-  // is nothing engine-wide to prepare.
-  m_initialised = true;
 }
 
 platform::UString ApiAnsiToWide(const char* text) {

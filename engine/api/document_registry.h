@@ -1,7 +1,8 @@
 // The engine's open documents and their handles. One process-wide list in
 // order of opening, and one counter that every open export draws from (a
-// failed open uses its number too). When the library unloads, every
-// document still open is closed and deleted.
+// failed open uses its number too), both held by the engine settings object
+// (CGlobalInfo). When the library unloads, every document still open is
+// closed and deleted.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 class CDocumentRegistry {
  public:
+  // The list of the engine settings object.
   static CDocumentRegistry& Instance();
 
   ~CDocumentRegistry();
@@ -28,15 +30,15 @@ class CDocumentRegistry {
   void CloseAll();
   bool Empty() const { return m_documents.empty(); }
 
-  // The engine-wide initialisation the open exports make on entry; once
-  // per load.
-  void EnsureInitialised();
+  CDocumentRegistry(const CDocumentRegistry&) = delete;
+  CDocumentRegistry& operator=(const CDocumentRegistry&) = delete;
 
  private:
+  // Only the engine settings object holds the list.
+  friend class CGlobalInfo;
   CDocumentRegistry() = default;
   std::vector<std::unique_ptr<CMVDocument>> m_documents;
   int m_counter = 0;
-  bool m_initialised = false;
 };
 
 // Conversions of the A exports: ANSI code page text (null as empty) to wide,

@@ -48,7 +48,8 @@ KVZAPI int KVZSetDocumentIDA(int handle, const char* id);
  * Counts and flags; 0 for an unknown handle. */
 KVZAPI int KVZPrintFormGetItemCount(int handle);
 KVZAPI unsigned char KVZPrintFormClearItem(int handle);
-KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* prompt, const char16_t* varName);
+KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* prompt,
+                                          const char16_t* varName);
 KVZAPI unsigned char KVZPrintFormAddItemA(int handle, int type, const char* prompt, const char* varName);
 
 /* Named variables: addressed by their share name; the Ex forms also by
@@ -68,6 +69,28 @@ KVZAPI int KVZGetNamedVarValueW(int handle, const char16_t* name, const char16_t
 KVZAPI int KVZGetNamedVarValueA(int handle, const char* name, const char** value);
 KVZAPI int KVZGetNamedVarValueExW(int handle, const char16_t* key, const char16_t** value);
 KVZAPI int KVZGetNamedVarValueExA(int handle, const char* key, const char** value);
+
+/* Printer and printing. The printer is one of the printer catalogue, named
+ * without regard to case: set gives 0, 11 when no printer has that name, 2
+ * for an unknown handle. KVZSetLabelOffect stores the page offsets (0.01 mm)
+ * and returns 1 in every case. KVZOutputDocument prints count labels
+ * (count > 0; else the stored count) of copies each (copies > 0; else the
+ * stored copies) on the document's printer: 0 printed, 6 failed, 2 unknown
+ * handle. KVZPrintLabelsW opens a template, sets named variables from a
+ * text "[name]value[name]value...", and prints it to the target (null or
+ * empty: its printer; "file" or a printer name: the output file OutFile.txt
+ * on the desktop): 0 printed, 3 not opened, 5 record not found, 6 failed,
+ * 1 failed otherwise. The reserved arguments have no effect. */
+KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
+KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
+KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);
+KVZAPI int KVZSetPrinterNameA(int handle, const char* name);
+KVZAPI int KVZSetLabelOffect(int handle, int x, int y);
+KVZAPI int KVZOutputDocument(int handle, int count, int copies, int reserved);
+KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const char16_t* values,
+                           const char16_t* search, int count, int copies, int reserved);
+KVZAPI int KVZPrintLabelsA(const char* target, const char* path, const char* values, const char* search,
+                           int count, int copies, int reserved);
 
 #ifdef __cplusplus
 /* String-object forms: the CPPW form fills the caller's string only on
@@ -92,6 +115,8 @@ KVZAPI int KVZGetNamedVarValueCPPW(int handle, const char16_t* name, std::u16str
 KVZAPI int KVZGetNamedVarValueCPPA(int handle, const char* name, std::string& value);
 KVZAPI int KVZGetNamedVarValueExCPPW(int handle, const char16_t* key, std::u16string& value);
 KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& value);
+KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name);
+KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
 
 /* Thumbnails of a document's current layer. The bitmap handle (set to null
  * first) belongs to the caller, who frees it with platform::DeleteBitmap.

@@ -15,6 +15,7 @@
 #include "engine/document/label_layer.h"
 #include "engine/document/page_format.h"
 #include "engine/document/template_source.h"
+#include "engine/print/prn_processor.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
@@ -80,6 +81,23 @@ class CMVDocument {
   bool ClearPrintForm();
   bool AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName);
 
+  // Printer selection and print entry (document_printer.cpp).
+  // Selects the catalogue's printer of that name (case ignored): 0, or 11
+  // when there is none. A sheet printer turns a roll into an A4 sheet, a
+  // roll printer a sheet into one label per row.
+  int SetPrinterName(const platform::UString& name);
+  // Settles the printer (a replacement from the catalogue when the named
+  // one is gone), its settings block, resolution and print processor.
+  void SelectPrinterModel();
+  // Replaces the print processor by the one of the printer's language.
+  // Returns 1.
+  int CreatePrinterDriver();
+  // Prints the document: 0, or 6 when nothing can be printed or the job
+  // could not be delivered. Target: null or empty the document's printer,
+  // "file" (any case) the output file, any other text the output file of a
+  // one-shot print that names a printer.
+  int Print(const char16_t* target);
+
   // Removes a variable from the list and deletes it. While the document
   // closes, removals are gathered and done in one pass.
   void RemoveVariable(CVariable* var);
@@ -102,6 +120,9 @@ class CMVDocument {
   int m_handle = 0;
   bool m_skipBoundData = false;
   platform::UString m_path;
+  // The print processor of the printer's language; null until a printer is
+  // selected, and for languages this engine has no generator for.
+  std::unique_ptr<CPrnProcessor> m_processor;
 
   // Texts handed out by the getters of the exported functions, one pair per
   // family; valid until the next getter of the family or the close.

@@ -1,0 +1,155 @@
+// Exported functions of the printer and of printing. No exception leaves any
+// of them: each body runs under a guard that turns one into the export's
+// failure result.
+#include <memory>
+#include <string>
+
+#include "engine/api/document_registry.h"
+#include "engine/api/korvane.h"
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+
+using platform::UString;
+
+namespace {
+
+template <typename R, typename F>
+R Guarded(R failure, F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+CMVDocument* FindDocument(int handle) {
+  return CDocumentRegistry::Instance().Find(handle);
+}
+
+UString TextOrEmpty(const char16_t* text) {
+  return text == nullptr ? UString() : UString(text);
+}
+
+// Sets the named variables of a text "[name]value[name]value...": the text
+// must begin with "["; a piece without "]" sets an empty value.
+void SetValuesText(CMVDocument& doc, const UString& values) {
+  if (values.empty() || values[0] != u'[') return;
+  size_t pos = 1;
+  while (pos <= values.size()) {
+    size_t next = values.find(u'[', pos);
+    UString piece = values.substr(pos, next == UString::npos ? UString::npos : next - pos);
+    size_t close = piece.find(u']');
+    UString name = close == UString::npos ? piece : piece.substr(0, close);
+    UString value = close == UString::npos ? UString() : piece.substr(close + 1);
+    doc.SetNamedVariable(name, value);
+    if (next == UString::npos) break;
+    pos = next + 1;
+  }
+}
+
+}  // namespace
+
+KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name) {
+  if (name != nullptr) *name = nullptr;
+  return Guarded(1, [&] {
+    CMVDocument* doc = FindDocument(handle);
+    if (doc == nullptr) return 2;
+    doc->m_printerNameText.wide = doc->m_pageFormat.m_printer;
+    if (name != nullptr) *name = doc->m_printerNameText.wide.c_str();
+    return 0;
+  });
+}
+
+KVZAPI int KVZGetPrinterNameA(int handle, const char** name) {
+  if (name != nullptr) *name = nullptr;
+  return Guarded(1, [&] {
+    CMVDocument* doc = FindDocument(handle);
+    if (doc == nullptr) return 2;
+    doc->m_printerNameText.wide = doc->m_pageFormat.m_printer;
+    doc->m_printerNameText.ansi = ApiWideToAnsi(doc->m_printerNameText.wide);
+    if (name != nullptr) *name = doc->m_printerNameText.ansi.c_str();
+    return 0;
+  });
+}
+
+KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name) {
+  return Guarded(1, [&] {
+    CMVDocument* doc = FindDocument(handle);
+    if (doc == nullptr) return 2;
+    name = doc->m_pageFormat.m_printer;
+    return 0;
+  });
+}
+
+KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name) {
+  return Guarded(1, [&] {
+    CMVDocument* doc = FindDocument(handle);
+    name = doc == nullptr ? std::string() : ApiWideToAnsi(doc->m_pageFormat.m_printer);
+    return doc == nullptr ? 2 : 0;
+  });
+}
+
+KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name) {
+  return Guarded(1, [&] {
+    CMVDocument* doc = FindDocument(handle);
+    if (doc == nullptr) return 2;
+    return doc->SetPrinterName(TextOrEmpty(name));
+  });
+}
+
+KVZAPI int KVZSetPrinterNameA(int handle, const char* name) {
+  return Guarded(1, [&] {
+    UString wide = ApiAnsiToWide(name);
+    return KVZSetPrinterNameW(handle, wide.c_str());
+  });
+}
+
+KVZAPI int KVZSetLabelOffect(int handle, int x, int y) {
+  return Guarded(1, [&] {
+    if (CMVDocument* doc = FindDocument(handle)) {
+      doc->m_pageFormat.m_leftoffect = x;
+      doc->m_pageFormat.m_topoffect = y;
+    }
+    return 1;
+  });
+}
+
+KVZAPI int KVZOutputDocument(int handle, int count, int copies, int) {
+  return Guarded(6, [&] {
+    CMVDocument* doc = FindDocument(handle);
+    if (doc == nullptr) return 2;
+    if (count > 0) doc->m_pageFormat.m_total = count;
+    if (copies > 0) doc->m_pageFormat.m_copy = copies;
+    return doc->Print(nullptr);
+  });
+}
+
+KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const char16_t* values,
+                           const char16_t* search, int count, int copies, int) {
+  return Guarded(1, [&] {
+    GetGlobalInfo().Init();
+    // A document of its own: no handle, never in the open-document list.
+    auto doc = std::make_unique<CMVDocument>();
+    if (!doc->Open(TextOrEmpty(path))) return 3;
+    doc->SelectPrinterModel();
+    if (count > 0) doc->m_pageFormat.m_total = count;
+    if (copies > 0) doc->m_pageFormat.m_copy = copies;
+    // Records are searched in bound data; a template opened here has none,
+    // so a search finds nothing.
+    if (!TextOrEmpty(search).empty() && doc->m_recordCount <= 0) return 5;
+    SetValuesText(*doc, TextOrEmpty(values));
+    int result = doc->Print(target);
+    doc->Close();
+    return result;
+  });
+}
+
+KVZAPI int KVZPrintLabelsA(const char* target, const char* path, const char* values, const char* search,
+                           int count, int copies, int reserved) {
+  return Guarded(1, [&] {
+    UString t = ApiAnsiToWide(target), p = ApiAnsiToWide(path), v = ApiAnsiToWide(values),
+            s = ApiAnsiToWide(search);
+    return KVZPrintLabelsW(target == nullptr ? nullptr : t.c_str(), p.c_str(), v.c_str(), s.c_str(), count,
+                           copies, reserved);
+  });
+}

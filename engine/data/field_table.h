@@ -1,0 +1,108 @@
+// The record set that carries rows of typed values through the engine: the
+// records of a data file, the rows a local SQLite store answers a named
+// procedure with, the rows a document reads for its data-field variables.
+// CMVFieldTable is the table (CMVFieldName columns, CMVFieldRow rows of
+// CMVField values); CMVDataResult is the holder a named procedure returns
+// its rows or its JSON value in.
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/text/ustring.h"
+
+// One value: unset (-1), text (0), integer (1) or double (2).
+struct CMVField {
+  CMVField() = default;
+  // The value as text: the text, the integer in decimal, the double with
+  // six decimals and its trailing zeros and point removed; empty when unset.
+  platform::UString GetValueText() const;
+
+  std::int32_t type = -1;
+  std::int32_t integer = 0;
+  platform::UString text;
+  double real = 0.0;
+};
+
+// One row; a field's position is its column index. A row may hold fewer
+// fields than the table has columns.
+class CMVFieldRow {
+ public:
+  // The text of the field at that index, empty outside the row.
+  platform::UString GetFieldText(int index) const;
+  // Appends a copy of the field; returns its index.
+  int AddField(const CMVField& field);
+  int GetSize() const { return static_cast<int>(fields.size()); }
+
+  std::vector<CMVField> fields;
+};
+
+// One column: its name (compared without regard to case), value type as for
+// CMVField, and the display width (-1 automatic) and format (0 left) the
+// client's list shows it with.
+struct CMVFieldName {
+  platform::UString name;
+  std::int32_t type = -1;
+  std::int32_t reserved = 0;
+  std::int32_t width = -1;
+  std::int32_t format = 0;
+};
+
+class CMVFieldTable {
+ public:
+  CMVFieldTable() = default;
+  CMVFieldTable(const CMVFieldTable&) = delete;
+  CMVFieldTable& operator=(const CMVFieldTable&) = delete;
+
+  // Appends a new empty row and returns it for the caller to fill; the
+  // table keeps owning it.
+  CMVFieldRow* AddRow();
+  // Deletes every row; the columns and the name stay.
+  void RemoveAllRows();
+  // Index of the first column with that name (case ignored), -1 when none.
+  int FindField(platform::UStringView name) const;
+  // The text of a field; false when row or column lies outside the table.
+  bool GetFieldText(int row, int column, platform::UString& text) const;
+  // The text of that column in row 0; empty when there is none.
+  platform::UString GetFirstRowText(int column) const;
+  // The field as an integer (text read as leading decimal digits, double
+  // truncated toward zero, unset 0); false when outside the table.
+  bool GetFieldInt(int row, int column, std::int32_t& value) const;
+  // The integer of the first field of row 0; 0 without one.
+  std::int32_t GetFirstInt() const;
+  // The row at that index, or null.
+  const CMVFieldRow* GetRow(int row) const;
+  int GetRowCount() const { return row_count; }
+  int GetColumnCount() const { return static_cast<int>(columns.size()); }
+
+  platform::UString name;
+  std::int32_t reserved = 0;
+  std::int32_t row_count = 0;
+  std::vector<CMVFieldName> columns;
+
+ private:
+  std::vector<std::unique_ptr<CMVFieldRow>> rows_;
+};
+
+// The answer of a named procedure: a record set (kind 0) or a JSON value
+// (kind 1, an array of objects).
+class CMVDataResult {
+ public:
+  enum Kind { kRecordSet = 0, kJson = 1 };
+
+  // Kind 0: the integer of the first field of row 0; kind 1: the member "a"
+  // of element 0 when it is an integer; otherwise 0.
+  std::int32_t GetInt() const;
+  // Kind 0: the column "strValue" of row 0; kind 1: the member "strValue"
+  // of element 0; otherwise empty.
+  platform::UString GetString() const;
+  // Rows of a record set, elements of a JSON array, else 0.
+  int GetCount() const;
+
+  std::int32_t kind = kRecordSet;
+  CMVFieldTable table;
+  Json::Value json;
+};

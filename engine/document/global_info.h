@@ -1,0 +1,89 @@
+// The engine's one process-wide settings object: folder names and data
+// folders, screen resolution, the machine id sent to the web service, the
+// printer catalogue with the default printer, the local data provider, the
+// web-service client's configuration, the view's workspace colour and ruler
+// size, and the open documents with their handle counter. It lives from
+// load to unload and initialises once, on KVZInitLibrary or the first
+// export that needs it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/api/document_registry.h"
+#include "engine/data/data_provider.h"
+#include "engine/document/xml_helpers.h"
+#include "engine/print/printer_enum.h"
+#include "engine/service/http_rest.h"
+#include "platform/text/ustring.h"
+
+// The upgrade record: program, version, two download addresses and the
+// package, read from the children of one XML element.
+class CUpgradeInfo : public CXmlFileBase {
+ public:
+  // Reads "prog", "version", "url", "urlen" and "cab"; a missing child
+  // leaves its field. Returns 0.
+  int ReadElement(pugi::xml_node root) override;
+
+  platform::UString prog;
+  platform::UString version;
+  platform::UString url;
+  platform::UString urlen;
+  platform::UString cab;
+};
+
+class CGlobalInfo {
+ public:
+  CGlobalInfo();
+  // Documents still open are closed and deleted first (they are declared
+  // last), then the providers and the catalogue go.
+  virtual ~CGlobalInfo();
+  CGlobalInfo(const CGlobalInfo&) = delete;
+  CGlobalInfo& operator=(const CGlobalInfo&) = delete;
+
+  // The one-time initialisation; does nothing once it has run. Every step
+  // that fails leaves its field as it was and goes on.
+  void Init();
+  bool IsInitialised() const { return initialised; }
+
+  bool initialised = false;
+  int screen_dpi_x = 0;
+  int screen_dpi_y = 0;
+  std::unique_ptr<CMVLocalProvider> local_provider;
+  platform::UString server_address;
+  platform::UString base_path;
+  CMVHttpRest rest_client;
+  CUpgradeInfo upgrade;
+  platform::UString company_folder;
+  platform::UString program_folder;
+  platform::UString user_data_folder;
+  platform::UString common_data_folder;
+  CPrinterEnum printers;
+  CMVPrn* default_printer = nullptr;
+  std::uint32_t workspace_color = 0;
+  int ruler_size = 0;
+  platform::UString machine_id;
+  // The open-document list and the handle counter of the exports.
+  CDocumentRegistry documents;
+};
+
+// The process's settings object.
+CGlobalInfo& GetGlobalInfo();
+
+// The screen resolution the engine lays out with (logical pixels per inch).
+inline constexpr int kScreenDpi = 96;
+// Default workspace colour (COLORREF: red 0x22, green 0xBD, blue 0xED).
+inline constexpr std::uint32_t kDefaultWorkspaceColor = 0xEDBD22;
+
+// Face name of the barcodes' human-readable text.
+inline constexpr char kBarcodeFontFace[] = "OCR-B 10 Pitch BT";
+
+// Makes the barcode face available. On Linux fontconfig does what the font
+// table registration does elsewhere: the face is installed under its own
+// name, or our font alias file maps it onto "OCR B" (fonts-ocr-b), and a
+// font file in the user's fonts folder is found without registration. The
+// check costs one fontconfig scan. Returns 1.
+int InstallBarcodeFont();
+// True when fontconfig knows the barcode face or the face it is aliased to.
+bool BarcodeFontAvailable();

@@ -1,0 +1,34 @@
+// What a printer language reads of a label object to write its command:
+// the print processor fills one of these per object and label from the
+// object (its value for the label, its settings converted to the printer's
+// units and fonts) and hands it to the language's emit operation. Keeping
+// this the only thing a language sees of an object lets every language be
+// driven, and tested, without the object classes.
+#pragma once
+
+#include <string>
+
+// A barcode drawn by the printer's own command.
+struct PrnBarcodeField {
+  int btype = 0;         // symbology number
+  int rotation = 0;      // quarter turns 0 to 3
+  int module_width = 0;  // 1/100000 inch
+  int ratio = 0;         // wide-to-narrow ratio in 1/100
+  int bar_height = 0;    // 0.01 mm
+  int readable = 0;      // 0: the printer prints the human-readable line
+  bool gs1 = false;      // Code 128 as GS1-128
+  int code_set = 0;      // Code 128 code-set choice (0 automatic .. 4 marked)
+  std::string value;     // the label's value in the system code page
+  int variation = 0;     // 1: the value counts on the printer
+  int serial_increment = 1;
+};
+
+// A text in one of the printer's resident fonts.
+struct PrnTextField {
+  std::string font_code;  // the printer's font id; empty: not a printer font
+  int rotation = 0;
+  int cell_width = 0;  // dots
+  int cell_height = 0;
+  int variation = 0;
+  int serial_increment = 1;
+};

@@ -1,0 +1,99 @@
+// Preparing and ending a print: the objects of the job, their output modes
+// and the job's print mode and label count.
+#include <algorithm>
+
+#include "engine/data/variable.h"
+#include "engine/document/document.h"
+#include "engine/document/label_layer.h"
+#include "engine/print/prn_processor.h"
+
+void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width,
+                                   int frame_height) {
+  for (const std::unique_ptr<CDrawObj>& owned : objects) {
+    CDrawObj* object = owned.get();
+    if (object == nullptr) continue;
+    object->m_printerField = -1;
+    for (CVariable* variable : object->m_variables) {
+      if (variable != nullptr) variable->m_printerField = -1;
+    }
+    if ((object->m_style & CDrawObj::kStyleNotPrinted) != 0) continue;
+    if (std::vector<std::unique_ptr<CDrawObj>>* children = object->ChildObjects()) {
+      CollectObjects(*children, frame_width, frame_height);
+      continue;
+    }
+    object->m_rect = object->m_rect.Normalized();
+    if (object->m_rect.left < 0 || object->m_rect.top < 0) continue;
+    if (object->m_rect.right <= frame_width && object->m_rect.bottom <= frame_height)
+      job_objects_.push_back(object);
+  }
+}
+
+int CPrnProcessor::ClassifyObject(CDrawObj& object) {
+  switch (object.m_kind) {
+    case CDrawObj::kPicture:
+      object.m_outputMode = 1;
+      break;
+    case CDrawObj::kRfid:
+      object.m_outputMode = 0;
+      break;
+    default:
+      break;
+  }
+  if ((object.m_style & 0x30) != 0) object.m_outputMode = 1;
+  return object.m_variationClass;
+}
+
+bool CPrnProcessor::BeginPrint(bool) {
+  print_mode = 0;
+  if (document_ == nullptr) return false;
+  CPageFormat& page = document_->m_pageFormat;
+  language = page.m_lang;
+  const int effective = (page.m_set & CPageFormat::kSetDriverPrint) != 0 ? 0 : language;
+  if (page.m_copy < 1) page.m_copy = 1;
+  job_objects_.clear();
+  CLabelLayer* layer = document_->m_currentLayer;
+  if (layer != nullptr) {
+    const CLabelFormat& label = layer->m_labelFormat;
+    const int orientation = ((label.ShownOrientation() % 4) + 4) % 4;
+    if (orientation != 0) layer->RotateObjects(layer->m_objects, 0, orientation);
+    rotated_ = orientation;
+    // The objects now stand in the turned label, so they are tested
+    // against the turned frame.
+    int w = 0, h = 0;
+    label.GetRotatedSize(w, h);
+    CollectObjects(layer->m_objects, w, h);
+  }
+  LoadFormat();
+  if (!job_objects_.empty() && effective != 0) {
+    std::vector<std::pair<int, int>> classes;
+    for (CDrawObj* object : job_objects_)
+      classes.emplace_back(ClassifyObject(*object), object->m_repeatCount);
+    print_mode = ClassifyJob(classes, false, false);
+  }
+  if (page.m_total <= 0) {
+    EndPrint();
+    return false;
+  }
+  if (document_->m_recordCount > 0) {
+    const long long left =
+        static_cast<long long>(document_->m_recordCount) - std::max(1, page.m_startrecord) + 1;
+    if (left < page.m_total) page.m_total = static_cast<int>(std::max(0LL, left));
+  }
+  LoadFormat();
+  if (GetTotalLabelCount() <= 0) {
+    EndPrint();
+    return false;
+  }
+  return true;
+}
+
+int CPrnProcessor::EndPrint() {
+  if (document_ != nullptr && document_->m_currentLayer != nullptr && rotated_ != 0) {
+    CLabelLayer* layer = document_->m_currentLayer;
+    layer->RotateObjects(layer->m_objects, rotated_, 0);
+  }
+  rotated_ = 0;
+  job_objects_.clear();
+  graphic_serials_.clear();
+  return 1;
+}

@@ -1,0 +1,249 @@
+// The label loop of the print processor: which labels go out together, in
+// which rows, with which quantities, for each print mode; the record and
+// copy of a label number; the job's print mode; the graphic names.
+//
+// Every count here comes from a template or a script, so none is trusted:
+// columns and copies below 1 count as 1, products are taken in 64 bits and
+// cut to the int range, and every loop advances.
+#include <algorithm>
+#include <climits>
+
+#include "engine/print/prn_processor.h"
+
+namespace {
+
+int ClampInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1LL, INT_MAX));
+}
+
+}  // namespace
+
+void CPrnProcessor::MapLabelIndex(int label_number, int& record, int& copy) const {
+  if (print_mode == 3 || print_mode == 5) {
+    copy = 0;
+    for (size_t i = 0; i < record_groups.size(); ++i) {
+      const DB_SameCol_Count& g = record_groups[i];
+      if (g.first <= label_number &&
+          static_cast<long long>(label_number) < static_cast<long long>(g.first) + g.count) {
+        record = static_cast<int>(i);
+        copy = label_number - g.first;
+        return;
+      }
+    }
+    record = static_cast<int>(record_groups.size());
+    return;
+  }
+  const int copies = format.Copies();
+  record = label_number / copies;
+  copy = label_number % copies;
+}
+
+int CPrnProcessor::GetTotalLabelCount() const {
+  if (print_mode == 3 || print_mode == 5) {
+    if (record_groups.empty()) return 0;
+    const DB_SameCol_Count& last = record_groups.back();
+    return ClampInt(static_cast<long long>(last.first) + last.count);
+  }
+  return ClampInt(static_cast<long long>(format.Copies()) * format.total);
+}
+
+int CPrnProcessor::ClassifyJob(const std::vector<std::pair<int, int>>& classes_and_repeats,
+                               bool same_column_rule, bool named_table) {
+  int c = 0;
+  if (language != 0) {
+    for (const auto& [r, repeat] : classes_and_repeats) {
+      switch (r) {
+        case 1:
+          if (c == 0) {
+            c = 1;
+            counter_repeat = repeat;
+          } else if (c == 1 && repeat != counter_repeat) {
+            c = 2;
+          } else if (c == 2 || c == 4) {
+            c = 2;
+          }
+          break;
+        case 2:
+          if (c != 4) c = 2;
+          break;
+        case 4:
+          c = 4;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (same_column_rule) c = c == 4 ? 5 : 3;
+  if (QueryCapability(12, 0) == 1 && c == 1) c = 2;
+  if (named_table) c = 2;
+  return c;
+}
+
+int CPrnProcessor::PrintLabels(CPrinter& sink) {
+  switch (print_mode) {
+    case 0:
+      return PrintStaticJob(sink);
+    case 1:
+      return PrintCounterJob(sink);
+    case 2:
+      return PrintVariableJob(sink);
+    case 3:
+      return PrintGroupedJob(sink);
+    case 4:
+    case 5:
+      return PrintMixedJob(sink);
+    default:
+      return 1;
+  }
+}
+
+int CPrnProcessor::PrintStaticJob(CPrinter& sink) {
+  GraphicsStep(sink, kConstantGraphics, 0, 0);
+  GraphicsStep(sink, kPerLabelGraphics, 0, 0);
+  const long long t = static_cast<long long>(format.Copies()) * std::max(0, format.total);
+  const int c = format.Columns();
+  if (t / c >= 1) IssueLabel(sink, 0, c, ClampInt(t / c), 1, 0);
+  if (t % c >= 1) IssueLabel(sink, 0, static_cast<int>(t % c), 1, 1, 0);
+  return 1;
+}
+
+int CPrnProcessor::PrintCounterJob(CPrinter& sink) {
+  GraphicsStep(sink, kConstantGraphics, 0, 0);
+  const long long t = static_cast<long long>(format.Copies()) * std::max(0, format.total);
+  const long long c = format.Columns();
+  const long long r = std::max(1, counter_repeat);
+  const long long f = t / (r * c);
+  if (f >= 1) IssueLabel(sink, 0, static_cast<int>(c), ClampInt(f), static_cast<int>(r), 1);
+  const long long g = t % (r * c);
+  if (g >= 1) {
+    // The labels left over: whole rows, then one part row, numbered on from
+    // the last label issued. A row of no labels is not issued (it would
+    // print a blank label).
+    long long next = f * c * r;
+    const long long h = g / c;
+    if (h >= 1) {
+      IssueLabel(sink, ClampInt(next), static_cast<int>(c), static_cast<int>(h), static_cast<int>(h), 1);
+      next += h * c;
+    }
+    if (g % c >= 1) IssueLabel(sink, ClampInt(next), static_cast<int>(g % c), 1, 1, 1);
+  }
+  return 1;
+}
+
+int CPrnProcessor::PrintVariableJob(CPrinter& sink) {
+  const bool persist = QueryCapability(8, 0) == 1;
+  if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
+  const int copies = format.Copies();
+  const int c = format.Columns();
+  auto per_label = [&](int label, int column) {
+    if (!persist) GraphicsStep(sink, kConstantGraphics, label, column);
+    GraphicsStep(sink, kPerLabelGraphics, label, column);
+  };
+  if (copies % c == 0) {
+    for (int i = 0; i < format.total; ++i) {
+      const int label = ClampInt(static_cast<long long>(copies) * i);
+      per_label(label, 0);
+      IssueLabel(sink, label, c, copies / c, 1, 3);
+    }
+    return 1;
+  }
+  const long long t = static_cast<long long>(copies) * std::max(0, format.total);
+  const long long rows = t / c;
+  for (long long j = 0; j < rows; ++j) {
+    for (int k = 0; k < c; ++k) per_label(ClampInt(c * j + k), k);
+    IssueLabel(sink, ClampInt(c * j), c, 1, 1, 2);
+  }
+  if (t % c >= 1) {
+    const int rest = static_cast<int>(t % c);
+    for (int k = 0; k < rest; ++k) per_label(ClampInt(rows * c + k), k);
+    IssueLabel(sink, ClampInt(rows * c), rest, 1, 1, 2);
+  }
+  return 1;
+}
+
+int CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
+  const int total_labels = GetTotalLabelCount();
+  const int c = format.Columns();
+  const bool persist = QueryCapability(8, 0) == 1;
+  if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
+  const int groups = static_cast<int>(record_groups.size());
+  int n = 0;
+  int g = 0;
+  int o = 0;
+  while (g < groups && n < total_labels) {
+    if (record_groups[static_cast<size_t>(g)].count <= 0) {
+      ++g;
+      continue;
+    }
+    int record = 0, copy = 0;
+    MapLabelIndex(n, record, copy);
+    const int count = record < groups ? record_groups[static_cast<size_t>(record)].count : 0;
+    const int q = (count - o) / c;
+    int issued;
+    if (q >= 1) {
+      if (!persist) GraphicsStep(sink, kConstantGraphics, n, 0);
+      GraphicsStep(sink, kPerLabelGraphics, n, 0);
+      IssueLabel(sink, n, c, q, 1, 3);
+      issued = c * q;
+    } else {
+      const int m = std::min(total_labels - n, c);
+      for (int k = 0; k < m; ++k) {
+        if (!persist) GraphicsStep(sink, kConstantGraphics, n + k, k);
+        GraphicsStep(sink, kPerLabelGraphics, n + k, k);
+      }
+      IssueLabel(sink, n, m, 1, 1, 2);
+      issued = m;
+    }
+    n += issued;
+    o += issued;
+    while (g < groups && o > 0 && o >= record_groups[static_cast<size_t>(g)].count) {
+      o -= std::max(0, record_groups[static_cast<size_t>(g)].count);
+      ++g;
+    }
+  }
+  return 1;
+}
+
+int CPrnProcessor::PrintMixedJob(CPrinter& sink) {
+  const bool persist = QueryCapability(8, 0) == 1;
+  if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
+  const long long t = std::max(0, GetTotalLabelCount());
+  const int c = format.Columns();
+  auto per_label = [&](int label, int column) {
+    if (!persist) GraphicsStep(sink, kConstantGraphics, label, column);
+    GraphicsStep(sink, kPerLabelGraphics, label, column);
+  };
+  const long long rows = t / c;
+  for (long long j = 0; j < rows; ++j) {
+    for (int k = 0; k < c; ++k) per_label(ClampInt(c * j + k), k);
+    IssueLabel(sink, ClampInt(c * j), c, 1, 1, print_mode);
+  }
+  if (t % c >= 1) {
+    const int rest = static_cast<int>(t % c);
+    for (int k = 0; k < rest; ++k) per_label(ClampInt(rows * c + k), k);
+    IssueLabel(sink, ClampInt(rows * c), rest, 1, 1, print_mode);
+  }
+  return 1;
+}
+
+std::string CPrnProcessor::MakeGraphicName(int object_id, int column) {
+  const std::string prefix = format.form_prefix ? GetFormName() : "GRAPHIC";
+  const long long key = static_cast<long long>(format.Columns()) * object_id + column;
+  auto it = graphic_serials_.find(key);
+  int serial;
+  if (it == graphic_serials_.end()) {
+    serial = static_cast<int>(graphic_serials_.size()) + 1;
+    graphic_serials_.emplace(key, serial);
+  } else {
+    serial = it->second;
+  }
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string s;
+  for (unsigned v = static_cast<unsigned>(serial); v != 0; v /= 36) s.insert(s.begin(), kDigits[v % 36]);
+  const size_t limit = static_cast<size_t>(std::max(1, QueryCapability(13, 0)));
+  if (s.size() > limit) return s.substr(s.size() - limit);
+  if (s.size() == limit) return s;
+  const size_t room = limit - s.size();
+  return (room < prefix.size() ? prefix.substr(0, room) : prefix) + s;
+}

@@ -1,0 +1,146 @@
+#include "engine/print/prn_processor.h"
+
+#include <memory>
+
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+#include "engine/document/label_layer.h"
+#include "platform/base/muldiv.h"
+#include "platform/text/codepage.h"
+
+CPrnProcessor::CPrnProcessor(CMVDocument* document, const PrnDriverEntry* driver)
+    : driver_entry(driver), document_(document) {
+  LoadFormat();
+}
+
+void CPrnProcessor::LoadFormat() {
+  if (document_ == nullptr) return;
+  const CPageFormat& page = document_->m_pageFormat;
+  format.dpix = page.m_dpix;
+  format.dpiy = page.m_dpiy;
+  format.page_left = page.m_leftoffect;
+  format.page_top = page.m_topoffect;
+  format.copies = page.m_copy;
+  format.total = page.m_total;
+  format.form_prefix = page.m_lang != 0 && (page.m_set & CPageFormat::kSetStoredForm) != 0 &&
+                       (page.m_set & CPageFormat::kSetDriverPrint) == 0;
+  language = page.m_lang;
+  devmode = page.DevMode();
+  if (document_->m_currentLayer != nullptr) {
+    const CLabelFormat& label = document_->m_currentLayer->m_labelFormat;
+    format.label_width = label.m_width;
+    format.label_height = label.m_height;
+    format.columns = label.m_cols;
+    format.column_gap = label.m_colgap;
+    format.row_gap = label.m_rowgap;
+    format.left_margin = label.m_left;
+  }
+}
+
+int CPrnProcessor::QueryCapability(int type, int kind) {
+  switch (type) {
+    case 2:
+      return (kind >= 10 && kind <= 13) || (kind >= 19 && kind <= 25) || kind == 99 ? 0 : 1;
+    case 8:
+      return 1;
+    case 10:
+      return platform::MulDiv(100, format.dpix, 1000);
+    case 13:
+    case 14:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+int CPrnProcessor::BeginJob(bool) {
+  job = JobSettings{};
+  return 0;
+}
+
+int CPrnProcessor::WriteSetup(CPrinter&) {
+  return 0;
+}
+int CPrnProcessor::FinishJob(CPrinter&) {
+  return 1;
+}
+int CPrnProcessor::IssueLabel(CPrinter&, int, int, int, int, int) {
+  return 1;
+}
+int CPrnProcessor::DownloadGraphic(CPrinter&, const std::string&, const platform::MonoBitmap&) {
+  return 1;
+}
+void CPrnProcessor::OffsetToColumn(int&, int&, int) {}
+void CPrnProcessor::HimetricToDots(int&, int&) {}
+std::string CPrnProcessor::ConvertBarcodeData(const std::string&, int) {
+  return {};
+}
+int CPrnProcessor::EmitBarcode(CPrinter&, int, int, const PrnBarcodeField&, int) {
+  return 0;
+}
+int CPrnProcessor::EmitTextField(CPrinter&, int, int, const PrnTextField&, const std::string&, int) {
+  return 0;
+}
+int CPrnProcessor::EmitLine(CPrinter&, int, int, int, int, int) {
+  return 0;
+}
+int CPrnProcessor::EmitBox(CPrinter&, int, int, int, int, int) {
+  return 0;
+}
+int CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {
+  return 0;
+}
+void CPrnProcessor::PrintLabelBody(CPrinter&, int, int, int) {}
+void CPrnProcessor::GraphicsStep(CPrinter&, GraphicsSet, int, int) {}
+
+int CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
+  BeginJob(port_printer);
+  WriteSetup(sink);
+  int result = PrintLabels(sink);
+  FinishJob(sink);
+  return result;
+}
+
+bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {
+  last_error_.clear();
+  std::unique_ptr<CPrinter> sink;
+  bool port_printer = false;
+  if (output_mode != 0) {
+    // The output file needs no printer of the catalogue.
+    sink = std::make_unique<CPrinter>();
+  } else {
+    CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(printer_name);
+    if (printer == nullptr) {
+      last_error_ = "the printer is not in the catalogue";
+      return false;
+    }
+    if (printer->port_mode >= 1) {
+      last_error_ = "port printers are not served";
+      return false;
+    }
+    sink = std::make_unique<CPrinter>(printer->GetName().c_str(), job_name.c_str());
+  }
+  if (sink->Open() != 0) {
+    last_error_ = sink->error();
+    return false;
+  }
+  WriteJob(*sink, port_printer);
+  sink->Close();
+  if (sink->failed()) {
+    last_error_ = sink->error();
+    return false;
+  }
+  return true;
+}
+
+bool CPrnProcessor::RunJobToStream(std::ostream& stream) {
+  last_error_.clear();
+  CPrinter sink(&stream);
+  if (sink.Open() != 0) {
+    last_error_ = sink.error();
+    return false;
+  }
+  WriteJob(sink, false);
+  sink.Close();
+  return !sink.failed();
+}

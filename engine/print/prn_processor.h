@@ -1,0 +1,180 @@
+// The print processor of one document (CPrnProcessor): the base of every
+// printer-language generator. The base decides which object goes out how
+// and walks the labels; a language class writes the commands for each step
+// through the job's byte sink. Every coordinate a language receives is in
+// printer dots.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/objects/draw_obj.h"
+#include "engine/print/job_settings.h"
+#include "engine/print/known_drivers.h"
+#include "engine/print/printer.h"
+#include "engine/print/prn_fields.h"
+#include "platform/gdi/mono_bitmap.h"
+#include "platform/print/devmode.h"
+
+class CMVDocument;
+
+// The document's formats as a job reads them: resolution, label and page
+// geometry in 0.01 mm and the copies of each label.
+struct PrnJobFormat {
+  int dpix = 203;
+  int dpiy = 203;
+  int label_width = 0;
+  int label_height = 0;
+  int columns = 1;
+  int column_gap = 0;
+  int row_gap = 0;
+  int left_margin = 0;          // the label format's left margin
+  int page_left = 0;            // the page format's left offset
+  int page_top = 0;             // the page format's top offset
+  int copies = 1;               // copies of each label or record ("copy")
+  int total = 0;                // labels or records to print ("total")
+  bool vertical_order = false;  // the label order ends in "V"
+  // Graphic names take the stored form's name rather than "GRAPHIC".
+  bool form_prefix = false;
+
+  // Columns, at least 1: a format without columns prints one.
+  int Columns() const { return columns < 1 ? 1 : columns; }
+  // Copies, at least 1.
+  int Copies() const { return copies < 1 ? 1 : copies; }
+};
+
+// The labels one data record prints in the grouped print modes, and the
+// label number of its first one.
+struct DB_SameCol_Count {
+  int count = 0;
+  int first = 0;
+};
+
+class CPrnProcessor {
+ public:
+  // document may be null (a job described by its format alone); driver is
+  // the known-driver row that identified the printer's language, or null.
+  CPrnProcessor(CMVDocument* document, const PrnDriverEntry* driver);
+  virtual ~CPrnProcessor() = default;
+  CPrnProcessor(const CPrnProcessor&) = delete;
+  CPrnProcessor& operator=(const CPrnProcessor&) = delete;
+
+  // Reads the job format from the document's page format and current layer.
+  void LoadFormat();
+
+  // The answer to a capability question (type, kind).
+  virtual int QueryCapability(int type, int kind);
+  // Zeroes the job settings; 0. Languages read the driver's settings here.
+  virtual int BeginJob(bool port_printer);
+  // The job header; the base writes nothing.
+  virtual int WriteSetup(CPrinter& sink);
+  // The job trailer; the base writes nothing. 1.
+  virtual int FinishJob(CPrinter& sink);
+  // One row of labels with its quantity command; the base writes nothing.
+  virtual int IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
+                         int print_mode);
+  // Sends a one-bit graphic to the printer's memory under a name.
+  virtual int DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap);
+  // Moves a point (dots) into label column `column`.
+  virtual void OffsetToColumn(int& x, int& y, int column);
+  // Converts a point from 0.01 mm to dots with the job's resolution.
+  virtual void HimetricToDots(int& x, int& y);
+  // Barcode data in the form the language's barcode command takes.
+  virtual std::string ConvertBarcodeData(const std::string& value, int set_type);
+  // Object commands; the base writes nothing and answers 0.
+  virtual int EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode);
+  virtual int EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field, const std::string& text,
+                            int print_mode);
+  virtual int EmitLine(CPrinter& sink, int x, int y, int width, int height, int way);
+  virtual int EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width);
+  virtual int EmitGraphic(CPrinter& sink, int x, int y, const std::string& name);
+  // The objects of one label in column `column`; filled in by the label
+  // loop. The base emits nothing.
+  virtual void PrintLabelBody(CPrinter& sink, int label_number, int column, int print_mode);
+
+  // Which graphics objects a graphics step renders and downloads.
+  enum GraphicsSet { kConstantGraphics, kPerLabelGraphics };
+  // Renders the graphics objects of the set for a label in a column and
+  // downloads them (the objects that go out as one-bit graphics). The label
+  // objects bring their bitmaps; the base has none to send.
+  virtual void GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column);
+
+  // Runs the job into a sink: the language's BeginJob, header, labels and
+  // trailer. The sink must be open. Returns the labels' result.
+  int WriteJob(CPrinter& sink, bool port_printer);
+  // Runs the job: output mode 0 sends it to the named printer of the
+  // catalogue as a raw spooler job named after the document; any other
+  // mode writes the output file, which needs no printer. False when the
+  // printer is not in the catalogue, is a port printer (no port output
+  // here), or the sink cannot be opened.
+  virtual bool RunJob(const platform::UString& printer_name, int output_mode);
+  // The same into a caller's stream.
+  bool RunJobToStream(std::ostream& stream);
+  // Why the last RunJob failed.
+  const std::string& last_error() const { return last_error_; }
+
+  // Prepares a print of the document: copies at least 1, the current layer
+  // turned to its shown orientation, its printable objects collected and
+  // classified, the print mode, the quantity cut to the data records left.
+  // False (after EndPrint) when the job has no label.
+  bool BeginPrint(bool printing);
+  // Turns the layer back and forgets the job's objects and graphic names.
+  // Returns 1.
+  int EndPrint();
+  // Appends the printable objects of a list (groups entered) that lie
+  // inside the label frame (0.01 mm) to the job, normalising their
+  // rectangles; every object's and variable's printer field is reset.
+  void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
+  // Output mode and variation class of an object as far as its kind alone
+  // decides: pictures and mirrored objects go out as graphics, RFID as a
+  // command; the other kinds keep the mode their own class gave them.
+  // Returns the variation class.
+  virtual int ClassifyObject(CDrawObj& object);
+  const std::vector<CDrawObj*>& job_objects() const { return job_objects_; }
+
+  // The walkers of the print modes; each returns 1.
+  int PrintLabels(CPrinter& sink);
+  int PrintStaticJob(CPrinter& sink);
+  int PrintCounterJob(CPrinter& sink);
+  int PrintVariableJob(CPrinter& sink);
+  int PrintGroupedJob(CPrinter& sink);
+  int PrintMixedJob(CPrinter& sink);
+
+  // Record and copy of a label number.
+  void MapLabelIndex(int label_number, int& record, int& copy) const;
+  // Labels of the job: the grouped modes' last group end, else copies x
+  // total.
+  int GetTotalLabelCount() const;
+  // Print mode from the objects' variation classes in job order, the
+  // same-column rule and a bound named-variable table.
+  int ClassifyJob(const std::vector<std::pair<int, int>>& classes_and_repeats, bool same_column_rule,
+                  bool named_table);
+  // Graphic name of an object in a column: a job-wide serial in base 36
+  // behind "GRAPHIC" (or the form name), cut to the language's longest
+  // name.
+  std::string MakeGraphicName(int object_id, int column);
+  virtual std::string GetFormName() const { return "MVFORM"; }
+
+  CMVDocument* document() const { return document_; }
+
+  PrnJobFormat format;
+  JobSettings job;
+  platform::DevModeBlock devmode;
+  const PrnDriverEntry* driver_entry = nullptr;
+  int language = 0;
+  int print_mode = 0;
+  int counter_repeat = 1;
+  std::vector<DB_SameCol_Count> record_groups;
+  platform::UString job_name = u"MirovadDocument";
+
+ private:
+  CMVDocument* document_ = nullptr;
+  std::map<long long, int> graphic_serials_;
+  std::vector<CDrawObj*> job_objects_;
+  int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
+  std::string last_error_;
+};

@@ -1,0 +1,674 @@
+#include "engine/print/zpl_printer.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/barcode/code128.h"
+#include "platform/base/muldiv.h"
+
+namespace {
+
+// Field prefix byte written before every field origin.
+constexpr char kFieldPrefix = '\x0F';
+
+// printf into a std::string ("C" locale formatting of the few conversions
+// the commands use).
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+// A 64-bit intermediate cut to the int range, so absurd template values
+// cannot overflow.
+int ClampInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, -2147483647LL, 2147483647LL));
+}
+
+bool NeedsFieldHex(char c) {
+  return c == '^' || c == '~' || c == kFieldPrefix;
+}
+
+// Speed in micrometres per second to inches per second.
+int SpeedIps(int micrometres) {
+  return platform::MulDiv(micrometres, 1, 25400);
+}
+
+// Print mode values -1..3 of layouts 1 and 2 to the job's 0..4.
+int PrintModeFrom(int v) {
+  return v >= 0 && v <= 3 ? v + 1 : 0;
+}
+
+// Sends bytes; the language's results are not checked (the sink keeps its
+// failure).
+void Send(CPrinter& sink, const std::string& text) {
+  sink.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+constexpr char kActionLetters[] = {'F', 'N', 'L', 'C'};
+
+char ActionLetter(int action) {
+  return action >= 0 && action <= 3 ? kActionLetters[action] : 'F';
+}
+
+}  // namespace
+
+CZPLPrinter::CZPLPrinter(CMVDocument* document, const PrnDriverEntry* driver)
+    : CPrnProcessor(document, driver) {}
+
+int CZPLPrinter::QueryCapability(int type, int kind) {
+  if (type == 1) return 10;
+  return CPrnProcessor::QueryCapability(type, kind);
+}
+
+char CZPLPrinter::GetRotationLetter(int rotation) {
+  switch (rotation) {
+    case 1:
+      return 'B';
+    case 2:
+      return 'I';
+    case 3:
+      return 'R';
+    default:
+      return 'N';
+  }
+}
+
+int CZPLPrinter::SelectLayout() const {
+  if (driver_entry != nullptr) {
+    return driver_entry->variant >= 1 && driver_entry->variant <= 3 ? driver_entry->variant : 0;
+  }
+  auto spec_version = devmode.SpecVersion();
+  auto version = devmode.DriverVersion();
+  auto extra = devmode.DriverExtra();
+  if (!spec_version || !version || !extra || *spec_version != 0x401) return 0;
+  if (*version == 0x400 && *extra == 1308) return 1;
+  if (((*version == 0x400 || *version == 0x701) && *extra == 1288) ||
+      (*version == 0x702 && (*extra == 1316 || *extra == 1356))) {
+    return 2;
+  }
+  if (*version == 0x400 && (*extra == 1497 || *extra == 1533)) return 3;
+  return 0;
+}
+
+void CZPLPrinter::ReadLayout1() {
+  auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
+  int media = i32(1444);
+  job.keep_media_type = media == -1;
+  job.media_type = media == 1 ? 1 : 0;
+  int tracking = i32(1448);
+  job.keep_media_tracking = tracking == -1;
+  job.media_tracking = tracking == 2 ? 1 : tracking == 3 ? 2 : 0;
+  job.print_speed = SpeedIps(i32(1452));
+  job.slew_speed = SpeedIps(i32(1456));
+  job.backfeed_speed = SpeedIps(i32(1460));
+  job.tear_off = i32(1464);
+  job.backfeed_kind = i32(1468);
+  job.backfeed_percent = i32(1472);
+  job.relative_darkness_flag = 1;
+  job.relative_darkness = i32(1476);
+  job.label_top = i32(1480);
+  job.print_mode = PrintModeFrom(i32(1484));
+  job.power_up_action = i32(1492);
+  job.head_close_action = i32(1496);
+  job.cut_interval = job.pause_interval = i32(1500);
+  int cut = i32(1504);
+  job.cut_mode = cut == 1 ? 2 : cut == 2 ? 3 : 0;
+  int quantity = i32(1508);
+  job.quantity_mode = quantity >= 0 && quantity <= 3 ? quantity : 0;
+  job.graphics_compressed = i32(1512) != 0;
+  int flags = i32(1516);
+  job.error_reprint = (flags & 1) != 0 ? 0 : 1;
+  job.quantity_override = (flags & 4) != 0;
+  job.keep_label_top = (flags & 8) != 0;
+  job.keep_tear_off = (flags & 16) != 0;
+}
+
+void CZPLPrinter::ReadLayout2() {
+  auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
+  auto i16 = [this](std::size_t offset) { return static_cast<int>(devmode.ReadI16(offset).value_or(0)); };
+  int media = i16(1444);
+  job.keep_media_type = media == -1;
+  job.media_type = media == 1 ? 1 : 0;
+  int tracking = i16(1446);
+  job.keep_media_tracking = tracking == -1;
+  job.media_tracking = tracking == 2 ? 1 : tracking == 3 ? 2 : 0;
+  job.backfeed_kind = i32(1448);
+  job.backfeed_percent = i32(1452);
+  job.print_speed = SpeedIps(i32(1456));
+  job.slew_speed = SpeedIps(i32(1460));
+  job.backfeed_speed = SpeedIps(i32(1464));
+  job.label_top = platform::MulDiv(i32(1468), format.dpix, 25402);
+  job.tear_off = platform::MulDiv(i32(1472), format.dpix, 25402);
+  job.relative_darkness = i32(1476);
+  job.absolute_darkness = i32(1480);
+  job.print_mode = PrintModeFrom(i16(1484));
+  switch (i16(1488)) {
+    case 2:
+      job.cut_mode = 3;
+      break;
+    case 3:
+      job.cut_mode = 1;
+      break;
+    case 4:
+      job.cut_mode = 2;
+      break;
+    default:
+      job.cut_mode = 0;
+  }
+  switch (i16(1490)) {
+    case 1:
+      job.quantity_mode = 1;
+      break;
+    case 2:
+      job.quantity_mode = 3;
+      break;
+    case 3:
+      job.quantity_mode = 4;
+      break;
+    default:
+      job.quantity_mode = 0;
+  }
+  job.cut_interval = job.pause_interval = i16(1492);
+  int flags = i32(1496);
+  job.quantity_override = (flags & 1) != 0;
+  job.keep_label_top = (flags & 2) == 0;
+  job.keep_tear_off = (flags & 4) == 0;
+  job.keep_speed = (flags & 8) == 0;
+  job.keep_darkness = (flags & 16) == 0;
+  job.relative_darkness_flag = (flags & 32) == 0;
+  job.skip_media_feed = 1;
+  job.error_reprint = 2;
+  job.graphics_compressed = 1;
+}
+
+void CZPLPrinter::ReadLayout3() {
+  auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
+  job.cut_interval = i32(1244);
+  job.cut_mode = 3;
+  job.quantity_override = 0;
+  job.relative_darkness_flag = 0;
+  job.absolute_darkness = i32(1252);
+  job.print_speed = job.slew_speed = job.backfeed_speed = i32(1256);
+  int tracking = i32(1260);
+  job.media_tracking = tracking == 1 ? 0 : tracking == 2 ? 2 : 1;
+  job.label_top = platform::MulDiv(i32(1276) * 100, format.dpix, 25402);
+  job.tear_off = platform::MulDiv(i32(1280) * 100, format.dpix, 25402);
+  job.pause_interval = i32(1352);
+  switch (i32(1360)) {
+    case 0:
+      job.print_mode = 1;
+      break;
+    case 1:
+      job.print_mode = 3;
+      break;
+    case 2:
+      job.print_mode = 2;
+      break;
+    case 3:
+      job.print_mode = 4;
+      break;
+    default:
+      job.print_mode = 0;
+  }
+  job.media_type = i32(1364) == 0 ? 1 : 0;
+  int quantity = i32(1368);
+  job.quantity_mode = quantity == 2 ? 1 : quantity == 3 ? 3 : 0;
+  switch (i32(1500)) {
+    case 0:
+      job.backfeed_kind = 3;
+      break;
+    case 1:
+      job.backfeed_kind = 0;
+      break;
+    case 2:
+      job.backfeed_kind = 1;
+      break;
+    case 3:
+      job.backfeed_kind = 2;
+      break;
+    default:
+      job.backfeed_kind = -1;  // no backfeed command
+  }
+  if (i32(1552) == 1) {
+    job.keep_media_type = job.keep_tear_off = job.keep_darkness = job.keep_label_top =
+        job.keep_media_tracking = job.keep_speed = 1;
+  }
+  job.skip_media_feed = 1;
+  job.error_reprint = 2;
+  job.graphics_compressed = 1;
+}
+
+int CZPLPrinter::BeginJob(bool) {
+  job = JobSettings{};
+  layout_ = SelectLayout();
+  // Each layout reads up to a fixed offset; a block too short for it is no
+  // layout at all.
+  constexpr std::size_t kLayoutEnd[] = {0, 1520, 1500, 1556};
+  if (layout_ != 0 && devmode.size() < kLayoutEnd[layout_]) layout_ = 0;
+  switch (layout_) {
+    case 1:
+      ReadLayout1();
+      break;
+    case 2:
+      ReadLayout2();
+      break;
+    case 3:
+      ReadLayout3();
+      break;
+    default:
+      // Nothing tells the printer's media, speed or darkness: the printer
+      // keeps its own rather than being sent zeros.
+      job.keep_media_type = 1;
+      job.keep_media_tracking = 1;
+      job.keep_speed = 1;
+      job.keep_darkness = 1;
+      break;
+  }
+  return 1;
+}
+
+std::string CZPLPrinter::SetupText() const {
+  std::string out = "^XA^SZ2^MCY";
+  if (job.keep_media_type == 0) out += job.media_type == 1 ? "^MTT" : "^MTD";
+  if (job.keep_tear_off == 0) out += Printf("~TA%d", job.tear_off);
+  switch (job.backfeed_kind) {
+    case 0:
+      out += "~JSN";
+      break;
+    case 1:
+      out += "~JSB";
+      break;
+    case 2:
+      out += "~JSA";
+      break;
+    case 3:
+      out += "~JSO";
+      break;
+    case 4:
+      out += Printf("~JS%d", job.backfeed_percent);
+      break;
+    default:
+      break;
+  }
+  if (job.keep_darkness == 0) {
+    out += job.relative_darkness_flag == 1 ? Printf("^MD%d", job.relative_darkness)
+                                           : Printf("~SD%d^MD0", job.absolute_darkness);
+  }
+  if (job.keep_label_top == 0) out += Printf("^LT%d", job.label_top);
+  constexpr const char* kModes[] = {"", "^MMT", "^MMP", "^MMR", "^MMC"};
+  if (job.print_mode >= 1 && job.print_mode <= 4) out += kModes[job.print_mode];
+  if (job.skip_media_feed == 0) {
+    out += "^MF";
+    out += ActionLetter(job.power_up_action);
+    out += ',';
+    out += ActionLetter(job.head_close_action);
+  }
+  if (job.error_reprint == 0) out += "^JZY";
+  if (job.error_reprint == 1) out += "^JZN";
+  const int columns = format.Columns();
+  const long long width = static_cast<long long>(columns) * format.label_width +
+                          static_cast<long long>(columns - 1) * format.column_gap;
+  out += Printf("^PW%d", platform::MulDiv(ClampInt(width * format.dpix), 10, 25402));
+  if (job.keep_media_tracking == 0) {
+    if (job.media_tracking == 1) {
+      out += "^MNW";
+    } else if (job.media_tracking == 2) {
+      out += "^MNM";
+    } else {
+      long long length = (static_cast<long long>(format.label_height) + format.row_gap) * format.dpix;
+      out += Printf("^MNN^LL%d", platform::MulDiv(ClampInt(length), 10, 25402));
+    }
+  }
+  if (job.keep_speed == 0) out += Printf("^PR%d,%d,%d", job.print_speed, job.slew_speed, job.backfeed_speed);
+  out += "^PMN^PON^JMA^LH0,0^LRN^XZ\n";
+  return out;
+}
+
+int CZPLPrinter::WriteSetup(CPrinter& sink) {
+  Send(sink, SetupText());
+  return 1;
+}
+
+int CZPLPrinter::FinishJob(CPrinter& sink) {
+  if (job.print_mode == 4 && job.cut_mode == 2) Send(sink, "^XA^MMC^PH^XZ");
+  return 1;
+}
+
+std::string CZPLPrinter::QuantityText(int quantity, int copies) const {
+  const long long product = static_cast<long long>(quantity) * copies;
+  const int total = ClampInt(product);
+  const int columns = format.Columns();
+  const int per_record = format.copies;
+  if (job.print_mode == 4) {
+    const char* end = job.quantity_override != 0 ? "N\n^XZ" : "Y\n^XZ";
+    switch (job.cut_mode) {
+      case 0:
+        return Printf("^PQ%d,1,%d,", total, copies) + end;
+      case 2:
+        return Printf("^PQ%d,0,%d,", total, copies) + end;
+      case 3:
+        return Printf("^PQ%d,%d,%d,", total, std::max(1, job.cut_interval / columns), copies) + end;
+      case 1:
+        return Printf("^PQ%d,%d,%d,", total, std::max(1, per_record / columns), copies) + end;
+      default:
+        return Printf("^PQ%d,0,%d,", total, copies) + end;
+    }
+  }
+  switch (job.quantity_mode) {
+    case 1:
+      return Printf("^PQ%d,1,%d,N\n^XZ", total, copies);
+    case 3:
+      return Printf("^PQ%d,%d,%d,N\n^XZ", total, std::max(1, job.pause_interval / columns), copies);
+    case 4:
+      return Printf("^PQ%d,%d,%d,N\n^XZ", total, std::max(1, per_record / columns), copies);
+    default:
+      return Printf("^PQ%d,0,%d,Y\n^XZ", total, copies);
+  }
+}
+
+int CZPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
+                            int mode) {
+  Send(sink, "^XA");
+  for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
+  Send(sink, QuantityText(quantity, copies));
+  return 1;
+}
+
+int CZPLPrinter::DownloadGraphic(CPrinter& sink, const std::string& name,
+                                 const platform::MonoBitmap& bitmap) {
+  Send(sink, "~DG" + name + "," + EncodeGraphicData(bitmap, job.graphics_compressed != 0));
+  return 1;
+}
+
+void CZPLPrinter::OffsetToColumn(int& x, int& y, int column) {
+  long long dx =
+      static_cast<long long>(format.page_left) + format.left_margin +
+      static_cast<long long>(column) * (static_cast<long long>(format.label_width) + format.column_gap);
+  int ox = ClampInt(dx);
+  int oy = format.page_top;
+  HimetricToDots(ox, oy);
+  x += ox;
+  y += oy;
+}
+
+void CZPLPrinter::HimetricToDots(int& x, int& y) {
+  x = platform::MulDiv(x, format.dpix * 10, 25402);
+  y = platform::MulDiv(y, format.dpiy * 10, 25402);
+}
+
+std::string CZPLPrinter::ConvertBarcodeData(const std::string& value, int set_type) {
+  std::string prepared;
+  if (!PrepareCode128Text(value, set_type, prepared) || prepared.size() < 2) return {};
+  std::string out;
+  switch (prepared[1]) {
+    case 'A':
+      out = ">9";
+      break;
+    case 'B':
+      out = ">:";
+      break;
+    case 'C':
+      out = ">;";
+      break;
+    default:
+      break;
+  }
+  for (size_t i = 2; i < prepared.size(); ++i) {
+    char c = prepared[i];
+    if (c == '^') {
+      if (++i >= prepared.size()) break;
+      switch (prepared[i]) {
+        case '1':
+          out += ">8";
+          break;
+        case '2':
+          out += ">3";
+          break;
+        case '3':
+          out += ">2";
+          break;
+        case 'A':
+          out += ">7";
+          break;
+        case 'B':
+          out += ">6";
+          break;
+        case 'C':
+          out += ">5";
+          break;
+        case 'S':
+          out += ">4";
+          break;
+        case '^':
+          out += "><";
+          break;
+        default:
+          break;
+      }
+    } else if (c == '>') {
+      out += ">0";
+    } else {
+      // "_" is an ordinary character of the code sets; ">1" would be DEL.
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string CZPLPrinter::DataCommand(const std::string& data, bool serial, int increment) {
+  std::string out;
+  std::string body;
+  if (std::any_of(data.begin(), data.end(), NeedsFieldHex)) {
+    out = "^FH_";
+    for (char c : data) {
+      if (NeedsFieldHex(c) || c == '_') {
+        body += Printf("_%02X", static_cast<unsigned char>(c));
+      } else {
+        body += c;
+      }
+    }
+  } else {
+    body = data;
+  }
+  if (serial) {
+    out += "^SN" + body + Printf(",%d,Y^FS", increment);
+  } else {
+    out += "^FD" + body + "^FS";
+  }
+  return out;
+}
+
+std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, int btype, int module, int ratio,
+                                             int height, char interpretation) {
+  const char o = GetRotationLetter(rotation);
+  const double r = platform::MulDiv(ratio, 1, 10) / 10.0;
+  switch (btype) {
+    case 1:
+      return Printf("^FO%d,%d^BY%d,%.1f^B3%c,N,%d,%c,N", x, y, module, r, o, height, interpretation);
+    case 2:
+      return Printf("^FO%d,%d^BY%d,%.1f^BC%c,%d,%c", x, y, module, r, o, height, interpretation);
+    case 4:
+      return Printf("^FO%d,%d^BY%d,%.1f^B2%c,%d,%c,N,N", x, y, module, r, o, height, interpretation);
+    case 5:
+      return Printf("^FO%d,%d^BY%d,%.1f^BA%c,%d,%c,N,N", x, y, module, r, o, height, interpretation);
+    case 9:
+      return Printf("^FO%d,%d^BY%d,%.1f^BK%c,N,%d,%c,N", x, y, module, r, o, height, interpretation);
+    case 3:
+      return Printf("^FO%d,%d^BY%d^BE%c,%d,%c", x, y, module, o, height, interpretation);
+    case 6:
+      return Printf("^FO%d,%d^BY%d^BU%c,%d,%c", x, y, module, o, height, interpretation);
+    case 7:
+      return Printf("^FO%d,%d^BY%d^B8%c,%d,%c", x, y, module, o, height, interpretation);
+    case 8:
+      return Printf("^FO%d,%d^BY%d^B9%c,%d,%c", x, y, module, o, height, interpretation);
+    default:
+      return {};
+  }
+}
+
+int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
+  const int h = platform::MulDiv(format.dpiy * field.bar_height, 10, 25402);
+  const int m = platform::MulDiv(field.module_width, format.dpix, 100000);
+  const char interpretation = field.readable == 0 ? 'Y' : 'N';
+  std::string data = field.value;
+  int height = h;
+  switch (field.btype) {
+    case 1:
+    case 4:
+    case 5:
+    case 9:
+      break;
+    case 2:
+      data = ConvertBarcodeData(field.value, (field.gs1 ? 110 : 100) + field.code_set);
+      break;
+    case 3:
+    case 6:
+    case 7:
+    case 8: {
+      const size_t keep = field.btype == 3 ? 12 : field.btype == 6 ? 11 : 7;
+      if (data.size() > keep) data.resize(keep);
+      int t = 0;
+      if (interpretation == 'Y') t = m == 1 ? 14 : m <= 3 ? 9 * m : 27;
+      height = h - t;
+      switch (field.rotation) {
+        case 1:
+          y += 9 * m;
+          break;
+        case 2:
+          x += 9 * m;
+          y += t;
+          break;
+        case 3:
+          x += t;
+          y += 9 * m;
+          break;
+        default:
+          x += 9 * m;
+          break;
+      }
+      break;
+    }
+    default:
+      // No printer command draws this symbology here.
+      return 1;
+  }
+  std::string command =
+      FormatLinearBarcode(field.rotation, x, y, field.btype, m, field.ratio, height, interpretation);
+  const bool serial = field.variation == 1 && mode == 1;
+  Send(sink, kFieldPrefix + command + DataCommand(data, serial, field.serial_increment));
+  return 1;
+}
+
+int CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
+                               const std::string& text, int mode) {
+  // A face that is not one of the printer's fonts has no command here.
+  if (field.font_code.empty()) return 1;
+  const int h = field.cell_height;
+  if (field.font_code == "0") {
+    switch (field.rotation) {
+      case 1:
+        x += h / 6;
+        break;
+      case 2:
+        y -= h / 15;
+        break;
+      case 3:
+        x -= h / 15;
+        break;
+      default:
+        y += h / 6;
+        break;
+    }
+  }
+  std::string command = Printf("^FO%d,%d^A%s%c,%d,%d", x, y, field.font_code.c_str(),
+                               GetRotationLetter(field.rotation), h, field.cell_width);
+  const bool serial = field.variation == 1 && mode == 1;
+  Send(sink, kFieldPrefix + command + DataCommand(text, serial, field.serial_increment));
+  return 1;
+}
+
+int CZPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) {
+  if (way != 0) {
+    Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB%d,0,%d", x, y, width, height));
+  } else {
+    Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB0,%d,%d", x, y, height, width));
+  }
+  return 1;
+}
+
+int CZPLPrinter::EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) {
+  int border = line_width;
+  int unused = 0;
+  HimetricToDots(border, unused);
+  Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB%d,%d,%d", x, y, width, height, border));
+  return 1;
+}
+
+int CZPLPrinter::EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) {
+  Send(sink, kFieldPrefix + Printf("^FO%d,%d^XG%s", x, y, name.c_str()));
+  return 1;
+}
+
+std::string CZPLPrinter::EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed) {
+  const int width = bitmap.empty() ? 0 : bitmap.width();
+  const int height = bitmap.empty() ? 0 : bitmap.height();
+  const int b = (width + 7) / 8;
+  std::string out = Printf("%lld,%d,", static_cast<long long>(b) * height, b);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string previous;
+  std::string digits;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = bitmap.row(y);
+    digits.clear();
+    for (int i = 0; i < b; ++i) {
+      std::uint8_t byte = static_cast<std::uint8_t>(~row[i]);
+      if (i == b - 1 && (width % 8) != 0) byte &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+      digits += kHex[byte >> 4];
+      digits += kHex[byte & 15];
+    }
+    if (!compressed) {
+      out += digits;
+    } else if (y > 0 && digits == previous) {
+      out += ':';
+    } else {
+      size_t i = 0;
+      while (i < digits.size()) {
+        size_t j = i;
+        while (j < digits.size() && digits[j] == digits[i]) ++j;
+        const char digit = digits[i];
+        if (j == digits.size() && (digit == '0' || digit == 'F')) {
+          out += digit == '0' ? ',' : '!';
+        } else {
+          int n = static_cast<int>(j - i);
+          while (n > 399) {
+            out += 'z';
+            n -= 400;
+          }
+          if (n > 19) {
+            out += static_cast<char>(102 + n / 20);
+            n %= 20;
+          }
+          if (n > 0) out += static_cast<char>(70 + n);
+          out += digit;
+        }
+        i = j;
+      }
+    }
+    previous.swap(digits);
+  }
+  return out;
+}

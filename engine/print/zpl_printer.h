@@ -1,0 +1,74 @@
+// The ZPL II generator (CZPLPrinter): the job header from the printer
+// driver's own settings, one ZPL format per row of labels with its quantity
+// command, the field commands for barcodes, printer-font text, lines, boxes
+// and graphics, the "~DG" graphic download and the job trailer. Everything
+// goes to the sink as bytes in the system code page, in the order written.
+//
+// Field data never changes the command stream: a field whose data holds the
+// format prefix "^", the control prefix "~" or the field prefix byte 0x0F is
+// sent as field hexadecimal (^FH) with those bytes, and the hexadecimal
+// indicator "_" itself, escaped.
+#pragma once
+
+#include <string>
+
+#include "engine/print/prn_processor.h"
+
+class CZPLPrinter : public CPrnProcessor {
+ public:
+  CZPLPrinter(CMVDocument* document, const PrnDriverEntry* driver);
+
+  // Capability 1 (largest module the printer draws) is 10 dots for every
+  // symbology; the rest are the base's.
+  int QueryCapability(int type, int kind) override;
+  // Zeroes the job settings and reads the driver's private settings in the
+  // layout its known-driver row or its settings header names. A printer
+  // without a known layout keeps its own media type, media tracking, speed
+  // and darkness. 1.
+  int BeginJob(bool port_printer) override;
+  int WriteSetup(CPrinter& sink) override;
+  // "^XA^MMC^PH^XZ" for a cutter that cuts once at the end of the job. 1.
+  int FinishJob(CPrinter& sink) override;
+  int IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
+                 int print_mode) override;
+  int DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap) override;
+  void OffsetToColumn(int& x, int& y, int column) override;
+  void HimetricToDots(int& x, int& y) override;
+  // Code 128 marker coding to ZPL invocation codes.
+  std::string ConvertBarcodeData(const std::string& value, int set_type) override;
+  int EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode) override;
+  int EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field, const std::string& text,
+                    int print_mode) override;
+  int EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) override;
+  int EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) override;
+  int EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) override;
+
+  // The job header as text.
+  std::string SetupText() const;
+  // The quantity command that ends a row of labels.
+  std::string QuantityText(int quantity, int copies) const;
+  // "~DG" payload of a bitmap: "<bytes>,<bytes per row>," and the rows in
+  // hexadecimal, ZPL-compressed when asked.
+  static std::string EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed);
+  // Orientation letter of a quarter-turn code: N, B, I, R.
+  static char GetRotationLetter(int rotation);
+  // Field origin and barcode command of a printer-drawn linear symbology;
+  // empty for any other symbology.
+  static std::string FormatLinearBarcode(int rotation, int x, int y, int btype, int module, int ratio,
+                                         int height, char interpretation);
+  // The data command of a field ("^FD...^FS", or "^SN...,n,Y^FS" for a
+  // printer-side counter), preceded by "^FH_" with the data escaped when
+  // the data holds a ZPL control character.
+  static std::string DataCommand(const std::string& data, bool serial, int increment);
+
+  // Which private settings layout BeginJob read (0 none, 1 to 3).
+  int settings_layout() const { return layout_; }
+
+ private:
+  int SelectLayout() const;
+  void ReadLayout1();
+  void ReadLayout2();
+  void ReadLayout3();
+
+  int layout_ = 0;
+};

@@ -1,0 +1,77 @@
+// The printer and printing exports: printer name, label offsets, printing an
+// open document, and the one-shot print of a template file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/api/korvane.h"
+#include "engine/document/global_info.h"
+#include "engine/print/printer.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// The minimal template made a ZPL template at 203 dpi.
+std::string ZplTemplate() {
+  std::string xml = kvztest::ReadFileBytes(kvztest::Fixture("templates/minimal.mvdx"));
+  const std::string from = "dpix=\"600\" dpiy=\"600\" lang=\"0\"";
+  size_t at = xml.find(from);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) xml.replace(at, from.size(), "dpix=\"203\" dpiy=\"203\" lang=\"1\"");
+  std::string path = kvztest::MakeTempDir("tpl") + "/zpl.mvdx";
+  EXPECT_TRUE(kvztest::WriteFileBytes(path, xml));
+  return path;
+}
+
+}  // namespace
+
+TEST(PrintExports, PrinterNameAndOffsets) {
+  ASSERT_EQ(KVZInitLibrary(), 0);
+  CMVPrn roll;
+  roll.name = u"Export ZPL";
+  roll.language = 1;
+  roll.xres = roll.yres = 203;
+  roll.papers.emplace_back(u"Label", 1000, 700, 256);
+  GetGlobalInfo().printers.printers.push_back(roll);
+
+  const char16_t* name = u"x";
+  EXPECT_EQ(KVZGetPrinterNameW(987654, &name), 2);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(KVZSetPrinterNameW(987654, u"Export ZPL"), 2);
+  EXPECT_EQ(KVZSetLabelOffect(987654, 1, 2), 1);
+  EXPECT_EQ(KVZOutputDocument(987654, 1, 1, 0), 2);
+
+  std::u16string path = platform::FromUtf8(ZplTemplate());
+  int h = 0;
+  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), 0);
+  EXPECT_EQ(KVZSetPrinterNameW(h, u"no such printer"), 11);
+  EXPECT_EQ(KVZSetPrinterNameA(h, "export zpl"), 0);
+  std::u16string wide;
+  EXPECT_EQ(KVZGetPrinterNameCPPW(h, wide), 0);
+  EXPECT_EQ(wide, u"export zpl");
+  const char* ansi = nullptr;
+  EXPECT_EQ(KVZGetPrinterNameA(h, &ansi), 0);
+  EXPECT_STREQ(ansi, "export zpl");
+  EXPECT_EQ(KVZSetLabelOffect(h, 150, -50), 1);
+  // No labels stored and none asked for: nothing printed.
+  EXPECT_EQ(KVZOutputDocument(h, 0, 0, 0), 6);
+  // The catalogue's printer has no queue: the job is not delivered.
+  EXPECT_EQ(KVZOutputDocument(h, 2, 1, 0), 6);
+  EXPECT_EQ(KVZCloseDocument(h), 0);
+}
+
+TEST(PrintExports, OneShotPrintToTheOutputFile) {
+  const std::string path = ZplTemplate();
+  std::remove(CPrinter::OutputFilePath().c_str());
+  EXPECT_EQ(KVZPrintLabelsA("file", path.c_str(), "[A]1[B]2", "", 5, 2, 0), 0);
+  const std::string out = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
+  EXPECT_EQ(out.rfind("^XA^SZ2^MCY", 0), 0u) << out;
+  // 5 labels of 2 copies on two columns: five rows of two.
+  EXPECT_NE(out.find("^XA^PQ5,0,1,Y\n^XZ"), std::string::npos) << out;
+  std::u16string wide = platform::FromUtf8(path);
+  EXPECT_EQ(KVZPrintLabelsW(u"FILE", wide.c_str(), u"", nullptr, 1, 1, 0), 0);
+  EXPECT_EQ(KVZPrintLabelsW(u"file", u"/no/such/template.mvdx", nullptr, nullptr, 1, 1, 0), 3);
+  EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, u"12345", 1, 1, 0), 5);
+  EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, nullptr, 0, 0, 0), 6);  // no labels
+}

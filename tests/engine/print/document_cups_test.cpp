@@ -1,0 +1,51 @@
+// A document printed to a CUPS queue of the private scheduler: the queue is
+// recognised as a ZPL printer of the catalogue, and the ZPL job arrives byte
+// for byte at the loopback printer behind it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+#include "engine/print/zpl_printer.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/test_env.h"
+
+TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  kvztest::LoopbackListener listener;
+  ASSERT_TRUE(listener.listening());
+  ASSERT_TRUE(server.AddQueue("doc_zpl", listener.uri(), "",
+                              {"mirovad-language-default=1", "printer-resolution-default=203dpi"}))
+      << server.error();
+  CGlobalInfo& info = GetGlobalInfo();
+  info.Init();
+  info.printers.Refresh();  // the queue was added after the engine started
+  CMVPrn* printer = info.printers.FindPrinter(u"doc_zpl");
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->language, 1);
+  EXPECT_EQ(printer->xres, 203);
+
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
+  ASSERT_EQ(doc.SetPrinterName(u"DOC_ZPL"), 0);
+  doc.m_pageFormat.m_total = 2;
+  ASSERT_EQ(doc.Print(nullptr), 0);
+
+  // The same job into memory.
+  std::ostringstream expected;
+  ASSERT_TRUE(doc.m_processor->BeginPrint(true));
+  ASSERT_TRUE(doc.m_processor->RunJobToStream(expected));
+  doc.m_processor->EndPrint();
+  EXPECT_NE(expected.str().find("^PQ2,0,1,Y"), std::string::npos) << expected.str();
+  EXPECT_TRUE(listener.WaitForPayload(expected.str(), std::chrono::seconds(20))) << server.LogTail();
+  std::vector<kvztest::CupsJobInfo> jobs = server.Jobs("doc_zpl");
+  ASSERT_FALSE(jobs.empty());
+  EXPECT_EQ(jobs.back().title, "MirovadDocument");
+
+  // A queue that vanished since the catalogue was read fails with 6.
+  ASSERT_TRUE(server.RemoveQueue("doc_zpl"));
+  EXPECT_EQ(doc.Print(nullptr), 6);
+}

@@ -1,0 +1,110 @@
+// A document's printer selection and print entry: roll and sheet switching,
+// the processor chosen by the printer's language, a replacement for a
+// printer that is gone, and the print targets with their results.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+#include "engine/print/zpl_printer.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+CMVPrn MakePrinter(const char16_t* name, int language, int dpi, int sheet) {
+  CMVPrn p;
+  p.name = name;
+  p.language = language;
+  p.xres = p.yres = dpi;
+  p.sheet = sheet;
+  p.papers.emplace_back(u"Label", 1000, 700, 256);
+  return p;
+}
+
+class DocumentPrint : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CGlobalInfo& info = GetGlobalInfo();
+    info.Init();
+    info.printers.printers.push_back(MakePrinter(u"Test ZPL Roll", 1, 203, 0));
+    info.printers.printers.push_back(MakePrinter(u"Test Office Sheet", 0, 600, 1));
+  }
+  void SetUp() override {
+    ASSERT_TRUE(doc_.Open(platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
+    ASSERT_NE(doc_.m_currentLayer, nullptr);
+  }
+  CMVDocument doc_;
+};
+
+}  // namespace
+
+TEST_F(DocumentPrint, SelectingPrintersSwitchesRollAndSheet) {
+  CPageFormat& page = doc_.m_pageFormat;
+  CLabelFormat& label = doc_.m_currentLayer->m_labelFormat;
+  ASSERT_EQ(page.m_type, 1);
+  EXPECT_EQ(doc_.SetPrinterName(u"no such printer"), 11);
+  EXPECT_EQ(page.m_printer, u"");
+  // A roll printer (name case ignored) for a sheet document: one label per
+  // row on a free paper size.
+  EXPECT_EQ(doc_.SetPrinterName(u"test zpl roll"), 0);
+  EXPECT_EQ(page.m_type, 0);
+  EXPECT_EQ(page.m_size, 256);
+  EXPECT_EQ(label.m_cols, 1);
+  EXPECT_EQ(label.m_rows, 1);
+  EXPECT_EQ(label.m_left, 100);
+  EXPECT_EQ(page.m_lang, 1);
+  EXPECT_EQ(page.m_dpix, 203);
+  EXPECT_NE(dynamic_cast<CZPLPrinter*>(doc_.m_processor.get()), nullptr);
+  // A sheet printer for a roll document: an A4 sheet.
+  EXPECT_EQ(doc_.SetPrinterName(u"Test Office Sheet"), 0);
+  EXPECT_EQ(page.m_type, 1);
+  EXPECT_EQ(page.m_size, 9);
+  EXPECT_EQ(page.m_width, 21000);
+  EXPECT_EQ(page.m_height, 29700);
+  EXPECT_EQ(page.m_name, u"未命名");
+  EXPECT_GE(label.m_cols, 1);
+  EXPECT_EQ(doc_.m_processor, nullptr);  // printed through the driver
+}
+
+TEST_F(DocumentPrint, GonePrinterIsReplacedBySameLanguage) {
+  CPageFormat& page = doc_.m_pageFormat;
+  page.m_printer = u"Printer That Was Removed";
+  page.m_lang = 1;
+  doc_.SelectPrinterModel();
+  EXPECT_EQ(page.m_printer, u"Test ZPL Roll");
+  EXPECT_EQ(page.m_dpix, 203);
+  EXPECT_NE(doc_.m_processor, nullptr);
+}
+
+TEST_F(DocumentPrint, TargetsAndResults) {
+  CPageFormat& page = doc_.m_pageFormat;
+  ASSERT_EQ(doc_.SetPrinterName(u"Test ZPL Roll"), 0);
+  page.m_total = 0;
+  EXPECT_EQ(doc_.Print(u"file"), 6);  // no labels
+  page.m_total = 3;
+  page.m_copy = 0;  // read as 1
+  std::remove(CPrinter::OutputFilePath().c_str());
+  EXPECT_EQ(doc_.Print(u"FILE"), 0);  // the file needs no printer
+  const std::string out = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
+  EXPECT_EQ(out.rfind("^XA^SZ2^MCY", 0), 0u) << out;
+  EXPECT_NE(out.find("^XA^PQ3,0,1,Y\n^XZ"), std::string::npos) << out;
+  EXPECT_EQ(page.m_copy, 1);
+  // The catalogue's printer has no spooler queue behind it: the job cannot
+  // be delivered, which is a failure.
+  EXPECT_EQ(doc_.Print(nullptr), 6);
+  // With data records bound, the quantity is cut to the records left.
+  doc_.m_recordCount = 12;
+  page.m_total = 10;
+  page.m_startrecord = 9;
+  EXPECT_EQ(doc_.Print(u"file"), 0);
+  EXPECT_EQ(page.m_total, 4);
+  page.m_startrecord = 13;  // past the records: nothing to print
+  page.m_total = 10;
+  EXPECT_EQ(doc_.Print(u"file"), 6);
+  // A page printed through the driver is not printed here, and says so.
+  doc_.m_recordCount = -1;
+  page.m_total = 1;
+  page.m_set |= CPageFormat::kSetDriverPrint;
+  EXPECT_EQ(doc_.Print(u"file"), 6);
+}

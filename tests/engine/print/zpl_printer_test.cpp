@@ -1,0 +1,324 @@
+// The ZPL II generator byte for byte: the job header from each driver
+// settings layout, the quantity commands, the field commands, the Code 128
+// data, the escaping of field data and the "~DG" graphic encoding.
+#include "engine/print/zpl_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/print/devmode.h"
+
+namespace {
+
+// A settings block with the given header identification and private size.
+platform::DevModeBlock MakeDevMode(std::uint16_t version, std::uint16_t extra) {
+  platform::DevModeBlock block(std::vector<std::uint8_t>(platform::devmode::kHeaderSize + extra, 0));
+  block.WriteU16(platform::devmode::kSpecVersion, 0x401);
+  block.WriteU16(platform::devmode::kDriverVersion, version);
+  block.WriteU16(platform::devmode::kSize, platform::devmode::kHeaderSize);
+  block.WriteU16(platform::devmode::kDriverExtra, extra);
+  return block;
+}
+
+// A processor with a 100 x 70 mm label, one column, 203 dpi.
+struct Zpl {
+  Zpl() : zpl(nullptr, nullptr) {
+    zpl.format.dpix = zpl.format.dpiy = 203;
+    zpl.format.label_width = 10000;
+    zpl.format.label_height = 7000;
+    zpl.format.row_gap = 200;
+    zpl.format.columns = 1;
+    zpl.format.copies = 1;
+  }
+  // What a call wrote to a memory sink.
+  template <typename F>
+  std::string Out(F&& write) {
+    std::ostringstream stream;
+    CPrinter sink(&stream);
+    EXPECT_EQ(sink.Open(), 0);
+    write(sink);
+    sink.Close();
+    return stream.str();
+  }
+  CZPLPrinter zpl;
+};
+
+const std::string kTail = "^PMN^PON^JMA^LH0,0^LRN^XZ\n";
+
+}  // namespace
+
+TEST(ZplHeader, UnknownPrinterKeepsItsMediaSpeedAndDarkness) {
+  Zpl z;
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.settings_layout(), 0);
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.WriteSetup(s); }),
+            "^XA^SZ2^MCY~TA0~JSN^LT0^MFF,F^JZY^PW799" + kTail);
+  // A settings block of an unknown driver is no layout either.
+  z.zpl.devmode = MakeDevMode(0x400, 100);
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.settings_layout(), 0);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~TA0~JSN^LT0^MFF,F^JZY^PW799" + kTail);
+}
+
+TEST(ZplHeader, LayoutOneFromTheKnownDriverRow) {
+  Zpl z;
+  const PrnDriverEntry row{u"Zebra ", "", 0x401, 0x400, 1308, 1308, 1, u"Zebra", u"Seagull", 1};
+  z.zpl.driver_entry = &row;
+  z.zpl.devmode = MakeDevMode(0x999, 1308);  // the row decides, not the header
+  auto& d = z.zpl.devmode;
+  d.WriteI32(1444, 1);       // thermal transfer
+  d.WriteI32(1448, 3);       // black mark
+  d.WriteI32(1452, 101600);  // 4 ips
+  d.WriteI32(1456, 152400);  // 6 ips
+  d.WriteI32(1460, 50800);   // 2 ips
+  d.WriteI32(1464, 5);
+  d.WriteI32(1468, 4);
+  d.WriteI32(1472, 90);
+  d.WriteI32(1476, 10);
+  d.WriteI32(1480, -3);
+  d.WriteI32(1484, 0);  // tear-off
+  d.WriteI32(1492, 1);
+  d.WriteI32(1496, 3);
+  d.WriteI32(1516, 1);  // error reprint on
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.settings_layout(), 1);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^MTT~TA5~JS90^MD10^LT-3^MMT^MFN,C^JZY^PW799^MNM^PR4,6,2" + kTail);
+  d.WriteI32(1444, -1);
+  d.WriteI32(1448, 1);
+  d.WriteI32(1516, 8 | 16);  // keep label top and tear-off, reprint off
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JS90^MD10^MMT^MFN,C^JZN^PW799^MNN^LL575^PR4,6,2" + kTail);
+}
+
+TEST(ZplHeader, LayoutTwoFromTheSettingsHeader) {
+  Zpl z;
+  z.zpl.devmode = MakeDevMode(0x702, 1316);
+  auto& d = z.zpl.devmode;
+  d.WriteI16(1444, -1);
+  d.WriteI16(1446, 0);
+  d.WriteI32(1448, 1);
+  d.WriteI32(1456, 76200);
+  d.WriteI32(1460, 76200);
+  d.WriteI32(1464, 76200);
+  d.WriteI32(1468, 1000);  // label top in micrometres
+  d.WriteI32(1480, 20);
+  d.WriteI16(1484, 3);                // cutter
+  d.WriteI32(1496, 2 | 8 | 16 | 32);  // label top, speed, darkness, absolute
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.settings_layout(), 2);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSB~SD20^MD0^LT8^MMC^PW799^MNN^LL575^PR3,3,3" + kTail);
+  EXPECT_EQ(z.zpl.job.graphics_compressed, 1);
+}
+
+TEST(ZplHeader, LayoutThreeKeepsPrinterSettingsWhenFlagged) {
+  Zpl z;
+  z.zpl.devmode = MakeDevMode(0x400, 1533);
+  auto& d = z.zpl.devmode;
+  d.WriteI32(1500, 1);  // ~JSN
+  d.WriteI32(1360, 3);  // cutter
+  d.WriteI32(1552, 1);
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.settings_layout(), 3);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSN^MMC^PW799" + kTail);
+  d.WriteI32(1552, 0);
+  d.WriteI32(1252, 15);
+  d.WriteI32(1256, 4);
+  d.WriteI32(1260, 1);
+  d.WriteI32(1276, 20);  // 2 mm
+  d.WriteI32(1364, 0);   // thermal transfer
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^MTT~TA0~JSN~SD15^MD0^LT16^MMC^PW799^MNN^LL575^PR4,4,4" + kTail);
+  // A block too short for the layout's offsets is no layout.
+  z.zpl.devmode = MakeDevMode(0x400, 1497);
+  z.zpl.devmode = platform::DevModeBlock(
+      std::vector<std::uint8_t>(z.zpl.devmode.bytes().begin(), z.zpl.devmode.bytes().begin() + 1400));
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.settings_layout(), 0);
+}
+
+TEST(ZplHeader, PrintWidthCoversEveryColumn) {
+  Zpl z;
+  z.zpl.format.columns = 2;
+  z.zpl.format.column_gap = 300;
+  z.zpl.BeginJob(false);
+  // (2 x 100 mm + 3 mm) at 203 dpi.
+  EXPECT_NE(z.zpl.SetupText().find("^PW1622^"), std::string::npos);
+}
+
+TEST(ZplQuantity, CommandsByPrintAndCutMode) {
+  const struct {
+    int print_mode, cut_mode, quantity_mode, interval, override_flag, columns, per_record, q, c;
+    const char* expected;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 1, 1, 5, 2, "^PQ10,0,2,Y\n^XZ"},
+      {1, 0, 2, 0, 0, 1, 1, 5, 1, "^PQ5,0,1,Y\n^XZ"},
+      {1, 0, 1, 0, 0, 1, 1, 5, 1, "^PQ5,1,1,N\n^XZ"},
+      {2, 0, 3, 10, 0, 2, 1, 5, 1, "^PQ5,5,1,N\n^XZ"},
+      {2, 0, 4, 0, 0, 2, 6, 5, 3, "^PQ15,3,3,N\n^XZ"},
+      {4, 0, 0, 0, 0, 1, 1, 7, 1, "^PQ7,1,1,Y\n^XZ"},
+      {4, 2, 0, 0, 1, 1, 1, 7, 1, "^PQ7,0,1,N\n^XZ"},
+      {4, 3, 0, 10, 0, 2, 1, 7, 1, "^PQ7,5,1,Y\n^XZ"},
+      {4, 3, 0, 1, 0, 2, 1, 7, 1, "^PQ7,1,1,Y\n^XZ"},
+      {4, 1, 0, 0, 0, 2, 4, 7, 2, "^PQ14,2,2,Y\n^XZ"},
+      {4, 3, 0, 10, 0, 0, 1, 7, 1, "^PQ7,10,1,Y\n^XZ"},  // no columns: taken as one
+      {0, 0, 0, 0, 0, 1, 1, 2000000000, 3, "^PQ2147483647,0,3,Y\n^XZ"},
+  };
+  for (const auto& c : cases) {
+    Zpl z;
+    z.zpl.job.print_mode = c.print_mode;
+    z.zpl.job.cut_mode = c.cut_mode;
+    z.zpl.job.quantity_mode = c.quantity_mode;
+    z.zpl.job.cut_interval = z.zpl.job.pause_interval = c.interval;
+    z.zpl.job.quantity_override = c.override_flag;
+    z.zpl.format.columns = c.columns;
+    z.zpl.format.copies = c.per_record;
+    EXPECT_EQ(z.zpl.QuantityText(c.q, c.c), c.expected) << c.expected;
+    std::string label = z.Out([&](CPrinter& s) { z.zpl.IssueLabel(s, 0, 1, c.q, c.c, 0); });
+    EXPECT_EQ(label, std::string("^XA") + c.expected);
+  }
+}
+
+TEST(ZplQuantity, OnlyACutAtTheEndWritesATrailer) {
+  for (int mode = 0; mode <= 4; ++mode) {
+    for (int cut = 0; cut <= 3; ++cut) {
+      Zpl z;
+      z.zpl.job.print_mode = mode;
+      z.zpl.job.cut_mode = cut;
+      std::string out = z.Out([&](CPrinter& s) { EXPECT_EQ(z.zpl.FinishJob(s), 1); });
+      EXPECT_EQ(out, mode == 4 && cut == 2 ? "^XA^MMC^PH^XZ" : "") << mode << "," << cut;
+    }
+  }
+}
+
+TEST(ZplFields, Code128DataToInvocationCodes) {
+  Zpl z;
+  // Start B, A, B, a greater-than sign and an underscore; "_" stays "_" so
+  // it prints as "_".
+  EXPECT_EQ(z.zpl.ConvertBarcodeData("^BAB>_", 104), ">:AB>0_");
+  EXPECT_EQ(z.zpl.ConvertBarcodeData("^A^1^2^3^A^B^C^S^^^x", 104), ">9>8>3>2>7>6>5>4><");
+  EXPECT_EQ(z.zpl.ConvertBarcodeData("^C1234", 104), ">;1234");
+  EXPECT_EQ(z.zpl.ConvertBarcodeData("", 100), "");
+  EXPECT_EQ(z.zpl.ConvertBarcodeData("AB", 102), ">:AB");
+  // Automatic sets: digits go in set C.
+  EXPECT_EQ(z.zpl.ConvertBarcodeData("12345678", 100), ">;12345678");
+}
+
+TEST(ZplFields, GoldenFieldCommands) {
+  Zpl z;
+  PrnBarcodeField code39;
+  code39.btype = 1;
+  code39.module_width = 1000;  // 2 dots at 203 dpi
+  code39.ratio = 300;
+  code39.bar_height = 1000;  // 80 dots
+  code39.value = "ABC-1";
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 10, 20, code39, 0); }),
+            "\x0F^FO10,20^BY2,3.0^B3N,N,80,Y,N^FDABC-1^FS");
+
+  PrnBarcodeField c128 = code39;
+  c128.btype = 2;
+  c128.ratio = 250;
+  c128.rotation = 1;
+  c128.readable = 1;
+  c128.value = "A_1";
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 10, 20, c128, 0); }),
+            "\x0F^FO10,20^BY2,2.5^BCB,80,N^FD>:A_1^FS");
+
+  PrnBarcodeField ean = code39;
+  ean.btype = 3;
+  ean.value = "6901234567892";
+  // m = 2, text allowance 18, origin moved 18 dots right for the leading digit.
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 10, 20, ean, 0); }),
+            "\x0F^FO28,20^BY2^BEN,62,Y^FD690123456789^FS");
+  ean.rotation = 2;
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 10, 20, ean, 0); }),
+            "\x0F^FO28,38^BY2^BEI,62,Y^FD690123456789^FS");
+
+  PrnBarcodeField serial = code39;
+  serial.variation = 1;
+  serial.serial_increment = 2;
+  serial.value = "0001";
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 0, 0, serial, 1); }),
+            "\x0F^FO0,0^BY2,3.0^B3N,N,80,Y,N^SN0001,2,Y^FS");
+
+  PrnBarcodeField qr = code39;
+  qr.btype = 11;  // drawn as a graphic, never here
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 0, 0, qr, 0); }), "");
+
+  PrnTextField font;
+  font.font_code = "0";
+  font.rotation = 2;
+  font.cell_height = 30;
+  font.cell_width = 20;
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitTextField(s, 100, 50, font, "Hello", 0); }),
+            "\x0F^FO100,48^A0I,30,20^FDHello^FS");
+  font.rotation = 0;
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitTextField(s, 100, 50, font, "Hello", 0); }),
+            "\x0F^FO100,55^A0N,30,20^FDHello^FS");
+  font.font_code = "D";
+  font.rotation = 3;
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitTextField(s, 100, 50, font, "x", 0); }),
+            "\x0F^FO100,50^ADR,30,20^FDx^FS");
+  font.font_code.clear();
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitTextField(s, 100, 50, font, "x", 0); }), "");
+
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitLine(s, 5, 6, 300, 4, 1); }), "\x0F^FO5,6^GB300,0,4");
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitLine(s, 5, 6, 4, 300, 0); }), "\x0F^FO5,6^GB0,300,4");
+  // A 0.5 mm border is 4 dots at 203 dpi.
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBox(s, 5, 6, 200, 100, 50); }), "\x0F^FO5,6^GB200,100,4");
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitGraphic(s, 7, 8, "G0001"); }), "\x0F^FO7,8^XGG0001");
+}
+
+TEST(ZplFields, ControlCharactersInDataAreSentAsFieldHex) {
+  const struct {
+    std::string data;
+    const char* expected;
+  } cases[] = {
+      {"plain_text", "^FDplain_text^FS"},
+      {"^XZ~JR", "^FH_^FD_5EXZ_7EJR^FS"},
+      {"a_b^c", "^FH_^FDa_5Fb_5Ec^FS"},
+      {std::string("x\x0Fy"), "^FH_^FDx_0Fy^FS"},
+      {"^FS^XA^PQ999", "^FH_^FD_5EFS_5EXA_5EPQ999^FS"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CZPLPrinter::DataCommand(c.data, false, 1), c.expected) << c.data;
+  EXPECT_EQ(CZPLPrinter::DataCommand("1~0", true, 3), "^FH_^SN1_7E0,3,Y^FS");
+
+  Zpl z;
+  PrnBarcodeField c128;
+  c128.btype = 2;
+  c128.module_width = 1000;
+  c128.ratio = 300;
+  c128.bar_height = 1000;
+  c128.value = "A~B_C";
+  // "~" goes as field hexadecimal; "_" then has to be escaped too.
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 0, 0, c128, 0); }),
+            "\x0F^FO0,0^BY2,3.0^BCN,80,Y^FH_^FD>:A_7EB_5FC^FS");
+}
+
+TEST(ZplGraphics, EncodingOfRows) {
+  // 12 dots wide: two bytes per row, the last four bits cleared.
+  platform::MonoBitmap bitmap(12, 3);
+  bitmap.Clear(true);  // every dot dark
+  EXPECT_EQ(CZPLPrinter::EncodeGraphicData(bitmap, false), "6,2,FFF0FFF0FFF0");
+  EXPECT_EQ(CZPLPrinter::EncodeGraphicData(bitmap, true), "6,2,IF,::");
+  bitmap.Clear(false);  // white: each row ","
+  EXPECT_EQ(CZPLPrinter::EncodeGraphicData(bitmap, true), "6,2,,::");
+
+  platform::MonoBitmap wide(1608, 2);  // 201 bytes, 402 digits per row
+  wide.FillRect(0, 0, 1600, 1, true);  // 400 F then two 0
+  wide.FillRect(0, 1, 8, 2, true);     // FF then 400 zeros
+  EXPECT_EQ(CZPLPrinter::EncodeGraphicData(wide, true), "402,201,zF,HF,");
+  platform::MonoBitmap runs(256, 1);    // 64 digits
+  runs.FillRect(0, 0, 4, 1, true);      // one F, 62 zeros
+  runs.FillRect(252, 0, 256, 1, true);  // ... ending in F
+  EXPECT_EQ(CZPLPrinter::EncodeGraphicData(runs, true), "32,32,GFiH0!");
+  EXPECT_EQ(CZPLPrinter::EncodeGraphicData(platform::MonoBitmap(), true), "0,0,");
+
+  Zpl z;
+  z.zpl.job.graphics_compressed = 1;
+  platform::MonoBitmap dot(8, 1);
+  dot.SetDark(0, 0);
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.DownloadGraphic(s, "R:G1.GRF", dot); }), "~DGR:G1.GRF,1,1,G8,");
+}

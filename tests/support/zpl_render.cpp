@@ -1,0 +1,114 @@
+#include "tests/support/zpl_render.h"
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/ReadBarcode.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "tests/support/test_env.h"
+
+namespace kvztest {
+
+namespace {
+
+std::string ToolsDir() {
+  return std::string(KVZ_SOURCE_DIR) + "/tests/tools";
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string Run(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    *status = -1;
+    return out;
+  }
+  std::array<char, 256> buf{};
+  while (fgets(buf.data(), buf.size(), pipe) != nullptr) out += buf.data();
+  *status = pclose(pipe);
+  return out;
+}
+
+bool ReadPng(const std::string& path, GreyImage& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_GRAY;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.assign(PNG_IMAGE_SIZE(png), 255);
+  png_color background{255, 255, 255};
+  if (!png_image_finish_read(&png, &background, image.pixels.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZplRendererAvailable(std::string* why) {
+  int status = 0;
+  Run("node --version >/dev/null 2>&1", &status);
+  if (status != 0) {
+    if (why != nullptr) *why = "Node.js is not installed";
+    return false;
+  }
+  if (!Exists(ToolsDir() + "/node_modules/zpl-renderer-js/package.json")) {
+    if (why != nullptr) *why = "zpl-renderer-js is not installed (run scripts/setup)";
+    return false;
+  }
+  return true;
+}
+
+std::vector<GreyImage> RenderZpl(const std::string& zpl, double width_mm, double height_mm, int dots_per_mm) {
+  std::vector<GreyImage> images;
+  const std::string dir = MakeTempDir("zpl");
+  if (!WriteFileBytes(dir + "/job.zpl", zpl)) return images;
+  int status = 0;
+  char size[96];
+  std::snprintf(size, sizeof size, " %g %g %d", width_mm, height_mm, dots_per_mm);
+  std::string out = Run(
+      "node '" + ToolsDir() + "/zpl_render.cjs' '" + dir + "/job.zpl' '" + dir + "/label'" + size, &status);
+  if (status != 0) return images;
+  const int count = std::atoi(out.c_str());
+  for (int i = 0; i < count; ++i) {
+    GreyImage image;
+    if (!ReadPng(dir + "/label-" + std::to_string(i) + ".png", image)) return {};
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+std::vector<FoundCode> DecodeAllCodes(const GreyImage& image) {
+  std::vector<FoundCode> found;
+  ZXing::DecodeHints hints;
+  hints.setTryHarder(true);
+  hints.setTryRotate(true);
+  ZXing::Results results =
+      ZXing::ReadBarcodes({image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum}, hints);
+  for (const ZXing::Result& r : results) {
+    if (!r.isValid()) continue;
+    FoundCode code;
+    code.format = ZXing::ToString(r.format());
+    code.text = r.text();
+    code.left = std::min({r.position().topLeft().x, r.position().bottomLeft().x, r.position().topRight().x,
+                          r.position().bottomRight().x});
+    code.top = std::min({r.position().topLeft().y, r.position().bottomLeft().y, r.position().topRight().y,
+                         r.position().bottomRight().y});
+    found.push_back(std::move(code));
+  }
+  return found;
+}
+
+}  // namespace kvztest
