@@ -7,9 +7,13 @@
 
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
+#include "engine/document/fonts_enum.h"
+#include "engine/document/view_info.h"
 #include "engine/document/xml_helpers.h"
 #include "engine/document/xml_load.h"
 #include "engine/objects/draw_factory.h"
+#include "engine/objects/object_services.h"
+#include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/device_context.h"
 #include "tests/support/test_env.h"
@@ -411,6 +415,103 @@ TEST(DrawTextDraw, OutputAndScreenPaintInk) {
   }
   EXPECT_GT(light, 10);
   EXPECT_GT(darkInBox, light);
+}
+
+TEST(DrawTextPrinter, MarkersFittingAndResidentFonts) {
+  TextDoc d(u"12");
+  CFontsEnum fonts;
+  fonts.SetResolutionSource([] { return FontResolution{203, 203}; });
+  fonts.ReadInstalledFaces();
+  fonts.AddPrinterFonts(1, 203, u"", 0);
+  AttachObjectServices(&d.doc, {nullptr, &fonts, nullptr});
+  struct Detach {
+    const CMVDocument* doc;
+    ~Detach() { DetachObjectServices(doc); }
+  } detach{&d.doc};
+  ASSERT_FALSE(fonts.Fonts().empty());
+  ASSERT_TRUE(fonts.Fonts().front()->IsOutlineFont());
+  const UString outline = fonts.Fonts().front()->GetFaceName();
+  CDrawText& t = *d.text;
+  CPageFormat& page = d.doc.m_pageFormat;
+
+  struct Case {
+    int lang;
+    std::uint32_t set;
+    int varKind, type, align;
+    const char16_t* face;
+    int marker;
+  } cases[] = {
+      {1, CPageFormat::kSetStoredForm, CVariable::kKeyboard, 1, 0, outline.c_str(), 6},
+      {1, CPageFormat::kSetStoredForm | CPageFormat::kSetDriverPrint, CVariable::kKeyboard, 1, 3,
+       outline.c_str(), -1},
+      {1, CPageFormat::kSetStoredForm, CVariable::kConstant, 1, 0, outline.c_str(), -1},
+      {0, CPageFormat::kSetStoredForm, CVariable::kKeyboard, 1, 0, outline.c_str(), -1},
+      {1, 0, CVariable::kConstant, 1, 3, u"Zebra Font A", 2},
+      {1, 0, CVariable::kConstant, 0, 3, u"Zebra Font A", -1},
+      {1, 0, CVariable::kConstant, 1, 2, u"Zebra Font A", -1},
+      {1, CPageFormat::kSetDriverPrint, CVariable::kConstant, 1, 3, u"Zebra Font A", -1},
+  };
+  for (const Case& c : cases) {
+    page.m_lang = c.lang;
+    page.m_set = c.set;
+    d.var->m_kind = c.varKind;
+    t.m_type = c.type;
+    t.m_align = c.align;
+    t.m_facename = c.face;
+    EXPECT_EQ(t.GetMarkerKind(), c.marker)
+        << platform::ToUtf8(c.face) << " lang " << c.lang << " set " << c.set;
+  }
+
+  // Fitting to the printer: an unknown face loses its width ratio, a
+  // resident font snaps its size.
+  t.m_facename = u"No Such Face";
+  t.m_fontWidth = 5000;
+  t.FitToPrinter(0);
+  EXPECT_EQ(t.m_fontWidth, 0);
+  t.m_facename = u"Zebra Font A";
+  t.m_height = 958;
+  const int snapped = fonts.FindFont(u"Zebra Font A")
+                          ->SnapDeviceFontSize(platform::MulDiv(958, 1, 10), FontResolution{203, 203});
+  t.FitToPrinter(0);
+  EXPECT_EQ(t.m_height, snapped);
+  // Arcs are drawn in outline faces only: a resident font makes a line.
+  t.m_type = 2;
+  t.ReloadContent();
+  EXPECT_EQ(t.m_type, 1);
+}
+
+TEST(DrawTextDraw, ScreenShowsEveryLayoutMode) {
+  for (int type : {0, 1, 2}) {
+    for (int mirror : {0, 1}) {
+      SCOPED_TRACE("type " + std::to_string(type) + " mirror " + std::to_string(mirror));
+      TextDoc d(u"AB\nCD");
+      d.text->m_type = type;
+      d.text->m_circr = 500;
+      d.text->m_style = mirror << 4;
+      d.text->m_fontStyle = mirror ? CDrawText::kFontInverse : 0;
+      d.text->ReloadContent();
+      CMVViewInfo view;
+      view.originX = view.originY = 0;
+      view.zoom = 100;
+      platform::Bitmap32 canvas(400, 200);
+      canvas.Fill(platform::Rgb(255, 255, 255));
+      {
+        platform::DeviceContext dc(canvas);
+        d.text->Draw(dc, &view);
+      }
+      int ink = 0, light = 0;
+      platform::Rect box{d.text->m_rect.left, d.text->m_rect.top, d.text->m_rect.right,
+                         d.text->m_rect.bottom};
+      view.ModelToDevice(box, false);
+      for (int y = std::max(box.top, 0); y < std::min(box.bottom, 200); ++y) {
+        for (int x = std::max(box.left, 0); x < std::min(box.right, 400); ++x) {
+          (canvas.GetPixel(x, y) == platform::Rgb(255, 255, 255) ? light : ink)++;
+        }
+      }
+      EXPECT_GT(ink, 10);
+      EXPECT_GT(light, 0);
+    }
+  }
 }
 
 }  // namespace
