@@ -58,10 +58,8 @@ void CDrawGroup::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, 
   for (auto& child : m_children) child->DrawOutput(dc, label, offset, preview);
 }
 
-std::unique_ptr<CDrawObj> CDrawGroup::Clone() const {
-  auto copy = std::make_unique<CDrawGroup>(m_rect);
-  copy->CopyFrom(*this);
-  return copy;
+std::unique_ptr<CDrawObj> CDrawGroup::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawGroup>(rect);
 }
 
 void CDrawGroup::CopyFrom(const CDrawObj& source) {

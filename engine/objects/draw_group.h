@@ -28,7 +28,7 @@ class CDrawGroup : public CDrawObj {
   int HitTest(LabelPoint, const CMVViewInfo*, bool) const override { return 0; }
   void MoveTo(const LabelRect&, CMVViewInfo* = nullptr) override {}
   void ReloadContent() override;
-  std::unique_ptr<CDrawObj> Clone() const override;
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   // Copies the base fields; children are copied pairwise onto existing
   // children (std::invalid_argument when this group has fewer), or cloned
   // when this group has none.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/document/label_format.h"
 #include "engine/document/page_format.h"
 #include "engine/document/view_info.h"
 #include "platform/base/muldiv.h"
@@ -55,10 +56,9 @@ platform::ColorRef CDrawLine::DrawColor(bool screen) const {
   return color ? m_color : platform::Rgb(0, 0, 0);
 }
 
-void CDrawLine::GetBoundsForDC(const platform::DeviceContext* dc, const CLabelNo* /*label*/,
-                               platform::Rect& out, int /*flag*/) const {
+LabelRect CDrawLine::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* /*label*/, int /*flag*/) const {
   const LabelRect n = m_rect.Normalized();
-  out = RectToDevice(n, dc);
+  platform::Rect out = RectToDevice(n, dc);
   // The size converted as a size, so rounding of the two edges does not
   // change it.
   const LabelSize size = SizeToDevice(n.right - n.left, n.bottom - n.top, dc);
@@ -68,6 +68,7 @@ void CDrawLine::GetBoundsForDC(const platform::DeviceContext* dc, const CLabelNo
     const platform::Point o = DiagonalBandOffsets(out, SizeToDevice(m_lineWidth, m_lineWidth, dc).cx);
     out.Inflate(o.x, o.y);
   }
+  return {out.left, out.top, out.right, out.bottom};
 }
 
 void CDrawLine::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
@@ -79,10 +80,9 @@ void CDrawLine::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
 }
 
 platform::HBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
-  platform::Rect bounds;
-  GetBoundsForDC(nullptr, label, bounds, 1);
-  const int w = bounds.Width(), h = bounds.Height();
-  if (w <= 0 || h <= 0) return nullptr;
+  const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  if (!IsRenderableSize(w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);
   if (m_way == kVertical || m_way == kHorizontal) {
     bits.Clear(true);
@@ -154,12 +154,13 @@ void CDrawLine::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
 void CDrawLine::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*/, platform::Point offset,
                            bool preview) {
   const platform::ColorRef color = DrawColor(false);
-  platform::Rect box = RectToDevice(m_rect, &dc);
+  const DeviceMetrics metrics = MetricsOf(dc);
+  platform::Rect box = RectToDevice(m_rect, &metrics);
   box.Offset(offset.x, offset.y);
   platform::Pen oldPen = dc.SelectPen(platform::Pen::Null());
   platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Solid(color));
   if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
-    const auto band = DiagonalBand(box, SizeToDevice(m_lineWidth, m_lineWidth, &dc).cx, m_way);
+    const auto band = DiagonalBand(box, SizeToDevice(m_lineWidth, m_lineWidth, &metrics).cx, m_way);
     const int oldMode = dc.SetPolyFillMode(platform::kWinding);
     dc.Polygon(band.data(), static_cast<int>(band.size()));
     dc.SetPolyFillMode(oldMode);
@@ -254,10 +255,8 @@ int CDrawLine::GetHandleCursor(int n) const {
   return CDrawObj::GetHandleCursor(BaseHandle(n));
 }
 
-std::unique_ptr<CDrawObj> CDrawLine::Clone() const {
-  auto copy = std::make_unique<CDrawLine>(m_rect);
-  copy->CopyFrom(*this);
-  return copy;
+std::unique_ptr<CDrawObj> CDrawLine::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawLine>(rect);
 }
 
 void CDrawLine::CopyFrom(const CDrawObj& source) {

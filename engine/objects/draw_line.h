@@ -28,8 +28,10 @@ class CDrawLine : public CDrawObj {
   explicit CDrawLine(const LabelRect& rect);
   ~CDrawLine() override;
 
-  void GetBoundsForDC(const platform::DeviceContext* dc, const CLabelNo* label, platform::Rect& out,
-                      int flag) const override;
+  // The normalised rectangle with its exact converted size; a diagonal's
+  // extent includes its band.
+  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
+                           int flag = 0) const override;
   void Rotate(int n, int cx, int cy, const LabelRect* labelRect) override;
   int GetValueVariation() override { return 0; }
   platform::HBitmap RenderBitmap(const CLabelNo* label, int flag) override;
@@ -44,7 +46,7 @@ class CDrawLine : public CDrawObj {
   void MoveHandleTo(int, int, int, int = 0, CMVViewInfo* = nullptr) override {}
   // The normalised rectangle grown by the band offsets of the line width.
   LabelRect GetRect() const override;
-  std::unique_ptr<CDrawObj> Clone() const override;
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
   int LoadXml(pugi::xml_node element) override;

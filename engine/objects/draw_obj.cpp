@@ -4,9 +4,10 @@
 
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
+#include "engine/document/label_format.h"
+#include "engine/document/label_layer.h"
 #include "engine/document/view_info.h"
 #include "engine/document/xml_helpers.h"
-#include "engine/objects/draw_group.h"
 #include "engine/objects/marker_glyphs.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
@@ -43,6 +44,38 @@ CDrawObj::CDrawObj() = default;
 CDrawObj::CDrawObj(const LabelRect& rect) : m_rect(rect) {}
 
 CDrawObj::~CDrawObj() = default;
+
+void CDrawObj::Refresh() {
+  ReloadContent();
+  if (m_parentGroup != nullptr) m_parentGroup->Refresh();
+}
+
+LabelRect CDrawObj::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* /*label*/, int /*flag*/) const {
+  const platform::Rect r = RectToDevice(m_rect, dc);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+std::unique_ptr<CDrawObj> CDrawObj::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawObj>(rect);
+}
+
+std::unique_ptr<CDrawObj> CDrawObj::Clone() const {
+  std::unique_ptr<CDrawObj> copy = NewOfSameClass(m_rect);
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
+  std::unique_ptr<CDrawObj> copy = Clone();
+  copy->m_layer = &layer;
+  if (CMVDocument* doc = layer.Document()) {
+    copy->m_id = doc->m_pageFormat.m_maxid;
+    if (doc->m_pageFormat.m_maxid < INT32_MAX) ++doc->m_pageFormat.m_maxid;
+  }
+  CDrawObj* raw = copy.get();
+  layer.m_objects.push_back(std::move(copy));
+  return raw;
+}
 
 int CDrawObj::LoadXml(pugi::xml_node element) {
   XmlReadIntAttr(element, "id", m_id);
@@ -265,22 +298,22 @@ const CLabelFormat& DefaultLabelFormat() {
 
 }  // namespace
 
-platform::Rect CDrawObj::RectToDevice(const LabelRect& rect, const platform::DeviceContext* dc) const {
+DeviceMetrics CDrawObj::MetricsOf(const platform::DeviceContext& dc) {
+  return {dc.dpiX(), dc.dpiY(), 0, 0};
+}
+
+platform::Rect CDrawObj::RectToDevice(const LabelRect& rect, const DeviceMetrics* dc) const {
   const CLabelFormat* format = LabelFormat();
   if (format == nullptr) format = &DefaultLabelFormat();
   LabelRect r = rect.Normalized();
-  DeviceMetrics metrics;
-  if (dc != nullptr) metrics = {dc->dpiX(), dc->dpiY(), 0, 0};
-  format->RectToDevice(r.left, r.top, r.right, r.bottom, dc != nullptr ? &metrics : nullptr);
+  format->RectToDevice(r.left, r.top, r.right, r.bottom, dc);
   return ToDeviceRect(r);
 }
 
-LabelSize CDrawObj::SizeToDevice(int w, int h, const platform::DeviceContext* dc) const {
+LabelSize CDrawObj::SizeToDevice(int w, int h, const DeviceMetrics* dc) const {
   const CLabelFormat* format = LabelFormat();
   if (format == nullptr) format = &DefaultLabelFormat();
-  DeviceMetrics metrics;
-  if (dc != nullptr) metrics = {dc->dpiX(), dc->dpiY(), 0, 0};
-  format->SizeToDevice(w, h, dc != nullptr ? &metrics : nullptr);
+  format->SizeToDevice(w, h, dc);
   return {w, h};
 }
 
@@ -329,16 +362,6 @@ pugi::xml_node ObjectDataElement(pugi::xml_node drawobj, const char* name) {
   pugi::xml_node child = drawobj.child(name);
   if (!child) child = drawobj.append_child(name);
   return child;
-}
-
-void CDrawObj::GetBoundsForDC(const platform::DeviceContext* dc, const CLabelNo* /*label*/,
-                              platform::Rect& out, int /*flag*/) const {
-  out = RectToDevice(m_rect, dc);
-}
-
-void CDrawObj::Refresh() {
-  ReloadContent();
-  if (m_parentGroup != nullptr) m_parentGroup->Refresh();
 }
 
 platform::HBitmap CDrawObj::RenderBitmap(const CLabelNo* /*label*/, int /*flag*/) {
@@ -420,25 +443,4 @@ int CDrawObj::HitTest(LabelPoint point, const CMVViewInfo* view, bool handles) c
     return 0;
   }
   return HitTestBody(point);
-}
-
-std::unique_ptr<CDrawObj> CDrawObj::Clone() const {
-  auto copy = std::make_unique<CDrawObj>(m_rect);
-  copy->CopyFrom(*this);
-  return copy;
-}
-
-CDrawObj* CDrawObj::PlaceInLayer(std::unique_ptr<CDrawObj> copy, CLabelLayer& layer) {
-  copy->m_layer = &layer;
-  if (CMVDocument* doc = layer.m_document) {
-    copy->m_id = doc->m_pageFormat.m_maxid;
-    if (doc->m_pageFormat.m_maxid < INT32_MAX) ++doc->m_pageFormat.m_maxid;
-  }
-  CDrawObj* raw = copy.get();
-  layer.m_objects.push_back(std::move(copy));
-  return raw;
-}
-
-CDrawObj* CDrawObj::CloneToLayer(CLabelLayer& layer) const {
-  return PlaceInLayer(Clone(), layer);
 }

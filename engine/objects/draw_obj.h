@@ -138,10 +138,11 @@ class CDrawObj {
 
   // ---- Geometry, drawing and output ----
 
-  // The object's extent in device units of the context, or in printer dots
-  // of the page format without one.
-  virtual void GetBoundsForDC(const platform::DeviceContext* dc, const CLabelNo* label, platform::Rect& out,
-                              int flag) const;
+  // The object's extent (normalised) in device units of a device, or in
+  // printer dots of the page format without one. The label number and the
+  // flag serve objects whose extent depends on their value.
+  virtual LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
+                                   int flag = 0) const;
   // Reads the common attributes; a missing attribute leaves its field.
   // Returns 0.
   virtual int LoadXml(pugi::xml_node element);
@@ -201,12 +202,15 @@ class CDrawObj {
   virtual void MoveHandleTo(int n, int x, int y, int keyFlags = 0, CMVViewInfo* view = nullptr);
   virtual LabelRect GetRect() const { return m_rect; }
 
-  // A copy of the object without a layer list: it keeps this object's id
-  // and layer. Each class makes its own kind.
-  virtual std::unique_ptr<CDrawObj> Clone() const;
-  // A copy appended to a layer's object list, with the layer's next object
-  // id; owned by the layer.
-  CDrawObj* CloneToLayer(CLabelLayer& layer) const;
+  // A copy of the same class made from this object's rectangle and
+  // CopyFrom; it keeps this object's id and layer and is in no list.
+  std::unique_ptr<CDrawObj> Clone() const;
+  // The same copy appended to a layer's objects: it belongs to that layer
+  // and takes the next id of the page format's counter, which then grows
+  // by one. Returns the copy, owned by the layer.
+  CDrawObj* CloneInto(CLabelLayer& layer) const;
+  // A new, empty object of this object's class with the given rectangle.
+  virtual std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const;
   // Copies kind, id, style, rectangle, layer, rotation, caption and the
   // alignments (not the name, variables or parent group).
   virtual void CopyFrom(const CDrawObj& source);
@@ -253,8 +257,6 @@ class CDrawObj {
   int m_tvalign = 0;
 
  protected:
-  // Places a fresh copy in a layer as CloneToLayer does.
-  static CDrawObj* PlaceInLayer(std::unique_ptr<CDrawObj> copy, CLabelLayer& layer);
   // The tracker of barcode, text, group and RFID objects: a dotted outline
   // (grey for an object that is not printed, red otherwise) for states 2
   // to 4, then the base tracker.
@@ -270,8 +272,10 @@ class CDrawObj {
   static int ScreenLength(const CMVViewInfo* view, int length);
   // The normalised rectangle in device units of the context (printer dots
   // without one), and a length or size likewise.
-  platform::Rect RectToDevice(const LabelRect& rect, const platform::DeviceContext* dc) const;
-  LabelSize SizeToDevice(int w, int h, const platform::DeviceContext* dc) const;
+  platform::Rect RectToDevice(const LabelRect& rect, const DeviceMetrics* dc) const;
+  LabelSize SizeToDevice(int w, int h, const DeviceMetrics* dc) const;
+  // The resolution of a device context as the label format converts by it.
+  static DeviceMetrics MetricsOf(const platform::DeviceContext& dc);
 };
 
 // The class data element of a "drawobj" element: the first child of that
@@ -282,6 +286,19 @@ pugi::xml_node ObjectDataElement(pugi::xml_node drawobj, const char* name);
 const char16_t* RotationName(int rotation);
 // Quarter-turn code of a name, without regard to case; 0 for anything else.
 int ParseRotationName(platform::UStringView name);
+
+// The largest bitmap an object draws into, in pixels (a label 340 mm
+// square at 600 dots per inch), and the longest side the rasteriser takes.
+// A damaged template's absurd rectangle gives no bitmap rather than
+// exhausting memory.
+constexpr long long kMaxRenderPixels = 1LL << 26;
+constexpr int kMaxRenderSide = 32767;
+// True when a w x h bitmap may be made: both sides positive and within the
+// limits above.
+inline bool IsRenderableSize(int w, int h) {
+  return w > 0 && h > 0 && w <= kMaxRenderSide && h <= kMaxRenderSide &&
+         static_cast<long long>(w) * h <= kMaxRenderPixels;
+}
 
 // The system's rectangle union: a rectangle of zero width or height, or a
 // reversed one, counts as empty and adds nothing; two empty ones give an

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/document/label_format.h"
 #include "engine/document/page_format.h"
 #include "engine/document/view_info.h"
 #include "platform/base/muldiv.h"
@@ -119,24 +120,24 @@ void CDrawRect::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
 void CDrawRect::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*/, platform::Point offset,
                            bool /*preview*/) {
   const bool printerColor = QueryCapability(4, 0) == 1;
+  const DeviceMetrics metrics = MetricsOf(dc);
   platform::Pen oldPen =
-      dc.SelectPen({platform::PenStyle::kInsideFrame, SizeToDevice(m_lineWidth, m_lineWidth, &dc).cx,
+      dc.SelectPen({platform::PenStyle::kInsideFrame, SizeToDevice(m_lineWidth, m_lineWidth, &metrics).cx,
                     printerColor ? m_lineColor : platform::Rgb(0, 0, 0)});
   platform::Brush oldBrush = dc.SelectBrush(
       (m_fill == 1 && printerColor) ? platform::Brush::Solid(m_fillColor) : platform::Brush::Null());
-  platform::Rect box = RectToDevice(m_rect, &dc);
+  platform::Rect box = RectToDevice(m_rect, &metrics);
   box.Offset(offset.x, offset.y);
-  const LabelSize round = SizeToDevice(m_roundness[0], m_roundness[1], &dc);
+  const LabelSize round = SizeToDevice(m_roundness[0], m_roundness[1], &metrics);
   DrawShape(dc, box, QueryCapability(5, 0) == 1, round.cx, round.cy);
   dc.SelectBrush(oldBrush);
   dc.SelectPen(oldPen);
 }
 
 platform::HBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
-  platform::Rect bounds;
-  GetBoundsForDC(nullptr, label, bounds, 1);
-  const int w = bounds.Width(), h = bounds.Height();
-  if (w <= 0 || h <= 0) return nullptr;
+  const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  if (!IsRenderableSize(w, h)) return nullptr;
   const CPageFormat* page = PageFormat();
   const int dpiX = page ? page->m_dpix : 600, dpiY = page ? page->m_dpiy : 600;
   platform::MonoBitmap bits(w, h);
@@ -215,10 +216,8 @@ void CDrawRect::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* vie
   MoveTo(r, view);
 }
 
-std::unique_ptr<CDrawObj> CDrawRect::Clone() const {
-  auto copy = std::make_unique<CDrawRect>(m_rect);
-  copy->CopyFrom(*this);
-  return copy;
+std::unique_ptr<CDrawObj> CDrawRect::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawRect>(rect);
 }
 
 void CDrawRect::CopyFrom(const CDrawObj& source) {

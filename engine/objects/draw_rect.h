@@ -26,7 +26,7 @@ class CDrawRect : public CDrawObj {
   bool Intersects(const LabelRect& rect) const override;
   // Key flag kKeyShift keeps the sides equal while a corner is dragged.
   void MoveHandleTo(int n, int x, int y, int keyFlags = 0, CMVViewInfo* view = nullptr) override;
-  std::unique_ptr<CDrawObj> Clone() const override;
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
   int LoadXml(pugi::xml_node element) override;

@@ -32,8 +32,9 @@ int CDrawRetained::SaveXml(pugi::xml_node element) const {
   if (!kept) return CDrawObj::SaveXml(element);
   for (pugi::xml_attribute a = kept.first_attribute(); a; a = a.next_attribute()) element.append_copy(a);
   for (pugi::xml_node c = kept.first_child(); c; c = c.next_sibling()) element.append_copy(c);
-  // Geometry may have been changed since reading (a turned layer); the
-  // common attributes that changed are written anew in their place.
+  // The common values may have changed since reading (a turned layer, a
+  // copy with a new id); those that changed are written anew in their
+  // place.
   if (m_id != m_readId) XmlSetAttr(element, "id", FormatIntText(m_id));
   if (m_name != m_readName) XmlSetAttr(element, "name", m_name);
   if (m_rect != m_readRect) {
@@ -51,15 +52,14 @@ std::vector<std::unique_ptr<CDrawObj>>* CDrawRetained::ChildObjects() {
   return m_kind == kGroup ? &m_children : nullptr;
 }
 
-std::unique_ptr<CDrawObj> CDrawRetained::Clone() const {
+std::unique_ptr<CDrawObj> CDrawRetained::NewOfSameClass(const LabelRect& rect) const {
   auto copy = std::make_unique<CDrawRetained>(m_kind);
-  copy->CopyFrom(*this);
+  copy->m_rect = rect;
   copy->m_element = m_element;
   copy->m_readId = m_readId;
   copy->m_readName = m_readName;
   copy->m_readRect = m_readRect;
   copy->m_readRotation = m_readRotation;
   copy->m_readStyle = m_readStyle;
-  for (const auto& child : m_children) copy->m_children.push_back(child->Clone());
   return copy;
 }

@@ -17,8 +17,8 @@ class CDrawRetained : public CDrawObj {
   int LoadXml(pugi::xml_node element) override;
   int SaveXml(pugi::xml_node element) const override;
   std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() override;
-  // A copy with the kept element and copies of the children.
-  std::unique_ptr<CDrawObj> Clone() const override;
+  // A copy keeps the element too, so it writes the same object.
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
 
  private:
   // The element as read, in compact XML text: a tree per object would cost

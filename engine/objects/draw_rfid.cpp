@@ -138,10 +138,8 @@ void CDrawRfid::ReloadContent() {
   }
 }
 
-std::unique_ptr<CDrawObj> CDrawRfid::Clone() const {
-  auto copy = std::make_unique<CDrawRfid>(m_rect);
-  copy->CopyFrom(*this);
-  return copy;
+std::unique_ptr<CDrawObj> CDrawRfid::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawRfid>(rect);
 }
 
 void CDrawRfid::CopyFrom(const CDrawObj& source) {

@@ -31,7 +31,7 @@ class CDrawRfid : public CDrawObj {
   // Sizes the rectangle to the shown text, keeping the corner where the
   // text starts.
   void ReloadContent() override;
-  std::unique_ptr<CDrawObj> Clone() const override;
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
   int LoadXml(pugi::xml_node element) override;

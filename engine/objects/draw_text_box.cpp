@@ -102,7 +102,9 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
   platform::DeviceContext* out = &dc;
   if (mirrored) {
     b = {0, 0, box.right - box.left, box.bottom - box.top};
-    if (b.right <= 0 || b.bottom <= 0) return;
+    // The image holds only the box; a box beyond any screen or page is not
+    // drawn rather than allocated.
+    if (!IsRenderableSize(b.right, b.bottom)) return;
     image.emplace(b.right, b.bottom);
     image->Fill(dc.bkColor());
     memory.emplace(*image, dc.dpiX(), dc.dpiY());

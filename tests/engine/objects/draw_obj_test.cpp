@@ -8,7 +8,6 @@
 #include "engine/document/label_format.h"
 #include "engine/document/xml_helpers.h"
 #include "engine/objects/draw_factory.h"
-#include "platform/gdi/device_context.h"
 
 namespace {
 
@@ -110,15 +109,15 @@ TEST(DrawObj, ClonesIntoALayerWithTheNextId) {
   CMVDocument doc;
   ASSERT_TRUE(
       doc.LoadFromXmlText(u"<r><labelform><paper maxid='40'/><labellayer><labelobjects>"
-                          u"<drawobj type='drawpicture' id='3' name='n' left='1' top='2' right='30' "
-                          u"bottom='40'><picture way='1'/></drawobj>"
+                          u"<drawobj type='drawline' id='3' name='n' left='1' top='2' right='30' "
+                          u"bottom='40'><line way='1'/></drawobj>"
                           u"</labelobjects></labellayer></labelform></r>"));
   CLabelLayer& layer = *doc.m_layers[0];
   const CDrawObj& source = *layer.m_objects[0];
   std::unique_ptr<CDrawObj> loose = source.Clone();
   EXPECT_EQ(loose->m_id, 3);
   EXPECT_EQ(loose->IsEqual(source), 1);
-  CDrawObj* placed = source.CloneToLayer(layer);
+  CDrawObj* placed = source.CloneInto(layer);
   ASSERT_EQ(layer.m_objects.size(), 2u);
   EXPECT_EQ(placed->m_id, 40);
   EXPECT_EQ(doc.m_pageFormat.m_maxid, 41);
@@ -127,18 +126,15 @@ TEST(DrawObj, ClonesIntoALayerWithTheNextId) {
   pugi::xml_document out;
   placed->SaveXml(out.append_child("drawobj"));
   EXPECT_EQ(XmlDocumentText(out, false),
-            "<drawobj type=\"drawpicture\" id=\"40\" name=\"\" left=\"1\" top=\"2\" right=\"30\" "
-            "bottom=\"40\"><picture way=\"1\"/></drawobj>");
+            "<drawobj type=\"drawline\" id=\"40\" name=\"\" left=\"1\" top=\"2\" right=\"30\" "
+            "bottom=\"40\" rotation=\"none\" style=\"0\" halign=\"0\" valign=\"0\" tpalign=\"0\" "
+            "tvalign=\"0\"><line way=\"1\" linewidth=\"30\" linecolor=\"0,0,0\"/></drawobj>");
 
   // Bounds in printer dots of the page format (600 dpi): normalised first.
   placed->m_rect = {2540, 2540, 0, 0};
-  platform::Rect bounds;
-  placed->GetBoundsForDC(nullptr, nullptr, bounds, 1);
-  EXPECT_EQ(bounds, (platform::Rect{0, 0, 600, 600}));
-  platform::Bitmap32 screenBits(4, 4);
-  platform::DeviceContext screen(screenBits, 96, 96);
-  placed->GetBoundsForDC(&screen, nullptr, bounds, 1);
-  EXPECT_EQ(bounds, (platform::Rect{0, 0, 96, 96}));
+  EXPECT_EQ(placed->GetBoundsForDC(nullptr), (LabelRect{0, 0, 600, 600}));
+  DeviceMetrics screen{96, 96, 0, 0};
+  EXPECT_EQ(placed->GetBoundsForDC(&screen), (LabelRect{0, 0, 96, 96}));
 }
 
 TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {

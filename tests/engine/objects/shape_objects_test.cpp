@@ -304,8 +304,7 @@ TEST(ShapeRendering, SizesAndMirrorsAtEveryTurn) {
     for (int turn = 0; turn < 4; ++turn) {
       SCOPED_TRACE(testing::Message() << "kind " << obj->m_kind << " turn " << turn);
       obj->m_style = 0;
-      platform::Rect bounds;
-      obj->GetBoundsForDC(nullptr, nullptr, bounds, 1);
+      const LabelRect bounds = obj->GetBoundsForDC(nullptr, nullptr, 1);
       const LabelRect n = obj->m_rect.Normalized();
       int w = n.right - n.left, h = n.bottom - n.top;
       host.layer->m_labelFormat.SizeToDevice(w, h);
@@ -317,6 +316,8 @@ TEST(ShapeRendering, SizesAndMirrorsAtEveryTurn) {
       const platform::MonoBitmap plain = Render(*obj);
       EXPECT_EQ(plain.width(), w);
       EXPECT_EQ(plain.height(), h);
+      EXPECT_EQ(bounds.right - bounds.left, w);
+      EXPECT_EQ(bounds.bottom - bounds.top, h);
       EXPECT_FALSE(kvztest::InkOf(plain).empty);
       for (int mirror : {1, 2}) {
         obj->m_style = mirror << 4;
@@ -327,6 +328,26 @@ TEST(ShapeRendering, SizesAndMirrorsAtEveryTurn) {
       obj->Rotate(1, 900, 550, nullptr);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShapeRendering, AbsurdRectanglesGiveNoBitmap) {
+  kvztest::ObjectHost host;
+  CDrawRect& rect =
+      host.Add(std::make_unique<CDrawRect>(LabelRect{-2000000000, -2000000000, 2000000000, 2000000000}));
+  EXPECT_EQ(rect.RenderBitmap(nullptr, 1), nullptr);
+  CDrawLine& line = host.Add(std::make_unique<CDrawLine>(LabelRect{0, 0, 2000000000, 100}));
+  EXPECT_EQ(line.RenderBitmap(nullptr, 1), nullptr);
+  CDrawLine& empty = host.Add(std::make_unique<CDrawLine>(LabelRect{0, 0, 0, 0}));
+  EXPECT_EQ(empty.RenderBitmap(nullptr, 1), nullptr);
+  // A 200 mm label at 600 dots per inch still renders.
+  CDrawRect& big = host.Add(std::make_unique<CDrawRect>(LabelRect{0, 0, 20000, 20000}));
+  platform::UniqueBitmap bitmap(big.RenderBitmap(nullptr, 1));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->width(), 4724);
 }
 
 }  // namespace
