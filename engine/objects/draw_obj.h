@@ -21,7 +21,7 @@ class CMVDocument;
 class CMVViewInfo;
 class CPageFormat;
 class CVariable;
-class CDrawGroup;
+struct DeviceMetrics;
 
 namespace platform {
 class DeviceContext;
@@ -245,7 +245,9 @@ class CDrawObj {
   platform::UString m_name;
   std::vector<CVariable*> m_variables;
   CLabelLayer* m_layer = nullptr;
-  CDrawGroup* m_parentGroup = nullptr;
+  // The group object this object was copied into as a child; null for
+  // children read from a template.
+  CDrawObj* m_parentGroup = nullptr;
   // Working fields of a print run.
   int m_outputMode = 0;
   int m_variationClass = 0;

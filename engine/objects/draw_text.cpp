@@ -114,10 +114,8 @@ void CDrawText::DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc
 
 void CDrawText::MoveHandleTo(int /*n*/, int /*x*/, int /*y*/, int /*keyFlags*/, CMVViewInfo* /*view*/) {}
 
-std::unique_ptr<CDrawObj> CDrawText::Clone() const {
-  auto copy = std::make_unique<CDrawText>(m_rect);
-  copy->CopyFrom(*this);
-  return copy;
+std::unique_ptr<CDrawObj> CDrawText::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawText>(rect);
 }
 
 void CDrawText::CopyFrom(const CDrawObj& source) {

@@ -42,7 +42,8 @@ class CDrawText : public CDrawObj {
   void DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) override;
   // A text object is not resized by its handles: nothing happens.
   void MoveHandleTo(int n, int x, int y, int keyFlags = 0, CMVViewInfo* view = nullptr) override;
-  std::unique_ptr<CDrawObj> Clone() const override;
+  // A new text object on a rectangle (the first step of a copy).
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   // The base's fields, then every field of the text object but its lines.
   void CopyFrom(const CDrawObj& source) override;
   // 1 for this object or an equal text object (texts compared exactly).
@@ -75,8 +76,8 @@ class CDrawText : public CDrawObj {
   void FitToPrinter(int layer) override;
   // The rectangle the object covers for one label in the context's device
   // units, or printer dots without a context.
-  void GetBoundsForDC(const platform::DeviceContext* dc, const CLabelNo* label, platform::Rect& out,
-                      int flag) const override;
+  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
+                           int flag = 0) const override;
 
   // ---- Drawing (draw_text_draw.cpp) ----
 

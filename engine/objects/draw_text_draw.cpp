@@ -209,7 +209,8 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
   PaintJob job;
   job.value = GetLabelValue(label, flag);
   if (job.value.empty()) return;
-  GetBoundsForDC(&dc, label, job.box, flag);
+  const DeviceMetrics metrics = MetricsOf(dc);
+  job.box = ToDeviceRect(GetBoundsForDC(&metrics, label, flag));
   job.box.left += offset.x;
   job.box.right += offset.x;
   job.box.top += offset.y;
@@ -222,7 +223,7 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
   int dpiX = 0, dpiY = 0;
   PageDpi(*this, dpiX, dpiY);
   job.radius = platform::MulDiv(m_circr, DpiTimes10(dpiX), 25402);
-  job.fixedGap = SizeToDevice(m_spacing, m_spacing, &dc).cy;
+  job.fixedGap = SizeToDevice(m_spacing, m_spacing, &metrics).cy;
   CTextLineList lines;
   if (m_type == kTypeLines) {
     BreakIntoLines(job.value, job.font, lines);
@@ -244,8 +245,7 @@ platform::HBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
   job.value = GetLabelValue(label, flag);
   if (job.value.empty()) return nullptr;
   const platform::LogFont font = MakeLogFont(m_rotation * 900);
-  platform::Rect bounds;
-  GetBoundsForDC(nullptr, label, bounds, flag);
+  const platform::Rect bounds = ToDeviceRect(GetBoundsForDC(nullptr, label, flag));
   const int w = bounds.Width(), h = bounds.Height();
   if (w <= 0 || h <= 0) return nullptr;
   int dpiX = 0, dpiY = 0;

@@ -107,9 +107,9 @@ void CDrawText::FitToPrinter(int /*layer*/) {
   ReloadContent();
 }
 
-void CDrawText::GetBoundsForDC(const platform::DeviceContext* dc, const CLabelNo* label, platform::Rect& out,
-                               int flag) const {
-  out = RectToDevice(m_rect, dc);
+LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label, int flag) const {
+  platform::Rect out = RectToDevice(m_rect, dc);
+  const auto result = [&out] { return LabelRect{out.left, out.top, out.right, out.bottom}; };
   // The value depends on the label only; asking for it changes nothing.
   const UString value = const_cast<CDrawText*>(this)->GetLabelValue(label, flag);
   const platform::LogFont font = MakeLogFont(m_rotation * 900);
@@ -119,18 +119,19 @@ void CDrawText::GetBoundsForDC(const platform::DeviceContext* dc, const CLabelNo
     const int cx = (out.left + out.right) / 2, cy = (out.top + out.bottom) / 2;
     const int half = ext.cy + radius;
     out = {cx - half, cy - half, cx + half, cy + half};
-    return;
+    return result();
   }
   if (m_type != kTypeLines) {
     const LabelSize ext = MeasureTextExtent(value, font, m_charextra);
     out = SingleLineTextRect(out, m_rotation, m_align, ext.cx, ext.cy);
-    return;
+    return result();
   }
   CTextLineList lines;
   BreakIntoLines(value, font, lines);
   const int n = static_cast<int>(lines.size());
-  if (n <= 0) return;
+  if (n <= 0) return result();
   const int h = MeasureTextExtent(u"ABC", font, m_charextra).cy;
   const int gap = TextLineGap(m_spactype, h, SizeToDevice(m_spacing, m_spacing, dc).cy);
   out = BlockTextRect(out, m_rotation, m_tvalign, n * h + (n - 1) * gap);
+  return result();
 }

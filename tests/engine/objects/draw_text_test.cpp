@@ -311,8 +311,8 @@ TEST(DrawTextRender, SizeRotationAndMirroring) {
         t.m_rotation = rotation;
         t.m_fontStyle = inverse ? CDrawText::kFontInverse : 0;
         t.ReloadContent();
-        platform::Rect bounds;
-        t.GetBoundsForDC(nullptr, nullptr, bounds, 1);
+        const LabelRect r = t.GetBoundsForDC(nullptr, nullptr, 1);
+        const platform::Rect bounds{r.left, r.top, r.right, r.bottom};
         const platform::MonoBitmap plain = Render(t);
         ASSERT_FALSE(plain.empty());
         EXPECT_EQ(plain.width(), bounds.Width());
@@ -362,8 +362,8 @@ TEST(DrawTextRender, ChineseArcAndEmptyValues) {
   arc.text->m_circradian = 180;
   arc.text->m_circstart = 180;
   arc.text->ReloadContent();
-  platform::Rect bounds;
-  arc.text->GetBoundsForDC(nullptr, nullptr, bounds, 1);
+  const LabelRect r = arc.text->GetBoundsForDC(nullptr, nullptr, 1);
+  const platform::Rect bounds{r.left, r.top, r.right, r.bottom};
   EXPECT_EQ(bounds.Width(), bounds.Height());
   const platform::MonoBitmap ring = Render(*arc.text);
   ASSERT_FALSE(ring.empty());
@@ -403,7 +403,9 @@ TEST(DrawTextDraw, OutputAndScreenPaintInk) {
   {
     platform::DeviceContext dc(out, 203, 203);
     dc.FillSolidRect({0, 0, 800, 400}, platform::Rgb(255, 255, 255));
-    d.text->GetBoundsForDC(&dc, nullptr, box, 0);
+    const DeviceMetrics metrics{203, 203, 0, 0};
+    const LabelRect r = d.text->GetBoundsForDC(&metrics, nullptr, 0);
+    box = {r.left, r.top, r.right, r.bottom};
     d.text->DrawOutput(dc, nullptr, {0, 0}, false);
     dc.Flush();
   }
