@@ -17,6 +17,10 @@ namespace {
 
 constexpr platform::ColorRef kWhite = platform::Rgb(255, 255, 255);
 constexpr platform::ColorRef kBlack = platform::Rgb(0, 0, 0);
+// Limits of a printer bitmap: a side of 2 m at 1200 dpi and 64 M pixels
+// (8 MB at one bit per pixel).
+constexpr long long kMaxBitmapSide = 100000;
+constexpr long long kMaxBitmapPixels = 64LL << 20;
 
 // The characters of a value, a surrogate pair kept whole.
 std::vector<UString> SplitCharacters(UStringView value) {
@@ -152,8 +156,13 @@ void CDrawText::PaintContent(const PaintJob& job, platform::DeviceContext& dc) {
 }
 
 void CDrawText::PaintMirroredInverse(const PaintJob& job, platform::DeviceContext& dc) {
-  const int w = job.box.Width(), h = job.box.Height();
-  if (w <= 0 || h <= 0) return;
+  const long long wide = static_cast<long long>(job.box.right) - job.box.left;
+  const long long high = static_cast<long long>(job.box.bottom) - job.box.top;
+  if (wide <= 0 || high <= 0 || wide > kMaxBitmapSide || high > kMaxBitmapSide ||
+      wide * high > kMaxBitmapPixels) {
+    return;
+  }
+  const int w = static_cast<int>(wide), h = static_cast<int>(high);
   platform::Bitmap32 image(w, h);
   {
     platform::DeviceContext scratch(image, dc.dpiX(), dc.dpiY());
@@ -246,8 +255,15 @@ platform::HBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
   if (job.value.empty()) return nullptr;
   const platform::LogFont font = MakeLogFont(m_rotation * 900);
   const platform::Rect bounds = ToDeviceRect(GetBoundsForDC(nullptr, label, flag));
-  const int w = bounds.Width(), h = bounds.Height();
-  if (w <= 0 || h <= 0) return nullptr;
+  const long long wide = static_cast<long long>(bounds.right) - bounds.left;
+  const long long high = static_cast<long long>(bounds.bottom) - bounds.top;
+  // A bitmap that cannot be made (no area, or beyond any label: a damaged
+  // size in a template) gives no bitmap.
+  if (wide <= 0 || high <= 0 || wide > kMaxBitmapSide || high > kMaxBitmapSide ||
+      wide * high > kMaxBitmapPixels) {
+    return nullptr;
+  }
+  const int w = static_cast<int>(wide), h = static_cast<int>(high);
   int dpiX = 0, dpiY = 0;
   PageDpi(*this, dpiX, dpiY);
   const bool inverse = (m_fontStyle & kFontInverse) != 0;

@@ -2,6 +2,9 @@
 // printer dots, the design-time layout that keeps the rectangle in step
 // with the value, the adaptation to a newly chosen printer and the
 // rectangle the object covers for one label.
+#include <algorithm>
+#include <limits>
+
 #include "engine/document/document.h"
 #include "engine/document/fonts_enum.h"
 #include "engine/objects/draw_text.h"
@@ -12,6 +15,16 @@ using platform::UString;
 using platform::UStringView;
 
 namespace {
+
+// The square of half side `half` around (cx, cy), computed wide and kept in
+// the int range, so a damaged radius in a template cannot overflow.
+platform::Rect SquareAround(int cx, int cy, long long half) {
+  auto clamp = [](long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  return {clamp(cx - half), clamp(cy - half), clamp(cx + half), clamp(cy + half)};
+}
 
 // Horizontal printer resolution of an object's page format (600, a new page
 // format's, without one).
@@ -50,8 +63,8 @@ void CDrawText::ReloadContent() {
   if (m_type == kTypeArc) {
     const LabelSize abc = MeasureText(u"ABC", font, m_charextra);
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const int half = abc.cy + m_circr;
-    m_rect = {cx - half, cy - half, cx + half, cy + half};
+    const platform::Rect sq = SquareAround(cx, cy, static_cast<long long>(abc.cy) + m_circr);
+    m_rect = {sq.left, sq.top, sq.right, sq.bottom};
     return;
   }
   if (m_type != kTypeLines) {
@@ -117,8 +130,7 @@ LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* lab
     const LabelSize ext = MeasureTextExtent(value, font, m_charextra);
     const int radius = SizeToDevice(m_circr, m_circr, dc).cx;
     const int cx = (out.left + out.right) / 2, cy = (out.top + out.bottom) / 2;
-    const int half = ext.cy + radius;
-    out = {cx - half, cy - half, cx + half, cy + half};
+    out = SquareAround(cx, cy, static_cast<long long>(ext.cy) + radius);
     return result();
   }
   if (m_type != kTypeLines) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -374,6 +375,11 @@ TEST(DrawTextRender, ChineseArcAndEmptyValues) {
     for (int x = 0; x < ring.width(); ++x) lowerInk += ring.IsDark(x, y) ? 1 : 0;
   }
   EXPECT_LT(lowerInk, DarkCount(ring) / 4);
+
+  // A damaged radius gives no bitmap and no overflow.
+  arc.text->m_circr = std::numeric_limits<int>::max();
+  arc.text->ReloadContent();
+  EXPECT_EQ(arc.text->RenderBitmap(nullptr, 1), nullptr);
 
   TextDoc empty(u"");
   EXPECT_EQ(empty.text->RenderBitmap(nullptr, 1), nullptr);
