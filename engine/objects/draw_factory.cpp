@@ -6,6 +6,7 @@
 #include "engine/objects/draw_rect.h"
 #include "engine/objects/draw_retained.h"
 #include "engine/objects/draw_rfid.h"
+#include "engine/objects/draw_text.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
   switch (kind) {
     case 0:
       return nullptr;
+    case CDrawObj::kText:
+      return std::make_unique<CDrawText>();
     case CDrawObj::kLine:
       return std::make_unique<CDrawLine>();
     case CDrawObj::kRect:
