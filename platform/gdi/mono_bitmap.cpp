@@ -35,6 +35,152 @@ void MonoBitmap::FillRect(int x0, int y0, int x1, int y1, bool dark) {
     for (int x = x0; x < x1; ++x) SetDark(x, y, dark);
 }
 
-void MonoBitmap::Clear(bool dark) { std::fill(bits_.begin(), bits_.end(), dark ? 0x00 : 0xFF); }
+void MonoBitmap::Clear(bool dark) {
+  std::fill(bits_.begin(), bits_.end(), dark ? 0x00 : 0xFF);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::uint8_t MonoBitmap::Fetch8(int y, int x) const {
+  if (y < 0 || y >= height_ || x >= width_ || x <= -8) return 0xFF;
+  const std::uint8_t* r = row(y);
+  unsigned v;
+  if (x < 0) {
+    int shift = -x;
+    v = (0xFFu << (8 - shift)) | (static_cast<unsigned>(r[0]) >> shift);
+  } else {
+    int i = x >> 3, shift = x & 7;
+    v = static_cast<unsigned>(r[i]) << shift;
+    if (shift) v |= (i + 1 < stride_ ? r[i + 1] : 0xFFu) >> (8 - shift);
+  }
+  // Bits beyond the last pixel of the row are padding: force them light.
+  int valid = width_ - x;
+  if (valid < 8) v |= 0xFFu >> valid;
+  return static_cast<std::uint8_t>(v);
+}
+
+void MonoBitmap::BitBlt(int dx, int dy, int w, int h, const MonoBitmap& src, int sx, int sy, RasterOp rop) {
+  if (&src == this && RopUsesSource(rop)) {
+    MonoBitmap copy = src;
+    BitBlt(dx, dy, w, h, copy, sx, sy, rop);
+    return;
+  }
+  // Clip the destination; the source offsets follow.
+  int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
+  int x1 = std::min(dx + w, width_), y1 = std::min(dy + h, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* d = row(y);
+    int srcY = sy + (y - dy);
+    for (int b = x0 >> 3; b <= (x1 - 1) >> 3; ++b) {
+      int first = std::max(x0 - b * 8, 0), last = std::min(x1 - b * 8, 8);
+      std::uint8_t mask = static_cast<std::uint8_t>((0xFFu >> first) & (0xFFu << (8 - last)));
+      std::uint8_t s = RopUsesSource(rop) ? src.Fetch8(srcY, sx + (b * 8 - dx)) : 0xFF;
+      std::uint8_t r = ApplyRop<std::uint8_t>(rop, s, d[b]);
+      d[b] = static_cast<std::uint8_t>((d[b] & ~mask) | (r & mask));
+    }
+  }
+}
+
+void MonoBitmap::PatBlt(int x, int y, int w, int h, RasterOp rop) {
+  BitBlt(x, y, w, h, *this, 0, 0, rop);
+}
+
+namespace {
+
+// The 8 x 8 ordered-dither thresholds (Bayer), scaled to 0..255.
+constexpr std::uint8_t kBayer8[8][8] = {
+    {0, 128, 32, 160, 8, 136, 40, 168},   {192, 64, 224, 96, 200, 72, 232, 104},
+    {48, 176, 16, 144, 56, 184, 24, 152}, {240, 112, 208, 80, 248, 120, 216, 88},
+    {12, 140, 44, 172, 4, 132, 36, 164},  {204, 76, 236, 108, 196, 68, 228, 100},
+    {60, 188, 28, 156, 52, 180, 20, 148}, {252, 124, 220, 92, 244, 116, 212, 84}};
+
+// Source span [first, end) of destination index i when n source pixels map
+// onto m destination pixels; at least one pixel wide.
+void SourceSpan(int i, int n, int m, int& first, int& end) {
+  first = static_cast<int>(static_cast<long long>(i) * n / m);
+  end = static_cast<int>(static_cast<long long>(i + 1) * n / m);
+  if (end <= first) end = first + 1;
+}
+
+}  // namespace
+
+int DitherThreshold(int x, int y) {
+  return kBayer8[y & 7][x & 7];
+}
+
+void MonoBitmap::StretchBlt(int dx, int dy, int dw, int dh, const MonoBitmap& src, int sx, int sy, int sw,
+                            int sh, RasterOp rop, StretchMode mode) {
+  bool flipX = false, flipY = false;
+  if (dw < 0) {
+    dx += dw;
+    dw = -dw;
+    flipX = !flipX;
+  }
+  if (dh < 0) {
+    dy += dh;
+    dh = -dh;
+    flipY = !flipY;
+  }
+  if (sw < 0) {
+    sx += sw;
+    sw = -sw;
+    flipX = !flipX;
+  }
+  if (sh < 0) {
+    sy += sh;
+    sh = -sh;
+    flipY = !flipY;
+  }
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  if (!RopUsesSource(rop)) {
+    PatBlt(dx, dy, dw, dh, rop);
+    return;
+  }
+  // Only the visible part of the destination is computed.
+  int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
+  int x1 = std::min(dx + dw, width_), y1 = std::min(dy + dh, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  MonoBitmap scaled(x1 - x0, y1 - y0);
+  std::vector<int> colFirst(x1 - x0), colEnd(x1 - x0);
+  for (int x = x0; x < x1; ++x) {
+    int i = x - dx;
+    if (flipX) i = dw - 1 - i;
+    SourceSpan(i, sw, dw, colFirst[x - x0], colEnd[x - x0]);
+  }
+  for (int y = y0; y < y1; ++y) {
+    int j = y - dy;
+    if (flipY) j = dh - 1 - j;
+    int rowFirst, rowEnd;
+    SourceSpan(j, sh, dh, rowFirst, rowEnd);
+    for (int x = x0; x < x1; ++x) {
+      int cf = colFirst[x - x0], ce = colEnd[x - x0];
+      bool dark;
+      if (mode == StretchMode::kColorOnColor) {
+        int cx = static_cast<int>((2LL * (flipX ? dw - 1 - (x - dx) : x - dx) + 1) * sw / (2LL * dw));
+        int cy = static_cast<int>((2LL * j + 1) * sh / (2LL * dh));
+        dark = src.IsDark(sx + cx, sy + cy);
+      } else {
+        int darkCount = 0, total = 0;
+        for (int v = rowFirst; v < rowEnd; ++v)
+          for (int u = cf; u < ce; ++u) {
+            ++total;
+            if (src.IsDark(sx + u, sy + v)) ++darkCount;
+          }
+        if (mode == StretchMode::kBlackOnWhite) {
+          dark = darkCount > 0;
+        } else {
+          int level = 255 - darkCount * 255 / total;  // 0 black .. 255 white
+          dark = level <= DitherThreshold(x, y);
+          if (level == 255) dark = false;
+        }
+      }
+      if (dark) scaled.SetDark(x - x0, y - y0);
+    }
+  }
+  BitBlt(x0, y0, x1 - x0, y1 - y0, scaled, 0, 0, rop);
+}
 
 }  // namespace platform

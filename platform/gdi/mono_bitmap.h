@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi/raster.h"
+
 namespace platform {
 
 class MonoBitmap {
@@ -36,6 +38,24 @@ class MonoBitmap {
   void FillRect(int x0, int y0, int x1, int y1, bool dark);
   void Clear(bool dark = false);
 
+  // Combines the w x h block of src at (sx, sy) into this bitmap at (dx, dy)
+  // with a raster operation on the bits (set = light, so SRCAND keeps ink
+  // from both). Both sides are clipped; source pixels outside src read as
+  // light. src may be this bitmap.
+  void BitBlt(int dx, int dy, int w, int h, const MonoBitmap& src, int sx, int sy, RasterOp rop);
+  // Applies a raster operation without a source (DSTINVERT) to a block.
+  void PatBlt(int x, int y, int w, int h, RasterOp rop);
+  // Stretches the sw x sh block of src at (sx, sy) onto the dw x dh block at
+  // (dx, dy). A negative width or height mirrors that axis (the signs of
+  // source and destination combine). COLORONCOLOR takes the nearest source
+  // pixel, BLACKONWHITE keeps a dark pixel when any merged pixel is dark,
+  // HALFTONE averages and dithers.
+  void StretchBlt(int dx, int dy, int dw, int dh, const MonoBitmap& src, int sx, int sy, int sw, int sh,
+                  RasterOp rop, StretchMode mode);
+  // Eight bits of row y starting at bit x (may be negative); bits outside
+  // the row read as light.
+  std::uint8_t Fetch8(int y, int x) const;
+
   bool operator==(const MonoBitmap& other) const = default;
 
  private:
@@ -44,5 +64,9 @@ class MonoBitmap {
   int stride_ = 0;
   std::vector<std::uint8_t> bits_;
 };
+
+// Threshold (0..255) of the ordered dither at pixel (x, y): a grey level at or
+// below it becomes dark. Shared by every halftoning conversion.
+int DitherThreshold(int x, int y);
 
 }  // namespace platform

@@ -1,0 +1,221 @@
+#include "platform/fonts/font.h"
+
+#include <cairo-ft.h>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "platform/fonts/font_library.h"
+
+namespace platform {
+
+struct Font::Impl {
+  LogFont logFont;
+  TextMetrics metrics;
+  const FaceInfo* face = nullptr;
+  double em = 16;
+  double xScale = 1;
+  double angle = 0;
+  bool syntheticBold = false;
+  bool syntheticItalic = false;
+  cairo_font_options_t* options = nullptr;
+  std::mutex mutex;
+  // Per face: the upright font for measuring and the turned one for drawing.
+  std::map<const FaceInfo*, std::pair<cairo_scaled_font_t*, cairo_scaled_font_t*>> scaled;
+
+  ~Impl() {
+    for (auto& [face, fonts] : scaled) {
+      cairo_scaled_font_destroy(fonts.first);
+      if (fonts.second != fonts.first) cairo_scaled_font_destroy(fonts.second);
+    }
+    if (options) cairo_font_options_destroy(options);
+  }
+
+  // The upright (first) and turned (second) cairo fonts of a face.
+  std::pair<cairo_scaled_font_t*, cairo_scaled_font_t*> Fonts(const FaceInfo* f) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = scaled.find(f);
+    if (it != scaled.end()) return it->second;
+    cairo_font_face_t* cf = f->CairoFace(syntheticBold, syntheticItalic);
+    cairo_matrix_t size, ctm, turned;
+    cairo_matrix_init_scale(&size, em * xScale, em);
+    cairo_matrix_init_identity(&ctm);
+    cairo_scaled_font_t* upright = cairo_scaled_font_create(cf, &size, &ctm, options);
+    cairo_scaled_font_t* rotated = upright;
+    if (angle != 0) {
+      cairo_matrix_init_rotate(&turned, -angle);
+      cairo_matrix_t m;
+      cairo_matrix_multiply(&m, &size, &turned);
+      rotated = cairo_scaled_font_create(cf, &m, &ctm, options);
+    }
+    scaled[f] = {upright, rotated};
+    return {upright, rotated};
+  }
+};
+
+namespace {
+
+// Decodes the code point that starts at text[i]; sets units to 1 or 2.
+char32_t CodePointAt(std::u16string_view text, size_t i, int& units) {
+  char16_t c = text[i];
+  units = 1;
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    units = 2;
+    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  return c;
+}
+
+int RoundToInt(double v) {
+  return static_cast<int>(std::lround(v));
+}
+
+}  // namespace
+
+Font Font::Create(const LogFont& lf) {
+  int weight = lf.weight > 0 ? lf.weight : kFwNormal;
+  const FaceInfo* face = FontLibrary::Instance().Match(lf.faceName, weight, lf.italic);
+  if (!face) return Font();
+  auto impl = std::make_shared<Impl>();
+  impl->logFont = lf;
+  impl->face = face;
+  const double upem = face->unitsPerEm;
+  const double cell = face->winAscent + face->winDescent;
+  TextMetrics& m = impl->metrics;
+  if (lf.height < 0) {
+    impl->em = -static_cast<double>(lf.height);
+    m.ascent = RoundToInt(face->winAscent * impl->em / upem);
+    m.descent = RoundToInt(face->winDescent * impl->em / upem);
+  } else {
+    // A positive height is the cell (ascent plus descent).
+    int h = lf.height > 0 ? lf.height : 16;
+    impl->em = h * upem / cell;
+    m.ascent = RoundToInt(face->winAscent * h / cell);
+    m.descent = h - m.ascent;
+  }
+  m.height = m.ascent + m.descent;
+  m.internalLeading = std::max(0, m.height - RoundToInt(impl->em));
+  int gap =
+      face->hheaLineGap - ((face->winAscent + face->winDescent) - (face->hheaAscender - face->hheaDescender));
+  m.externalLeading = std::max(0, RoundToInt(gap * impl->em / upem));
+  double naturalAvg = face->avgCharWidth * impl->em / upem;
+  if (lf.width != 0 && naturalAvg > 0) {
+    impl->xScale = std::abs(lf.width) / naturalAvg;
+    m.aveCharWidth = std::abs(lf.width);
+  } else {
+    m.aveCharWidth = RoundToInt(naturalAvg);
+  }
+  m.maxCharWidth = RoundToInt(face->maxAdvance * impl->em * impl->xScale / upem);
+  m.weight = weight;
+  m.italic = lf.italic;
+  m.underlined = lf.underline;
+  m.struckOut = lf.strikeOut;
+  m.charSet = lf.charSet == kDefaultCharset ? static_cast<std::uint8_t>(kAnsiCharset) : lf.charSet;
+  m.pitchAndFamily =
+      static_cast<std::uint8_t>((face->fixedPitch ? 0 : kTmpfFixedPitch) | kTmpfVector | kTmpfTrueType);
+  m.digitizedAspectX = m.digitizedAspectY = 96;
+  m.firstChar = 0x20;
+  m.lastChar = 0xFFFF;
+  m.defaultChar = 0x1F;
+  m.breakChar = 0x20;
+  impl->angle = lf.escapement * M_PI / 1800.0;
+  impl->syntheticBold = weight >= 600;
+  impl->syntheticItalic = lf.italic;
+  impl->options = cairo_font_options_create();
+  // Label output is one-bit: glyphs are drawn without grey edges, with
+  // whole-pixel advances as the desktop font engine gives them.
+  cairo_font_options_set_antialias(impl->options, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_metrics(impl->options, CAIRO_HINT_METRICS_ON);
+  cairo_font_options_set_hint_style(impl->options, CAIRO_HINT_STYLE_DEFAULT);
+  Font font;
+  font.impl_ = std::move(impl);
+  return font;
+}
+
+const LogFont& Font::logFont() const {
+  return impl_->logFont;
+}
+const TextMetrics& Font::Metrics() const {
+  return impl_->metrics;
+}
+const FaceInfo* Font::face() const {
+  return impl_->face;
+}
+std::u16string Font::ResolvedFamily() const {
+  return impl_->face->familyName;
+}
+double Font::emHeight() const {
+  return impl_->em;
+}
+double Font::xScale() const {
+  return impl_->xScale;
+}
+double Font::angle() const {
+  return impl_->angle;
+}
+
+cairo_scaled_font_t* Font::ScaledFont(const FaceInfo* face) const {
+  return impl_->Fonts(face).second;
+}
+
+std::vector<Font::Glyph> Font::Layout(std::u16string_view text, const int* dx) const {
+  std::vector<Glyph> glyphs;
+  if (!impl_) return glyphs;
+  glyphs.reserve(text.size());
+  double pen = 0;
+  for (size_t i = 0; i < text.size();) {
+    int units = 1;
+    char32_t ch = CodePointAt(text, i, units);
+    const FaceInfo* face = impl_->face;
+    unsigned index = face->GlyphIndex(ch);
+    if (index == 0 && ch >= 0x20) {
+      if (const FaceInfo* fb = FontLibrary::Instance().Fallback(ch)) {
+        face = fb;
+        index = fb->GlyphIndex(ch);
+      }
+    }
+    Glyph g{face, index, static_cast<int>(std::lround(pen))};
+    glyphs.push_back(g);
+    if (dx) {
+      for (int u = 0; u < units; ++u) pen += dx[i + u];
+    } else {
+      cairo_glyph_t cg{index, 0, 0};
+      cairo_text_extents_t ext;
+      cairo_scaled_font_glyph_extents(impl_->Fonts(face).first, &cg, 1, &ext);
+      pen += std::lround(ext.x_advance);
+    }
+    i += units;
+  }
+  return glyphs;
+}
+
+std::vector<int> Font::Advances(std::u16string_view text) const {
+  std::vector<int> out(text.size(), 0);
+  if (!impl_) return out;
+  std::vector<Glyph> glyphs = Layout(text);
+  size_t g = 0;
+  for (size_t i = 0; i < text.size(); ++g) {
+    int units = 1;
+    CodePointAt(text, i, units);
+    int next = g + 1 < glyphs.size() ? glyphs[g + 1].x : -1;
+    if (next < 0) {
+      cairo_glyph_t cg{glyphs[g].index, 0, 0};
+      cairo_text_extents_t ext;
+      cairo_scaled_font_glyph_extents(impl_->Fonts(glyphs[g].face).first, &cg, 1, &ext);
+      next = glyphs[g].x + static_cast<int>(std::lround(ext.x_advance));
+    }
+    out[i] = next - glyphs[g].x;
+    i += units;
+  }
+  return out;
+}
+
+Size Font::TextExtent(std::u16string_view text) const {
+  if (!impl_) return {};
+  int width = 0;
+  for (int a : Advances(text)) width += a;
+  return {width, impl_->metrics.height};
+}
+
+}  // namespace platform

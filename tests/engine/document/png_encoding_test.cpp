@@ -1,0 +1,80 @@
+#include "engine/document/png_encoding.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Reader {
+  const std::uint8_t* data;
+  size_t size, pos = 0;
+};
+
+cairo_status_t ReadChunk(void* closure, unsigned char* out, unsigned int length) {
+  auto* r = static_cast<Reader*>(closure);
+  if (r->pos + length > r->size) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, r->data + r->pos, length);
+  r->pos += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Decodes PNG bytes with cairo's own reader; null surface on failure.
+cairo_surface_t* Decode(const std::uint8_t* data, size_t size) {
+  Reader r{data, size};
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadChunk, &r);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+std::uint32_t PixelAt(cairo_surface_t* s, int x, int y) {
+  const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+}
+
+TEST(PngEncodingTest, NullHandle) {
+  std::vector<std::uint8_t> stream;
+  int size = 123;
+  EXPECT_EQ(BitmapToPngStream(nullptr, stream, size), -1);
+  EXPECT_EQ(BitmapToPngBytes(nullptr, size), nullptr);
+}
+
+TEST(PngEncodingTest, OneBitAndColourBitmapsDecodeBack) {
+  platform::MonoBitmap mono(19, 7);
+  mono.SetDark(0, 0);
+  mono.SetDark(18, 6);
+  platform::Bitmap32 colour(5, 3);
+  colour.Fill(platform::Rgb(255, 255, 255));
+  colour.SetPixel(1, 2, platform::Rgb(10, 20, 30));
+  platform::UniqueBitmap handles[] = {platform::UniqueBitmap(platform::CreateBitmapHandle(mono)),
+                                      platform::UniqueBitmap(platform::CreateBitmapHandle(colour))};
+  for (const platform::UniqueBitmap& h : handles) {
+    int size = 0;
+    std::uint8_t* bytes = BitmapToPngBytes(h.get(), size);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GT(size, 8);
+    EXPECT_EQ(std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8), 0);
+    cairo_surface_t* s = Decode(bytes, static_cast<size_t>(size));
+    std::free(bytes);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(s), h->width());
+    EXPECT_EQ(cairo_image_surface_get_height(s), h->height());
+    if (h->mono()) {
+      EXPECT_EQ(PixelAt(s, 0, 0), 0u);
+      EXPECT_EQ(PixelAt(s, 1, 0), 0xFFFFFFu);
+      EXPECT_EQ(PixelAt(s, 18, 6), 0u);
+      EXPECT_EQ(PixelAt(s, 17, 6), 0xFFFFFFu);
+    } else {
+      EXPECT_EQ(PixelAt(s, 1, 2), 0x0A141Eu);
+      EXPECT_EQ(PixelAt(s, 0, 0), 0xFFFFFFu);
+    }
+    cairo_surface_destroy(s);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "platform/gdi/device_context.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+constexpr ColorRef kWhite = Rgb(255, 255, 255);
+constexpr ColorRef kBlack = Rgb(0, 0, 0);
+constexpr ColorRef kRed = Rgb(255, 0, 0);
+
+// Rows of a colour bitmap as text: '#' pen black, 'r' red, '.' white, '?'
+// anything else.
+std::string Picture(const Bitmap32& b) {
+  std::string s;
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) {
+      ColorRef c = b.GetPixel(x, y);
+      s += c == kBlack ? '#' : c == kWhite ? '.' : c == kRed ? 'r' : '?';
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+Bitmap32 White(int w, int h) {
+  Bitmap32 b(w, h);
+  b.Fill(kWhite);
+  return b;
+}
+
+TEST(DeviceContextTest, RectanglesHaveExclusiveRightAndBottomEdges) {
+  struct Case {
+    const char* name;
+    Pen pen;
+    Brush brush;
+    const char* expected;
+  } cases[] = {
+      {"one-pixel pen, red brush", Pen{}, Brush::Solid(kRed),
+       "........\n"
+       ".####...\n"
+       ".#rr#...\n"
+       ".####...\n"
+       "........\n"
+       "........\n"},
+      {"null pen fills one pixel less", Pen::Null(), Brush::Solid(kRed),
+       "........\n"
+       ".rrr....\n"
+       ".rrr....\n"
+       "........\n"
+       "........\n"
+       "........\n"},
+      {"inside frame stays in the box", Pen{PenStyle::kInsideFrame, 2, kBlack}, Brush::Null(),
+       "........\n"
+       ".####...\n"
+       ".####...\n"
+       ".####...\n"
+       "........\n"
+       "........\n"},
+      {"wide pen centred on the edge", Pen::Solid(3, kBlack), Brush::Solid(kRed),
+       "######..\n"
+       "######..\n"
+       "######..\n"
+       "######..\n"
+       "######..\n"
+       "........\n"},
+  };
+  for (const Case& c : cases) {
+    Bitmap32 bmp = White(8, 6);
+    {
+      DeviceContext dc(bmp);
+      dc.SelectPen(c.pen);
+      dc.SelectBrush(c.brush);
+      dc.Rectangle(1, 1, 5, 4);
+    }
+    EXPECT_EQ(Picture(bmp), c.expected) << c.name;
+  }
+  // FillRect is exact; the viewport origin shifts logical coordinates.
+  Bitmap32 bmp = White(6, 3);
+  {
+    DeviceContext dc(bmp);
+    dc.SetViewportOrg(2, 1);
+    dc.FillSolidRect({-1, 0, 1, 1}, kBlack);
+    EXPECT_EQ(dc.GetClipBox(), (Rect{-2, -1, 4, 2}));
+  }
+  EXPECT_EQ(Picture(bmp), "......\n.##...\n......\n");
+}
+
+TEST(DeviceContextTest, LinesLeaveOutTheEndPointAndDotsAlternate) {
+  Bitmap32 bmp = White(14, 3);
+  {
+    DeviceContext dc(bmp);
+    dc.MoveTo(0, 0);
+    dc.LineTo(4, 0);
+    dc.SelectPen(Pen{PenStyle::kDot, 1, kBlack});
+    dc.SetBkColor(kRed);
+    dc.MoveTo(0, 1);
+    dc.LineTo(14, 1);  // opaque: gaps in the background colour
+    dc.SetBkMode(kTransparent);
+    dc.MoveTo(0, 2);
+    dc.LineTo(14, 2);
+  }
+  EXPECT_EQ(Picture(bmp),
+            "####..........\n"
+            "###rrr###rrr##\n"
+            "###...###...##\n");
+}
+
+TEST(DeviceContextTest, EllipsesAndRoundRectsStayInTheirBox) {
+  for (int shape = 0; shape < 2; ++shape) {
+    Bitmap32 bmp = White(24, 20);
+    {
+      DeviceContext dc(bmp);
+      dc.SelectBrush(Brush::Solid(kRed));
+      if (shape == 0)
+        dc.Ellipse(2, 3, 20, 17);
+      else
+        dc.RoundRect(2, 3, 20, 17, 8, 8);
+    }
+    int minX = 99, minY = 99, maxX = -1, maxY = -1;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 24; ++x)
+        if (bmp.GetPixel(x, y) == kBlack) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    EXPECT_EQ(minX, 2) << shape;
+    EXPECT_EQ(maxX, 19) << shape;
+    EXPECT_EQ(minY, 3) << shape;
+    EXPECT_EQ(maxY, 16) << shape;
+    EXPECT_EQ(bmp.GetPixel(11, 10), kRed) << shape;
+    EXPECT_EQ(bmp.GetPixel(2, 3), kWhite) << shape;  // corners are round
+  }
+}
+
+TEST(DeviceContextTest, PolygonFillModes) {
+  // A pentagram: its centre is covered twice, so only winding fills it.
+  const Point star[] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
+  for (int mode : {kAlternate, kWinding}) {
+    Bitmap32 bmp = White(41, 40);
+    {
+      DeviceContext dc(bmp);
+      dc.SelectPen(Pen::Null());
+      dc.SelectBrush(Brush::Solid(kRed));
+      dc.SetPolyFillMode(mode);
+      dc.Polygon(star, 5);
+    }
+    EXPECT_EQ(bmp.GetPixel(20, 22), mode == kWinding ? kRed : kWhite);
+    EXPECT_EQ(bmp.GetPixel(20, 6), kRed);
+  }
+}
+
+TEST(DeviceContextTest, ClippingLimitsDrawingAndBlits) {
+  Bitmap32 bmp = White(6, 4);
+  MonoBitmap ink(6, 4);
+  ink.Clear(true);
+  {
+    DeviceContext dc(bmp);
+    dc.IntersectClipRect({1, 1, 3, 3});
+    dc.SelectBrush(Brush::Solid(kRed));
+    dc.SelectPen(Pen::Null());
+    dc.Rectangle(0, 0, 7, 5);
+    dc.BitBlt(3, 0, 3, 4, ink, 0, 0, RasterOp::kSrcCopy);  // outside the clip
+    EXPECT_EQ(dc.GetClipBox(), (Rect{1, 1, 3, 3}));
+  }
+  EXPECT_EQ(Picture(bmp), "......\n.rr...\n.rr...\n......\n");
+}
+
+TEST(DeviceContextTest, OneBitSourcesTakeTextAndBackgroundColours) {
+  MonoBitmap src(2, 1);
+  src.SetDark(0, 0);
+  Bitmap32 bmp = White(2, 1);
+  {
+    DeviceContext dc(bmp);
+    dc.SetTextColor(kRed);
+    dc.SetBkColor(kBlack);
+    dc.BitBlt(0, 0, 2, 1, src, 0, 0, RasterOp::kSrcCopy);
+  }
+  EXPECT_EQ(Picture(bmp), "r#\n");
+}
+
+TEST(DeviceContextTest, DrawsOntoOneBitTargets) {
+  MonoBitmap out(32, 8);
+  {
+    DeviceContext dc(out, 203, 203);
+    EXPECT_EQ(dc.dpiX(), 203);
+    dc.SetResolution(600, 600);
+    EXPECT_EQ(dc.dpiY(), 600);
+    dc.SelectBrush(Brush::Solid(Rgb(200, 0, 0)));  // dark red: ink
+    dc.Rectangle(0, 0, 4, 4);
+    dc.SelectBrush(Brush::Solid(Rgb(250, 250, 200)));  // pale: paper
+    dc.SelectPen(Pen::Null());
+    dc.Rectangle(8, 0, 12, 4);
+    // A colour picture onto one bit: white stays paper, the rest is ink.
+    Bitmap32 pic(2, 1);
+    pic.SetPixel(0, 0, kWhite);
+    pic.SetPixel(1, 0, Rgb(200, 200, 200));
+    dc.BitBlt(20, 0, 2, 1, pic, 0, 0, RasterOp::kSrcCopy);
+    // HALFTONE dithers a mid grey into about half ink.
+    Bitmap32 grey(4, 4);
+    grey.Fill(Rgb(128, 128, 128));
+    dc.SetStretchBltMode(StretchMode::kHalftone);
+    dc.StretchBlt(16, 4, 16, 4, grey, 0, 0, 4, 4, RasterOp::kSrcCopy);
+  }
+  EXPECT_TRUE(out.IsDark(0, 0));
+  EXPECT_TRUE(out.IsDark(1, 1));
+  EXPECT_FALSE(out.IsDark(9, 1));
+  EXPECT_FALSE(out.IsDark(20, 0));
+  EXPECT_TRUE(out.IsDark(21, 0));
+  int dark = 0;
+  for (int y = 4; y < 8; ++y)
+    for (int x = 16; x < 32; ++x) dark += out.IsDark(x, y);
+  EXPECT_GT(dark, 20);
+  EXPECT_LT(dark, 44);
+}
+
+TEST(DeviceContextTest, PatBltInvertsAndStretchMirrors) {
+  Bitmap32 bmp = White(4, 1);
+  MonoBitmap src(2, 1);
+  src.SetDark(0, 0);
+  {
+    DeviceContext dc(bmp);
+    dc.SetStretchBltMode(StretchMode::kColorOnColor);
+    dc.StretchBlt(4, 0, -4, 1, src, 0, 0, 2, 1, RasterOp::kSrcCopy);  // mirrored
+    dc.PatBlt(0, 0, 1, 1, RasterOp::kDstInvert);
+  }
+  EXPECT_EQ(Picture(bmp), "#.##\n");
+}
+
+}  // namespace
+}  // namespace platform

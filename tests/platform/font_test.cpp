@@ -1,0 +1,280 @@
+#include <ft2build.h>
+#include <gtest/gtest.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+
+#include "platform/fonts/font.h"
+#include "platform/fonts/font_enum.h"
+#include "platform/fonts/font_library.h"
+#include "platform/gdi/device_context.h"
+#include "platform/text/ustring.h"
+
+namespace platform {
+namespace {
+
+LogFont Face(const std::u16string& name, int height, int weight = 400) {
+  LogFont lf;
+  lf.faceName = name;
+  lf.height = height;
+  lf.weight = weight;
+  return lf;
+}
+
+TEST(FontTest, WindowsFaceNamesResolveToInstalledFonts) {
+  struct Case {
+    std::u16string requested;
+    std::u16string family;
+  } cases[] = {
+      {u"Arial", u"Liberation Sans"},
+      {u"Courier New", u"Liberation Mono"},
+      {u"Times New Roman", u"Liberation Serif"},
+      {u"宋体", u"文泉驿微米黑"},
+      {u"微软雅黑", u"文泉驿微米黑"},
+      {u"黑体", u"文泉驿微米黑"},
+      {u"OCR-B 10 Pitch BT", u"OCR B"},
+      {u"OCR-B-10 BT", u"OCR B"},
+      {u"OCR-A BT", u"OCRA"},
+      {u"Liberation Sans", u"Liberation Sans"},
+  };
+  for (const Case& c : cases) {
+    Font f = Font::Create(Face(c.requested, -20));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(ToUtf8(f.ResolvedFamily()), ToUtf8(c.family)) << ToUtf8(c.requested);
+  }
+  EXPECT_FALSE(FontLibrary::Instance().AliasFile().empty());
+}
+
+// OS/2 values of a font file, read with FreeType on its own.
+struct Os2 {
+  int upem, winAscent, winDescent, avgWidth;
+};
+Os2 ReadOs2(const std::string& file) {
+  FT_Library lib = nullptr;
+  FT_Init_FreeType(&lib);
+  FT_Face face = nullptr;
+  Os2 out{};
+  if (FT_New_Face(lib, file.c_str(), 0, &face) == 0) {
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    out = {face->units_per_EM, os2->usWinAscent, os2->usWinDescent, os2->xAvgCharWidth};
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return out;
+}
+
+TEST(FontTest, MetricsComeFromTheOs2Table) {
+  struct Case {
+    std::u16string face;
+    std::string file;
+  } cases[] = {
+      {u"Arial", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+      {u"Times New Roman", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"},
+      {u"Courier New", "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"},
+  };
+  for (const Case& c : cases) {
+    Os2 os2 = ReadOs2(c.file);
+    ASSERT_GT(os2.upem, 0) << c.file;
+    Font f = Font::Create(Face(c.face, -os2.upem));
+    EXPECT_EQ(f.face()->file, c.file);
+    // At an em of the design units the metrics are the table's values.
+    EXPECT_EQ(f.Metrics().ascent, os2.winAscent);
+    EXPECT_EQ(f.Metrics().descent, os2.winDescent);
+    EXPECT_EQ(f.Metrics().aveCharWidth, os2.avgWidth);
+    // A negative height is the em height, a positive one the cell height.
+    Font em100 = Font::Create(Face(c.face, -100));
+    EXPECT_EQ(em100.Metrics().ascent, std::lround(os2.winAscent * 100.0 / os2.upem));
+    EXPECT_EQ(em100.Metrics().internalLeading, em100.Metrics().height - 100);
+    Font cell50 = Font::Create(Face(c.face, 50));
+    EXPECT_EQ(cell50.Metrics().height, 50);
+    EXPECT_NEAR(cell50.emHeight(), 50.0 * os2.upem / (os2.winAscent + os2.winDescent), 1e-9);
+  }
+}
+
+TEST(FontTest, WidthIsAHorizontalScale) {
+  Font natural = Font::Create(Face(u"Arial", -40));
+  LogFont wide = Face(u"Arial", -40);
+  wide.width = -2 * natural.Metrics().aveCharWidth;  // the sign does not matter
+  Font doubled = Font::Create(wide);
+  EXPECT_NEAR(doubled.xScale(), 2.0, 0.1);
+  EXPECT_EQ(doubled.Metrics().height, natural.Metrics().height);
+  int w1 = natural.TextExtent(u"HHHHHHHHHH").cx, w2 = doubled.TextExtent(u"HHHHHHHHHH").cx;
+  EXPECT_NEAR(w2, 2 * w1, 12);
+  // A monospaced face steps by whole equal advances.
+  Font mono = Font::Create(Face(u"Courier New", -20));
+  std::vector<int> adv = mono.Advances(u"iW.");
+  EXPECT_EQ(adv[0], adv[1]);
+  EXPECT_EQ(adv[1], adv[2]);
+  EXPECT_EQ(mono.TextExtent(u"iW.").cx, 3 * adv[0]);
+  EXPECT_EQ(mono.TextExtent(u"").cx, 0);
+}
+
+// Ink box of the non-white pixels of a bitmap.
+struct Box {
+  int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1, count = 0;
+};
+Box InkBox(const Bitmap32& b, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
+  if (x1 < 0) x1 = b.width();
+  if (y1 < 0) y1 = b.height();
+  Box box;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (b.GetPixel(x, y) != Rgb(255, 255, 255)) {
+        box.minX = std::min(box.minX, x), box.maxX = std::max(box.maxX, x);
+        box.minY = std::min(box.minY, y), box.maxY = std::max(box.maxY, y);
+        ++box.count;
+      }
+  return box;
+}
+
+TEST(FontTest, ChineseTextRendersInLatinAndChineseFaces) {
+  for (const char16_t* face : {u"宋体", u"Arial", u"Courier New"}) {
+    Bitmap32 bmp(200, 60);
+    bmp.Fill(Rgb(255, 255, 255));
+    {
+      DeviceContext dc(bmp);
+      dc.SelectFont(Font::Create(Face(face, -32)));
+      dc.SetBkMode(kTransparent);
+      dc.TextOut(10, 10, u"中文标签");
+    }
+    // Each of the four characters has ink in its own cell.
+    for (int i = 0; i < 4; ++i) {
+      Box cell = InkBox(bmp, 10 + 32 * i, 10, 10 + 32 * (i + 1), 50);
+      EXPECT_GT(cell.count, 30) << ToUtf8(face) << " char " << i;
+    }
+    EXPECT_EQ(InkBox(bmp, 0, 0, 200, 8).count, 0);
+  }
+  // Printer output: the same on a one-bit bitmap.
+  MonoBitmap mono(100, 40);
+  {
+    DeviceContext dc(mono, 203, 203);
+    dc.SelectFont(Font::Create(Face(u"黑体", -24)));
+    dc.SetBkMode(kTransparent);
+    dc.TextOut(2, 2, u"条码");
+  }
+  int dark = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x) dark += mono.IsDark(x, y);
+  EXPECT_GT(dark, 60);
+}
+
+TEST(FontTest, TextAlignmentEscapementAndAdvanceArrays) {
+  Font f = Font::Create(Face(u"Arial", -40));
+  const TextMetrics& m = f.Metrics();
+  Bitmap32 bmp(300, 300);
+  bmp.Fill(Rgb(255, 255, 255));
+  {
+    DeviceContext dc(bmp);
+    dc.SelectFont(f);
+    dc.SetBkMode(kTransparent);
+    dc.SetTextAlign(kTaBaseline | kTaLeft);
+    dc.TextOut(10, 100, u"H");
+  }
+  Box h = InkBox(bmp);
+  EXPECT_EQ(h.maxY, 99);                    // sits on the baseline
+  EXPECT_NEAR(h.minY, 100 - 0.72 * 40, 3);  // cap height of Arial
+  // Top alignment puts the cell top at y: the cap top lies below by about
+  // ascent - cap height.
+  bmp.Fill(Rgb(255, 255, 255));
+  {
+    DeviceContext dc(bmp);
+    dc.SelectFont(f);
+    dc.SetBkMode(kTransparent);
+    dc.TextOut(10, 100, u"H");
+  }
+  EXPECT_EQ(InkBox(bmp).maxY, 100 + m.ascent - 1);
+  // Opaque background fills the text cell with the background colour.
+  bmp.Fill(Rgb(255, 255, 255));
+  {
+    DeviceContext dc(bmp);
+    dc.SelectFont(f);
+    dc.SetBkColor(Rgb(0, 0, 255));
+    dc.TextOut(10, 10, u"ab");
+  }
+  EXPECT_EQ(bmp.GetPixel(10, 10), Rgb(0, 0, 255));
+  EXPECT_EQ(bmp.GetPixel(10 + f.TextExtent(u"ab").cx - 1, 10 + m.height - 1), Rgb(0, 0, 255));
+  EXPECT_EQ(bmp.GetPixel(10 + f.TextExtent(u"ab").cx, 10), Rgb(255, 255, 255));
+  // Escapement 900 turns the text upwards: a long run is tall, not wide.
+  LogFont up = Face(u"Arial", -30);
+  up.escapement = 900;
+  bmp.Fill(Rgb(255, 255, 255));
+  {
+    DeviceContext dc(bmp);
+    dc.SelectFont(Font::Create(up));
+    dc.SetBkMode(kTransparent);
+    dc.TextOut(100, 250, u"HHHHHH");
+  }
+  Box turned = InkBox(bmp);
+  EXPECT_GT(turned.maxY - turned.minY, 2 * (turned.maxX - turned.minX));
+  EXPECT_LT(turned.maxY, 251);
+  EXPECT_GE(turned.minX, 100);  // the cell hangs to the right of the point
+  // An advance array places each character.
+  bmp.Fill(Rgb(255, 255, 255));
+  const int dx[] = {100, 100};
+  {
+    DeviceContext dc(bmp);
+    dc.SelectFont(f);
+    dc.SetBkMode(kTransparent);
+    dc.ExtTextOut(0, 0, 0, nullptr, u"II", dx);
+  }
+  EXPECT_GT(InkBox(bmp, 0, 0, 50, 60).count, 0);
+  EXPECT_EQ(InkBox(bmp, 50, 0, 100, 60).count, 0);
+  EXPECT_GT(InkBox(bmp, 100, 0, 150, 60).count, 0);
+}
+
+TEST(FontTest, BoldIsHeavierAndUnderlineDraws) {
+  auto inkOf = [](const LogFont& lf) {
+    Bitmap32 bmp(200, 60);
+    bmp.Fill(Rgb(255, 255, 255));
+    {
+      DeviceContext dc(bmp);
+      dc.SelectFont(Font::Create(lf));
+      dc.SetBkMode(kTransparent);
+      dc.TextOut(0, 0, u"中文ab");
+    }
+    return InkBox(bmp).count;
+  };
+  LogFont regular = Face(u"宋体", -30);  // no bold face installed: synthesised
+  LogFont bold = Face(u"宋体", -30, 700);
+  EXPECT_GT(inkOf(bold), inkOf(regular) * 11 / 10);
+  LogFont underlined = regular;
+  underlined.underline = true;
+  EXPECT_GT(inkOf(underlined), inkOf(regular));
+}
+
+TEST(FontEnumTest, ListsFamiliesWithLocalisedNamesAndCharsets) {
+  std::vector<EnumeratedFace> faces = EnumFontFamilies();
+  auto find = [&](const std::u16string& name, std::uint8_t set) -> const EnumeratedFace* {
+    for (const EnumeratedFace& f : faces)
+      if (f.logFont.faceName == name && f.logFont.charSet == set) return &f;
+    return nullptr;
+  };
+  const EnumeratedFace* wqy = find(u"文泉驿微米黑", kGb2312Charset);
+  ASSERT_NE(wqy, nullptr);
+  EXPECT_EQ(wqy->script, u"中文 GB2312");
+  EXPECT_EQ(wqy->fontType, kTrueTypeFontType);
+  EXPECT_EQ(find(u"WenQuanYi Micro Hei", kGb2312Charset), nullptr);
+  const EnumeratedFace* sans = find(u"Liberation Sans", kAnsiCharset);
+  ASSERT_NE(sans, nullptr);
+  EXPECT_EQ(sans->script, u"西方");
+  EXPECT_EQ(sans->metrics.sizeEm, 2048u);
+  EXPECT_NE(find(u"Liberation Sans", kRussianCharset), nullptr);
+  // The OCR B face has PostScript outlines: an OpenType face.
+  bool ocrb = false;
+  for (const EnumeratedFace& f : faces)
+    if (f.logFont.faceName == u"OCR B" && (f.metrics.ntmFlags & kNtmPsOpenType)) ocrb = true;
+  EXPECT_TRUE(ocrb);
+  // Each family is listed once per character set.
+  int count = 0;
+  for (const EnumeratedFace& f : faces)
+    count += f.logFont.faceName == u"Liberation Sans" && f.logFont.charSet == 0;
+  EXPECT_EQ(count, 1);
+  // A filter keeps one character set.
+  for (const EnumeratedFace& f : EnumFontFamilies(kGb2312Charset))
+    EXPECT_EQ(f.logFont.charSet, kGb2312Charset);
+  EXPECT_TRUE(IsDbcsEnabled());
+}
+
+}  // namespace
+}  // namespace platform

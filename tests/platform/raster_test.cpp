@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "platform/gdi/bitmap32.h"
+#include "platform/gdi/bitmap_handle.h"
+#include "platform/gdi/mono_bitmap.h"
+
+namespace platform {
+namespace {
+
+// A 2 x 2 one-bit bitmap holding the four (source, destination) pairs of a
+// truth table: pixel bits 1100 / 1010 (1 = light).
+MonoBitmap FromPattern(const char* rows[], int w, int h) {
+  MonoBitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetDark(x, y, rows[y][x] == '#');
+  return b;
+}
+
+std::string Pattern(const MonoBitmap& b) {
+  std::string s;
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) s += b.IsDark(x, y) ? '#' : '.';
+    s += '|';
+  }
+  return s;
+}
+
+TEST(RasterOpTest, TruthTablesOnOneBitAndColourBitmaps) {
+  // Source bits S = 1100, destination D = 1010 (1 = light); the result of each
+  // operation as its four bits.
+  struct Case {
+    RasterOp rop;
+    const char* result;  // 1 = light
+  } cases[] = {
+      {RasterOp::kSrcCopy, "1100"},    {RasterOp::kSrcAnd, "1000"},    {RasterOp::kSrcInvert, "0110"},
+      {RasterOp::kNotSrcCopy, "0011"}, {RasterOp::kDstInvert, "0101"},
+  };
+  const char* srcBits = "1100";
+  const char* dstBits = "1010";
+  for (const Case& c : cases) {
+    // One-bit: the four pairs spread over a row that crosses a byte border
+    // at an odd offset, so the shifting paths are used.
+    MonoBitmap src(40, 1), dst(40, 1);
+    for (int i = 0; i < 4; ++i) {
+      src.SetDark(3 + i, 0, srcBits[i] == '0');
+      dst.SetDark(6 + i, 0, dstBits[i] == '0');
+    }
+    dst.BitBlt(6, 0, 4, 1, src, 3, 0, c.rop);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(!dst.IsDark(6 + i, 0), c.result[i] == '1')
+          << std::hex << static_cast<unsigned>(c.rop) << " bit " << i;
+    EXPECT_FALSE(dst.IsDark(5, 0));
+    EXPECT_FALSE(dst.IsDark(10, 0));
+    // Colour: white is all ones, black all zeros; the same table per pixel.
+    Bitmap32 csrc(4, 1), cdst(4, 1);
+    for (int i = 0; i < 4; ++i) {
+      csrc.SetPixel(i, 0, srcBits[i] == '1' ? Rgb(255, 255, 255) : 0);
+      cdst.SetPixel(i, 0, dstBits[i] == '1' ? Rgb(255, 255, 255) : 0);
+    }
+    cdst.BitBlt(0, 0, 4, 1, csrc, 0, 0, c.rop);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cdst.GetPixel(i, 0), c.result[i] == '1' ? Rgb(255, 255, 255) : 0u);
+  }
+  // Colour operations work per bit: XOR of two colours.
+  Bitmap32 a(1, 1), b(1, 1);
+  a.SetPixel(0, 0, Rgb(0x0F, 0xF0, 0x33));
+  b.SetPixel(0, 0, Rgb(0xFF, 0x0F, 0x30));
+  b.BitBlt(0, 0, 1, 1, a, 0, 0, RasterOp::kSrcInvert);
+  EXPECT_EQ(b.GetPixel(0, 0), Rgb(0xF0, 0xFF, 0x03));
+}
+
+TEST(RasterOpTest, BlitsClipAndKeepPaddingAndNeighbours) {
+  const char* rows[] = {"#..#", "####"};
+  MonoBitmap src = FromPattern(rows, 4, 2);
+  MonoBitmap dst(6, 3);
+  dst.BitBlt(-1, 2, 4, 2, src, 0, 0, RasterOp::kSrcCopy);  // partly outside
+  EXPECT_EQ(Pattern(dst), "......|......|..#...|");
+  // Padding bits of a row stay light whatever lands next to them.
+  MonoBitmap narrow(3, 1);
+  narrow.BitBlt(0, 0, 16, 1, MonoBitmap(16, 1), 0, 0, RasterOp::kNotSrcCopy);
+  EXPECT_EQ(narrow.row(0)[0], 0x1F);
+  EXPECT_EQ(narrow.row(0)[1], 0xFF);
+  // A blit onto itself reads the source before writing.
+  const char* line[] = {"##......"};
+  MonoBitmap self = FromPattern(line, 8, 1);
+  self.BitBlt(1, 0, 7, 1, self, 0, 0, RasterOp::kSrcCopy);
+  EXPECT_EQ(Pattern(self), "###.....|");
+  self.PatBlt(0, 0, 4, 1, RasterOp::kDstInvert);
+  EXPECT_EQ(Pattern(self), "...#....|");
+}
+
+TEST(StretchTest, OneBitStretchModes) {
+  const char* rows[] = {"#.", ".#"};
+  MonoBitmap src = FromPattern(rows, 2, 2);
+  struct Case {
+    int dw, dh;
+    StretchMode mode;
+    const char* expected;
+  } cases[] = {
+      {4, 4, StretchMode::kColorOnColor, "##..|##..|..##|..##|"},
+      {-4, 2, StretchMode::kColorOnColor, "..##|##..|"},  // mirrored left to right
+      {2, -2, StretchMode::kColorOnColor, ".#|#.|"},      // flipped top to bottom
+      {1, 1, StretchMode::kBlackOnWhite, "#|"},
+      {1, 2, StretchMode::kBlackOnWhite, "#|#|"},
+  };
+  for (const Case& c : cases) {
+    MonoBitmap dst(std::abs(c.dw), std::abs(c.dh));
+    dst.StretchBlt(c.dw < 0 ? -c.dw : 0, c.dh < 0 ? -c.dh : 0, c.dw, c.dh, src, 0, 0, 2, 2,
+                   RasterOp::kSrcCopy, c.mode);
+    EXPECT_EQ(Pattern(dst), c.expected) << c.dw << "x" << c.dh;
+  }
+  // HALFTONE of a half-dark area gives about half the pixels dark.
+  MonoBitmap checker(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) checker.SetDark(x, y, (x + y) % 2 == 0);
+  MonoBitmap half(16, 16);
+  half.StretchBlt(0, 0, 16, 16, checker, 0, 0, 64, 64, RasterOp::kSrcCopy, StretchMode::kHalftone);
+  int dark = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) dark += half.IsDark(x, y);
+  EXPECT_NEAR(dark, 128, 8);
+}
+
+TEST(StretchTest, ColourStretchModes) {
+  Bitmap32 src(2, 1);
+  src.SetPixel(0, 0, Rgb(200, 0, 0));
+  src.SetPixel(1, 0, Rgb(0, 0, 100));
+  Bitmap32 wide(4, 1);
+  wide.StretchBlt(0, 0, 4, 1, src, 0, 0, 2, 1, RasterOp::kSrcCopy, StretchMode::kColorOnColor);
+  EXPECT_EQ(wide.GetPixel(1, 0), Rgb(200, 0, 0));
+  EXPECT_EQ(wide.GetPixel(2, 0), Rgb(0, 0, 100));
+  Bitmap32 one(1, 1);
+  one.StretchBlt(0, 0, 1, 1, src, 0, 0, 2, 1, RasterOp::kSrcCopy, StretchMode::kHalftone);
+  EXPECT_EQ(one.GetPixel(0, 0), Rgb(100, 0, 50));
+  one.StretchBlt(0, 0, 1, 1, src, 0, 0, 2, 1, RasterOp::kSrcCopy, StretchMode::kBlackOnWhite);
+  EXPECT_EQ(one.GetPixel(0, 0), Rgb(0, 0, 0));
+}
+
+TEST(ConversionTest, ColourAndMono) {
+  const char* rows[] = {"#.", ".#"};
+  MonoBitmap mono = FromPattern(rows, 2, 2);
+  Bitmap32 colour = MonoToColor(mono, Rgb(255, 0, 0), Rgb(0, 0, 255));
+  EXPECT_EQ(colour.GetPixel(0, 0), Rgb(255, 0, 0));
+  EXPECT_EQ(colour.GetPixel(1, 0), Rgb(0, 0, 255));
+  // Back against the light colour as background: the round trip is exact.
+  EXPECT_EQ(ColorToMono(colour, Rgb(0, 0, 255)), mono);
+  // Any colour other than the background becomes ink.
+  Bitmap32 grey(1, 1);
+  grey.SetPixel(0, 0, Rgb(250, 250, 250));
+  EXPECT_TRUE(ColorToMono(grey).IsDark(0, 0));
+  // Halftone keeps white white and black black; mid grey dithers to ~half.
+  Bitmap32 ramp(16, 16);
+  ramp.Fill(Rgb(128, 128, 128));
+  ramp.SetPixel(0, 0, Rgb(255, 255, 255));
+  ramp.SetPixel(1, 0, Rgb(0, 0, 0));
+  MonoBitmap ht = HalftoneToMono(ramp);
+  EXPECT_FALSE(ht.IsDark(0, 0));
+  EXPECT_TRUE(ht.IsDark(1, 0));
+  int dark = 0;
+  for (int y = 1; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) dark += ht.IsDark(x, y);
+  EXPECT_NEAR(dark, 120, 10);
+}
+
+TEST(BitmapHandleTest, HoldsEitherKindAndIsFreedByDelete) {
+  HBitmap mono = CreateBitmapHandle(MonoBitmap(17, 3));
+  HBitmap colour = CreateBitmapHandle(Bitmap32(5, 4));
+  EXPECT_EQ(mono->bitsPerPixel(), 1);
+  EXPECT_EQ(colour->bitsPerPixel(), 32);
+  EXPECT_EQ(mono->width(), 17);
+  EXPECT_EQ(colour->height(), 4);
+  EXPECT_EQ(colour->color()->stride(), 20);
+  EXPECT_TRUE(DeleteBitmap(mono));
+  EXPECT_TRUE(DeleteBitmap(colour));
+  EXPECT_FALSE(DeleteBitmap(nullptr));
+  UniqueBitmap owned(CreateBitmapHandle(Bitmap32(1, 1)));
+  EXPECT_NE(owned->color(), nullptr);
+}
+
+}  // namespace
+}  // namespace platform
