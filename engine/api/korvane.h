@@ -51,6 +51,24 @@ KVZAPI unsigned char KVZPrintFormClearItem(int handle);
 KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* prompt, const char16_t* varName);
 KVZAPI unsigned char KVZPrintFormAddItemA(int handle, int type, const char* prompt, const char* varName);
 
+/* Named variables: addressed by their share name; the Ex forms also by
+ * "_VARIABLE_" and the variable's id. Set: 0 set or unchanged, 7 no such
+ * variable; an unknown handle gives 2 (the Ex form: 0). Getters: 0, or 2 for
+ * an unknown handle; the names and names-ex getters share one text of the
+ * document, the value and value-ex getters another. */
+KVZAPI int KVZSetNamedVariableW(int handle, const char16_t* name, const char16_t* value);
+KVZAPI int KVZSetNamedVariableA(int handle, const char* name, const char* value);
+KVZAPI int KVZSetNamedVariableExW(int handle, const char16_t* key, const char16_t* value);
+KVZAPI int KVZSetNamedVariableExA(int handle, const char* key, const char* value);
+KVZAPI int KVZGetNamedVarNamesW(int handle, const char16_t** names);
+KVZAPI int KVZGetNamedVarNamesA(int handle, const char** names);
+KVZAPI int KVZGetNamedVarNamesExW(int handle, const char16_t** names);
+KVZAPI int KVZGetNamedVarNamesExA(int handle, const char** names);
+KVZAPI int KVZGetNamedVarValueW(int handle, const char16_t* name, const char16_t** value);
+KVZAPI int KVZGetNamedVarValueA(int handle, const char* name, const char** value);
+KVZAPI int KVZGetNamedVarValueExW(int handle, const char16_t* key, const char16_t** value);
+KVZAPI int KVZGetNamedVarValueExA(int handle, const char* key, const char** value);
+
 #ifdef __cplusplus
 /* String-object forms: the CPPW form fills the caller's string only on
  * success; the CPPA form assigns in every case (empty for an unknown
@@ -64,6 +82,16 @@ KVZAPI unsigned char KVZPrintFormGetItemW(int handle, int index, int* type, std:
                                           std::u16string& varName);
 KVZAPI unsigned char KVZPrintFormGetItemA(int handle, int index, int* type, std::string& prompt,
                                           std::string& varName);
+/* Named variables, string-object forms (CPPW fills only on success, CPPA
+ * assigns in every case). */
+KVZAPI int KVZGetNamedVarNamesCPPW(int handle, std::u16string& names);
+KVZAPI int KVZGetNamedVarNamesCPPA(int handle, std::string& names);
+KVZAPI int KVZGetNamedVarNamesExCPPW(int handle, std::u16string& names);
+KVZAPI int KVZGetNamedVarNamesExCPPA(int handle, std::string& names);
+KVZAPI int KVZGetNamedVarValueCPPW(int handle, const char16_t* name, std::u16string& value);
+KVZAPI int KVZGetNamedVarValueCPPA(int handle, const char* name, std::string& value);
+KVZAPI int KVZGetNamedVarValueExCPPW(int handle, const char16_t* key, std::u16string& value);
+KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& value);
 #endif
 
 #endif /* KORVANE_H */

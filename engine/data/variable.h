@@ -9,6 +9,8 @@
 #include "platform/text/ustring.h"
 
 class CDrawObj;
+class CLabelLayer;
+class CLabelNo;
 class CMVDocument;
 
 class CVariable {
@@ -38,6 +40,34 @@ class CVariable {
   // The name by which the variable is addressed from outside: "shareid", or
   // "_VARIABLE_" and the id when that is empty.
   platform::UString AddressName() const;
+
+  // ---- Values (variable_value.cpp) ----
+  // The design-time value: date and time now, every other kind its stored
+  // text; formatted.
+  platform::UString GetCurrentValue(const CDrawObj* obj);
+  // The value for one label of a print run (null label: the first).
+  platform::UString GetPrintValue(const CLabelNo* label, const CDrawObj* obj);
+  // The serial value for a label position (null: the first).
+  platform::UString GetSerialValue(const CLabelNo* label) const;
+  // The data-field value of the current record plus the label's record index.
+  platform::UString GetDatabaseValue(const CLabelNo* label) const;
+  // The date and time now (plus the offset); stored as the data, and the
+  // dependents reload when the text changed.
+  platform::UString GetDateValue(const CDrawObj* obj);
+  platform::UString GetTimeValue(const CDrawObj* obj);
+  // The script value in the running print's engine; empty without one.
+  platform::UString GetScriptValue();
+  // Runs the variable's script in the document's own engine outside a
+  // print and stores the result as the data.
+  void RefreshScriptValue();
+  // The output formatting: trim, discard, keep, trim, fill, cut.
+  platform::UString FormatValue(platform::UStringView text) const;
+  // The serial alphabet of "serialtype"; empty for an unknown type.
+  platform::UString GetSerialAlphabet() const;
+  // The step of a printer-side counter for `count` labels of the layer.
+  int GetPrinterSerialIncrement(const CLabelLayer& layer, int count) const;
+  // True when a bound named-variable table has a column of this name.
+  bool IsBoundToRecordColumn() const;
 
   // Sets every member but the links to its default.
   void ResetToDefaults();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
 #include "engine/document/database_format.h"
 #include "engine/document/form_item.h"
@@ -45,6 +46,24 @@ class CMVDocument {
   // The old id becomes the parent id; the given text (empty for null) the id.
   bool SetDocumentId(const char16_t* id);
 
+  // Named variables (named_variables.cpp). A variable is addressed by its
+  // share name, or by "_VARIABLE_" and its id in the Ex forms.
+  // The share names that are not empty, joined by "\n".
+  platform::UString GetNamedVarNames() const;
+  // One line per variable shown by a text or barcode object: "%s\t%d" of
+  // share name and id, or "_VARIABLE_%d\t%d" without a share name.
+  platform::UString GetNamedVarNamesEx() const;
+  // The current value of the variable of that share name; empty when none.
+  platform::UString GetNamedVarValue(platform::UStringView name) const;
+  platform::UString GetNamedVarValueEx(platform::UStringView key) const;
+  // Stores a value and refreshes the current layer's objects: 0, or 7 when
+  // no variable has the name. An unchanged value refreshes nothing.
+  int SetNamedVariable(platform::UStringView name, platform::UStringView value);
+  int SetNamedVariableEx(platform::UStringView key, platform::UStringView value);
+  // The first variable whose share name equals `name` exactly; null when
+  // none or the name is empty.
+  CVariable* FindNamedVariable(platform::UStringView name) const;
+
   // Print-time input items.
   void LoadPrintForm(pugi::xml_node printform);
   void SavePrintForm(pugi::xml_node printform) const;
@@ -67,6 +86,8 @@ class CMVDocument {
   std::vector<std::unique_ptr<CLabelLayer>> m_layers;
   CLabelLayer* m_currentLayer = nullptr;
   std::vector<std::unique_ptr<CFormItemBase>> m_printForm;
+  // The script host of evaluations outside a print.
+  CScriptEngine m_scriptEngine;
   int m_recordCount = -1;
   int m_columnCount = 0;
   int m_handle = 0;

@@ -39,6 +39,12 @@ class CLabelLayer {
   static void ReadObjectLinks(platform::UStringView text, DrawObjList& objects,
                               const std::map<int, CVariable*>& variables);
 
+  // The document's variable update outside a print: runs the event script
+  // and the script variables' own scripts once with every counter at 1 on
+  // the document's script engine. Objects of script variables whose value
+  // changed are appended to `changed` (when given), each once.
+  void EvaluateScript(std::vector<CDrawObj*>* changed);
+
   CMVDocument* Document() const { return m_document; }
 
   CMVDocument* m_document = nullptr;

@@ -1,0 +1,35 @@
+// The values of script variables: the variable's own script, added to a
+// running script engine, returns the value from its function "OnGetData".
+#include "engine/data/script_engine.h"
+#include "engine/data/variable.h"
+#include "engine/data/variable_services.h"
+#include "engine/document/document.h"
+
+using platform::UString;
+
+namespace {
+
+// Adds the variable's script to the engine and calls "OnGetData"; false when
+// the script was not accepted.
+bool RunVariableScript(CScriptEngine& engine, const UString& script, UString& value) {
+  if (!engine.AddScript(script)) return false;
+  UString result;
+  value = engine.CallFunction(u"OnGetData", result, -1) == 1 ? result : UString();
+  return true;
+}
+
+}  // namespace
+
+UString CVariable::GetScriptValue() {
+  if (m_document == nullptr) return UString();
+  CScriptEngine* engine = GetVariableServices().PrintScriptEngine(*m_document);
+  UString value;
+  if (engine == nullptr || !RunVariableScript(*engine, m_scriptpriv, value)) return UString();
+  return value;
+}
+
+void CVariable::RefreshScriptValue() {
+  if (m_document == nullptr || !m_document->m_scriptEngine.IsRunning()) return;
+  UString value;
+  if (RunVariableScript(m_document->m_scriptEngine, m_scriptpriv, value)) m_data = value;
+}

@@ -1,0 +1,49 @@
+#include "engine/data/variable_services.h"
+
+#include <atomic>
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+const CVariableServices kDefaults;
+std::atomic<const CVariableServices*> g_services{nullptr};
+
+}  // namespace
+
+CVariableServices::~CVariableServices() = default;
+
+UString CVariableServices::GetRecordFieldValue(const CMVDocument&, int, UStringView, int) const {
+  return UString();
+}
+
+int CVariableServices::FindNamedVarColumn(const CMVDocument&, UStringView) const {
+  return -1;
+}
+
+bool CVariableServices::GetNamedVarFieldText(const CMVDocument&, int, int, UString&) const {
+  return false;
+}
+
+bool CVariableServices::FormatPrinterClock(const CMVDocument&, const CDrawObj*, bool, int, std::time_t,
+                                           UString&) const {
+  return false;
+}
+
+CScriptEngine* CVariableServices::PrintScriptEngine(const CMVDocument&) const {
+  return nullptr;
+}
+
+std::time_t CVariableServices::Now() const {
+  return std::time(nullptr);
+}
+
+void SetVariableServices(const CVariableServices* services) {
+  g_services.store(services);
+}
+
+const CVariableServices& GetVariableServices() {
+  const CVariableServices* s = g_services.load();
+  return s != nullptr ? *s : kDefaults;
+}

@@ -1,0 +1,404 @@
+// How a variable computes its text: serial counters, record fields, dates
+// and times, typed and constant texts, the named-variable table, and the
+// output formatting every value goes through. Script values are in
+// variable_script.cpp.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "engine/data/date_time_format.h"
+#include "engine/data/label_no.h"
+#include "engine/data/variable.h"
+#include "engine/data/variable_services.h"
+#include "engine/document/document.h"
+#include "engine/document/engine_resources.h"
+#include "engine/document/label_layer.h"
+#include "engine/objects/draw_obj.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+// A fill rule from a template can ask for any length; past this many
+// characters no label could show the text, and filling further would only
+// exhaust memory.
+constexpr int kMaxFillLength = 65535;
+
+// Splits a field reference "column|name" into its column number and name.
+void SplitFieldReference(UStringView text, int& column, UString& name) {
+  std::size_t bar = text.find(u'|');
+  column = platform::Wtoi(text.substr(0, bar));
+  name = bar == UStringView::npos ? UString() : UString(text.substr(bar + 1));
+}
+
+int ClampToInt(long long v) {
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// Adds `d` (> 0) in base n to the tail S[p..] of the text.
+void AddToTail(UString& s, std::size_t p, UStringView alphabet, long long d) {
+  const long long n = static_cast<long long>(alphabet.size());
+  long long carry = 0;
+  std::size_t i = s.size();
+  while (i > p && (d != 0 || carry != 0)) {
+    --i;
+    long long digit = static_cast<long long>(alphabet.find(s[i]));
+    long long t = carry + d % n + digit;
+    s[i] = alphabet[static_cast<std::size_t>(t % n)];
+    carry = t / n;
+    d /= n;
+  }
+  if (p != 0) return;  // a prefix stays; the tail wraps around
+  // The whole text counts: it grows by one digit per remaining place.
+  UString front;
+  while (d != 0 || carry != 0) {
+    long long t = carry + d % n;
+    front += alphabet[static_cast<std::size_t>(t % n)];
+    carry = t / n;
+    d /= n;
+  }
+  std::reverse(front.begin(), front.end());
+  s.insert(0, front);
+}
+
+// Subtracts `d` (> 0) in base n from the tail S[p..]; the width stays.
+void SubtractFromTail(UString& s, std::size_t p, UStringView alphabet, long long d) {
+  const long long n = static_cast<long long>(alphabet.size());
+  long long borrow = 0;
+  std::size_t i = s.size();
+  while (i > p && (d != 0 || borrow != 0)) {
+    --i;
+    long long digit = static_cast<long long>(alphabet.find(s[i]));
+    long long t = digit - (borrow + d % n);
+    if (t < 0) {
+      t += n;
+      borrow = 1;
+    } else {
+      borrow = 0;
+    }
+    s[i] = alphabet[static_cast<std::size_t>(t)];
+    d /= n;
+  }
+}
+
+// Rounds a text of digits and "." to `k` decimals, half up (keep rule 2).
+UString KeepDecimals(UString text, int k) {
+  if (text.empty()) text = u"0";
+  if (text.find_first_not_of(u"0123456789.") != UString::npos) return text;
+  if (k < 0) k = 0;
+  std::size_t dot = text.find(u'.');
+  if (dot == UString::npos) {
+    if (k < 1) return text;
+    text += u'.';
+    dot = text.size() - 1;
+  }
+  const std::size_t m = text.size() - dot - 1;
+  const std::size_t kk = static_cast<std::size_t>(k);
+  if (m > kk) {
+    const char16_t removed = text[dot + 1 + kk];
+    text.erase(dot + 1 + kk);
+    if (removed >= u'5' && removed <= u'9') {
+      bool carry = true;
+      for (std::size_t i = text.size(); i-- > 0 && carry;) {
+        if (text[i] == u'.') continue;
+        if (text[i] == u'9') {
+          text[i] = u'0';
+        } else {
+          ++text[i];
+          carry = false;
+        }
+      }
+      // Also covers a text without a digit before its "." (".5" gives "1").
+      if (carry) text.insert(0, 1, u'1');
+    }
+  } else if (m < kk) {
+    text.append(kk - m, u'0');
+  }
+  if (k == 0 && !text.empty() && text.back() == u'.') text.pop_back();
+  return text;
+}
+
+// Cuts the decimals off a text of digits and "." (keep rule 3).
+UString KeepInteger(UString text) {
+  if (text.empty()) return u"0";
+  if (text.find_first_not_of(u"0123456789.") != UString::npos) return text;
+  text.erase(std::min(text.find(u'.'), text.size()));
+  if (text.empty()) text = u"0";
+  return text;
+}
+
+// The formatted text cut before its first line feed (unless that is the
+// first character): the format texts carry a description behind it.
+UString CutAtLineFeed(UString text) {
+  std::size_t lf = text.find(u'\n');
+  if (lf != UString::npos && lf != 0) text.erase(lf);
+  return text;
+}
+
+// Stores a newly computed date or time text and lets the objects that show
+// it reload when it changed.
+void StoreClockText(CVariable& var, const UString& value) {
+  if (value == var.m_data) return;
+  var.m_data = value;
+  for (CDrawObj* obj : var.Dependents()) obj->ReloadContent();
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) tm = std::tm{};
+  return tm;
+}
+
+}  // namespace
+
+UString CVariable::GetSerialAlphabet() const {
+  switch (m_serialtype) {
+    case 0:
+      return u"0123456789";
+    case 1:
+      return u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    case 2:
+      return u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    case 3:
+      return u"0123456789ABCDEF";
+    case 4:
+      return m_serealchars;
+    default:
+      return UString();
+  }
+}
+
+UString CVariable::GetSerialValue(const CLabelNo* label) const {
+  const CLabelNo position = label != nullptr ? *label : CLabelNo();
+  UString s = m_data;
+  if (m_serealsrc == 2 && m_document != nullptr) {
+    const long long r = static_cast<long long>(m_document->m_pageFormat.m_startrecord) + position.m_record;
+    if (r >= 1 && r <= m_document->m_recordCount) {
+      int column = 0;
+      UString name;
+      SplitFieldReference(m_serealfield, column, name);
+      s = GetVariableServices().GetRecordFieldValue(*m_document, static_cast<int>(r), name, column);
+    }
+  }
+
+  const UString alphabet = GetSerialAlphabet();
+  // A one-character alphabet has no base to count in (its carry would never
+  // end); such a serial, like one with no alphabet, keeps its start text.
+  if (alphabet.size() < 2) return s;
+  std::size_t p = s.size();
+  while (p > 0 && alphabet.find(s[p - 1]) != UString::npos) --p;
+  if (p == s.size()) return s;
+
+  // A repeat below 1 would divide by zero or count backwards; it counts as 1.
+  const long long repeat = m_serialrepeat < 1 ? 1 : m_serialrepeat;
+  long long d = 0;
+  if (m_serealreptype == 0) {
+    if (m_serealsrc == 2) return s;
+    d = (static_cast<long long>(position.m_record) / repeat) * m_serialstep;
+  } else if (m_serealreptype == 1) {
+    const long long c = m_serealreset == 1 ? position.m_copy : position.m_label;
+    d = (c / repeat) * m_serialstep;
+  }
+  if (d > 0) {
+    AddToTail(s, p, alphabet, d);
+  } else if (d < 0) {
+    SubtractFromTail(s, p, alphabet, -d);
+  }
+  return s;
+}
+
+UString CVariable::GetDatabaseValue(const CLabelNo* label) const {
+  if (m_document == nullptr) return UString();
+  const long long r = static_cast<long long>(m_document->m_pageFormat.m_startrecord) +
+                      (label != nullptr ? label->m_record : 0);
+  if (r > m_document->m_recordCount || r < INT_MIN) return UString();
+  int column = 0;
+  UString name;
+  SplitFieldReference(m_databasefield, column, name);
+  return GetVariableServices().GetRecordFieldValue(*m_document, static_cast<int>(r), name, column);
+}
+
+UString CVariable::GetTimeValue(const CDrawObj* obj) {
+  const CVariableServices& services = GetVariableServices();
+  const std::time_t t = services.Now() + m_datatimeoffect;
+  UString value;
+  if (obj == nullptr || m_document == nullptr || obj->m_kind != CDrawObj::kText ||
+      !services.FormatPrinterClock(*m_document, obj, false, m_rtctype, t, value)) {
+    EnsureDateTimeFormatTexts();
+    UString format;
+    if (m_datatimetype >= 0 && m_datatimetype < kTimeFormatCount) {
+      format = LoadResString(static_cast<std::uint16_t>(kTimeFormatBase + m_datatimetype));
+    }
+    value = FormatDateTime(format, LocalTime(t));
+  }
+  value = CutAtLineFeed(std::move(value));
+  StoreClockText(*this, value);
+  return value;
+}
+
+UString CVariable::GetDateValue(const CDrawObj* obj) {
+  const CVariableServices& services = GetVariableServices();
+  const std::time_t t = services.Now() + static_cast<std::time_t>(m_datatimeoffect / 86400) * 86400;
+  UString value;
+  if (obj == nullptr || m_document == nullptr || obj->m_kind != CDrawObj::kText ||
+      !services.FormatPrinterClock(*m_document, obj, true, m_rtctype, t, value)) {
+    EnsureDateTimeFormatTexts();
+    UString format;
+    if (m_datatimetype >= 0 && m_datatimetype < kDateFormatCount) {
+      format = LoadResString(static_cast<std::uint16_t>(kDateFormatBase + m_datatimetype));
+    }
+    const std::tm tm = LocalTime(t);
+    // These formats take one number: the week of the year counted from 1
+    // (Sunday or Monday first) or the weekday from Monday 1 to Sunday 7.
+    // The format text is our own, with one integer conversion.
+    switch (m_datatimetype) {
+      case 25:
+      case 26:
+        value = platform::Format(format.c_str(), WeekOfYearSundayFirst(tm) + 1);
+        break;
+      case 34:
+        value = platform::Format(format.c_str(), WeekOfYearMondayFirst(tm) + 1);
+        break;
+      case 35:
+        value = platform::Format(format.c_str(), tm.tm_wday == 0 ? 7 : tm.tm_wday);
+        break;
+      default:
+        value = FormatDateTime(format, tm);
+        break;
+    }
+  }
+  value = CutAtLineFeed(std::move(value));
+  StoreClockText(*this, value);
+  return value;
+}
+
+UString CVariable::FormatValue(UStringView input) const {
+  UString text(input);
+  auto trim = [&] {
+    if (m_trimLeft) text = platform::TrimLeft(text);
+    if (m_trimRight) text = platform::TrimRight(text);
+  };
+  trim();
+  if (m_discardLeftSet) {
+    const std::size_t n = static_cast<std::size_t>(std::max(m_discardleft, 0));
+    text = n >= text.size() ? UString() : text.substr(n);
+  }
+  if (m_discardRightSet) {
+    const std::size_t n = static_cast<std::size_t>(std::max(m_discardright, 0));
+    text = n < text.size() ? text.substr(0, text.size() - n) : UString();
+  }
+  if (m_keepSet) {
+    const std::size_t k = static_cast<std::size_t>(std::max(m_keepchars, 0));
+    switch (m_keeptype) {
+      case 0:
+        if (text.size() > k) text.erase(k);
+        break;
+      case 1:
+        if (text.size() > k) text.erase(0, text.size() - k);
+        break;
+      case 2:
+        text = KeepDecimals(std::move(text), m_keepchars);
+        break;
+      case 3:
+        text = KeepInteger(std::move(text));
+        break;
+      default:
+        break;
+    }
+  }
+  trim();
+  if (m_minLengthSet) {
+    const std::size_t want = static_cast<std::size_t>(std::clamp(m_minlength, 0, kMaxFillLength));
+    if (text.size() < want) {
+      if (m_filled == 0) {
+        text.insert(0, want - text.size(), m_fillchar);
+      } else if (m_filled == 1) {
+        text.append(want - text.size(), m_fillchar);
+      }
+    }
+  }
+  if (m_maxLengthSet) {
+    const std::size_t most = static_cast<std::size_t>(std::max(m_maxlength, 0));
+    if (text.size() > most) {
+      if (m_cutout == 0) {
+        text.erase(most);
+      } else if (m_cutout == 1) {
+        text.erase(0, text.size() - most);
+      }
+    }
+  }
+  return text;
+}
+
+UString CVariable::GetCurrentValue(const CDrawObj* obj) {
+  switch (m_kind) {
+    case kDate:
+      return FormatValue(GetDateValue(obj));
+    case kTime:
+      return FormatValue(GetTimeValue(obj));
+    default:
+      return FormatValue(m_data);
+  }
+}
+
+bool CVariable::IsBoundToRecordColumn() const {
+  return m_document != nullptr && GetVariableServices().FindNamedVarColumn(*m_document, AddressName()) >= 0;
+}
+
+UString CVariable::GetPrintValue(const CLabelNo* label, const CDrawObj* obj) {
+  if (m_document != nullptr) {
+    const CVariableServices& services = GetVariableServices();
+    const int column = services.FindNamedVarColumn(*m_document, AddressName());
+    UString text;
+    if (column >= 0 &&
+        services.GetNamedVarFieldText(*m_document, label != nullptr ? label->m_record : 0, column, text)) {
+      return text;  // the table's text as it is, unformatted
+    }
+  }
+  UString value;
+  switch (m_kind) {
+    case kSerial:
+      value = GetSerialValue(label);
+      break;
+    case kDatabase:
+      value = GetDatabaseValue(label);
+      break;
+    case kDate:
+      value = GetDateValue(obj);
+      break;
+    case kTime:
+      value = GetTimeValue(obj);
+      break;
+    case kScript:
+      value = GetScriptValue();
+      break;
+    default:
+      value = m_data;
+      break;
+  }
+  return FormatValue(value);
+}
+
+int CVariable::GetPrinterSerialIncrement(const CLabelLayer& layer, int count) const {
+  if (m_serealreptype == 1 && m_document != nullptr && m_document->m_pageFormat.m_total == 1) {
+    return m_serialstep;
+  }
+  // A copies or repeat value below 1 from a template counts as 1 rather than
+  // dividing by zero.
+  const long long copies = m_document != nullptr ? std::max(m_document->m_pageFormat.m_copy, 1) : 1;
+  const long long repeat = std::max(m_serialrepeat, 1);
+  // Template values can be anything; the products saturate instead of
+  // overflowing.
+  long long numerator = 0;
+  long long divisor = 0;
+  if (__builtin_mul_overflow(static_cast<long long>(m_serialstep),
+                             static_cast<long long>(std::max(layer.m_labelFormat.m_cols, 1)), &numerator) ||
+      __builtin_mul_overflow(numerator, static_cast<long long>(count), &numerator)) {
+    numerator = ((m_serialstep < 0) != (count < 0)) ? LLONG_MIN : LLONG_MAX;
+  }
+  divisor = copies * repeat;  // both in 1..INT_MAX: no overflow
+  return ClampToInt(numerator / divisor);
+}

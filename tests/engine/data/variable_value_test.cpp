@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+#include "engine/data/label_no.h"
+#include "engine/data/variable.h"
+#include "engine/document/document.h"
+#include "engine/document/label_layer.h"
+#include "engine/objects/draw_obj.h"
+#include "tests/engine/data/variable_test_support.h"
+
+namespace {
+
+using platform::UString;
+
+struct SerialCase {
+  const char16_t* start;
+  int serialtype;
+  int step;
+  int repeat;
+  int reptype;
+  int reset;
+  CLabelNo label;
+  const char16_t* expected;
+};
+
+void MakeSerial(const SerialCase& c, CVariable& v) {
+  v.m_kind = CVariable::kSerial;
+  v.m_data = c.start;
+  v.m_serialtype = c.serialtype;
+  v.m_serialstep = c.step;
+  v.m_serialrepeat = c.repeat;
+  v.m_serealreptype = c.reptype;
+  v.m_serealreset = c.reset;
+}
+
+// The counter's alphabets, carries, growth, wrap-around of a tail behind a
+// prefix, negative steps and the counting units.
+TEST(SerialValue, CountsInItsAlphabet) {
+  const SerialCase cases[] = {
+      // By data record, alphabet 0.
+      {u"A0099", 0, 1, 1, 0, 0, {0, 2, 0}, u"A0101"},
+      {u"999", 0, 1, 1, 0, 0, {0, 1, 0}, u"1000"},
+      {u"A999", 0, 1, 1, 0, 0, {0, 1, 0}, u"A000"},
+      {u"0009", 0, 1, 1, 0, 0, {0, 0, 0}, u"0009"},
+      {u"0009", 0, 1, 1, 0, 0, {0, 1, 0}, u"0010"},
+      {u"0009", 0, 1, 1, 0, 0, {0, 991, 0}, u"1000"},
+      {u"0009", 0, 1, 1, 0, 0, {0, 9991, 0}, u"10000"},
+      {u"X-99", 0, 1, 1, 0, 0, {0, 1, 0}, u"X-00"},
+      {u"12A", 0, 1, 1, 0, 0, {0, 5, 0}, u"12A"},
+      {u"", 0, 1, 1, 0, 0, {0, 5, 0}, u""},
+      {u"10", 0, 5, 2, 0, 0, {0, 5, 0}, u"20"},
+      // Letters, mixed and hexadecimal alphabets.
+      {u"Z", 1, 1, 1, 0, 0, {0, 1, 0}, u"BA"},
+      {u"B", 1, -1, 1, 0, 0, {0, 1, 0}, u"A"},
+      {u"A", 1, -1, 1, 0, 0, {0, 1, 0}, u"Z"},
+      {u"0Z", 2, 1, 1, 0, 0, {0, 1, 0}, u"10"},
+      {u"FF", 3, 1, 1, 0, 0, {0, 1, 0}, u"100"},
+      {u"FF", 3, 1, 1, 0, 0, {0, 0x1000, 0}, u"10FF"},
+      // Negative steps keep the width; a borrow past the start is dropped.
+      {u"100", 0, -1, 1, 0, 0, {0, 1, 0}, u"099"},
+      {u"000", 0, -1, 1, 0, 0, {0, 1, 0}, u"999"},
+      {u"P-05", 0, -7, 1, 0, 0, {0, 1, 0}, u"P-98"},
+      // Counted by printed label, repeat 3.
+      {u"1", 0, 1, 3, 1, 0, {0, 0, 0}, u"1"},
+      {u"1", 0, 1, 3, 1, 0, {2, 0, 2}, u"1"},
+      {u"1", 0, 1, 3, 1, 0, {3, 1, 0}, u"2"},
+      // With the reset flag the copy index counts: each record starts anew.
+      {u"1", 0, 1, 1, 1, 1, {7, 3, 0}, u"1"},
+      {u"1", 0, 1, 1, 1, 1, {8, 3, 1}, u"2"},
+      // Unknown counting unit and unknown alphabet: no counting.
+      {u"5", 0, 1, 1, 2, 0, {9, 9, 9}, u"5"},
+      {u"5", 9, 1, 1, 0, 0, {0, 9, 0}, u"5"},
+  };
+  for (const SerialCase& c : cases) {
+    CVariable v;
+    MakeSerial(c, v);
+    EXPECT_EQ(v.GetSerialValue(&c.label), c.expected)
+        << platform::ToUtf8(c.start) << " type " << c.serialtype << " record " << c.label.m_record;
+  }
+}
+
+// A custom alphabet, and template values that would divide by zero or
+// never end: a repeat of 0, a one-character alphabet, extreme steps.
+TEST(SerialValue, CustomAlphabetAndHostileSettings) {
+  CVariable v;
+  v.m_kind = CVariable::kSerial;
+  v.m_serialtype = 4;
+  v.m_serealchars = u"XYZ";
+  v.m_data = u"ZZ";
+  CLabelNo one(0, 1, 0);
+  EXPECT_EQ(v.GetSerialValue(&one), u"YXX");
+  v.m_serealchars = u"";
+  EXPECT_EQ(v.GetSerialValue(&one), u"ZZ");
+  v.m_serealchars = u"Z";
+  EXPECT_EQ(v.GetSerialValue(&one), u"ZZ");
+
+  CVariable r;
+  r.m_kind = CVariable::kSerial;
+  r.m_data = u"7";
+  r.m_serialrepeat = 0;
+  EXPECT_EQ(r.GetSerialValue(&one), u"8");
+  r.m_serialrepeat = -4;
+  EXPECT_EQ(r.GetSerialValue(&one), u"8");
+  r.m_serialrepeat = 1;
+  r.m_serialstep = INT_MAX;
+  CLabelNo far(0, INT_MAX, 0);
+  EXPECT_EQ(r.GetSerialValue(&far), u"4611686014132420616");
+  r.m_serialstep = INT_MIN;
+  r.m_data = u"0000";
+  EXPECT_EQ(r.GetSerialValue(&far).size(), 4u);
+  EXPECT_EQ(r.GetSerialValue(nullptr), u"0000");
+}
+
+// A serial can start from a field of the current record; it then does not
+// count by record, and a record beyond the data keeps the stored start.
+TEST(SerialValue, StartsFromRecordField) {
+  kvztest::FakeVariableServices services;
+  services.fieldNames = {u"id", u"code"};
+  services.records = {{u"1", u"A17"}, {u"2", u"B09"}};
+  CMVDocument doc;
+  doc.m_recordCount = 2;
+  doc.m_pageFormat.m_startrecord = 1;
+  CVariable v;
+  v.SetDocument(&doc);
+  v.m_kind = CVariable::kSerial;
+  v.m_data = u"S1";
+  v.m_serealsrc = 2;
+  v.m_serealfield = u"1|code";
+  CLabelNo second(1, 1, 0);
+  EXPECT_EQ(v.GetSerialValue(&second), u"B09");
+  v.m_serealreptype = 1;
+  EXPECT_EQ(v.GetSerialValue(&second), u"B10");
+  CLabelNo beyond(0, 2, 0);
+  v.m_serealreptype = 0;
+  EXPECT_EQ(v.GetSerialValue(&beyond), u"S1");
+  v.m_serealfield = u"0";  // no name: by column number
+  EXPECT_EQ(v.GetSerialValue(nullptr), u"1");
+}
+
+TEST(DatabaseValue, ReadsCurrentRecordPlusLabelRecord) {
+  kvztest::FakeVariableServices services;
+  services.fieldNames = {u"name", u"qty"};
+  services.records = {{u"apple", u"3"}, {u"pear", u"5"}, {u"plum", u"8"}};
+  CMVDocument doc;
+  doc.m_recordCount = 3;
+  doc.m_pageFormat.m_startrecord = 2;
+  CVariable v;
+  v.SetDocument(&doc);
+  v.m_kind = CVariable::kDatabase;
+  v.m_databasefield = u"1|qty";
+  EXPECT_EQ(v.GetDatabaseValue(nullptr), u"5");
+  CLabelNo next(4, 1, 0);
+  EXPECT_EQ(v.GetDatabaseValue(&next), u"8");
+  CLabelNo beyond(0, 2, 0);
+  EXPECT_EQ(v.GetDatabaseValue(&beyond), u"");
+  v.m_databasefield = u"0|nosuch";
+  EXPECT_EQ(v.GetPrintValue(&next, nullptr), u"plum");
+  CVariable orphan;
+  orphan.m_kind = CVariable::kDatabase;
+  EXPECT_EQ(orphan.GetDatabaseValue(nullptr), u"");
+}
+
+struct FormatCase {
+  const char16_t* input;
+  void (*setup)(CVariable&);
+  const char16_t* expected;
+};
+
+// The formatting steps and their order: trim, discard, keep, trim again,
+// fill, cut.
+TEST(FormatValue, AppliesRulesInOrder) {
+  const FormatCase cases[] = {
+      {u"12.345", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 2; }, u"12.35"},
+      {u"9.995", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 2; }, u"10.00"},
+      {u"12", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 2; }, u"12.00"},
+      {u"12.5", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 0; }, u"13"},
+      {u"12.4", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 0; }, u"12"},
+      {u".5", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 0; }, u"1"},
+      {u"12", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 0; }, u"12"},
+      {u"abc", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 2; }, u"abc"},
+      {u"", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 2, v.m_keepchars = 1; }, u"0.0"},
+      {u"", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 3; }, u"0"},
+      {u"42.9", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 3; }, u"42"},
+      {u".9", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 3; }, u"0"},
+      {u"-4.2", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 3; }, u"-4.2"},
+      {u"ABCDEF", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 0, v.m_keepchars = 2; }, u"AB"},
+      {u"ABCDEF", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 1, v.m_keepchars = 2; }, u"EF"},
+      {u"AB", [](CVariable& v) { v.m_keepSet = true, v.m_keeptype = 1, v.m_keepchars = -3; }, u""},
+      {u"42", [](CVariable& v) { v.m_minLengthSet = true, v.m_minlength = 5; }, u"00042"},
+      {u"42", [](CVariable& v) { v.m_minLengthSet = true, v.m_minlength = 5, v.m_filled = 1; }, u"42000"},
+      {u"42", [](CVariable& v) { v.m_minLengthSet = true, v.m_minlength = 4, v.m_fillchar = u'*'; }, u"**42"},
+      {u"ABCDEFGHIJ", [](CVariable& v) { v.m_maxLengthSet = true, v.m_maxlength = 8; }, u"ABCDEFGH"},
+      {u"ABCDEFGHIJ", [](CVariable& v) { v.m_maxLengthSet = true, v.m_maxlength = 8, v.m_cutout = 1; },
+       u"CDEFGHIJ"},
+      {u"ABCDEF",
+       [](CVariable& v) {
+         v.m_discardLeftSet = v.m_discardRightSet = true, v.m_discardleft = v.m_discardright = 2;
+       },
+       u"CD"},
+      {u"ABCDEF", [](CVariable& v) { v.m_discardLeftSet = true, v.m_discardleft = 6; }, u""},
+      {u"ABCDEF", [](CVariable& v) { v.m_discardRightSet = true, v.m_discardright = 6; }, u""},
+      {u"ABCDEF", [](CVariable& v) { v.m_discardLeftSet = true, v.m_discardleft = -2; }, u"ABCDEF"},
+      {u"  a b  ", [](CVariable& v) { v.m_trimLeft = true; }, u"a b  "},
+      {u"  a b  ", [](CVariable& v) { v.m_trimRight = true; }, u"  a b"},
+      // Trimmed before the discard and again after the keep.
+      {u"  XY  Z",
+       [](CVariable& v) { v.m_trimLeft = v.m_trimRight = true, v.m_keepSet = true, v.m_keepchars = 3; },
+       u"XY"},
+      {u" 7",
+       [](CVariable& v) {
+         v.m_trimLeft = true, v.m_minLengthSet = v.m_maxLengthSet = true, v.m_minlength = 3,
+         v.m_maxlength = 2;
+       },
+       u"00"},  // filled to 007 first, then cut
+      {u"x", [](CVariable& v) { v.m_minLengthSet = true, v.m_minlength = INT_MAX; }, nullptr},
+  };
+  for (const FormatCase& c : cases) {
+    CVariable v;
+    c.setup(v);
+    const UString got = v.FormatValue(c.input);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(got.size(), 65535u);  // a hostile fill length is capped
+    } else {
+      EXPECT_EQ(got, c.expected) << platform::ToUtf8(c.input);
+    }
+  }
+}
+
+// Print values by kind, formatted; a named-variable table column wins and
+// is returned as it is.
+TEST(PrintValue, ByKindAndFromNamedTable) {
+  kvztest::FakeVariableServices services;
+  CMVDocument doc;
+  CVariable v;
+  v.SetDocument(&doc);
+  v.m_shareid = u"Lot";
+  v.m_data = u"7";
+  v.m_minLengthSet = true;
+  v.m_minlength = 3;
+  CLabelNo label(1, 1, 0);
+  EXPECT_EQ(v.GetPrintValue(&label, nullptr), u"007");
+  EXPECT_FALSE(v.IsBoundToRecordColumn());
+  v.m_kind = CVariable::kKeyboard;
+  EXPECT_EQ(v.GetCurrentValue(nullptr), u"007");
+  v.m_kind = CVariable::kSerial;
+  EXPECT_EQ(v.GetPrintValue(&label, nullptr), u"008");
+  EXPECT_EQ(v.GetCurrentValue(nullptr), u"007");
+
+  services.tableNames = {u"other", u"LOT"};
+  services.tableRows = {{u"a", u"x1"}, {u"b", u"x2"}};
+  EXPECT_TRUE(v.IsBoundToRecordColumn());
+  EXPECT_EQ(v.GetPrintValue(&label, nullptr), u"x2");
+  CLabelNo past(5, 5, 0);  // the table has no such row: the variable's own value
+  EXPECT_EQ(v.GetPrintValue(&past, nullptr), u"012");
+
+  CVariable unnamed;
+  unnamed.SetDocument(&doc);
+  unnamed.m_id = 7;
+  services.tableNames = {u"_variable_7"};
+  EXPECT_TRUE(unnamed.IsBoundToRecordColumn());
+  EXPECT_EQ(unnamed.GetPrintValue(nullptr, nullptr), u"a");
+}
+
+// Objects that show a date reload only when its text changes.
+class CountingObj : public CDrawObj {
+ public:
+  void ReloadContent() override { ++reloads; }
+  int reloads = 0;
+};
+
+TEST(PrintValue, DateChangeReloadsDependents) {
+  kvztest::UseUtcTimeZone();
+  kvztest::FakeVariableServices services;
+  services.now = 86400 * 3;
+  CVariable v;
+  v.m_kind = CVariable::kDate;
+  v.m_datatimetype = 1;
+  CountingObj obj;
+  v.AddDependent(&obj);
+  EXPECT_EQ(v.GetPrintValue(nullptr, nullptr), u"1970-01-04");
+  EXPECT_EQ(obj.reloads, 1);
+  EXPECT_EQ(v.GetCurrentValue(&obj), u"1970-01-04");
+  EXPECT_EQ(obj.reloads, 1);
+  services.now += 86400;
+  v.GetCurrentValue(nullptr);
+  EXPECT_EQ(obj.reloads, 2);
+  v.RemoveDependent(&obj);
+}
+
+TEST(PrinterSerialIncrement, StepPerCountedLabels) {
+  CMVDocument doc;
+  CLabelLayer layer(&doc);
+  layer.m_labelFormat.m_cols = 3;
+  doc.m_pageFormat.m_copy = 2;
+  doc.m_pageFormat.m_total = 10;
+  CVariable v;
+  v.SetDocument(&doc);
+  v.m_serialstep = 2;
+  v.m_serialrepeat = 1;
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 2 * 3 * 4 / 2);
+  v.m_serealreptype = 1;
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 12);
+  doc.m_pageFormat.m_total = 1;
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 2);
+  doc.m_pageFormat.m_total = 5;
+  doc.m_pageFormat.m_copy = 0;
+  v.m_serialrepeat = 0;
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 24);  // no division by zero
+  v.m_serialstep = INT_MAX;
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, INT_MAX), INT_MAX);
+}
+
+}  // namespace
