@@ -3,7 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <string>
+
+#include "engine/api/korvane.h"
 #include "engine/document/view_info.h"
+#include "platform/gdi/bitmap_handle.h"
+#include "platform/text/ustring.h"
 
 namespace {
 
@@ -50,6 +55,28 @@ void BM_ThumbnailRender(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThumbnailRender)->Arg(200)->Arg(600);
+
+// The fixture template beside this source tree's benchmarks.
+platform::UString FixtureTemplate() {
+  std::string here = __FILE__;
+  return platform::FromUtf8(here.substr(0, here.rfind("/bench/")) + "/tests/fixtures/templates/full.mvdx");
+}
+
+void BM_TemplateThumbnail(benchmark::State& state) {
+  int handle = 0;
+  if (KVZOpenDocumentW(FixtureTemplate().c_str(), &handle) != 0) {
+    state.SkipWithError("fixture template did not open");
+    return;
+  }
+  const int w = static_cast<int>(state.range(0)), h = w * 3 / 4;
+  for (auto _ : state) {
+    platform::GdiBitmap* bmp = nullptr;
+    KVZGetThumbnailEx(handle, &bmp, w, h, 0, 0);
+    platform::DeleteBitmap(bmp);
+  }
+  KVZCloseDocument(handle);
+}
+BENCHMARK(BM_TemplateThumbnail)->Arg(200)->Arg(600);
 
 void BM_CairoFillSameSize(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = w * 3 / 4;

@@ -92,6 +92,24 @@ KVZAPI int KVZGetNamedVarValueCPPW(int handle, const char16_t* name, std::u16str
 KVZAPI int KVZGetNamedVarValueCPPA(int handle, const char* name, std::string& value);
 KVZAPI int KVZGetNamedVarValueExCPPW(int handle, const char16_t* key, std::u16string& value);
 KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& value);
+
+/* Thumbnails of a document's current layer. The bitmap handle (set to null
+ * first) belongs to the caller, who frees it with platform::DeleteBitmap.
+ * KVZGetThumbnail fits the label into size x size pixels; the Ex form takes
+ * width, height and flags (1 grey outline instead of the label shape, 2
+ * bitmap sized to the label, 4 workspace-coloured background); extra is
+ * not used. 0 made, 1 not made, 2 unknown handle. */
+namespace platform {
+class GdiBitmap;
+}
+KVZAPI int KVZGetThumbnail(int handle, platform::GdiBitmap** bitmap, int size);
+KVZAPI int KVZGetThumbnailEx(int handle, platform::GdiBitmap** bitmap, int width, int height, int flags,
+                             int extra);
+/* The thumbnail (flags 3) as base64 PNG text; the string is left as it was
+ * when nothing could be rendered. 1 for an open document, 0 for an unknown
+ * handle. */
+KVZAPI int KVZGetThumbnailXMLW(int handle, int width, int height, std::u16string& text);
+KVZAPI int KVZGetThumbnailXMLA(int handle, int width, int height, std::string& text);
 #endif
 
 #endif /* KORVANE_H */

@@ -4,35 +4,15 @@
 #include <string>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/linear_builders.h"
 #include "engine/barcode/symbol_ops.h"
 #include "platform/text/codepage.h"
 
 namespace {
 
-// Code 39 character values (ISO/IEC 16388, symbol character set): digits 0-9, letters
-// 10-35, then "-", ".", space, "$", "/", "+", "%". -1 outside the set.
-int Code39Value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  switch (c) {
-    case '-':
-      return 36;
-    case '.':
-      return 37;
-    case ' ':
-      return 38;
-    case '$':
-      return 39;
-    case '/':
-      return 40;
-    case '+':
-      return 41;
-    case '%':
-      return 42;
-    default:
-      return -1;
-  }
+// Code 39 takes lower-case letters as their upper-case forms.
+int Code39ValueAnyCase(unsigned char c) {
+  return Code39CharValue(c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c);
 }
 
 constexpr char kCode39Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
@@ -76,7 +56,7 @@ int IsValidBarcodeChar(int type, char character) {
   const bool digit = IsAsciiDigit(c) != 0;
   switch (type) {
     case 1:
-      return Code39Value(c) >= 0 ? 1 : 0;
+      return Code39ValueAnyCase(c) >= 0 ? 1 : 0;
     case 2:
     case 5:
     case 14:
@@ -159,7 +139,7 @@ char CalcCode39CheckChar(const char* text) {
   if (text == nullptr || *text == 0) return 0;
   int sum = 0;
   for (const char* p = text; *p; ++p) {
-    const int v = Code39Value(static_cast<unsigned char>(*p));
+    const int v = Code39ValueAnyCase(static_cast<unsigned char>(*p));
     if (v < 0) return 0;
     sum += v;
   }

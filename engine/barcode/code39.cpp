@@ -32,7 +32,34 @@ constexpr const char* kFullAscii[128] = {
     "+P", "+Q", "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z", "%P", "%Q", "%R", "%S", "%T",
 };
 
-int Value(unsigned char c) {
+// One symbol character, then the narrow inter-character gap unless last.
+void WriteChar(PatternWriter& writer, int value, int n, int w, bool last) {
+  const std::uint16_t pattern = kCode39Patterns[value];
+  for (int e = 8; e >= 0; --e) {
+    const int width = ((pattern >> e) & 1) ? w : n;
+    if ((8 - e) % 2 == 0)
+      writer.Bar(width);
+    else
+      writer.Space(width);
+  }
+  if (!last) writer.Space(n);
+}
+
+bool WriteFramed(const std::string& code39, int n, int w, LinearPattern& out) {
+  PatternWriter writer;
+  WriteChar(writer, kStartStop, n, w, false);
+  for (unsigned char c : code39) {
+    const int v = Code39CharValue(c);
+    if (v < 0) return false;
+    WriteChar(writer, v, n, w, false);
+  }
+  WriteChar(writer, kStartStop, n, w, true);
+  return writer.Finish(1, out);
+}
+
+}  // namespace
+
+int Code39CharValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   switch (c) {
@@ -54,33 +81,6 @@ int Value(unsigned char c) {
       return -1;
   }
 }
-
-// One symbol character, then the narrow inter-character gap unless last.
-void WriteChar(PatternWriter& writer, int value, int n, int w, bool last) {
-  const std::uint16_t pattern = kCode39Patterns[value];
-  for (int e = 8; e >= 0; --e) {
-    const int width = ((pattern >> e) & 1) ? w : n;
-    if ((8 - e) % 2 == 0)
-      writer.Bar(width);
-    else
-      writer.Space(width);
-  }
-  if (!last) writer.Space(n);
-}
-
-bool WriteFramed(const std::string& code39, int n, int w, LinearPattern& out) {
-  PatternWriter writer;
-  WriteChar(writer, kStartStop, n, w, false);
-  for (unsigned char c : code39) {
-    const int v = Value(c);
-    if (v < 0) return false;
-    WriteChar(writer, v, n, w, false);
-  }
-  WriteChar(writer, kStartStop, n, w, true);
-  return writer.Finish(1, out);
-}
-
-}  // namespace
 
 bool BuildCode39Pattern(std::string& text, int n, int w, LinearPattern& out) {
   for (char& c : text)

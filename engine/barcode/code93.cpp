@@ -21,34 +21,11 @@ constexpr std::uint16_t kCode93Patterns[48] = {
 };
 constexpr int kShiftDollar = 43, kShiftPercent = 44, kShiftSlash = 45, kShiftPlus = 46, kStart = 47;
 
-int NativeValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  switch (c) {
-    case '-':
-      return 36;
-    case '.':
-      return 37;
-    case ' ':
-      return 38;
-    case '$':
-      return 39;
-    case '/':
-      return 40;
-    case '+':
-      return 41;
-    case '%':
-      return 42;
-    default:
-      return -1;
-  }
-}
-
 // Full ASCII: the values that stand for one byte 0-127. Shift pairs follow
 // the same table as Code 39's full ASCII, with the four native characters
 // "$", "%", "+" and "/" standing for themselves.
 void AppendValues(unsigned char c, std::vector<int>& values) {
-  const int native = NativeValue(c);
+  const int native = Code39CharValue(c);
   if (native >= 0) {
     values.push_back(native);
     return;

@@ -13,6 +13,7 @@
 #include "engine/barcode/linear_renderer.h"
 #include "engine/barcode/symbol_ops.h"
 #include "hsencode/hsencode.h"
+#include "platform/base/file_descriptor.h"
 #include "platform/folders/folders.h"
 
 namespace {
@@ -30,20 +31,6 @@ HanXinBinding& Binding() {
   return binding;
 }
 
-// A file descriptor closed on every path.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // True when the folder is a real folder of ours that nobody else can write
 // into (or read from); a folder of ours with a looser mode is tightened.
@@ -60,7 +47,7 @@ bool IsPrivateFolder(const std::string& folder) {
 int OpenVerifiedImage(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
-  FileDescriptor guard(fd);
+  platform::FileDescriptor guard(fd);
   struct stat st {};
   const std::size_t size = HanXinEncoderImageSize();
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
@@ -92,7 +79,7 @@ bool WriteHanXinEncoderFile(const std::string& path) {
   if (fd < 0) return false;
   bool ok = true;
   {
-    FileDescriptor guard(fd);
+    platform::FileDescriptor guard(fd);
     const std::uint8_t* image = HanXinEncoderImage();
     const std::size_t size = HanXinEncoderImageSize();
     std::size_t done = 0;
@@ -122,7 +109,7 @@ int LoadHanXinEncoder() {
     fd = OpenVerifiedImage(path);
     if (fd < 0) return 0;
   }
-  FileDescriptor guard(fd);
+  platform::FileDescriptor guard(fd);
   // Loading through the checked descriptor: what is loaded is what was checked.
   const std::string loaded = "/proc/self/fd/" + std::to_string(fd);
   void* module = dlopen(loaded.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -10,6 +10,11 @@
 #include "engine/barcode/barcode_error.h"
 #include "engine/barcode/linear_pattern.h"
 
+// code39.cpp: the Code 39 value of an upper-case character (ISO/IEC 16388
+// character set: digits 0-9, letters 10-35, then "-", ".", space, "$", "/",
+// "+", "%" 36-42), -1 outside the set; Code 93 shares these 43 values.
+int Code39CharValue(unsigned char c);
+
 // code39.cpp: Code 39 (the text is turned to upper case in place) and its
 // full ASCII form.
 bool BuildCode39Pattern(std::string& text, int n, int w, LinearPattern& out);

@@ -29,7 +29,7 @@ CVariable* FindById(const CMVDocument& doc, int id) {
 // Lets every object of the current layer take up the new values.
 void RefreshCurrentLayer(CMVDocument& doc) {
   if (doc.m_currentLayer == nullptr) return;
-  for (auto& obj : doc.m_currentLayer->m_objects) obj->ReloadContent();
+  for (auto& obj : doc.m_currentLayer->m_objects) obj->Refresh();
 }
 
 bool ShownByTextOrBarcode(const CVariable& var) {

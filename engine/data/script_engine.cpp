@@ -122,6 +122,9 @@ bool CScriptEngine::SetLabelVariables() {
 
 bool CScriptEngine::SetScriptVariable(UStringView name, UStringView value) {
   if (!IsRunning() || !IsIdentifierName(name)) return false;
+  // A value never replaces a function of the script (a variable named like
+  // a helper function would otherwise hide it from every later script).
+  if (m_engine->HasProcedure(name)) return false;
   return m_engine->SetGlobal(name, script::Variant::String(UString(value)));
 }
 

@@ -59,7 +59,8 @@ class CScriptEngine {
   // V_LABELNO and V_PRINTTOTAL. False when no engine runs.
   bool SetLabelVariables();
   // Sets a variable's value as a text global of the script when the name is
-  // an identifier; false (nothing set) otherwise or when no engine runs.
+  // an identifier that names no function of the script; false (nothing set)
+  // otherwise or when no engine runs.
   bool SetScriptVariable(platform::UStringView name, platform::UStringView value);
 
   // V_TOTALLABELS as the script left it: -1 when the script does not know

@@ -15,6 +15,7 @@
 #include "engine/document/label_layer.h"
 #include "engine/document/page_format.h"
 #include "engine/document/template_source.h"
+#include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
 class CMVDocument {
@@ -42,6 +43,14 @@ class CMVDocument {
   bool WriteXml(pugi::xml_document& doc, bool indent) const;
   // The document XML without indentation, declaration first.
   bool GetXml(platform::UString& text) const;
+
+  // A thumbnail of the current layer fitted into width x height pixels (a
+  // new bitmap the caller deletes, null when none was made); flags as
+  // CMVViewInfo::RenderToBitmap, extra unused. Defined beside the view.
+  bool RenderThumbnail(int width, int height, platform::HBitmap& bitmap, int flags, int extra);
+  // The thumbnail with flags 3 as base64 PNG text; text unchanged when
+  // nothing could be rendered or encoded. Always 1.
+  int GetThumbnailBase64(int width, int height, platform::UString& text);
 
   // The old id becomes the parent id; the given text (empty for null) the id.
   bool SetDocumentId(const char16_t* id);

@@ -1,6 +1,10 @@
 #include "engine/objects/draw_factory.h"
 
+#include "engine/objects/draw_group.h"
+#include "engine/objects/draw_line.h"
+#include "engine/objects/draw_rect.h"
 #include "engine/objects/draw_retained.h"
+#include "engine/objects/draw_rfid.h"
 
 namespace {
 
@@ -26,6 +30,18 @@ int DrawObjKindOfType(platform::UStringView type) {
 
 std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
   int kind = DrawObjKindOfType(type);
-  if (kind == 0) return nullptr;
-  return std::make_unique<CDrawRetained>(kind);
+  switch (kind) {
+    case 0:
+      return nullptr;
+    case CDrawObj::kLine:
+      return std::make_unique<CDrawLine>();
+    case CDrawObj::kRect:
+      return std::make_unique<CDrawRect>();
+    case CDrawObj::kGroup:
+      return std::make_unique<CDrawGroup>();
+    case CDrawObj::kRfid:
+      return std::make_unique<CDrawRfid>();
+    default:
+      return std::make_unique<CDrawRetained>(kind);
+  }
 }

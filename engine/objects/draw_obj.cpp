@@ -6,7 +6,12 @@
 #include "engine/document/document.h"
 #include "engine/document/label_format.h"
 #include "engine/document/label_layer.h"
+#include "engine/document/view_info.h"
 #include "engine/document/xml_helpers.h"
+#include "engine/objects/marker_glyphs.h"
+#include "engine/objects/object_services.h"
+#include "platform/base/muldiv.h"
+#include "platform/gdi/device_context.h"
 
 using platform::UString;
 
@@ -45,10 +50,9 @@ void CDrawObj::Refresh() {
   if (m_parentGroup != nullptr) m_parentGroup->Refresh();
 }
 
-LabelRect CDrawObj::GetBoundsForDC(const DeviceMetrics* dc) const {
-  LabelRect r = m_rect.Normalized();
-  if (m_layer != nullptr) m_layer->m_labelFormat.RectToDevice(r.left, r.top, r.right, r.bottom, dc);
-  return r;
+LabelRect CDrawObj::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* /*label*/, int /*flag*/) const {
+  const platform::Rect r = RectToDevice(m_rect, dc);
+  return {r.left, r.top, r.right, r.bottom};
 }
 
 std::unique_ptr<CDrawObj> CDrawObj::NewOfSameClass(const LabelRect& rect) const {
@@ -178,12 +182,14 @@ int CDrawObj::HitTestBody(LabelPoint p) const {
   return (p.x >= m_rect.left && p.x < m_rect.right && p.y >= m_rect.top && p.y < m_rect.bottom) ? 1 : 0;
 }
 
-void CDrawObj::MoveTo(const LabelRect& rect) {
+void CDrawObj::MoveTo(const LabelRect& rect, CMVViewInfo* view) {
   if (rect == m_rect || (m_style & kStyleLocked) != 0) return;
+  if (view != nullptr) view->InvalidateObject(ToDeviceRect(m_rect), true);
   m_rect = rect;
+  if (view != nullptr) view->InvalidateObject(ToDeviceRect(m_rect), true);
 }
 
-void CDrawObj::MoveHandleTo(int n, int x, int y) {
+void CDrawObj::MoveHandleTo(int n, int x, int y, int /*keyFlags*/, CMVViewInfo* view) {
   LabelRect r = m_rect;
   switch (n) {
     case 2:
@@ -215,7 +221,7 @@ void CDrawObj::MoveHandleTo(int n, int x, int y) {
       r.top = y;
       break;
   }
-  MoveTo(r);
+  MoveTo(r, view);
 }
 
 void CDrawObj::CopyFrom(const CDrawObj& s) {
@@ -258,4 +264,183 @@ void CDrawObj::DeleteWithVariables(std::unique_ptr<CDrawObj> obj) {
     children->clear();
     for (auto& child : taken) DeleteWithVariables(std::move(child));
   }
+}
+
+LabelRect UnionRect(const LabelRect& a, const LabelRect& b) {
+  if (a.IsEmpty()) return b.IsEmpty() ? LabelRect{} : b;
+  if (b.IsEmpty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+CMVDocument* CDrawObj::Document() const {
+  return m_layer != nullptr ? m_layer->m_document : nullptr;
+}
+
+const CLabelFormat* CDrawObj::LabelFormat() const {
+  return m_layer != nullptr ? &m_layer->m_labelFormat : nullptr;
+}
+
+const CPageFormat* CDrawObj::PageFormat() const {
+  if (m_layer == nullptr) return nullptr;
+  if (m_layer->m_labelFormat.m_pageFormat != nullptr) return m_layer->m_labelFormat.m_pageFormat;
+  return m_layer->m_document != nullptr ? &m_layer->m_document->m_pageFormat : nullptr;
+}
+
+namespace {
+
+// A label format for objects that have no layer (being built, or in a
+// clipboard): the default format at the default resolution.
+const CLabelFormat& DefaultLabelFormat() {
+  static const CLabelFormat format;
+  return format;
+}
+
+}  // namespace
+
+DeviceMetrics CDrawObj::MetricsOf(const platform::DeviceContext& dc) {
+  return {dc.dpiX(), dc.dpiY(), 0, 0};
+}
+
+platform::Rect CDrawObj::RectToDevice(const LabelRect& rect, const DeviceMetrics* dc) const {
+  const CLabelFormat* format = LabelFormat();
+  if (format == nullptr) format = &DefaultLabelFormat();
+  LabelRect r = rect.Normalized();
+  format->RectToDevice(r.left, r.top, r.right, r.bottom, dc);
+  return ToDeviceRect(r);
+}
+
+LabelSize CDrawObj::SizeToDevice(int w, int h, const DeviceMetrics* dc) const {
+  const CLabelFormat* format = LabelFormat();
+  if (format == nullptr) format = &DefaultLabelFormat();
+  format->SizeToDevice(w, h, dc);
+  return {w, h};
+}
+
+int CDrawObj::ScreenLength(const CMVViewInfo* view, int length) {
+  if (view == nullptr) return length;
+  platform::Rect r{0, 0, length, length};
+  view->ModelToDevice(r, false);
+  return r.Width();
+}
+
+int CDrawObj::QueryCapability(int capability, int detail) const {
+  return QueryDocumentCapability(Document(), capability, detail);
+}
+
+void CDrawObj::ApplyMirrorMode(platform::MonoBitmap& bitmap) const {
+  const int mirror = MirrorMode();
+  if ((mirror != 1 && mirror != 2) || bitmap.empty()) return;
+  const bool sideways = m_rotation == 1 || m_rotation == 3;
+  const bool horizontal = mirror == 1 ? !sideways : sideways;
+  platform::MonoBitmap turned(bitmap.width(), bitmap.height());
+  const int w = bitmap.width(), h = bitmap.height();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (bitmap.IsDark(x, y)) turned.SetDark(horizontal ? w - 1 - x : x, horizontal ? y : h - 1 - y);
+    }
+  }
+  bitmap = std::move(turned);
+}
+
+void CDrawObj::DrawOutlinedTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) {
+  if (view != nullptr && state >= 2 && state <= 4) {
+    platform::Rect r = ToDeviceRect(m_rect);
+    view->ModelToDevice(r, false);
+    const platform::ColorRef color =
+        (m_style & kStyleNotPrinted) != 0 ? platform::Rgb(0xA0, 0xA0, 0xA0) : platform::Rgb(0xFF, 0, 0);
+    platform::Pen old = dc.SelectPen({platform::PenStyle::kDot, 1, color});
+    platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Null());
+    dc.Rectangle(r.left, r.top, r.right, r.bottom);
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(old);
+  }
+  CDrawObj::DrawTracker(view, dc, state);
+}
+
+pugi::xml_node ObjectDataElement(pugi::xml_node drawobj, const char* name) {
+  pugi::xml_node child = drawobj.child(name);
+  if (!child) child = drawobj.append_child(name);
+  return child;
+}
+
+platform::HBitmap CDrawObj::RenderBitmap(const CLabelNo* /*label*/, int /*flag*/) {
+  return nullptr;
+}
+
+void CDrawObj::Draw(platform::DeviceContext& /*dc*/, const CMVViewInfo* /*view*/) {}
+
+void CDrawObj::DrawOutput(platform::DeviceContext& /*dc*/, const CLabelNo* /*label*/,
+                          platform::Point /*offset*/, bool /*preview*/) {}
+
+void CDrawObj::DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) {
+  if (view == nullptr) return;
+  const ViewSettings& s = view->settings();
+  if (state >= 2 && state <= 4) {
+    for (int n = 1; n <= GetHandleCount(); ++n) {
+      LabelPoint p = GetHandlePoint(n, 0, 0);
+      const int x = platform::MulDiv(s.screenDpiX * p.x, view->zoom, 254020) + view->originX;
+      const int y = platform::MulDiv(s.screenDpiY * p.y, view->zoom, 254020) + view->originY;
+      if (state == 3) {
+        dc.FillSolidRect({x - 3, y - 3, x + 3, y + 3}, platform::Rgb(0, 0, 0xFF));
+      } else {
+        dc.PatBlt(x - 3, y - 3, 7, 7, platform::RasterOp::kDstInvert);
+      }
+    }
+  }
+  const int marker = GetMarkerKind();
+  if (marker >= 0) {
+    platform::Rect r = ToDeviceRect(m_rect);
+    view->ModelToDevice(r, false);
+    DrawMarkerGlyph(dc, r.left, r.top, marker);
+  }
+}
+
+void CDrawObj::DrawFocusRect(const CMVViewInfo* view, platform::DeviceContext& dc, int /*unused*/) {
+  if (view == nullptr) return;
+  platform::Rect r = ToDeviceRect(m_rect);
+  view->ModelToDevice(r, false);
+  r.Inflate(3, 3);
+  platform::Pen old = dc.SelectPen({platform::PenStyle::kDot, 3, platform::Rgb(0xFF, 0x80, 0)});
+  platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Null());
+  dc.Rectangle(r.left, r.top, r.right, r.bottom);
+  dc.SelectBrush(oldBrush);
+  dc.SelectPen(old);
+}
+
+LabelRect CDrawObj::GetHandleRect(int n, const CMVViewInfo* view) const {
+  LabelPoint p = GetHandlePoint(n, 3, 3);
+  const ViewSettings& s = view != nullptr ? view->settings() : EngineViewSettings();
+  const int zoom = view != nullptr ? view->zoom : 100;
+  const int hw = platform::MulDiv(3, 254020, zoom * s.screenDpiX);
+  const int hh = platform::MulDiv(3, 254020, zoom * s.screenDpiY);
+  return {p.x - hw, p.y - hh, p.x + hw, p.y + hh};
+}
+
+int CDrawObj::GetHandleCursor(int n) const {
+  switch (n) {
+    case 2:
+    case 6:
+      return kCursorSizeNS;
+    case 3:
+    case 7:
+      return kCursorSizeNESW;
+    case 4:
+    case 8:
+      return kCursorSizeWE;
+    default:
+      return kCursorSizeNWSE;
+  }
+}
+
+int CDrawObj::HitTest(LabelPoint point, const CMVViewInfo* view, bool handles) const {
+  if (!IsSelectable()) return 0;
+  if (handles) {
+    for (int n = 1; n <= GetHandleCount(); ++n) {
+      LabelRect r = GetHandleRect(n, view);
+      if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) return n;
+    }
+    return 0;
+  }
+  return HitTestBody(point);
 }

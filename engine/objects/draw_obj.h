@@ -6,13 +6,26 @@
 
 #include <memory>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
+#include "platform/fonts/logfont.h"
+#include "platform/gdi/bitmap_handle.h"
+#include "platform/gdi/raster.h"
 #include "platform/text/ustring.h"
 
 class CLabelLayer;
+class CLabelFormat;
+class CLabelNo;
+class CMVDocument;
+class CMVViewInfo;
+class CPageFormat;
 class CVariable;
 struct DeviceMetrics;
+
+namespace platform {
+class DeviceContext;
+}
 
 // A rectangle in 0.01 mm; may be stored reversed (right < left).
 struct LabelRect {
@@ -33,6 +46,19 @@ struct LabelPoint {
   bool operator==(const LabelPoint&) const = default;
 };
 
+// A width and height in 0.01 mm or in device units.
+struct LabelSize {
+  int cx = 0;
+  int cy = 0;
+  bool operator==(const LabelSize&) const = default;
+};
+
+// Cursors of the selection handles.
+enum HandleCursor { kCursorSizeNWSE = 0, kCursorSizeNS = 1, kCursorSizeNESW = 2, kCursorSizeWE = 3 };
+
+// Key flag of mouse messages: the Shift key.
+constexpr int kKeyShift = 0x4;
+
 class CDrawObj {
  public:
   // Object kinds; 7 is not used.
@@ -40,6 +66,9 @@ class CDrawObj {
   // Style bits.
   static constexpr int kStyleLocked = 0x1;
   static constexpr int kStyleNotPrinted = 0x4;
+  static constexpr int kStyleShowColor = 0x8;
+  static constexpr int kStyleMirrorMask = 0x30;
+  static constexpr int kStyleOpaque = 0x100;
 
   CDrawObj();
   explicit CDrawObj(const LabelRect& rect);
@@ -47,6 +76,73 @@ class CDrawObj {
   CDrawObj(const CDrawObj&) = delete;
   CDrawObj& operator=(const CDrawObj&) = delete;
 
+  // ---- Content and printer queries (draw_content.cpp) ----
+
+  // The value laid into a display template: each "?" takes the next value
+  // character, other characters are copied; the rest of the value follows
+  // when the template ends first. An empty value gives an empty text.
+  virtual platform::UString ApplyTemplate(platform::UStringView pattern, platform::UStringView value) const;
+  // True when the printer's clock can print the value: the document's print
+  // processor has printer clock fields and the only variable is a date or
+  // time on the printer's clock.
+  virtual bool IsPrinterClockField() const;
+  // Marker glyph shown over the object on screen; -1 for none.
+  virtual int GetMarkerKind() const { return -1; }
+  // True when the printer can hold the value in a variable field of a
+  // stored form.
+  virtual bool IsPrinterVariableField() const;
+  // How the value changes over a print run: 0 fixed, 1 a printer counter
+  // can produce it (the repeat count is set), 2 per label, 4 a serial with
+  // repeat type 1.
+  virtual int GetValueVariation();
+  // Design-time content: the current values of the variables in order, one
+  // blank when that is empty. The int is not used.
+  virtual platform::UString GetDisplayText(int unused = 0);
+  // The value printed on one label: the print values of the variables in
+  // order (may be empty). The int is not used.
+  virtual platform::UString GetLabelValue(const CLabelNo* label, int unused = 0);
+  // GetLabelValue in the ANSI code page, for printer command languages.
+  virtual std::string GetLabelValueAnsi(const CLabelNo* label, int unused = 0);
+  // The object's printer field number, fixed on first use; objects bound to
+  // one keyboard variable or one record-sourced serial share the
+  // variable's number. The counter supplies new numbers.
+  int AssignPrinterFieldNumber(int& counter);
+  // The prompt the printer shows for the object's field; empty for none.
+  platform::UString GetPrinterFieldPrompt() const;
+  // The part of the object (a zero width or height counting as one) inside
+  // a label cell; empty when they do not meet.
+  LabelRect GetClippedRect(const LabelRect& cell) const;
+
+  // ---- Text drawing shared by the text, barcode and RFID objects
+  // (draw_text_box.cpp) ----
+
+  // One line of text justified (fit mode 0) or fitted (fit mode 3) into a
+  // box of device units along the object's rotation, mirrored or flipped by
+  // the object's mirror mode; other fit modes write nothing. The font's
+  // height is in hundredths of a point and its width a width ratio.
+  void DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& dc, platform::UStringView text,
+                     const platform::LogFont& font, const platform::Rect& box, int fitMode, int align) const;
+  // Extent of a text in printer dots of the page format; the character
+  // extra is in 0.01 mm.
+  LabelSize MeasureTextExtent(platform::UStringView text, const platform::LogFont& font, int charExtra) const;
+  // The same extent in 0.01 mm.
+  virtual LabelSize MeasureText(platform::UStringView text, const platform::LogFont& font,
+                                int charExtra) const;
+  // Writes a text at (x, y) in the font at the view's zoom (100 without a
+  // view). The last int is not used.
+  void DrawTextAt(const CMVViewInfo* view, platform::DeviceContext& dc, platform::UStringView text,
+                  const platform::LogFont& font, int x, int y, int unused = 0) const;
+  // The name a printer-resident face goes by on the document's printer: the
+  // printer's family word in place of the name's first word.
+  platform::UString GetPrinterFontFace(platform::UStringView name) const;
+
+  // ---- Geometry, drawing and output ----
+
+  // The object's extent (normalised) in device units of a device, or in
+  // printer dots of the page format without one. The label number and the
+  // flag serve objects whose extent depends on their value.
+  virtual LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
+                                   int flag = 0) const;
   // Reads the common attributes; a missing attribute leaves its field.
   // Returns 0.
   virtual int LoadXml(pugi::xml_node element);
@@ -57,23 +153,26 @@ class CDrawObj {
   // Recomputes what the object derives from its content; nothing in the
   // base.
   virtual void ReloadContent() {}
-  // ReloadContent, then the same for the group the object was copied into.
+  // Reloads, then refreshes the parent group.
   virtual void Refresh();
-  // ReloadContent.
+  // Adapts the object to the chosen printer; nothing in the base.
+  virtual void FitToPrinter(int) {}
+  // Reloads the content.
   virtual void Invalidate() { ReloadContent(); }
-
-  // The normalised rectangle in device units of a device, or in printer
-  // dots of the page format without one (through the layer's label format;
-  // unconverted when the object has no layer).
-  virtual LabelRect GetBoundsForDC(const DeviceMetrics* dc) const;
-
-  // A copy of the same class made from this object's rectangle and
-  // CopyFrom; it keeps this object's id and layer and is in no list.
-  std::unique_ptr<CDrawObj> Clone() const;
-  // The same copy appended to a layer's objects: it belongs to that layer
-  // and takes the next id of the page format's counter, which then grows
-  // by one. Returns the copy, owned by the layer.
-  CDrawObj* CloneInto(CLabelLayer& layer) const;
+  // A one-bit bitmap of the object at printer resolution, owned by the
+  // caller (platform::DeleteBitmap); null when the object renders none.
+  virtual platform::HBitmap RenderBitmap(const CLabelNo* label, int flag);
+  // Paints the object on screen; nothing in the base.
+  virtual void Draw(platform::DeviceContext& dc, const CMVViewInfo* view);
+  // Selection marks: state 2 and 4 inverted handles, 3 blue handles, 1 none;
+  // then the marker glyph when the object has one.
+  virtual void DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state);
+  // The orange dotted frame of an object bound to a highlighted variable.
+  virtual void DrawFocusRect(const CMVViewInfo* view, platform::DeviceContext& dc, int unused);
+  // Paints the object for output, shifted by the label cell's device
+  // origin; nothing in the base.
+  virtual void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
+                          bool preview);
 
   // Quarter-turn rotation by n (1..3) about (cx, cy); with a label rectangle
   // and an odd n the result is shifted so the object stays on a label whose
@@ -83,27 +182,41 @@ class CDrawObj {
   // Handle n (1..8) of the rectangle pushed outward by (dx, dy).
   virtual LabelPoint GetHandlePoint(int n, int dx, int dy) const;
   virtual int GetHandleCount() const { return 8; }
+  // The square around handle n that reaches 3 screen pixels to each side,
+  // in 0.01 mm.
+  LabelRect GetHandleRect(int n, const CMVViewInfo* view) const;
+  virtual int GetHandleCursor(int n) const;
   virtual bool IsSelectable() const { return true; }
   virtual bool Intersects(const LabelRect& rect) const;
   virtual bool IsInsideRect(const LabelRect& rect) const;
+  // With the handles flag: the number of the handle whose square holds the
+  // point, else 0. Without it: 1 when the body holds the point, else 0.
+  virtual int HitTest(LabelPoint point, const CMVViewInfo* view, bool handles) const;
   // Body hit test: 1 when the stored rectangle contains the point (left and
   // top inclusive), else 0.
   int HitTestBody(LabelPoint point) const;
-  // Stores a new rectangle unless the object is locked.
-  virtual void MoveTo(const LabelRect& rect);
+  // Stores a new rectangle unless the object is locked; with a view the old
+  // and the new area are repainted.
+  virtual void MoveTo(const LabelRect& rect, CMVViewInfo* view = nullptr);
   // Moves the edges that handle n controls to (x, y).
-  virtual void MoveHandleTo(int n, int x, int y);
+  virtual void MoveHandleTo(int n, int x, int y, int keyFlags = 0, CMVViewInfo* view = nullptr);
   virtual LabelRect GetRect() const { return m_rect; }
 
+  // A copy of the same class made from this object's rectangle and
+  // CopyFrom; it keeps this object's id and layer and is in no list.
+  std::unique_ptr<CDrawObj> Clone() const;
+  // The same copy appended to a layer's objects: it belongs to that layer
+  // and takes the next id of the page format's counter, which then grows
+  // by one. Returns the copy, owned by the layer.
+  CDrawObj* CloneInto(CLabelLayer& layer) const;
+  // A new, empty object of this object's class with the given rectangle.
+  virtual std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const;
   // Copies kind, id, style, rectangle, layer, rotation, caption and the
   // alignments (not the name, variables or parent group).
   virtual void CopyFrom(const CDrawObj& source);
   // 1 when the other object is this one or equal in kind, style,
   // rectangle, layer, rotation, caption and alignments.
   virtual int IsEqual(const CDrawObj& other) const;
-
-  // A new, empty object of this object's class with the given rectangle.
-  virtual std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const;
 
   // The children of a group object; null for every other object.
   virtual std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() { return nullptr; }
@@ -115,6 +228,13 @@ class CDrawObj {
 
   // Links a variable to this object (both directions).
   void LinkVariable(CVariable* var);
+
+  // What the object reaches through its layer; null without one.
+  CMVDocument* Document() const;
+  const CLabelFormat* LabelFormat() const;
+  const CPageFormat* PageFormat() const;
+  // Mirror mode of the style: 0 none, 1 mirrored, 2 flipped, 3 as none.
+  int MirrorMode() const { return (m_style & kStyleMirrorMask) >> 4; }
 
   int m_kind = 0;
   int m_id = 0;
@@ -137,9 +257,56 @@ class CDrawObj {
   int m_valign = 0;
   int m_tpalign = 0;
   int m_tvalign = 0;
+
+ protected:
+  // The tracker of barcode, text, group and RFID objects: a dotted outline
+  // (grey for an object that is not printed, red otherwise) for states 2
+  // to 4, then the base tracker.
+  void DrawOutlinedTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state);
+  // Turns a printer bitmap over by the object's mirror mode, the way
+  // mirrored text turns: mode 1 left-right for upright objects and
+  // top-bottom for objects turned a quarter, mode 2 the other way.
+  void ApplyMirrorMode(platform::MonoBitmap& bitmap) const;
+  // The capability answer of the document's print processor (0 without
+  // one).
+  int QueryCapability(int capability, int detail) const;
+  // Screen pixels of a length in 0.01 mm at the view's zoom (x axis).
+  static int ScreenLength(const CMVViewInfo* view, int length);
+  // The normalised rectangle in device units of the context (printer dots
+  // without one), and a length or size likewise.
+  platform::Rect RectToDevice(const LabelRect& rect, const DeviceMetrics* dc) const;
+  LabelSize SizeToDevice(int w, int h, const DeviceMetrics* dc) const;
+  // The resolution of a device context as the label format converts by it.
+  static DeviceMetrics MetricsOf(const platform::DeviceContext& dc);
 };
+
+// The class data element of a "drawobj" element: the first child of that
+// name, created and appended when there is none.
+pugi::xml_node ObjectDataElement(pugi::xml_node drawobj, const char* name);
 
 // Name of a quarter-turn code as written in XML; "none" for any other code.
 const char16_t* RotationName(int rotation);
 // Quarter-turn code of a name, without regard to case; 0 for anything else.
 int ParseRotationName(platform::UStringView name);
+
+// The largest bitmap an object draws into, in pixels (a label 340 mm
+// square at 600 dots per inch), and the longest side the rasteriser takes.
+// A damaged template's absurd rectangle gives no bitmap rather than
+// exhausting memory.
+constexpr long long kMaxRenderPixels = 1LL << 26;
+constexpr int kMaxRenderSide = 32767;
+// True when a w x h bitmap may be made: both sides positive and within the
+// limits above.
+inline bool IsRenderableSize(int w, int h) {
+  return w > 0 && h > 0 && w <= kMaxRenderSide && h <= kMaxRenderSide &&
+         static_cast<long long>(w) * h <= kMaxRenderPixels;
+}
+
+// The system's rectangle union: a rectangle of zero width or height, or a
+// reversed one, counts as empty and adds nothing; two empty ones give an
+// empty rectangle.
+LabelRect UnionRect(const LabelRect& a, const LabelRect& b);
+// The same rectangle in the device rectangle type.
+inline platform::Rect ToDeviceRect(const LabelRect& r) {
+  return {r.left, r.top, r.right, r.bottom};
+}

@@ -139,6 +139,12 @@ double DateFromDaySeconds(int64_t day, int64_t seconds) {
 }
 
 void DaySeconds(double date, int64_t* day, int64_t* seconds) {
+  if (!std::isfinite(date) || date < kMinDate - 1 || date > kMaxDate + 1) {
+    // Only Dates in range reach here; anything else reads as day 0.
+    *day = 0;
+    *seconds = 0;
+    return;
+  }
   double whole = std::trunc(date);
   double fraction = std::fabs(date - whole);
   int64_t d = static_cast<int64_t>(whole);

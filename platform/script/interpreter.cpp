@@ -42,9 +42,41 @@ ScriptException OutOfMemory() {
 
 }  // namespace
 
+// Saves the budget of an outer run (if any), starts a fresh one, and puts
+// the outer one back when the inner run ends.
+class Interpreter::RunScope {
+ public:
+  explicit RunScope(Interpreter* interpreter) : interpreter_(interpreter) {
+    saved_.steps = interpreter->steps_;
+    saved_.deadline = interpreter->deadline_;
+    saved_.has_deadline = interpreter->has_deadline_;
+    saved_.stack_base = interpreter->stack_base_;
+    saved_.call_depth = interpreter->call_depth_;
+    ++interpreter->active_runs_;
+    interpreter->BeginRun();
+  }
+  ~RunScope() {
+    interpreter_->steps_ = saved_.steps;
+    interpreter_->deadline_ = saved_.deadline;
+    interpreter_->has_deadline_ = saved_.has_deadline;
+    interpreter_->stack_base_ = saved_.stack_base;
+    interpreter_->call_depth_ = saved_.call_depth;
+    --interpreter_->active_runs_;
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  Interpreter* interpreter_;
+  RunState saved_;
+};
+
 Interpreter::Interpreter() = default;
 
 void Interpreter::Reset() {
+  // Running code holds pointers to variables: forgetting them now would
+  // leave those dangling, so a Reset from inside a run does nothing.
+  if (active_runs_ > 0) return;
   globals_.clear();
   procedures_.clear();
   err_number_ = 0;
@@ -99,7 +131,7 @@ bool Interpreter::AddCode(UStringView source, ScriptError* error) {
   Frame frame;
   frame.option_explicit = program->option_explicit;
   frame.source = text;
-  BeginRun();
+  RunScope run(this);
   try {
     for (const UString& name : program->globals) globals_.try_emplace(name);
     ExecBlock(program->body, frame);
@@ -133,7 +165,7 @@ bool Interpreter::Call(UStringView name, std::optional<int32_t> argument, Varian
   }
   std::shared_ptr<const Procedure> procedure = it->second;
   Frame caller;
-  BeginRun();
+  RunScope run(this);
   try {
     Variant arg = argument ? Variant::Long(*argument) : Variant();
     Variant value = CallProcedure(procedure, nullptr, caller, argument ? &arg : nullptr);

@@ -59,6 +59,18 @@ class Interpreter {
     UString parameter;
   };
 
+  // The budget of one run. A dialog callback may call back into the engine
+  // while a script waits in MsgBox; the inner run gets its own budget and the
+  // outer one's is restored afterwards.
+  struct RunState {
+    uint64_t steps = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool has_deadline = false;
+    uintptr_t stack_base = 0;
+    int call_depth = 0;
+  };
+  class RunScope;
+
   // ---- interpreter.cpp: statements ----
   void BeginRun();
   void Step();
@@ -121,6 +133,7 @@ class Interpreter {
   bool has_deadline_ = false;
   uintptr_t stack_base_ = 0;
   int call_depth_ = 0;
+  int active_runs_ = 0;  // Reset waits until no run is on the stack
 };
 
 }  // namespace platform::script

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/script/conversions.h"
+#include "platform/script/date_time.h"
 #include "platform/script/errors.h"
 
 namespace platform::script {
@@ -36,8 +37,9 @@ double CheckFinite(double d) {
   return d;
 }
 
+// A Date result: outside the years 100 to 9999 it is an overflow.
 Variant CheckedDate(double d) {
-  CheckFinite(d);
+  if (!(d >= kMinDate && d <= kMaxDate)) ThrowError(kErrOverflow);
   return Variant::Date(d);
 }
 

@@ -353,7 +353,6 @@ class Parser {
         Next();
       }
       ExpectOp(u")", kSynExpectedRParen);
-      NoteLocal(item.name);
       s->items.push_back(std::move(item));
       if (!IsOp(u",")) break;
       Next();

@@ -9,7 +9,8 @@
 // step count and a wall-clock limit, so an endless loop ends as a script
 // error instead of hanging the caller.
 //
-// Not thread-safe: use one engine from one thread at a time.
+// Not thread-safe: use one engine from one thread at a time. A dialog may
+// call back into the engine while a script waits in MsgBox or InputBox.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +70,8 @@ class ScriptEngine {
   // Connects the dialogs (not owned; null disconnects).
   void SetDialogs(ScriptDialogs* dialogs);
 
-  // Forgets every procedure, variable and the Err state.
+  // Forgets every procedure, variable and the Err state. Called from a
+  // dialog while a script runs, it does nothing.
   void Reset();
 
  private:

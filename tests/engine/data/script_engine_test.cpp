@@ -112,12 +112,14 @@ TEST(ScriptEngine, ValuesNeverBecomeSource) {
   EXPECT_FALSE(engine.SetScriptVariable(u"1abc", u"v"));
   EXPECT_FALSE(engine.SetScriptVariable(u"a b", u"v"));
   EXPECT_FALSE(engine.SetScriptVariable(u"", u"v"));
+  ASSERT_TRUE(engine.AddScript(LoadScriptResource(kScriptHelperLibrary)));
+  EXPECT_FALSE(engine.SetScriptVariable(u"UccMode10", u"v"));  // the function stays callable
   EXPECT_TRUE(engine.AddScript(
       u"Function Probe()\r\n  Probe = Lot & \"|\" & V_PRINTER & \"|\" & V_PAGE & TypeName(V_PAGE) & \"|\" & "
-      u"V_PRINTTOTAL & V_TITLE\r\nEnd Function"));
+      u"V_PRINTTOTAL & V_TITLE & \"|\" & UccMode10(\"12345\")\r\nEnd Function"));
   UString result;
   ASSERT_EQ(engine.CallFunction(u"Probe", result, -1), 1) << platform::ToUtf8(engine.GetErrorText());
-  EXPECT_EQ(result, hostile + u"|P \"1\"\r\nV_TOTALLABELS = 99|3String|17MirovadDocument");
+  EXPECT_EQ(result, hostile + u"|P \"1\"\r\nV_TOTALLABELS = 99|3String|17MirovadDocument|7");
   EXPECT_EQ(engine.GetTotalLabels(), 1);
   EXPECT_TRUE(engine.Errors().empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 
 #include "engine/data/label_no.h"
@@ -310,6 +311,45 @@ TEST(PrinterSerialIncrement, StepPerCountedLabels) {
   EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 24);  // no division by zero
   v.m_serialstep = INT_MAX;
   EXPECT_EQ(v.GetPrinterSerialIncrement(layer, INT_MAX), INT_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+// Random start texts, alphabets, steps, repeats and positions: the counter
+// never reads outside its text or alphabet (the sanitizers watch), a tail
+// behind a prefix and every downward count keep their width, and only a
+// text made wholly of alphabet characters grows.
+TEST(SerialValue, RandomSettingsStayInBounds) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) & 0x7FFFFF);
+  };
+  const char16_t pool[] = u"0123456789ABCDEFXYZ-.";
+  for (int round = 0; round < 20000; ++round) {
+    CVariable v;
+    v.m_kind = CVariable::kSerial;
+    UString start;
+    for (int n = next() % 7; n > 0; --n) start += pool[next() % 21];
+    v.m_data = start;
+    v.m_serialtype = next() % 6;
+    for (int n = next() % 4; n > 0; --n) v.m_serealchars += pool[next() % 21];
+    v.m_serialstep = next() % 2001 - 1000;
+    v.m_serialrepeat = next() % 5 - 1;
+    v.m_serealreptype = next() % 3;
+    v.m_serealreset = next() % 2;
+    CLabelNo label(next(), next(), next() % 100);
+    const UString got = v.GetSerialValue(&label);
+    const UString alphabet = v.GetSerialAlphabet();
+    const bool allAlphabet = !start.empty() && start.find_first_not_of(alphabet) == UString::npos;
+    if (v.m_serialstep <= 0 || !allAlphabet) {
+      ASSERT_EQ(got.size(), start.size()) << platform::ToUtf8(start) << " -> " << platform::ToUtf8(got);
+    } else {
+      ASSERT_GE(got.size(), start.size());
+    }
+  }
 }
 
 }  // namespace

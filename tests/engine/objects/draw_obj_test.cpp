@@ -127,7 +127,8 @@ TEST(DrawObj, ClonesIntoALayerWithTheNextId) {
   placed->SaveXml(out.append_child("drawobj"));
   EXPECT_EQ(XmlDocumentText(out, false),
             "<drawobj type=\"drawline\" id=\"40\" name=\"\" left=\"1\" top=\"2\" right=\"30\" "
-            "bottom=\"40\"><line way=\"1\"/></drawobj>");
+            "bottom=\"40\" rotation=\"none\" style=\"0\" halign=\"0\" valign=\"0\" tpalign=\"0\" "
+            "tvalign=\"0\"><line way=\"1\" linewidth=\"30\" linecolor=\"0,0,0\"/></drawobj>");
 
   // Bounds in printer dots of the page format (600 dpi): normalised first.
   placed->m_rect = {2540, 2540, 0, 0};

@@ -11,11 +11,13 @@ struct Case {
   const char* expected;
 };
 
-class ScriptExpressions : public ::testing::TestWithParam<Case> {};
-
-TEST_P(ScriptExpressions, EvaluatesLikeVBScript) {
-  std::string script = std::string("r = ") + GetParam().expression;
-  EXPECT_EQ(scripttest::RunAndShow(script), GetParam().expected) << script;
+// Runs every case of a table; each failure names its expression.
+template <size_t N>
+void RunTable(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    std::string script = std::string("r = ") + c.expression;
+    EXPECT_EQ(scripttest::RunAndShow(script), c.expected) << script;
+  }
 }
 
 const Case kOperatorCases[] = {
@@ -283,11 +285,23 @@ const Case kDialogCases[] = {
     {"InputBox(\"p\")", "String:"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Operators, ScriptExpressions, ::testing::ValuesIn(kOperatorCases));
-INSTANTIATE_TEST_SUITE_P(Comparisons, ScriptExpressions, ::testing::ValuesIn(kComparisonCases));
-INSTANTIATE_TEST_SUITE_P(Text, ScriptExpressions, ::testing::ValuesIn(kTextCases));
-INSTANTIATE_TEST_SUITE_P(Numbers, ScriptExpressions, ::testing::ValuesIn(kNumberCases));
-INSTANTIATE_TEST_SUITE_P(Dates, ScriptExpressions, ::testing::ValuesIn(kDateCases));
-INSTANTIATE_TEST_SUITE_P(Dialogs, ScriptExpressions, ::testing::ValuesIn(kDialogCases));
+TEST(ScriptExpressions, Operators) {
+  RunTable(kOperatorCases);
+}
+TEST(ScriptExpressions, ComparisonsOfTextAndNumbers) {
+  RunTable(kComparisonCases);
+}
+TEST(ScriptExpressions, TextFunctions) {
+  RunTable(kTextCases);
+}
+TEST(ScriptExpressions, NumberAndTypeFunctions) {
+  RunTable(kNumberCases);
+}
+TEST(ScriptExpressions, DateFunctions) {
+  RunTable(kDateCases);
+}
+TEST(ScriptExpressions, DialogsWithoutGui) {
+  RunTable(kDialogCases);
+}
 
 }  // namespace

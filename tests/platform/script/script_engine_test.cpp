@@ -185,6 +185,41 @@ TEST(ScriptEngineHost, DialogsGoThroughTheConnectedInterface) {
   EXPECT_EQ(Show(c), "String:");
 }
 
+// A dialog that calls back into the engine while the script waits in it.
+class ReentrantDialogs : public ScriptDialogs {
+ public:
+  explicit ReentrantDialogs(ScriptEngine* engine) : engine_(engine) {}
+  int MessageBox(const platform::UString&, int, const platform::UString&) override {
+    engine_->Reset();  // ignored while a script runs
+    engine_->SetGlobal(u"FromDialog", Variant::Long(42));
+    Variant result;
+    ScriptError error;
+    engine_->Call(u"Inner", std::nullopt, &result, &error);
+    ScriptError add_error;
+    engine_->AddCode(u"Function Inner()\n  Inner = \"replaced\"\nEnd Function", &add_error);
+    return result.IsString() && result.string() == u"inner" ? 6 : 7;
+  }
+  std::optional<platform::UString> InputBox(const platform::UString&, const platform::UString&,
+                                            const platform::UString&) override {
+    return std::nullopt;
+  }
+
+ private:
+  ScriptEngine* engine_;
+};
+
+TEST(ScriptEngineHost, DialogMayCallBackIntoTheEngine) {
+  ScriptEngine engine;
+  ReentrantDialogs dialogs(&engine);
+  engine.SetDialogs(&dialogs);
+  Add(engine,
+      u"Function Inner()\n  Inner = \"inner\"\nEnd Function\n"
+      u"Function Outer()\n  Dim answer\n  answer = MsgBox(\"?\")\n  Outer = answer & \"/\" & FromDialog & "
+      u"\"/\" & Inner()\n"
+      u"End Function");
+  EXPECT_EQ(CallShow(engine, u"Outer"), "String:6/42/replaced");
+}
+
 // Scripts of the kind templates carry, written out in full.
 TEST(ScriptEngineHost, RealisticHelperFunctions) {
   ScriptEngine engine;

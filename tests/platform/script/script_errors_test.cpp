@@ -29,16 +29,6 @@ ScriptError RunExpectingError(const std::string& script, const ScriptLimits* lim
   return error;
 }
 
-class ScriptSyntaxErrors : public ::testing::TestWithParam<ErrorCase> {};
-
-TEST_P(ScriptSyntaxErrors, ReportNumberAndLine) {
-  ScriptError error = RunExpectingError(GetParam().script);
-  EXPECT_TRUE(error.syntax) << GetParam().script;
-  EXPECT_EQ(error.number, GetParam().number) << GetParam().script << ": " << ToUtf8(error.description);
-  EXPECT_EQ(error.line, GetParam().line) << GetParam().script;
-  EXPECT_FALSE(error.description.empty());
-}
-
 const ErrorCase kSyntaxCases[] = {
     {"x = \n", 1023, 1},
     {"a = 1\nb = (2\n", 1006, 2},
@@ -67,7 +57,15 @@ const ErrorCase kSyntaxCases[] = {
     {"x = 5 5", 1025, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptSyntaxErrors, ::testing::ValuesIn(kSyntaxCases));
+TEST(ScriptSyntaxErrors, ReportNumberAndLine) {
+  for (const ErrorCase& c : kSyntaxCases) {
+    ScriptError error = RunExpectingError(c.script);
+    EXPECT_TRUE(error.syntax) << c.script;
+    EXPECT_EQ(error.number, c.number) << c.script << ": " << ToUtf8(error.description);
+    EXPECT_EQ(error.line, c.line) << c.script;
+    EXPECT_FALSE(error.description.empty()) << c.script;
+  }
+}
 
 TEST(ScriptSyntaxErrorsDetail, GivePositionAndSourceLineAndAddNothing) {
   ScriptEngine engine;
@@ -93,15 +91,6 @@ TEST(ScriptSyntaxErrorsDetail, DeepNestingIsAnErrorNotACrash) {
   std::string ifs;
   for (int i = 0; i < 1000; ++i) ifs += "If 1 Then\n";
   EXPECT_EQ(RunExpectingError(ifs).number, 1047);
-}
-
-class ScriptRuntimeErrors : public ::testing::TestWithParam<ErrorCase> {};
-
-TEST_P(ScriptRuntimeErrors, ReportNumberAndLine) {
-  ScriptError error = RunExpectingError(GetParam().script);
-  EXPECT_FALSE(error.syntax) << GetParam().script;
-  EXPECT_EQ(error.number, GetParam().number) << GetParam().script << ": " << ToUtf8(error.description);
-  EXPECT_EQ(error.line, GetParam().line) << GetParam().script;
 }
 
 const ErrorCase kRuntimeCases[] = {
@@ -138,6 +127,9 @@ const ErrorCase kRuntimeCases[] = {
     {"x = CDate(\"not a date\")", 13, 1},
     {"x = DateSerial(10000, 1, 1)", 5, 1},
     {"x = (-8) ^ 0.5", 5, 1},
+    {"x = 3E+22 - #2020/1/1#", 6, 1},
+    {"x = #9999/12/31# + 1", 6, 1},
+    {"x = -#2020/1/1# - 700000", 6, 1},
     {"ReDim a(1, 1)\nReDim Preserve a(2, 1)", 9, 2},
     {"Dim a(1)\na = 5", 501, 2},
     {"Now = 1", 501, 1},
@@ -154,7 +146,14 @@ const ErrorCase kRuntimeCases[] = {
     {"a = Array(1)\nFor i = 1 To 40\n  a(0) = a\nNext", 28, 3},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptRuntimeErrors, ::testing::ValuesIn(kRuntimeCases));
+TEST(ScriptRuntimeErrors, ReportNumberAndLine) {
+  for (const ErrorCase& c : kRuntimeCases) {
+    ScriptError error = RunExpectingError(c.script);
+    EXPECT_FALSE(error.syntax) << c.script;
+    EXPECT_EQ(error.number, c.number) << c.script << ": " << ToUtf8(error.description);
+    EXPECT_EQ(error.line, c.line) << c.script;
+  }
+}
 
 TEST(ScriptRuntimeErrorsDetail, CarryDescriptionAndSourceLine) {
   ScriptError error = RunExpectingError("Option Explicit\nDim a\n  b = 1");

@@ -12,12 +12,6 @@ struct Case {
   const char* expected;
 };
 
-class ScriptStatements : public ::testing::TestWithParam<Case> {};
-
-TEST_P(ScriptStatements, LeavesExpectedValue) {
-  EXPECT_EQ(scripttest::RunAndShow(GetParam().script), GetParam().expected) << GetParam().script;
-}
-
 const Case kStatementCases[] = {
     // Assignment, Dim, case-insensitivity, separators, continuation, comments.
     {"Assign", "r = 5", "Integer:5"},
@@ -120,6 +114,8 @@ const Case kStatementCases[] = {
     {"ReDimPreserveLastDimension",
      "ReDim m(1, 0)\nm(0, 0) = \"a\" : m(1, 0) = \"b\"\nReDim Preserve m(1, 1)\nm(1, 1) = \"d\"\nr = m",
      "[a,b,Empty,d]"},
+    {"ReDimOfGlobalInProcedure", "Dim a()\nSub Grow()\n  ReDim a(2)\nEnd Sub\nGrow\nr = UBound(a)", "Long:2"},
+    {"ReDimDeclaresLocal", "Sub Make()\n  ReDim b(1)\nEnd Sub\nMake\nr = IsEmpty(b)", "Boolean:True"},
     {"ReDimDiscards", "a = Array(1, 2)\nReDim a(1)\nr = a", "[Empty,Empty]"},
     {"ArrayAssignmentCopies", "a = Array(1, 2)\nb = a\nb(0) = 9\nr = a", "[1,2]"},
     {"NestedArrays", "a = Array(1, Array(2, 3))\nr = a(1)(0)", "Integer:2"},
@@ -151,7 +147,10 @@ const Case kStatementCases[] = {
     {"SetNothing", "Set o = Nothing\nr = o Is Nothing", "Boolean:True"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptStatements, ::testing::ValuesIn(kStatementCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST(ScriptStatements, LeaveExpectedValue) {
+  for (const Case& c : kStatementCases) {
+    EXPECT_EQ(scripttest::RunAndShow(c.script), c.expected) << c.name << ": " << c.script;
+  }
+}
 
 }  // namespace

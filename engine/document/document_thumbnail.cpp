@@ -1,0 +1,66 @@
+// Thumbnails of a document: its current layer painted through a view,
+// handed out as a bitmap or as base64 PNG text.
+#include <cstdlib>
+
+#include "engine/document/document.h"
+#include "engine/document/png_encoding.h"
+#include "engine/document/text_codecs.h"
+#include "engine/document/view_info.h"
+
+namespace {
+
+// The view's picture of a document layer: the label format's size, shape
+// and hole and the page format's colour. Label objects get no drawing of
+// their own here yet, so the layer paints its label face only.
+class LayerForView : public CViewLayer {
+ public:
+  LayerForView(const CMVDocument& doc, const CLabelLayer& layer) : m_doc(doc), m_layer(layer) {}
+
+  ViewLabelFace LabelFace() const override {
+    const CLabelFormat& f = m_layer.m_labelFormat;
+    ViewLabelFace face;
+    face.width = f.m_width;
+    face.height = f.m_height;
+    face.rotation = f.m_rotation;
+    face.viewrotate = f.m_viewrotate;
+    face.corner = f.m_corner;
+    face.hole = f.m_hole;
+    face.holesize = f.m_holesize;
+    face.faceColor = f.m_pageFormat ? f.m_pageFormat->m_color : m_doc.m_pageFormat.m_color;
+    return face;
+  }
+
+  void Draw(platform::DeviceContext&, CMVViewInfo&, const char16_t*) override {}
+
+ private:
+  const CMVDocument& m_doc;
+  const CLabelLayer& m_layer;
+};
+
+}  // namespace
+
+bool CMVDocument::RenderThumbnail(int width, int height, platform::HBitmap& bitmap, int flags, int extra) {
+  bitmap = nullptr;
+  if (!m_currentLayer) return false;
+  LayerForView layer(*this, *m_currentLayer);
+  CMVViewInfo view;
+  view.layer = &layer;
+  view.ZoomToFit(width, height);
+  bitmap = view.RenderToBitmap(width, height, flags, nullptr);
+  (void)extra;
+  return bitmap != nullptr;
+}
+
+int CMVDocument::GetThumbnailBase64(int width, int height, platform::UString& text) {
+  platform::HBitmap bitmap = nullptr;
+  if (!RenderThumbnail(width, height, bitmap, 3, 0)) return 1;
+  platform::UniqueBitmap owned(bitmap);
+  int size = 0;
+  std::uint8_t* bytes = BitmapToPngBytes(owned.get(), size);
+  if (bytes) {
+    platform::UString encoded;
+    if (Base64EncodeToText(bytes, size, encoded)) text = std::move(encoded);
+    std::free(bytes);
+  }
+  return 1;
+}

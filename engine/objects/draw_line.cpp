@@ -1,0 +1,299 @@
+#include "engine/objects/draw_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/document/label_format.h"
+#include "engine/document/page_format.h"
+#include "engine/document/view_info.h"
+#include "platform/base/muldiv.h"
+#include "platform/gdi/device_context.h"
+
+namespace {
+
+int ClampInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+platform::Point DiagonalBandOffsets(const platform::Rect& box, int width) {
+  const platform::Rect b = box.Normalized();
+  const long long w = static_cast<long long>(b.right) - b.left, h = static_cast<long long>(b.bottom) - b.top;
+  const long long length = static_cast<long long>(std::sqrt(static_cast<long double>(w * w + h * h)));
+  // A line without length has no direction to widen across.
+  if (length == 0) return {0, 0};
+  const int twice = ClampInt(2 * length);
+  return {platform::MulDiv(ClampInt(h), width, twice), platform::MulDiv(ClampInt(w), width, twice)};
+}
+
+std::array<platform::Point, 5> DiagonalBand(const platform::Rect& box, int width, int way) {
+  const platform::Rect b = box.Normalized();
+  const platform::Point o = DiagonalBandOffsets(b, width);
+  const int dx = o.x, dy = o.y, l = b.left, t = b.top, r = b.right, bo = b.bottom;
+  std::array<platform::Point, 5> p;
+  if (way == CDrawLine::kDiagonalUp) {
+    p = {{{l - dx, bo - dy}, {r - dx, t - dy}, {r + dx, t + dy}, {l + dx, bo + dy}, {}}};
+  } else {
+    p = {{{l + dx, t - dy}, {r + dx, bo - dy}, {r - dx, bo + dy}, {l - dx, t + dy}, {}}};
+  }
+  p[4] = p[0];
+  return p;
+}
+
+CDrawLine::CDrawLine() {
+  m_kind = kLine;
+}
+
+CDrawLine::CDrawLine(const LabelRect& rect) : CDrawObj(rect) {
+  m_kind = kLine;
+}
+
+CDrawLine::~CDrawLine() = default;
+
+platform::ColorRef CDrawLine::DrawColor(bool screen) const {
+  const bool color = (screen && (m_style & kStyleShowColor) != 0) || QueryCapability(4, 0) == 1;
+  return color ? m_color : platform::Rgb(0, 0, 0);
+}
+
+LabelRect CDrawLine::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* /*label*/, int /*flag*/) const {
+  const LabelRect n = m_rect.Normalized();
+  platform::Rect out = RectToDevice(n, dc);
+  // The size converted as a size, so rounding of the two edges does not
+  // change it.
+  const LabelSize size = SizeToDevice(n.right - n.left, n.bottom - n.top, dc);
+  out.right = out.left + size.cx;
+  out.bottom = out.top + size.cy;
+  if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
+    const platform::Point o = DiagonalBandOffsets(out, SizeToDevice(m_lineWidth, m_lineWidth, dc).cx);
+    out.Inflate(o.x, o.y);
+  }
+  return {out.left, out.top, out.right, out.bottom};
+}
+
+void CDrawLine::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
+  if (n % 2 != 0) {
+    static constexpr int kTurned[4] = {kHorizontal, kVertical, kDiagonalUp, kDiagonalDown};
+    if (m_way >= 0 && m_way <= 3) m_way = kTurned[m_way];
+  }
+  CDrawObj::Rotate(n, cx, cy, labelRect);
+}
+
+platform::HBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
+  const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  if (!IsRenderableSize(w, h)) return nullptr;
+  platform::MonoBitmap bits(w, h);
+  if (m_way == kVertical || m_way == kHorizontal) {
+    bits.Clear(true);
+  } else if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
+    const CPageFormat* page = PageFormat();
+    platform::DeviceContext dc(bits, page ? page->m_dpix : 600, page ? page->m_dpiy : 600);
+    dc.SetBkMode(platform::kOpaque);
+    platform::Rect box = RectToDevice(m_rect, nullptr);
+    const platform::Point o = DiagonalBandOffsets(box, SizeToDevice(m_lineWidth, m_lineWidth, nullptr).cx);
+    box.Offset(o.x - box.left, o.y - box.top);
+    const auto band = DiagonalBand(box, SizeToDevice(m_lineWidth, m_lineWidth, nullptr).cx, m_way);
+    dc.SelectPen(platform::Pen::Null());
+    dc.SelectBrush(platform::Brush::Solid(platform::Rgb(0, 0, 0)));
+    dc.SetPolyFillMode(platform::kWinding);
+    dc.Polygon(band.data(), static_cast<int>(band.size()));
+    dc.Flush();
+  }
+  ApplyMirrorMode(bits);
+  return platform::CreateBitmapHandle(std::move(bits));
+}
+
+void CDrawLine::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
+  if (view == nullptr) return;
+  const platform::ColorRef color = DrawColor(true);
+  platform::Pen oldPen = dc.SelectPen(platform::Pen::Null());
+  platform::Brush oldBrush = dc.brush();
+  platform::Rect box = ToDeviceRect(m_rect);
+  view->ModelToDevice(box, false);
+  switch (m_way) {
+    case kDiagonalDown:
+    case kDiagonalUp: {
+      const auto band = DiagonalBand(box, ScreenLength(view, m_lineWidth), m_way);
+      dc.SelectBrush(platform::Brush::Solid(color));
+      const int oldMode = dc.SetPolyFillMode(platform::kWinding);
+      dc.Polygon(band.data(), static_cast<int>(band.size()));
+      dc.SetPolyFillMode(oldMode);
+      break;
+    }
+    case kVertical:
+    case kHorizontal: {
+      const bool vertical = m_way == kVertical;
+      const int thickness = vertical ? box.Width() : box.Height();
+      if (thickness < 4) {
+        // Too thin to fill: a pen line as thick as the box through its
+        // middle.
+        dc.SelectPen(platform::Pen::Solid(thickness, color));
+        if (vertical) {
+          const int x = (box.left + box.right) / 2;
+          dc.MoveTo(x, box.top);
+          dc.LineTo(x, box.bottom);
+        } else {
+          const int y = (box.top + box.bottom) / 2;
+          dc.MoveTo(box.left, y);
+          dc.LineTo(box.right, y);
+        }
+      } else {
+        dc.SelectBrush(platform::Brush::Solid(color));
+        dc.Rectangle(box.left, box.top, box.right, box.bottom);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  dc.SelectBrush(oldBrush);
+  dc.SelectPen(oldPen);
+}
+
+void CDrawLine::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*/, platform::Point offset,
+                           bool preview) {
+  const platform::ColorRef color = DrawColor(false);
+  const DeviceMetrics metrics = MetricsOf(dc);
+  platform::Rect box = RectToDevice(m_rect, &metrics);
+  box.Offset(offset.x, offset.y);
+  platform::Pen oldPen = dc.SelectPen(platform::Pen::Null());
+  platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Solid(color));
+  if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
+    const auto band = DiagonalBand(box, SizeToDevice(m_lineWidth, m_lineWidth, &metrics).cx, m_way);
+    const int oldMode = dc.SetPolyFillMode(platform::kWinding);
+    dc.Polygon(band.data(), static_cast<int>(band.size()));
+    dc.SetPolyFillMode(oldMode);
+  } else if (m_way == kVertical || m_way == kHorizontal) {
+    const bool vertical = m_way == kVertical;
+    if (preview && m_lineWidth < 100) {
+      dc.SelectPen(platform::Pen::Solid(vertical ? box.Width() : box.Height(), color));
+      if (vertical) {
+        const int x = (box.left + box.right) / 2;
+        dc.MoveTo(x, box.top);
+        dc.LineTo(x, box.bottom);
+      } else {
+        const int y = (box.top + box.bottom) / 2;
+        dc.MoveTo(box.left, y);
+        dc.LineTo(box.right, y);
+      }
+    } else {
+      dc.Rectangle(box.left, box.top, box.right, box.bottom);
+    }
+  }
+  dc.SelectBrush(oldBrush);
+  dc.SelectPen(oldPen);
+}
+
+LabelRect CDrawLine::GetRect() const {
+  LabelRect r = m_rect.Normalized();
+  const platform::Point o = DiagonalBandOffsets(ToDeviceRect(r), m_lineWidth);
+  return {ClampInt(static_cast<long long>(r.left) - o.x), ClampInt(static_cast<long long>(r.top) - o.y),
+          ClampInt(static_cast<long long>(r.right) + o.x), ClampInt(static_cast<long long>(r.bottom) + o.y)};
+}
+
+namespace {
+
+// Projections of a convex polygon and a rectangle on an axis overlap with
+// positive length.
+bool Overlap(const platform::Point* poly, int count, const platform::Rect& r, double ax, double ay) {
+  double pmin = 1e300, pmax = -1e300;
+  for (int i = 0; i < count; ++i) {
+    const double v = poly[i].x * ax + poly[i].y * ay;
+    pmin = std::min(pmin, v);
+    pmax = std::max(pmax, v);
+  }
+  const double corners[4][2] = {{double(r.left), double(r.top)},
+                                {double(r.right), double(r.top)},
+                                {double(r.right), double(r.bottom)},
+                                {double(r.left), double(r.bottom)}};
+  double rmin = 1e300, rmax = -1e300;
+  for (const auto& c : corners) {
+    const double v = c[0] * ax + c[1] * ay;
+    rmin = std::min(rmin, v);
+    rmax = std::max(rmax, v);
+  }
+  return pmin < rmax && rmin < pmax;
+}
+
+}  // namespace
+
+bool CDrawLine::Intersects(const LabelRect& rect) const {
+  const LabelRect given = rect.Normalized();
+  if (given.IsEmpty()) return false;
+  const auto band = DiagonalBand(ToDeviceRect(m_rect.Normalized()), m_lineWidth,
+                                 m_way == kDiagonalUp ? kDiagonalUp : kDiagonalDown);
+  // A band without area is an empty region.
+  long long area2 = 0;
+  for (int i = 0; i < 4; ++i) {
+    area2 +=
+        static_cast<long long>(band[i].x) * band[i + 1].y - static_cast<long long>(band[i + 1].x) * band[i].y;
+  }
+  if (area2 == 0) return false;
+  // Separating axes: the rectangle's two and the band's edge normals.
+  const platform::Rect r = ToDeviceRect(given);
+  if (!Overlap(band.data(), 4, r, 1, 0) || !Overlap(band.data(), 4, r, 0, 1)) return false;
+  for (int i = 0; i < 4; ++i) {
+    const double ex = double(band[i + 1].x) - band[i].x, ey = double(band[i + 1].y) - band[i].y;
+    if (ex == 0 && ey == 0) continue;
+    if (!Overlap(band.data(), 4, r, -ey, ex)) return false;
+  }
+  return true;
+}
+
+int CDrawLine::BaseHandle(int n) const {
+  static constexpr int kMap[4][2] = {{2, 6}, {8, 4}, {1, 5}, {3, 7}};
+  if ((n == 1 || n == 2) && m_way >= 0 && m_way <= 3) return kMap[m_way][n - 1];
+  return n;
+}
+
+LabelPoint CDrawLine::GetHandlePoint(int n, int dx, int dy) const {
+  return CDrawObj::GetHandlePoint(BaseHandle(n), dx, dy);
+}
+
+int CDrawLine::GetHandleCursor(int n) const {
+  return CDrawObj::GetHandleCursor(BaseHandle(n));
+}
+
+std::unique_ptr<CDrawObj> CDrawLine::NewOfSameClass(const LabelRect& rect) const {
+  return std::make_unique<CDrawLine>(rect);
+}
+
+void CDrawLine::CopyFrom(const CDrawObj& source) {
+  CDrawObj::CopyFrom(source);
+  if (const auto* s = dynamic_cast<const CDrawLine*>(&source)) {
+    m_way = s->m_way;
+    m_lineWidth = s->m_lineWidth;
+    m_reserved = s->m_reserved;
+    m_color = s->m_color;
+  }
+}
+
+int CDrawLine::IsEqual(const CDrawObj& other) const {
+  if (&other == this) return 1;
+  const auto* o = dynamic_cast<const CDrawLine*>(&other);
+  return (o != nullptr && CDrawObj::IsEqual(other) && m_way == o->m_way && m_color == o->m_color &&
+          m_reserved == o->m_reserved && m_lineWidth == o->m_lineWidth)
+             ? 1
+             : 0;
+}
+
+int CDrawLine::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  if (pugi::xml_node line = element.child("line")) {
+    XmlReadIntAttr(line, "way", m_way);
+    XmlReadIntAttr(line, "linewidth", m_lineWidth);
+    m_color = ParseRgbColor(XmlAttrText(line, "linecolor"));
+  }
+  return 0;
+}
+
+int CDrawLine::SaveXml(pugi::xml_node element) const {
+  CDrawObj::SaveXml(element);
+  XmlSetAttr(element, "type", u"drawline");
+  pugi::xml_node line = ObjectDataElement(element, "line");
+  XmlSetAttr(line, "way", FormatIntText(m_way));
+  XmlSetAttr(line, "linewidth", FormatIntText(m_lineWidth));
+  XmlSetAttr(line, "linecolor", FormatRgbColor(m_color));
+  return 0;
+}

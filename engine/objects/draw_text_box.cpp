@@ -1,0 +1,245 @@
+// Text drawing and measuring shared by the text, barcode and RFID objects:
+// one line fitted or justified into a box, text extents in printer dots and
+// in 0.01 mm, plain text output and the printer's names of its resident
+// fonts.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/document/document.h"
+#include "engine/document/fonts_enum.h"
+#include "engine/document/view_info.h"
+#include "engine/objects/draw_obj.h"
+#include "engine/objects/object_imaging.h"
+#include "engine/objects/object_services.h"
+#include "platform/base/muldiv.h"
+#include "platform/gdi/device_context.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+// The installed outline faces, listed once per process: what an object
+// whose document has no catalogue of its own looks faces up in.
+const CFontsEnum& InstalledFaces() {
+  static const CFontsEnum* catalogue = [] {
+    auto* c = new CFontsEnum();  // kept for the life of the process
+    c->ReadInstalledFaces();
+    return c;
+  }();
+  return *catalogue;
+}
+
+// The font catalogue an object uses: its document's when one is attached,
+// else the installed faces with the page format's resolution for the size
+// rules.
+class ObjectFonts {
+ public:
+  explicit ObjectFonts(const CDrawObj& obj) {
+    m_catalogue = ServicesOf(obj.Document()).fonts;
+    if (m_catalogue == nullptr) {
+      const CPageFormat* page = obj.PageFormat();
+      const FontResolution res =
+          page != nullptr ? FontResolution{page->m_dpix, page->m_dpiy} : FontResolution{600, 600};
+      m_scratch.emplace();
+      m_scratch->SetResolutionSource([res] { return res; });
+    }
+  }
+
+  // The catalogue entry of a face; null when the face is not listed.
+  const CMVFont* Find(UStringView face) const {
+    const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledFaces();
+    const int index = list.FindFontIndex(face);
+    return index >= 0 ? list.Fonts()[static_cast<std::size_t>(index)].get() : nullptr;
+  }
+  // True for a printer-resident face of the catalogue.
+  bool IsPrinterResident(UStringView face) const {
+    const CMVFont* entry = Find(face);
+    return entry != nullptr && !entry->IsOutlineFont();
+  }
+  int Create(platform::Font& target, const platform::LogFont& lf, const platform::DeviceContext* dc,
+             int zoom) const {
+    // Outline faces are made the same way whether the catalogue lists them
+    // or not; only printer-resident faces need the document's catalogue.
+    const CFontsEnum& maker = m_catalogue != nullptr ? *m_catalogue : *m_scratch;
+    return maker.CreateFontObject(target, lf, dc, zoom);
+  }
+  FontResolution Resolution() const {
+    return m_catalogue != nullptr ? m_catalogue->Resolution() : m_scratch->Resolution();
+  }
+
+ private:
+  const CFontsEnum* m_catalogue = nullptr;
+  std::optional<CFontsEnum> m_scratch;
+};
+
+// The page format's resolution, 600 dots per inch without one (the default
+// of a new page format).
+void PageDpi(const CDrawObj& obj, int& dpiX, int& dpiY) {
+  const CPageFormat* page = obj.PageFormat();
+  dpiX = page != nullptr ? page->m_dpix : 600;
+  dpiY = page != nullptr ? page->m_dpiy : 600;
+}
+
+}  // namespace
+
+void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& dc, UStringView text,
+                             const platform::LogFont& font, const platform::Rect& box, int fitMode,
+                             int align) const {
+  if (fitMode != 0 && fitMode != 3) return;
+  const int n = static_cast<int>(text.size());
+  if (n == 0) return;
+  const int mirror = MirrorMode();
+  const bool mirrored = mirror == 1 || mirror == 2;
+  platform::Rect b = box;
+  platform::Point corner{box.left, box.top};
+
+  // Mirrored text is drawn into a memory image of the box first and turned
+  // over onto the target.
+  std::optional<platform::Bitmap32> image;
+  std::optional<platform::DeviceContext> memory;
+  platform::DeviceContext* out = &dc;
+  if (mirrored) {
+    b = {0, 0, box.right - box.left, box.bottom - box.top};
+    // The image holds only the box; a box beyond any screen or page is not
+    // drawn rather than allocated.
+    if (!IsRenderableSize(b.right, b.bottom)) return;
+    image.emplace(b.right, b.bottom);
+    image->Fill(dc.bkColor());
+    memory.emplace(*image, dc.dpiX(), dc.dpiY());
+    const int mode = dc.SetBkMode(platform::kOpaque);
+    dc.SetBkMode(mode);
+    memory->SetBkMode(mode);
+    memory->SetBkColor(dc.bkColor());
+    memory->SetTextColor(dc.textColor());
+    out = &*memory;
+  }
+
+  const ObjectFonts fonts(*this);
+  const int zoom = view != nullptr ? view->zoom : 100;
+  platform::Font made;
+  if (!fonts.Create(made, font, out, zoom)) return;
+  platform::Font old = out->SelectFont(made);
+  const platform::TextMetrics tm = made.Metrics();
+
+  int x = 0, y = 0, length = 0;
+  switch (m_rotation) {
+    case 1:
+      x = b.left, y = b.bottom, length = b.bottom - b.top;
+      break;
+    case 2:
+      x = b.right, y = b.bottom, length = b.right - b.left;
+      break;
+    case 3:
+      x = b.right, y = b.top, length = b.bottom - b.top;
+      break;
+    default:
+      x = b.left, y = b.top, length = b.right - b.left;
+      break;
+  }
+  // Unit vector of the reading direction on the device.
+  static constexpr int kDirX[4] = {1, 0, -1, 0};
+  static constexpr int kDirY[4] = {0, -1, 0, 1};
+  const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
+
+  int w = out->GetTextExtent(text).cx;
+  int target = length;
+  if (fitMode == 3) {
+    if (w <= length) {
+      if (align >= 1 && align <= 3) {
+        target = w;
+        const int shift = align == 2 ? (length - w) / 2 : align == 3 ? length - w : 0;
+        x += kDirX[turn] * shift;
+        y += kDirY[turn] * shift;
+      }
+    } else if (!fonts.IsPrinterResident(font.faceName) && w > 0) {
+      platform::LogFont narrow = font;
+      narrow.width = platform::MulDiv(font.width != 0 ? font.width : 10000, length, w);
+      platform::Font squeezed;
+      if (fonts.Create(squeezed, narrow, out, zoom)) {
+        made = squeezed;
+        out->SelectFont(made);
+        w = out->GetTextExtent(text).cx;
+      }
+    }
+  }
+
+  // Each character's own advance plus its share of the difference, spread
+  // over the gaps between the characters.
+  std::vector<int> advances = made.Advances(text);
+  const int spread = target - w;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    advances[at] +=
+        -tm.overhang + platform::MulDiv(spread, i + 1, n - 1) - platform::MulDiv(spread, i, n - 1);
+  }
+  out->ExtTextOut(x, y, 0, nullptr, text, advances.data());
+  out->SelectFont(old);
+
+  if (mirrored) {
+    memory->Flush();
+    const bool sideways = m_rotation == 1 || m_rotation == 3;
+    // Mirrored text turns about the reading direction's own axis: left-right
+    // for upright text, top-bottom for text turned a quarter; flipped text
+    // the other way.
+    const bool horizontal = mirror == 1 ? !sideways : sideways;
+    platform::Bitmap32 turned = FlipImage(*image, horizontal);
+    memory.reset();
+    if ((m_style & kStyleOpaque) != 0) {
+      dc.BitBlt(corner.x, corner.y, turned.width(), turned.height(), turned, 0, 0,
+                platform::RasterOp::kSrcCopy);
+    } else {
+      DrawTransparentImage(dc, corner.x, corner.y, turned, platform::Rgb(255, 255, 255));
+    }
+  }
+}
+
+LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont& font, int charExtra) const {
+  const ObjectFonts fonts(*this);
+  const CMVFont* entry = fonts.Find(font.faceName);
+  if (entry != nullptr && !entry->IsOutlineFont()) {
+    int w = 0, h = 0;
+    entry->GetDeviceTextExtent(font.width, font.height, text, fonts.Resolution(), w, h);
+    if (w > 0) return {w, h};
+  }
+  platform::Font made;
+  if (!fonts.Create(made, font, nullptr, 100)) return {};
+  platform::Size size = made.TextExtent(text);
+  if (entry != nullptr) {
+    int dpiX = 0, dpiY = 0;
+    PageDpi(*this, dpiX, dpiY);
+    // Extra spacing follows every character, as the text output adds it.
+    const int extra = platform::MulDiv(charExtra, DpiTimes10(dpiX), 25402);
+    const long long cx = size.cx + static_cast<long long>(extra) * static_cast<long long>(text.size());
+    size.cx = static_cast<int>(std::clamp<long long>(cx, INT32_MIN, INT32_MAX));
+  }
+  return {size.cx, size.cy};
+}
+
+LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font, int charExtra) const {
+  LabelSize dots = MeasureTextExtent(text, font, charExtra);
+  int dpiX = 0, dpiY = 0;
+  PageDpi(*this, dpiX, dpiY);
+  return {platform::MulDiv(dots.cx, 25402, DpiTimes10(dpiX)),
+          platform::MulDiv(dots.cy, 25402, DpiTimes10(dpiY))};
+}
+
+void CDrawObj::DrawTextAt(const CMVViewInfo* view, platform::DeviceContext& dc, UStringView text,
+                          const platform::LogFont& font, int x, int y, int /*unused*/) const {
+  const ObjectFonts fonts(*this);
+  platform::Font made;
+  if (!fonts.Create(made, font, &dc, view != nullptr ? view->zoom : 100)) return;
+  platform::Font old = dc.SelectFont(made);
+  dc.TextOut(x, y, text);
+  dc.SelectFont(old);
+}
+
+UString CDrawObj::GetPrinterFontFace(UStringView name) const {
+  const UString family = DocumentPrinterFamily(Document());
+  if (!family.empty() && !name.empty()) {
+    const std::size_t k = name.find(u' ');
+    if (k != UStringView::npos && k > 0) return family + UString(name.substr(k));
+  }
+  return UString(name);
+}

@@ -1,0 +1,107 @@
+// Thumbnail exports: the bitmap form with its flags and the base64 PNG form.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/api/korvane.h"
+#include "engine/document/text_codecs.h"
+#include "engine/document/view_info.h"
+#include "platform/gdi/bitmap_handle.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using platform::Rgb;
+
+struct OpenFixture {
+  explicit OpenFixture(const char* name) {
+    platform::UString path = platform::FromUtf8(kvztest::Fixture(name));
+    rc = KVZOpenDocumentW(path.c_str(), &handle);
+  }
+  ~OpenFixture() {
+    if (handle) KVZCloseDocument(handle);
+  }
+  int rc = -1;
+  int handle = 0;
+};
+
+struct Reader {
+  const unsigned char* data;
+  size_t size, pos = 0;
+};
+cairo_status_t ReadChunk(void* closure, unsigned char* out, unsigned int length) {
+  auto* r = static_cast<Reader*>(closure);
+  if (r->pos + length > r->size) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, r->data + r->pos, length);
+  r->pos += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+TEST(ThumbnailExports, BitmapShowsTheLabelFaceWhereTheViewPutsIt) {
+  OpenFixture doc("templates/minimal.mvdx");
+  ASSERT_EQ(doc.rc, 0);
+  platform::GdiBitmap* bitmap = reinterpret_cast<platform::GdiBitmap*>(1);
+  ASSERT_EQ(KVZGetThumbnailEx(doc.handle, &bitmap, 200, 150, 4, 0), 0);
+  platform::UniqueBitmap owned(bitmap);
+  ASSERT_NE(owned->color(), nullptr);
+  const platform::Bitmap32& px = *owned->color();
+  EXPECT_EQ(px.width(), 200);
+  EXPECT_EQ(px.height(), 150);
+  // A 100 x 70 mm label at 96 dpi in 200 x 150 pixels: zoom 52, origin
+  // (1, 6), face 197 x 138 pixels with rounded corners.
+  const platform::ColorRef workspace = EngineViewSettings().workspaceColor;
+  EXPECT_EQ(px.GetPixel(0, 75), workspace);
+  EXPECT_EQ(px.GetPixel(1, 75), Rgb(0, 0, 0));
+  EXPECT_EQ(px.GetPixel(197, 75), Rgb(0, 0, 0));
+  EXPECT_EQ(px.GetPixel(198, 75), workspace);
+  EXPECT_EQ(px.GetPixel(100, 6), Rgb(0, 0, 0));
+  EXPECT_EQ(px.GetPixel(100, 143), Rgb(0, 0, 0));
+  EXPECT_EQ(px.GetPixel(100, 75), Rgb(255, 255, 255));
+  EXPECT_EQ(px.GetPixel(1, 6), workspace);  // rounded corner
+
+  platform::GdiBitmap* square = nullptr;
+  ASSERT_EQ(KVZGetThumbnail(doc.handle, &square, 64), 0);
+  EXPECT_EQ(square->width(), 64);
+  EXPECT_EQ(square->height(), 64);
+  EXPECT_TRUE(platform::DeleteBitmap(square));
+
+  platform::GdiBitmap* none = reinterpret_cast<platform::GdiBitmap*>(1);
+  EXPECT_EQ(KVZGetThumbnailEx(9999, &none, 10, 10, 0, 0), 2);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(KVZGetThumbnailEx(doc.handle, nullptr, 10, 10, 0, 0), 1);
+}
+
+TEST(ThumbnailExports, Base64PngOfTheLabelSizedBitmap) {
+  OpenFixture doc("templates/full.mvdx");
+  ASSERT_EQ(doc.rc, 0);
+  std::u16string text = u"unchanged";
+  EXPECT_EQ(KVZGetThumbnailXMLW(9999, 200, 150, text), 0);
+  EXPECT_EQ(text, u"unchanged");
+  ASSERT_EQ(KVZGetThumbnailXMLW(doc.handle, 300, 200, text), 1);
+  std::string ascii(text.begin(), text.end());
+  std::string viaAnsi;
+  ASSERT_EQ(KVZGetThumbnailXMLA(doc.handle, 300, 200, viaAnsi), 1);
+  EXPECT_EQ(viaAnsi, ascii);
+  std::vector<unsigned char> png(static_cast<size_t>(Base64DecodedSize(static_cast<int>(ascii.size()))) + 1);
+  int length = 0;
+  ASSERT_EQ(Base64Decode(ascii.c_str(), png.data(), &length), 0);
+  ASSERT_GT(length, 8);
+  EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+  Reader r{png.data(), static_cast<size_t>(length)};
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadChunk, &r);
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  // Flags 3: sized to the label, outlined in grey at its edge.
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  EXPECT_TRUE(w >= 290 || h >= 190) << w << " x " << h;  // fits one side, whole percent zoom
+  EXPECT_LE(w, 300);
+  EXPECT_LE(h, 200);
+  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                           (h / 2) * cairo_image_surface_get_stride(s));
+  EXPECT_EQ(row[0] & 0xFFFFFF, 0xACACACu);
+  cairo_surface_destroy(s);
+}
+
+}  // namespace
