@@ -10,6 +10,8 @@
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
+#include "engine/document/fonts_enum.h"
+#include "engine/document/mv_font.h"
 #include "engine/document/text_codecs.h"
 #include "engine/document/view_info.h"
 #include "engine/objects/draw_barcode.h"
@@ -275,6 +277,63 @@ TEST(BarcodeRender, AbsurdTemplateValuesAreHarmless) {
       SUCCEED() << element;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Reverse video on screen: a field of the colour with light bars, except
+// under a printer-resident face (the printer makes that field itself);
+// the driver output draws the field whatever the face.
+TEST(BarcodeDraw, ReverseVideoOnScreenAndForOutput) {
+  FixtureDoc f;
+  CDrawBarcode* b = f.Find(2);
+  ASSERT_NE(b, nullptr);
+  b->m_fontStyle = CDrawBarcode::kFontReverse;
+  b->m_color = static_cast<int>(platform::Rgb(0, 0, 255));
+  CFontsEnum fonts;
+  fonts.AddPrinterFonts(1, 203, u"", 0);
+  ASSERT_FALSE(fonts.Fonts().empty());
+  AttachObjectServices(&f.doc, ObjectServices{nullptr, &fonts, nullptr});
+
+  auto blueShown = [&](bool output) {
+    platform::Bitmap32 canvas(2000, 600);
+    canvas.Fill(platform::Rgb(255, 255, 255));
+    platform::DeviceContext dc(canvas, 300, 300);
+    if (output) {
+      CLabelNo label(0, 0, 0);
+      platform::Rect o, bars, text;
+      b->GetOutputLayout(&dc, &label, o, bars, text, 1);
+      b->DrawOutput(dc, &label, platform::Point{-o.left + 10, -o.top + 10}, true);
+    } else {
+      CMVViewInfo view;
+      view.zoom = 100;
+      b->Draw(dc, &view);
+    }
+    dc.Flush();
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x)
+        if ((canvas.GetPixel(x, y) & 0xFFFFFF) == platform::Rgb(0, 0, 255)) return true;
+    return false;
+  };
+  b->m_facename.clear();
+  EXPECT_TRUE(blueShown(false));
+  EXPECT_TRUE(blueShown(true));
+  b->m_facename = fonts.Fonts()[0]->GetFaceName();
+  EXPECT_FALSE(blueShown(false));
+  EXPECT_TRUE(blueShown(true));
+  DetachObjectServices(&f.doc);
+}
+
+TEST(BarcodeText, HumanReadableTextInTheAnsiCodePage) {
+  FixtureDoc f;
+  CDrawBarcode* b = f.Find(2);
+  ASSERT_NE(b, nullptr);
+  b->m_btype = 11;  // a kind that keeps every character
+  b->m_variables[0]->m_data = u"价格 12";
+  CLabelNo label(0, 0, 0);
+  EXPECT_EQ(b->GetHumanReadableAnsi(&label, 0), "\xBC\xDB\xB8\xF1 12");
 }
 
 }  // namespace
