@@ -35,6 +35,10 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
 int CPrnProcessor::ClassifyObject(CDrawObj& object) {
   int c = object.GetValueVariation();
   switch (object.m_kind) {
+    case CDrawObj::kBarcode:
+    case CDrawObj::kText:
+      c = ClassifyContentObject(object, c);
+      break;
     case CDrawObj::kPicture:
       object.m_outputMode = 1;
       break;

@@ -25,8 +25,6 @@ LabelPoint CPrnProcessor::GetAnchorPoint(const LabelRect&, int) {
   return {};
 }
 
-void CPrnProcessor::EmitContentObject(CPrinter&, CDrawObj&, const CLabelNo&, int, int) {}
-
 void CPrnProcessor::BeginLabelScript(int page, int row, int column, const CLabelNo& label) {
   if (!script_running_ || !script_ || document_ == nullptr) return;
   CScriptEngine& engine = *script_;

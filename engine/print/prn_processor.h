@@ -105,9 +105,9 @@ class CPrnProcessor {
   // around it, and each job object by its output mode through the emit
   // operations (printer commands, or the graphic downloaded for it).
   virtual void PrintLabelBody(CPrinter& sink, int label_number, int column, int print_mode);
-  // Emits a text or barcode object of a label (mode 0, 2 or 3); the point
-  // is the anchor in the label's column. Nothing here: the text and
-  // barcode objects bring their own.
+  // Emits the printer-drawn part of a barcode of a label (output modes 0
+  // and 2) in a placement column: the bars by the language's barcode
+  // command and, in mode 2, the human-readable line's graphic.
   virtual void EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int column,
                                  int print_mode);
 
@@ -166,6 +166,9 @@ class CPrnProcessor {
   // command; the other kinds keep the mode their own class gave them.
   // Returns the variation class.
   virtual int ClassifyObject(CDrawObj& object);
+  // The output mode of a barcode or text object and its variation class,
+  // starting from the class its value gives.
+  int ClassifyContentObject(CDrawObj& object, int variation);
   const std::vector<CDrawObj*>& job_objects() const { return job_objects_; }
 
   // The walkers of the print modes; each returns 1.

@@ -149,3 +149,26 @@ TEST_F(LabelBody, NoLabelsIsAFailureNeverALoop) {
     }
   }
 }
+
+TEST_F(LabelBody, SerialBarcodeIsAPrinterCommandPerLabelAndTextAGraphic) {
+  // The sample template of the example program: a Code 128 of the serial
+  // number drawn by the printer, the serial and a typed value as texts.
+  const std::string xml =
+      kvztest::ReadFileBytes(std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx");
+  ASSERT_FALSE(xml.empty());
+  const std::string job = PrintTemplate(xml, 3, 1);
+  ASSERT_FALSE(job.empty());
+  for (const char* serial : {"1000", "1001", "1002"}) {
+    EXPECT_NE(job.find(std::string("^BCN,96,Y^FD>;") + serial + "^FS"), std::string::npos) << serial << job;
+  }
+  EXPECT_EQ(job.find("1003"), std::string::npos);
+  // The constant product text is downloaded once, the serial text per label.
+  size_t product = 0, serial = 0;
+  for (size_t at = job.find("~DGGRAPHIC1,"); at != std::string::npos; at = job.find("~DGGRAPHIC1,", at + 1))
+    ++product;
+  for (size_t at = job.find("~DGGRAPHIC2,"); at != std::string::npos; at = job.find("~DGGRAPHIC2,", at + 1))
+    ++serial;
+  EXPECT_EQ(product, 1u);
+  EXPECT_EQ(serial, 3u);
+  EXPECT_NE(job.find("^XGGRAPHIC2"), std::string::npos);
+}
