@@ -36,3 +36,11 @@ execute_process(
 if(rc EQUAL 0)
   message(FATAL_ERROR "an unknown variable was accepted")
 endif()
+# A printer that is not a queue of the catalogue (none, or CUPS not
+# running) is refused with the engine's result, never a crash.
+execute_process(
+  COMMAND ${EXAMPLE} ${TEMPLATE} 1 --printer "No Such Queue"
+  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE stderr)
+if(NOT rc EQUAL 2 OR NOT stderr MATCHES "result 11")
+  message(FATAL_ERROR "a missing printer gave ${rc}: ${stderr}")
+endif()

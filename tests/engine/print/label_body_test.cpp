@@ -172,3 +172,17 @@ TEST_F(LabelBody, SerialBarcodeIsAPrinterCommandPerLabelAndTextAGraphic) {
   EXPECT_EQ(serial, 3u);
   EXPECT_NE(job.find("^XGGRAPHIC2"), std::string::npos);
 }
+
+TEST_F(LabelBody, ColumnsBelowOneAndStartRecordsBelowOnePrintOneColumn) {
+  const std::string objects = Obj("drawline", 2, R"(left="100" top="1000" right="4900" bottom="1030")",
+                                  R"(<line way="1" linewidth="30" linecolor="0,0,0" />)");
+  for (const char* cols : {"cols=\"0\"", "cols=\"-3\""}) {
+    std::string xml = Template(objects);
+    xml.replace(xml.find("cols=\"1\""), 8, cols);
+    xml.replace(xml.find("startrecord=\"1\""), 15, "startrecord=\"-4\"");
+    int result = -1;
+    const std::string job = PrintTemplate(xml, 3, 2, &result);
+    EXPECT_EQ(result, 0) << cols;
+    EXPECT_NE(job.find("^PQ6,0,1,Y"), std::string::npos) << cols << job;
+  }
+}
