@@ -1,5 +1,6 @@
 #include "engine/objects/draw_factory.h"
 
+#include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_group.h"
 #include "engine/objects/draw_line.h"
 #include "engine/objects/draw_picture.h"
@@ -34,6 +35,8 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
   switch (kind) {
     case 0:
       return nullptr;
+    case CDrawObj::kBarcode:
+      return std::make_unique<CDrawBarcode>();
     case CDrawObj::kLine:
       return std::make_unique<CDrawLine>();
     case CDrawObj::kRect:

@@ -139,14 +139,14 @@ TEST(DrawObj, ClonesIntoALayerWithTheNextId) {
 
 TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   const char* xml =
-      "<drawobj type=\"DrawBarcode\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
+      "<drawobj type=\"DrawPicture\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
       "rotation=\"none\" "
-      "extra=\"kept\"><barcode btype=\"7\">text &amp; more</barcode></drawobj>";
+      "extra=\"kept\"><picture file=\"a.bmp\">text &amp; more</picture></drawobj>";
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(xml));
-  auto obj = CreateDrawObject(u"DRAWBARCODE");
+  auto obj = CreateDrawObject(u"DRAWPICTURE");
   ASSERT_NE(obj, nullptr);
-  EXPECT_EQ(obj->m_kind, CDrawObj::kBarcode);
+  EXPECT_EQ(obj->m_kind, CDrawObj::kPicture);
   obj->LoadXml(doc.document_element());
   pugi::xml_document out;
   obj->SaveXml(out.append_child("drawobj"));
@@ -156,8 +156,8 @@ TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   pugi::xml_document turned;
   obj->SaveXml(turned.append_child("drawobj"));
   EXPECT_EQ(XmlDocumentText(turned, false),
-            "<drawobj type=\"DrawBarcode\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
-            "rotation=\"invert\" extra=\"kept\"><barcode btype=\"7\">text &amp; more</barcode></drawobj>");
+            "<drawobj type=\"DrawPicture\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
+            "rotation=\"invert\" extra=\"kept\"><picture file=\"a.bmp\">text &amp; more</picture></drawobj>");
   EXPECT_EQ(CreateDrawObject(u"drawcircle"), nullptr);
   EXPECT_EQ(CreateDrawObject(u""), nullptr);
 }

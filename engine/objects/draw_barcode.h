@@ -1,0 +1,247 @@
+// The barcode label object: a symbol of one of the encoder's symbologies
+// made from the object's value, with an optional human-readable line drawn
+// in a font of its own. The object keeps a design-time symbol for the
+// screen, encodes afresh for every printed label, sizes itself from the
+// symbol and the text, adapts its module widths to the chosen printer and
+// renders itself, or the text or the symbol alone, as a one-bit bitmap.
+//
+// The class is split over four sources: its data and XML
+// (draw_barcode.cpp), value normalisation and encoding
+// (draw_barcode_value.cpp), layout and printer fitting
+// (draw_barcode_layout.cpp), drawing and one-bit rendering
+// (draw_barcode_render.cpp).
+#pragma once
+
+#include <string>
+
+#include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/symbol_bitmap.h"
+#include "engine/objects/draw_obj.h"
+#include "platform/fonts/logfont.h"
+#include "platform/gdi/raster.h"
+
+class CDrawBarcode : public CDrawObj {
+ public:
+  // Symbology numbers that the object handles specially.
+  enum Symbology {
+    kCode39 = 1,
+    kCode128 = 2,
+    kEan13 = 3,
+    kInterleaved25 = 4,
+    kCode93 = 5,
+    kUpcA = 6,
+    kEan8 = 7,
+    kUpcE = 8,
+    kCodabar = 9,
+    kPdf417 = 10,
+    kQrCode = 11,
+    kCode25 = 12,
+    kMatrix25 = 13,
+    kChinaPost = 19,
+    kDataMatrix = 20,
+    kMaxiCode = 21,
+    kHanXin = 22,
+    kItf14 = 23,
+    kDataBar = 24,
+    kCloudCode = 25,
+  };
+  // What GetEffectiveType answers for EAN/UPC with an add-on.
+  static constexpr int kEanUpcWithAddOn = 99;
+  // Bits of the font style.
+  static constexpr int kFontBold = 0x1;
+  static constexpr int kFontItalic = 0x2;
+  static constexpr int kFontReverse = 0x4;
+
+  CDrawBarcode();
+  explicit CDrawBarcode(const LabelRect& rect);
+  ~CDrawBarcode() override;
+
+  // Every field at its default, the kind 1 and no symbol.
+  void InitDefaults();
+
+  // ---- Data and XML (draw_barcode.cpp) ----
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
+  void CopyFrom(const CDrawObj& source) override;
+  int IsEqual(const CDrawObj& other) const override;
+  int LoadXml(pugi::xml_node element) override;
+  int SaveXml(pugi::xml_node element) const override;
+
+  // ---- Value and symbol (draw_barcode_value.cpp) ----
+
+  // The design-time value, normalised.
+  platform::UString GetDisplayText(int flag = 0) override;
+  // One label's value, normalised.
+  platform::UString GetLabelValue(const CLabelNo* label, int flag = 0) override;
+  // The value cut, padded and completed for the symbology: start and stop
+  // characters, characters it cannot carry replaced by "0", check
+  // characters appended. An empty value stays empty.
+  platform::UString NormalizeValue(platform::UStringView value) const;
+  // The human-readable text of a normalised value.
+  platform::UString FormatHumanReadable(platform::UStringView value) const;
+  platform::UString GetHumanReadableText(const CLabelNo* label, int flag);
+  platform::UString GetDisplayHumanReadableText();
+  // GetHumanReadableText in the ANSI code page.
+  std::string GetHumanReadableAnsi(const CLabelNo* label, int flag);
+  // The symbol of a normalised value, owned by the caller (null when it
+  // cannot be built). dpi 0 takes the page format's two resolutions, any
+  // other dpi serves both directions; -1 for reduction, turns, bar height
+  // or module width takes the object's own.
+  HSYMBOLBITMAP EncodeSymbol(platform::UStringView value, int dpi = 0, int reduction = -1, int turns = -1,
+                             int barHeight = -1, int moduleWidth = -1) const;
+  // The turned symbol's width and height in dots by the same rules; 0, 0
+  // when it cannot be built.
+  void GetSymbolSize(SymbolSize& size, platform::UStringView value, int dpi = 0, int reduction = -1,
+                     int turns = -1, int barHeight = -1, int moduleWidth = -1) const;
+  // 1 for the kinds whose height follows the symbol and that have no text
+  // of their own.
+  int Is2DSymbology() const;
+  // The symbology number a printer language is asked about: 99 for EAN/UPC
+  // with an add-on, else `btype`.
+  int GetEffectiveType() const;
+
+  // ---- Layout and printer fitting (draw_barcode_layout.cpp) ----
+
+  // Re-encodes the design-time symbol and fits the rectangle to it and the
+  // text, keeping the edges the alignments anchor.
+  void ReloadContent() override;
+  // Object, bar and text rectangles of one label in device units of the
+  // context, or printer dots without one.
+  virtual void GetOutputLayout(const platform::DeviceContext* dc, const CLabelNo* label,
+                               platform::Rect& object, platform::Rect& bars, platform::Rect& text, int flag);
+  // Whole-dot module widths for the document's printer, its resident text
+  // face for printer-drawn text, then a reload.
+  void FitToPrinter(int unused = 0) override;
+  // The printer-resident face, size and placement of the text the printer
+  // draws under its own barcode.
+  void ChoosePrinterTextFont(int unused = 0);
+  void Rotate(int n, int cx, int cy, const LabelRect* labelRect) override;
+  // A barcode is sized by its settings, never by its handles.
+  void MoveHandleTo(int n, int x, int y, int keyFlags = 0, CMVViewInfo* view = nullptr) override;
+  int GetMarkerKind() const override;
+  // True when the object draws a human-readable line of its own.
+  bool HasOwnText() const;
+  // The text's logical font: size in hundredths of a point, turned with the
+  // object when `turned`.
+  platform::LogFont TextFont(bool turned) const;
+
+  // ---- Drawing and one-bit rendering (draw_barcode_render.cpp) ----
+  void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
+  void DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) override;
+  void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
+                  bool preview) override;
+  platform::HBitmap RenderBitmap(const CLabelNo* label, int flag) override;
+  // A one-bit bitmap of the text box's size holding the text.
+  platform::HBitmap RenderTextBitmap(platform::UStringView text, const platform::LogFont& font,
+                                     const platform::Rect& box) const;
+
+  // The design-time symbol; null when there is none.
+  const platform::MonoBitmap* SymbolCache() const { return m_symbol.get(); }
+  // Shift of the bars along the reading direction when the text is longer.
+  int BarOffset() const { return m_barOffset; }
+
+  // ---- Stored settings (see the element layout in draw_barcode.cpp) ----
+  int m_btype = 1;
+  int m_barwidth = 1000;
+  int m_charextra = 0;
+  int m_gapwidth = 0;
+  int m_radio = 300;
+  int m_wide = 300;
+  int m_reduction = 0;
+  int m_high = 1000;
+  int m_readable = 3;
+  int m_ralign = 2;
+  int m_rcolgap = 0;
+  int m_ready = 0;
+  int m_readx = 0;
+  int m_templet = 0;
+  platform::UString m_templtestr;
+  platform::UString m_facename;
+  int m_fontStyle = 0;
+  int m_charset = 1;
+  int m_height = 900;
+  int m_width = 0;
+  int m_italic = 0;
+  int m_steikeout = 0;
+  int m_underline = 0;
+  int m_family = 0;
+  int m_color = 0;
+  int m_bkcolor = 0xFFFFFF;
+  int m_check = 0;
+  int m_stchar = 0;
+  int m_fullascii = 0;
+  int m_c128codeset = 0;
+  int m_c128ean = 0;
+  int m_codabarschar = 0;
+  int m_codabarechar = 0;
+  int m_p417cols = 0;
+  int m_p4172rows = 0;
+  int m_p417ecc = 0;
+  int m_p417t = 0;
+  int m_qrecc = 0;
+  int m_c25schar = 0;
+  int m_c25echar = 0;
+  int m_eanaddon = 0;
+  int m_dmbw = 0;
+  int m_mxsize = 0;
+  int m_mxmode = 0;
+  int m_hsecc = 0;
+  int m_hsencrypt = 0;
+  platform::UString m_hskey;
+  int m_hsver = 0;
+  int m_itf14bar = 1;
+  int m_itf14barwidth = 5;
+  int m_itf14barspace = 10;
+  int m_itf14check = 1;
+  int m_rsstype = 0;
+  int m_rssseph = 1;
+  int m_rsssegr = 11;
+  int m_rsshold = 0;
+  int m_codepage = 0;
+  int m_stdisx = 4;
+  int m_stdisy = 4;
+  int m_stdot = 1;
+  int m_width2d = 2000;
+  int m_height2d = 2000;
+
+ private:
+  // Resolved encoder quantities of one call, in dots.
+  struct EncodeArgs {
+    int dpiX = 0;
+    int dpiY = 0;
+    int module = 0;
+    int wide = 0;
+    int barHeight = 0;
+    int reduction = 0;
+    int rotation = 0;
+    int mirror = 0;
+  };
+  EncodeArgs ResolveEncodeArgs(int dpi, int reduction, int turns, int barHeight, int moduleWidth) const;
+  // Encoder arguments derived from stored settings: the PDF417 level
+  // (`p417ecc` - 1), the Han Xin level (`hsecc` + 1) and the DataBar option
+  // word, without overflow for any stored value.
+  int Pdf417Level() const;
+  int HanXinLevel() const;
+  int DataBarOptionWord() const;
+  // The page format's resolution (600 dpi without a page format).
+  void PageDpi(int& dpiX, int& dpiY) const;
+  // True when the document prints through the driver.
+  bool PrintsThroughDriver() const;
+  // Colour of bars and text for this output: black, `color` on colour
+  // output.
+  platform::ColorRef BarColor() const;
+  // Copies a symbol stretched into a box with the raster rules shared by
+  // the screen and the driver output.
+  void StretchSymbol(platform::DeviceContext& dc, const platform::MonoBitmap& symbol,
+                     const platform::Rect& box, platform::ColorRef barColor) const;
+
+  SymbolBitmapPtr m_symbol;
+  int m_barOffset = 0;
+};
+
+// a * b / c rounded half away from zero without overflow, clamped to int;
+// -1 for a zero divisor (as MulDiv, for products of template values).
+int BarcodeMulDiv(long long a, long long b, long long c);
+
+// Reflects a rectangle across the middle line of an outer rectangle that
+// runs along a turn's reading direction (mirror mode 2).
+platform::Rect ReflectAcrossReading(const platform::Rect& inner, const platform::Rect& outer, int turn);

@@ -1,0 +1,521 @@
+// The barcode object's value: normalisation for each symbology (length,
+// characters, check characters, Code 128 set C pairs), the human-readable
+// text, and the encoder calls that draw or measure the symbol. Every path
+// that prints or shows the object goes through these, so the value, the
+// text under it and the symbol always agree.
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/barcode/barcode_encoder.h"
+#include "engine/document/page_format.h"
+#include "engine/document/text_codecs.h"
+#include "engine/objects/draw_barcode.h"
+#include "platform/base/muldiv.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+// Longest value the linear symbologies keep.
+constexpr std::size_t kLinearMaxLength = 80;
+
+// n zeros in front, then the rightmost n characters.
+UString LeftPad(const UString& value, std::size_t n) {
+  UString padded(n, u'0');
+  padded += value;
+  return padded.substr(padded.size() - n);
+}
+
+// The check character of a routine as a text; empty when the routine
+// cannot weigh the value (it answered 0).
+UString CheckText(char (*routine)(const char16_t*), const UString& value) {
+  const char c = routine(value.c_str());
+  return c == 0 ? UString() : UString(1, static_cast<char16_t>(static_cast<unsigned char>(c)));
+}
+
+// Appends a check character after cutting an 80-character value to 79;
+// leaves the value as it was when the routine cannot weigh it.
+void AppendLinearCheck(UString& value, char (*routine)(const char16_t*)) {
+  UString base = value.size() == kLinearMaxLength ? value.substr(0, kLinearMaxLength - 1) : value;
+  UString check = CheckText(routine, base);
+  if (!check.empty()) value = base + check;
+}
+
+// Replaces the check digit at `pos` by that of the characters before it.
+void SetCheckAt(UString& value, std::size_t pos) {
+  UString check = CheckText(CalcMod10CheckDigitW, value.substr(0, pos));
+  if (!check.empty()) value[pos] = check[0];
+}
+
+char16_t StartStopLetter(int code) {
+  return static_cast<char16_t>(u'A' + (code - 1));
+}
+
+// The four-stage EAN/UPC length rule; nothing for an unknown add-on kind.
+void FitEanUpcLength(UString& value, int btype, int addon) {
+  if (addon < 0 || addon > 2) return;
+  const std::size_t n = btype == CDrawBarcode::kEan13 ? 12 : btype == CDrawBarcode::kUpcA ? 11 : 7;
+  const std::size_t a = addon == 0 ? 0 : addon == 1 ? 2 : 5;
+  if (value.size() > n + a) {
+    // The main symbol's own check digit (position n) is dropped: the
+    // encoder computes it.
+    value = value.substr(0, n) + value.substr(n + 1, a);
+  } else {
+    value = LeftPad(value, n + a);
+  }
+}
+
+// GS1 DataBar's fourteen digits: an application identifier "01" taken off,
+// the thirteen data digits left-padded and their check digit appended.
+void CompleteDataBar(UString& value) {
+  UString base;
+  UString prefix;
+  switch (value.size()) {
+    case 14:
+      base = value.substr(0, 13);
+      break;
+    case 15:
+      prefix = u"01";
+      base = value.substr(value.size() - 13);
+      break;
+    case 16:
+      prefix = u"01";
+      base = value.substr(2, 13);
+      break;
+    default:
+      base = LeftPad(value, 13);
+      break;
+  }
+  UString check = CheckText(CalcMod10CheckDigitW, base);
+  if (!check.empty()) value = prefix + base + check;
+}
+
+}  // namespace
+
+int BarcodeMulDiv(long long a, long long b, long long c) {
+  if (c == 0) return -1;
+  const long double q =
+      static_cast<long double>(a) * static_cast<long double>(b) / static_cast<long double>(c);
+  const long double r = q < 0 ? q - 0.5L : q + 0.5L;
+  if (r >= static_cast<long double>(INT32_MAX)) return INT32_MAX;
+  if (r <= static_cast<long double>(INT32_MIN)) return INT32_MIN;
+  return static_cast<int>(r);
+}
+
+UString CDrawBarcode::GetDisplayText(int flag) {
+  return NormalizeValue(CDrawObj::GetDisplayText(flag));
+}
+
+UString CDrawBarcode::GetLabelValue(const CLabelNo* label, int flag) {
+  return NormalizeValue(CDrawObj::GetLabelValue(label, flag));
+}
+
+UString CDrawBarcode::NormalizeValue(UStringView input) const {
+  UString v(input);
+  if (v.empty()) return v;
+  const int bt = m_btype;
+
+  // Stage 1: length.
+  switch (bt) {
+    case kCode39:
+    case kCode128:
+    case kInterleaved25:
+    case kCode93:
+    case kCode25:
+    case kMatrix25:
+    case kChinaPost:
+      if (v.size() > kLinearMaxLength) v.resize(kLinearMaxLength);
+      break;
+    case kCodabar:
+      if (!IsCodabarStartStopCharW(v.front())) v.insert(v.begin(), u'A');
+      if (!IsCodabarStartStopCharW(v.back())) v.push_back(u'A');
+      if (v.size() > kLinearMaxLength) {
+        v[kLinearMaxLength - 1] = v.back();
+        v.resize(kLinearMaxLength);
+      }
+      break;
+    case kItf14:
+      if (v.size() > 13) v.resize(13);
+      break;
+    case kDataBar:
+      if (m_rsstype != 5 && m_rsstype != 6 && v.size() > 16) v.resize(16);
+      break;
+    case kEan13:
+    case kUpcA:
+    case kEan8:
+    case kUpcE:
+      FitEanUpcLength(v, bt, m_eanaddon);
+      break;
+    default:
+      break;
+  }
+
+  // Stage 2: characters the symbology cannot carry become "0".
+  if (bt >= 1 && bt <= 25 && !(bt >= 14 && bt <= 18)) {
+    if (bt == kCodabar) {
+      if (m_codabarschar >= 1 && m_codabarschar <= 4) v.front() = StartStopLetter(m_codabarschar);
+      if (m_codabarechar >= 1 && m_codabarechar <= 4) v.back() = StartStopLetter(m_codabarechar);
+      for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+        if (!IsValidBarcodeCharW(kCodabar, v[i])) v[i] = u'0';
+      }
+    } else {
+      int checkType = bt;
+      if (bt == kCode128) checkType = (m_c128ean != 0 ? 110 : 100) + m_c128codeset;
+      if (bt == kDataBar) checkType = 120 + m_rsstype;
+      for (char16_t& c : v) {
+        if (!IsValidBarcodeCharW(checkType, c)) c = u'0';
+      }
+    }
+  }
+
+  // Stage 3: check characters.
+  switch (bt) {
+    case kCode39:
+      if (m_check == 1) AppendLinearCheck(v, CalcMod10CheckDigitW);
+      if (m_check == 2) AppendLinearCheck(v, CalcCode39CheckCharW);
+      if (m_check == 3) AppendLinearCheck(v, CalcMod10Weight21CheckDigitW);
+      break;
+    case kInterleaved25:
+      if (m_check == 1) AppendLinearCheck(v, CalcMod10CheckDigitW);
+      if (v.size() % 2 != 0) v.insert(v.begin(), u'0');
+      break;
+    case kCode25:
+    case kMatrix25:
+    case kChinaPost:
+      if (m_check == 1) AppendLinearCheck(v, CalcMod10CheckDigitW);
+      break;
+    case kCodabar:
+      if ((m_check == 1 || m_check == 3) && v.size() >= 2) {
+        auto routine = m_check == 1 ? CalcMod10CheckDigitW : CalcMod10Weight21CheckDigitW;
+        if (v.size() == kLinearMaxLength) {
+          // No room for another character: the one before the stop letter
+          // gives way to the check of the data before it.
+          UString check = CheckText(routine, v.substr(1, v.size() - 3));
+          if (!check.empty()) v[v.size() - 2] = check[0];
+        } else {
+          UString check = CheckText(routine, v.substr(1, v.size() - 2));
+          if (!check.empty()) v.insert(v.size() - 1, check);
+        }
+      }
+      break;
+    case kItf14:
+      if (m_itf14check == 1) v += CheckText(CalcMod10CheckDigitW, v);
+      if (v.size() < 14) v = LeftPad(v, 14);
+      break;
+    case kDataBar:
+      if (m_rsstype != 5 && m_rsstype != 6) CompleteDataBar(v);
+      break;
+    case kEan13:
+      if (v.size() == 13 || v.size() == 15 || v.size() == 18) SetCheckAt(v, 12);
+      break;
+    case kUpcA:
+      if (v.size() == 12 || v.size() == 14 || v.size() == 17) SetCheckAt(v, 11);
+      break;
+    case kUpcE:
+    case kEan8:
+      if (bt == kUpcE) v.front() = u'0';
+      if (v.size() == 8 || v.size() == 10 || v.size() == 15) SetCheckAt(v, 7);
+      break;
+    default:
+      break;
+  }
+
+  // Stage 4: Code 128 set C takes digits in pairs.
+  if (bt == kCode128) {
+    const int setType = (m_c128ean != 0 ? 110 : 100) + m_c128codeset;
+    if (setType == 103) {
+      if (v.size() % 2 != 0) v.insert(v.begin(), u'0');
+    } else if (setType == 113) {
+      if (v.find(u"^1") != UString::npos) {
+        UString joined;
+        std::size_t start = 0;
+        for (;;) {
+          const std::size_t at = v.find(u"^1", start);
+          UString piece = v.substr(start, at == UString::npos ? UString::npos : at - start);
+          if (piece.size() % 2 != 0) piece.push_back(u'0');
+          joined += piece;
+          if (at == UString::npos) break;
+          joined += u"^1";
+          start = at + 2;
+        }
+        v = joined;
+      } else if (v.size() % 2 != 0) {
+        v.insert(v.begin(), u'0');
+      }
+    }
+  }
+  return v;
+}
+
+UString CDrawBarcode::FormatHumanReadable(UStringView value) const {
+  UString text(value);
+  if (m_btype == kCode39 && m_stchar != 0) {
+    text = u"*" + text + u"*";
+  } else if (m_btype == kCode128 && (m_c128ean != 0 || m_c128codeset == 4)) {
+    UString plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != u'^' || i + 1 == text.size()) {
+        plain.push_back(text[i]);
+      } else if (text[i + 1] == u'^') {
+        plain.push_back(u'^');
+        ++i;
+      } else {
+        ++i;  // a marker and the character it marks
+      }
+    }
+    text = plain;
+  } else if (m_btype == kCodabar && m_stchar == 0) {
+    text = text.size() >= 2 ? text.substr(1, text.size() - 2) : UString();
+  }
+  if (m_templet != 0) text = ApplyTemplate(m_templtestr, text);
+  return text;
+}
+
+UString CDrawBarcode::GetHumanReadableText(const CLabelNo* label, int flag) {
+  return FormatHumanReadable(GetLabelValue(label, flag));
+}
+
+UString CDrawBarcode::GetDisplayHumanReadableText() {
+  return FormatHumanReadable(GetDisplayText(1));
+}
+
+std::string CDrawBarcode::GetHumanReadableAnsi(const CLabelNo* label, int flag) {
+  std::string bytes;
+  WideToCodePageString(GetHumanReadableText(label, flag), bytes, kCodePageAnsi);
+  return bytes;
+}
+
+void CDrawBarcode::PageDpi(int& dpiX, int& dpiY) const {
+  const CPageFormat* page = PageFormat();
+  dpiX = page != nullptr ? page->m_dpix : 600;
+  dpiY = page != nullptr ? page->m_dpiy : 600;
+}
+
+bool CDrawBarcode::PrintsThroughDriver() const {
+  const CPageFormat* page = PageFormat();
+  if (page == nullptr) return true;  // a new page format has language 0
+  return page->m_lang == 0 || (page->m_set & CPageFormat::kSetDriverPrint) != 0;
+}
+
+CDrawBarcode::EncodeArgs CDrawBarcode::ResolveEncodeArgs(int dpi, int reduction, int turns, int barHeight,
+                                                         int moduleWidth) const {
+  EncodeArgs a;
+  if (dpi == 0) {
+    PageDpi(a.dpiX, a.dpiY);
+  } else {
+    a.dpiX = a.dpiY = dpi;
+  }
+  const int barwidth = moduleWidth == -1 ? m_barwidth : moduleWidth;
+  const int high = barHeight == -1 ? m_high : barHeight;
+  const int reductionValue = reduction == -1 ? m_reduction : reduction;
+  const int quarter = turns == -1 ? m_rotation : turns;
+  a.module = platform::MulDiv(barwidth, a.dpiX, 100000);
+  a.wide = platform::MulDiv(a.module, m_wide, 100);
+  a.barHeight = BarcodeMulDiv(static_cast<long long>(high) * a.dpiY, 10, 25402);
+  a.reduction = PrintsThroughDriver() ? platform::MulDiv(reductionValue, a.dpiX, 100000) : 0;
+  a.rotation = 90 * (((quarter % 4) + 4) % 4);
+  a.mirror = MirrorMode();
+  return a;
+}
+
+namespace {
+
+// The value as bytes of a code page, with its length.
+struct ValueBytes {
+  std::string bytes;
+  const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes.data()); }
+  int length() const { return static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)); }
+};
+
+ValueBytes InCodePage(UStringView value, int codePage) {
+  ValueBytes b;
+  WideToCodePageString(value, b.bytes, static_cast<unsigned>(codePage));
+  return b;
+}
+
+}  // namespace
+
+HSYMBOLBITMAP CDrawBarcode::EncodeSymbol(UStringView valueView, int dpi, int reduction, int turns,
+                                         int barHeight, int moduleWidth) const {
+  const EncodeArgs a = ResolveEncodeArgs(dpi, reduction, turns, barHeight, moduleWidth);
+  const UString value(valueView);
+  const char16_t* text = value.c_str();
+  switch (m_btype) {
+    case kCode39:
+    case kInterleaved25:
+    case kCode93:
+    case kCodabar:
+    case kCode25:
+    case kMatrix25:
+    case kChinaPost:
+      return EncodeLinearBarcodeW(m_btype, text, a.module, a.reduction, a.wide, a.barHeight, a.rotation,
+                                  a.mirror, 0, nullptr);
+    case kCode128:
+      return EncodeCode128W((m_c128ean != 0 ? 110 : 100) + m_c128codeset, text, a.module, a.reduction,
+                            a.barHeight, a.rotation, a.mirror, 0, nullptr);
+    case kEan13:
+    case kUpcA:
+    case kEan8:
+    case kUpcE:
+      return EncodeEanUpcW(m_btype, text, m_eanaddon, a.module, a.reduction, a.barHeight, a.rotation,
+                           a.mirror, m_readable == 1 ? 0 : 3, nullptr);
+    case kPdf417: {
+      ValueBytes b = InCodePage(value, m_codepage);
+      return EncodePdf417(b.data(), b.length(), m_p4172rows, m_p417cols, Pdf417Level(), a.rotation, a.mirror,
+                          a.module, a.wide, m_p417t, a.reduction, nullptr);
+    }
+    case kQrCode: {
+      ValueBytes b = InCodePage(value, m_codepage);
+      return EncodeQrCode(b.data(), b.length(), m_qrecc, a.module, a.rotation, a.mirror, a.reduction,
+                          nullptr);
+    }
+    case kDataMatrix: {
+      ValueBytes b = InCodePage(value, m_codepage);
+      return EncodeDataMatrix(b.data(), b.length(), 0, a.module, a.rotation, a.mirror, a.reduction, nullptr);
+    }
+    case kMaxiCode:
+      return EncodeMaxiCodeW(text, static_cast<int>(value.size()), 0, a.module, a.rotation, a.mirror,
+                             a.reduction, nullptr);
+    case kHanXin: {
+      ValueBytes b = InCodePage(value, m_codepage);
+      return EncodeHanXinW(b.data(), b.length(), HanXinLevel(), 0, nullptr, 0, m_hsver, a.module, a.rotation,
+                           a.mirror, a.reduction, nullptr);
+    }
+    case kItf14:
+      return EncodeItf14W(text, a.module, a.reduction, a.wide, a.barHeight, m_itf14bar, m_itf14barwidth,
+                          m_itf14barspace, a.rotation, a.mirror, 0, nullptr);
+    case kDataBar:
+      return EncodeDataBarW(text, a.module, a.reduction, a.barHeight, DataBarOptionWord(), a.rotation,
+                            a.mirror, 0, nullptr);
+    case kCloudCode: {
+      ValueBytes b = InCodePage(value, 0);
+      const long long unit = static_cast<long long>(a.module) * 25402;
+      const int w =
+          BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
+      const int h =
+          BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_height2d) * a.dpiY, 10, unit), a.module, 1);
+      return EncodeQuantumCloudCode(b.data(), b.length(), m_stdisx, m_stdisy, m_stdot, w, h, a.module,
+                                    a.rotation, a.mirror, a.reduction, nullptr);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+void CDrawBarcode::GetSymbolSize(SymbolSize& size, UStringView valueView, int dpi, int reduction, int turns,
+                                 int barHeight, int moduleWidth) const {
+  const EncodeArgs a = ResolveEncodeArgs(dpi, reduction, turns, barHeight, moduleWidth);
+  const UString value(valueView);
+  const char16_t* text = value.c_str();
+  size = {0, 0};
+  switch (m_btype) {
+    case kCode39:
+    case kInterleaved25:
+    case kCode93:
+    case kCodabar:
+    case kCode25:
+    case kMatrix25:
+    case kChinaPost:
+      GetLinearBarcodeSizeW(&size, m_btype, text, a.module, a.reduction, a.wide, a.barHeight, a.rotation, 0,
+                            nullptr);
+      break;
+    case kCode128:
+      GetCode128BarcodeSizeW(&size, (m_c128ean != 0 ? 110 : 100) + m_c128codeset, text, a.module, a.reduction,
+                             a.barHeight, a.rotation, 0, nullptr);
+      break;
+    case kEan13:
+    case kUpcA:
+    case kEan8:
+    case kUpcE:
+      GetEanUpcBarcodeSizeW(&size, m_btype, text, m_eanaddon, a.module, a.reduction, a.barHeight, a.rotation,
+                            m_readable == 1 ? 0 : 3, nullptr);
+      break;
+    case kPdf417: {
+      ValueBytes b = InCodePage(value, m_codepage);
+      GetPdf417Size(&size, b.data(), b.length(), m_p4172rows, m_p417cols, Pdf417Level(), a.rotation, a.module,
+                    a.wide, m_p417t, nullptr);
+      break;
+    }
+    case kQrCode: {
+      ValueBytes b = InCodePage(value, m_codepage);
+      GetQrCodeSize(&size, b.data(), b.length(), m_qrecc, a.module, a.rotation, nullptr);
+      break;
+    }
+    case kDataMatrix: {
+      ValueBytes b = InCodePage(value, m_codepage);
+      GetDataMatrixSize(&size, b.data(), b.length(), 0, a.module, a.rotation, nullptr);
+      break;
+    }
+    case kMaxiCode:
+      GetMaxiCodeSizeW(&size, text, static_cast<int>(value.size()), 0, a.module, a.rotation, nullptr);
+      break;
+    case kHanXin: {
+      ValueBytes b = InCodePage(value, m_codepage);
+      GetHanXinSizeW(&size, b.data(), b.length(), HanXinLevel(), 0, nullptr, 0, m_hsver, a.module, a.rotation,
+                     a.reduction);
+      break;
+    }
+    case kItf14:
+      GetItf14BarcodeSizeW(&size, text, a.module, a.reduction, a.wide, a.barHeight, m_itf14bar,
+                           m_itf14barwidth, m_itf14barspace, a.rotation, 0, nullptr);
+      break;
+    case kDataBar:
+      GetDataBarSizeW(&size, text, a.module, a.reduction, a.barHeight, DataBarOptionWord(), a.rotation, 0,
+                      nullptr);
+      break;
+    case kCloudCode: {
+      ValueBytes b = InCodePage(value, 0);
+      const long long unit = static_cast<long long>(a.module) * 25402;
+      const int w =
+          BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
+      const int h =
+          BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_height2d) * a.dpiY, 10, unit), a.module, 1);
+      GetQuantumCloudCodeSize(&size, b.data(), b.length(), m_stdisx, m_stdisy, m_stdot, w, h, a.module,
+                              a.rotation, a.mirror);
+      break;
+    }
+    default:
+      break;
+  }
+  if (size.cx <= 0 || size.cy <= 0) size = {0, 0};
+}
+
+int CDrawBarcode::Pdf417Level() const {
+  return static_cast<int>(std::max<long long>(INT32_MIN, static_cast<long long>(m_p417ecc) - 1));
+}
+
+int CDrawBarcode::HanXinLevel() const {
+  return static_cast<int>(std::min<long long>(INT32_MAX, static_cast<long long>(m_hsecc) + 1));
+}
+
+int CDrawBarcode::DataBarOptionWord() const {
+  // Four-bit fields as the encoder reads them; out-of-range settings wrap
+  // as 32-bit arithmetic does.
+  const std::uint32_t word =
+      static_cast<std::uint32_t>(m_rsstype) + 16u * static_cast<std::uint32_t>(m_rssseph) +
+      256u * static_cast<std::uint32_t>(m_rsssegr) + 4096u * static_cast<std::uint32_t>(m_rsshold);
+  return static_cast<int>(word);
+}
+
+int CDrawBarcode::Is2DSymbology() const {
+  switch (m_btype) {
+    case kPdf417:
+    case kQrCode:
+    case kDataMatrix:
+    case kMaxiCode:
+    case kHanXin:
+    case kCloudCode:
+      return 1;
+    case kDataBar:
+      if (m_rsstype == 2) return 1;
+      return (m_rsstype >= 0 && m_rsstype <= 6 && m_rsshold == 1) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int CDrawBarcode::GetEffectiveType() const {
+  const bool eanUpc = m_btype == kEan13 || m_btype == kUpcA || m_btype == kEan8 || m_btype == kUpcE;
+  return (eanUpc && m_eanaddon != 0) ? kEanUpcWithAddOn : m_btype;
+}

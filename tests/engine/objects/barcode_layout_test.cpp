@@ -1,0 +1,315 @@
+// The barcode object's geometry: sizing to the design-time symbol and
+// text, placement of bars and text for output, printer fitting and the
+// printer text faces.
+#include <gtest/gtest.h>
+
+#include "engine/data/label_no.h"
+#include "engine/data/variable.h"
+#include "engine/document/fonts_enum.h"
+#include "engine/document/mv_font.h"
+#include "engine/objects/draw_barcode.h"
+#include "platform/base/muldiv.h"
+#include "tests/engine/data/variable_test_support.h"
+#include "tests/engine/objects/object_test_support.h"
+
+namespace {
+
+using platform::Rect;
+using platform::UString;
+
+// A document at a resolution with one barcode whose value is a constant.
+struct BarcodeHost {
+  explicit BarcodeHost(int dpi = 300, UString value = u"ABC") {
+    host.doc.m_pageFormat.m_dpix = host.doc.m_pageFormat.m_dpiy = dpi;
+    barcode = &host.Add(std::make_unique<CDrawBarcode>(LabelRect{1000, 2000, 1000, 2000}));
+    barcode->LinkVariable(&host.AddVariable(CVariable::kConstant, std::move(value)));
+  }
+  // Symbol length along the reading direction in 0.01 mm.
+  int SymbolLength() const {
+    const platform::MonoBitmap* s = barcode->SymbolCache();
+    const bool sideways = barcode->m_rotation % 2 == 1;
+    return platform::MulDiv(sideways ? s->height() : s->width(), 25402, 10 * host.doc.m_pageFormat.m_dpix);
+  }
+  kvztest::FakeVariableServices services;
+  kvztest::ObjectHost host;
+  CDrawBarcode* barcode = nullptr;
+};
+
+TEST(BarcodeReload, SizesToTheSymbolKeepingTheAnchoredEdges) {
+  struct {
+    int halign, valign;
+    // Expected left and top from the symbol's width w and the height h.
+    int (*left)(int w);
+    int (*top)(int h);
+  } cases[] = {
+      {0, 0, [](int) { return 1000; }, [](int) { return 2000; }},
+      {1, 2, [](int w) { return 1000 - w; }, [](int h) { return 2000 - h; }},
+      {2, 1, [](int w) { return 1000 - w / 2; }, [](int h) { return 2000 - h / 2; }},
+  };
+  for (const auto& c : cases) {
+    BarcodeHost h;
+    CDrawBarcode& b = *h.barcode;
+    b.m_halign = c.halign, b.m_valign = c.valign;
+    b.ReloadContent();
+    ASSERT_NE(b.SymbolCache(), nullptr);
+    const int w = h.SymbolLength();
+    EXPECT_GT(w, 0);
+    EXPECT_EQ(b.m_rect.right - b.m_rect.left, w) << c.halign;
+    EXPECT_EQ(b.m_rect.bottom - b.m_rect.top, 1000) << c.valign;
+    EXPECT_EQ(b.m_rect.left, c.left(w)) << c.halign;
+    EXPECT_EQ(b.m_rect.top, c.top(1000)) << c.valign;
+  }
+}
+
+TEST(BarcodeReload, TextAddsItsHeightAndWidensTheObject) {
+  BarcodeHost h;
+  CDrawBarcode& b = *h.barcode;
+  b.m_facename = u"Arial";
+  b.m_ready = 50;
+  const LabelSize text = b.MeasureText(u"ABC", b.TextFont(false), 0);
+  ASSERT_GT(text.cy, 0);
+  b.ReloadContent();
+  EXPECT_EQ(b.m_rect.bottom - b.m_rect.top, 1000 + 50 + text.cy);
+  b.m_readable = 1;
+  b.ReloadContent();
+  EXPECT_EQ(b.m_rect.bottom - b.m_rect.top, 1000);
+
+  // A text longer than the symbol: centred text widens the object and
+  // shifts the bars by half the difference; spread text does not widen.
+  b.m_readable = 3;
+  b.m_height = 7200;  // 72 pt
+  const LabelSize wide = b.MeasureText(u"ABC", b.TextFont(false), 0);
+  struct {
+    int ralign;
+    bool widened;
+    int (*offset)(int diff);
+  } cases[] = {
+      {2, true, [](int d) { return d / 2; }},
+      {1, true, [](int d) { return d; }},
+      {0, true, [](int) { return 0; }},
+      {3, false, [](int) { return 0; }},
+  };
+  for (const auto& c : cases) {
+    b.m_ralign = c.ralign;
+    b.ReloadContent();
+    const int length = h.SymbolLength();
+    ASSERT_LT(length, wide.cx);
+    EXPECT_EQ(b.m_rect.right - b.m_rect.left, c.widened ? wide.cx : length) << c.ralign;
+    EXPECT_EQ(b.BarOffset(), c.widened ? c.offset(wide.cx - length) : 0) << c.ralign;
+  }
+}
+
+TEST(BarcodeReload, TwoDimensionalHeightFollowsTheSymbolAndTurnsSwapTheExtent) {
+  BarcodeHost h(300, u"HELLO");
+  CDrawBarcode& b = *h.barcode;
+  b.m_btype = 11;
+  b.ReloadContent();
+  ASSERT_NE(b.SymbolCache(), nullptr);
+  const int side = platform::MulDiv(b.SymbolCache()->height(), 25402, 3000);
+  EXPECT_EQ(b.m_high, side);
+  EXPECT_EQ(b.m_rect.bottom - b.m_rect.top, side);
+
+  BarcodeHost t;
+  CDrawBarcode& c = *t.barcode;
+  c.ReloadContent();
+  const int w = c.m_rect.right - c.m_rect.left, ht = c.m_rect.bottom - c.m_rect.top;
+  c.Rotate(1, 1000, 2000, nullptr);
+  EXPECT_EQ(c.m_rect.right - c.m_rect.left, ht);
+  EXPECT_EQ(c.m_rect.bottom - c.m_rect.top, w);
+}
+
+// Printer fitting: whole-dot module widths.
+TEST(BarcodeFit, ModuleWidthsBecomeWholeDots) {
+  struct {
+    int dpi, barwidth, wide;
+    int barwidthAfter, wideAfter;
+  } cases[] = {
+      {203, 1000, 300, 985, 300}, {203, 1000, 250, 985, 250},  {300, 1000, 300, 1000, 300},
+      {203, 100, 300, 493, 300},  {600, 1500, 220, 1500, 222}, {203, 1500, 275, 1478, 267},
+  };
+  for (const auto& c : cases) {
+    BarcodeHost h(c.dpi);
+    CDrawBarcode& b = *h.barcode;
+    b.m_barwidth = c.barwidth, b.m_wide = c.wide;
+    b.FitToPrinter();
+    EXPECT_EQ(b.m_barwidth, c.barwidthAfter) << c.dpi << "/" << c.barwidth;
+    EXPECT_EQ(b.m_wide, c.wideAfter) << c.dpi << "/" << c.wide;
+  }
+}
+
+TEST(BarcodeFit, CapabilityLimitLowersTheModule) {
+  BarcodeHost h(600);
+  kvztest::FakeProcessor processor;
+  processor.answers[10] = 4;
+  AttachObjectServices(&h.host.doc, ObjectServices{&processor, nullptr, nullptr});
+  CDrawBarcode& b = *h.barcode;
+  b.m_barwidth = 1000;  // 6 dots
+  b.FitToPrinter();
+  EXPECT_EQ(b.m_barwidth, platform::MulDiv(4, 100000, 600));
+}
+
+TEST(BarcodeFit, PrinterTextFaceByLanguage) {
+  struct {
+    int lang;
+    unsigned set;
+    int btype;
+    const char16_t* face;
+    int height, ralign, stchar, ready;
+  } cases[] = {
+      {1, 0, 1, u"Zebra Font A", 638, 2, 1, 100},  // 9 x 2 dots at 203 dpi
+      {0, 0, 1, u"Arial", 800, 2, 1, 100},
+      {3, CPageFormat::kSetDriverPrint, 1, u"Arial", 800, 2, 1, 100},
+      {2, 0, 1, u"Datamax Font 1", platform::MulDiv(13, 7200, 203), 2, 0, 70},
+      {16, 0, 1, u"Datamax Font 1", platform::MulDiv(13, 7200, 203), 2, 0, 0},
+      {3, 0, 1, u"Tsc Font 3", platform::MulDiv(24, 7200, 203), 0, 0, 100},
+      {6, 0, 1, u"EZ CG Triumvirate", 800, 0, 1, 100},
+      {15, 0, 1, u"Arial", 800, 2, 0, 100},
+      {10, 0, 1, u"TEC Font A", 638, 2, 1, 100},
+      {12, 0, 1, u"Sans", 900, 2, 0, 0},  // no row: nothing changes
+      {1, 0, 3, u"", 900, 2, 0, 0},       // EAN/UPC carry their own digits
+  };
+  for (const auto& c : cases) {
+    BarcodeHost h(203);
+    h.host.doc.m_pageFormat.m_lang = c.lang;
+    h.host.doc.m_pageFormat.m_set = c.set;
+    CDrawBarcode& b = *h.barcode;
+    b.m_btype = c.btype;
+    b.m_facename = u"Sans";
+    b.m_readable = 0;
+    b.m_barwidth = 1000;
+    b.ChoosePrinterTextFont();
+    EXPECT_EQ(platform::ToUtf8(b.m_facename), platform::ToUtf8(c.face)) << c.lang;
+    EXPECT_EQ(b.m_height, c.height) << c.lang;
+    EXPECT_EQ(b.m_ralign, c.ralign) << c.lang;
+    EXPECT_EQ(b.m_stchar, c.stchar) << c.lang;
+    EXPECT_EQ(b.m_ready, c.ready) << c.lang;
+  }
+}
+
+// Output layout in printer dots.
+TEST(BarcodeLayout, BarsAndTextForOneLabel) {
+  BarcodeHost h(300, u"ABC");
+  CDrawBarcode& b = *h.barcode;
+  b.m_facename = u"Arial";
+  b.m_height = 7200;  // text far wider than the symbol
+  b.m_ready = 100;
+  CLabelNo label(0, 0, 0);
+  for (int turn = 0; turn < 4; ++turn) {
+    b.m_rotation = turn;
+    for (int ralign : {0, 1, 2}) {
+      b.m_ralign = ralign;
+      b.ReloadContent();
+      Rect o, bars, text;
+      b.GetOutputLayout(nullptr, &label, o, bars, text, 0);
+      SCOPED_TRACE(testing::Message() << "turn " << turn << " ralign " << ralign);
+      ASSERT_GT(bars.Width(), 0);
+      ASSERT_GT(text.Width(), 0);
+      const bool sideways = turn % 2 == 1;
+      // The text never overlaps the bars across the reading direction, and
+      // lies below them (on the side the turn brings "below" to).
+      switch (turn) {
+        case 0:
+          EXPECT_GE(text.top, bars.bottom);
+          break;
+        case 1:
+          EXPECT_GE(text.left, bars.right);
+          break;
+        case 2:
+          EXPECT_LE(text.bottom, bars.top);
+          break;
+        default:
+          EXPECT_LE(text.right, bars.left);
+          break;
+      }
+      // Along the reading direction the bars lie within the text's span.
+      const int t0 = sideways ? text.top : text.left, t1 = sideways ? text.bottom : text.right;
+      const int b0 = sideways ? bars.top : bars.left, b1 = sideways ? bars.bottom : bars.right;
+      EXPECT_LE(t0, b0);
+      EXPECT_GE(t1, b1);
+      // Start (0) and end (1) of the reading direction put both on the same
+      // edge.
+      const bool startHigh = turn == 1 || turn == 2;
+      if (ralign == 0) {
+        EXPECT_EQ(startHigh ? t1 : t0, startHigh ? b1 : b0);
+      }
+      if (ralign == 1) {
+        EXPECT_EQ(startHigh ? t0 : t1, startHigh ? b0 : b1);
+      }
+      if (ralign == 2) {
+        EXPECT_LE(std::abs((t0 + t1) - (b0 + b1)), 2);
+      }
+      // The object is the union of both.
+      EXPECT_EQ(o.left, std::min(bars.left, text.left));
+      EXPECT_EQ(o.right, std::max(bars.right, text.right));
+      EXPECT_EQ(o.top, std::min(bars.top, text.top));
+      EXPECT_EQ(o.bottom, std::max(bars.bottom, text.bottom));
+    }
+  }
+}
+
+// Text spread over the bars of a symbol read from the bottom stays with the
+// bars when the label's symbol is shorter than the rectangle.
+TEST(BarcodeLayout, SpreadTextOfATurnedSymbolStaysWithItsBars) {
+  for (int turn = 0; turn < 4; ++turn) {
+    BarcodeHost h(300, u"ABCDEFGH");
+    CDrawBarcode& b = *h.barcode;
+    b.m_facename = u"Arial";
+    b.m_ralign = 3;
+    b.m_rotation = turn;
+    b.ReloadContent();
+    // The printed label carries a shorter value than the design showed.
+    b.m_variables[0]->m_data = u"AB";
+    CLabelNo label(0, 0, 0);
+    Rect o, bars, text;
+    b.GetOutputLayout(nullptr, &label, o, bars, text, 0);
+    SCOPED_TRACE(turn);
+    if (turn % 2 == 1) {
+      EXPECT_EQ(text.top, bars.top);
+      EXPECT_EQ(text.bottom, bars.bottom);
+    } else {
+      EXPECT_EQ(text.left, bars.left);
+      EXPECT_EQ(text.right, bars.right);
+    }
+  }
+}
+
+TEST(BarcodeLayout, WithoutASymbolOnlyTheTextIsPlaced) {
+  BarcodeHost h(300, u"ABC");
+  CDrawBarcode& b = *h.barcode;
+  b.m_btype = 16;
+  b.m_facename = u"Arial";
+  b.m_rect = {1000, 2000, 5000, 4000};
+  CLabelNo label(0, 0, 0);
+  Rect o, bars, text;
+  b.GetOutputLayout(nullptr, &label, o, bars, text, 0);
+  EXPECT_EQ(bars.Width(), 0);
+  EXPECT_GT(text.Width(), 0);
+  EXPECT_EQ(o, text);
+}
+
+TEST(BarcodeMarker, PrinterFontAndPrinterField) {
+  BarcodeHost h(203);
+  CDrawBarcode& b = *h.barcode;
+  EXPECT_EQ(b.GetMarkerKind(), -1);
+  h.host.doc.m_pageFormat.m_lang = 1;
+  h.host.doc.m_pageFormat.m_set = CPageFormat::kSetStoredForm;
+  b.m_variables[0]->m_kind = CVariable::kKeyboard;
+  CFontsEnum installed;
+  installed.ReadInstalledFaces();
+  ASSERT_FALSE(installed.Fonts().empty());
+  b.m_facename = installed.Fonts()[0]->GetFaceName();
+  EXPECT_EQ(b.GetMarkerKind(), 6);
+  b.m_readable = 1;
+  EXPECT_EQ(b.GetMarkerKind(), -1);
+}
+
+TEST(BarcodeHandles, SettingsAloneSizeTheObject) {
+  BarcodeHost h;
+  CDrawBarcode& b = *h.barcode;
+  b.ReloadContent();
+  const LabelRect before = b.m_rect;
+  for (int handle = 1; handle <= 8; ++handle) b.MoveHandleTo(handle, 99999, -99999);
+  EXPECT_EQ(b.m_rect, before);
+}
+
+}  // namespace
