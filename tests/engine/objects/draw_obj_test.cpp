@@ -8,6 +8,7 @@
 #include "engine/document/label_format.h"
 #include "engine/document/xml_helpers.h"
 #include "engine/objects/draw_factory.h"
+#include "engine/objects/draw_retained.h"
 
 namespace {
 
@@ -139,14 +140,13 @@ TEST(DrawObj, ClonesIntoALayerWithTheNextId) {
 
 TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   const char* xml =
-      "<drawobj type=\"DrawPicture\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
+      "<drawobj type=\"DrawText\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
       "rotation=\"none\" "
-      "extra=\"kept\"><picture file=\"a.bmp\">text &amp; more</picture></drawobj>";
+      "extra=\"kept\"><text value=\"a\">text &amp; more</text></drawobj>";
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(xml));
-  auto obj = CreateDrawObject(u"DRAWPICTURE");
-  ASSERT_NE(obj, nullptr);
-  EXPECT_EQ(obj->m_kind, CDrawObj::kPicture);
+  // Kept objects stand for kinds the engine has no class of its own for.
+  auto obj = std::make_unique<CDrawRetained>(CDrawObj::kText);
   obj->LoadXml(doc.document_element());
   pugi::xml_document out;
   obj->SaveXml(out.append_child("drawobj"));
@@ -156,8 +156,8 @@ TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   pugi::xml_document turned;
   obj->SaveXml(turned.append_child("drawobj"));
   EXPECT_EQ(XmlDocumentText(turned, false),
-            "<drawobj type=\"DrawPicture\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
-            "rotation=\"invert\" extra=\"kept\"><picture file=\"a.bmp\">text &amp; more</picture></drawobj>");
+            "<drawobj type=\"DrawText\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
+            "rotation=\"invert\" extra=\"kept\"><text value=\"a\">text &amp; more</text></drawobj>");
   EXPECT_EQ(CreateDrawObject(u"drawcircle"), nullptr);
   EXPECT_EQ(CreateDrawObject(u""), nullptr);
 }
