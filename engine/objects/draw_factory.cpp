@@ -7,6 +7,7 @@
 #include "engine/objects/draw_rect.h"
 #include "engine/objects/draw_retained.h"
 #include "engine/objects/draw_rfid.h"
+#include "engine/objects/draw_text.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
       return nullptr;
     case CDrawObj::kBarcode:
       return std::make_unique<CDrawBarcode>();
+    case CDrawObj::kText:
+      return std::make_unique<CDrawText>();
     case CDrawObj::kLine:
       return std::make_unique<CDrawLine>();
     case CDrawObj::kRect:

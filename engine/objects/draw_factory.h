@@ -11,6 +11,6 @@
 int DrawObjKindOfType(platform::UStringView type);
 
 // A new, empty object of the class named by `type`; null for an unknown
-// type. Text, barcode and picture objects come as CDrawRetained of the
-// right kind until their classes are in.
+// type. Barcode and picture objects come as CDrawRetained of the right
+// kind until their classes are in.
 std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type);

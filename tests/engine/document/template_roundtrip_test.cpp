@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data/variable_services.h"
 #include "engine/document/document.h"
 #include "engine/document/xml_helpers.h"
 #include "engine/document/xml_load.h"
@@ -36,7 +37,20 @@ bool XmllintAccepts(const std::string& path) {
   return std::system(cmd.c_str()) == 0;
 }
 
+// A clock fixed at noon of the day the fixtures were written: text objects
+// lay themselves out on opening, which stores the current date in the date
+// variables they show.
+class FixedClock : public CVariableServices {
+ public:
+  std::time_t Now() const override { return 1796126400; }  // 2026-12-01 12:00 UTC
+};
+
 TEST(TemplateRoundTrip, EveryFixtureSavesAsItWasRead) {
+  static const FixedClock clock;
+  SetVariableServices(&clock);
+  struct Restore {
+    ~Restore() { SetVariableServices(nullptr); }
+  } restore;
   for (const char* name : {"full.mvdx", "minimal.mvdx"}) {
     SCOPED_TRACE(name);
     std::string fixture = kvztest::Fixture(std::string("templates/") + name);

@@ -1,0 +1,135 @@
+// The text object: a label object that prints the value of its variables as
+// a single line, as a block of lines broken to its length, or set on an
+// arc, in an installed face or a printer-resident font.
+#pragma once
+
+#include "engine/document/xml_helpers.h"
+#include "engine/objects/draw_obj.h"
+#include "engine/objects/draw_text_lines.h"
+#include "platform/fonts/logfont.h"
+
+class CFontsEnum;
+class CMVFont;
+
+class CDrawText : public CDrawObj {
+ public:
+  // Layout modes.
+  enum { kTypeLines = 0, kTypeSingle = 1, kTypeArc = 2 };
+  // Style bits of the font.
+  static constexpr int kFontBold = 0x1;
+  static constexpr int kFontItalic = 0x2;
+  static constexpr int kFontInverse = 0x4;
+
+  // An empty object, every field 0 and both texts empty (what the factory
+  // fills from XML).
+  CDrawText();
+  // A new text object on a rectangle with the designer's defaults: one
+  // line, "Arial" 10 pt, default character set, white background value.
+  explicit CDrawText(const LabelRect& rect);
+  ~CDrawText() override;
+
+  // ---- Data, content and XML (draw_text.cpp) ----
+
+  // Marker glyph the view shows: 6 for a stored-form field in an installed
+  // face, 2 for a fitted single line in a printer-resident font, else -1.
+  int GetMarkerKind() const override;
+  // The design-time value; a single line with a display template shows the
+  // value laid into it.
+  platform::UString GetDisplayText(int flag = 0) override;
+  // The value printed on one label, through the display template likewise.
+  platform::UString GetLabelValue(const CLabelNo* label, int flag = 0) override;
+  // The dotted outline tracker.
+  void DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) override;
+  // A text object is not resized by its handles: nothing happens.
+  void MoveHandleTo(int n, int x, int y, int keyFlags = 0, CMVViewInfo* view = nullptr) override;
+  // A new text object on a rectangle (the first step of a copy).
+  std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
+  // The base's fields, then every field of the text object but its lines.
+  void CopyFrom(const CDrawObj& source) override;
+  // 1 for this object or an equal text object (texts compared exactly).
+  int IsEqual(const CDrawObj& other) const override;
+  // Reads the "text" and "font" children; a missing attribute keeps its
+  // field. Returns 0.
+  int LoadXml(pugi::xml_node element) override;
+  // Writes type "drawtext" and the "text" and "font" children, updating
+  // existing ones in place. Returns 0.
+  int SaveXml(pugi::xml_node element) const override;
+
+  // The logical font of the object (height in hundredths of a point, width
+  // the width ratio) with an escapement in tenths of a degree.
+  platform::LogFont MakeLogFont(int escapement) const;
+  // The catalogue entry of the object's face; null when it is not listed.
+  const CMVFont* FindFaceEntry() const;
+  // True when the face is a printer-resident font of the catalogue.
+  bool IsPrinterResidentFace() const;
+
+  // ---- Lines and layout (draw_text_layout.cpp) ----
+
+  // Breaks a value into the target list in printer dots along the object's
+  // reading direction. Returns 1.
+  int BreakIntoLines(platform::UStringView value, const platform::LogFont& font, CTextLineList& target) const;
+  // The lines of one label's value, for the print processors. Returns 1.
+  int LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label);
+  // Re-lays the object out for its design-time value: rectangle and lines.
+  void ReloadContent() override;
+  // Adapts the font to the document's printer, then reloads.
+  void FitToPrinter(int layer) override;
+  // The rectangle the object covers for one label in the context's device
+  // units, or printer dots without a context.
+  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
+                           int flag = 0) const override;
+
+  // ---- Drawing (draw_text_draw.cpp) ----
+
+  void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
+  void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
+                  bool preview) override;
+  // The object for one label at printer resolution, owned by the caller;
+  // null for an empty value.
+  platform::HBitmap RenderBitmap(const CLabelNo* label, int flag) override;
+  // A line's rectangle mirrored inside the object's by the mirror mode.
+  platform::Rect MirrorLineRect(const platform::Rect& object, const platform::Rect& line) const;
+
+  int m_type = 0;
+  int m_textWidth = 0;
+  int m_align = 0;
+  int m_cut = 0;
+  int m_spactype = 0;
+  int m_spacing = 0;
+  int m_charextra = 0;
+  int m_template = 0;
+  platform::UString m_templtestr;
+  platform::UString m_facename;
+  int m_fontStyle = 0;
+  int m_charset = 0;
+  int m_height = 0;
+  int m_fontWidth = 0;
+  int m_italic = 0;
+  int m_steikeout = 0;
+  int m_underline = 0;
+  int m_family = 0;
+  COLORREF m_color = 0;
+  COLORREF m_bkcolor = 0;
+  // The lines of the last layout in mode 0; working data, never copied.
+  CTextLineList m_lines;
+  int m_circr = 0;
+  int m_circradian = 0;
+  int m_circstart = 0;
+  int m_circtw = 0;
+  int m_circway = 0;
+
+ private:
+  // Where and how the text of one drawing goes: the box in the target's
+  // device units, the value, the font, and for lines their list, the
+  // gap and the placing rectangle with its conversion to device units.
+  struct PaintJob;
+  // Colours and background before drawing; returns whether the text is
+  // drawn inverse.
+  bool PrepareColours(platform::DeviceContext& dc, const platform::Rect& box, bool screen, bool output);
+  // Writes the text of a job by its layout mode.
+  void PaintContent(const PaintJob& job, platform::DeviceContext& dc);
+  // Writes a job onto a colour scratch image unmirrored, turns the image
+  // over and copies it whole onto the target: mirrored inverse text keeps
+  // light glyphs on its dark box.
+  void PaintMirroredInverse(const PaintJob& job, platform::DeviceContext& dc);
+};

@@ -1,0 +1,149 @@
+// The text object's lines and layout: breaking a value into lines in
+// printer dots, the design-time layout that keeps the rectangle in step
+// with the value, the adaptation to a newly chosen printer and the
+// rectangle the object covers for one label.
+#include <algorithm>
+#include <limits>
+
+#include "engine/document/document.h"
+#include "engine/document/fonts_enum.h"
+#include "engine/objects/draw_text.h"
+#include "engine/objects/object_services.h"
+#include "platform/base/muldiv.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+// The square of half side `half` around (cx, cy), computed wide and kept in
+// the int range, so a damaged radius in a template cannot overflow.
+platform::Rect SquareAround(int cx, int cy, long long half) {
+  auto clamp = [](long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  return {clamp(cx - half), clamp(cy - half), clamp(cx + half), clamp(cy + half)};
+}
+
+// Horizontal printer resolution of an object's page format (600, a new page
+// format's, without one).
+int PageDpiX(const CDrawObj& obj) {
+  const CPageFormat* page = obj.PageFormat();
+  return page != nullptr ? page->m_dpix : 600;
+}
+
+}  // namespace
+
+int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, CTextLineList& target) const {
+  target.clear();
+  const int length =
+      (m_rotation == 1 || m_rotation == 3) ? m_rect.bottom - m_rect.top : m_rect.right - m_rect.left;
+  const int dots = platform::MulDiv(length, DpiTimes10(PageDpiX(*this)), 25402);
+  BreakTextIntoLines(
+      value, dots,
+      [&](UStringView text) {
+        LabelSize s = MeasureTextExtent(text, font, m_charextra);
+        return platform::Size{s.cx, s.cy};
+      },
+      target);
+  return 1;
+}
+
+int CDrawText::LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label) {
+  const platform::LogFont font = MakeLogFont(m_rotation * 900);
+  const UString value = GetLabelValue(label, 0);
+  return BreakIntoLines(value, font, target);
+}
+
+void CDrawText::ReloadContent() {
+  if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
+  const platform::LogFont font = MakeLogFont(0);
+  platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
+  if (m_type == kTypeArc) {
+    const LabelSize abc = MeasureText(u"ABC", font, m_charextra);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const platform::Rect sq = SquareAround(cx, cy, static_cast<long long>(abc.cy) + m_circr);
+    m_rect = {sq.left, sq.top, sq.right, sq.bottom};
+    return;
+  }
+  if (m_type != kTypeLines) {
+    const LabelSize ext = MeasureText(GetDisplayText(1), font, m_charextra);
+    r = SingleLineTextRect(r, m_rotation, m_align, ext.cx, ext.cy);
+    m_rect = {r.left, r.top, r.right, r.bottom};
+    return;
+  }
+  // A block is never shorter than its reference line, so that ordinary
+  // characters always fit a line.
+  const LabelSize abc = MeasureText(u"ABC", font, m_charextra);
+  const int w = abc.cx, h = abc.cy;
+  switch (m_rotation) {
+    case 0:
+      if (m_rect.right - m_rect.left < w) m_rect.right = m_rect.left + w;
+      break;
+    case 1:
+      if (m_rect.bottom - m_rect.top < w) m_rect.top = m_rect.bottom - w;
+      break;
+    case 2:
+      if (m_rect.right - m_rect.left < w) m_rect.left = m_rect.right - w;
+      break;
+    case 3:
+      if (m_rect.bottom - m_rect.top < w) m_rect.bottom = m_rect.top + w;
+      break;
+    default:
+      break;
+  }
+  BreakIntoLines(GetDisplayText(1), font, m_lines);
+  const int n = static_cast<int>(m_lines.size());
+  if (n < 1) return;
+  const int gap = TextLineGap(m_spactype, h, m_spacing);
+  r = BlockTextRect({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom}, m_rotation, m_tvalign,
+                    n * h + (n - 1) * gap);
+  m_rect = {r.left, r.top, r.right, r.bottom};
+}
+
+void CDrawText::FitToPrinter(int /*layer*/) {
+  const CMVFont* entry = FindFaceEntry();
+  if (entry == nullptr) {
+    m_fontWidth = 0;
+  } else if (!entry->IsOutlineFont()) {
+    const CFontsEnum* fonts = ServicesOf(Document()).fonts;
+    FontResolution res;
+    if (fonts != nullptr) {
+      res = fonts->Resolution();
+    } else {
+      const CPageFormat* page = PageFormat();
+      res = page != nullptr ? FontResolution{page->m_dpix, page->m_dpiy} : FontResolution{600, 600};
+    }
+    m_height = entry->SnapDeviceFontSize(platform::MulDiv(m_height, 1, 10), res);
+  }
+  ReloadContent();
+}
+
+LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label, int flag) const {
+  platform::Rect out = RectToDevice(m_rect, dc);
+  const auto result = [&out] { return LabelRect{out.left, out.top, out.right, out.bottom}; };
+  // The value depends on the label only; asking for it changes nothing.
+  const UString value = const_cast<CDrawText*>(this)->GetLabelValue(label, flag);
+  const platform::LogFont font = MakeLogFont(m_rotation * 900);
+  if (m_type == kTypeArc) {
+    const LabelSize ext = MeasureTextExtent(value, font, m_charextra);
+    const int radius = SizeToDevice(m_circr, m_circr, dc).cx;
+    const int cx = (out.left + out.right) / 2, cy = (out.top + out.bottom) / 2;
+    out = SquareAround(cx, cy, static_cast<long long>(ext.cy) + radius);
+    return result();
+  }
+  if (m_type != kTypeLines) {
+    const LabelSize ext = MeasureTextExtent(value, font, m_charextra);
+    out = SingleLineTextRect(out, m_rotation, m_align, ext.cx, ext.cy);
+    return result();
+  }
+  CTextLineList lines;
+  BreakIntoLines(value, font, lines);
+  const int n = static_cast<int>(lines.size());
+  if (n <= 0) return result();
+  const int h = MeasureTextExtent(u"ABC", font, m_charextra).cy;
+  const int gap = TextLineGap(m_spactype, h, SizeToDevice(m_spacing, m_spacing, dc).cy);
+  out = BlockTextRect(out, m_rotation, m_tvalign, n * h + (n - 1) * gap);
+  return result();
+}

@@ -1,0 +1,266 @@
+#include "engine/objects/draw_text_lines.h"
+
+#include <cmath>
+
+namespace {
+
+// Number of UTF-16 units of the character starting at index i: a
+// surrogate pair is kept whole so a line never splits it.
+size_t CharUnits(platform::UStringView text, size_t i) {
+  char16_t c = text[i];
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+    char16_t d = text[i + 1];
+    if (d >= 0xDC00 && d <= 0xDFFF) return 2;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void BreakTextIntoLines(platform::UStringView value, int length, const TextMeasureFn& measure,
+                        CTextLineList& target) {
+  target.clear();
+  platform::UString text;
+  text.reserve(value.size());
+  for (char16_t c : value) {
+    if (c != u'\r') text.push_back(c);
+  }
+
+  platform::UString current;
+  int curW = 0, curH = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == u'\n') {
+      CTextLineData line{current, curW, curH};
+      if (curH == 0) {
+        // A line without a measured text takes the extent of one letter,
+        // so empty lines keep a height.
+        platform::Size a = measure(u"A");
+        line.width = curW = a.cx;
+        line.height = curH = a.cy;
+      }
+      target.push_back(std::move(line));
+      current.clear();
+      ++i;
+      continue;
+    }
+    size_t units = CharUnits(text, i);
+    platform::UString longer = current;
+    longer.append(text, i, units);
+    platform::Size ext = measure(longer);
+    if (ext.cx < length) {
+      current = std::move(longer);
+      curW = ext.cx;
+      curH = ext.cy;
+      i += units;
+    } else if (ext.cx == length || current.empty()) {
+      // The line is full: either exactly, or a single character wider than
+      // the whole length, which stands on a line of its own (taking it again
+      // would never end). A line feed right after a full line adds no empty
+      // line.
+      target.push_back({std::move(longer), ext.cx, ext.cy});
+      i += units;
+      if (i < text.size() && text[i] == u'\n') ++i;
+      current.clear();
+      curW = 0;
+      curH = ext.cy;
+    } else {
+      target.push_back({current, curW, curH});
+      current.clear();
+      curW = 0;
+    }
+  }
+  if (!current.empty()) target.push_back({current, curW, curH});
+}
+
+platform::Rect SingleLineTextRect(platform::Rect rect, int rotation, int align, int w, int h) {
+  platform::Rect r = rect.Normalized();
+  switch (rotation) {
+    case 0:
+    case 2:
+      if ((align == 0 && rotation == 0) || (align == 1 && rotation == 2)) {
+        r.right = r.left + w;
+      } else if ((align == 1 && rotation == 0) || (align == 0 && rotation == 2)) {
+        r.left = r.right - w;
+      } else if (align == 2) {
+        r.left = (r.left + r.right) / 2 - w / 2;
+        r.right = r.left + w;
+      }
+      if (rotation == 0) {
+        r.bottom = r.top + h;
+      } else {
+        r.top = r.bottom - h;
+      }
+      break;
+    case 1:
+    case 3:
+      if ((align == 0 && rotation == 1) || (align == 1 && rotation == 3)) {
+        r.top = r.bottom - w;
+      } else if ((align == 1 && rotation == 1) || (align == 0 && rotation == 3)) {
+        r.bottom = r.top + w;
+      } else if (align == 2) {
+        r.top = (r.top + r.bottom) / 2 - w / 2;
+        r.bottom = r.top + w;
+      }
+      if (rotation == 1) {
+        r.right = r.left + h;
+      } else {
+        r.left = r.right - h;
+      }
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+platform::Rect BlockTextRect(platform::Rect rect, int rotation, int valign, int extent) {
+  platform::Rect r = rect.Normalized();
+  if (rotation < 0 || rotation > 3 || valign < 0 || valign > 2) return r;
+  const bool vertical = rotation == 0 || rotation == 2;  // lines stack along y
+  int& nearEdge = vertical ? (rotation == 0 ? r.top : r.bottom) : (rotation == 1 ? r.left : r.right);
+  int& farEdge = vertical ? (rotation == 0 ? r.bottom : r.top) : (rotation == 1 ? r.right : r.left);
+  // +1 when the block grows toward larger coordinates from its near edge.
+  const int dir = (rotation == 0 || rotation == 1) ? 1 : -1;
+  if (valign == 0) {
+    farEdge = nearEdge + dir * extent;
+  } else if (valign == 2) {
+    nearEdge = farEdge - dir * extent;
+  } else {
+    int& low = vertical ? r.top : r.left;
+    int& high = vertical ? r.bottom : r.right;
+    int d = (extent - (high - low)) / 2;
+    low -= d;
+    high += d;
+  }
+  return r;
+}
+
+int TextLineGap(int spacingType, int lineHeight, int fixedSpacing) {
+  switch (spacingType) {
+    case 1:
+      return lineHeight / 2;
+    case 2:
+      return lineHeight;
+    case 3:
+      return fixedSpacing;
+    default:
+      return 0;
+  }
+}
+
+platform::Rect PlaceTextLine(const platform::Rect& o, int rotation, int align, int i, int w, int h, int g) {
+  platform::Rect r;
+  // Along the reading direction.
+  if (rotation == 1 || rotation == 3) {
+    int mid = (o.top + o.bottom) / 2 - w / 2;
+    bool startAtTop = (rotation == 1) ? align == 1 : align == 0;
+    if (align == 3) {
+      r.top = o.top;
+      r.bottom = o.bottom;
+    } else if (align == 2) {
+      r.top = mid;
+      r.bottom = mid + w;
+    } else if (startAtTop) {
+      r.top = o.top;
+      r.bottom = o.top + w;
+    } else {
+      r.top = o.bottom - w;
+      r.bottom = o.bottom;
+    }
+  } else {
+    int mid = (o.left + o.right) / 2 - w / 2;
+    bool startAtLeft = (rotation == 2) ? align == 1 : align == 0;
+    if (align == 3) {
+      r.left = o.left;
+      r.right = o.right;
+    } else if (align == 2) {
+      r.left = mid;
+      r.right = mid + w;
+    } else if (startAtLeft) {
+      r.left = o.left;
+      r.right = o.left + w;
+    } else {
+      r.left = o.right - w;
+      r.right = o.right;
+    }
+  }
+  // Across: the lines stack from the edge the rotation reads from.
+  switch (rotation) {
+    case 1:
+      r.left = o.left + i * (g + h);
+      r.right = o.left + i * g + (i + 1) * h;
+      break;
+    case 2:
+      r.top = o.bottom - (i + 1) * h - i * g;
+      r.bottom = o.bottom - i * (g + h);
+      break;
+    case 3:
+      r.left = o.right - (i + 1) * h - i * g;
+      r.right = o.right - i * (g + h);
+      break;
+    default:
+      r.top = o.top + i * (g + h);
+      r.bottom = o.top + i * g + (i + 1) * h;
+      break;
+  }
+  return r;
+}
+
+platform::Rect MirrorTextLine(const platform::Rect& o, const platform::Rect& line, int rotation,
+                              int mirrorMode) {
+  platform::Rect r = line;
+  const bool readsAlongX = rotation == 0 || rotation == 2;
+  if (mirrorMode == 1) {
+    int& start = readsAlongX ? r.left : r.top;
+    int& end = readsAlongX ? r.right : r.bottom;
+    const int objStart = readsAlongX ? o.left : o.top;
+    const int objEnd = readsAlongX ? o.right : o.bottom;
+    const int shift = (objEnd - objStart) - (end - start);
+    if (shift == 0) return r;
+    if (start == objStart) {
+      start += shift;
+      end += shift;
+    } else if (end == objEnd) {
+      start -= shift;
+      end -= shift;
+    }
+  } else if (mirrorMode == 2) {
+    int& nearEdge = readsAlongX ? r.top : r.left;
+    int& farEdge = readsAlongX ? r.bottom : r.right;
+    const int objNear = readsAlongX ? o.top : o.left;
+    const int objFar = readsAlongX ? o.bottom : o.right;
+    const int thickness = farEdge - nearEdge;
+    farEdge = objNear + objFar - nearEdge;
+    nearEdge = farEdge - thickness;
+  }
+  return r;
+}
+
+double ArcCharacterAngle(int i, int n, int sweep, int start, int way) {
+  const int s = sweep == 0 ? 360 : sweep;
+  const int d = (s % 360 == 0 || n <= 1) ? n : n - 1;
+  double step = d > 0 ? static_cast<double>(i) * s / d : 0.0;
+  double a = way != 0 ? start + step : start - step;
+  double whole = 0;
+  if (std::modf(a, &whole) == 0.0 && std::fmod(whole, 90.0) == 0.0) a += 0.1;
+  return a;
+}
+
+int ArcCharacterEscapement(double angle, bool topsInward) {
+  return static_cast<int>(angle * 10 + (topsInward ? 900 : 2700));
+}
+
+platform::Point ArcCharacterOrigin(double angle, int r, int cx, int cy, int w, int h, bool topsInward) {
+  const double u = (2 - angle / 180) * 3.1415926535;
+  const int k = w / 2;
+  double top, left;
+  if (topsInward) {
+    top = r * std::sin(u) + cy + k * std::cos(u);
+    left = r * std::cos(u) + cx - k * std::sin(u);
+  } else {
+    top = (h + r) * std::sin(u) + cy - k * std::cos(u);
+    left = (h + r) * std::cos(u) + cx + k * std::sin(u);
+  }
+  return {static_cast<int>(left), static_cast<int>(top)};
+}
