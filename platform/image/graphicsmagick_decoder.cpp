@@ -430,8 +430,14 @@ std::optional<DecodedImage> DecodeIsolated(const char* magick, const std::uint8_
     }
   }
   ::close(fds[0]);
+  // The child exits right after its last write; give it until the deadline
+  // to do so (a busy machine may take a moment) and only then kill it.
   int status = 0;
-  if (::waitpid(pid, &status, WNOHANG) == 0) {
+  pid_t reaped = 0;
+  while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    ::usleep(1000);
+  }
+  if (reaped == 0) {
     ::kill(pid, SIGKILL);
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -191,7 +191,7 @@ UString FormatV(const char16_t* format, va_list args) {
         AppendNarrow(out, buf, n > 0 ? static_cast<size_t>(n) : 0);
         break;
       }
-      default:  // Unknown conversion: copy the specification unchanged.
+      default:  // Unknown conversion: copy the "%..." text unchanged.
         out.append(spec_start, p);
         break;
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/support/zxing_decode.h"
+
 namespace kvztest {
 
 DecodedBarcode DecodeLinearSymbol(const platform::MonoBitmap& bitmap, DecodeOptions options) {
@@ -12,12 +14,7 @@ DecodedBarcode DecodeLinearSymbol(const platform::MonoBitmap& bitmap, DecodeOpti
   if (bitmap.empty()) return out;
   // A quiet zone of 40 pixels or a sixth of the longer side, whichever is more.
   const int margin = std::max(40, std::max(bitmap.width(), bitmap.height()) / 6);
-  const int w = bitmap.width() + 2 * margin;
-  const int h = bitmap.height() + 2 * margin;
-  std::vector<std::uint8_t> lum(static_cast<size_t>(w) * h, 0xFF);
-  for (int y = 0; y < bitmap.height(); ++y)
-    for (int x = 0; x < bitmap.width(); ++x)
-      if (bitmap.IsDark(x, y)) lum[static_cast<size_t>(y + margin) * w + x + margin] = 0;
+  const GreyImage image = FramedGreyImage(bitmap, margin);
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormat::LinearCodes);
   hints.setTryHarder(true);
@@ -26,7 +23,8 @@ DecodedBarcode DecodeLinearSymbol(const platform::MonoBitmap& bitmap, DecodeOpti
   hints.setReturnCodabarStartEnd(options.codabar_start_stop);
   hints.setEanAddOnSymbol(options.ean_addon ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore);
   hints.setBinarizer(ZXing::Binarizer::BoolCast);
-  const ZXing::Result result = ZXing::ReadBarcode({lum.data(), w, h, ZXing::ImageFormat::Lum}, hints);
+  const ZXing::Result result =
+      ZXing::ReadBarcode({image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum}, hints);
   if (!result.isValid()) return out;
   out.ok = true;
   out.format = ZXing::ToString(result.format());

@@ -2,6 +2,7 @@
 // check every symbol we draw against an independent decoder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ struct DecodedSymbol {
   std::vector<unsigned char> bytes;  // the raw content, no character set conversion
   std::string text;                  // the content as UTF-8 (ZXing's own guess/ECI)
 };
+
+// A symbol bitmap as an 8-bit grey image (dark 0, light 255) framed by
+// quiet_zone light pixels on every side: what the reader is given.
+struct GreyImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+GreyImage FramedGreyImage(const platform::MonoBitmap& symbol, int quiet_zone);
 
 // Reads one symbol of the named ZXing format ("QRCode", "DataMatrix",
 // "PDF417", ...) from a symbol bitmap, with quiet_zone light pixels added on

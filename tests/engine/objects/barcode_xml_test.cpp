@@ -10,6 +10,7 @@
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_factory.h"
 #include "tests/engine/data/variable_test_support.h"
+#include "tests/support/template_text.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -211,7 +212,7 @@ TEST(BarcodeTemplate, OpensThroughTheFactoryAndRoundTrips) {
   ASSERT_TRUE(again.LoadFromXmlText(first));
   UString second;
   ASSERT_TRUE(again.GetXml(second));
-  EXPECT_EQ(platform::ToUtf8(first), platform::ToUtf8(second));
+  EXPECT_EQ(kvztest::WithoutWriteTime(first), kvztest::WithoutWriteTime(second));
 }
 
 }  // namespace

@@ -140,17 +140,13 @@ TEST(DrawObj, ClonesIntoALayerWithTheNextId) {
 
 TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   const char* xml =
-      "<drawobj type=\"DrawPicture\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
+      "<drawobj type=\"DrawText\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
       "rotation=\"none\" "
-      "extra=\"kept\"><picture file=\"a.bmp\">text &amp; more</picture></drawobj>";
+      "extra=\"kept\"><text value=\"a\">text &amp; more</text></drawobj>";
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(xml));
-  // Every kind has its own class now; a kept object is made directly.
-  auto made = CreateDrawObject(u"DRAWPICTURE");
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->m_kind, CDrawObj::kPicture);
-  std::unique_ptr<CDrawObj> obj = std::make_unique<CDrawRetained>(CDrawObj::kPicture);
-  EXPECT_EQ(obj->m_kind, CDrawObj::kPicture);
+  // Kept objects stand for kinds the engine has no class of its own for.
+  auto obj = std::make_unique<CDrawRetained>(CDrawObj::kText);
   obj->LoadXml(doc.document_element());
   pugi::xml_document out;
   obj->SaveXml(out.append_child("drawobj"));
@@ -160,8 +156,8 @@ TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   pugi::xml_document turned;
   obj->SaveXml(turned.append_child("drawobj"));
   EXPECT_EQ(XmlDocumentText(turned, false),
-            "<drawobj type=\"DrawPicture\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
-            "rotation=\"invert\" extra=\"kept\"><picture file=\"a.bmp\">text &amp; more</picture></drawobj>");
+            "<drawobj type=\"DrawText\" id=\"2\" left=\"0\" top=\"0\" right=\"100\" bottom=\"50\" "
+            "rotation=\"invert\" extra=\"kept\"><text value=\"a\">text &amp; more</text></drawobj>");
   EXPECT_EQ(CreateDrawObject(u"drawcircle"), nullptr);
   EXPECT_EQ(CreateDrawObject(u""), nullptr);
 }

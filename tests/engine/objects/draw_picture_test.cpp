@@ -19,6 +19,7 @@
 #include "engine/objects/draw_factory.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/image/decoded_image.h"
+#include "tests/support/template_text.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -471,7 +472,7 @@ TEST(DrawPicture, DocumentRoundTripKeepsTheEmbeddedPicture) {
   ASSERT_TRUE(again.LoadFromXmlText(first));
   UString second;
   ASSERT_TRUE(again.GetXml(second));
-  EXPECT_EQ(second, first);
+  EXPECT_EQ(kvztest::WithoutWriteTime(second), kvztest::WithoutWriteTime(first));
   auto* picture = dynamic_cast<CDrawPicture*>(again.m_layers.at(0)->m_objects.at(0).get());
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Bitmap().Block(), source->Bitmap().Block());
