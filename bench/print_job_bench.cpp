@@ -1,0 +1,71 @@
+// A 10,000-label ZPL job (serial number, a printer-drawn Code 128 of the
+// serial, two text fields) printed into a memory sink, beside zint encoding
+// the same 10,000 Code 128 symbols in the same run. Counters: labels per
+// second of the job, symbols per second of zint, and the ratio job time /
+// zint time (the goal is below 3).
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+#include "engine/print/prn_processor.h"
+
+namespace {
+
+constexpr int kLabels = 10000;
+
+void ZintSerials() {
+  for (int i = 0; i < kLabels; ++i) {
+    const std::string text = std::to_string(1000 + i);
+    zint_symbol* s = ZBarcode_Create();
+    s->symbology = BARCODE_CODE128;
+    s->scale = 1.0f;
+    s->height = 50.0f;
+    ZBarcode_Encode_and_Buffer(s, reinterpret_cast<const unsigned char*>(text.data()),
+                               static_cast<int>(text.size()), 0);
+    benchmark::DoNotOptimize(s->bitmap);
+    ZBarcode_Delete(s);
+  }
+}
+
+void BM_PrintJob(benchmark::State& state) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  if (!doc.Open(platform::FromUtf8(KVZ_SAMPLE_TEMPLATE))) {
+    state.SkipWithError("the sample template cannot be opened");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration job{}, peer{};
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    doc.m_pageFormat.m_total = kLabels;
+    doc.CreatePrinterDriver();
+    std::ostringstream out;
+    if (doc.m_processor && doc.m_processor->BeginPrint(true)) {
+      doc.m_processor->RunJobToStream(out);
+      doc.m_processor->EndPrint();
+    }
+    bytes = out.str().size();
+    auto t1 = Clock::now();
+    ZintSerials();
+    auto t2 = Clock::now();
+    job += t1 - t0;
+    peer += t2 - t1;
+  }
+  const double job_s = std::chrono::duration<double>(job).count() / static_cast<double>(state.iterations());
+  const double peer_s = std::chrono::duration<double>(peer).count() / static_cast<double>(state.iterations());
+  state.counters["labels_per_s"] = job_s > 0 ? kLabels / job_s : 0;
+  state.counters["zint_per_s"] = peer_s > 0 ? kLabels / peer_s : 0;
+  state.counters["ratio"] = peer_s > 0 ? job_s / peer_s : 0;
+  state.counters["job_bytes"] = static_cast<double>(bytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrintJob)->Name("PrintJob/10000labels")->Iterations(1)->Unit(benchmark::kMillisecond);
