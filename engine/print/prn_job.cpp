@@ -2,9 +2,13 @@
 // and the job's print mode and label count.
 #include <algorithm>
 
+#include "engine/data/script_engine.h"
+#include "engine/data/script_events.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/document/label_layer.h"
+#include "engine/objects/draw_line.h"
+#include "engine/objects/draw_rect.h"
 #include "engine/print/prn_processor.h"
 
 void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width,
@@ -29,21 +33,49 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
 }
 
 int CPrnProcessor::ClassifyObject(CDrawObj& object) {
+  int c = object.GetValueVariation();
   switch (object.m_kind) {
+    case CDrawObj::kBarcode:
+    case CDrawObj::kText:
+      c = ClassifyContentObject(object, c);
+      break;
     case CDrawObj::kPicture:
       object.m_outputMode = 1;
       break;
+    case CDrawObj::kLine: {
+      const int way = static_cast<CDrawLine&>(object).m_way;
+      if (way == CDrawLine::kVertical || way == CDrawLine::kHorizontal)
+        object.m_outputMode = 0;
+      else if (way == CDrawLine::kDiagonalDown || way == CDrawLine::kDiagonalUp)
+        object.m_outputMode = QueryCapability(15, 0) != 0 ? 0 : 1;
+      break;
+    }
+    case CDrawObj::kRect: {
+      const CDrawRect& rect = static_cast<CDrawRect&>(object);
+      object.m_outputMode = 0;
+      if (rect.m_shape == CDrawRect::kShapeRoundRect && QueryCapability(22, 0) == 0) object.m_outputMode = 1;
+      if (rect.m_shape == CDrawRect::kShapeEllipse && QueryCapability(23, 0) == 0) object.m_outputMode = 1;
+      // A box command draws an outline only: a filled shape goes out as its
+      // graphic so the fill is printed.
+      if (rect.m_fill != 0) object.m_outputMode = 1;
+      break;
+    }
     case CDrawObj::kRfid:
       object.m_outputMode = 0;
       break;
     default:
       break;
   }
-  if ((object.m_style & 0x30) != 0) object.m_outputMode = 1;
-  return object.m_variationClass;
+  if ((object.m_kind == CDrawObj::kBarcode || object.m_kind == CDrawObj::kText) &&
+      (object.m_style & CDrawObj::kStyleMirrorMask) != 0)
+    object.m_outputMode = 1;
+  // Content the printer cannot count itself changes from label to label.
+  if (c == 1 && object.m_outputMode != 0) c = 2;
+  object.m_variationClass = c;
+  return c;
 }
 
-bool CPrnProcessor::BeginPrint(bool) {
+bool CPrnProcessor::BeginPrint(bool printing) {
   print_mode = 0;
   if (document_ == nullptr) return false;
   CPageFormat& page = document_->m_pageFormat;
@@ -70,6 +102,19 @@ bool CPrnProcessor::BeginPrint(bool) {
       classes.emplace_back(ClassifyObject(*object), object->m_repeatCount);
     print_mode = ClassifyJob(classes, false, false);
   }
+  script_running_ = false;
+  if (HasScriptVariable(*document_)) {
+    // The script prologue: globals, the variables' values, the helper
+    // library, the event script and "OnBeginPrint", whose V_TOTALLABELS
+    // replaces the quantity.
+    if (!script_) script_ = std::make_unique<CScriptEngine>();
+    script_running_ = true;
+    const int start = 1;
+    const int total =
+        BeginScriptPrint(*script_, *document_, printing ? kScriptStatePrint : kScriptStatePreview,
+                         page.m_total, start, page.m_amount);
+    if (total != -1) page.m_total = total;
+  }
   if (page.m_total <= 0) {
     EndPrint();
     return false;
@@ -95,5 +140,8 @@ int CPrnProcessor::EndPrint() {
   rotated_ = 0;
   job_objects_.clear();
   graphic_serials_.clear();
+  downloaded_.clear();
+  if (script_running_ && script_) EndScriptPrint(*script_);
+  script_running_ = false;
   return 1;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/data/label_no.h"
 #include "engine/print/prn_processor.h"
 
 namespace {
@@ -136,9 +137,13 @@ int CPrnProcessor::PrintVariableJob(CPrinter& sink) {
   if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
   const int copies = format.Copies();
   const int c = format.Columns();
+  // The label's script events run around its graphics, so a graphic
+  // rendered from script-made content sees the label's values.
   auto per_label = [&](int label, int column) {
+    BeginLabelScript(1, 1, column + 1, LabelPosition(label));
     if (!persist) GraphicsStep(sink, kConstantGraphics, label, column);
     GraphicsStep(sink, kPerLabelGraphics, label, column);
+    EndLabelScript();
   };
   if (copies % c == 0) {
     for (int i = 0; i < format.total; ++i) {
@@ -211,8 +216,10 @@ int CPrnProcessor::PrintMixedJob(CPrinter& sink) {
   const long long t = std::max(0, GetTotalLabelCount());
   const int c = format.Columns();
   auto per_label = [&](int label, int column) {
+    BeginLabelScript(1, 1, column + 1, LabelPosition(label));
     if (!persist) GraphicsStep(sink, kConstantGraphics, label, column);
     GraphicsStep(sink, kPerLabelGraphics, label, column);
+    EndLabelScript();
   };
   const long long rows = t / c;
   for (long long j = 0; j < rows; ++j) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/data/script_engine.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/document/label_layer.h"
@@ -12,6 +13,8 @@ CPrnProcessor::CPrnProcessor(CMVDocument* document, const PrnDriverEntry* driver
     : driver_entry(driver), document_(document) {
   LoadFormat();
 }
+
+CPrnProcessor::~CPrnProcessor() = default;
 
 void CPrnProcessor::LoadFormat() {
   if (document_ == nullptr) return;
@@ -90,8 +93,6 @@ int CPrnProcessor::EmitBox(CPrinter&, int, int, int, int, int) {
 int CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {
   return 0;
 }
-void CPrnProcessor::PrintLabelBody(CPrinter&, int, int, int) {}
-void CPrnProcessor::GraphicsStep(CPrinter&, GraphicsSet, int, int) {}
 
 int CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   BeginJob(port_printer);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/print/devmode.h"
 
+class CLabelNo;
 class CMVDocument;
+class CScriptEngine;
 
 // The document's formats as a job reads them: resolution, label and page
 // geometry in 0.01 mm and the copies of each label.
@@ -59,7 +62,7 @@ class CPrnProcessor {
   // document may be null (a job described by its format alone); driver is
   // the known-driver row that identified the printer's language, or null.
   CPrnProcessor(CMVDocument* document, const PrnDriverEntry* driver);
-  virtual ~CPrnProcessor() = default;
+  virtual ~CPrnProcessor();
   CPrnProcessor(const CPrnProcessor&) = delete;
   CPrnProcessor& operator=(const CPrnProcessor&) = delete;
 
@@ -83,6 +86,12 @@ class CPrnProcessor {
   virtual void OffsetToColumn(int& x, int& y, int column);
   // Converts a point from 0.01 mm to dots with the job's resolution.
   virtual void HimetricToDots(int& x, int& y);
+  // The language's own adjustment of a point or size in dots; the base
+  // leaves it.
+  virtual void AdjustPoint(int& x, int& y);
+  // The reference point of an object's rectangle (dots) for a rotation; the
+  // base answers (0, 0).
+  virtual LabelPoint GetAnchorPoint(const LabelRect& rect, int rotation);
   // Barcode data in the form the language's barcode command takes.
   virtual std::string ConvertBarcodeData(const std::string& value, int set_type);
   // Object commands; the base writes nothing and answers 0.
@@ -92,9 +101,32 @@ class CPrnProcessor {
   virtual int EmitLine(CPrinter& sink, int x, int y, int width, int height, int way);
   virtual int EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width);
   virtual int EmitGraphic(CPrinter& sink, int x, int y, const std::string& name);
-  // The objects of one label in column `column`; filled in by the label
-  // loop. The base emits nothing.
+  // The objects of one label in column `column`: the label's script events
+  // around it, and each job object by its output mode through the emit
+  // operations (printer commands, or the graphic downloaded for it).
   virtual void PrintLabelBody(CPrinter& sink, int label_number, int column, int print_mode);
+  // Emits the printer-drawn part of a barcode of a label (output modes 0
+  // and 2) in a placement column: the bars by the language's barcode
+  // command and, in mode 2, the human-readable line's graphic.
+  virtual void EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int column,
+                                 int print_mode);
+
+  // The graphic names downloaded in this job and still valid.
+  void RememberGraphic(const std::string& name) { downloaded_.insert(name); }
+  void ForgetGraphic(const std::string& name) { downloaded_.erase(name); }
+  bool HasGraphic(const std::string& name) const { return downloaded_.count(name) != 0; }
+
+  // The per-label script globals (page, row, column as given; copy and
+  // label number from the label's position) and the variables' values for
+  // the label, then "OnBeginLabel". Nothing without a running script.
+  void BeginLabelScript(int page, int row, int column, const CLabelNo& label);
+  // "OnEndLabel" with a running script.
+  void EndLabelScript();
+  // True while the script prologue of this print has run and the print has
+  // not ended.
+  bool script_running() const { return script_running_; }
+  // The label position of a label number.
+  CLabelNo LabelPosition(int label_number) const;
 
   // Which graphics objects a graphics step renders and downloads.
   enum GraphicsSet { kConstantGraphics, kPerLabelGraphics };
@@ -134,6 +166,9 @@ class CPrnProcessor {
   // command; the other kinds keep the mode their own class gave them.
   // Returns the variation class.
   virtual int ClassifyObject(CDrawObj& object);
+  // The output mode of a barcode or text object and its variation class,
+  // starting from the class its value gives.
+  int ClassifyContentObject(CDrawObj& object, int variation);
   const std::vector<CDrawObj*>& job_objects() const { return job_objects_; }
 
   // The walkers of the print modes; each returns 1.
@@ -177,4 +212,7 @@ class CPrnProcessor {
   std::vector<CDrawObj*> job_objects_;
   int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
+  std::set<std::string> downloaded_;
+  std::unique_ptr<CScriptEngine> script_;
+  bool script_running_ = false;
 };

@@ -410,6 +410,10 @@ void CZPLPrinter::HimetricToDots(int& x, int& y) {
   y = platform::MulDiv(y, format.dpiy * 10, 25402);
 }
 
+LabelPoint CZPLPrinter::GetAnchorPoint(const LabelRect& rect, int) {
+  return {rect.left, rect.top};
+}
+
 std::string CZPLPrinter::ConvertBarcodeData(const std::string& value, int set_type) {
   std::string prepared;
   if (!PrepareCode128Text(value, set_type, prepared) || prepared.size() < 2) return {};

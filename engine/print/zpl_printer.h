@@ -34,6 +34,9 @@ class CZPLPrinter : public CPrnProcessor {
   int DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap) override;
   void OffsetToColumn(int& x, int& y, int column) override;
   void HimetricToDots(int& x, int& y) override;
+  // The top-left corner of the rectangle whatever the rotation: ZPL turns a
+  // field about its origin itself.
+  LabelPoint GetAnchorPoint(const LabelRect& rect, int rotation) override;
   // Code 128 marker coding to ZPL invocation codes.
   std::string ConvertBarcodeData(const std::string& value, int set_type) override;
   int EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode) override;

@@ -67,8 +67,10 @@ TEST(PrintExports, OneShotPrintToTheOutputFile) {
   EXPECT_EQ(KVZPrintLabelsA("file", path.c_str(), "[A]1[B]2", "", 5, 2, 0), 0);
   const std::string out = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   EXPECT_EQ(out.rfind("^XA^SZ2^MCY", 0), 0u) << out;
-  // 5 labels of 2 copies on two columns: five rows of two.
-  EXPECT_NE(out.find("^XA^PQ5,0,1,Y\n^XZ"), std::string::npos) << out;
+  // 5 labels of 2 copies on two columns: five rows of two, the line of the
+  // template in each column.
+  EXPECT_NE(out.find("^XA\x0F^FO40,8^GB0,0,64\x0F^FO855,8^GB0,0,64^PQ5,0,1,Y\n^XZ"), std::string::npos)
+      << out;
   std::u16string wide = platform::FromUtf8(path);
   EXPECT_EQ(KVZPrintLabelsW(u"FILE", wide.c_str(), u"", nullptr, 1, 1, 0), 0);
   EXPECT_EQ(KVZPrintLabelsW(u"file", u"/no/such/template.mvdx", nullptr, nullptr, 1, 1, 0), 3);

@@ -88,7 +88,8 @@ TEST_F(DocumentPrint, TargetsAndResults) {
   EXPECT_EQ(doc_.Print(u"FILE"), 0);  // the file needs no printer
   const std::string out = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   EXPECT_EQ(out.rfind("^XA^SZ2^MCY", 0), 0u) << out;
-  EXPECT_NE(out.find("^XA^PQ3,0,1,Y\n^XZ"), std::string::npos) << out;
+  // The template's one line, then three labels.
+  EXPECT_NE(out.find("^XA\x0F^FO16,8^GB0,0,64^PQ3,0,1,Y\n^XZ"), std::string::npos) << out;
   EXPECT_EQ(page.m_copy, 1);
   // The catalogue's printer has no spooler queue behind it: the job cannot
   // be delivered, which is a failure.

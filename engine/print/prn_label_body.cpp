@@ -1,0 +1,116 @@
+// The body of one label: its script events, the graphics steps that render
+// and download the objects going out as one-bit graphics, and each job
+// object turned into the language's commands by its output mode.
+#include <algorithm>
+#include <climits>
+
+#include "engine/data/label_no.h"
+#include "engine/data/script_engine.h"
+#include "engine/data/script_events.h"
+#include "engine/document/document.h"
+#include "engine/objects/draw_line.h"
+#include "engine/objects/draw_rect.h"
+#include "engine/print/prn_processor.h"
+#include "platform/gdi/bitmap_handle.h"
+
+CLabelNo CPrnProcessor::LabelPosition(int label_number) const {
+  CLabelNo label(label_number, 0, 0);
+  MapLabelIndex(label_number, label.m_record, label.m_copy);
+  return label;
+}
+
+void CPrnProcessor::AdjustPoint(int&, int&) {}
+
+LabelPoint CPrnProcessor::GetAnchorPoint(const LabelRect&, int) {
+  return {};
+}
+
+void CPrnProcessor::BeginLabelScript(int page, int row, int column, const CLabelNo& label) {
+  if (!script_running_ || !script_ || document_ == nullptr) return;
+  CScriptEngine& engine = *script_;
+  engine.m_page = page;
+  engine.m_row = row;
+  engine.m_column = column;
+  engine.m_copy = format.Copies();
+  if ((print_mode == 3 || print_mode == 5) && label.m_record >= 0 &&
+      label.m_record < static_cast<int>(record_groups.size()))
+    engine.m_copy = record_groups[static_cast<size_t>(label.m_record)].count;
+  engine.m_labelNo = label.m_record + 1;
+  // V_PRINTTOTAL counts on from the run's print total by record.
+  const int base = engine.m_printTotal;
+  engine.m_printTotal = static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(base) + label.m_record, INT_MIN, INT_MAX));
+  BeginScriptLabel(engine, *document_, label);
+  engine.m_printTotal = base;
+}
+
+void CPrnProcessor::EndLabelScript() {
+  if (script_running_ && script_) EndScriptLabel(*script_);
+}
+
+void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column) {
+  const CLabelNo label = LabelPosition(label_number);
+  for (CDrawObj* object : job_objects_) {
+    if (object->m_outputMode == 0) continue;
+    const bool constant = object->m_variationClass == 0;
+    if (constant != (which == kConstantGraphics)) continue;
+    const std::string name = MakeGraphicName(object->m_id, column);
+    platform::HBitmap bitmap = object->RenderBitmap(&label, 0);
+    const platform::MonoBitmap* bits = bitmap != nullptr ? bitmap->mono() : nullptr;
+    if (bits != nullptr && !bits->empty()) {
+      DownloadGraphic(sink, name, *bits);
+      RememberGraphic(name);
+    } else {
+      // No bitmap for this label: the object is left out of the labels that
+      // follow rather than recalling a stale or missing graphic.
+      ForgetGraphic(name);
+    }
+    if (bitmap != nullptr) platform::DeleteBitmap(bitmap);
+  }
+}
+
+void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {
+  const CLabelNo label = LabelPosition(label_number);
+  BeginLabelScript(1, 1, column + 1, label);
+  const int placement = format.vertical_order ? format.Columns() - column - 1 : column;
+  for (CDrawObj* object : job_objects_) {
+    const int kind = object->m_kind;
+    if ((kind == CDrawObj::kBarcode || kind == CDrawObj::kText) && object->GetLabelValue(&label).empty())
+      continue;
+    if (object->m_outputMode == 1) {
+      const LabelRect r = object->GetBoundsForDC(nullptr, &label);
+      LabelPoint p = GetAnchorPoint(r, 0);
+      OffsetToColumn(p.x, p.y, placement);
+      const int key_column = object->m_variationClass != 0 && mode != 3 ? column : 0;
+      const std::string name = MakeGraphicName(object->m_id, key_column);
+      if (HasGraphic(name)) EmitGraphic(sink, p.x, p.y, name);
+      continue;
+    }
+    switch (kind) {
+      case CDrawObj::kLine:
+      case CDrawObj::kRect: {
+        if (object->m_outputMode != 0) break;
+        const LabelRect r = object->GetBoundsForDC(nullptr, &label);
+        LabelPoint p = GetAnchorPoint(r, 0);
+        OffsetToColumn(p.x, p.y, placement);
+        int width = r.right - r.left;
+        int height = r.bottom - r.top;
+        AdjustPoint(width, height);
+        if (kind == CDrawObj::kLine) {
+          EmitLine(sink, p.x, p.y, width, height, static_cast<CDrawLine*>(object)->m_way);
+        } else {
+          EmitBox(sink, p.x, p.y, width, height, static_cast<CDrawRect*>(object)->m_lineWidth);
+        }
+        break;
+      }
+      case CDrawObj::kBarcode:
+      case CDrawObj::kText:
+        EmitContentObject(sink, *object, label, placement, mode);
+        break;
+      default:
+        // RFID data and the objects that have no command of their own.
+        break;
+    }
+  }
+  EndLabelScript();
+}

@@ -1,0 +1,186 @@
+// Prints labels from a template through the public engine interface:
+// opens the template, sets its named variables, and sends a number of
+// labels to a named CUPS printer or writes the ZPL job to a file.
+//
+//   korvane_print_example TEMPLATE COUNT --printer NAME [VAR=VALUE ...]
+//   korvane_print_example TEMPLATE COUNT --output FILE [VAR=VALUE ...]
+//
+// Exit status 0 when the labels were printed, 1 on a usage error, 2 when
+// the engine refused (its result code is shown).
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "korvane.h"
+#include "platform/folders/folders.h"
+#include "platform/text/ustring.h"
+
+namespace {
+
+struct Options {
+  std::string template_path;
+  int count = 0;
+  std::string printer;
+  std::string output;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: korvane_print_example TEMPLATE COUNT (--printer NAME | --output FILE) "
+               "[VARIABLE=VALUE ...]\n");
+}
+
+// Reads the command line; false (after a message) when it is not usable.
+bool ParseArguments(int argc, char** argv, Options& options) {
+  if (argc < 5) return false;
+  options.template_path = argv[1];
+  char* end = nullptr;
+  errno = 0;
+  const long count = std::strtol(argv[2], &end, 10);
+  if (errno != 0 || end == argv[2] || *end != '\0' || count < 1 || count > 1000000) {
+    std::fprintf(stderr, "COUNT must be a number from 1 to 1000000\n");
+    return false;
+  }
+  options.count = static_cast<int>(count);
+  const std::string where = argv[3];
+  if (where == "--printer") {
+    options.printer = argv[4];
+  } else if (where == "--output") {
+    options.output = argv[4];
+  } else {
+    return false;
+  }
+  if (options.printer.empty() && options.output.empty()) return false;
+  for (int i = 5; i < argc; ++i) {
+    const std::string item = argv[i];
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      std::fprintf(stderr, "not a VARIABLE=VALUE pair: %s\n", item.c_str());
+      return false;
+    }
+    options.values.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+  }
+  return true;
+}
+
+// Closes a document handle when it goes out of scope.
+class DocumentHandle {
+ public:
+  ~DocumentHandle() {
+    if (handle_ != 0) KVZCloseDocument(handle_);
+  }
+  int* out() { return &handle_; }
+  int get() const { return handle_; }
+
+ private:
+  int handle_ = 0;
+};
+
+// Removes a file when it goes out of scope.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+int Fail(const char* what, int code) {
+  std::fprintf(stderr, "%s failed with result %d\n", what, code);
+  return 2;
+}
+
+// Moves the engine's output file to the caller's path (across file systems
+// by copying).
+bool MoveOutput(const std::string& from, const std::string& to) {
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  if (!error) return true;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    std::fprintf(stderr, "cannot write %s: %s\n", to.c_str(), error.message().c_str());
+    return false;
+  }
+  std::filesystem::remove(from, error);
+  return true;
+}
+
+int Run(const Options& options) {
+  int result = KVZInitLibrary();
+  if (result != 0) return Fail("KVZInitLibrary", result);
+
+  DocumentHandle document;
+  const std::u16string path = platform::FromUtf8(options.template_path);
+  result = KVZOpenDocumentW(path.c_str(), document.out());
+  if (result != 0) return Fail("KVZOpenDocumentW", result);
+
+  for (const auto& [name, value] : options.values) {
+    const std::u16string wide_name = platform::FromUtf8(name);
+    const std::u16string wide_value = platform::FromUtf8(value);
+    result = KVZSetNamedVariableW(document.get(), wide_name.c_str(), wide_value.c_str());
+    if (result != 0) {
+      std::fprintf(stderr, "the template has no variable named %s\n", name.c_str());
+      return Fail("KVZSetNamedVariableW", result);
+    }
+  }
+
+  if (!options.printer.empty()) {
+    const std::u16string printer = platform::FromUtf8(options.printer);
+    result = KVZSetPrinterNameW(document.get(), printer.c_str());
+    if (result != 0) return Fail("KVZSetPrinterNameW (is the printer a CUPS queue?)", result);
+    result = KVZOutputDocument(document.get(), options.count, 1, 0);
+    if (result != 0) return Fail("KVZOutputDocument", result);
+    std::printf("%d label(s) sent to %s\n", options.count, options.printer.c_str());
+    return 0;
+  }
+
+  // The file target prints a template file into the engine's output file:
+  // the document with its values set is saved to a private copy first.
+  char folder_template[] = "/tmp/korvane-example-XXXXXX";
+  if (mkdtemp(folder_template) == nullptr) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  struct FolderRemover {
+    std::string path;
+    ~FolderRemover() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder{folder_template};
+  TemporaryFile copy(folder.path + "/labels.mvdx");
+  const std::u16string copy_path = platform::FromUtf8(copy.path());
+  result = KVZSaveAsDocumentW(document.get(), copy_path.c_str());
+  if (result != 0) return Fail("KVZSaveAsDocumentW", result);
+  result = KVZPrintLabelsW(u"file", copy_path.c_str(), nullptr, nullptr, options.count, 1, 0);
+  if (result != 0) return Fail("KVZPrintLabelsW", result);
+
+  const std::string desktop = platform::EnsureSpecialFolder(platform::SpecialFolder::kDesktop);
+  if (desktop.empty() || !MoveOutput(desktop + "/OutFile.txt", options.output)) return 2;
+  std::printf("%d label(s) written to %s\n", options.count, options.output.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseArguments(argc, argv, options)) {
+    Usage();
+    return 1;
+  }
+  return Run(options);
+}

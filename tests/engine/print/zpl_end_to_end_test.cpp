@@ -1,0 +1,86 @@
+// Templates printed to a ZPL job file and rendered the way a ZPL printer
+// prints them (zpl-renderer-js); ZXing reads every barcode of every label
+// back: the serial number counting over the labels as a printer-drawn
+// Code 128 and as a downloaded QR Code graphic, and a typed value set by
+// name. Skipped where Node.js or the renderer is not installed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+#include "engine/print/printer.h"
+#include "tests/support/test_env.h"
+#include "tests/support/zpl_render.h"
+
+namespace {
+
+// The job with every graphic name of "~DG" and "^XG" given the default
+// device and extension.
+std::string WithGraphicDefaults(const std::string& job) {
+  std::string out;
+  size_t at = 0;
+  while (at < job.size()) {
+    const size_t dg = job.find("~DG", at);
+    const size_t xg = job.find("^XG", at);
+    const size_t next = std::min(dg, xg);
+    if (next == std::string::npos) {
+      out += job.substr(at);
+      break;
+    }
+    out += job.substr(at, next + 3 - at);
+    size_t end = next + 3;
+    while (end < job.size() && std::isalnum(static_cast<unsigned char>(job[end]))) ++end;
+    out += "R:" + job.substr(next + 3, end - next - 3) + ".GRF";
+    at = end;
+  }
+  out.erase(std::remove(out.begin(), out.end(), '\x0F'), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(ZplEndToEnd, EveryLabelCarriesItsSerialAndTheTypedValue) {
+  std::string why;
+  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/zpl_end_to_end.mvdx"))));
+  ASSERT_EQ(doc.SetNamedVariable(u"Product", u"KV-77"), 0);
+  constexpr int kLabels = 12;
+  doc.m_pageFormat.m_total = kLabels;
+  std::remove(CPrinter::OutputFilePath().c_str());
+  ASSERT_EQ(doc.Print(u"file"), 0);
+  const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
+  ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
+
+  // A printer stores "~DGGRAPHIC1" as R:GRAPHIC1.GRF and finds it again for
+  // "^XGGRAPHIC1" by the same defaults; the renderer matches names only as
+  // written, so the test spells the defaults out for it. The renderer also
+  // reads the field prefix byte into the last parameter of the field
+  // before it (a graphic name that is then never found), so the prefix
+  // bytes are left out of what it renders.
+  const std::string rendered = WithGraphicDefaults(job);
+  const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(rendered, 80, 50, 8);
+  ASSERT_EQ(images.size(), static_cast<size_t>(kLabels));
+
+  for (int label = 0; label < kLabels; ++label) {
+    std::multimap<std::string, std::string> codes;
+    for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(images[static_cast<size_t>(label)]))
+      codes.emplace(code.format, code.text);
+    const std::string serial = std::to_string(1000 + label);
+    EXPECT_EQ(codes.count("Code128"), 2u) << label;
+    std::multiset<std::string> code128;
+    for (auto [it, end] = codes.equal_range("Code128"); it != end; ++it) code128.insert(it->second);
+    EXPECT_EQ(code128, (std::multiset<std::string>{serial, "KV-77"})) << label;
+    auto qr = codes.find("QRCode");
+    ASSERT_NE(qr, codes.end()) << label;
+    EXPECT_EQ(qr->second, serial) << label;
+  }
+  // The frame's top edge is printed on the first label.
+  EXPECT_TRUE(images[0].IsDark(200, 8));
+}
