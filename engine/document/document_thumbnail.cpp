@@ -6,12 +6,12 @@
 #include "engine/document/png_encoding.h"
 #include "engine/document/text_codecs.h"
 #include "engine/document/view_info.h"
+#include "engine/objects/draw_obj.h"
 
 namespace {
 
 // The view's picture of a document layer: the label format's size, shape
-// and hole and the page format's colour. Label objects get no drawing of
-// their own here yet, so the layer paints its label face only.
+// and hole, the page format's colour, and the layer's objects in list order.
 class LayerForView : public CViewLayer {
  public:
   LayerForView(const CMVDocument& doc, const CLabelLayer& layer) : m_doc(doc), m_layer(layer) {}
@@ -30,7 +30,10 @@ class LayerForView : public CViewLayer {
     return face;
   }
 
-  void Draw(platform::DeviceContext&, CMVViewInfo&, const char16_t*) override {}
+  // A thumbnail shows no selection and no highlighted variable.
+  void Draw(platform::DeviceContext& dc, CMVViewInfo& view, const char16_t*) override {
+    for (const auto& object : m_layer.m_objects) object->Draw(dc, &view);
+  }
 
  private:
   const CMVDocument& m_doc;

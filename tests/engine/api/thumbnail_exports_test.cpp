@@ -10,7 +10,9 @@
 #include "engine/document/text_codecs.h"
 #include "engine/document/view_info.h"
 #include "platform/gdi/bitmap_handle.h"
+#include "tests/support/barcode_decode.h"
 #include "tests/support/test_env.h"
+#include "tests/support/zxing_decode.h"
 
 namespace {
 
@@ -102,6 +104,33 @@ TEST(ThumbnailExports, Base64PngOfTheLabelSizedBitmap) {
                                                            (h / 2) * cairo_image_surface_get_stride(s));
   EXPECT_EQ(row[0] & 0xFFFFFF, 0xACACACu);
   cairo_surface_destroy(s);
+}
+
+}  // namespace
+
+namespace {
+
+// The thumbnail shows the label's objects, not only its face: the barcodes
+// of the print fixture come out readable in a large thumbnail.
+TEST(ThumbnailObjects, BarcodesOfTheLabelAreDrawnAndReadable) {
+  OpenFixture doc("templates/zpl_end_to_end.mvdx");
+  ASSERT_EQ(doc.rc, 0);
+  platform::GdiBitmap* bitmap = nullptr;
+  ASSERT_EQ(KVZGetThumbnailEx(doc.handle, &bitmap, 1600, 1200, 4, 0), 0);
+  platform::UniqueBitmap owned(bitmap);
+  ASSERT_NE(owned->color(), nullptr);
+  const platform::Bitmap32& px = *owned->color();
+  platform::MonoBitmap mono(px.width(), px.height());
+  for (int y = 0; y < px.height(); ++y)
+    for (int x = 0; x < px.width(); ++x) {
+      const platform::ColorRef c = px.GetPixel(x, y);
+      const int grey = (static_cast<int>(c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)) / 3;
+      if (grey < 128) mono.SetDark(x, y);
+    }
+  kvztest::DecodedSymbol qr = kvztest::ZxingDecode(mono, "QRCode", 20);
+  EXPECT_TRUE(qr.found);
+  kvztest::DecodedBarcode linear = kvztest::DecodeLinearSymbol(mono);
+  EXPECT_TRUE(linear.ok);
 }
 
 }  // namespace
