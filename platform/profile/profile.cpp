@@ -121,10 +121,10 @@ Profile::Section* Profile::FindSection(UStringView name) const {
 bool Profile::Save() const {
   std::string text;
   for (const auto& s : sections_) {
-    text += "[" + Escape(ToUtf8(s.name)) + "]\n";
+    text.append("[").append(Escape(ToUtf8(s.name))).append("]\n");
     for (const auto& e : s.entries) {
       // '=' cannot appear in a name on disk; names come from our own code.
-      text += Escape(ToUtf8(e.name)) + "=" + Escape(ToUtf8(e.value)) + "\n";
+      text.append(Escape(ToUtf8(e.name))).append("=").append(Escape(ToUtf8(e.value))).append("\n");
     }
   }
   size_t slash = path_.rfind('/');
