@@ -119,9 +119,10 @@ UString FormatV(const char16_t* format, va_list args) {
     }
     ++p;
     bool left = flags.find('-') != std::string::npos;
-    std::string narrow = "%" + flags;
-    if (width >= 0) narrow += std::to_string(width);
-    if (precision >= 0) narrow += "." + std::to_string(precision);
+    std::string narrow = "%";
+    narrow.append(flags);
+    if (width >= 0) narrow.append(std::to_string(width));
+    if (precision >= 0) narrow.append(".").append(std::to_string(precision));
     char buf[512];
     int n = 0;
     switch (conv) {
