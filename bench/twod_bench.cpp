@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "engine/barcode/data_matrix.h"
 #include "engine/barcode/pdf417.h"
 #include "engine/barcode/qr_code.h"
@@ -79,35 +80,8 @@ BENCHMARK(BM_DataMatrix_Zint);
 BENCHMARK(BM_Pdf417_Ours);
 BENCHMARK(BM_Pdf417_Zint);
 
-// Console output as usual, keeping each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    for (const char* name : {"QrCode", "DataMatrix", "Pdf417"}) {
-      auto ours = times_.find(std::string("BM_") + name + "_Ours");
-      auto zint = times_.find(std::string("BM_") + name + "_Zint");
-      if (ours == times_.end() || zint == times_.end() || zint->second <= 0) continue;
-      std::printf("%-10s ours/zint = %.3f\n", name, ours->second / zint->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return kvzbench::RunWithRatios(argc, argv);
 }

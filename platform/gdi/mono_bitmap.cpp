@@ -113,28 +113,10 @@ int DitherThreshold(int x, int y) {
 
 void MonoBitmap::StretchBlt(int dx, int dy, int dw, int dh, const MonoBitmap& src, int sx, int sy, int sw,
                             int sh, RasterOp rop, StretchMode mode) {
-  bool flipX = false, flipY = false;
-  if (dw < 0) {
-    dx += dw;
-    dw = -dw;
-    flipX = !flipX;
-  }
-  if (dh < 0) {
-    dy += dh;
-    dh = -dh;
-    flipY = !flipY;
-  }
-  if (sw < 0) {
-    sx += sw;
-    sw = -sw;
-    flipX = !flipX;
-  }
-  if (sh < 0) {
-    sy += sh;
-    sh = -sh;
-    flipY = !flipY;
-  }
-  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  StretchRects r{dx, dy, dw, dh, sx, sy, sw, sh};
+  if (!NormaliseStretch(r)) return;
+  dx = r.dx, dy = r.dy, dw = r.dw, dh = r.dh, sx = r.sx, sy = r.sy, sw = r.sw, sh = r.sh;
+  const bool flipX = r.flipX, flipY = r.flipY;
   if (!RopUsesSource(rop)) {
     PatBlt(dx, dy, dw, dh, rop);
     return;

@@ -113,4 +113,27 @@ constexpr bool RopUsesSource(RasterOp rop) {
   return rop != RasterOp::kDstInvert;
 }
 
+// The rectangles of a stretch blit with negative extents turned positive:
+// a negative width or height mirrors, in the destination or the source
+// alike. Returns false when either rectangle is empty.
+struct StretchRects {
+  int dx, dy, dw, dh, sx, sy, sw, sh;
+  bool flipX = false;
+  bool flipY = false;
+};
+inline bool NormaliseStretch(StretchRects& r) {
+  auto fold = [](int& pos, int& extent, bool& flip) {
+    if (extent < 0) {
+      pos += extent;
+      extent = -extent;
+      flip = !flip;
+    }
+  };
+  fold(r.dx, r.dw, r.flipX);
+  fold(r.dy, r.dh, r.flipY);
+  fold(r.sx, r.sw, r.flipX);
+  fold(r.sy, r.sh, r.flipY);
+  return r.dw != 0 && r.dh != 0 && r.sw != 0 && r.sh != 0;
+}
+
 }  // namespace platform
