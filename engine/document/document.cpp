@@ -9,6 +9,8 @@
 #include "engine/document/template_xml.h"
 #include "engine/document/xml_helpers.h"
 #include "engine/document/xml_load.h"
+#include "engine/objects/object_services.h"
+#include "platform/fonts/font_enum.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -42,6 +44,14 @@ UString ConvertLegacyToXml(const UString& /*path*/) {
   return UString();
 }
 
+// The installed faces, enumerated once per process: enumeration opens every
+// font file, and every document read lists the same faces.
+const std::vector<platform::EnumeratedFace>& InstalledFaceCache() {
+  static const std::vector<platform::EnumeratedFace> faces =
+      platform::EnumFontFamilies(platform::kDefaultCharset);
+  return faces;
+}
+
 }  // namespace
 
 CTemplateSource* GetTemplateSource() {
@@ -54,11 +64,23 @@ CTemplateSource* SetTemplateSource(CTemplateSource* source) {
   return old;
 }
 
-CMVDocument::CMVDocument() = default;
+CMVDocument::CMVDocument() {
+  LoadInstalledFaces();
+  m_fonts.m_document = this;
+  m_fonts.SetResolutionSource([this] { return FontResolution{m_pageFormat.m_dpix, m_pageFormat.m_dpiy}; });
+  AttachObjectServices(this, ObjectServices{nullptr, &m_fonts, nullptr});
+}
 
 CMVDocument::~CMVDocument() {
   Close();
   m_variables.clear();
+  DetachObjectServices(this);
+}
+
+void CMVDocument::LoadInstalledFaces() {
+  m_fonts.RemoveAllFonts();
+  for (const platform::EnumeratedFace& face : InstalledFaceCache())
+    CFontsEnum::EnumFontProc(face, face.fontType, &m_fonts);
 }
 
 void CMVDocument::Close() {
@@ -123,6 +145,7 @@ bool CMVDocument::LoadFromXmlText(const UString& xml) {
 
 bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   Close();
+  LoadInstalledFaces();
   pugi::xml_node root = doc.document_element();
   XmlReadStringAttr(root, "version", m_version);
   XmlReadStringAttr(root, "tag", m_tag);
@@ -142,8 +165,10 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   }
   if (pugi::xml_node labelform = root.child("labelform")) ReadLabelForm(labelform);
   if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
-  // Bound data (when not skipped), font catalogue and printer selection are
-  // later steps of the open; they belong to the data and print subsystems.
+  // The printer's resident fonts join the catalogue before the objects lay
+  // themselves out, so text in such a font measures as the printer prints
+  // it. (Bound data and the printer selection are later steps of the open.)
+  RefreshPrinterFonts();
   for (auto& layer : m_layers) {
     for (auto& obj : layer->m_objects) obj->ReloadContent();
   }

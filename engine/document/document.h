@@ -11,6 +11,7 @@
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
 #include "engine/document/database_format.h"
+#include "engine/document/fonts_enum.h"
 #include "engine/document/form_item.h"
 #include "engine/document/label_layer.h"
 #include "engine/document/page_format.h"
@@ -92,6 +93,11 @@ class CMVDocument {
   // Replaces the print processor by the one of the printer's language.
   // Returns 1.
   int CreatePrinterDriver();
+  // Replaces the printer-resident faces of the font catalogue by those of
+  // the page format's language at its horizontal resolution (none for
+  // language 0); to the driver-font list when the page prints through the
+  // driver.
+  void RefreshPrinterFonts();
   // Prints the document: 0, or 6 when nothing can be printed or the job
   // could not be delivered. Target: null or empty the document's printer,
   // "file" (any case) the output file, any other text the output file of a
@@ -109,6 +115,10 @@ class CMVDocument {
   platform::UString m_parentId;
   CPageFormat m_pageFormat;
   CDatabaseFormat m_databaseFormat;
+  // The faces text can be set in: the installed outline faces, read with
+  // the template, then the printer's resident fonts. The document's objects
+  // reach it through their object services.
+  CFontsEnum m_fonts;
   std::vector<std::unique_ptr<CVariable>> m_variables;
   std::vector<std::unique_ptr<CLabelLayer>> m_layers;
   CLabelLayer* m_currentLayer = nullptr;
@@ -136,6 +146,9 @@ class CMVDocument {
   ReturnedText m_xmlText;
 
  private:
+  // Lists the installed outline faces in the font catalogue, replacing
+  // everything in it.
+  void LoadInstalledFaces();
   void ReadLabelForm(pugi::xml_node labelform);
 
   bool m_closing = false;

@@ -82,6 +82,7 @@ int CMVDocument::SetPrinterName(const platform::UString& name) {
 void CMVDocument::SelectPrinterModel() {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CPageFormat& page = m_pageFormat;
+  m_fonts.RemovePrinterFonts();
   CMVPrn* printer = catalogue.FindPrinter(page.m_printer);
   if (printer == nullptr) {
     printer = catalogue.GetDefaultPrinter();
@@ -121,6 +122,17 @@ void CMVDocument::SelectPrinterModel() {
     EnsurePapers(*printer);
   }
   CreatePrinterDriver();
+  RefreshPrinterFonts();
+}
+
+void CMVDocument::RefreshPrinterFonts() {
+  m_fonts.RemovePrinterFonts();
+  const CPageFormat& page = m_pageFormat;
+  if (page.m_lang == 0) return;
+  CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
+  const platform::UString family = printer != nullptr ? printer->family : platform::UString();
+  const std::uint8_t driver = (page.m_set & CPageFormat::kSetDriverPrint) != 0 ? 1 : 0;
+  m_fonts.AddPrinterFonts(page.m_lang, page.m_dpix, family.c_str(), driver);
 }
 
 int CMVDocument::CreatePrinterDriver() {

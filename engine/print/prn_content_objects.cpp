@@ -1,13 +1,17 @@
 // Barcodes and texts in a print job: how each goes out (printer command,
 // downloaded graphic, or bars and human-readable line split between the
-// two) and the commands of those that the printer draws itself.
+// two) and the commands of the parts the printer draws itself: barcodes,
+// texts in the printer's resident fonts and barcodes' human-readable lines.
 #include <algorithm>
 
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
+#include "engine/document/document.h"
+#include "engine/document/text_codecs.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_text.h"
 #include "engine/print/prn_processor.h"
+#include "engine/print/prn_text_layout.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -16,43 +20,101 @@ bool IsTwoDimensional(int btype) {
   return btype == 10 || btype == 11 || btype == 20 || btype == 21 || btype == 22 || btype == 25;
 }
 
+LabelRect ToLabelRect(const platform::Rect& r) {
+  return LabelRect{r.left, r.top, r.right, r.bottom};
+}
+
+int QuarterTurns(int rotation) {
+  return ((rotation % 4) + 4) % 4;
+}
+
 }  // namespace
+
+const CMVFont* CPrnProcessor::FindJobFont(platform::UStringView face) const {
+  if (document_ == nullptr || face.empty()) return nullptr;
+  return document_->m_fonts.FindFont(face);
+}
+
+bool CPrnProcessor::IsResidentFace(platform::UStringView face) const {
+  const CMVFont* font = FindJobFont(face);
+  return font != nullptr && !font->IsOutlineFont();
+}
+
+PrnTextField CPrnProcessor::MakeTextField(const CDrawObj& object, platform::UStringView face, int size,
+                                          int ratio, int print_mode) const {
+  PrnTextField field;
+  field.rotation = QuarterTurns(object.m_rotation);
+  const CMVFont* font = FindJobFont(face);
+  if (font != nullptr && !font->IsOutlineFont()) {
+    field.font_code = WideToAnsiCString(font->m_fontId);
+    font->GetDeviceCellSize(ratio, size, FontResolution{format.dpix, format.dpiy}, field.cell_width,
+                            field.cell_height);
+  }
+  field.variation = object.m_variationClass == 1 && print_mode == 1 ? 1 : 0;
+  field.serial_increment = SerialIncrementOf(object);
+  return field;
+}
+
+int CPrnProcessor::SerialIncrementOf(const CDrawObj& object) const {
+  if (object.m_variables.empty() || object.m_variables[0] == nullptr) return 1;
+  const CVariable& variable = *object.m_variables[0];
+  // The counter steps once per printed row: the step of every label column
+  // of the row (the printer repeats each value by the row's copies itself).
+  if (document_ != nullptr && document_->m_currentLayer != nullptr)
+    return variable.GetPrinterSerialIncrement(*document_->m_currentLayer, 1);
+  return variable.m_serialstep;
+}
 
 int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
   int c = variation;
   if (object.m_kind == CDrawObj::kText) {
     const CDrawText& text = static_cast<CDrawText&>(object);
-    // Printer-resident text fields are not written by this system's
-    // languages yet, so every text goes out as its rendered graphic (the
-    // printed result is the same, drawn by the engine).
-    object.m_outputMode = 1;
+    // Text in one of the printer's own fonts is a printer command; any
+    // other face is drawn by the engine and sent as a graphic.
+    object.m_outputMode = IsResidentFace(text.m_facename) ? 0 : 1;
     if (text.m_type != 1 && c == 1) c = 2;
     return c;
   }
   CDrawBarcode& barcode = static_cast<CDrawBarcode&>(object);
   const int btype = barcode.m_btype;
   const bool native = QueryCapability(2, barcode.GetEffectiveType()) != 0;
-  // No printer-resident face is chosen for the human-readable line here
-  // (see the text above), so a line the printer does not draw itself under
-  // its own barcode goes out as a graphic.
+  const CMVFont* font = FindJobFont(barcode.m_facename);
+  const bool resident = font != nullptr && !font->IsOutlineFont();
   switch (barcode.m_readable) {
     case 0:
+      if (native) {
+        object.m_outputMode = 0;
+      } else if (btype == 10) {
+        object.m_outputMode = 1;
+      } else {
+        object.m_outputMode = resident ? 3 : 1;
+      }
+      break;
     case 1:
       object.m_outputMode = native ? 0 : 1;
       break;
     case 2:
     case 3:
-      object.m_outputMode = native ? 2 : 1;
+      if (!resident) {
+        object.m_outputMode = native ? 2 : 1;
+      } else {
+        object.m_outputMode = native ? 0 : 3;
+      }
       break;
     default:
       break;
   }
   if (IsTwoDimensional(btype) && object.m_outputMode != 0) object.m_outputMode = 1;
   const int module = platform::MulDiv(barcode.m_barwidth, format.dpix, 100000);
-  // Wider modules than the printer draws: the whole symbol as a graphic
-  // (bars as graphic with a printer-font line needs a resident face).
-  if (module > QueryCapability(1, btype) && object.m_outputMode != 1) object.m_outputMode = 1;
-  if ((barcode.m_fontStyle & 4) != 0 || (object.m_style & CDrawObj::kStyleMirrorMask) != 0)
+  if (module > QueryCapability(1, btype)) {
+    // Wider modules than the printer draws: the bars become a graphic. Their
+    // human-readable line can stay printer text only in a resident face;
+    // otherwise the whole object is one graphic, so the line is not lost.
+    if (object.m_outputMode == 0) object.m_outputMode = barcode.m_readable == 1 || resident ? 3 : 1;
+    if (object.m_outputMode == 2) object.m_outputMode = 1;
+  }
+  if ((barcode.m_fontStyle & CDrawBarcode::kFontReverse) != 0 ||
+      (object.m_style & CDrawObj::kStyleMirrorMask) != 0)
     object.m_outputMode = 1;
   if (c == 1) {
     if (object.m_outputMode != 0) c = 2;
@@ -64,38 +126,99 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
   return c;
 }
 
+void CPrnProcessor::EmitRecalledGraphic(CPrinter& sink, const CDrawObj& object, const LabelRect& rect,
+                                        int placement, int column, int mode) {
+  LabelPoint p = GetAnchorPoint(rect, 0);
+  OffsetToColumn(p.x, p.y, placement);
+  const int key_column = object.m_variationClass != 0 && mode != 3 ? column : 0;
+  const std::string name = MakeGraphicName(object.m_id, key_column);
+  if (HasGraphic(name)) EmitGraphic(sink, p.x, p.y, name);
+}
+
+void CPrnProcessor::EmitPrinterText(CPrinter& sink, const LabelRect& rect, int placement,
+                                    const PrnTextField& field, const std::string& text, int mode) {
+  LabelPoint p = GetAnchorPoint(rect, field.rotation);
+  OffsetToColumn(p.x, p.y, placement);
+  EmitTextField(sink, p.x, p.y, field, text, mode);
+}
+
+void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label, int placement,
+                                   int mode) {
+  if (text.m_outputMode != 0) return;
+  const PrnTextField field = MakeTextField(text, text.m_facename, text.m_height, text.m_fontWidth, mode);
+  const LabelRect r = text.GetBoundsForDC(nullptr, &label);
+  if (text.m_type == CDrawText::kTypeArc) return;  // arcs need outline glyphs; never mode 0
+  if (text.m_type != CDrawText::kTypeLines) {
+    EmitPrinterText(sink, r, placement, field, text.GetLabelValueAnsi(&label), mode);
+    return;
+  }
+  CTextLineList lines;
+  text.LayoutLinesForLabel(lines, &label);
+  LabelRect line_rect;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const CTextLineData& line = lines[i];
+    const int s = PrnTextLineSpacing(text.m_spactype, line.height, text.m_spacing, format.dpiy);
+    line_rect = PrnTextLineRect(r, field.rotation, text.m_align, static_cast<int>(i), line.width, line.height,
+                                s, line_rect);
+    if (line.text.empty()) continue;
+    EmitPrinterText(sink, line_rect, placement, field, WideToAnsiCString(line.text), mode);
+  }
+}
+
 void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int column,
                                       int mode) {
+  const int placement = format.vertical_order ? format.Columns() - column - 1 : column;
+  if (object.m_kind == CDrawObj::kText) {
+    EmitTextObject(sink, static_cast<CDrawText&>(object), label, placement, mode);
+    return;
+  }
   if (object.m_kind != CDrawObj::kBarcode) return;
   CDrawBarcode& barcode = static_cast<CDrawBarcode&>(object);
-  if (object.m_outputMode != 0 && object.m_outputMode != 2) return;
+  const int output = object.m_outputMode;
+  if (output != 0 && output != 2 && output != 3) return;
   platform::Rect whole, bars, text;
   barcode.GetOutputLayout(nullptr, &label, whole, bars, text, 0);
-  if (object.m_outputMode == 2) {
-    // The human-readable line as the graphic downloaded for this label.
-    LabelPoint p = GetAnchorPoint(LabelRect{text.left, text.top, text.right, text.bottom}, 0);
-    OffsetToColumn(p.x, p.y, column);
-    const int key_column = object.m_variationClass != 0 && mode != 3 ? column : 0;
-    const std::string name = MakeGraphicName(object.m_id, key_column);
-    if (HasGraphic(name)) EmitGraphic(sink, p.x, p.y, name);
+  const int readable = barcode.m_readable;
+  const bool line_as_text =
+      (output == 0 && (readable == 2 || readable == 3 ||
+                       (readable == 0 && QueryCapability(9, 0) == 1 && !barcode.m_facename.empty()))) ||
+      (output == 3 && readable != 1 && readable >= 0 && readable <= 3);
+  if (output == 3) {
+    // The line in a resident font, the bars as this label's graphic.
+    if (line_as_text) {
+      const PrnTextField field =
+          MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
+      EmitPrinterText(sink, ToLabelRect(text), placement, field, barcode.GetHumanReadableAnsi(&label, 0),
+                      mode);
+    }
+    EmitRecalledGraphic(sink, object, ToLabelRect(bars), placement, column, mode);
+    return;
   }
-  const platform::Rect& from = barcode.m_readable == 0 && object.m_outputMode == 0 ? whole : bars;
-  LabelPoint p = GetAnchorPoint(LabelRect{from.left, from.top, from.right, from.bottom}, object.m_rotation);
-  OffsetToColumn(p.x, p.y, column);
+  if (output == 2 && (readable == 2 || readable == 3)) {
+    // The human-readable line as the graphic downloaded for this label.
+    EmitRecalledGraphic(sink, object, ToLabelRect(text), placement, column, mode);
+  }
+  const platform::Rect& from = readable == 0 && output == 0 ? whole : bars;
+  LabelPoint p = GetAnchorPoint(ToLabelRect(from), object.m_rotation);
+  OffsetToColumn(p.x, p.y, placement);
   PrnBarcodeField field;
   field.btype = barcode.m_btype;
-  field.rotation = ((object.m_rotation % 4) + 4) % 4;
+  field.rotation = QuarterTurns(object.m_rotation);
   field.module_width = barcode.m_barwidth;
   field.ratio = barcode.m_radio;
   field.bar_height = barcode.m_high;
   // The printer prints the line itself only when the object asks for it
-  // in this form; a line drawn as a graphic is not doubled.
-  field.readable = object.m_outputMode == 0 ? barcode.m_readable : 1;
+  // in this form; a line sent separately is not doubled.
+  field.readable = output == 0 ? readable : 1;
   field.gs1 = barcode.m_c128ean != 0;
   field.code_set = barcode.m_c128codeset;
   field.value = barcode.GetLabelValueAnsi(&label);
   field.variation = object.m_variationClass == 1 && mode == 1 ? 1 : 0;
-  if (!object.m_variables.empty() && object.m_variables[0] != nullptr)
-    field.serial_increment = object.m_variables[0]->m_serialstep;
+  field.serial_increment = SerialIncrementOf(object);
   EmitBarcode(sink, p.x, p.y, field, mode);
+  if (output == 0 && line_as_text) {
+    const PrnTextField line =
+        MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
+    EmitPrinterText(sink, ToLabelRect(text), placement, line, barcode.GetHumanReadableAnsi(&label, 0), mode);
+  }
 }

@@ -78,12 +78,7 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
     if ((kind == CDrawObj::kBarcode || kind == CDrawObj::kText) && object->GetLabelValue(&label).empty())
       continue;
     if (object->m_outputMode == 1) {
-      const LabelRect r = object->GetBoundsForDC(nullptr, &label);
-      LabelPoint p = GetAnchorPoint(r, 0);
-      OffsetToColumn(p.x, p.y, placement);
-      const int key_column = object->m_variationClass != 0 && mode != 3 ? column : 0;
-      const std::string name = MakeGraphicName(object->m_id, key_column);
-      if (HasGraphic(name)) EmitGraphic(sink, p.x, p.y, name);
+      EmitRecalledGraphic(sink, *object, object->GetBoundsForDC(nullptr, &label), placement, column, mode);
       continue;
     }
     switch (kind) {
@@ -105,7 +100,7 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
       }
       case CDrawObj::kBarcode:
       case CDrawObj::kText:
-        EmitContentObject(sink, *object, label, placement, mode);
+        EmitContentObject(sink, *object, label, column, mode);
         break;
       default:
         // RFID data and the objects that have no command of their own.

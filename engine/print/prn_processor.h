@@ -20,9 +20,12 @@
 #include "engine/print/prn_fields.h"
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/print/devmode.h"
+#include "platform/text/ustring.h"
 
+class CDrawText;
 class CLabelNo;
 class CMVDocument;
+class CMVFont;
 class CScriptEngine;
 
 // The document's formats as a job reads them: resolution, label and page
@@ -105,11 +108,38 @@ class CPrnProcessor {
   // around it, and each job object by its output mode through the emit
   // operations (printer commands, or the graphic downloaded for it).
   virtual void PrintLabelBody(CPrinter& sink, int label_number, int column, int print_mode);
-  // Emits the printer-drawn part of a barcode of a label (output modes 0
-  // and 2) in a placement column: the bars by the language's barcode
-  // command and, in mode 2, the human-readable line's graphic.
+  // Emits a barcode or text of a label in a label column (placed in the
+  // column the label order gives) by its output mode: printer-drawn bars
+  // and human-readable lines, text in the printer's resident fonts, and the
+  // graphics recalled for the parts that went out as graphics.
   virtual void EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int column,
                                  int print_mode);
+  // A text object in output mode 0: each non-empty line of a block at its
+  // own place, a single line as one field; arc text has no command.
+  void EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label, int placement, int print_mode);
+  // One printer-font text field at the anchor of a rectangle (dots) moved
+  // into a placement column.
+  void EmitPrinterText(CPrinter& sink, const LabelRect& rect, int placement, const PrnTextField& field,
+                       const std::string& text, int print_mode);
+  // Recalls the graphic downloaded for an object (or part of it) at the
+  // top-left corner of a rectangle (dots); nothing when the graphic is not
+  // in the printer.
+  void EmitRecalledGraphic(CPrinter& sink, const CDrawObj& object, const LabelRect& rect, int placement,
+                           int column, int print_mode);
+  // The printer font of a face for an object: the font id and cell (dots)
+  // at a size (hundredths of a point) and width ratio, the object's
+  // rotation and its counter settings. An empty font id when the face is
+  // not a resident font of the job's printer.
+  PrnTextField MakeTextField(const CDrawObj& object, platform::UStringView face, int size, int ratio,
+                             int print_mode) const;
+  // The face of the document's font catalogue; null when not listed or
+  // without a document.
+  const CMVFont* FindJobFont(platform::UStringView face) const;
+  // True when the face is one of the printer's resident fonts.
+  bool IsResidentFace(platform::UStringView face) const;
+  // The printer-side counter step of an object's first variable (1 without
+  // a variable).
+  int SerialIncrementOf(const CDrawObj& object) const;
 
   // The graphic names downloaded in this job and still valid.
   void RememberGraphic(const std::string& name) { downloaded_.insert(name); }

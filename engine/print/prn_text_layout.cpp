@@ -1,0 +1,88 @@
+// Line placement of printer-font text blocks.
+#include "engine/print/prn_text_layout.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/base/muldiv.h"
+
+namespace {
+
+int Clamp(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+int PrnTextLineSpacing(int spacing_type, int line_height, int fixed_spacing, int dpiy) {
+  switch (spacing_type) {
+    case 1:
+      return line_height / 2;
+    case 2:
+      return line_height;
+    case 3:
+      return platform::MulDiv(fixed_spacing, dpiy * 10, 25402);
+    default:
+      return 0;
+  }
+}
+
+LabelRect PrnTextLineRect(const LabelRect& o, int rotation, int align, int i, int w, int h, int s,
+                          const LabelRect& previous) {
+  LabelRect r = previous;
+  const int turn = ((rotation % 4) + 4) % 4;
+  // Along the line: rotations 0 and 2 run horizontally, 1 and 3 vertically.
+  // Rotations 1 and 2 read from the far edge, so "start" is there.
+  const bool horizontal = turn == 0 || turn == 2;
+  if (align >= 0 && align <= 3) {
+    const bool far_start = turn == 1 || turn == 2;
+    const bool at_end = align == 1;
+    if (horizontal) {
+      if (align >= 2) {
+        r.left = (o.right + o.left) / 2 - w / 2;
+        r.right = r.left + w;
+      } else if (at_end != far_start) {
+        r.right = o.right;
+        r.left = o.right - w;
+      } else {
+        r.left = o.left;
+        r.right = o.left + w;
+      }
+    } else {
+      if (align >= 2) {
+        r.top = (o.bottom + o.top) / 2 - w / 2;
+        r.bottom = r.top + w;
+      } else if (at_end != far_start) {
+        r.bottom = o.bottom;
+        r.top = o.bottom - w;
+      } else {
+        r.top = o.top;
+        r.bottom = o.top + w;
+      }
+    }
+  }
+  // Across the lines: each line steps one height plus the spacing away
+  // from the edge the rotation stacks from. Wide arithmetic, so that a
+  // damaged template's sizes cannot overflow.
+  const long long near = (static_cast<long long>(h) + s) * i;
+  const long long far = static_cast<long long>(i + 1LL) * h + static_cast<long long>(s) * i;
+  switch (turn) {
+    case 1:
+      r.left = Clamp(o.left + near);
+      r.right = Clamp(o.left + far);
+      break;
+    case 2:
+      r.top = Clamp(o.bottom - far);
+      r.bottom = Clamp(o.bottom - near);
+      break;
+    case 3:
+      r.left = Clamp(o.right - far);
+      r.right = Clamp(o.right - near);
+      break;
+    default:
+      r.top = Clamp(o.top + near);
+      r.bottom = Clamp(o.top + far);
+      break;
+  }
+  return r;
+}
