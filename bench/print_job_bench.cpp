@@ -1,8 +1,14 @@
-// A 10,000-label ZPL job (serial number, a printer-drawn Code 128 of the
-// serial, two text fields) printed into a memory sink, beside zint encoding
-// the same 10,000 Code 128 symbols in the same run. Counters: labels per
-// second of the job, symbols per second of zint, and the ratio job time /
-// zint time (the goal is below 3).
+// A 10,000-label ZPL job of the sample template (serial number, a
+// printer-drawn Code 128 of the serial, two text fields in the printer's
+// resident fonts) printed into a memory sink, beside zint encoding the same
+// 10,000 Code 128 symbols in the same run. Counters: labels per second of
+// the job, symbols per second of zint, and the ratio job time / zint time
+// (the goal is below 3).
+//
+// Two forms of the same template: as it stands the printer counts the
+// serial itself (one format for all labels); with the serial counting
+// printed labels ("serealreptype" 1) the engine computes and writes every
+// label's serial, barcode and texts, which is the per-label cost.
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -39,6 +45,10 @@ void BM_PrintJob(benchmark::State& state) {
     state.SkipWithError("the sample template cannot be opened");
     return;
   }
+  if (state.range(0) != 0) {
+    for (auto& variable : doc.m_variables)
+      if (variable->m_kind == CVariable::kSerial) variable->m_serealreptype = 1;
+  }
   using Clock = std::chrono::steady_clock;
   Clock::duration job{}, peer{};
   size_t bytes = 0;
@@ -64,8 +74,18 @@ void BM_PrintJob(benchmark::State& state) {
   state.counters["zint_per_s"] = peer_s > 0 ? kLabels / peer_s : 0;
   state.counters["ratio"] = peer_s > 0 ? job_s / peer_s : 0;
   state.counters["job_bytes"] = static_cast<double>(bytes);
+  state.counters["print_mode"] = doc.m_processor ? doc.m_processor->print_mode : -1;
 }
 
 }  // namespace
 
-BENCHMARK(BM_PrintJob)->Name("PrintJob/10000labels")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintJob)
+    ->Name("PrintJob/10000labels/printer_counted")
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintJob)
+    ->Name("PrintJob/10000labels/engine_counted")
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);

@@ -57,7 +57,7 @@ namespace {
 
 int IndexIn(const std::vector<std::unique_ptr<CMVFont>>& list, platform::UStringView name) {
   for (size_t i = 0; i < list.size(); ++i)
-    if (list[i]->GetFaceName() == name) return static_cast<int>(i);
+    if (list[i]->HasFaceName(name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -97,6 +97,12 @@ platform::UString CMVFont::GetFaceName() const {
   return {};
 }
 
+bool CMVFont::HasFaceName(platform::UStringView name) const {
+  if (m_fontKind == 0 || m_fontKind == 2) return m_logFont.faceName == name;
+  if (m_fontKind == 1) return m_displayName == name;
+  return name.empty();
+}
+
 int CMVFont::SnapDeviceFontSize(int v, const FontResolution& res) const {
   switch (m_scaleKind) {
     case 1:

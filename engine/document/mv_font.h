@@ -46,6 +46,8 @@ class CMVFont {
   // The name lookups compare: the logical font's face for outline faces,
   // the display name for printer-resident fonts, else empty.
   platform::UString GetFaceName() const;
+  // True when GetFaceName equals name (without copying the name).
+  bool HasFaceName(platform::UStringView name) const;
   // True for TrueType (kind 0) and OpenType (kind 2) faces.
   bool IsOutlineFont() const { return m_fontKind == 0 || m_fontKind == 2; }
 

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -27,6 +28,37 @@ class Iconv {
   iconv_t cd_;
 };
 
+// True when the code page writes the 128 ASCII characters as the same
+// single bytes (every code page used for label printers but a few EBCDIC
+// and UTF-16 ones). The answer for the last code page asked is kept per
+// thread, since the probe opens a conversion.
+bool KeepsAscii(const std::string& code_page) {
+  thread_local std::string cached_name;
+  thread_local bool cached_answer = false;
+  if (!cached_name.empty() && cached_name == code_page) return cached_answer;
+  bool same = false;
+  Iconv cd(code_page.c_str(), "UTF-16LE");
+  if (cd.ok()) {
+    unsigned char raw[256];
+    for (int c = 0; c < 128; ++c) {
+      raw[2 * c] = static_cast<unsigned char>(c);
+      raw[2 * c + 1] = 0;
+    }
+    char buf[512];
+    char* in = reinterpret_cast<char*>(raw);
+    size_t in_left = sizeof raw;
+    char* o = buf;
+    size_t out_left = sizeof buf;
+    const size_t r = iconv(cd.get(), &in, &in_left, &o, &out_left);
+    if (r != static_cast<size_t>(-1) && in_left == 0) iconv(cd.get(), nullptr, nullptr, &o, &out_left);
+    same = r != static_cast<size_t>(-1) && in_left == 0 && o - buf == 128;
+    for (int c = 0; same && c < 128; ++c) same = static_cast<unsigned char>(buf[c]) == c;
+  }
+  cached_name = code_page;
+  cached_answer = same;
+  return same;
+}
+
 }  // namespace
 
 std::string AnsiCodePage() {
@@ -45,6 +77,13 @@ bool SetAnsiCodePage(const std::string& name) {
 std::string WideToCodePage(UStringView text, const std::string& code_page) {
   std::string out;
   if (text.empty()) return out;
+  // Plain ASCII text (most printer data) needs no conversion in the code
+  // pages that keep ASCII as it is.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }) && KeepsAscii(code_page)) {
+    out.resize(text.size());
+    std::transform(text.begin(), text.end(), out.begin(), [](char16_t c) { return static_cast<char>(c); });
+    return out;
+  }
   Iconv cd(code_page.c_str(), "UTF-16LE");
   if (!cd.ok()) return out;
   // Characters are converted one code point at a time so that a character
@@ -115,8 +154,12 @@ UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
   return out;
 }
 
-std::string WideToAnsi(UStringView text) { return WideToCodePage(text, AnsiCodePage()); }
+std::string WideToAnsi(UStringView text) {
+  return WideToCodePage(text, AnsiCodePage());
+}
 
-UString AnsiToWide(std::string_view bytes) { return CodePageToWide(bytes, AnsiCodePage()); }
+UString AnsiToWide(std::string_view bytes) {
+  return CodePageToWide(bytes, AnsiCodePage());
+}
 
 }  // namespace platform
