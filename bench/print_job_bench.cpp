@@ -1,9 +1,10 @@
-// A 10,000-label ZPL job of the sample template (serial number, a
-// printer-drawn Code 128 of the serial, two text fields in the printer's
-// resident fonts) printed into a memory sink, beside zint encoding the same
-// 10,000 Code 128 symbols in the same run. Counters: labels per second of
-// the job, symbols per second of zint, and the ratio job time / zint time
-// (the goal is below 3).
+// A 10,000-label ZPL job (serial number, a printer-drawn Code 128 of the
+// serial, two text fields in the printer's resident fonts: the example
+// program's sample with its texts and barcode line set in Zebra fonts, as
+// bench/templates/print_job.mvdx) printed into a memory sink, beside zint
+// encoding the same 10,000 Code 128 symbols in the same run. Counters:
+// labels per second of the job, symbols per second of zint, and the ratio
+// job time / zint time (the goal is below 3).
 //
 // Two forms of the same template: as it stands the printer counts the
 // serial itself (one format for all labels); with the serial counting
@@ -41,8 +42,8 @@ void ZintSerials() {
 void BM_PrintJob(benchmark::State& state) {
   GetGlobalInfo().Init();
   CMVDocument doc;
-  if (!doc.Open(platform::FromUtf8(KVZ_SAMPLE_TEMPLATE))) {
-    state.SkipWithError("the sample template cannot be opened");
+  if (!doc.Open(platform::FromUtf8(KVZ_PRINT_JOB_TEMPLATE))) {
+    state.SkipWithError("the job template cannot be opened");
     return;
   }
   if (state.range(0) != 0) {
