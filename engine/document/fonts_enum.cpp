@@ -30,6 +30,7 @@ void CFontsEnum::AddSystemFont(const platform::EnumeratedFace& face) {
   auto font = std::make_unique<CMVFont>(face);
   font->m_fontKind = (face.metrics.ntmFlags & (platform::kNtmPsOpenType | platform::kNtmTtOpenType)) ? 2 : 0;
   m_fontList.push_back(std::move(font));
+  IndexFont(m_fontList.size() - 1);
 }
 
 void CFontsEnum::ReadInstalledFaces() {
@@ -46,7 +47,12 @@ void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family,
     if (blank != platform::UString::npos && blank > 0) name = platform::UString(family) + name.substr(blank);
   }
   auto font = std::make_unique<CMVFont>(row, std::move(name));
-  (driverFlag ? m_driverFontList : m_fontList).push_back(std::move(font));
+  if (driverFlag) {
+    m_driverFontList.push_back(std::move(font));
+  } else {
+    m_fontList.push_back(std::move(font));
+    IndexFont(m_fontList.size() - 1);
+  }
 }
 
 void CFontsEnum::AddPrinterFonts(int language, int dpiX, const char16_t* family, std::uint8_t driverFlag) {
@@ -63,7 +69,24 @@ int IndexIn(const std::vector<std::unique_ptr<CMVFont>>& list, platform::UString
 
 }  // namespace
 
+void CFontsEnum::IndexFont(std::size_t i) {
+  m_fontIndex.emplace(m_fontList[i]->GetFaceName(), static_cast<int>(i));
+}
+
+void CFontsEnum::RebuildFontIndex() {
+  m_fontIndex.clear();
+  for (std::size_t i = 0; i < m_fontList.size(); ++i) IndexFont(i);
+}
+
 int CFontsEnum::FindFontIndex(platform::UStringView name) const {
+  auto it = m_fontIndex.find(name);
+  if (it == m_fontIndex.end()) return -1;
+  const int index = it->second;
+  // The entries' names are public fields; one renamed since it was listed
+  // is found the slow way.
+  if (index < static_cast<int>(m_fontList.size()) &&
+      m_fontList[static_cast<std::size_t>(index)]->HasFaceName(name))
+    return index;
   return IndexIn(m_fontList, name);
 }
 int CFontsEnum::FindDriverFontIndex(platform::UStringView name) const {
@@ -77,11 +100,13 @@ CMVFont* CFontsEnum::FindFont(platform::UStringView name) const {
 
 void CFontsEnum::RemoveAllFonts() {
   m_fontList.clear();
+  m_fontIndex.clear();
   m_driverFontList.clear();
 }
 
 void CFontsEnum::RemovePrinterFonts() {
   std::erase_if(m_fontList, [](const std::unique_ptr<CMVFont>& f) { return !f->IsOutlineFont(); });
+  RebuildFontIndex();
   m_driverFontList.clear();
 }
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/document/mv_font.h"
@@ -68,7 +70,24 @@ class CFontsEnum {
   CMVDocument* m_document = nullptr;
 
  private:
+  // Hashes a face name for lookups by view.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(platform::UStringView name) const {
+      return std::hash<platform::UStringView>{}(name);
+    }
+  };
+  // Notes the font list's entry i in the name index unless its name is
+  // already there (lookups find the first entry of a name).
+  void IndexFont(std::size_t i);
+  // Rebuilds the name index after entries were removed.
+  void RebuildFontIndex();
+
   std::vector<std::unique_ptr<CMVFont>> m_fontList;
+  // Face name to the index of its first entry in the font list: a
+  // catalogue holds hundreds of installed faces and every text measured or
+  // printed looks its face up.
+  std::unordered_map<platform::UString, int, NameHash, std::equal_to<>> m_fontIndex;
   std::vector<std::unique_ptr<CMVFont>> m_driverFontList;
   std::function<FontResolution()> m_resolutionSource;
 };
