@@ -37,7 +37,7 @@ constexpr int kFirstSerial = 98;
 constexpr double kLabelWidthMm = 100;
 constexpr double kLabelHeightMm = 70;
 // The objects of the fixture, in layer order: one field each on a label.
-constexpr int kFieldsPerLabel = 13;
+constexpr int kFieldsPerLabel = 14;
 
 // 0.01 mm to printer dots.
 int Dots(int hundredths) {
@@ -186,7 +186,7 @@ TEST(ZplFixtureSet, HundredTwentyLabelsCountTheSerialAcrossDigitCounts) {
     if (piece.kind == kvztest::ZplPiece::kDownload && formats >= 1) ++downloads_before[formats - 1];
   }
   EXPECT_EQ(downloads_before[kLabels], 0);
-  EXPECT_EQ(downloads_before[0], 7);
+  EXPECT_EQ(downloads_before[0], 8);
   for (int i = 0; i < kLabels; ++i) {
     SCOPED_TRACE("label " + std::to_string(i));
     const std::string& format = labels[static_cast<size_t>(i)];
@@ -248,24 +248,30 @@ TEST(ZplFixtureSet, GraphicsLinesAndBoxesInkWhereTheirObjectsAre) {
   // along the reading direction (texts: glyphs leave side bearings and the
   // descent free).
   enum Fit { kFills, kInsideAcross, kInsideAlong, kInside };
+  // Where a turned text's baseline lies: the half of its ink next to the
+  // baseline holds more ink than the other (these texts are mostly lower
+  // case, without descenders), so it shows which way the text is turned.
+  enum Baseline { kAnySide, kBelow, kRightSide, kAbove, kLeftSide };
   struct Case {
     const char* name;
     Fit fit;
+    Baseline baseline;
   } cases[] = {
-      {"Frame", kFills},
-      {"Rule", kFills},
-      {"Divider", kFills},
-      {"ArialText", kInsideAcross},
-      {"SongText", kInsideAcross},
-      {"TimesText", kInsideAlong},
-      {"ArialLeft", kInsideAlong},
-      {"SerialQr", kFills},
-      {"Mark", kFills},
+      {"Frame", kFills, kAnySide},
+      {"Rule", kFills, kAnySide},
+      {"Divider", kFills, kAnySide},
+      {"ArialText", kInsideAcross, kBelow},
+      {"SongText", kInsideAcross, kAnySide},
+      {"TimesText", kInsideAlong, kRightSide},
+      {"ArialLeft", kInsideAlong, kLeftSide},
+      {"SerialQr", kFills, kAnySide},
+      {"Mark", kFills, kAnySide},
       // A printer-resident face: printed as a graphic until the printer's
       // own font commands are written, then drawn by the printer in its
       // font, whose cell differs from the installed face's; either way its
       // ink stays in its rectangle.
-      {"ResidentText", kInside},
+      {"ResidentText", kInside, kAnySide},
+      {"ArialInvert", kInsideAcross, kAbove},
   };
   constexpr int kTolerance = 2;  // dots
   for (const Case& c : cases) {
@@ -297,6 +303,20 @@ TEST(ZplFixtureSet, GraphicsLinesAndBoxesInkWhereTheirObjectsAre) {
         break;
       case kInside:
         break;
+    }
+    if (c.baseline != kAnySide) {
+      const bool across = c.baseline == kBelow || c.baseline == kAbove;
+      const int middle = across ? (ink.top + ink.bottom) / 2 : (ink.left + ink.right) / 2;
+      int before = 0, after = 0;  // ink above / left of the middle, and below / right of it
+      const kvztest::GreyImage& image = images[index[c.name]];
+      for (int y = ink.top; y < ink.bottom; ++y) {
+        for (int x = ink.left; x < ink.right; ++x) {
+          if (image.IsDark(x, y)) ++((across ? y : x) < middle ? before : after);
+        }
+      }
+      const bool after_heavier = c.baseline == kBelow || c.baseline == kRightSide;
+      EXPECT_GT(after_heavier ? after : before, (after_heavier ? before : after) * 6 / 5)
+          << "ink before the middle " << before << ", after it " << after;
     }
   }
   // The picture's dark quarter is its top-left one: it is neither turned
