@@ -160,6 +160,7 @@ std::multiset<std::string> TextsOf(const std::multimap<std::string, std::string>
 void ExpectLabelCodes(const kvztest::GreyImage& image, int serial, const std::string& product,
                       const std::string& ean12) {
   const auto codes = CodesOn(image);
+  EXPECT_EQ(codes.size(), 4u);  // and nothing else read as a symbol
   const std::string number = std::to_string(serial);
   EXPECT_EQ(TextsOf(codes, "Code128"), (std::multiset<std::string>{number, product}));
   EXPECT_EQ(TextsOf(codes, "QRCode"), (std::multiset<std::string>{number}));
