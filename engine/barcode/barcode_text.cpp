@@ -27,10 +27,17 @@ constexpr double kMaxEmPixels = 8192;
 // and drawn straight through a device context clipped to the image.
 constexpr double kMaxCachedEmPixels = 256;
 
+// Sizes refused before a font is made: any cell height or average width
+// this large is far past kMaxEmPixels in every face, and the font's metrics
+// are whole pixels that such sizes would overflow.
+constexpr int kMaxSpecPixels = 1 << 16;
+
 // The line's font for a size, or a null font when there is nothing to draw
 // (zero height, no font installed, a size past kMaxEmPixels).
 platform::Font LineFont(BarcodeFontSpec spec) {
-  if (spec.height == 0) return {};
+  if (spec.height == 0 || spec.height < -kMaxSpecPixels || spec.height > kMaxSpecPixels ||
+      spec.width < -kMaxSpecPixels || spec.width > kMaxSpecPixels)
+    return {};
   platform::LogFont lf;
   lf.height = spec.height;
   lf.width = spec.width;
