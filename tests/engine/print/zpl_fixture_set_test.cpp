@@ -177,17 +177,17 @@ TEST(ZplFixtureSet, HundredTwentyLabelsCountTheSerialAcrossDigitCounts) {
   const std::vector<std::string> labels = LabelFormats(pieces);
   ASSERT_EQ(labels.size(), static_cast<size_t>(kLabels));
 
-  // Every label is a format of its own with its own serial; the constant
-  // graphics are downloaded once before the first label, the QR Code of
-  // the serial again before every label.
-  std::vector<int> downloads_before(kLabels + 1, 0);
+  // Every label is a format of its own with its own serial. Each graphic
+  // a label recalls is downloaded before it: the constant ones once before
+  // the first label, the QR Code of the serial again before every label.
+  std::vector<std::vector<std::string>> downloads_before(kLabels + 1);
   int formats = 0;  // the header and the labels so far
   for (const kvztest::ZplPiece& piece : pieces) {
     if (piece.kind == kvztest::ZplPiece::kFormat) ++formats;
-    if (piece.kind == kvztest::ZplPiece::kDownload && formats >= 1) ++downloads_before[formats - 1];
+    if (piece.kind == kvztest::ZplPiece::kDownload && formats >= 1)
+      downloads_before[static_cast<size_t>(formats - 1)].push_back(kvztest::DownloadName(piece.text));
   }
-  EXPECT_EQ(downloads_before[kLabels], 0);
-  EXPECT_EQ(downloads_before[0], 8);
+  EXPECT_TRUE(downloads_before[kLabels].empty());
   for (int i = 0; i < kLabels; ++i) {
     SCOPED_TRACE("label " + std::to_string(i));
     const std::string& format = labels[static_cast<size_t>(i)];
@@ -196,11 +196,24 @@ TEST(ZplFixtureSet, HundredTwentyLabelsCountTheSerialAcrossDigitCounts) {
     EXPECT_EQ(format.compare(format.size() - quantity.size(), quantity.size(), quantity), 0) << format;
     const std::vector<std::string> fields = kvztest::ZplFields(format);
     ASSERT_EQ(fields.size(), static_cast<size_t>(kFieldsPerLabel));
-    // The serial's Code 128 is the eighth object of the template.
+    // The serial's Code 128 is the eighth object of the template, its QR
+    // Code the ninth.
     EXPECT_NE(fields[7].find("^BCN,"), std::string::npos) << fields[7];
     EXPECT_EQ(Code128FieldText(fields[7]), std::to_string(kFirstSerial + i));
-    if (i > 0) {
-      EXPECT_EQ(downloads_before[static_cast<size_t>(i)], 1);
+    const size_t xg = fields[8].find("^XG");
+    ASSERT_NE(xg, std::string::npos) << fields[8];
+    const std::string qr = fields[8].substr(xg + 3);
+    std::set<std::string> recalled;
+    for (const std::string& field : fields) {
+      const size_t at = field.find("^XG");
+      if (at != std::string::npos) recalled.insert(field.substr(at + 3));
+    }
+    const std::vector<std::string>& downloaded = downloads_before[static_cast<size_t>(i)];
+    if (i == 0) {
+      EXPECT_EQ(std::set<std::string>(downloaded.begin(), downloaded.end()), recalled);
+      EXPECT_EQ(downloaded.size(), recalled.size());
+    } else {
+      EXPECT_EQ(downloaded, std::vector<std::string>{qr});
     }
   }
 
