@@ -35,6 +35,20 @@ bool IsPrinterInputVariable(const CVariable& v) {
   return v.m_kind == CVariable::kKeyboard || (v.m_kind == CVariable::kSerial && v.m_serealsrc == 1);
 }
 
+// True when a serial's values change their length over the labels of a
+// run. A printer counts a serial field within the digits of its start
+// value (the field keeps its width, so 99 steps on to 00), while the
+// serial's own values grow (99, 100): such a run cannot leave the counting
+// to the printer.
+bool SerialChangesWidth(CVariable& v, const CPageFormat& page) {
+  if (page.m_total <= 1) return false;
+  const long long copies = std::max(page.m_copy, 1);
+  const CLabelNo first(0, 0, 0);
+  const CLabelNo last(static_cast<int>(std::min<long long>((page.m_total - 1LL) * copies, INT32_MAX)),
+                      page.m_total - 1, 0);
+  return v.GetPrintValue(&first, nullptr).size() != v.GetPrintValue(&last, nullptr).size();
+}
+
 }  // namespace
 
 UString CDrawObj::GetDisplayText(int /*unused*/) {
@@ -73,7 +87,7 @@ UString CDrawObj::ApplyTemplate(UStringView pattern, UStringView value) const {
 int CDrawObj::GetValueVariation() {
   int result = 0;
   for (std::size_t index = 0; index < m_variables.size(); ++index) {
-    const CVariable& v = *m_variables[index];
+    CVariable& v = *m_variables[index];
     if (v.m_kind == CVariable::kSerial) {
       if (v.m_serealreptype == 1) {
         result = 4;
@@ -92,6 +106,7 @@ int CDrawObj::GetValueVariation() {
             result = 1;
           }
         }
+        if (result == 1 && SerialChangesWidth(v, PageOf(*this))) result = 2;
       } else {
         result = 2;
       }

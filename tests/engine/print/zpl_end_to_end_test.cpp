@@ -5,8 +5,7 @@
 // name. Skipped where Node.js or the renderer is not installed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -15,34 +14,8 @@
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
 #include "tests/support/test_env.h"
+#include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
-
-namespace {
-
-// The job with every graphic name of "~DG" and "^XG" given the default
-// device and extension.
-std::string WithGraphicDefaults(const std::string& job) {
-  std::string out;
-  size_t at = 0;
-  while (at < job.size()) {
-    const size_t dg = job.find("~DG", at);
-    const size_t xg = job.find("^XG", at);
-    const size_t next = std::min(dg, xg);
-    if (next == std::string::npos) {
-      out += job.substr(at);
-      break;
-    }
-    out += job.substr(at, next + 3 - at);
-    size_t end = next + 3;
-    while (end < job.size() && std::isalnum(static_cast<unsigned char>(job[end]))) ++end;
-    out += "R:" + job.substr(next + 3, end - next - 3) + ".GRF";
-    at = end;
-  }
-  out.erase(std::remove(out.begin(), out.end(), '\x0F'), out.end());
-  return out;
-}
-
-}  // namespace
 
 TEST(ZplEndToEnd, EveryLabelCarriesItsSerialAndTheTypedValue) {
   std::string why;
@@ -58,13 +31,9 @@ TEST(ZplEndToEnd, EveryLabelCarriesItsSerialAndTheTypedValue) {
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
 
-  // A printer stores "~DGGRAPHIC1" as R:GRAPHIC1.GRF and finds it again for
-  // "^XGGRAPHIC1" by the same defaults; the renderer matches names only as
-  // written, so the test spells the defaults out for it. The renderer also
-  // reads the field prefix byte into the last parameter of the field
-  // before it (a graphic name that is then never found), so the prefix
-  // bytes are left out of what it renders.
-  const std::string rendered = WithGraphicDefaults(job);
+  // The renderer needs the graphic name defaults spelled out and no field
+  // prefix bytes (see ForZplRenderer).
+  const std::string rendered = kvztest::ForZplRenderer(job);
   const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(rendered, 80, 50, 8);
   ASSERT_EQ(images.size(), static_cast<size_t>(kLabels));
 

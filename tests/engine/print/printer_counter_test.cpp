@@ -1,0 +1,90 @@
+// A serial number drawn by the printer as a printer-drawn barcode is counted
+// by the printer itself ("^SN") only while its values keep their length: a
+// ZPL printer counts within the digits of the start value, so a run from 98
+// would print 00 after 99. Runs that cross to another number of digits
+// write every label's own value instead, and read back right.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/data/variable.h"
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+#include "engine/print/printer.h"
+#include "tests/support/test_env.h"
+#include "tests/support/zpl_job.h"
+#include "tests/support/zpl_render.h"
+
+namespace {
+
+// Prints the counter template with another start value; the job's bytes.
+std::string PrintCounter(const std::u16string& start, int labels) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  EXPECT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/golden_counter.mvdx"))));
+  for (const auto& variable : doc.m_variables) {
+    if (variable->m_kind == CVariable::kSerial) variable->m_data = start;
+  }
+  doc.m_pageFormat.m_total = labels;
+  std::remove(CPrinter::OutputFilePath().c_str());
+  EXPECT_EQ(doc.Print(u"file"), 0);
+  return kvztest::ReadFileBytes(CPrinter::OutputFilePath());
+}
+
+std::vector<std::string> LabelFormats(const std::string& job) {
+  std::vector<std::string> labels;
+  for (const kvztest::ZplPiece& piece : kvztest::SplitZplJob(job)) {
+    if (piece.kind == kvztest::ZplPiece::kFormat) labels.push_back(piece.text);
+  }
+  if (!labels.empty()) labels.erase(labels.begin());  // the job header
+  return labels;
+}
+
+}  // namespace
+
+TEST(PrinterCounter, CountsOnThePrinterOnlyWhileTheWidthHolds) {
+  struct Case {
+    std::u16string start;
+    int labels;
+    // The printer's counter field of the one format, or empty when every
+    // label is written with its own value.
+    std::string counter;
+    std::vector<std::string> values;
+  } cases[] = {
+      {u"120", 5, "^SN>:120,1,Y^FS^PQ5,0,1,Y", {}},
+      {u"0098", 5, "^SN>;0098,1,Y^FS^PQ5,0,1,Y", {}},
+      {u"98", 1, "^SN>:98,1,Y^FS^PQ1,0,1,Y", {}},
+      {u"98", 4, "", {">:98", ">:99", ">:100", ">:101"}},
+      {u"997", 4, "", {">:997", ">:998", ">:999", ">;1000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.start) + " x " + std::to_string(c.labels));
+    const std::vector<std::string> labels = LabelFormats(PrintCounter(c.start, c.labels));
+    if (!c.counter.empty()) {
+      ASSERT_EQ(labels.size(), 1u);
+      EXPECT_NE(labels[0].find(c.counter), std::string::npos) << labels[0];
+      continue;
+    }
+    ASSERT_EQ(labels.size(), c.values.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_EQ(labels[i].find("^SN"), std::string::npos) << labels[i];
+      EXPECT_NE(labels[i].find("^FD" + c.values[i] + "^FS^PQ1,0,1,Y"), std::string::npos) << labels[i];
+    }
+  }
+}
+
+TEST(PrinterCounter, ACrossingRunReadsBackLabelByLabel) {
+  std::string why;
+  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  const std::string job = PrintCounter(u"98", 4);
+  const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(kvztest::ForZplRenderer(job), 60, 40, 8);
+  ASSERT_EQ(images.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    std::vector<std::string> texts;
+    for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(images[static_cast<size_t>(i)]))
+      texts.push_back(code.format + " " + code.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Code128 " + std::to_string(98 + i)})) << i;
+  }
+}
