@@ -21,6 +21,7 @@
 #include "engine/print/prn_text_layout.h"
 #include "engine/print/zpl_printer.h"
 #include "tests/support/test_env.h"
+#include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
 
 namespace {
@@ -162,15 +163,6 @@ std::vector<TextField> TextFields(const std::string& job) {
     out.push_back(
         {std::stoi(m[1]), std::stoi(m[2]), m[3], m[4].str()[0], std::stoi(m[5]), std::stoi(m[6]), m[9]});
   }
-  return out;
-}
-
-// The job as the renderer takes it: graphic names with the printer's
-// default device and extension spelled out, field prefix bytes left out
-// (the renderer misreads them).
-std::string ForRenderer(const std::string& job) {
-  std::string out = std::regex_replace(job, std::regex("(~DG|\\^XG)([A-Z0-9]+)"), "$1R:$2.GRF");
-  out.erase(std::remove(out.begin(), out.end(), '\x0F'), out.end());
   return out;
 }
 
@@ -419,18 +411,11 @@ TEST_F(PrinterText, RenderedTextLandsInItsRectangle) {
                 Constant(1, kHello), ":1,1"));
   const std::string job = Print(1);
   ASSERT_FALSE(job.empty());
-  const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(ForRenderer(job), 50, 30, 8);
+  const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(kvztest::ForZplRenderer(job), 50, 30, 8);
   ASSERT_EQ(images.size(), 1u);
-  const kvztest::GreyImage& image = images[0];
-  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      if (!image.IsDark(x, y)) continue;
-      left = std::min(left, x), top = std::min(top, y);
-      right = std::max(right, x), bottom = std::max(bottom, y);
-    }
-  }
-  ASSERT_GE(right, 0) << "nothing printed";
+  const kvztest::InkBox ink = kvztest::FindInk(images[0]);
+  ASSERT_FALSE(ink.empty()) << "nothing printed";
+  const int left = ink.left, top = ink.top, right = ink.right - 1, bottom = ink.bottom - 1;
   const LabelRect r = Object(0).GetBoundsForDC(nullptr, nullptr);
   // The ink of the five characters stays inside the text's rectangle (the
   // printer's glyphs leave some of each cell empty) and fills most of it.
@@ -455,7 +440,7 @@ TEST_F(PrinterText, BarcodeWithGraphicBarsAndPrinterLineReadsBack) {
   const std::string job = Print(3);
   ASSERT_FALSE(job.empty());
   ASSERT_EQ(Object(0).m_outputMode, 3);
-  const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(ForRenderer(job), 100, 30, 8);
+  const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(kvztest::ForZplRenderer(job), 100, 30, 8);
   ASSERT_EQ(images.size(), 3u) << job;
   for (int label = 0; label < 3; ++label) {
     const std::vector<kvztest::FoundCode> codes = kvztest::DecodeAllCodes(images[static_cast<size_t>(label)]);
