@@ -123,6 +123,18 @@ void CMVDocument::SelectPrinterModel() {
   }
   CreatePrinterDriver();
   RefreshPrinterFonts();
+  // Every object fits itself to the new printer: sizes the printer's fonts
+  // offer, whole-dot modules, the face the printer prints under its own
+  // barcodes. The low style bits are cleared meanwhile, so that the fitting
+  // lays each object out as it prints, and then restored.
+  for (std::size_t index = 0; index < m_layers.size(); ++index) {
+    for (auto& object : m_layers[index]->m_objects) {
+      const int style = object->m_style;
+      object->m_style &= ~0xF;
+      object->FitToPrinter(static_cast<int>(index));
+      object->m_style = style;
+    }
+  }
 }
 
 void CMVDocument::RefreshPrinterFonts() {

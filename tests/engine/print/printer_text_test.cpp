@@ -20,6 +20,7 @@
 #include "engine/print/printer.h"
 #include "engine/print/prn_text_layout.h"
 #include "engine/print/zpl_printer.h"
+#include "platform/base/muldiv.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -451,4 +452,60 @@ TEST_F(PrinterText, BarcodeWithGraphicBarsAndPrinterLineReadsBack) {
   const std::vector<TextField> fields = TextFields(job);
   ASSERT_EQ(fields.size(), 3u) << job;
   EXPECT_EQ(fields[1].data, "11");
+}
+
+// ---- Printer fonts follow the printer ----
+
+TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
+  CGlobalInfo& info = GetGlobalInfo();
+  info.Init();
+  CMVPrn zpl;
+  zpl.name = u"Text Test ZPL 300";
+  zpl.language = 1;
+  zpl.xres = zpl.yres = 300;
+  zpl.family = u"Acme";
+  zpl.papers.emplace_back(u"Label", 1000, 700, 256);
+  CMVPrn office = zpl;
+  office.name = u"Text Test Office";
+  office.language = 0;
+  office.family.clear();
+  info.printers.printers.push_back(zpl);
+  info.printers.printers.push_back(office);
+
+  const std::string path = kvztest::MakeTempDir("pfonts") + "/t.mvdx";
+  ASSERT_TRUE(kvztest::WriteFileBytes(
+      path, Template(Text(1, R"(left="200" top="200" right="3000" bottom="700")", 1, "Acme Font C", 1000),
+                     Constant(1, kHello), ":1,1")));
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(path)));
+  // Read with the template's language: the fonts carry no family yet.
+  EXPECT_NE(doc.m_fonts.FindFont(u"Zebra Font C"), nullptr);
+  EXPECT_EQ(doc.m_fonts.FindFont(u"Acme Font C"), nullptr);
+
+  ASSERT_EQ(doc.SetPrinterName(u"Text Test ZPL 300"), 0);
+  // The printer's family names its fonts, with the 300 dpi cells.
+  EXPECT_EQ(doc.m_fonts.FindFont(u"Zebra Font C"), nullptr);
+  const CMVFont* ocr = doc.m_fonts.FindFont(u"Acme OCR A");
+  ASSERT_NE(ocr, nullptr);
+  EXPECT_EQ(ocr->m_cellHeight, 34);
+  EXPECT_EQ(ocr->m_cellWidth, 22);
+  // The text in one of them was fitted to a size the font has: 10 pt at 300
+  // dpi is 42 dots, snapped to two 18-dot cells.
+  auto& text = static_cast<CDrawText&>(*doc.m_currentLayer->m_objects.at(0));
+  const CMVFont* font = doc.m_fonts.FindFont(u"Acme Font C");
+  ASSERT_NE(font, nullptr);
+  int w = 0, h = 0;
+  font->GetDeviceCellSize(text.m_fontWidth, text.m_height, FontResolution{300, 300}, w, h);
+  EXPECT_EQ(h, 36);
+  EXPECT_EQ(platform::MulDiv(text.m_height, 300, 7200), 36);
+  doc.m_pageFormat.m_total = 1;
+  std::remove(CPrinter::OutputFilePath().c_str());
+  ASSERT_EQ(doc.Print(u"file"), 0);
+  const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
+  EXPECT_NE(job.find("^ACN,36,20^FDHELLO^FS"), std::string::npos) << job;
+
+  // A printer without a language has no resident fonts.
+  ASSERT_EQ(doc.SetPrinterName(u"Text Test Office"), 0);
+  EXPECT_EQ(doc.m_fonts.FindFont(u"Acme Font C"), nullptr);
+  EXPECT_FALSE(doc.m_fonts.Fonts().empty());  // the installed faces stay
 }
