@@ -6,10 +6,11 @@
 // labels per second of the job, symbols per second of zint, and the ratio
 // job time / zint time (the goal is below 3).
 //
-// Two forms of the same template: as it stands the printer counts the
-// serial itself (one format for all labels); with the serial counting
-// printed labels ("serealreptype" 1) the engine computes and writes every
-// label's serial, barcode and texts, which is the per-label cost.
+// Two forms of the same template: as it stands (its serial grows from
+// 1000 past 9999, so the printer cannot count it within the start value's
+// digits and every label is written with its own values), and with the
+// serial counting printed labels ("serealreptype" 1), which the engine
+// always computes label by label.
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -81,12 +82,12 @@ void BM_PrintJob(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PrintJob)
-    ->Name("PrintJob/10000labels/printer_counted")
+    ->Name("PrintJob/10000labels/template")
     ->Arg(0)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintJob)
-    ->Name("PrintJob/10000labels/engine_counted")
+    ->Name("PrintJob/10000labels/printed_label_serial")
     ->Arg(1)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
