@@ -70,8 +70,11 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
   if (object.m_kind == CDrawObj::kText) {
     const CDrawText& text = static_cast<CDrawText&>(object);
     // Text in one of the printer's own fonts is a printer command; any
-    // other face is drawn by the engine and sent as a graphic.
-    object.m_outputMode = IsResidentFace(text.m_facename) ? 0 : 1;
+    // other face is drawn by the engine and sent as a graphic. So is
+    // inverse text: a printer font field has no dark box of its own, and
+    // the text would print without it.
+    object.m_outputMode =
+        IsResidentFace(text.m_facename) && (text.m_fontStyle & CDrawText::kFontInverse) == 0 ? 0 : 1;
     if (text.m_type != 1 && c == 1) c = 2;
     return c;
   }

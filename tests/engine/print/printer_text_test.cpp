@@ -301,6 +301,17 @@ TEST_F(PrinterText, ResidentFaceIsPrinterTextOtherFacesAreGraphics) {
   EXPECT_EQ(job.find("~DGGRAPHIC2,"), std::string::npos) << job;
 }
 
+TEST_F(PrinterText, InverseTextInAResidentFaceIsAGraphic) {
+  std::string text = Text(1, R"(left="200" top="200" right="3000" bottom="700")", 1, "Zebra Font C", 1300);
+  text.replace(text.find("style=\"0\" charset"), 9, "style=\"4\"");
+  Open(Template(text, Constant(1, kHello), ":1,1"));
+  const std::string job = Print(1);
+  ASSERT_FALSE(job.empty());
+  EXPECT_EQ(Object(0).m_outputMode, 1);
+  EXPECT_TRUE(TextFields(job).empty()) << job;
+  EXPECT_NE(job.find("^XGGRAPHIC1"), std::string::npos) << job;
+}
+
 TEST_F(PrinterText, BlockLinesAreFieldsOfTheirOwn) {
   // Two lines with "spactype" 2 at rotation 0, and the same block turned a
   // quarter.
