@@ -419,26 +419,40 @@ TEST_F(PrinterText, BarcodeLinesByReadableAndFace) {
 TEST_F(PrinterText, RenderedTextLandsInItsRectangle) {
   std::string why;
   if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
-  Open(Template(Text(1, R"(left="500" top="600" right="4000" bottom="1200")", 1, "Zebra Font C", 1300),
-                Constant(1, kHello), ":1,1"));
-  const std::string job = Print(1);
-  ASSERT_FALSE(job.empty());
-  const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(kvztest::ForZplRenderer(job), 50, 30, 8);
-  ASSERT_EQ(images.size(), 1u);
-  const kvztest::InkBox ink = kvztest::FindInk(images[0]);
-  ASSERT_FALSE(ink.empty()) << "nothing printed";
-  const int left = ink.left, top = ink.top, right = ink.right - 1, bottom = ink.bottom - 1;
-  const LabelRect r = Object(0).GetBoundsForDC(nullptr, nullptr);
-  // The ink of the five characters stays inside the text's rectangle (the
-  // printer's glyphs leave some of each cell empty) and fills most of it.
-  EXPECT_GE(left, r.left);
-  EXPECT_GE(top, r.top);
-  // (The renderer's glyphs are its own; one dot beyond the cell is its
-  // rounding, not the placement.)
-  EXPECT_LE(right, r.right + 1);
-  EXPECT_LE(bottom, r.bottom + 1);
-  EXPECT_GT(right - left, (r.right - r.left) / 2);
-  EXPECT_GT(bottom - top, (r.bottom - r.top) / 2);
+  // A single line and a two-line block at every quarter turn.
+  for (int type : {1, 0}) {
+    for (const char* rotation : {"none", "right", "invert", "left"}) {
+      SCOPED_TRACE(std::string("type ") + std::to_string(type) + " rotation " + rotation);
+      Open(Template(Text(1, R"(left="1000" top="800" right="3500" bottom="2200")", type, "Zebra Font C", 1300,
+                         0, 0, rotation),
+                    Constant(1, type == 1 ? kHello : kTwoLines), ":1,1"));
+      const std::string job = Print(1);
+      ASSERT_FALSE(job.empty());
+      const std::vector<kvztest::GreyImage> images =
+          kvztest::RenderZpl(kvztest::ForZplRenderer(job), 50, 30, 8);
+      ASSERT_EQ(images.size(), 1u);
+      const kvztest::InkBox ink = kvztest::FindInk(images[0]);
+      ASSERT_FALSE(ink.empty()) << "nothing printed";
+      const LabelRect r = Object(0).GetBoundsForDC(nullptr, nullptr);
+      // The ink stays inside the text's rectangle and fills most of it: a
+      // line along and across, a block's two lines across. (The renderer's
+      // glyphs are its own: its characters stand up to the font's gap (4
+      // dots at this size) further along than the width the engine measures,
+      // which shows at the end a line is aligned to. The ink box's right
+      // and bottom are one past the ink.)
+      EXPECT_GE(ink.left, r.left - 1) << job;
+      EXPECT_GE(ink.top, r.top - 1) << job;
+      EXPECT_LE(ink.right, r.right + 4) << job;
+      EXPECT_LE(ink.bottom, r.bottom + 4) << job;
+      const bool sideways = std::string(rotation) == "right" || std::string(rotation) == "left";
+      if (type == 1 || sideways) {
+        EXPECT_GT(ink.right - ink.left, (r.right - r.left) / 2) << job;
+      }
+      if (type == 1 || !sideways) {
+        EXPECT_GT(ink.bottom - ink.top, (r.bottom - r.top) / 2) << job;
+      }
+    }
+  }
 }
 
 TEST_F(PrinterText, BarcodeWithGraphicBarsAndPrinterLineReadsBack) {
