@@ -37,28 +37,24 @@ LabelRect PrnTextLineRect(const LabelRect& o, int rotation, int align, int i, in
   if (align >= 0 && align <= 3) {
     const bool far_start = turn == 1 || turn == 2;
     const bool at_end = align == 1;
-    if (horizontal) {
-      if (align >= 2) {
-        r.left = (o.right + o.left) / 2 - w / 2;
-        r.right = r.left + w;
-      } else if (at_end != far_start) {
-        r.right = o.right;
-        r.left = o.right - w;
-      } else {
-        r.left = o.left;
-        r.right = o.left + w;
-      }
+    // The edges across which the line runs, and where its start lands
+    // (wide arithmetic, as below).
+    const long long low = horizontal ? o.left : o.top;
+    const long long high = horizontal ? o.right : o.bottom;
+    long long start = 0;
+    if (align >= 2) {
+      start = (high + low) / 2 - w / 2;
+    } else if (at_end != far_start) {
+      start = high - w;
     } else {
-      if (align >= 2) {
-        r.top = (o.bottom + o.top) / 2 - w / 2;
-        r.bottom = r.top + w;
-      } else if (at_end != far_start) {
-        r.bottom = o.bottom;
-        r.top = o.bottom - w;
-      } else {
-        r.top = o.top;
-        r.bottom = o.top + w;
-      }
+      start = low;
+    }
+    if (horizontal) {
+      r.left = Clamp(start);
+      r.right = Clamp(start + w);
+    } else {
+      r.top = Clamp(start);
+      r.bottom = Clamp(start + w);
     }
   }
   // Across the lines: each line steps one height plus the spacing away

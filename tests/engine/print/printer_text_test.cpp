@@ -208,6 +208,9 @@ TEST(PrinterTextLayout, LinePlacementByRotationAndAlignment) {
   // Absurd sizes from a damaged template saturate instead of overflowing.
   const LabelRect far = PrnTextLineRect(o, 0, 0, 1000000, 40, INT_MAX / 2, 0, none);
   EXPECT_EQ(far.bottom, INT_MAX);
+  const LabelRect edge{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX};
+  EXPECT_EQ(PrnTextLineRect(edge, 0, 2, 0, 40, 10, 0, none).right, INT_MAX);
+  EXPECT_EQ(PrnTextLineRect(edge, 1, 2, 0, 40, 10, 0, none).bottom, INT_MAX);
 }
 
 TEST(PrinterTextLayout, SpacingTypes) {
