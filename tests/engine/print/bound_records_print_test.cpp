@@ -139,6 +139,24 @@ TEST(BoundRecordsPrint, SameColumnRuleGroupsTheRecords) {
   EXPECT_EQ(copy, 0);
 }
 
+TEST(BoundRecordsPrint, TheQuantityIsCutToTheRecordsLeft) {
+  std::string data = "Code,Name,Qty\n";
+  for (int i = 1; i <= 12; ++i) data += "KV-" + std::to_string(i) + ",n" + std::to_string(i) + ",1\n";
+  // "total" 10 from record 9 of 12: the records 9 to 12, one label each.
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(BoundXml(DataFile(data), ""))));
+  doc.m_pageFormat.m_startrecord = 9;
+  std::remove(CPrinter::OutputFilePath().c_str());
+  ASSERT_EQ(doc.Print(u"file"), 0);
+  EXPECT_EQ(doc.m_pageFormat.m_total, 4);
+  const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
+  for (int i = 1; i <= 12; ++i) {
+    const std::string code = "KV-" + std::to_string(i) + "^FS";
+    EXPECT_EQ(job.find(code) != std::string::npos, i >= 9) << code << "\n" << job;
+  }
+}
+
 TEST(BoundRecordsPrint, QuantitiesFromTheDataAreChecked) {
   // A negative or non-numeric quantity prints no label for its record.
   Prepared odd(BoundXml(DataFile("h\nA,a,-3\nB,b,abc\nC,c,2\nD,d,99999999999\n")));
