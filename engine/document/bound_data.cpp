@@ -97,11 +97,30 @@ void LoadSheetRecords(CMVDocument& doc) {
   throw BoundDataError();
 }
 
-// Kind 0: an ODBC table. This engine opens no ODBC connection, which counts
-// as a connection that does not open: no data, no error.
+// Kind 0: an ODBC table, read whole as a snapshot. A connection that does
+// not open is no data and no error; a table that cannot be read is an error.
 void LoadOdbcRecords(CMVDocument& doc) {
-  const UString connect = ReduceOdbcConnect(doc.m_databaseFormat.m_odbcFile);
+  CDatabaseFormat& db = doc.m_databaseFormat;
+  const UString connect = ReduceOdbcConnect(db.m_odbcFile);
   if (connect.empty()) return;
+  const UString statement = OdbcTableStatement(db.m_table);
+  if (statement.empty()) {
+    // A name that cannot be bracketed safely: the table does not open. The
+    // connection is not even tried, so nothing of the name reaches it.
+    throw BoundDataError();
+  }
+  COdbcSnapshot& rows = doc.m_odbcRows;
+  const int read = rows.Read(connect, statement);
+  if (read == 1) return;
+  if (read != 0) throw BoundDataError();
+  doc.m_recordCount = rows.RowCount();
+  if (doc.m_recordCount > 0) ClampCurrentRecord(doc);
+  if (db.m_fields.empty()) {
+    for (int c = 0; c < rows.ColumnCount(); ++c) {
+      db.m_fields += platform::Format(u"%d\r%s\n", c, rows.ColumnName(c).c_str());
+    }
+  }
+  if (doc.m_recordCount > 0) doc.RefreshRecordVariables();
 }
 
 // Appends the objects of a variable to a list, each object once.
@@ -163,6 +182,20 @@ UString ReduceOdbcConnect(UStringView connect) {
   return out;
 }
 
+UString TrimOdbcNumber(UStringView text, int sqlType) {
+  UString value(text);
+  const bool numeric = sqlType == 2 || sqlType == 3 || sqlType == 6 || sqlType == 7 || sqlType == 8;
+  if (!numeric || value.find(u'.') == UString::npos) return value;
+  while (!value.empty() && value.back() == u'0') value.pop_back();
+  if (!value.empty() && value.back() == u'.') value.pop_back();
+  return value.empty() ? UString(u"0") : value;
+}
+
+UString OdbcTableStatement(UStringView table) {
+  if (table.find(u']') != UStringView::npos || table.find(u'\0') != UStringView::npos) return UString();
+  return u"Select * from [" + UString(table) + u"]";
+}
+
 void CMVDocument::LoadBoundData() {
   try {
     ReleaseBoundData();
@@ -189,13 +222,20 @@ void CMVDocument::LoadBoundData() {
 
 void CMVDocument::ReleaseBoundData() {
   std::vector<UString>().swap(m_textRows);
+  m_odbcRows.Clear();
   m_recordCount = -1;
   m_columnCount = 0;
 }
 
 UString CMVDocument::GetRecordFieldValue(int record, UStringView fieldName, int column) const {
-  (void)fieldName;  // text files are read by column index
   if (m_recordCount <= 0 || record < 1 || record > m_recordCount) return UString();
+  if (m_databaseFormat.m_type == 0) {
+    // A table's field is found by its name.
+    const int at = m_odbcRows.FindColumn(fieldName);
+    UString text;
+    if (at < 0 || !m_odbcRows.GetText(record - 1, at, text)) return UString();
+    return TrimOdbcNumber(text, m_odbcRows.ColumnType(at));
+  }
   if (m_databaseFormat.m_type != 1) return UString();
   const std::size_t index = static_cast<std::size_t>(record) - 1;
   if (index >= m_textRows.size()) return UString();

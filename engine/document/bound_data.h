@@ -36,3 +36,15 @@ platform::UString SplitRecordField(platform::UStringView line, int column, const
 // and "PWD=" entries, every entry ended by ";". A text without a "DSN="
 // value comes back unchanged.
 platform::UString ReduceOdbcConnect(platform::UStringView connect);
+
+// A field of an ODBC table as the record's value: for the numeric SQL types
+// (NUMERIC, DECIMAL, FLOAT, REAL, DOUBLE) a text with a "." loses its
+// trailing "0" characters and then a trailing "." ("12.500" is "12.5",
+// "3.000" is "3", and "0" when nothing is left); other texts as they are.
+platform::UString TrimOdbcNumber(platform::UStringView text, int sqlType);
+
+// The statement that reads an ODBC table: "Select * from [" table "]".
+// Empty (no statement) when the name holds "]" or a zero character, which
+// would end the bracketed name early and let the rest of the name be read
+// as statement text.
+platform::UString OdbcTableStatement(platform::UStringView table);

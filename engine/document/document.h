@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/odbc_snapshot.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
 #include "engine/document/database_format.h"
@@ -149,6 +150,8 @@ class CMVDocument {
   int m_columnCount = 0;
   // One raw line per record of a bound text file, in file order.
   std::vector<platform::UString> m_textRows;
+  // The rows of a bound ODBC table.
+  COdbcSnapshot m_odbcRows;
   int m_handle = 0;
   bool m_skipBoundData = false;
   platform::UString m_path;
