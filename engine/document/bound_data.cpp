@@ -53,6 +53,16 @@ bool RootExists(const UString& root) {
   return stat(platform::ToUtf8(root).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Opens a data file for reading when the path names a regular file. A
+// device or a pipe named by a template (/dev/zero, a FIFO) would never end
+// or never answer, so it counts as a file that cannot be opened.
+bool OpenDataFile(CTextDataFile& file, const UString& path) {
+  struct stat st {};
+  if (stat(platform::ToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  file.SetFileName(path);
+  return file.OpenRead();
+}
+
 // The current record brought into 1..record count (1 when outside).
 void ClampCurrentRecord(CMVDocument& doc) {
   int& current = doc.m_pageFormat.m_startrecord;
@@ -65,13 +75,11 @@ void LoadTextRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   if (db.m_textFile.empty()) return;
   CTextDataFile file;
-  file.SetFileName(db.m_textFile);
-  if (!file.OpenRead()) {
+  if (!OpenDataFile(file, db.m_textFile)) {
     // The file may have moved together with the template: look for it
     // under its name in the template's folder.
     const UString resolved = doc.ResolveRelativePath(GetFileNamePart(db.m_textFile));
-    file.SetFileName(resolved);
-    if (!file.OpenRead()) throw BoundDataError();
+    if (!OpenDataFile(file, resolved)) throw BoundDataError();
     db.m_textFile = resolved;
   }
   UString line;

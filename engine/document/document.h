@@ -109,8 +109,9 @@ class CMVDocument {
   void LoadBoundData();
   // Drops the records: record count -1, column count 0.
   void ReleaseBoundData();
-  // The text of one field of record `record` (from 1), by column index
-  // (from 0) for text files; empty when there is no such record or field.
+  // The text of one field of record `record` (from 1): of a text file by
+  // column index (from 0), of an ODBC table by field name (numbers without
+  // trailing zeros); empty when there is no such record or field.
   platform::UString GetRecordFieldValue(int record, platform::UStringView fieldName, int column) const;
   // Stores the current record's values in the record-bound variables (data
   // fields, serials that start from a field) and refreshes their objects,

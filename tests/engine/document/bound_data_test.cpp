@@ -7,6 +7,7 @@
 #include "engine/document/bound_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -184,6 +185,16 @@ TEST(BoundData, DamagedOrMissingFilesNeverBreakTheDocument) {
   CMVDocument folder;
   ASSERT_TRUE(folder.LoadFromXmlText(platform::FromUtf8(TemplateText(kvztest::MakeTempDir("dir"), "0|0|0"))));
   EXPECT_EQ(folder.m_recordCount, -2);
+
+  // A device that never ends and a pipe that never answers are no data
+  // files.
+  const std::string fifo = kvztest::MakeTempDir("fifo") + "/pipe.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& device : {std::string("/dev/zero"), fifo}) {
+    CMVDocument endless;
+    ASSERT_TRUE(endless.LoadFromXmlText(platform::FromUtf8(TemplateText(device, "0|0|0"))));
+    EXPECT_EQ(endless.m_recordCount, -2) << device;
+  }
 
   // Binary junk with zero bytes: lines are read up to their first zero.
   std::string junk;
