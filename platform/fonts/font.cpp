@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -67,13 +68,25 @@ char32_t CodePointAt(std::u16string_view text, size_t i, int& units) {
   return c;
 }
 
+// Rounds to the nearest int, saturating: absurd font sizes from a template
+// give huge metrics, never an overflow.
 int RoundToInt(double v) {
+  if (!(v > static_cast<double>(INT_MIN))) return INT_MIN;
+  if (!(v < static_cast<double>(INT_MAX))) return INT_MAX;
   return static_cast<int>(std::lround(v));
 }
 
 }  // namespace
 
 Font Font::Create(const LogFont& lf) {
+  // Sizes beyond any printable label (a damaged template) make no font:
+  // FreeType refuses sizes of 65535 pixels and more, and a scaled font that
+  // failed can leave the shared face in an error state that stops every
+  // later text from drawing. The em is held well below that limit.
+  constexpr int kMaxPixels = 65536;
+  constexpr double kMaxEm = 16384;
+  if (lf.height < -kMaxPixels || lf.height > kMaxPixels || lf.width < -kMaxPixels || lf.width > kMaxPixels)
+    return Font();
   int weight = lf.weight > 0 ? lf.weight : kFwNormal;
   const FaceInfo* face = FontLibrary::Instance().Match(lf.faceName, weight, lf.italic);
   if (!face) return Font();
@@ -91,21 +104,23 @@ Font Font::Create(const LogFont& lf) {
     // A positive height is the cell (ascent plus descent).
     int h = lf.height > 0 ? lf.height : 16;
     impl->em = h * upem / cell;
-    m.ascent = RoundToInt(face->winAscent * h / cell);
-    m.descent = h - m.ascent;
+    m.ascent = RoundToInt(face->winAscent * static_cast<double>(h) / cell);
+    m.descent = RoundToInt(static_cast<double>(h) - m.ascent);
   }
-  m.height = m.ascent + m.descent;
+  m.height = RoundToInt(static_cast<double>(m.ascent) + m.descent);
   m.internalLeading = std::max(0, m.height - RoundToInt(impl->em));
   int gap =
       face->hheaLineGap - ((face->winAscent + face->winDescent) - (face->hheaAscender - face->hheaDescender));
   m.externalLeading = std::max(0, RoundToInt(gap * impl->em / upem));
   double naturalAvg = face->avgCharWidth * impl->em / upem;
   if (lf.width != 0 && naturalAvg > 0) {
-    impl->xScale = std::abs(lf.width) / naturalAvg;
-    m.aveCharWidth = std::abs(lf.width);
+    const double width = std::abs(static_cast<double>(lf.width));
+    impl->xScale = width / naturalAvg;
+    m.aveCharWidth = RoundToInt(width);
   } else {
     m.aveCharWidth = RoundToInt(naturalAvg);
   }
+  if (impl->em > kMaxEm || impl->em * impl->xScale > kMaxEm) return Font();
   m.maxCharWidth = RoundToInt(face->maxAdvance * impl->em * impl->xScale / upem);
   m.weight = weight;
   m.italic = lf.italic;

@@ -3,6 +3,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <climits>
 #include <cmath>
 
 #include "platform/fonts/font.h"
@@ -126,6 +127,45 @@ Box InkBox(const Bitmap32& b, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) 
         ++box.count;
       }
   return box;
+}
+
+// Sizes read from a damaged template reach the font layer unchecked. Sizes
+// up to the limit give sound metrics without integer overflow (the sanitizer
+// build fails on one); larger ones make no font, and neither leaves the
+// shared face unable to draw the texts that follow.
+TEST(FontTest, ExtremeSizesNeverBreakLaterText) {
+  const int heights[] = {16000, -16000, 1, 0};
+  const int widths[] = {4000, -4000, 1, 0};
+  const int refused[] = {INT_MAX, INT_MIN, 2000000000, -65537, 40000};
+  for (int height : heights) {
+    for (int width : widths) {
+      LogFont lf = Face(u"Arial", height);
+      lf.width = width;
+      Font f = Font::Create(lf);
+      ASSERT_TRUE(static_cast<bool>(f)) << height << " " << width;
+      EXPECT_GT(f.Metrics().height, 0) << height << " " << width;
+      EXPECT_GE(f.TextExtent(u"Ag").cx, 0) << height << " " << width;
+    }
+    for (int bad : refused) {
+      LogFont lf = Face(u"Arial", bad);
+      lf.width = 0;
+      EXPECT_FALSE(static_cast<bool>(Font::Create(lf))) << bad;
+      lf = Face(u"Arial", height);
+      lf.width = bad;
+      EXPECT_FALSE(static_cast<bool>(Font::Create(lf))) << bad;
+    }
+  }
+  Font normal = Font::Create(Face(u"Arial", -40));
+  Bitmap32 bmp(200, 80);
+  bmp.Fill(Rgb(255, 255, 255));
+  {
+    DeviceContext dc(bmp);
+    dc.SelectFont(normal);
+    dc.SetBkMode(kTransparent);
+    dc.TextOut(10, 10, u"Ag");
+  }
+  EXPECT_GT(normal.TextExtent(u"Ag").cx, 0);
+  EXPECT_GT(InkBox(bmp).count, 100);
 }
 
 TEST(FontTest, ChineseTextRendersInLatinAndChineseFaces) {
