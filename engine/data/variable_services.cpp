@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/document/document.h"
+
 using platform::UString;
 using platform::UStringView;
 
@@ -14,8 +16,9 @@ std::atomic<const CVariableServices*> g_services{nullptr};
 
 CVariableServices::~CVariableServices() = default;
 
-UString CVariableServices::GetRecordFieldValue(const CMVDocument&, int, UStringView, int) const {
-  return UString();
+UString CVariableServices::GetRecordFieldValue(const CMVDocument& doc, int record, UStringView fieldName,
+                                               int column) const {
+  return doc.GetRecordFieldValue(record, fieldName, column);
 }
 
 int CVariableServices::FindNamedVarColumn(const CMVDocument&, UStringView) const {

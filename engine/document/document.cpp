@@ -142,8 +142,9 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   }
   if (pugi::xml_node labelform = root.child("labelform")) ReadLabelForm(labelform);
   if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
-  // Bound data (when not skipped), font catalogue and printer selection are
-  // later steps of the open; they belong to the data and print subsystems.
+  if (!m_skipBoundData) LoadBoundData();
+  // The font catalogue and printer selection are later steps of the open;
+  // they belong to the print subsystem.
   for (auto& layer : m_layers) {
     for (auto& obj : layer->m_objects) obj->ReloadContent();
   }

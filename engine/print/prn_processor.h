@@ -23,6 +23,7 @@
 
 class CLabelNo;
 class CMVDocument;
+class CSameColumnRule;
 class CScriptEngine;
 
 // The document's formats as a job reads them: resolution, label and page
@@ -154,6 +155,11 @@ class CPrnProcessor {
   // classified, the print mode, the quantity cut to the data records left.
   // False (after EndPrint) when the job has no label.
   bool BeginPrint(bool printing);
+  // The record groups of the grouped print modes: one per record of the
+  // print ("total" records from the start record), as many labels as the
+  // rule's field holds in that record (the first record "copy" labels when
+  // the rule says so), each group starting where the one before it ends.
+  void BuildRecordGroups(const CSameColumnRule& rule);
   // Turns the layer back and forgets the job's objects and graphic names.
   // Returns 1.
   int EndPrint();
