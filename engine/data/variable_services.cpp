@@ -34,8 +34,8 @@ bool CVariableServices::FormatPrinterClock(const CMVDocument&, const CDrawObj*, 
   return false;
 }
 
-CScriptEngine* CVariableServices::PrintScriptEngine(const CMVDocument&) const {
-  return nullptr;
+CScriptEngine* CVariableServices::PrintScriptEngine(const CMVDocument& doc) const {
+  return doc.PrintScriptEngine();
 }
 
 std::time_t CVariableServices::Now() const {

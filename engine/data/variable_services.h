@@ -2,8 +2,8 @@
 // bound records of a document, its named-variable table, the printer's clock
 // commands, the script engine of a running print and the clock. Those parts
 // install their implementation here; until they do, the defaults take record
-// fields from the document's own bound data and answer "no table, no
-// printer clock, no print running" and read the system clock.
+// fields and the running print's script engine from the document, answer
+// "no table, no printer clock" and read the system clock.
 #pragma once
 
 #include <ctime>

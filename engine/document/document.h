@@ -112,6 +112,10 @@ class CMVDocument {
   // The text of one field of record `record` (from 1): of a text file by
   // column index (from 0), of an ODBC table by field name (numbers without
   // trailing zeros); empty when there is no such record or field.
+  // The script engine of the print running for this document, in which
+  // script variables compute their values; null outside a print with
+  // scripts.
+  CScriptEngine* PrintScriptEngine() const;
   platform::UString GetRecordFieldValue(int record, platform::UStringView fieldName, int column) const;
   // Stores the current record's values in the record-bound variables (data
   // fields, serials that start from a field) and refreshes their objects,

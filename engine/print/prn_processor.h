@@ -126,6 +126,9 @@ class CPrnProcessor {
   // True while the script prologue of this print has run and the print has
   // not ended.
   bool script_running() const { return script_running_; }
+  // The script engine of the running print; null when no print with
+  // scripts runs.
+  CScriptEngine* running_script() const { return script_running_ ? script_.get() : nullptr; }
   // The label position of a label number.
   CLabelNo LabelPosition(int label_number) const;
 
