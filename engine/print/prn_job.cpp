@@ -77,6 +77,16 @@ int CPrnProcessor::ClassifyObject(CDrawObj& object) {
   return c;
 }
 
+void CPrnProcessor::ClassifyJobObjects(int language_code, bool grouped) {
+  if (job_objects_.empty()) return;
+  std::vector<std::pair<int, int>> classes;
+  if (language_code != 0) {
+    for (CDrawObj* object : job_objects_)
+      classes.emplace_back(ClassifyObject(*object), object->m_repeatCount);
+  }
+  print_mode = ClassifyJob(classes, grouped, false);
+}
+
 bool CPrnProcessor::BeginPrint(bool printing) {
   print_mode = 0;
   if (document_ == nullptr) return false;
@@ -100,15 +110,8 @@ bool CPrnProcessor::BeginPrint(bool printing) {
   LoadFormat();
   CSameColumnRule rule;
   rule.Parse(document_->m_databaseFormat.m_colout);
-  if (!job_objects_.empty()) {
-    std::vector<std::pair<int, int>> classes;
-    if (effective != 0) {
-      for (CDrawObj* object : job_objects_)
-        classes.emplace_back(ClassifyObject(*object), object->m_repeatCount);
-    }
-    print_mode =
-        ClassifyJob(classes, !document_->m_databaseFormat.m_colout.empty() && rule.m_enabled != 0, false);
-  }
+  const bool grouped = !document_->m_databaseFormat.m_colout.empty() && rule.m_enabled != 0;
+  ClassifyJobObjects(effective, grouped);
   script_running_ = false;
   if (HasScriptVariable(*document_)) {
     // The script prologue: globals, the variables' values, the helper
@@ -120,7 +123,13 @@ bool CPrnProcessor::BeginPrint(bool printing) {
     const int total =
         BeginScriptPrint(*script_, *document_, printing ? kScriptStatePrint : kScriptStatePreview,
                          page.m_total, start, page.m_amount);
-    if (total != -1) page.m_total = total;
+    if (total != -1 && total != page.m_total) {
+      page.m_total = total;
+      // Whether the printer may count a serial depends on the run's length
+      // (its values must keep their number of digits), so the objects are
+      // classified again for the quantity the script asked for.
+      ClassifyJobObjects(effective, grouped);
+    }
   }
   if (page.m_total <= 0) {
     EndPrint();

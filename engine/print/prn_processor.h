@@ -175,6 +175,10 @@ class CPrnProcessor {
   // command; the other kinds keep the mode their own class gave them.
   // Returns the variation class.
   virtual int ClassifyObject(CDrawObj& object);
+  // Classifies every job object (when the job speaks a printer language,
+  // `language_code` not 0) and chooses the print mode from their classes;
+  // `grouped` when a same-column rule groups the records.
+  void ClassifyJobObjects(int language_code, bool grouped);
   // The output mode of a barcode or text object and its variation class,
   // starting from the class its value gives.
   int ClassifyContentObject(CDrawObj& object, int variation);
