@@ -59,6 +59,10 @@ TEST(PrinterCounter, CountsOnThePrinterOnlyWhileTheWidthHolds) {
       {u"98", 1, "^SN>:98,1,Y^FS^PQ1,0,1,Y", {}},
       {u"98", 4, "", {">:98", ">:99", ">:100", ">:101"}},
       {u"997", 4, "", {">:997", ">:998", ">:999", ">;1000"}},
+      // Code 128 writes an odd number of digits as one in code set B and the
+      // rest after a switch to C (">5"): the printer would count "59999".
+      {u"19999", 2, "", {">:1>59999", ">:2>50000"}},
+      {u"1999", 2, "^SN>;1999,1,Y^FS^PQ2,0,1,Y", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.start) + " x " + std::to_string(c.labels));
