@@ -153,6 +153,7 @@ KVZAPI int KVZCloseDocument(int handle) {
   return Guarded(1, [&] {
     std::unique_ptr<CMVDocument> doc = CDocumentRegistry::Instance().Remove(handle);
     if (!doc) return 2;
+    doc->ReleaseBoundData();
     doc->Close();
     return 0;
   });

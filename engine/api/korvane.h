@@ -70,6 +70,22 @@ KVZAPI int KVZGetNamedVarValueA(int handle, const char* name, const char** value
 KVZAPI int KVZGetNamedVarValueExW(int handle, const char16_t* key, const char16_t** value);
 KVZAPI int KVZGetNamedVarValueExA(int handle, const char* key, const char** value);
 
+/* Records of the document's bound data (a delimited text file named by the
+ * template's data connection, loaded when the document opens).
+ * KVZSearchRecordW moves the document's current record to the record the
+ * text finds by the template's search settings (by number, or by the value
+ * of a search field): 0 found, 5 not found or no records, 2 unknown handle.
+ * KVZAfterPrintChange moves the current record on by the labels printed (at
+ * most to the last record) and recomputes the serial and data-field
+ * variables: 0, or 2 for an unknown handle; the last two arguments have no
+ * effect. KVZSetMVDatabasePos makes a record (from 1) the current one when
+ * the document has records, stored as given: 1, or 0 for an unknown
+ * handle. */
+KVZAPI int KVZSearchRecordW(int handle, const char16_t* text);
+KVZAPI int KVZSearchRecordA(int handle, const char* text);
+KVZAPI int KVZAfterPrintChange(int handle, int printed, int reserved1, int reserved2);
+KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
+
 /* Printer and printing. The printer is one of the printer catalogue, named
  * without regard to case: set gives 0, 11 when no printer has that name, 2
  * for an unknown handle. KVZSetLabelOffect stores the page offsets (0.01 mm)

@@ -134,9 +134,8 @@ KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const c
     doc->SelectPrinterModel();
     if (count > 0) doc->m_pageFormat.m_total = count;
     if (copies > 0) doc->m_pageFormat.m_copy = copies;
-    // Records are searched in bound data; a template opened here has none,
-    // so a search finds nothing.
-    if (!TextOrEmpty(search).empty() && doc->m_recordCount <= 0) return 5;
+    const UString searchText = TextOrEmpty(search);
+    if (!searchText.empty() && !doc->SearchRecord(searchText)) return 5;
     SetValuesText(*doc, TextOrEmpty(values));
     int result = doc->Print(target);
     doc->Close();

@@ -78,6 +78,31 @@ bool CTextDataFile::OpenRead() {
   return true;
 }
 
+size_t CTextDataFile::ReadAt(long long offset, char* dst, size_t want) {
+  const long long buffered_end = buffer_start_ + static_cast<long long>(buffer_.size());
+  if (offset < buffer_start_ || offset >= buffered_end) {
+    // Refill from the offset. The size is even and reads are completed, so
+    // a UTF-16 unit is split across two fills only at the end of the file.
+    constexpr size_t kBufferBytes = 64 * 1024;
+    buffer_.resize(kBufferBytes);
+    size_t filled = 0;
+    while (filled < kBufferBytes) {
+      const ssize_t got = pread(fd_, buffer_.data() + filled, kBufferBytes - filled,
+                                static_cast<off_t>(offset) + static_cast<off_t>(filled));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      filled += static_cast<size_t>(got);
+    }
+    buffer_.resize(filled);
+    buffer_start_ = offset;
+    if (filled == 0) return 0;
+  }
+  const size_t at = static_cast<size_t>(offset - buffer_start_);
+  const size_t n = std::min(want, buffer_.size() - at);
+  std::memcpy(dst, buffer_.data() + at, n);
+  return n;
+}
+
 int CTextDataFile::ReadRawLine(int unit_size, bool swap, std::string& out) {
   out.clear();
   if (fd_ < 0 || writing_) return 0;
@@ -86,12 +111,8 @@ int CTextDataFile::ReadRawLine(int unit_size, bool swap, std::string& out) {
   size_t gathered = 0;  // bytes, always whole units
   while (gathered < max_bytes) {
     const size_t want = std::min(static_cast<size_t>(kChunkUnits * unit_size), max_bytes - gathered);
-    ssize_t got;
-    do {
-      got = pread(fd_, out.data() + gathered, want,
-                  static_cast<off_t>(position_) + static_cast<off_t>(gathered));
-    } while (got < 0 && errno == EINTR);
-    const size_t whole = got > 0 ? static_cast<size_t>(got) / static_cast<size_t>(unit_size) * unit_size : 0;
+    const size_t got = ReadAt(position_ + static_cast<long long>(gathered), out.data() + gathered, want);
+    const size_t whole = got / static_cast<size_t>(unit_size) * static_cast<size_t>(unit_size);
     if (whole == 0) break;  // end of file (or an odd last byte of UTF-16)
     for (size_t k = gathered; k < gathered + whole; k += static_cast<size_t>(unit_size)) {
       if (swap) std::swap(out[k], out[k + 1]);
@@ -262,5 +283,7 @@ bool CTextDataFile::Close() {
   writing_ = false;
   write_failed_ = false;
   position_ = length_ = 0;
+  buffer_.clear();
+  buffer_start_ = 0;
   return ok;
 }

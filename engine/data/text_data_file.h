@@ -71,6 +71,9 @@ class CTextDataFile {
  private:
   // Reads the next line of unit_size-byte units into out (raw bytes).
   int ReadRawLine(int unit_size, bool swap, std::string& out);
+  // Copies up to `want` bytes of the file from `offset` into dst through the
+  // read buffer; returns the count, 0 at the end or on an error.
+  size_t ReadAt(long long offset, char* dst, size_t want);
   bool WriteBytes(const void* bytes, size_t count);
 
   platform::UString file_name_;
@@ -82,4 +85,7 @@ class CTextDataFile {
   std::string temp_path_;    // the new file while it is written
   long long position_ = 0;
   long long length_ = 0;
+  // Bytes of the file read ahead for line reads, from offset buffer_start_.
+  std::string buffer_;
+  long long buffer_start_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/document/document.h"
+
 using platform::UString;
 using platform::UStringView;
 
@@ -14,8 +16,9 @@ std::atomic<const CVariableServices*> g_services{nullptr};
 
 CVariableServices::~CVariableServices() = default;
 
-UString CVariableServices::GetRecordFieldValue(const CMVDocument&, int, UStringView, int) const {
-  return UString();
+UString CVariableServices::GetRecordFieldValue(const CMVDocument& doc, int record, UStringView fieldName,
+                                               int column) const {
+  return doc.GetRecordFieldValue(record, fieldName, column);
 }
 
 int CVariableServices::FindNamedVarColumn(const CMVDocument&, UStringView) const {
@@ -31,8 +34,8 @@ bool CVariableServices::FormatPrinterClock(const CMVDocument&, const CDrawObj*, 
   return false;
 }
 
-CScriptEngine* CVariableServices::PrintScriptEngine(const CMVDocument&) const {
-  return nullptr;
+CScriptEngine* CVariableServices::PrintScriptEngine(const CMVDocument& doc) const {
+  return doc.PrintScriptEngine();
 }
 
 std::time_t CVariableServices::Now() const {

@@ -1,9 +1,9 @@
 // What variable values need from the parts of the engine around them: the
 // bound records of a document, its named-variable table, the printer's clock
 // commands, the script engine of a running print and the clock. Those parts
-// install their implementation here; until they do, the defaults answer "no
-// records, no table, no printer clock, no print running" and read the
-// system clock.
+// install their implementation here; until they do, the defaults take record
+// fields and the running print's script engine from the document, answer
+// "no table, no printer clock" and read the system clock.
 #pragma once
 
 #include <ctime>
@@ -20,7 +20,8 @@ class CVariableServices {
 
   // The text of one field of record `record` (counted from 1) of the
   // document's bound data, found by `fieldName` or by `column` (from 0);
-  // empty when there is no such record or field.
+  // empty when there is no such record or field. The default asks the
+  // document (CMVDocument::GetRecordFieldValue).
   virtual platform::UString GetRecordFieldValue(const CMVDocument& doc, int record,
                                                 platform::UStringView fieldName, int column) const;
 

@@ -165,9 +165,10 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   }
   if (pugi::xml_node labelform = root.child("labelform")) ReadLabelForm(labelform);
   if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
+  if (!m_skipBoundData) LoadBoundData();
   // The printer's resident fonts join the catalogue before the objects lay
   // themselves out, so text in such a font measures as the printer prints
-  // it. (Bound data and the printer selection are later steps of the open.)
+  // it. (The printer selection is a later step of the open.)
   RefreshPrinterFonts();
   for (auto& layer : m_layers) {
     for (auto& obj : layer->m_objects) obj->ReloadContent();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/odbc_snapshot.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
 #include "engine/document/database_format.h"
@@ -104,6 +105,41 @@ class CMVDocument {
   // one-shot print that names a printer.
   int Print(const char16_t* target);
 
+  // Bound data (bound_data.cpp). The current record is the page format's
+  // start record, counted from 1.
+  // Loads the records of the data connection: a delimited text file (found
+  // again by its name in the document's folder when it has moved; the data
+  // connection then keeps the new path), a spreadsheet or an ODBC table.
+  // Record count afterwards: the records read, -1 for no data, -2 when the
+  // source could not be read. Never throws.
+  void LoadBoundData();
+  // Drops the records: record count -1, column count 0.
+  void ReleaseBoundData();
+  // The text of one field of record `record` (from 1): of a text file by
+  // column index (from 0), of an ODBC table by field name (numbers without
+  // trailing zeros); empty when there is no such record or field.
+  // The script engine of the print running for this document, in which
+  // script variables compute their values; null outside a print with
+  // scripts.
+  CScriptEngine* PrintScriptEngine() const;
+  platform::UString GetRecordFieldValue(int record, platform::UStringView fieldName, int column) const;
+  // Stores the current record's values in the record-bound variables (data
+  // fields, serials that start from a field) and refreshes their objects,
+  // then lets the layers' scripts follow.
+  void RefreshRecordVariables();
+  // After `printed` labels went out: the current record moves on by that
+  // many (at most to the last record), serial and data-field variables are
+  // recomputed and their objects refreshed. Always true.
+  bool AfterPrintChange(int printed);
+  // Moves the start record to the first record matching `text` by the
+  // data connection's search configuration; false when there is no data,
+  // the search field is unknown or nothing matches.
+  bool SearchRecord(platform::UStringView text);
+  // A path whose root does not exist here (a bare name, a relative path, a
+  // drive or network path of another system) placed in the document's
+  // folder; a path on an existing root unchanged.
+  platform::UString ResolveRelativePath(platform::UStringView path) const;
+
   // Removes a variable from the list and deletes it. While the document
   // closes, removals are gathered and done in one pass.
   void RemoveVariable(CVariable* var);
@@ -127,6 +163,10 @@ class CMVDocument {
   CScriptEngine m_scriptEngine;
   int m_recordCount = -1;
   int m_columnCount = 0;
+  // One raw line per record of a bound text file, in file order.
+  std::vector<platform::UString> m_textRows;
+  // The rows of a bound ODBC table.
+  COdbcSnapshot m_odbcRows;
   int m_handle = 0;
   bool m_skipBoundData = false;
   platform::UString m_path;

@@ -196,3 +196,7 @@ int CMVDocument::Print(const char16_t* target) {
   m_processor->EndPrint();
   return ran ? 0 : 6;
 }
+
+CScriptEngine* CMVDocument::PrintScriptEngine() const {
+  return m_processor ? m_processor->running_script() : nullptr;
+}

@@ -3,6 +3,8 @@
 // two) and the commands of the parts the printer draws itself: barcodes,
 // texts in the printer's resident fonts and barcodes' human-readable lines.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
@@ -26,6 +28,13 @@ LabelRect ToLabelRect(const platform::Rect& r) {
 
 int QuarterTurns(int rotation) {
   return ((rotation % 4) + 4) % 4;
+}
+
+// The run of digits that ends a text (empty when it ends otherwise).
+std::string_view TrailingDigits(std::string_view text) {
+  size_t start = text.size();
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  return text.substr(start);
 }
 
 }  // namespace
@@ -125,6 +134,18 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     if (barcode.m_check != 0 &&
         (btype == 1 || btype == 4 || btype == 9 || btype == 12 || btype == 13 || btype == 19))
       c = 2;
+    // The printer counts the last run of digits of the field's data. When
+    // the Code 128 data written for the first label does not end in the
+    // value's own number (a code-set switch such as ZPL's ">5" written as
+    // digits right before it), the printer would count the switch along:
+    // every label then carries its own value.
+    if (c == 1 && btype == 2) {
+      const CLabelNo first(0, 0, 0);
+      const std::string value = barcode.GetLabelValueAnsi(&first);
+      const std::string data =
+          ConvertBarcodeData(value, (barcode.m_c128ean != 0 ? 110 : 100) + barcode.m_c128codeset);
+      if (TrailingDigits(data) != TrailingDigits(value)) c = 2;
+    }
   }
   return c;
 }

@@ -1,10 +1,12 @@
 // Preparing and ending a print: the objects of the job, their output modes
 // and the job's print mode and label count.
 #include <algorithm>
+#include <climits>
 
 #include "engine/data/script_engine.h"
 #include "engine/data/script_events.h"
 #include "engine/data/variable.h"
+#include "engine/document/database_format.h"
 #include "engine/document/document.h"
 #include "engine/document/label_layer.h"
 #include "engine/objects/draw_line.h"
@@ -75,6 +77,16 @@ int CPrnProcessor::ClassifyObject(CDrawObj& object) {
   return c;
 }
 
+void CPrnProcessor::ClassifyJobObjects(int language_code, bool grouped) {
+  if (job_objects_.empty()) return;
+  std::vector<std::pair<int, int>> classes;
+  if (language_code != 0) {
+    for (CDrawObj* object : job_objects_)
+      classes.emplace_back(ClassifyObject(*object), object->m_repeatCount);
+  }
+  print_mode = ClassifyJob(classes, grouped, false);
+}
+
 bool CPrnProcessor::BeginPrint(bool printing) {
   print_mode = 0;
   if (document_ == nullptr) return false;
@@ -96,12 +108,10 @@ bool CPrnProcessor::BeginPrint(bool printing) {
     CollectObjects(layer->m_objects, w, h);
   }
   LoadFormat();
-  if (!job_objects_.empty() && effective != 0) {
-    std::vector<std::pair<int, int>> classes;
-    for (CDrawObj* object : job_objects_)
-      classes.emplace_back(ClassifyObject(*object), object->m_repeatCount);
-    print_mode = ClassifyJob(classes, false, false);
-  }
+  CSameColumnRule rule;
+  rule.Parse(document_->m_databaseFormat.m_colout);
+  const bool grouped = !document_->m_databaseFormat.m_colout.empty() && rule.m_enabled != 0;
+  ClassifyJobObjects(effective, grouped);
   script_running_ = false;
   if (HasScriptVariable(*document_)) {
     // The script prologue: globals, the variables' values, the helper
@@ -113,23 +123,60 @@ bool CPrnProcessor::BeginPrint(bool printing) {
     const int total =
         BeginScriptPrint(*script_, *document_, printing ? kScriptStatePrint : kScriptStatePreview,
                          page.m_total, start, page.m_amount);
-    if (total != -1) page.m_total = total;
+    if (total != -1 && total != page.m_total) {
+      page.m_total = total;
+      // Whether the printer may count a serial depends on the run's length
+      // (its values must keep their number of digits), so the objects are
+      // classified again for the quantity the script asked for.
+      ClassifyJobObjects(effective, grouped);
+    }
   }
   if (page.m_total <= 0) {
     EndPrint();
     return false;
   }
   if (document_->m_recordCount > 0) {
+    document_->RefreshRecordVariables();
     const long long left =
         static_cast<long long>(document_->m_recordCount) - std::max(1, page.m_startrecord) + 1;
     if (left < page.m_total) page.m_total = static_cast<int>(std::max(0LL, left));
   }
+  if (print_mode == 3 || print_mode == 5) BuildRecordGroups(rule);
   LoadFormat();
   if (GetTotalLabelCount() <= 0) {
     EndPrint();
     return false;
   }
   return true;
+}
+
+void CPrnProcessor::BuildRecordGroups(const CSameColumnRule& rule) {
+  const CPageFormat& page = document_->m_pageFormat;
+  // With records, "total" has been cut to the records left. Without any,
+  // every group after the first would be empty: they end the job where the
+  // first one does, so only that one is kept (a template's "total" of
+  // millions then costs nothing).
+  int groups = std::max(0, page.m_total);
+  if (document_->m_recordCount <= 0) groups = std::min(groups, 1);
+  record_groups.assign(static_cast<size_t>(groups), DB_SameCol_Count{});
+  long long first = 0;
+  for (size_t i = 0; i < record_groups.size(); ++i) {
+    long long count;
+    if (i == 0 && rule.m_firstFromCopies != 0) {
+      count = page.m_copy;
+    } else {
+      const long long record = static_cast<long long>(page.m_startrecord) + static_cast<long long>(i);
+      count = record > INT_MAX ? 0
+                               : platform::Wtoi(document_->GetRecordFieldValue(
+                                     static_cast<int>(record), rule.m_fieldName, rule.m_fieldIndex));
+    }
+    // The counts come from the data: a negative one prints no label (rather
+    // than pulling the later records' labels back over earlier ones), and
+    // the job stops growing where label numbers would leave the int range.
+    count = std::clamp<long long>(count, 0, INT_MAX - first);
+    record_groups[i] = {static_cast<int>(count), static_cast<int>(first)};
+    first += count;
+  }
 }
 
 int CPrnProcessor::EndPrint() {

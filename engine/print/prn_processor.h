@@ -26,6 +26,7 @@ class CDrawText;
 class CLabelNo;
 class CMVDocument;
 class CMVFont;
+class CSameColumnRule;
 class CScriptEngine;
 
 // The document's formats as a job reads them: resolution, label and page
@@ -155,6 +156,9 @@ class CPrnProcessor {
   // True while the script prologue of this print has run and the print has
   // not ended.
   bool script_running() const { return script_running_; }
+  // The script engine of the running print; null when no print with
+  // scripts runs.
+  CScriptEngine* running_script() const { return script_running_ ? script_.get() : nullptr; }
   // The label position of a label number.
   CLabelNo LabelPosition(int label_number) const;
 
@@ -184,6 +188,11 @@ class CPrnProcessor {
   // classified, the print mode, the quantity cut to the data records left.
   // False (after EndPrint) when the job has no label.
   bool BeginPrint(bool printing);
+  // The record groups of the grouped print modes: one per record of the
+  // print ("total" records from the start record), as many labels as the
+  // rule's field holds in that record (the first record "copy" labels when
+  // the rule says so), each group starting where the one before it ends.
+  void BuildRecordGroups(const CSameColumnRule& rule);
   // Turns the layer back and forgets the job's objects and graphic names.
   // Returns 1.
   int EndPrint();
@@ -196,6 +205,10 @@ class CPrnProcessor {
   // command; the other kinds keep the mode their own class gave them.
   // Returns the variation class.
   virtual int ClassifyObject(CDrawObj& object);
+  // Classifies every job object (when the job speaks a printer language,
+  // `language_code` not 0) and chooses the print mode from their classes;
+  // `grouped` when a same-column rule groups the records.
+  void ClassifyJobObjects(int language_code, bool grouped);
   // The output mode of a barcode or text object and its variation class,
   // starting from the class its value gives.
   int ClassifyContentObject(CDrawObj& object, int variation);

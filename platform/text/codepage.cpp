@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -12,19 +14,58 @@ namespace {
 std::mutex g_code_page_mutex;
 std::string g_code_page = "CP936";
 
-// One iconv conversion descriptor, closed on scope exit.
+// One iconv conversion descriptor for the calling thread, opened on first
+// use for a pair of encodings and kept until the thread ends: opening one
+// costs far more than converting a short text, and every line of a data
+// file or field of a label passes through here. Handed out reset to its
+// initial state.
 class Iconv {
  public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
-  }
+  Iconv(const char* to, const char* from) : cd_(Acquire(to, from)) {}
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return cd_ != kFailed; }
   iconv_t get() const { return cd_; }
 
  private:
+  static inline const iconv_t kFailed = reinterpret_cast<iconv_t>(-1);
+
+  struct Entry {
+    std::string to;
+    std::string from;
+    iconv_t cd;
+  };
+
+  // The thread's open descriptors, closed when the thread ends. A failed
+  // open is not kept, so a code page that is not known is asked again.
+  struct Cache {
+    std::vector<Entry> entries;
+    ~Cache() {
+      for (Entry& e : entries) iconv_close(e.cd);
+    }
+  };
+
+  static iconv_t Acquire(const char* to, const char* from) {
+    thread_local Cache cache;
+    for (Entry& e : cache.entries) {
+      if (e.to == to && e.from == from) {
+        iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+        return e.cd;
+      }
+    }
+    iconv_t cd = iconv_open(to, from);
+    if (cd == kFailed) return cd;
+    // A few pairs are in use at any time; an unbounded list would only
+    // grow with code pages tried once.
+    constexpr size_t kMaxEntries = 16;
+    if (cache.entries.size() == kMaxEntries) {
+      iconv_close(cache.entries.front().cd);
+      cache.entries.erase(cache.entries.begin());
+    }
+    cache.entries.push_back({to, from, cd});
+    return cd;
+  }
+
   iconv_t cd_;
 };
 

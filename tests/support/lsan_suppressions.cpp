@@ -1,6 +1,8 @@
 // Leak reports the test programs ignore: fontconfig keeps a few blocks of its
 // configuration parse unreferenced for the life of the process (not ours to
-// free, and not growing per call).
+// free, and not growing per call); unixODBC's configuration library leaves
+// the blocks of each configuration parse behind (the ODBC tests keep it
+// loaded so its blocks carry its name).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libodbcinst.so\n";
 }

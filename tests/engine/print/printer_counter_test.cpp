@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ TEST(PrinterCounter, CountsOnThePrinterOnlyWhileTheWidthHolds) {
       {u"98", 1, "^SN>:98,1,Y^FS^PQ1,0,1,Y", {}},
       {u"98", 4, "", {">:98", ">:99", ">:100", ">:101"}},
       {u"997", 4, "", {">:997", ">:998", ">:999", ">;1000"}},
+      // Code 128 writes an odd number of digits as one in code set B and the
+      // rest after a switch to C (">5"): the printer would count "59999".
+      {u"19999", 2, "", {">:1>59999", ">:2>50000"}},
+      {u"1999", 2, "^SN>;1999,1,Y^FS^PQ2,0,1,Y", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.start) + " x " + std::to_string(c.labels));
@@ -86,5 +91,35 @@ TEST(PrinterCounter, ACrossingRunReadsBackLabelByLabel) {
     for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(images[static_cast<size_t>(i)]))
       texts.push_back(code.format + " " + code.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Code128 " + std::to_string(98 + i)})) << i;
+  }
+}
+
+// The run's length is known only after the script's OnBeginPrint: a script
+// that raises the quantity across a digit count makes the labels carry their
+// own values, as a template with that quantity would.
+TEST(PrinterCounter, AScriptQuantityIsJudgedByItsOwnLength) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/golden_counter.mvdx"))));
+  for (const auto& variable : doc.m_variables) {
+    if (variable->m_kind == CVariable::kSerial) variable->m_data = u"98";
+  }
+  // The event script runs in a print only when the template has a script
+  // variable.
+  auto script = std::make_unique<CVariable>();
+  script->m_kind = CVariable::kScript;
+  script->m_name = u"Unused";
+  script->SetDocument(&doc);
+  doc.m_variables.push_back(std::move(script));
+  doc.m_pageFormat.m_script = u"Function OnBeginPrint(State)\r\n  V_TOTALLABELS = 4\r\nEnd Function";
+  doc.m_pageFormat.m_total = 1;
+  std::remove(CPrinter::OutputFilePath().c_str());
+  ASSERT_EQ(doc.Print(u"file"), 0);
+  const std::vector<std::string> labels = LabelFormats(kvztest::ReadFileBytes(CPrinter::OutputFilePath()));
+  const std::vector<std::string> values = {">:98", ">:99", ">:100", ">:101"};
+  ASSERT_EQ(labels.size(), values.size());
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i].find("^SN"), std::string::npos) << labels[i];
+    EXPECT_NE(labels[i].find("^FD" + values[i] + "^FS^PQ1,0,1,Y"), std::string::npos) << labels[i];
   }
 }

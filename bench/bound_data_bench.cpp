@@ -1,0 +1,96 @@
+// The cost of a document's bound text data: loading a file of 20,000
+// records beside reading the same lines with std::getline (the floor any
+// line reader stands on), taking one field of a record, and a record search
+// that has to walk to the last record.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/document/document.h"
+
+namespace {
+
+constexpr int kRecords = 20000;
+
+// A data file of kRecords lines in the temporary folder, removed at exit.
+class DataFile {
+ public:
+  DataFile() {
+    path_ = "/tmp/kvz_bound_bench_" + std::to_string(getpid()) + ".csv";
+    std::ofstream out(path_, std::ios::binary);
+    out << "Code,Name,Qty,Note\r\n";
+    for (int i = 1; i <= kRecords; ++i)
+      out << "KV-" << i << ",Item number " << i << "," << (i % 7) + 1 << ", a note of some length \r\n";
+  }
+  ~DataFile() { std::remove(path_.c_str()); }
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const DataFile& Data() {
+  static const DataFile file;
+  return file;
+}
+
+// A document bound to the data file, searching by the field "Code".
+void Bind(CMVDocument& doc) {
+  doc.m_databaseFormat.m_type = 1;
+  doc.m_databaseFormat.m_textFile = platform::FromUtf8(Data().path());
+  doc.m_databaseFormat.m_textParameter = u"0|0|0";
+  doc.m_databaseFormat.m_fields = u"0\rCode\n1\rName\n2\rQty\n3\rNote";
+  doc.m_databaseFormat.m_config = u"1||Code";
+}
+
+void BM_LoadBoundData(benchmark::State& state) {
+  CMVDocument doc;
+  Bind(doc);
+  for (auto _ : state) {
+    doc.LoadBoundData();
+    benchmark::DoNotOptimize(doc.m_recordCount);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_LoadBoundData)->Unit(benchmark::kMillisecond);
+
+void BM_GetlineFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ifstream in(Data().path(), std::ios::binary);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_GetlineFloor)->Unit(benchmark::kMillisecond);
+
+void BM_RecordField(benchmark::State& state) {
+  CMVDocument doc;
+  Bind(doc);
+  doc.LoadBoundData();
+  int record = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(doc.GetRecordFieldValue(record, u"Note", 3));
+    record = record % kRecords + 1;
+  }
+}
+BENCHMARK(BM_RecordField);
+
+void BM_SearchLastRecord(benchmark::State& state) {
+  CMVDocument doc;
+  Bind(doc);
+  doc.LoadBoundData();
+  const std::u16string last = u"KV-" + platform::FromUtf8(std::to_string(kRecords));
+  for (auto _ : state) benchmark::DoNotOptimize(doc.SearchRecord(last));
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_SearchLastRecord)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Exported functions on the records of a document's bound data: the record
+// search, the move after a print and the choice of the current record. No
+// exception leaves any of them: each body runs under a guard that turns one
+// into the export's failure result.
+#include "engine/api/document_registry.h"
+#include "engine/api/korvane.h"
+#include "engine/document/document.h"
+
+using platform::UString;
+
+namespace {
+
+// Runs body() and returns its result, or `failure` when it throws.
+template <typename R, typename F>
+R Guarded(R failure, F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+CMVDocument* FindDocument(int handle) {
+  return CDocumentRegistry::Instance().Find(handle);
+}
+
+}  // namespace
+
+KVZAPI int KVZSearchRecordW(int handle, const char16_t* text) {
+  return Guarded(5, [&] {
+    CMVDocument* doc = FindDocument(handle);
+    if (doc == nullptr) return 2;
+    return doc->SearchRecord(text == nullptr ? UString() : UString(text)) ? 0 : 5;
+  });
+}
+
+KVZAPI int KVZSearchRecordA(int handle, const char* text) {
+  return Guarded(5, [&] {
+    const UString wide = ApiAnsiToWide(text);
+    return KVZSearchRecordW(handle, wide.c_str());
+  });
+}
+
+KVZAPI int KVZAfterPrintChange(int handle, int printed, int, int) {
+  return Guarded(1, [&] {
+    CMVDocument* doc = FindDocument(handle);
+    if (doc == nullptr) return 2;
+    doc->AfterPrintChange(printed);
+    return 0;
+  });
+}
+
+KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record) {
+  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+    CMVDocument* doc = FindDocument(handle);
+    if (doc == nullptr) return 0;
+    if (doc->m_recordCount > 0) {
+      doc->m_pageFormat.m_startrecord = record;
+      doc->RefreshRecordVariables();
+    }
+    return 1;
+  });
+}

@@ -1,0 +1,180 @@
+#include "engine/data/odbc_snapshot.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <algorithm>
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks UTF-16");
+
+// One ODBC handle, freed with its type when it goes.
+class Handle {
+ public:
+  Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_))) handle_ = SQL_NULL_HANDLE;
+  }
+  ~Handle() {
+    if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  SQLHANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != SQL_NULL_HANDLE; }
+
+ private:
+  SQLSMALLINT type_;
+  SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
+// A connection that is disconnected when it goes.
+class Connection {
+ public:
+  explicit Connection(SQLHDBC dbc) : dbc_(dbc) {}
+  ~Connection() {
+    if (connected_) SQLDisconnect(dbc_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  void set_connected() { connected_ = true; }
+
+ private:
+  SQLHDBC dbc_;
+  bool connected_ = false;
+};
+
+std::vector<SQLWCHAR> ToSql(UStringView text) {
+  std::vector<SQLWCHAR> out(text.begin(), text.end());
+  out.push_back(0);
+  return out;
+}
+
+// The first diagnostic record of a handle as text.
+std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+  SQLCHAR state[6] = {};
+  SQLCHAR message[512] = {};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+    return "no diagnostic";
+  return std::string(reinterpret_cast<char*>(state)) + ": " + reinterpret_cast<char*>(message);
+}
+
+// The whole text of one column of the current row, read in pieces; false
+// when it cannot be read.
+bool ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column, UString& text) {
+  text.clear();
+  SQLWCHAR buffer[2048];
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA) return true;
+    if (!SQL_SUCCEEDED(rc)) return false;
+    if (indicator == SQL_NULL_DATA) return true;
+    // A piece fills the buffer but for its terminator when more follows
+    // (or the length is not known); otherwise the indicator tells.
+    size_t units = sizeof buffer / sizeof buffer[0] - 1;
+    if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) / sizeof(SQLWCHAR) < units)
+      units = static_cast<size_t>(indicator) / sizeof(SQLWCHAR);
+    text.append(reinterpret_cast<const char16_t*>(buffer), units);
+    if (rc == SQL_SUCCESS) return true;
+  }
+}
+
+}  // namespace
+
+void COdbcSnapshot::Clear() {
+  names_.clear();
+  types_.clear();
+  std::vector<std::vector<UString>>().swap(rows_);
+}
+
+int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
+  Clear();
+  error_.clear();
+  Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+  if (!env) {
+    error_ = "no ODBC environment";
+    return 1;
+  }
+  SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  Handle dbc(SQL_HANDLE_DBC, env.get());
+  if (!dbc) {
+    error_ = "no ODBC connection handle";
+    return 1;
+  }
+  SQLSetConnectAttr(dbc.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+  std::vector<SQLWCHAR> in = ToSql(connect);
+  SQLWCHAR out[1024];
+  SQLSMALLINT outLength = 0;
+  Connection connection(dbc.get());
+  const SQLRETURN connected = SQLDriverConnectW(dbc.get(), nullptr, in.data(), SQL_NTS, out,
+                                                sizeof out / sizeof out[0], &outLength, SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(connected)) {
+    error_ = Diagnostic(SQL_HANDLE_DBC, dbc.get());
+    return 1;
+  }
+  connection.set_connected();
+  Handle stmt(SQL_HANDLE_STMT, dbc.get());
+  std::vector<SQLWCHAR> sql = ToSql(statement);
+  if (!stmt || !SQL_SUCCEEDED(SQLExecDirectW(stmt.get(), sql.data(), SQL_NTS))) {
+    error_ = stmt ? Diagnostic(SQL_HANDLE_STMT, stmt.get()) : "no ODBC statement handle";
+    return 2;
+  }
+  SQLSMALLINT columns = 0;
+  if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)) || columns < 1) {
+    error_ = "the statement gives no columns";
+    return 2;
+  }
+  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeColW(stmt.get(), c, name, sizeof name / sizeof name[0], &nameLength, &type,
+                                       &size, &scale, &nullable))) {
+      error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
+      Clear();
+      return 2;
+    }
+    const size_t length = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), 255);
+    names_.emplace_back(reinterpret_cast<const char16_t*>(name), length);
+    types_.push_back(type);
+  }
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(stmt.get());
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) {
+      error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
+      Clear();
+      return 2;
+    }
+    std::vector<UString> row(static_cast<size_t>(columns));
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+      if (!ReadColumn(stmt.get(), c, row[c - 1u])) {
+        error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
+        Clear();
+        return 2;
+      }
+    }
+    rows_.push_back(std::move(row));
+  }
+  return 0;
+}
+
+int COdbcSnapshot::FindColumn(UStringView name) const {
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool COdbcSnapshot::GetText(int row, int column, UString& text) const {
+  if (row < 0 || column < 0 || row >= RowCount() || column >= ColumnCount()) return false;
+  text = rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  return true;
+}

@@ -1,0 +1,351 @@
+// The bound data of a document: loading the records of its data connection,
+// the field values of a record, the record-bound variables, the move to the
+// next records after a print, the record search and the resolution of a
+// data file that has moved beside the template.
+#include "engine/document/bound_data.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "engine/data/label_no.h"
+#include "engine/data/text_data_file.h"
+#include "engine/data/variable.h"
+#include "engine/document/document.h"
+#include "engine/document/engine_helpers.h"
+#include "engine/document/label_layer.h"
+#include "engine/document/path_helpers.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+// Raised inside a load when the source cannot be read; the load then ends
+// with record count -2.
+struct BoundDataError {};
+
+// Piece `index` of a text split at `sep`; empty past the last piece.
+UStringView Piece(UStringView text, int index, char16_t sep) {
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    const std::size_t at = text.find(sep, start);
+    if (at == UStringView::npos) return UStringView();
+    start = at + 1;
+  }
+  const std::size_t end = text.find(sep, start);
+  return text.substr(start, end == UStringView::npos ? UStringView::npos : end - start);
+}
+
+bool IsSlash(char16_t c) {
+  return c == u'/' || c == u'\\';
+}
+
+// True when a path root names an existing folder of this system. Only an
+// absolute path ("/" or a "//name/name/" root) can; a bare name, a relative
+// path, a drive ("C:\") or a "\\server\share\" root of another system never
+// does.
+bool RootExists(const UString& root) {
+  if (root.empty() || root[0] != u'/') return false;
+  struct stat st {};
+  return stat(platform::ToUtf8(root).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opens a data file for reading when the path names a regular file. A
+// device or a pipe named by a template (/dev/zero, a FIFO) would never end
+// or never answer, so it counts as a file that cannot be opened.
+bool OpenDataFile(CTextDataFile& file, const UString& path) {
+  struct stat st {};
+  if (stat(platform::ToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  file.SetFileName(path);
+  return file.OpenRead();
+}
+
+// The current record brought into 1..record count (1 when outside).
+void ClampCurrentRecord(CMVDocument& doc) {
+  int& current = doc.m_pageFormat.m_startrecord;
+  if (current > doc.m_recordCount || current < 1) current = 1;
+}
+
+// Kind 1: every line of the text file after the field-name line (when the
+// options have one) is a record, kept as read.
+void LoadTextRecords(CMVDocument& doc) {
+  CDatabaseFormat& db = doc.m_databaseFormat;
+  if (db.m_textFile.empty()) return;
+  CTextDataFile file;
+  if (!OpenDataFile(file, db.m_textFile)) {
+    // The file may have moved together with the template: look for it
+    // under its name in the template's folder.
+    const UString resolved = doc.ResolveRelativePath(GetFileNamePart(db.m_textFile));
+    if (!OpenDataFile(file, resolved)) throw BoundDataError();
+    db.m_textFile = resolved;
+  }
+  UString line;
+  if (!file.ReadLine(line)) {
+    doc.m_recordCount = 0;
+    return;
+  }
+  const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
+  std::vector<UString>& rows = doc.m_textRows;
+  if (!options.headerLine) rows.push_back(std::move(line));
+  // Record numbers are ints: a file of more lines keeps the first INT_MAX.
+  while (rows.size() < static_cast<std::size_t>(INT_MAX) && file.ReadLine(line))
+    rows.push_back(std::move(line));
+  doc.m_recordCount = static_cast<int>(rows.size());
+  ClampCurrentRecord(doc);
+  doc.RefreshRecordVariables();
+}
+
+// Kind 2: this engine has no spreadsheet backend, so a named workbook
+// cannot be opened, neither where it was nor beside the template.
+void LoadSheetRecords(CMVDocument& doc) {
+  if (doc.m_databaseFormat.m_sheetFile.empty()) return;
+  throw BoundDataError();
+}
+
+// Kind 0: an ODBC table, read whole as a snapshot. A connection that does
+// not open is no data and no error; a table that cannot be read is an error.
+void LoadOdbcRecords(CMVDocument& doc) {
+  CDatabaseFormat& db = doc.m_databaseFormat;
+  const UString connect = ReduceOdbcConnect(db.m_odbcFile);
+  if (connect.empty()) return;
+  const UString statement = OdbcTableStatement(db.m_table);
+  if (statement.empty()) {
+    // A name that cannot be bracketed safely: the table does not open. The
+    // connection is not even tried, so nothing of the name reaches it.
+    throw BoundDataError();
+  }
+  COdbcSnapshot& rows = doc.m_odbcRows;
+  const int read = rows.Read(connect, statement);
+  if (read == 1) return;
+  if (read != 0) throw BoundDataError();
+  doc.m_recordCount = rows.RowCount();
+  if (doc.m_recordCount > 0) ClampCurrentRecord(doc);
+  if (db.m_fields.empty()) {
+    for (int c = 0; c < rows.ColumnCount(); ++c) {
+      db.m_fields += platform::Format(u"%d\r%s\n", c, rows.ColumnName(c).c_str());
+    }
+  }
+  if (doc.m_recordCount > 0) doc.RefreshRecordVariables();
+}
+
+// Appends the objects of a variable to a list, each object once.
+void GatherDependents(const CVariable& var, std::vector<CDrawObj*>& objects) {
+  for (CDrawObj* obj : var.Dependents()) {
+    if (std::find(objects.begin(), objects.end(), obj) == objects.end()) objects.push_back(obj);
+  }
+}
+
+}  // namespace
+
+TextFileOptions TextFileOptions::Parse(UStringView parameter) {
+  TextFileOptions options;
+  options.fieldMode = platform::Wtoi(Piece(parameter, 0, u'|'));
+  options.headerLine = platform::Wtoi(Piece(parameter, 1, u'|')) == 0;
+  options.separatorKind = platform::Wtoi(Piece(parameter, 2, u'|'));
+  switch (options.separatorKind) {
+    case 1:
+      options.separator = u'\t';
+      break;
+    case 3: {
+      const UStringView given = Piece(parameter, 3, u'|');
+      options.separator = given.empty() ? u',' : given[0];
+      break;
+    }
+    default:
+      // Kinds 0 and 2 split at ","; a larger kind is the separator's own
+      // code (a code beyond one UTF-16 unit keeps its low 16 bits, as the
+      // one-unit separator it is stored in). A negative kind splits at ",".
+      if (options.separatorKind > 3) options.separator = static_cast<char16_t>(options.separatorKind);
+      break;
+  }
+  return options;
+}
+
+UString SplitRecordField(UStringView line, int column, const TextFileOptions& options) {
+  if (options.fieldMode != 0 || column < 0) return UString();
+  UString value = platform::Trim(Piece(line, column, options.separator));
+  if (options.separatorKind == 2 && value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
+    value = value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+UString ReduceOdbcConnect(UStringView connect) {
+  const UString dsn = GetKeyValue(connect, u"DSN=");
+  if (dsn.empty()) return UString(connect);
+  UString out = u"DSN=" + dsn;
+  static constexpr const char16_t* kKept[] = {u"DBQ=", u"DefaultDir=", u"DriverId=",
+                                              u"FIL=", u"UID=",        u"PWD="};
+  for (const char16_t* key : kKept) {
+    const UString value = GetKeyValue(connect, key);
+    if (value.empty()) continue;
+    out += u';';
+    out += key;
+    out += value;
+  }
+  out += u';';
+  return out;
+}
+
+UString TrimOdbcNumber(UStringView text, int sqlType) {
+  UString value(text);
+  const bool numeric = sqlType == 2 || sqlType == 3 || sqlType == 6 || sqlType == 7 || sqlType == 8;
+  if (!numeric || value.find(u'.') == UString::npos) return value;
+  while (!value.empty() && value.back() == u'0') value.pop_back();
+  if (!value.empty() && value.back() == u'.') value.pop_back();
+  return value.empty() ? UString(u"0") : value;
+}
+
+UString OdbcTableStatement(UStringView table) {
+  if (table.find(u']') != UStringView::npos || table.find(u'\0') != UStringView::npos) return UString();
+  return u"Select * from [" + UString(table) + u"]";
+}
+
+void CMVDocument::LoadBoundData() {
+  try {
+    ReleaseBoundData();
+    switch (m_databaseFormat.m_type) {
+      case 0:
+        LoadOdbcRecords(*this);
+        break;
+      case 1:
+        LoadTextRecords(*this);
+        break;
+      case 2:
+        LoadSheetRecords(*this);
+        break;
+      default:
+        break;  // an unknown kind loads nothing
+    }
+  } catch (...) {
+    // Whatever went wrong (an unreadable file, memory), the document stays
+    // usable and prints with empty data fields.
+    ReleaseBoundData();
+    m_recordCount = -2;
+  }
+}
+
+void CMVDocument::ReleaseBoundData() {
+  std::vector<UString>().swap(m_textRows);
+  m_odbcRows.Clear();
+  m_recordCount = -1;
+  m_columnCount = 0;
+}
+
+UString CMVDocument::GetRecordFieldValue(int record, UStringView fieldName, int column) const {
+  if (m_recordCount <= 0 || record < 1 || record > m_recordCount) return UString();
+  if (m_databaseFormat.m_type == 0) {
+    // A table's field is found by its name.
+    const int at = m_odbcRows.FindColumn(fieldName);
+    UString text;
+    if (at < 0 || !m_odbcRows.GetText(record - 1, at, text)) return UString();
+    return TrimOdbcNumber(text, m_odbcRows.ColumnType(at));
+  }
+  if (m_databaseFormat.m_type != 1) return UString();
+  const std::size_t index = static_cast<std::size_t>(record) - 1;
+  if (index >= m_textRows.size()) return UString();
+  return SplitRecordField(m_textRows[index], column,
+                          TextFileOptions::Parse(m_databaseFormat.m_textParameter));
+}
+
+void CMVDocument::RefreshRecordVariables() {
+  for (const auto& layer : m_layers) {
+    for (const auto& var : m_variables) {
+      if (var->m_kind == CVariable::kSerial && var->m_serealsrc == 2) {
+        const CLabelNo first(0, 0, 0);
+        var->m_data = var->GetSerialValue(&first);
+      } else if (var->m_kind == CVariable::kDatabase) {
+        var->m_data = var->GetDatabaseValue(nullptr);
+      } else {
+        continue;
+      }
+      for (CDrawObj* obj : var->Dependents()) obj->Refresh();
+    }
+    std::vector<CDrawObj*> changed;
+    layer->EvaluateScript(&changed);
+    for (CDrawObj* obj : changed) obj->Refresh();
+  }
+}
+
+bool CMVDocument::AfterPrintChange(int printed) {
+  int& current = m_pageFormat.m_startrecord;
+  if (m_recordCount != -1) {
+    long long next = static_cast<long long>(current) + printed;
+    if (next > m_recordCount) next = m_recordCount;
+    // Without records (count 0, or -2 after a failed load) or after a
+    // negative count, the record would fall below the first one and be
+    // saved so in the template: it stays at least 1.
+    if (next < 1) next = 1;
+    current = static_cast<int>(next);
+  }
+  const CLabelNo position(m_processor != nullptr ? m_processor->GetTotalLabelCount() : 0,
+                          m_pageFormat.m_total, 0);
+  std::vector<CDrawObj*> objects;
+  for (const auto& var : m_variables) {
+    if (var->m_kind == CVariable::kSerial) {
+      var->m_data = var->GetSerialValue(&position);
+    } else if (var->m_kind == CVariable::kDatabase) {
+      var->m_data = var->GetDatabaseValue(nullptr);
+    } else {
+      continue;
+    }
+    GatherDependents(*var, objects);
+  }
+  if (m_currentLayer != nullptr) m_currentLayer->EvaluateScript(&objects);
+  for (CDrawObj* obj : objects) obj->Refresh();
+  return true;
+}
+
+bool CMVDocument::SearchRecord(UStringView text) {
+  if (m_recordCount <= 0) return false;
+  const UStringView config = m_databaseFormat.m_config;
+  const int mode = platform::Wtoi(Piece(config, 0, u'|'));
+  if (mode == 0) {
+    m_pageFormat.m_startrecord = std::clamp(platform::Wtoi(text), 1, m_recordCount);
+    RefreshRecordVariables();
+    return true;
+  }
+  if (mode != 1) {
+    RefreshRecordVariables();
+    return true;
+  }
+  const UStringView name = Piece(config, 2, u'|');
+  int column = -1;
+  bool found = false;
+  const UStringView fields = m_databaseFormat.m_fields;
+  for (std::size_t start = 0; start <= fields.size() && !found;) {
+    std::size_t end = fields.find(u'\n', start);
+    if (end == UStringView::npos) end = fields.size();
+    const UStringView line = fields.substr(start, end - start);
+    const std::size_t cr = line.find(u'\r');
+    if (cr != UStringView::npos && line.substr(cr + 1) == name) {
+      column = platform::Wtoi(line.substr(0, cr));
+      found = true;
+    }
+    start = end + 1;
+  }
+  if (!found || column == -1) return false;
+  for (int record = 1; record <= m_recordCount; ++record) {
+    const UString value = GetRecordFieldValue(record, name, column);
+    if (value == text || platform::Trim(value) == text) {
+      m_pageFormat.m_startrecord = record;
+      RefreshRecordVariables();
+      return true;
+    }
+  }
+  return false;
+}
+
+UString CMVDocument::ResolveRelativePath(UStringView path) const {
+  UString root;
+  GetPathRoot(path, root);
+  if (RootExists(root)) return UString(path);
+  std::size_t start = 0;
+  while (path.size() - start > 1 && IsSlash(path[start])) ++start;
+  const UStringView rest = path.substr(start);
+  const UString base = GetDirectoryPart(m_path);
+  return base.empty() ? UString(rest) : JoinPath(base, rest);
+}

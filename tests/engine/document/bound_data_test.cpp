@@ -1,0 +1,390 @@
+// The bound data of a document: the reading options and field split of a
+// delimited text file, the reduction of an ODBC connection text, loading
+// records when a template opens (a moved file found beside the template,
+// the current record kept in range, damaged files), the record-bound
+// variables, the move after a print, the record search and the resolution
+// of paths against the template's folder.
+#include "engine/document/bound_data.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/variable.h"
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+#include "tests/support/test_env.h"
+
+using platform::UString;
+
+namespace {
+
+const char kRecords[] =
+    "Code,Name,Qty,Start\r\nKV-100,Anvil,3,0009\r\nKV-200,Bellows,1,A0099\r\nKV-300,Chisel,2,  42 \r\n";
+
+// The bound-records template with its connection's file and parameter (and
+// optionally its start record) replaced.
+std::string TemplateText(const std::string& file, const std::string& parameter, int startRecord = 1) {
+  std::string xml = kvztest::ReadFileBytes(kvztest::Fixture("templates/bound_records.mvdx"));
+  auto replace = [&xml](const std::string& from, const std::string& to) {
+    const size_t at = xml.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) xml.replace(at, from.size(), to);
+  };
+  replace("file=\"C:\\Labels\\bound_records.csv\"", "file=\"" + file + "\"");
+  replace("parameter=\"0|0|0\"", "parameter=\"" + parameter + "\"");
+  replace("startrecord=\"1\"", "startrecord=\"" + std::to_string(startRecord) + "\"");
+  return xml;
+}
+
+// A data file of these bytes in a new folder; its path.
+std::string DataFile(const std::string& bytes, const std::string& name = "data.csv") {
+  const std::string path = kvztest::MakeTempDir("data") + "/" + name;
+  EXPECT_TRUE(kvztest::WriteFileBytes(path, bytes));
+  return path;
+}
+
+// A document opened from the template text bound to a data file.
+struct BoundDoc {
+  explicit BoundDoc(const std::string& bytes, const std::string& parameter = "0|0|0", int startRecord = 1) {
+    GetGlobalInfo().Init();
+    path = DataFile(bytes);
+    EXPECT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(TemplateText(path, parameter, startRecord))));
+  }
+  std::string Field(int record, int column) const {
+    return platform::ToUtf8(doc.GetRecordFieldValue(record, u"", column));
+  }
+  std::string path;
+  CMVDocument doc;
+};
+
+}  // namespace
+
+TEST(TextFileOptions, ParameterPieces) {
+  struct Case {
+    const char16_t* parameter;
+    int fieldMode;
+    bool headerLine;
+    int kind;
+    char16_t separator;
+  } cases[] = {
+      {u"", 0, true, 0, u','},       {u"0|0|0", 0, true, 0, u','},   {u"0|1|1", 0, false, 1, u'\t'},
+      {u"0|9|2", 0, false, 2, u','}, {u"0|0|3|;", 0, true, 3, u';'}, {u"0|0|3|", 0, true, 3, u','},
+      {u"0|0|3", 0, true, 3, u','},  {u"0|0|59", 0, true, 59, u';'}, {u"1|0|0", 1, true, 0, u','},
+      {u"x|y|z", 0, true, 0, u','},  {u"0|0|-5", 0, true, -5, u','}, {u"0|0|124", 0, true, 124, u'|'},
+  };
+  for (const Case& c : cases) {
+    const TextFileOptions o = TextFileOptions::Parse(c.parameter);
+    const std::string at = platform::ToUtf8(c.parameter);
+    EXPECT_EQ(o.fieldMode, c.fieldMode) << at;
+    EXPECT_EQ(o.headerLine, c.headerLine) << at;
+    EXPECT_EQ(o.separatorKind, c.kind) << at;
+    EXPECT_EQ(o.separator, c.separator) << at;
+  }
+}
+
+TEST(TextFileOptions, FieldsOfALine) {
+  struct Case {
+    const char16_t* line;
+    const char16_t* parameter;
+    int column;
+    const char16_t* value;
+  } cases[] = {
+      {u"a,\"b c\",d", u"0|0|2", 0, u"a"},
+      {u"a,\"b c\",d", u"0|0|2", 1, u"b c"},
+      {u"a,\"b c\",d", u"0|0|2", 2, u"d"},
+      {u"a,\"b c\",d", u"0|0|0", 1, u"\"b c\""},  // quotes stay with kind 0
+      {u"a, \"q\" ,d", u"0|0|2", 1, u"q"},        // trimmed before the quotes go
+      {u"\"", u"0|0|2", 0, u"\""},                // one quote is no pair
+      {u"\"\"", u"0|0|2", 0, u""},
+      {u"  left\t right  ", u"0|0|1", 0, u"left"},
+      {u"  left\t right  ", u"0|0|1", 1, u"right"},
+      {u"a;b;c", u"0|0|3|;", 2, u"c"},
+      {u"a;b;c", u"0|0|59", 1, u"b"},
+      {u"a,b", u"0|0|0", 2, u""},  // fewer fields
+      {u"a,b", u"0|0|0", -1, u""},
+      {u"a,,c", u"0|0|0", 1, u""},
+      {u"a,b", u"1|0|0", 0, u""},  // another field mode: every value empty
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitRecordField(c.line, c.column, TextFileOptions::Parse(c.parameter)), UString(c.value))
+        << platform::ToUtf8(c.line) << " column " << c.column;
+  }
+}
+
+TEST(ReduceOdbcConnect, KeepsTheConnectionEntries) {
+  struct Case {
+    const char16_t* connect;
+    const char16_t* reduced;
+  } cases[] = {
+      {u"DRIVER={SQLite3 ODBC Driver};DSN=Labels;DBQ=/data/labels.db;Timeout=9",
+       u"DSN=Labels;DBQ=/data/labels.db;"},
+      {u"DRIVER={SQLite3 ODBC Driver};Database=/data/labels.db",
+       u"DRIVER={SQLite3 ODBC Driver};Database=/data/labels.db"},
+      {u"DSN=Labels", u"DSN=Labels;"},
+      {u"PWD=p;UID=u;FIL=MS Access;DriverId=25;DefaultDir=/d;DBQ=/d/x.mdb;DSN=n",
+       u"DSN=n;DBQ=/d/x.mdb;DefaultDir=/d;DriverId=25;FIL=MS Access;UID=u;PWD=p;"},
+      {u"DSN=;DBQ=/x.db", u"DSN=;DBQ=/x.db"},  // an empty DSN keeps the text
+      {u"", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReduceOdbcConnect(c.connect), UString(c.reduced)) << platform::ToUtf8(c.connect);
+}
+
+TEST(BoundData, HeaderLineThenRecordsInFileOrder) {
+  BoundDoc b(kRecords);
+  EXPECT_EQ(b.doc.m_recordCount, 3);
+  EXPECT_EQ(b.Field(1, 0), "KV-100");
+  EXPECT_EQ(b.Field(1, 1), "Anvil");
+  EXPECT_EQ(b.Field(3, 3), "42");  // white space trimmed
+  EXPECT_EQ(b.Field(3, 4), "");
+  EXPECT_EQ(b.Field(0, 0), "");
+  EXPECT_EQ(b.Field(4, 0), "");
+  // The record-bound variables hold the current record's values.
+  EXPECT_EQ(b.doc.GetNamedVarValue(u"Code"), u"KV-100");
+  EXPECT_EQ(b.doc.GetNamedVarValue(u"Name"), u"Anvil");
+  EXPECT_EQ(b.doc.GetNamedVarValue(u"Lot"), u"0009");  // a serial that starts from a field
+
+  // With piece 1 not 0 the first line is record 1.
+  BoundDoc all(kRecords, "0|1|0");
+  EXPECT_EQ(all.doc.m_recordCount, 4);
+  EXPECT_EQ(all.Field(1, 0), "Code");
+}
+
+TEST(BoundData, SeparatorsAndEncodings) {
+  // Tab-separated, UTF-8 with its mark.
+  BoundDoc tab("\xEF\xBB\xBFid\tname\n7\t\xE5\x90\x8D\xE7\xA7\xB0\n", "0|0|1");
+  EXPECT_EQ(tab.doc.m_recordCount, 1);
+  EXPECT_EQ(tab.doc.GetRecordFieldValue(1, u"", 1), u"名称");
+  // Quoted fields with kind 2, in UTF-16 little-endian.
+  std::string utf16("\xFF\xFE", 2);
+  for (char c : std::string("h\r\na,\"b c\",d\r\n")) utf16 += std::string{c, '\0'};
+  BoundDoc quoted(utf16, "0|0|2");
+  EXPECT_EQ(quoted.doc.m_recordCount, 1);
+  EXPECT_EQ(quoted.Field(1, 1), "b c");
+  EXPECT_EQ(quoted.Field(1, 2), "d");
+  // No mark: the ANSI code page (GBK).
+  BoundDoc gbk("h\n\xC3\xFB\xB3\xC6;x\n", "0|0|3|;");
+  EXPECT_EQ(gbk.doc.GetRecordFieldValue(1, u"", 0), u"名称");
+  EXPECT_EQ(gbk.Field(1, 1), "x");
+}
+
+TEST(BoundData, DamagedOrMissingFilesNeverBreakTheDocument) {
+  // Missing file: the load fails, the document stays usable.
+  GetGlobalInfo().Init();
+  CMVDocument missing;
+  ASSERT_TRUE(missing.LoadFromXmlText(platform::FromUtf8(TemplateText("/no/such/folder/gone.csv", "0|0|0"))));
+  EXPECT_EQ(missing.m_recordCount, -2);
+  EXPECT_EQ(missing.GetRecordFieldValue(1, u"Code", 0), u"");
+  EXPECT_EQ(missing.GetNamedVarValue(u"Code"), u"");
+  EXPECT_FALSE(missing.SearchRecord(u"1"));
+
+  // A folder where the file should be.
+  CMVDocument folder;
+  ASSERT_TRUE(folder.LoadFromXmlText(platform::FromUtf8(TemplateText(kvztest::MakeTempDir("dir"), "0|0|0"))));
+  EXPECT_EQ(folder.m_recordCount, -2);
+
+  // A device that never ends and a pipe that never answers are no data
+  // files.
+  const std::string fifo = kvztest::MakeTempDir("fifo") + "/pipe.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& device : {std::string("/dev/zero"), fifo}) {
+    CMVDocument endless;
+    ASSERT_TRUE(endless.LoadFromXmlText(platform::FromUtf8(TemplateText(device, "0|0|0"))));
+    EXPECT_EQ(endless.m_recordCount, -2) << device;
+  }
+
+  // Binary junk with zero bytes: lines are read up to their first zero.
+  std::string junk;
+  for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+  BoundDoc binary(junk);
+  EXPECT_GT(binary.doc.m_recordCount, 0);
+  for (int r = 1; r <= binary.doc.m_recordCount; ++r) {
+    for (int c = 0; c < 4; ++c) binary.doc.GetRecordFieldValue(r, u"", c);
+  }
+
+  // One huge line: pieces of 4096 characters, each a record.
+  BoundDoc huge("h\n" + std::string(100000, 'x'), "0|0|0");
+  EXPECT_EQ(huge.doc.m_recordCount, 25);
+  EXPECT_EQ(huge.Field(1, 0).size(), 4096u);
+  EXPECT_EQ(huge.Field(25, 0).size(), 100000u - 24 * 4096);
+
+  // Invalid UTF-8 behind a UTF-8 mark: replacement characters.
+  BoundDoc bad("\xEF\xBB\xBFh\n\xFF\xFE\xC3,ok\n");
+  EXPECT_EQ(bad.doc.m_recordCount, 1);
+  EXPECT_EQ(bad.doc.GetRecordFieldValue(1, u"", 0), u"\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(bad.Field(1, 1), "ok");
+
+  // Empty file and a file with the name line alone.
+  BoundDoc empty("");
+  EXPECT_EQ(empty.doc.m_recordCount, 0);
+  BoundDoc names("Code,Name\n");
+  EXPECT_EQ(names.doc.m_recordCount, 0);
+  EXPECT_EQ(names.doc.GetRecordFieldValue(1, u"", 0), u"");
+}
+
+TEST(BoundData, OtherSourcesAndTheSkipFlag) {
+  GetGlobalInfo().Init();
+  // Kind 0: the ODBC connection does not open here: no data, no error.
+  std::string odbc = TemplateText("x", "0|0|0");
+  odbc.replace(odbc.find("type=\"1\" table"), 8, "type=\"0\"");
+  CMVDocument table;
+  ASSERT_TRUE(table.LoadFromXmlText(platform::FromUtf8(odbc)));
+  EXPECT_EQ(table.m_recordCount, -1);
+  // Kind 2 with a workbook: no spreadsheet backend, so the load fails.
+  std::string sheet = TemplateText("book.xlsx", "0");
+  sheet.replace(sheet.find("type=\"1\" table"), 8, "type=\"2\"");
+  CMVDocument book;
+  ASSERT_TRUE(book.LoadFromXmlText(platform::FromUtf8(sheet)));
+  EXPECT_EQ(book.m_recordCount, -2);
+  // An empty file name and an unknown kind load nothing.
+  CMVDocument unnamed;
+  ASSERT_TRUE(unnamed.LoadFromXmlText(platform::FromUtf8(TemplateText("", "0|0|0"))));
+  EXPECT_EQ(unnamed.m_recordCount, -1);
+  // The skip flag leaves the data unloaded.
+  CMVDocument skipped;
+  skipped.m_skipBoundData = true;
+  ASSERT_TRUE(skipped.LoadFromXmlText(platform::FromUtf8(TemplateText(DataFile(kRecords), "0|0|0"))));
+  EXPECT_EQ(skipped.m_recordCount, -1);
+  skipped.m_skipBoundData = false;
+  skipped.LoadBoundData();
+  EXPECT_EQ(skipped.m_recordCount, 3);
+  skipped.ReleaseBoundData();
+  EXPECT_EQ(skipped.m_recordCount, -1);
+  EXPECT_EQ(skipped.GetRecordFieldValue(1, u"", 0), u"");
+}
+
+TEST(BoundData, AMovedFileIsFoundBesideTheTemplate) {
+  GetGlobalInfo().Init();
+  const std::string dir = kvztest::MakeTempDir("moved");
+  ASSERT_TRUE(kvztest::WriteFileBytes(dir + "/bound_records.csv", kRecords));
+  ASSERT_TRUE(
+      kvztest::WriteFileBytes(dir + "/t.mvdx", TemplateText("D:\\old\\place\\bound_records.csv", "0|0|0")));
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(dir + "/t.mvdx")));
+  EXPECT_EQ(doc.m_recordCount, 3);
+  EXPECT_EQ(doc.m_databaseFormat.m_textFile, platform::FromUtf8(dir + "/bound_records.csv"));
+  // The fixture template itself names a Windows path; its data file lies in
+  // the data folder, not beside it.
+  CMVDocument fixture;
+  ASSERT_TRUE(fixture.Open(platform::FromUtf8(kvztest::Fixture("templates/bound_records.mvdx"))));
+  EXPECT_EQ(fixture.m_recordCount, -2);
+  EXPECT_EQ(fixture.m_databaseFormat.m_textFile, u"C:\\Labels\\bound_records.csv");
+}
+
+TEST(BoundData, CurrentRecordIsKeptInRange) {
+  const std::string five = "h\n1\n2\n3\n4\n5\n";
+  struct Case {
+    int stored;
+    int current;
+  } cases[] = {{10, 1}, {6, 1}, {5, 5}, {2, 2}, {0, 1}, {-3, 1}};
+  for (const Case& c : cases) {
+    BoundDoc b(five, "0|0|0", c.stored);
+    EXPECT_EQ(b.doc.m_pageFormat.m_startrecord, c.current) << c.stored;
+  }
+}
+
+TEST(BoundData, AfterPrintMovesTheCurrentRecordOn) {
+  BoundDoc b("Code,Name\nA,a\nB,b\nC,c\nD,d\nE,e\n", "0|0|0", 4);
+  ASSERT_EQ(b.doc.m_pageFormat.m_startrecord, 4);
+  EXPECT_EQ(b.doc.GetNamedVarValue(u"Code"), u"D");
+  EXPECT_TRUE(b.doc.AfterPrintChange(3));
+  EXPECT_EQ(b.doc.m_pageFormat.m_startrecord, 5);
+  EXPECT_EQ(b.doc.GetNamedVarValue(u"Code"), u"E");
+  b.doc.m_pageFormat.m_startrecord = 1;
+  EXPECT_TRUE(b.doc.AfterPrintChange(2));
+  EXPECT_EQ(b.doc.m_pageFormat.m_startrecord, 3);
+  EXPECT_EQ(b.doc.GetNamedVarValue(u"Name"), u"c");
+
+  // Without data the record stays; after a failed load it stays at least 1.
+  CMVDocument none;
+  none.m_pageFormat.m_startrecord = 7;
+  EXPECT_TRUE(none.AfterPrintChange(3));
+  EXPECT_EQ(none.m_pageFormat.m_startrecord, 7);
+  none.m_recordCount = -2;
+  EXPECT_TRUE(none.AfterPrintChange(3));
+  EXPECT_EQ(none.m_pageFormat.m_startrecord, 1);
+}
+
+TEST(BoundData, AfterPrintAdvancesSerials) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/zpl_end_to_end.mvdx"))));
+  doc.m_pageFormat.m_total = 12;
+  EXPECT_TRUE(doc.AfterPrintChange(12));
+  // The serial continues after the twelve records printed.
+  EXPECT_EQ(doc.GetNamedVarValue(u"SerialNo"), u"1012");
+}
+
+TEST(BoundData, SearchByNumber) {
+  std::string xml = TemplateText(DataFile("h\nA\nB\nC\nD\n"), "0|0|0");
+  xml.replace(xml.find("config=\"1||Name\""), 16, "config=\"0\"");
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(xml)));
+  struct Case {
+    const char16_t* text;
+    int record;
+  } cases[] = {{u"2", 2}, {u"0", 1}, {u"-4", 1}, {u"99", 4}, {u"x", 1}, {u" 3", 3}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(doc.SearchRecord(c.text)) << platform::ToUtf8(c.text);
+    EXPECT_EQ(doc.m_pageFormat.m_startrecord, c.record) << platform::ToUtf8(c.text);
+  }
+  EXPECT_EQ(doc.GetNamedVarValue(u"Code"), u"C");
+}
+
+TEST(BoundData, SearchByFieldValue) {
+  BoundDoc b("Code,Name\nKV-1,Anvil\nKV-2,Bellows  \nKV-3,Chisel\nKV-4,Chisel\n");
+  CMVDocument& doc = b.doc;
+  EXPECT_TRUE(doc.SearchRecord(u"Chisel"));  // the first match
+  EXPECT_EQ(doc.m_pageFormat.m_startrecord, 3);
+  EXPECT_EQ(doc.GetNamedVarValue(u"Code"), u"KV-3");
+  EXPECT_TRUE(doc.SearchRecord(u"Bellows"));  // stored with trailing blanks
+  EXPECT_EQ(doc.m_pageFormat.m_startrecord, 2);
+  EXPECT_FALSE(doc.SearchRecord(u"Hammer"));
+  EXPECT_FALSE(doc.SearchRecord(u"chisel"));  // exact comparison
+  EXPECT_EQ(doc.m_pageFormat.m_startrecord, 2);
+
+  struct Case {
+    const char16_t* config;
+    const char16_t* fields;
+    bool found;
+  } cases[] = {
+      {u"1||Name", u"0\rCode\n1\rName", true},
+      {u"1||Missing", u"0\rCode\n1\rName", false},  // no such field
+      {u"1||Name", u"0\rCode\n-1\rName", false},    // a field without a column
+      {u"1||name", u"0\rCode\n1\rName", false},     // names compared exactly
+      {u"1|x", u"0\rCode\n1\rName", false},         // no field name
+      {u"7", u"", true},                            // another mode: no move
+  };
+  for (const Case& c : cases) {
+    doc.m_databaseFormat.m_config = c.config;
+    doc.m_databaseFormat.m_fields = c.fields;
+    doc.m_pageFormat.m_startrecord = 1;
+    EXPECT_EQ(doc.SearchRecord(u"Anvil"), c.found) << platform::ToUtf8(c.config);
+    EXPECT_EQ(doc.m_pageFormat.m_startrecord, 1);
+  }
+}
+
+TEST(BoundData, RelativePathsResolveInTheTemplateFolder) {
+  CMVDocument doc;
+  doc.m_path = u"/srv/labels/t.mvdx";
+  struct Case {
+    const char16_t* path;
+    const char16_t* resolved;
+  } cases[] = {
+      {u"data.csv", u"/srv/labels/data.csv"},
+      {u"sub/data.csv", u"/srv/labels/sub/data.csv"},
+      {u"C:\\Labels\\data.csv", u"/srv/labels/C:/Labels/data.csv"},
+      {u"\\\\server\\share\\data.csv", u"/srv/labels/server/share/data.csv"},
+      {u"/tmp/data.csv", u"/tmp/data.csv"},  // the root exists: unchanged
+      {u"/", u"/"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(doc.ResolveRelativePath(c.path), UString(c.resolved)) << platform::ToUtf8(c.path);
+  // A document without a path resolves to the bare rest.
+  CMVDocument unsaved;
+  EXPECT_EQ(unsaved.ResolveRelativePath(u"//data.csv"), u"data.csv");
+}
