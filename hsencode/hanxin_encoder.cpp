@@ -366,27 +366,29 @@ class Grid {
 // Places a 7 by 7 finder pattern from row bit patterns (bit 6 leftmost).
 void PlaceFinder(Grid* grid, int x, int y, const std::uint8_t (&rows)[7]) {
   for (int yp = 0; yp < 7; ++yp)
-    for (int xp = 0; xp < 7; ++xp) grid->at(x + xp, y + yp) = (rows[yp] & (0x40 >> xp)) ? 0x11 : 0x10;
+    for (int xp = 0; xp < 7; ++xp)
+      grid->at(x + xp, y + yp) = (rows[yp] & (0x40 >> xp)) ? kFunction | 1 : kFunction;
 }
 
 // The alignment pattern along the top and right of a block.
 void PlotAlignment(Grid* grid, int x, int y, int w, int h) {
-  grid->Plot(x, y, 0x11);
-  grid->Plot(x - 1, y + 1, 0x10);
+  grid->Plot(x, y, kFunction | 1);
+  grid->Plot(x - 1, y + 1, kFunction);
   for (int i = 1; i <= w; ++i) {
-    grid->Plot(x - i, y, 0x11);
-    grid->Plot(x - i - 1, y + 1, 0x10);
+    grid->Plot(x - i, y, kFunction | 1);
+    grid->Plot(x - i - 1, y + 1, kFunction);
   }
   for (int i = 1; i < h; ++i) {
-    grid->Plot(x, y + i, 0x11);
-    grid->Plot(x - 1, y + i + 1, 0x10);
+    grid->Plot(x, y + i, kFunction | 1);
+    grid->Plot(x - 1, y + i + 1, kFunction);
   }
 }
 
 // An assistant alignment pattern: one dark module in a light ring.
 void PlotAssistant(Grid* grid, int x, int y) {
   for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) grid->Plot(x + dx, y + dy, (dx == 0 && dy == 0) ? 0x11 : 0x10);
+    for (int dx = -1; dx <= 1; ++dx)
+      grid->Plot(x + dx, y + dy, (dx == 0 && dy == 0) ? kFunction | 1 : kFunction);
 }
 
 void SetupGrid(Grid* grid, int version) {
@@ -401,16 +403,16 @@ void SetupGrid(Grid* grid, int version) {
 
   // Separators of the finders, then the function information regions.
   for (int i = 0; i < 8; ++i) {
-    grid->at(i, 7) = grid->at(7, i) = 0x10;
-    grid->at(size - i - 1, 7) = grid->at(7, size - i - 1) = 0x10;
-    grid->at(size - 8, i) = grid->at(i, size - 8) = 0x10;
-    grid->at(size - i - 1, size - 8) = grid->at(size - 8, size - i - 1) = 0x10;
+    grid->at(i, 7) = grid->at(7, i) = kFunction;
+    grid->at(size - i - 1, 7) = grid->at(7, size - i - 1) = kFunction;
+    grid->at(size - 8, i) = grid->at(i, size - 8) = kFunction;
+    grid->at(size - i - 1, size - 8) = grid->at(size - 8, size - i - 1) = kFunction;
   }
   for (int i = 0; i < 9; ++i) {
-    grid->at(i, 8) = grid->at(8, i) = 0x10;
-    grid->at(size - i - 1, 8) = grid->at(8, size - i - 1) = 0x10;
-    grid->at(size - 9, i) = grid->at(i, size - 9) = 0x10;
-    grid->at(size - i - 1, size - 9) = grid->at(size - 9, size - i - 1) = 0x10;
+    grid->at(i, 8) = grid->at(8, i) = kFunction;
+    grid->at(size - i - 1, 8) = grid->at(8, size - i - 1) = kFunction;
+    grid->at(size - 9, i) = grid->at(i, size - 9) = kFunction;
+    grid->at(size - i - 1, size - 9) = grid->at(size - 9, size - i - 1) = kFunction;
   }
   if (version <= 3) return;
 

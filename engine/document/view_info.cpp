@@ -13,7 +13,6 @@ namespace {
 constexpr int kModelPerInchTimes100 = 254020;  // 2540.2 units per inch at 100 %
 constexpr platform::ColorRef kOutlineGrey = 0xACACAC;
 constexpr platform::ColorRef kWhite = platform::Rgb(255, 255, 255);
-constexpr platform::ColorRef kBlack = platform::Rgb(0, 0, 0);
 
 // The view's own ruler-corner picture: four frames of size r, each a small
 // triangle pointing to the label's top edge as the label is shown.
