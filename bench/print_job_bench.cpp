@@ -10,7 +10,9 @@
 // 1000 past 9999, so the printer cannot count it within the start value's
 // digits and every label is written with its own values), and with the
 // serial counting printed labels ("serealreptype" 1), which the engine
-// always computes label by label.
+// always computes label by label. A third form prints the example
+// program's own sample, whose texts are in outline faces: the serial's text
+// is drawn by the engine and downloaded as a graphic on every label.
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -43,11 +45,12 @@ void ZintSerials() {
 void BM_PrintJob(benchmark::State& state) {
   GetGlobalInfo().Init();
   CMVDocument doc;
-  if (!doc.Open(platform::FromUtf8(KVZ_PRINT_JOB_TEMPLATE))) {
+  const char* path = state.range(0) == 2 ? KVZ_SAMPLE_TEMPLATE : KVZ_PRINT_JOB_TEMPLATE;
+  if (!doc.Open(platform::FromUtf8(path))) {
     state.SkipWithError("the job template cannot be opened");
     return;
   }
-  if (state.range(0) != 0) {
+  if (state.range(0) == 1) {
     for (auto& variable : doc.m_variables)
       if (variable->m_kind == CVariable::kSerial) variable->m_serealreptype = 1;
   }
@@ -89,5 +92,10 @@ BENCHMARK(BM_PrintJob)
 BENCHMARK(BM_PrintJob)
     ->Name("PrintJob/10000labels/printed_label_serial")
     ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintJob)
+    ->Name("PrintJob/10000labels/outline_text_graphics")
+    ->Arg(2)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "platform/gdi/device_context.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -68,16 +69,34 @@ void DeviceContext::SetResolution(int dpiX, int dpiY) {
 void DeviceContext::Flush() {
   cairo_surface_flush(surface_);
   if (!mono_) return;
-  // Light colours are paper, dark ones ink.
+  // Light colours are paper, dark ones ink: a grey level (GreyLevel's
+  // rounded 299/587/114 weighting) of 128 or more is paper. The test is
+  // done on the weighted sum, without the division, and the last pixel's
+  // answer is reused, since text and shapes leave long runs of one colour.
+  auto paper = [](std::uint32_t p) {
+    const std::uint32_t weighted = ((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114;
+    return weighted + 500 >= 128000;
+  };
+  const int width = work_.width();
   for (int y = 0; y < work_.height(); ++y) {
     const std::uint32_t* s = work_.row(y);
     std::uint8_t* d = mono_->row(y);
-    for (int x = 0; x < work_.width(); ++x) {
-      std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
-      if (GreyLevel(PixelToColor(s[x])) >= 128)
-        d[x >> 3] |= mask;
-      else
-        d[x >> 3] &= static_cast<std::uint8_t>(~mask);
+    std::uint32_t last = s[0];
+    bool last_paper = width > 0 && paper(last);
+    for (int x0 = 0; x0 < width; x0 += 8) {
+      const int n = std::min(8, width - x0);
+      std::uint8_t bits = 0;
+      for (int k = 0; k < n; ++k) {
+        const std::uint32_t p = s[x0 + k];
+        if (p != last) {
+          last = p;
+          last_paper = paper(p);
+        }
+        if (last_paper) bits |= static_cast<std::uint8_t>(0x80 >> k);
+      }
+      // Bits past the width in the last byte keep what they held.
+      const std::uint8_t used = static_cast<std::uint8_t>(0xFF << (8 - n));
+      d[x0 >> 3] = static_cast<std::uint8_t>((d[x0 >> 3] & ~used) | bits);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace platform {
@@ -214,6 +215,27 @@ TEST(DeviceContextTest, DrawsOntoOneBitTargets) {
     for (int x = 16; x < 32; ++x) dark += out.IsDark(x, y);
   EXPECT_GT(dark, 20);
   EXPECT_LT(dark, 44);
+}
+
+// On a one-bit target every colour is paper exactly when its grey level
+// is 128 or more, in every column of a row that does not fill its last byte
+// (the conversion packs eight pixels at a time and reuses the last answer).
+TEST(DeviceContextTest, OneBitTargetsSplitColoursAtGreyLevel128) {
+  const ColorRef colours[] = {Rgb(127, 127, 127), Rgb(128, 128, 128), Rgb(255, 0, 0),    Rgb(0, 255, 0),
+                              Rgb(0, 0, 255),     Rgb(255, 255, 0),   Rgb(0, 200, 90),   Rgb(255, 255, 255),
+                              Rgb(0, 0, 0),       Rgb(128, 128, 127), Rgb(60, 160, 200), Rgb(128, 128, 128),
+                              Rgb(127, 127, 127)};
+  const int width = static_cast<int>(std::size(colours));
+  MonoBitmap out(width, 2);
+  {
+    DeviceContext dc(out, 203, 203);
+    for (int x = 0; x < width; ++x) dc.FillRect(Rect{x, 0, x + 1, 2}, Brush::Solid(colours[x]));
+  }
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < width; ++x)
+      EXPECT_EQ(out.IsDark(x, y), GreyLevel(colours[x]) < 128)
+          << "column " << x << " grey " << GreyLevel(colours[x]);
+  }
 }
 
 TEST(DeviceContextTest, PatBltInvertsAndStretchMirrors) {
