@@ -16,8 +16,16 @@ class CupsCatalogueTest : public ::testing::Test {
     CupsServer& server = CupsServer::Shared();
     if (!server.running()) return;
     std::string ppds = server.CompilePpds(kvztest::Fixture("cups/label_printers.drv"));
+    // CUPS's own sample label drivers, as a system without a maker's
+    // driver package offers them.
+    std::string samples = server.CompilePpds("/usr/share/cups/drv/sample.drv");
     const std::string device = "socket://127.0.0.1:9";
-    ready_ = !ppds.empty() && server.AddQueue("cat_zebra", device, ppds + "/zt410.ppd") &&
+    ready_ = !ppds.empty() && !samples.empty() &&
+             server.AddQueue("cat_cups_zpl", device, samples + "/zebra.ppd") &&
+             server.AddQueue("cat_cups_epl2", device, samples + "/zebraep2.ppd",
+                             {"mirovad-language-default=11"}) &&
+             server.AddQueue("cat_cups_dymo", device, samples + "/dymo.ppd") &&
+             server.AddQueue("cat_zebra", device, ppds + "/zt410.ppd") &&
              server.AddQueue("cat_zdesigner", device, ppds + "/gk420t.ppd") &&
              server.AddQueue("cat_gp", device, ppds + "/gp1324d.ppd") &&
              server.AddQueue("cat_gz", device, ppds + "/zegx1834.ppd") &&
@@ -64,6 +72,9 @@ TEST_F(CupsCatalogueTest, QueuesAreRecognisedWithLanguageAndResolution) {
       {u"cat_postek", 15, 300, u"Postek", 13},
       {u"cat_zebra_epl", 11, 203, u"Zebra", -1},
       {u"cat_raw", 1, 300, u"", -1},
+      {u"cat_cups_zpl", 1, 203, u"Zebra", 0},
+      {u"cat_cups_epl2", 11, 203, u"Zebra", -1},
+      {u"cat_cups_dymo", 0, 300, u"", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.queue));
