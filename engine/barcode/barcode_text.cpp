@@ -30,17 +30,17 @@ constexpr double kMaxCachedEmPixels = 256;
 // Sizes refused before a font is made: any cell height or average width
 // this large is far past kMaxEmPixels in every face, and the font's metrics
 // are whole pixels that such sizes would overflow.
-constexpr int kMaxSpecPixels = 1 << 16;
+constexpr int kMaxLinePixels = 1 << 16;
 
 // The line's font for a size, or a null font when there is nothing to draw
 // (zero height, no font installed, a size past kMaxEmPixels).
-platform::Font LineFont(BarcodeFontSpec spec) {
-  if (spec.height == 0 || spec.height < -kMaxSpecPixels || spec.height > kMaxSpecPixels ||
-      spec.width < -kMaxSpecPixels || spec.width > kMaxSpecPixels)
+platform::Font LineFont(BarcodeFontSpec line_font) {
+  if (line_font.height == 0 || line_font.height < -kMaxLinePixels || line_font.height > kMaxLinePixels ||
+      line_font.width < -kMaxLinePixels || line_font.width > kMaxLinePixels)
     return {};
   platform::LogFont lf;
-  lf.height = spec.height;
-  lf.width = spec.width;
+  lf.height = line_font.height;
+  lf.width = line_font.width;
   lf.weight = platform::kFwNormal;
   lf.charSet = platform::kDefaultCharset;
   lf.faceName = kBarcodeTextFace;
@@ -137,13 +137,13 @@ class LineGlyphCache {
   // Appends the ink of each of the text's code points at that size to inks,
   // in order; false, with nothing appended, when there is no font for the
   // size or it is too large to keep.
-  bool Lookup(BarcodeFontSpec spec, std::u16string_view text,
+  bool Lookup(BarcodeFontSpec line_font, std::u16string_view text,
               std::vector<std::shared_ptr<const GlyphInk>>& inks) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::pair<int, int> key{spec.height, spec.width};
+    const std::pair<int, int> key{line_font.height, line_font.width};
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
-      platform::Font font = LineFont(spec);
+      platform::Font font = LineFont(line_font);
       if (!font || font.emHeight() * std::max(1.0, font.xScale()) > kMaxCachedEmPixels) return false;
       if (fonts_.size() >= kMaxFonts) Clear();
       it = fonts_.emplace(key, Entry{std::move(font), {}}).first;

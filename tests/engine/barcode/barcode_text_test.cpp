@@ -21,10 +21,10 @@
 namespace {
 
 // The font the line asks for at a size.
-platform::Font LineFontOf(BarcodeFontSpec spec) {
+platform::Font LineFontOf(BarcodeFontSpec line_font) {
   platform::LogFont lf;
-  lf.height = spec.height;
-  lf.width = spec.width;
+  lf.height = line_font.height;
+  lf.width = line_font.width;
   lf.faceName = kBarcodeTextFace;
   return platform::Font::Create(lf);
 }
@@ -33,10 +33,10 @@ platform::Font LineFontOf(BarcodeFontSpec spec) {
 // selected font, transparent background, black text, aligned by the cell's
 // top left.
 platform::MonoBitmap ContextLine(const platform::MonoBitmap& base, int x, int y, const std::string& text,
-                                 BarcodeFontSpec spec) {
+                                 BarcodeFontSpec line_font) {
   platform::MonoBitmap out = base;
   platform::DeviceContext dc(out, 96, 96);
-  dc.SelectFont(LineFontOf(spec));
+  dc.SelectFont(LineFontOf(line_font));
   dc.SetBkMode(platform::kTransparent);
   dc.TextOut(x, y, platform::AnsiToWide(text));
   return out;
@@ -74,7 +74,7 @@ TEST(BarcodeText, FaceResolvesToTheRegularOcrB) {
 TEST(BarcodeText, MeasureIsTheFontsTextExtent) {
   struct Case {
     std::string text;
-    BarcodeFontSpec spec;
+    BarcodeFontSpec line_font;
   };
   const Case cases[] = {
       {"4006381333931", {24, 0}},
@@ -86,20 +86,20 @@ TEST(BarcodeText, MeasureIsTheFontsTextExtent) {
       {"W|_j", {-600, 0}},  // drawn straight, not kept
   };
   for (const Case& c : cases) {
-    const platform::Font font = LineFontOf(c.spec);
+    const platform::Font font = LineFontOf(c.line_font);
     ASSERT_TRUE(font);
     const int expected = font.TextExtent(platform::AnsiToWide(c.text)).cx;
     EXPECT_GT(expected, 0) << c.text;
     // Twice: the first call may fill the glyph cache, the second reads it.
-    EXPECT_EQ(MeasureBarcodeText(c.text, c.spec), expected) << c.text << " " << c.spec.height;
-    EXPECT_EQ(MeasureBarcodeText(c.text, c.spec), expected) << c.text << " " << c.spec.height;
+    EXPECT_EQ(MeasureBarcodeText(c.text, c.line_font), expected) << c.text << " " << c.line_font.height;
+    EXPECT_EQ(MeasureBarcodeText(c.text, c.line_font), expected) << c.text << " " << c.line_font.height;
   }
 }
 
 TEST(BarcodeText, InkIsTheContextsOnPaperAndOverBars) {
   struct Case {
     std::string text;
-    BarcodeFontSpec spec;
+    BarcodeFontSpec line_font;
     int x, y;
   };
   const Case cases[] = {
@@ -115,8 +115,8 @@ TEST(BarcodeText, InkIsTheContextsOnPaperAndOverBars) {
   for (const Case& c : cases) {
     for (const platform::MonoBitmap& base : {platform::MonoBitmap(200, 90), Bars(200, 90)}) {
       platform::MonoBitmap drawn = base;
-      DrawBarcodeText(drawn, c.x, c.y, c.text, c.spec);
-      EXPECT_TRUE(drawn == ContextLine(base, c.x, c.y, c.text, c.spec))
+      DrawBarcodeText(drawn, c.x, c.y, c.text, c.line_font);
+      EXPECT_TRUE(drawn == ContextLine(base, c.x, c.y, c.text, c.line_font))
           << c.text << " at " << c.x << "," << c.y;
     }
   }
@@ -151,11 +151,11 @@ TEST(BarcodeText, NothingToDrawLeavesTheImageAlone) {
   const BarcodeFontSpec refused[] = {{0, 0},          {-20000, 0},        {12, 2000000},
                                      {2000000000, 0}, {INT_MIN, INT_MIN}, {24, INT_MIN}};
   const platform::MonoBitmap bars = Bars(120, 40);
-  for (const BarcodeFontSpec& spec : refused) {
-    EXPECT_EQ(MeasureBarcodeText("0123", spec), 0) << spec.height << " " << spec.width;
+  for (const BarcodeFontSpec& line_font : refused) {
+    EXPECT_EQ(MeasureBarcodeText("0123", line_font), 0) << line_font.height << " " << line_font.width;
     platform::MonoBitmap drawn = bars;
-    DrawBarcodeText(drawn, 0, 0, "0123", spec);
-    EXPECT_TRUE(drawn == bars) << spec.height << " " << spec.width;
+    DrawBarcodeText(drawn, 0, 0, "0123", line_font);
+    EXPECT_TRUE(drawn == bars) << line_font.height << " " << line_font.width;
   }
   EXPECT_EQ(MeasureBarcodeText("", {24, 0}), 0);
   platform::MonoBitmap empty;
