@@ -15,6 +15,7 @@
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
 #include "tests/support/test_env.h"
+#include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
 
 namespace {
@@ -63,28 +64,6 @@ struct Prepared {
   bool ok = false;
   bool begun = false;
 };
-
-// The job with every graphic name of "~DG" and "^XG" given the default
-// device and extension, and without the field prefix bytes, as the
-// renderer needs them (see zpl_end_to_end_test.cpp).
-std::string ForRenderer(const std::string& job) {
-  std::string out;
-  size_t at = 0;
-  while (at < job.size()) {
-    const size_t next = std::min(job.find("~DG", at), job.find("^XG", at));
-    if (next == std::string::npos) {
-      out += job.substr(at);
-      break;
-    }
-    out += job.substr(at, next + 3 - at);
-    size_t end = next + 3;
-    while (end < job.size() && std::isalnum(static_cast<unsigned char>(job[end]))) ++end;
-    out += "R:" + job.substr(next + 3, end - next - 3) + ".GRF";
-    at = end;
-  }
-  out.erase(std::remove(out.begin(), out.end(), '\x0F'), out.end());
-  return out;
-}
 
 // Column k of n equal columns of an image, as an image of its own.
 kvztest::GreyImage Column(const kvztest::GreyImage& image, int k, int n) {
@@ -214,7 +193,7 @@ TEST(BoundRecordsPrint, EveryRecordPrintsItsQuantityOfLabels) {
   // the third, and the fourth's two rows as one row issued twice.
   ASSERT_EQ(quantities, (std::vector<int>{1, 1, 1, 2})) << job;
 
-  const std::vector<kvztest::GreyImage> rows = kvztest::RenderZpl(ForRenderer(job), 80, 30, 8);
+  const std::vector<kvztest::GreyImage> rows = kvztest::RenderZpl(kvztest::ForZplRenderer(job), 80, 30, 8);
   ASSERT_EQ(rows.size(), quantities.size());
   const std::map<std::string, std::string> names = {
       {"KV-100", "Anvil"}, {"KV-200", "Bellows"}, {"KV-300", "Chisel"}, {"KV-400", "Drill"}};
