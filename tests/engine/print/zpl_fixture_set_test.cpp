@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
@@ -20,11 +18,10 @@
 #include <vector>
 
 #include "engine/api/korvane.h"
-#include "engine/document/document.h"
 #include "engine/document/global_info.h"
-#include "engine/print/printer.h"
 #include "platform/base/muldiv.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/print_job.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -90,27 +87,6 @@ std::vector<TemplateObject> ReadTemplateObjects(const std::string& path) {
   return objects;
 }
 
-// The fixture template and its picture in a new folder: the template names
-// its picture by file name, found beside the template.
-std::string StageFixture() {
-  const std::string dir = kvztest::MakeTempDir("fixture");
-  std::filesystem::copy_file(kvztest::Fixture("templates/zpl_fixture_set.mvdx"),
-                             dir + "/zpl_fixture_set.mvdx");
-  std::filesystem::copy_file(kvztest::Fixture("images/mark.png"), dir + "/mark.png");
-  return dir + "/zpl_fixture_set.mvdx";
-}
-
-// Prints labels of the staged fixture to the output file; the job's bytes.
-std::string PrintToFile(const std::string& path, int labels) {
-  GetGlobalInfo().Init();
-  CMVDocument doc;
-  EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
-  doc.m_pageFormat.m_total = labels;
-  std::remove(CPrinter::OutputFilePath().c_str());
-  EXPECT_EQ(doc.Print(u"file"), 0);
-  return kvztest::ReadFileBytes(CPrinter::OutputFilePath());
-}
-
 // The job's label formats (every format after the job header).
 std::vector<std::string> LabelFormats(const std::vector<kvztest::ZplPiece>& pieces) {
   std::vector<std::string> labels;
@@ -171,7 +147,8 @@ void ExpectLabelCodes(const kvztest::GreyImage& image, int serial, const std::st
 
 TEST(ZplFixtureSet, HundredTwentyLabelsCountTheSerialAcrossDigitCounts) {
   constexpr int kLabels = 120;
-  const std::string job = PrintToFile(StageFixture(), kLabels);
+  const std::string job =
+      kvztest::PrintLabelsToFile(kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx"), kLabels);
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
   const std::vector<kvztest::ZplPiece> pieces = kvztest::SplitZplJob(job);
   const std::vector<std::string> labels = LabelFormats(pieces);
@@ -235,8 +212,8 @@ TEST(ZplFixtureSet, HundredTwentyLabelsCountTheSerialAcrossDigitCounts) {
 TEST(ZplFixtureSet, GraphicsLinesAndBoxesInkWhereTheirObjectsAre) {
   std::string why;
   if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
-  const std::string path = StageFixture();
-  const std::string job = PrintToFile(path, 1);
+  const std::string path = kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx");
+  const std::string job = kvztest::PrintLabelsToFile(path, 1);
   const std::vector<kvztest::ZplPiece> pieces = kvztest::SplitZplJob(job);
   const std::vector<std::string> labels = LabelFormats(pieces);
   ASSERT_EQ(labels.size(), 1u);
@@ -357,7 +334,7 @@ TEST(ZplFixtureSet, TypedValuesThroughTheExportedFunctions) {
   ASSERT_EQ(KVZInitLibrary(), 0);
   GetGlobalInfo().printers.Refresh();  // the queue was added after the engine started
 
-  const std::u16string path = platform::FromUtf8(StageFixture());
+  const std::u16string path = platform::FromUtf8(kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx"));
   int handle = 0;
   ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &handle), 0);
   const std::string ean12 = "400638133393";

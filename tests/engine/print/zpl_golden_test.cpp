@@ -14,9 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/document/document.h"
-#include "engine/document/global_info.h"
-#include "engine/print/printer.h"
+#include "tests/support/print_job.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -59,22 +57,6 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
          Escaped(actual.substr(at, kContext));
 }
 
-// Prints the template (copied beside the picture its picture object names)
-// to the output file; the job's bytes.
-std::string PrintJob(const std::string& template_name, int labels) {
-  const std::string dir = kvztest::MakeTempDir("golden");
-  const std::string path = dir + "/" + template_name;
-  std::filesystem::copy_file(kvztest::Fixture("templates/" + template_name), path);
-  std::filesystem::copy_file(kvztest::Fixture("images/mark.png"), dir + "/mark.png");
-  GetGlobalInfo().Init();
-  CMVDocument doc;
-  EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
-  doc.m_pageFormat.m_total = labels;
-  std::remove(CPrinter::OutputFilePath().c_str());
-  EXPECT_EQ(doc.Print(u"file"), 0);
-  return kvztest::ReadFileBytes(CPrinter::OutputFilePath());
-}
-
 }  // namespace
 
 TEST(ZplGolden, WholeJobsKeepTheirBytes) {
@@ -96,7 +78,8 @@ TEST(ZplGolden, WholeJobsKeepTheirBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
-    const std::string job = PrintJob(c.template_name, c.labels);
+    const std::string job =
+        kvztest::PrintLabelsToFile(kvztest::StageTemplateWithMark(c.template_name), c.labels);
     ASSERT_FALSE(job.empty());
     const std::string golden_path = kvztest::Fixture(std::string("golden/") + c.golden + ".zpl");
     if (UpdatingGolden()) {

@@ -1,0 +1,34 @@
+#include "tests/support/print_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/document/document.h"
+#include "engine/document/global_info.h"
+#include "engine/print/printer.h"
+#include "platform/text/ustring.h"
+#include "tests/support/test_env.h"
+
+namespace kvztest {
+
+std::string StageTemplateWithMark(const std::string& template_name) {
+  const std::string dir = MakeTempDir("staged");
+  const std::string path = dir + "/" + template_name;
+  std::filesystem::copy_file(Fixture("templates/" + template_name), path);
+  std::filesystem::copy_file(Fixture("images/mark.png"), dir + "/mark.png");
+  return path;
+}
+
+std::string PrintLabelsToFile(const std::string& path, int labels) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
+  doc.m_pageFormat.m_total = labels;
+  std::remove(CPrinter::OutputFilePath().c_str());
+  EXPECT_EQ(doc.Print(u"file"), 0);
+  return ReadFileBytes(CPrinter::OutputFilePath());
+}
+
+}  // namespace kvztest

@@ -1,0 +1,19 @@
+// Printing template fixtures to the output file in tests: a template staged
+// in a folder of its own beside the picture it names, and its labels
+// printed through the "file" printer.
+#pragma once
+
+#include <string>
+
+namespace kvztest {
+
+// Copies tests/fixtures/templates/<template_name> into a new folder together
+// with images/mark.png, the picture its picture objects name by file name
+// (found beside the template). The copied template's path.
+std::string StageTemplateWithMark(const std::string& template_name);
+
+// Opens the template at path and prints `labels` labels to the output file,
+// failing the running test when it does not open or print; the job's bytes.
+std::string PrintLabelsToFile(const std::string& path, int labels);
+
+}  // namespace kvztest
