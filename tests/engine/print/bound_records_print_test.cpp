@@ -4,8 +4,6 @@
 // each record is seen on as many labels as its quantity field asks for.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <string>
