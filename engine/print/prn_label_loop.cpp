@@ -137,33 +137,15 @@ int CPrnProcessor::PrintVariableJob(CPrinter& sink) {
   if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
   const int copies = format.Copies();
   const int c = format.Columns();
-  // The label's script events run around its graphics, so a graphic
-  // rendered from script-made content sees the label's values.
-  auto per_label = [&](int label, int column) {
-    BeginLabelScript(1, 1, column + 1, LabelPosition(label));
-    if (!persist) GraphicsStep(sink, kConstantGraphics, label, column);
-    GraphicsStep(sink, kPerLabelGraphics, label, column);
-    EndLabelScript();
-  };
   if (copies % c == 0) {
     for (int i = 0; i < format.total; ++i) {
       const int label = ClampInt(static_cast<long long>(copies) * i);
-      per_label(label, 0);
+      MakeScriptedLabel(sink, label, 0, persist);
       IssueLabel(sink, label, c, copies / c, 1, 3);
     }
     return 1;
   }
-  const long long t = static_cast<long long>(copies) * std::max(0, format.total);
-  const long long rows = t / c;
-  for (long long j = 0; j < rows; ++j) {
-    for (int k = 0; k < c; ++k) per_label(ClampInt(c * j + k), k);
-    IssueLabel(sink, ClampInt(c * j), c, 1, 1, 2);
-  }
-  if (t % c >= 1) {
-    const int rest = static_cast<int>(t % c);
-    for (int k = 0; k < rest; ++k) per_label(ClampInt(rows * c + k), k);
-    IssueLabel(sink, ClampInt(rows * c), rest, 1, 1, 2);
-  }
+  IssueScriptedRows(sink, static_cast<long long>(copies) * std::max(0, format.total), persist, 2);
   return 1;
 }
 
@@ -213,25 +195,29 @@ int CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
 int CPrnProcessor::PrintMixedJob(CPrinter& sink) {
   const bool persist = QueryCapability(8, 0) == 1;
   if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
-  const long long t = std::max(0, GetTotalLabelCount());
-  const int c = format.Columns();
-  auto per_label = [&](int label, int column) {
-    BeginLabelScript(1, 1, column + 1, LabelPosition(label));
-    if (!persist) GraphicsStep(sink, kConstantGraphics, label, column);
-    GraphicsStep(sink, kPerLabelGraphics, label, column);
-    EndLabelScript();
-  };
-  const long long rows = t / c;
-  for (long long j = 0; j < rows; ++j) {
-    for (int k = 0; k < c; ++k) per_label(ClampInt(c * j + k), k);
-    IssueLabel(sink, ClampInt(c * j), c, 1, 1, print_mode);
-  }
-  if (t % c >= 1) {
-    const int rest = static_cast<int>(t % c);
-    for (int k = 0; k < rest; ++k) per_label(ClampInt(rows * c + k), k);
-    IssueLabel(sink, ClampInt(rows * c), rest, 1, 1, print_mode);
-  }
+  IssueScriptedRows(sink, std::max(0, GetTotalLabelCount()), persist, print_mode);
   return 1;
+}
+
+void CPrnProcessor::MakeScriptedLabel(CPrinter& sink, int label, int column, bool persist) {
+  BeginLabelScript(1, 1, column + 1, LabelPosition(label));
+  if (!persist) GraphicsStep(sink, kConstantGraphics, label, column);
+  GraphicsStep(sink, kPerLabelGraphics, label, column);
+  EndLabelScript();
+}
+
+void CPrnProcessor::IssueScriptedRows(CPrinter& sink, long long count, bool persist, int mode) {
+  const int c = format.Columns();
+  const long long rows = count / c;
+  for (long long j = 0; j < rows; ++j) {
+    for (int k = 0; k < c; ++k) MakeScriptedLabel(sink, ClampInt(c * j + k), k, persist);
+    IssueLabel(sink, ClampInt(c * j), c, 1, 1, mode);
+  }
+  if (count % c >= 1) {
+    const int rest = static_cast<int>(count % c);
+    for (int k = 0; k < rest; ++k) MakeScriptedLabel(sink, ClampInt(rows * c + k), k, persist);
+    IssueLabel(sink, ClampInt(rows * c), rest, 1, 1, mode);
+  }
 }
 
 std::string CPrnProcessor::MakeGraphicName(int object_id, int column) {

@@ -258,4 +258,12 @@ class CPrnProcessor {
   std::set<std::string> downloaded_;
   std::unique_ptr<CScriptEngine> script_;
   bool script_running_ = false;
+
+  // Makes one label's graphics between its script events, so a graphic
+  // rendered from script-made content sees the label's values; its
+  // constant graphics too unless `persist` (sent once for the whole job).
+  void MakeScriptedLabel(CPrinter& sink, int label, int column, bool persist);
+  // Issues `count` labels a whole row at a time, then the part row left
+  // over, each made by MakeScriptedLabel first; `mode` is the issue mode.
+  void IssueScriptedRows(CPrinter& sink, long long count, bool persist, int mode);
 };
