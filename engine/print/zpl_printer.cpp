@@ -12,6 +12,9 @@ namespace {
 // Field prefix byte written before every field origin.
 constexpr char kFieldPrefix = '\x0F';
 
+// Upper-case hex digits of field data escapes and graphic data.
+constexpr char kHex[] = "0123456789ABCDEF";
+
 // printf into a std::string ("C" locale formatting of the few conversions
 // the commands use).
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -485,7 +488,10 @@ std::string CZPLPrinter::DataCommand(const std::string& data, bool serial, int i
     out = "^FH_";
     for (char c : data) {
       if (NeedsFieldHex(c) || c == '_') {
-        body += Printf("_%02X", static_cast<unsigned char>(c));
+        const auto byte = static_cast<unsigned char>(c);
+        body += '_';
+        body += kHex[byte >> 4];
+        body += kHex[byte & 15];
       } else {
         body += c;
       }
@@ -637,7 +643,6 @@ std::string CZPLPrinter::EncodeGraphicData(const platform::MonoBitmap& bitmap, b
   const int height = bitmap.empty() ? 0 : bitmap.height();
   const int b = (width + 7) / 8;
   std::string out = Printf("%lld,%d,", static_cast<long long>(b) * height, b);
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string previous;
   std::string digits;
   for (int y = 0; y < height; ++y) {
