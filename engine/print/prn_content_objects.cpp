@@ -191,7 +191,7 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabel
 
 void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int column,
                                       int mode) {
-  const int placement = format.vertical_order ? format.Columns() - column - 1 : column;
+  const int placement = format.Placement(column);
   if (object.m_kind == CDrawObj::kText) {
     EmitTextObject(sink, static_cast<CDrawText&>(object), label, placement, mode);
     return;

@@ -72,7 +72,7 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
 void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {
   const CLabelNo label = LabelPosition(label_number);
   BeginLabelScript(1, 1, column + 1, label);
-  const int placement = format.vertical_order ? format.Columns() - column - 1 : column;
+  const int placement = format.Placement(column);
   for (CDrawObj* object : job_objects_) {
     const int kind = object->m_kind;
     if ((kind == CDrawObj::kBarcode || kind == CDrawObj::kText) && object->GetLabelValue(&label).empty())

@@ -52,6 +52,9 @@ struct PrnJobFormat {
   int Columns() const { return columns < 1 ? 1 : columns; }
   // Copies, at least 1.
   int Copies() const { return copies < 1 ? 1 : copies; }
+  // The column a label of a row's column is placed in: mirrored when the
+  // label order runs right to left.
+  int Placement(int column) const { return vertical_order ? Columns() - column - 1 : column; }
 };
 
 // The labels one data record prints in the grouped print modes, and the
