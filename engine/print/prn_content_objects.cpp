@@ -166,14 +166,14 @@ void CPrnProcessor::EmitPrinterText(CPrinter& sink, const LabelRect& rect, int p
   EmitTextField(sink, p.x, p.y, field, text, mode);
 }
 
-void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label, int placement,
-                                   int mode) {
+void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label,
+                                   const platform::UString& value, int placement, int mode) {
   if (text.m_outputMode != 0) return;
   const PrnTextField field = MakeTextField(text, text.m_facename, text.m_height, text.m_fontWidth, mode);
   const LabelRect r = text.GetBoundsForDC(nullptr, &label);
   if (text.m_type == CDrawText::kTypeArc) return;  // arcs need outline glyphs; never mode 0
   if (text.m_type != CDrawText::kTypeLines) {
-    EmitPrinterText(sink, r, placement, field, text.GetLabelValueAnsi(&label), mode);
+    EmitPrinterText(sink, r, placement, field, WideToAnsiCString(value), mode);
     return;
   }
   CTextLineList lines;
@@ -189,11 +189,11 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabel
   }
 }
 
-void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int column,
-                                      int mode) {
+void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label,
+                                      const platform::UString& value, int column, int mode) {
   const int placement = format.Placement(column);
   if (object.m_kind == CDrawObj::kText) {
-    EmitTextObject(sink, static_cast<CDrawText&>(object), label, placement, mode);
+    EmitTextObject(sink, static_cast<CDrawText&>(object), label, value, placement, mode);
     return;
   }
   if (object.m_kind != CDrawObj::kBarcode) return;
@@ -236,7 +236,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   field.readable = output == 0 ? readable : 1;
   field.gs1 = barcode.m_c128ean != 0;
   field.code_set = barcode.m_c128codeset;
-  field.value = barcode.GetLabelValueAnsi(&label);
+  field.value = WideToAnsiCString(value);
   field.variation = object.m_variationClass == 1 && mode == 1 ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);
   EmitBarcode(sink, p.x, p.y, field, mode);

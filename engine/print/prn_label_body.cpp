@@ -75,8 +75,13 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
   const int placement = format.Placement(column);
   for (CDrawObj* object : job_objects_) {
     const int kind = object->m_kind;
-    if ((kind == CDrawObj::kBarcode || kind == CDrawObj::kText) && object->GetLabelValue(&label).empty())
-      continue;
+    // A barcode's or text's value is read once per label: empty skips the
+    // object, otherwise it is the value its commands carry.
+    platform::UString value;
+    if (kind == CDrawObj::kBarcode || kind == CDrawObj::kText) {
+      value = object->GetLabelValue(&label);
+      if (value.empty()) continue;
+    }
     if (object->m_outputMode == 1) {
       EmitRecalledGraphic(sink, *object, object->GetBoundsForDC(nullptr, &label), placement, column, mode);
       continue;
@@ -100,7 +105,7 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
       }
       case CDrawObj::kBarcode:
       case CDrawObj::kText:
-        EmitContentObject(sink, *object, label, column, mode);
+        EmitContentObject(sink, *object, label, value, column, mode);
         break;
       default:
         // RFID data and the objects that have no command of their own.

@@ -115,12 +115,15 @@ class CPrnProcessor {
   // Emits a barcode or text of a label in a label column (placed in the
   // column the label order gives) by its output mode: printer-drawn bars
   // and human-readable lines, text in the printer's resident fonts, and the
-  // graphics recalled for the parts that went out as graphics.
-  virtual void EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int column,
-                                 int print_mode);
+  // graphics recalled for the parts that went out as graphics. `value` is
+  // the object's value on this label, as the label body read it.
+  virtual void EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label,
+                                 const platform::UString& value, int column, int print_mode);
   // A text object in output mode 0: each non-empty line of a block at its
-  // own place, a single line as one field; arc text has no command.
-  void EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label, int placement, int print_mode);
+  // own place, a single line (`value`) as one field; arc text has no
+  // command.
+  void EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label, const platform::UString& value,
+                      int placement, int print_mode);
   // One printer-font text field at the anchor of a rectangle (dots) moved
   // into a placement column.
   void EmitPrinterText(CPrinter& sink, const LabelRect& rect, int placement, const PrnTextField& field,
