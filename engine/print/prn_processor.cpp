@@ -37,6 +37,7 @@ void CPrnProcessor::LoadFormat() {
     format.column_gap = label.m_colgap;
     format.row_gap = label.m_rowgap;
     format.left_margin = label.m_left;
+    format.vertical_order = label.m_vertical == 1;
   }
 }
 

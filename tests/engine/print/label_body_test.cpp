@@ -186,3 +186,25 @@ TEST_F(LabelBody, ColumnsBelowOneAndStartRecordsBelowOnePrintOneColumn) {
     EXPECT_NE(job.find("^PQ6,0,1,Y"), std::string::npos) << cols << job;
   }
 }
+
+// Two labels side by side: in the order "LTH" the first label of a row is
+// placed in the left column, in "LTV" (vertical order) in the right one.
+TEST_F(LabelBody, VerticalOrderPlacesARowFromTheRight) {
+  std::string xml = kvztest::ReadFileBytes(std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx");
+  ASSERT_FALSE(xml.empty());
+  xml.replace(xml.find("cols=\"1\""), 8, "cols=\"2\"");
+  // The x of the field command that writes the serial's Code 128.
+  auto field_x = [](const std::string& job, const std::string& serial) {
+    const size_t data = job.find("^FD>;" + serial + "^FS");
+    const size_t fo = data == std::string::npos ? data : job.rfind("^FO", data);
+    return fo == std::string::npos ? -1 : std::stoi(job.substr(fo + 3));
+  };
+  const std::string across = PrintTemplate(xml, 2, 1);
+  xml.replace(xml.find("order=\"LTH\""), 11, "order=\"LTV\"");
+  const std::string down = PrintTemplate(xml, 2, 1);
+  ASSERT_FALSE(across.empty());
+  ASSERT_FALSE(down.empty());
+  EXPECT_LT(field_x(across, "1000"), field_x(across, "1001")) << across;
+  EXPECT_GT(field_x(down, "1000"), field_x(down, "1001")) << down;
+  EXPECT_EQ(field_x(down, "1000"), field_x(across, "1001"));
+}
