@@ -1,7 +1,6 @@
 // Exported functions that open, save, close and describe documents, and the
 // print-form item exports. No exception leaves any of them: each body runs
 // under a guard that turns one into the export's failure result.
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -13,24 +12,6 @@
 using platform::UString;
 
 namespace {
-
-// Runs body() and returns its result, or `failure` when it throws.
-template <typename R, typename F>
-R Guarded(R failure, F&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-CMVDocument* FindDocument(int handle) {
-  return CDocumentRegistry::Instance().Find(handle);
-}
-
-UString TextOrEmpty(const char16_t* text) {
-  return text == nullptr ? UString() : UString(text);
-}
 
 // The common body of the two open exports.
 template <typename LoadFn>

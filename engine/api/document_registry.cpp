@@ -41,6 +41,14 @@ void CDocumentRegistry::CloseAll() {
   }
 }
 
+CMVDocument* FindDocument(int handle) {
+  return CDocumentRegistry::Instance().Find(handle);
+}
+
+platform::UString TextOrEmpty(const char16_t* text) {
+  return text == nullptr ? platform::UString() : platform::UString(text);
+}
+
 platform::UString ApiAnsiToWide(const char* text) {
   return text == nullptr ? platform::UString() : platform::AnsiToWide(text);
 }

@@ -41,6 +41,23 @@ class CDocumentRegistry {
   int m_counter = 0;
 };
 
+// Runs body() and returns its result, or `failure` when it throws: every
+// export body runs under it so that no exception leaves the library.
+template <typename R, typename F>
+R Guarded(R failure, F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+// The open document with that handle, or null.
+CMVDocument* FindDocument(int handle);
+
+// The text of a wide export argument, null read as empty.
+platform::UString TextOrEmpty(const char16_t* text);
+
 // Conversions of the A exports: ANSI code page text (null as empty) to wide,
 // and back.
 platform::UString ApiAnsiToWide(const char* text);

@@ -13,23 +13,6 @@ using platform::UString;
 
 namespace {
 
-template <typename R, typename F>
-R Guarded(R failure, F&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-CMVDocument* FindDocument(int handle) {
-  return CDocumentRegistry::Instance().Find(handle);
-}
-
-UString TextOrEmpty(const char16_t* text) {
-  return text == nullptr ? UString() : UString(text);
-}
-
 // Sets the named variables of a text "[name]value[name]value...": the text
 // must begin with "["; a piece without "]" sets an empty value.
 void SetValuesText(CMVDocument& doc, const UString& values) {

@@ -8,29 +8,11 @@
 
 using platform::UString;
 
-namespace {
-
-// Runs body() and returns its result, or `failure` when it throws.
-template <typename R, typename F>
-R Guarded(R failure, F&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-CMVDocument* FindDocument(int handle) {
-  return CDocumentRegistry::Instance().Find(handle);
-}
-
-}  // namespace
-
 KVZAPI int KVZSearchRecordW(int handle, const char16_t* text) {
   return Guarded(5, [&] {
     CMVDocument* doc = FindDocument(handle);
     if (doc == nullptr) return 2;
-    return doc->SearchRecord(text == nullptr ? UString() : UString(text)) ? 0 : 5;
+    return doc->SearchRecord(TextOrEmpty(text)) ? 0 : 5;
   });
 }
 

@@ -11,23 +11,6 @@ using platform::UString;
 
 namespace {
 
-template <typename R, typename F>
-R Guarded(R failure, F&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
-CMVDocument* FindDocument(int handle) {
-  return CDocumentRegistry::Instance().Find(handle);
-}
-
-UString TextOrEmpty(const char16_t* text) {
-  return text == nullptr ? UString() : UString(text);
-}
-
 // The getter families: which of the document's returned texts a getter
 // uses, and how it computes its text.
 using TextMember = CMVDocument::ReturnedText CMVDocument::*;

@@ -5,10 +5,6 @@
 #include "engine/document/engine_resources.h"
 #include "platform/base/muldiv.h"
 
-using platform::UString;
-
-namespace {}  // namespace
-
 int DpiTimes10(int dpi) {
   long long v = static_cast<long long>(dpi) * 10;
   return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));

@@ -11,6 +11,7 @@
 #include "engine/document/view_info.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "tests/support/barcode_decode.h"
+#include "tests/support/png_decode.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zxing_decode.h"
 
@@ -29,18 +30,6 @@ struct OpenFixture {
   int rc = -1;
   int handle = 0;
 };
-
-struct Reader {
-  const unsigned char* data;
-  size_t size, pos = 0;
-};
-cairo_status_t ReadChunk(void* closure, unsigned char* out, unsigned int length) {
-  auto* r = static_cast<Reader*>(closure);
-  if (r->pos + length > r->size) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, r->data + r->pos, length);
-  r->pos += length;
-  return CAIRO_STATUS_SUCCESS;
-}
 
 TEST(ThumbnailExports, BitmapShowsTheLabelFaceWhereTheViewPutsIt) {
   OpenFixture doc("templates/minimal.mvdx");
@@ -92,9 +81,8 @@ TEST(ThumbnailExports, Base64PngOfTheLabelSizedBitmap) {
   ASSERT_EQ(Base64Decode(ascii.c_str(), png.data(), &length), 0);
   ASSERT_GT(length, 8);
   EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
-  Reader r{png.data(), static_cast<size_t>(length)};
-  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadChunk, &r);
-  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  cairo_surface_t* s = kvztest::DecodePng(png.data(), static_cast<size_t>(length));
+  ASSERT_NE(s, nullptr);
   // Flags 3: sized to the label, outlined in grey at its edge.
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   EXPECT_TRUE(w >= 290 || h >= 190) << w << " x " << h;  // fits one side, whole percent zoom

@@ -6,31 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/png_decode.h"
+
 namespace {
-
-struct Reader {
-  const std::uint8_t* data;
-  size_t size, pos = 0;
-};
-
-cairo_status_t ReadChunk(void* closure, unsigned char* out, unsigned int length) {
-  auto* r = static_cast<Reader*>(closure);
-  if (r->pos + length > r->size) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, r->data + r->pos, length);
-  r->pos += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// Decodes PNG bytes with cairo's own reader; null surface on failure.
-cairo_surface_t* Decode(const std::uint8_t* data, size_t size) {
-  Reader r{data, size};
-  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadChunk, &r);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return nullptr;
-  }
-  return s;
-}
 
 std::uint32_t PixelAt(cairo_surface_t* s, int x, int y) {
   const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
@@ -59,7 +37,7 @@ TEST(PngEncodingTest, OneBitAndColourBitmapsDecodeBack) {
     ASSERT_NE(bytes, nullptr);
     ASSERT_GT(size, 8);
     EXPECT_EQ(std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8), 0);
-    cairo_surface_t* s = Decode(bytes, static_cast<size_t>(size));
+    cairo_surface_t* s = kvztest::DecodePng(bytes, static_cast<size_t>(size));
     std::free(bytes);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(cairo_image_surface_get_width(s), h->width());
