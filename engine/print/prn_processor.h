@@ -159,11 +159,8 @@ class CPrnProcessor {
   void BeginLabelScript(int page, int row, int column, const CLabelNo& label);
   // "OnEndLabel" with a running script.
   void EndLabelScript();
-  // True while the script prologue of this print has run and the print has
-  // not ended.
-  bool script_running() const { return script_running_; }
-  // The script engine of the running print; null when no print with
-  // scripts runs.
+  // The script engine of the running print (its prologue has run and the
+  // print has not ended); null when no print with scripts runs.
   CScriptEngine* running_script() const { return script_running_ ? script_.get() : nullptr; }
   // The label position of a label number.
   CLabelNo LabelPosition(int label_number) const;
