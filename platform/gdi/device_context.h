@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -151,7 +152,9 @@ class DeviceContext {
   void FillDeviceRect(Rect r, ColorRef color);
   void PlotPixel(int x, int y, ColorRef color);
   void DrawThinLine(Point a, Point b, bool lastPixel);
-  void FramePath(bool closedPathDrawn);
+  void FramePath();
+  void DrawClosedShape(int left, int top, int right, int bottom,
+                       const std::function<void(double, double, double, double, double)>& path);
   void SetSource(ColorRef color);
   void BlitColour(int x, int y, int w, int h, const Bitmap32& src, int sx, int sy, RasterOp rop);
   Bitmap32 ColourForTarget(const MonoBitmap& src) const;
