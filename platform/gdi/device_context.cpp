@@ -151,10 +151,6 @@ void DeviceContext::IntersectClipRect(const Rect& rect) {
   clip_ = clip_ ? clip_->Intersect(r) : r;
 }
 
-void DeviceContext::RemoveClip() {
-  clip_.reset();
-}
-
 Rect DeviceContext::GetClipBox() const {
   Rect r{0, 0, width(), height()};
   if (clip_) r = r.Intersect(*clip_);
@@ -243,12 +239,6 @@ void DeviceContext::LineTo(int x, int y) {
   cairo_line_to(cr_, b.x + 0.5, b.y + 0.5);
   cairo_stroke(cr_);
   cairo_restore(cr_);
-}
-
-void DeviceContext::Polyline(const Point* points, int count) {
-  if (count < 2) return;
-  MoveTo(points[0].x, points[0].y);
-  for (int i = 1; i < count; ++i) LineTo(points[i].x, points[i].y);
 }
 
 void DeviceContext::FillRect(const Rect& rect, const Brush& brush) {

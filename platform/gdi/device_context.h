@@ -98,13 +98,11 @@ class DeviceContext {
   // Clipping, in logical coordinates; the clip box is the visible part of
   // the target without a clip.
   void IntersectClipRect(const Rect& rect);
-  void RemoveClip();
   Rect GetClipBox() const;
 
   // Lines from the current position; the end point is not drawn.
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
-  void Polyline(const Point* points, int count);
   // Filled and outlined shapes in the bounding box [left, right) x [top,
   // bottom) with the selected pen and brush.
   void Rectangle(int left, int top, int right, int bottom);
