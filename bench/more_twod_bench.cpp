@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "bench/zint_runner.h"
 #include "engine/barcode/databar.h"
 #include "engine/barcode/maxicode.h"
 #include "hsencode/hanxin_encoder.h"
@@ -21,23 +20,8 @@ const std::string kHanXinData =
     "\xba\xba\xd0\xc5\xc2\xeb Korvane 2026-12-13 LOT A77/4410 \xb1\xea\xc7\xa9 "
     "123456789012345678901234567890";
 
-const unsigned char* Bytes(const std::string& s) {
-  return reinterpret_cast<const unsigned char*>(s.data());
-}
-
-void RunZint(benchmark::State& state, int symbology, const std::string& data, int option_1, int option_3) {
-  zint_symbol* sym = ZBarcode_Create();
-  for (auto _ : state) {
-    ZBarcode_Clear(sym);
-    sym->symbology = symbology;
-    sym->input_mode = DATA_MODE;
-    sym->option_1 = option_1;
-    sym->option_3 = option_3;
-    int rc = ZBarcode_Encode(sym, Bytes(data), static_cast<int>(data.size()));
-    benchmark::DoNotOptimize(rc);
-  }
-  ZBarcode_Delete(sym);
-}
+using kvzbench::Bytes;
+using kvzbench::RunZint;
 
 void BM_DataBar_Ours(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BuildDataBarStackedPattern(614141999996LL, 1, 5));

@@ -5,11 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "bench/zint_runner.h"
 #include "engine/barcode/data_matrix.h"
 #include "engine/barcode/pdf417.h"
 #include "engine/barcode/qr_code.h"
@@ -29,22 +28,8 @@ const std::string kQrData = Sample(300);
 const std::string kDmData = Sample(300);
 const std::string kPdfData = Sample(600);
 
-const unsigned char* Bytes(const std::string& s) {
-  return reinterpret_cast<const unsigned char*>(s.data());
-}
-
-void RunZint(benchmark::State& state, int symbology, const std::string& data, int option_1) {
-  zint_symbol* sym = ZBarcode_Create();
-  for (auto _ : state) {
-    ZBarcode_Clear(sym);
-    sym->symbology = symbology;
-    sym->input_mode = DATA_MODE;
-    sym->option_1 = option_1;
-    int rc = ZBarcode_Encode(sym, Bytes(data), static_cast<int>(data.size()));
-    benchmark::DoNotOptimize(rc);
-  }
-  ZBarcode_Delete(sym);
-}
+using kvzbench::Bytes;
+using kvzbench::RunZint;
 
 void BM_QrCode_Ours(benchmark::State& state) {
   static QrMatrix m;

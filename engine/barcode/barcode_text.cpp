@@ -16,6 +16,7 @@
 #include "platform/fonts/font_library.h"
 #include "platform/gdi/device_context.h"
 #include "platform/text/codepage.h"
+#include "platform/text/ustring.h"
 
 namespace {
 
@@ -151,12 +152,7 @@ class LineGlyphCache {
     Entry& entry = it->second;
     for (std::size_t i = 0; i < text.size();) {
       std::size_t units = 1;
-      char32_t cp = text[i];
-      if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-          text[i + 1] <= 0xDFFF) {
-        units = 2;
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      }
+      const char32_t cp = platform::CodePointAt(text, i, units);
       auto glyph = entry.glyphs.find(cp);
       if (glyph == entry.glyphs.end()) {
         if (glyphCount_ >= kMaxGlyphs) {

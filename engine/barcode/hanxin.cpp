@@ -31,7 +31,6 @@ HanXinBinding& Binding() {
   return binding;
 }
 
-
 // True when the folder is a real folder of ours that nobody else can write
 // into (or read from); a folder of ours with a looser mode is tightened.
 bool IsPrivateFolder(const std::string& folder) {
@@ -80,17 +79,8 @@ bool WriteHanXinEncoderFile(const std::string& path) {
   bool ok = true;
   {
     platform::FileDescriptor guard(fd);
-    const std::uint8_t* image = HanXinEncoderImage();
-    const std::size_t size = HanXinEncoderImageSize();
-    std::size_t done = 0;
-    while (ok && done < size) {
-      ssize_t n = write(fd, image + done, size - done);
-      if (n <= 0)
-        ok = false;
-      else
-        done += static_cast<std::size_t>(n);
-    }
-    ok = ok && fchmod(fd, 0700) == 0 && fsync(fd) == 0;
+    ok = platform::WriteAll(fd, HanXinEncoderImage(), HanXinEncoderImageSize()) && fchmod(fd, 0700) == 0 &&
+         fsync(fd) == 0;
   }
   // rename replaces whatever was there, a link included, in one step.
   if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;

@@ -1,7 +1,10 @@
-// A POSIX file descriptor closed when its owner goes out of scope.
+// A POSIX file descriptor closed when its owner goes out of scope, and
+// writing a whole buffer to one.
 #pragma once
 
 #include <unistd.h>
+
+#include <cstddef>
 
 namespace platform {
 
@@ -20,5 +23,9 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// Writes all `size` bytes to `fd`, continuing after partial writes and
+// interrupted calls. False when the descriptor stops taking bytes.
+bool WriteAll(int fd, const void* data, std::size_t size);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/fonts/font_library.h"
+#include "platform/text/ustring.h"
 
 namespace platform {
 
@@ -56,17 +57,6 @@ struct Font::Impl {
 };
 
 namespace {
-
-// Decodes the code point that starts at text[i]; sets units to 1 or 2.
-char32_t CodePointAt(std::u16string_view text, size_t i, int& units) {
-  char16_t c = text[i];
-  units = 1;
-  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-    units = 2;
-    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-  }
-  return c;
-}
 
 // Rounds to the nearest int, saturating: absurd font sizes from a template
 // give huge metrics, never an overflow.
@@ -180,7 +170,7 @@ std::vector<Font::Glyph> Font::Layout(std::u16string_view text, const int* dx) c
   glyphs.reserve(text.size());
   double pen = 0;
   for (size_t i = 0; i < text.size();) {
-    int units = 1;
+    size_t units = 1;
     char32_t ch = CodePointAt(text, i, units);
     const FaceInfo* face = impl_->face;
     unsigned index = face->GlyphIndex(ch);
@@ -193,7 +183,7 @@ std::vector<Font::Glyph> Font::Layout(std::u16string_view text, const int* dx) c
     Glyph g{face, index, static_cast<int>(std::lround(pen))};
     glyphs.push_back(g);
     if (dx) {
-      for (int u = 0; u < units; ++u) pen += dx[i + u];
+      for (size_t u = 0; u < units; ++u) pen += dx[i + u];
     } else {
       cairo_glyph_t cg{index, 0, 0};
       cairo_text_extents_t ext;
@@ -211,7 +201,7 @@ std::vector<int> Font::Advances(std::u16string_view text) const {
   std::vector<Glyph> glyphs = Layout(text);
   size_t g = 0;
   for (size_t i = 0; i < text.size(); ++g) {
-    int units = 1;
+    size_t units = 1;
     CodePointAt(text, i, units);
     int next = g + 1 < glyphs.size() ? glyphs[g + 1].x : -1;
     if (next < 0) {

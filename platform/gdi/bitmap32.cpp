@@ -8,14 +8,6 @@ namespace {
 
 constexpr std::uint32_t kRgbMask = 0x00FFFFFF;
 
-// Source span [first, end) of destination index i when n source pixels map
-// onto m destination pixels; at least one pixel wide.
-void Span(int i, int n, int m, int& first, int& end) {
-  first = static_cast<int>(static_cast<long long>(i) * n / m);
-  end = static_cast<int>(static_cast<long long>(i + 1) * n / m);
-  if (end <= first) end = first + 1;
-}
-
 }  // namespace
 
 Bitmap32::Bitmap32(int width, int height) {
@@ -93,7 +85,7 @@ void Bitmap32::StretchBlt(int dx, int dy, int dw, int dh, const Bitmap32& src, i
     int j = y - dy;
     if (flipY) j = dh - 1 - j;
     int rf, re;
-    Span(j, sh, dh, rf, re);
+    SourceSpan(j, sh, dh, rf, re);
     for (int x = x0; x < x1; ++x) {
       int i = x - dx;
       if (flipX) i = dw - 1 - i;
@@ -103,7 +95,7 @@ void Bitmap32::StretchBlt(int dx, int dy, int dw, int dh, const Bitmap32& src, i
                      static_cast<int>((2LL * j + 1) * sh / (2LL * dh)));
       } else {
         int cf, ce;
-        Span(i, sw, dw, cf, ce);
+        SourceSpan(i, sw, dw, cf, ce);
         if (mode == StretchMode::kHalftone) {
           long long r = 0, g = 0, b = 0, n = 0;
           for (int v = rf; v < re; ++v)

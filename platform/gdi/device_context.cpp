@@ -151,10 +151,6 @@ void DeviceContext::IntersectClipRect(const Rect& rect) {
   clip_ = clip_ ? clip_->Intersect(r) : r;
 }
 
-void DeviceContext::RemoveClip() {
-  clip_.reset();
-}
-
 Rect DeviceContext::GetClipBox() const {
   Rect r{0, 0, width(), height()};
   if (clip_) r = r.Intersect(*clip_);
@@ -243,12 +239,6 @@ void DeviceContext::LineTo(int x, int y) {
   cairo_line_to(cr_, b.x + 0.5, b.y + 0.5);
   cairo_stroke(cr_);
   cairo_restore(cr_);
-}
-
-void DeviceContext::Polyline(const Point* points, int count) {
-  if (count < 2) return;
-  MoveTo(points[0].x, points[0].y);
-  for (int i = 1; i < count; ++i) LineTo(points[i].x, points[i].y);
 }
 
 void DeviceContext::FillRect(const Rect& rect, const Brush& brush) {
@@ -358,35 +348,13 @@ void EllipsePath(cairo_t* cr, double l, double t, double r, double b) {
 
 }  // namespace
 
-void DeviceContext::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
-  Rect box = Normalize(left, top, right, bottom);
-  box.Offset(origin_.x, origin_.y);
-  bool nullPen = pen_.style == PenStyle::kNull;
-  if (nullPen) {
-    box.right -= 1;
-    box.bottom -= 1;
-  }
-  cairo_save(cr_);
-  ApplyClip();
-  int w = std::max(1, pen_.width);
-  double inset = nullPen ? 0 : (pen_.style == PenStyle::kInsideFrame ? w / 2.0 : 0.5);
-  if (!brush_.null) {
-    SetSource(brush_.color);
-    RoundRectPath(cr_, box.left + (nullPen ? 0 : inset - 0.5), box.top + (nullPen ? 0 : inset - 0.5),
-                  box.right - (nullPen ? 0 : inset - 0.5), box.bottom - (nullPen ? 0 : inset - 0.5),
-                  ellipseWidth, ellipseHeight);
-    cairo_fill(cr_);
-  }
-  if (!nullPen) {
-    RoundRectPath(cr_, box.left + inset, box.top + inset, box.right - inset, box.bottom - inset,
-                  ellipseWidth - 2 * (inset - 0.5), ellipseHeight - 2 * (inset - 0.5));
-    FramePath(true);
-  }
-  cairo_new_path(cr_);
-  cairo_restore(cr_);
-}
-
-void DeviceContext::Ellipse(int left, int top, int right, int bottom) {
+// Fills and frames a rounded rectangle or ellipse bounded by the logical box:
+// the brush fills inside the pen's outer edge, the pen is stroked centred on
+// a box shrunk by half its width (inside-frame pens) or half a pixel. `path`
+// adds the shape for a box; its last argument is how much the corner
+// ellipse's extents shrink for that box.
+void DeviceContext::DrawClosedShape(int left, int top, int right, int bottom,
+                                    const std::function<void(double, double, double, double, double)>& path) {
   Rect box = Normalize(left, top, right, bottom);
   box.Offset(origin_.x, origin_.y);
   bool nullPen = pen_.style == PenStyle::kNull;
@@ -401,21 +369,32 @@ void DeviceContext::Ellipse(int left, int top, int right, int bottom) {
   if (!brush_.null) {
     SetSource(brush_.color);
     double grow = nullPen ? 0 : inset - 0.5;
-    EllipsePath(cr_, box.left + grow, box.top + grow, box.right - grow, box.bottom - grow);
+    path(box.left + grow, box.top + grow, box.right - grow, box.bottom - grow, 0);
     cairo_fill(cr_);
   }
   if (!nullPen) {
-    EllipsePath(cr_, box.left + inset, box.top + inset, box.right - inset, box.bottom - inset);
-    FramePath(true);
+    path(box.left + inset, box.top + inset, box.right - inset, box.bottom - inset, 2 * (inset - 0.5));
+    FramePath();
   }
   cairo_new_path(cr_);
   cairo_restore(cr_);
 }
 
+void DeviceContext::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
+  DrawClosedShape(left, top, right, bottom, [&](double l, double t, double r, double b, double shrink) {
+    RoundRectPath(cr_, l, t, r, b, ellipseWidth - shrink, ellipseHeight - shrink);
+  });
+}
+
+void DeviceContext::Ellipse(int left, int top, int right, int bottom) {
+  DrawClosedShape(left, top, right, bottom,
+                  [&](double l, double t, double r, double b, double) { EllipsePath(cr_, l, t, r, b); });
+}
+
 // Strokes the current cairo path with the selected pen (clip applied by the
 // caller); dotted pens fill their gaps with the background colour when the
 // background mode is opaque.
-void DeviceContext::FramePath(bool) {
+void DeviceContext::FramePath() {
   int w = std::max(1, pen_.width);
   cairo_set_line_width(cr_, w);
   cairo_set_line_join(cr_, w > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
@@ -458,7 +437,7 @@ void DeviceContext::Polygon(const Point* points, int count) {
         cairo_line_to(cr_, p.x + 0.5, p.y + 0.5);
     }
     cairo_close_path(cr_);
-    FramePath(true);
+    FramePath();
   }
   cairo_restore(cr_);
   if (pen_.style != PenStyle::kNull && pen_.width <= 1) {

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -97,13 +98,11 @@ class DeviceContext {
   // Clipping, in logical coordinates; the clip box is the visible part of
   // the target without a clip.
   void IntersectClipRect(const Rect& rect);
-  void RemoveClip();
   Rect GetClipBox() const;
 
   // Lines from the current position; the end point is not drawn.
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
-  void Polyline(const Point* points, int count);
   // Filled and outlined shapes in the bounding box [left, right) x [top,
   // bottom) with the selected pen and brush.
   void Rectangle(int left, int top, int right, int bottom);
@@ -151,7 +150,9 @@ class DeviceContext {
   void FillDeviceRect(Rect r, ColorRef color);
   void PlotPixel(int x, int y, ColorRef color);
   void DrawThinLine(Point a, Point b, bool lastPixel);
-  void FramePath(bool closedPathDrawn);
+  void FramePath();
+  void DrawClosedShape(int left, int top, int right, int bottom,
+                       const std::function<void(double, double, double, double, double)>& path);
   void SetSource(ColorRef color);
   void BlitColour(int x, int y, int w, int h, const Bitmap32& src, int sx, int sy, RasterOp rop);
   Bitmap32 ColourForTarget(const MonoBitmap& src) const;

@@ -97,14 +97,6 @@ constexpr std::uint8_t kBayer8[8][8] = {
     {12, 140, 44, 172, 4, 132, 36, 164},  {204, 76, 236, 108, 196, 68, 228, 100},
     {60, 188, 28, 156, 52, 180, 20, 148}, {252, 124, 220, 92, 244, 116, 212, 84}};
 
-// Source span [first, end) of destination index i when n source pixels map
-// onto m destination pixels; at least one pixel wide.
-void SourceSpan(int i, int n, int m, int& first, int& end) {
-  first = static_cast<int>(static_cast<long long>(i) * n / m);
-  end = static_cast<int>(static_cast<long long>(i + 1) * n / m);
-  if (end <= first) end = first + 1;
-}
-
 }  // namespace
 
 int DitherThreshold(int x, int y) {

@@ -136,4 +136,12 @@ inline bool NormaliseStretch(StretchRects& r) {
   return r.dw != 0 && r.dh != 0 && r.sw != 0 && r.sh != 0;
 }
 
+// Source span [first, end) of destination index i when n source pixels map
+// onto m destination pixels; at least one pixel wide.
+inline void SourceSpan(int i, int n, int m, int& first, int& end) {
+  first = static_cast<int>(static_cast<long long>(i) * n / m);
+  end = static_cast<int>(static_cast<long long>(i + 1) * n / m);
+  if (end <= first) end = first + 1;
+}
+
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/file_descriptor.h"
 #include "platform/image/image_decoders_internal.h"
 
 namespace platform::image_detail {
@@ -327,18 +328,6 @@ struct WireHeader {
   ColorRef transparentColor;
   std::uint64_t paletteCount, pixelCount;
 };
-
-bool WriteAll(int fd, const void* p, size_t n) {
-  const auto* b = static_cast<const std::uint8_t*>(p);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, b, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    b += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
 
 // Reads exactly n bytes unless the deadline passes or the writer stops.
 bool ReadAll(int fd, void* p, size_t n, std::chrono::steady_clock::time_point deadline) {

@@ -52,7 +52,6 @@ class DestArray {
   int count_ = 0;
 };
 
-
 // The address the client talks to, for messages.
 std::string ServerName() {
   const char* server = cupsServer();

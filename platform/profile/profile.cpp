@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/base/file_descriptor.h"
 #include "platform/folders/folders.h"
 
 namespace platform {
@@ -41,18 +42,6 @@ std::string Unescape(const std::string& s) {
     out.push_back(c == 'n' ? '\n' : c == 'r' ? '\r' : c == '0' ? '\0' : c);
   }
   return out;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -132,7 +121,7 @@ bool Profile::Save() const {
   std::string temp = path_ + ".tmp." + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+  bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (!ok || rename(temp.c_str(), path_.c_str()) != 0) {
     unlink(temp.c_str());

@@ -104,11 +104,6 @@ bool Variant::IsNumberLike() const {
   }
 }
 
-std::unique_ptr<ScriptArray> Variant::TakeArray() {
-  kind_ = VarKind::kEmpty;
-  return std::move(array_);
-}
-
 namespace {
 
 // Number of elements for a set of upper bounds; throws Out of memory when it

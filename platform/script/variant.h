@@ -65,7 +65,6 @@ class Variant {
   double real() const { return real_; }         // Double, Date
   const UString& string() const { return string_; }
   ScriptArray* array() const { return array_.get(); }
-  std::unique_ptr<ScriptArray> TakeArray();
 
  private:
   VarKind kind_ = VarKind::kEmpty;

@@ -132,9 +132,7 @@ std::string WideToCodePage(UStringView text, const std::string& code_page) {
   char buf[16];
   for (size_t i = 0; i < text.size();) {
     size_t units = 1;
-    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF)
-      units = 2;
+    CodePointAt(text, i, units);
     char16_t le[2];
     unsigned char raw[4];
     for (size_t k = 0; k < units; ++k) {

@@ -329,6 +329,16 @@ UString FromUtf8(std::string_view in) {
   return out;
 }
 
+char32_t CodePointAt(UStringView text, size_t i, size_t& units) {
+  const char16_t c = text[i];
+  units = 1;
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    units = 2;
+    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  return c;
+}
+
 std::string ToUtf8(UStringView in) {
   std::string out;
   out.reserve(in.size() * 3);

@@ -42,6 +42,11 @@ double Wtof(UStringView s);
 UString FromUtf8(std::string_view utf8);
 std::string ToUtf8(UStringView text);
 
+// The code point that starts at text[i] (i inside text); units is set to the
+// UTF-16 units it takes, 2 for a surrogate pair and 1 otherwise. An unpaired
+// surrogate comes back as itself.
+char32_t CodePointAt(UStringView text, size_t i, size_t& units);
+
 // Trimming of the white space that CString::Trim removes (space, tab, CR, LF,
 // vertical tab, form feed).
 UString Trim(UStringView s);

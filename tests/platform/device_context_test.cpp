@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -133,6 +134,52 @@ TEST(DeviceContextTest, EllipsesAndRoundRectsStayInTheirBox) {
     EXPECT_EQ(maxY, 16) << shape;
     EXPECT_EQ(bmp.GetPixel(11, 10), kRed) << shape;
     EXPECT_EQ(bmp.GetPixel(2, 3), kWhite) << shape;  // corners are round
+  }
+}
+
+// Bounds [minX, minY, maxX, maxY] of the pixels of one colour; all -1 when
+// there are none.
+std::string Bounds(const Bitmap32& b, ColorRef color) {
+  int minX = -1, minY = -1, maxX = -1, maxY = -1;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x)
+      if (b.GetPixel(x, y) == color) {
+        if (minX < 0 || x < minX) minX = x;
+        if (minY < 0) minY = y;
+        maxX = std::max(maxX, x);
+        maxY = y;
+      }
+  return std::to_string(minX) + "," + std::to_string(minY) + "," + std::to_string(maxX) + "," +
+         std::to_string(maxY);
+}
+
+TEST(DeviceContextTest, EllipseAndRoundRectPensFrameLikeRectangles) {
+  struct Case {
+    const char* name;
+    Pen pen;
+    const char* ink;   // bounds of the pen's black
+    const char* fill;  // bounds of the red brush
+  } cases[] = {
+      {"null pen fills one pixel less", Pen::Null(), "-1,-1,-1,-1", "2,3,18,15"},
+      {"inside frame stays in the box", Pen{PenStyle::kInsideFrame, 3, kBlack}, "2,3,19,16", "5,6,16,13"},
+      {"wide pen centred on the edge", Pen::Solid(3, kBlack), "1,2,20,17", "4,5,17,14"},
+  };
+  for (int shape = 0; shape < 2; ++shape) {
+    for (const Case& c : cases) {
+      Bitmap32 bmp = White(24, 20);
+      {
+        DeviceContext dc(bmp);
+        dc.SelectPen(c.pen);
+        dc.SelectBrush(Brush::Solid(kRed));
+        if (shape == 0)
+          dc.Ellipse(2, 3, 20, 17);
+        else
+          dc.RoundRect(2, 3, 20, 17, 8, 8);
+      }
+      EXPECT_EQ(Bounds(bmp, kBlack), c.ink) << c.name << " shape " << shape;
+      EXPECT_EQ(Bounds(bmp, kRed), c.fill) << c.name << " shape " << shape;
+      EXPECT_EQ(bmp.GetPixel(11, 10), kRed) << c.name << " shape " << shape;
+    }
   }
 }
 

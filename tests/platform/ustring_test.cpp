@@ -84,6 +84,27 @@ TEST(Utf8Test, RoundTripsAndReplacesMalformedInput) {
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+TEST(CodePointAtTest, JoinsSurrogatePairsOnly) {
+  struct Case {
+    std::u16string text;
+    size_t index;
+    char32_t code_point;
+    size_t units;
+  } cases[] = {
+      {u"A\U0001F600", 0, U'A', 1},
+      {u"A\U0001F600", 1, 0x1F600, 2},
+      {u"A\U0001F600", 2, 0xDE00, 1},                      // the low half alone
+      {std::u16string(1, char16_t(0xD83D)), 0, 0xD83D, 1},  // high half at the end
+      {std::u16string{char16_t(0xD83D), u'x'}, 0, 0xD83D, 1},
+      {u"\u4E2D", 0, 0x4E2D, 1},
+  };
+  for (const Case& c : cases) {
+    size_t units = 0;
+    EXPECT_EQ(CodePointAt(c.text, c.index, units), c.code_point) << c.index;
+    EXPECT_EQ(units, c.units) << c.index;
+  }
+}
+
 TEST(TrimTest, RemovesWhiteSpaceAtBothEnds) {
   EXPECT_EQ(Trim(u" \t a b \r\n"), u"a b");
   EXPECT_EQ(TrimLeft(u"  x "), u"x ");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "tests/engine/barcode/barcode_test_util.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ std::string ZintRow(int symbology, const std::string& data) {
     return "zint error: " + std::string(s->errtxt);
   std::string row;
   for (int x = 0; x < s->width; ++x) row += ((s->encoded_data[0][x >> 3] >> (x & 7)) & 1) ? '1' : '0';
-  return row;
-}
-
-std::string Row(const platform::MonoBitmap& bitmap) {
-  std::string row;
-  for (int x = 0; x < bitmap.width(); ++x) row += bitmap.IsDark(x, 0) ? '1' : '0';
   return row;
 }
 
@@ -73,7 +68,7 @@ TEST_P(LinearZintTest, ModuleRowsEqualZints) {
   const ZintCase& c = GetParam();
   SymbolBitmapPtr ours(EncodeLinearBarcode(c.type, c.input.c_str(), 1, 0, c.wide, 1, 0, 0, 0, nullptr));
   ASSERT_TRUE(ours);
-  std::string our_row = Row(*ours);
+  std::string our_row = barcode_test::RowString(*ours, 0);
   std::string zint_row = ZintRow(c.zint_symbology, c.zint_input);
   // Our EAN symbols end in a light quiet zone; zint's rows end at the last bar.
   if (c.type == 3 || c.type == 6 || c.type == 7 || c.type == 8) {
@@ -108,7 +103,7 @@ TEST(LinearZintJoinTest, AddOnsSitWhereZintPutsThem) {
   for (const Join& j : joins) {
     SymbolBitmapPtr ours(EncodeEanUpc(j.type, j.ours.c_str(), j.kind, 1, 0, 1, 0, 0, 0, nullptr));
     ASSERT_TRUE(ours) << j.ours;
-    const std::string row = Row(*ours);
+    const std::string row = barcode_test::RowString(*ours, 0);
     const std::string zint = ZintRow(j.zint_symbology, j.zint);
     const std::size_t addon = j.kind == 1 ? 20 : 47;
     ASSERT_EQ(row.size(), 113 + addon);
