@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/document/text_codecs.h"
+#include "platform/base/file_descriptor.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -220,18 +221,9 @@ bool CTextDataFile::OpenWrite() {
 
 bool CTextDataFile::WriteBytes(const void* bytes, size_t count) {
   if (fd_ < 0 || !writing_) return false;
-  const char* p = static_cast<const char*>(bytes);
-  while (count > 0) {
-    const ssize_t done = ::write(fd_, p, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      write_failed_ = true;
-      return false;
-    }
-    p += done;
-    count -= static_cast<size_t>(done);
-  }
-  return true;
+  if (platform::WriteAll(fd_, bytes, count)) return true;
+  write_failed_ = true;
+  return false;
 }
 
 bool CTextDataFile::WriteRaw(const void* bytes, size_t count) {

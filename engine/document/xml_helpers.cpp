@@ -13,6 +13,7 @@
 
 #include "engine/document/text_codecs.h"
 #include "engine/document/xml_load.h"
+#include "platform/base/file_descriptor.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -171,17 +172,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
   int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
   std::string tempPath(name.data());
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  bool ok = platform::WriteAll(fd, bytes.data(), bytes.size());
   // Keep the permissions of the file we replace; a new file gets the usual
   // rw-r--r-- instead of mkstemp's private mode.
   struct stat st {};
