@@ -41,21 +41,10 @@ long long Half(long long v) {
   return v / 2;
 }
 
-// The installed outline faces, listed once per process, for an object whose
-// document has no catalogue attached.
-const CFontsEnum& InstalledFaces() {
-  static const CFontsEnum* catalogue = [] {
-    auto* c = new CFontsEnum();  // kept for the life of the process
-    c->ReadInstalledFaces();
-    return c;
-  }();
-  return *catalogue;
-}
-
 // The font catalogue of an object's document, or the installed faces.
 const CFontsEnum& CatalogueOf(const CDrawObj& obj) {
   const CFontsEnum* fonts = ServicesOf(obj.Document()).fonts;
-  return fonts != nullptr ? *fonts : InstalledFaces();
+  return fonts != nullptr ? *fonts : InstalledOutlineFaces();
 }
 
 // A face of the catalogue; null when it is not listed.

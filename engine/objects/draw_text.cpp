@@ -13,17 +13,6 @@ using platform::UStringView;
 
 namespace {
 
-// The installed outline faces, listed once per process: where an object
-// whose document has no catalogue attached looks its face up.
-const CFontsEnum& InstalledFaceList() {
-  static const CFontsEnum* catalogue = [] {
-    auto* c = new CFontsEnum();  // kept for the life of the process
-    c->ReadInstalledFaces();
-    return c;
-  }();
-  return *catalogue;
-}
-
 // Reads an integer attribute into a field; a missing or empty attribute
 // keeps the field.
 void ReadInt(pugi::xml_node node, const char* name, int& field) {
@@ -65,7 +54,7 @@ platform::LogFont CDrawText::MakeLogFont(int escapement) const {
 
 const CMVFont* CDrawText::FindFaceEntry() const {
   const CFontsEnum* fonts = ServicesOf(Document()).fonts;
-  const CFontsEnum& list = fonts != nullptr ? *fonts : InstalledFaceList();
+  const CFontsEnum& list = fonts != nullptr ? *fonts : InstalledOutlineFaces();
   const int index = list.FindFontIndex(m_facename);
   return index >= 0 ? list.Fonts()[static_cast<std::size_t>(index)].get() : nullptr;
 }

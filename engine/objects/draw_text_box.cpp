@@ -20,17 +20,6 @@ using platform::UStringView;
 
 namespace {
 
-// The installed outline faces, listed once per process: what an object
-// whose document has no catalogue of its own looks faces up in.
-const CFontsEnum& InstalledFaces() {
-  static const CFontsEnum* catalogue = [] {
-    auto* c = new CFontsEnum();  // kept for the life of the process
-    c->ReadInstalledFaces();
-    return c;
-  }();
-  return *catalogue;
-}
-
 // The font catalogue an object uses: its document's when one is attached,
 // else the installed faces with the page format's resolution for the size
 // rules.
@@ -49,7 +38,7 @@ class ObjectFonts {
 
   // The catalogue entry of a face; null when the face is not listed.
   const CMVFont* Find(UStringView face) const {
-    const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledFaces();
+    const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledOutlineFaces();
     const int index = list.FindFontIndex(face);
     return index >= 0 ? list.Fonts()[static_cast<std::size_t>(index)].get() : nullptr;
   }
