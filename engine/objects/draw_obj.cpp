@@ -189,7 +189,7 @@ void CDrawObj::MoveTo(const LabelRect& rect, CMVViewInfo* view) {
   if (view != nullptr) view->InvalidateObject(ToDeviceRect(m_rect), true);
 }
 
-void CDrawObj::MoveHandleTo(int n, int x, int y, int /*keyFlags*/, CMVViewInfo* view) {
+LabelRect CDrawObj::RectWithHandleAt(int n, int x, int y) const {
   LabelRect r = m_rect;
   switch (n) {
     case 2:
@@ -221,7 +221,11 @@ void CDrawObj::MoveHandleTo(int n, int x, int y, int /*keyFlags*/, CMVViewInfo* 
       r.top = y;
       break;
   }
-  MoveTo(r, view);
+  return r;
+}
+
+void CDrawObj::MoveHandleTo(int n, int x, int y, int /*keyFlags*/, CMVViewInfo* view) {
+  MoveTo(RectWithHandleAt(n, x, y), view);
 }
 
 void CDrawObj::CopyFrom(const CDrawObj& s) {

@@ -267,6 +267,9 @@ class CDrawObj {
   // mirrored text turns: mode 1 left-right for upright objects and
   // top-bottom for objects turned a quarter, mode 2 the other way.
   void ApplyMirrorMode(platform::MonoBitmap& bitmap) const;
+  // The stored rectangle with the edges that handle n controls moved to
+  // (x, y); a number outside 2 to 8 moves the top-left corner (handle 1).
+  LabelRect RectWithHandleAt(int n, int x, int y) const;
   // The capability answer of the document's print processor (0 without
   // one).
   int QueryCapability(int capability, int detail) const;

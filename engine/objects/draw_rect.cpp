@@ -181,33 +181,7 @@ bool CDrawRect::Intersects(const LabelRect& rect) const {
 }
 
 void CDrawRect::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* view) {
-  LabelRect r = m_rect;
-  switch (n) {
-    case 2:
-      r.top = y;
-      break;
-    case 3:
-      r.right = x, r.top = y;
-      break;
-    case 4:
-      r.right = x;
-      break;
-    case 5:
-      r.right = x, r.bottom = y;
-      break;
-    case 6:
-      r.bottom = y;
-      break;
-    case 7:
-      r.left = x, r.bottom = y;
-      break;
-    case 8:
-      r.left = x;
-      break;
-    default:
-      r.left = x, r.top = y;
-      break;
-  }
+  LabelRect r = RectWithHandleAt(n, x, y);
   if ((keyFlags & kKeyShift) != 0 && r.right - r.left != r.bottom - r.top) {
     const int height = r.bottom - r.top;
     if (n == 1 || n == 7) r.left = r.right - height;
