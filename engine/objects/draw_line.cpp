@@ -15,6 +15,30 @@ int ClampInt(long long v) {
   return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
+// Fills a diagonal band with the selected brush, leaving the context's
+// polygon fill mode as it was.
+void FillBand(platform::DeviceContext& dc, const std::array<platform::Point, 5>& band) {
+  const int oldMode = dc.SetPolyFillMode(platform::kWinding);
+  dc.Polygon(band.data(), static_cast<int>(band.size()));
+  dc.SetPolyFillMode(oldMode);
+}
+
+// Strokes a straight line too thin to fill as a pen as thick as its box,
+// through the middle of the box along its length.
+void DrawMidLine(platform::DeviceContext& dc, const platform::Rect& box, bool vertical,
+                 platform::ColorRef color) {
+  dc.SelectPen(platform::Pen::Solid(vertical ? box.Width() : box.Height(), color));
+  if (vertical) {
+    const int x = (box.left + box.right) / 2;
+    dc.MoveTo(x, box.top);
+    dc.LineTo(x, box.bottom);
+  } else {
+    const int y = (box.top + box.bottom) / 2;
+    dc.MoveTo(box.left, y);
+    dc.LineTo(box.right, y);
+  }
+}
+
 }  // namespace
 
 platform::Point DiagonalBandOffsets(const platform::Rect& box, int width) {
@@ -116,28 +140,14 @@ void CDrawLine::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
     case kDiagonalUp: {
       const auto band = DiagonalBand(box, ScreenLength(view, m_lineWidth), m_way);
       dc.SelectBrush(platform::Brush::Solid(color));
-      const int oldMode = dc.SetPolyFillMode(platform::kWinding);
-      dc.Polygon(band.data(), static_cast<int>(band.size()));
-      dc.SetPolyFillMode(oldMode);
+      FillBand(dc, band);
       break;
     }
     case kVertical:
     case kHorizontal: {
       const bool vertical = m_way == kVertical;
-      const int thickness = vertical ? box.Width() : box.Height();
-      if (thickness < 4) {
-        // Too thin to fill: a pen line as thick as the box through its
-        // middle.
-        dc.SelectPen(platform::Pen::Solid(thickness, color));
-        if (vertical) {
-          const int x = (box.left + box.right) / 2;
-          dc.MoveTo(x, box.top);
-          dc.LineTo(x, box.bottom);
-        } else {
-          const int y = (box.top + box.bottom) / 2;
-          dc.MoveTo(box.left, y);
-          dc.LineTo(box.right, y);
-        }
+      if ((vertical ? box.Width() : box.Height()) < 4) {
+        DrawMidLine(dc, box, vertical, color);
       } else {
         dc.SelectBrush(platform::Brush::Solid(color));
         dc.Rectangle(box.left, box.top, box.right, box.bottom);
@@ -161,22 +171,10 @@ void CDrawLine::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*
   platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Solid(color));
   if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
     const auto band = DiagonalBand(box, SizeToDevice(m_lineWidth, m_lineWidth, &metrics).cx, m_way);
-    const int oldMode = dc.SetPolyFillMode(platform::kWinding);
-    dc.Polygon(band.data(), static_cast<int>(band.size()));
-    dc.SetPolyFillMode(oldMode);
+    FillBand(dc, band);
   } else if (m_way == kVertical || m_way == kHorizontal) {
-    const bool vertical = m_way == kVertical;
     if (preview && m_lineWidth < 100) {
-      dc.SelectPen(platform::Pen::Solid(vertical ? box.Width() : box.Height(), color));
-      if (vertical) {
-        const int x = (box.left + box.right) / 2;
-        dc.MoveTo(x, box.top);
-        dc.LineTo(x, box.bottom);
-      } else {
-        const int y = (box.top + box.bottom) / 2;
-        dc.MoveTo(box.left, y);
-        dc.LineTo(box.right, y);
-      }
+      DrawMidLine(dc, box, m_way == kVertical, color);
     } else {
       dc.Rectangle(box.left, box.top, box.right, box.bottom);
     }
