@@ -229,6 +229,12 @@ class CDrawBarcode : public CDrawObj {
   // Colour of bars and text for this output: black, `color` on colour
   // output.
   platform::ColorRef BarColor() const;
+  // Sets the context's colours for drawing the symbol into outer: a
+  // reverse field is filled in the object's colour and the bars become
+  // white on it; otherwise the background is white and the bars keep
+  // barColor. Returns the colour the bars and text are drawn in.
+  platform::ColorRef SetSymbolColours(platform::DeviceContext& dc, const platform::Rect& outer, bool reverse,
+                                      platform::ColorRef barColor) const;
   // Copies a symbol stretched into a box with the raster rules shared by
   // the screen and the driver output.
   void StretchSymbol(platform::DeviceContext& dc, const platform::MonoBitmap& symbol,

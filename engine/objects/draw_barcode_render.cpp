@@ -95,6 +95,23 @@ platform::ColorRef CDrawBarcode::BarColor() const {
                                     : platform::Rgb(0, 0, 0);
 }
 
+platform::ColorRef CDrawBarcode::SetSymbolColours(platform::DeviceContext& dc, const platform::Rect& outer,
+                                                  bool reverse, platform::ColorRef barColor) const {
+  if (reverse) {
+    // FillRect paints with its own brush and no pen, so nothing selected
+    // needs changing for the field.
+    const platform::ColorRef field = static_cast<platform::ColorRef>(m_color) & 0xFFFFFF;
+    dc.FillRect(outer, platform::Brush::Solid(field));
+    dc.SetBkColor(field);
+    dc.SetBkMode(platform::kTransparent);
+    barColor = platform::Rgb(255, 255, 255);
+  } else {
+    dc.SetBkColor(platform::Rgb(255, 255, 255));
+  }
+  dc.SetTextColor(barColor);
+  return barColor;
+}
+
 void CDrawBarcode::StretchSymbol(platform::DeviceContext& dc, const platform::MonoBitmap& symbol,
                                  const Rect& box, platform::ColorRef barColor) const {
   const int w = box.right - box.left, h = box.bottom - box.top;
@@ -176,20 +193,7 @@ void CDrawBarcode::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
     const CMVFont* entry = fonts != nullptr ? fonts->FindFont(m_facename) : nullptr;
     reverse = entry == nullptr || entry->IsOutlineFont();
   }
-  if (reverse) {
-    const platform::ColorRef field = static_cast<platform::ColorRef>(m_color) & 0xFFFFFF;
-    platform::Pen oldPen = dc.SelectPen(platform::Pen::Null());
-    platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Solid(field));
-    dc.FillRect(outer, platform::Brush::Solid(field));
-    dc.SelectBrush(oldBrush);
-    dc.SelectPen(oldPen);
-    dc.SetBkColor(field);
-    dc.SetBkMode(platform::kTransparent);
-    barColor = platform::Rgb(255, 255, 255);
-  } else {
-    dc.SetBkColor(platform::Rgb(255, 255, 255));
-  }
-  dc.SetTextColor(barColor);
+  barColor = SetSymbolColours(dc, outer, reverse, barColor);
 
   const bool flipped = MirrorMode() == 2;
   if (flipped) bars = ReflectAcrossReading(bars, outer, turn);
@@ -248,18 +252,7 @@ void CDrawBarcode::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
 
   SymbolBitmapPtr symbol(EncodeSymbol(value));
 
-  if ((m_fontStyle & kFontReverse) != 0) {
-    const platform::ColorRef field = static_cast<platform::ColorRef>(m_color) & 0xFFFFFF;
-    platform::Pen oldPen = dc.SelectPen(platform::Pen::Null());
-    dc.FillRect(outer, platform::Brush::Solid(field));
-    dc.SelectPen(oldPen);
-    dc.SetBkColor(field);
-    dc.SetBkMode(platform::kTransparent);
-    barColor = platform::Rgb(255, 255, 255);
-  } else {
-    dc.SetBkColor(platform::Rgb(255, 255, 255));
-  }
-  dc.SetTextColor(barColor);
+  barColor = SetSymbolColours(dc, outer, (m_fontStyle & kFontReverse) != 0, barColor);
 
   const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
   const bool flipped = MirrorMode() == 2;
