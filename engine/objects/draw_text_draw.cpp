@@ -184,6 +184,15 @@ void CDrawText::PaintMirroredInverse(const PaintJob& job, platform::DeviceContex
   dc.BitBlt(job.box.left, job.box.top, w, h, image, 0, 0, platform::RasterOp::kSrcCopy);
 }
 
+void CDrawText::PaintJobOnto(const PaintJob& job, platform::DeviceContext& dc, bool inverse) {
+  const int mirror = MirrorMode();
+  if (inverse && (mirror == 1 || mirror == 2) && m_type != kTypeArc) {
+    PaintMirroredInverse(job, dc);
+  } else {
+    PaintContent(job, dc);
+  }
+}
+
 void CDrawText::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   if (view == nullptr) return;
   m_rect = m_rect.Normalized();
@@ -201,12 +210,7 @@ void CDrawText::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   job.fixedGap = m_spacing;
   job.lines = &m_lines;
   if (m_type != kTypeLines) job.value = GetDisplayText(1);
-  const int mirror = MirrorMode();
-  if (inverse && (mirror == 1 || mirror == 2) && m_type != kTypeArc) {
-    PaintMirroredInverse(job, dc);
-  } else {
-    PaintContent(job, dc);
-  }
+  PaintJobOnto(job, dc, inverse);
   dc.SetBkMode(oldMode);
   dc.SetTextColor(oldText);
   dc.SetBkColor(oldBk);
@@ -220,10 +224,7 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
   if (job.value.empty()) return;
   const DeviceMetrics metrics = MetricsOf(dc);
   job.box = ToDeviceRect(GetBoundsForDC(&metrics, label, flag));
-  job.box.left += offset.x;
-  job.box.right += offset.x;
-  job.box.top += offset.y;
-  job.box.bottom += offset.y;
+  job.box.Offset(offset.x, offset.y);
   const int oldMode = dc.SetBkMode(platform::kTransparent);
   const platform::ColorRef oldText = dc.textColor(), oldBk = dc.bkColor();
   dc.SetBkMode(oldMode);
@@ -238,12 +239,7 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
     BreakIntoLines(job.value, job.font, lines);
     job.lines = &lines;
   }
-  const int mirror = MirrorMode();
-  if (inverse && (mirror == 1 || mirror == 2) && m_type != kTypeArc) {
-    PaintMirroredInverse(job, dc);
-  } else {
-    PaintContent(job, dc);
-  }
+  PaintJobOnto(job, dc, inverse);
   dc.SetBkMode(oldMode);
   dc.SetTextColor(oldText);
   if (inverse && QueryCapability(3, 0) == 1) dc.SetBkColor(oldBk);
