@@ -222,6 +222,10 @@ class CDrawBarcode : public CDrawObj {
   int Pdf417Level() const;
   int HanXinLevel() const;
   int DataBarOptionWord() const;
+  // True for the kinds that are a matrix or a stack whatever their
+  // settings (PDF417, QR Code, Data Matrix, MaxiCode, Han Xin, cloud code):
+  // they carry no human-readable line.
+  bool IsMatrixKind() const;
   // The page format's resolution (600 dpi without a page format).
   void PageDpi(int& dpiX, int& dpiY) const;
   // True when the document prints through the driver.

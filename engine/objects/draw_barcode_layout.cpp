@@ -110,17 +110,7 @@ bool IsPrinterInputVariable(const CVariable& v) {
 }  // namespace
 
 bool CDrawBarcode::HasOwnText() const {
-  switch (m_btype) {
-    case kPdf417:
-    case kQrCode:
-    case kDataMatrix:
-    case kMaxiCode:
-    case kHanXin:
-    case kCloudCode:
-      return false;
-    default:
-      return m_readable != 1 && !m_facename.empty();
-  }
+  return !IsMatrixKind() && m_readable != 1 && !m_facename.empty();
 }
 
 platform::LogFont CDrawBarcode::TextFont(bool turned) const {
@@ -352,21 +342,11 @@ void CDrawBarcode::FitToPrinter(int /*unused*/) {
 }
 
 void CDrawBarcode::ChoosePrinterTextFont(int /*unused*/) {
-  switch (m_btype) {
-    case kEan13:
-    case kUpcA:
-    case kEan8:
-    case kUpcE:
-    case kPdf417:
-    case kQrCode:
-    case kDataMatrix:
-    case kMaxiCode:
-    case kHanXin:
-    case kCloudCode:
-      m_facename.clear();
-      return;
-    default:
-      break;
+  // EAN, UPC and the matrix kinds take no printer text face.
+  const bool eanUpc = m_btype == kEan13 || m_btype == kUpcA || m_btype == kEan8 || m_btype == kUpcE;
+  if (eanUpc || IsMatrixKind()) {
+    m_facename.clear();
+    return;
   }
   const CPageFormat* page = PageFormat();
   const int lang = page == nullptr || (page->m_set & CPageFormat::kSetDriverPrint) != 0 ? 0 : page->m_lang;
