@@ -184,16 +184,10 @@ bool CDibBitmap::Attach(DibBlock block) {
 
 bool CDibBitmap::LoadFile(const UString& path) {
   if (path.empty() || (HasImage() && path == m_path)) return true;
-  Free();
+  // The path is kept even when the file holds no picture.
+  const bool loaded = Attach(LoadImageFile(path));
   m_path = path;
-  DibBlock block = LoadImageFile(path);
-  if (!IsValidDibBlock(block.data(), block.size())) {
-    m_status = kNoImage;
-    return false;
-  }
-  m_block = std::move(block);
-  ReadHeader();
-  return true;
+  return loaded;
 }
 
 bool CDibBitmap::LoadResource(int id) {
