@@ -226,8 +226,6 @@ class CDrawBarcode : public CDrawObj {
   // settings (PDF417, QR Code, Data Matrix, MaxiCode, Han Xin, cloud code):
   // they carry no human-readable line.
   bool IsMatrixKind() const;
-  // The page format's resolution (600 dpi without a page format).
-  void PageDpi(int& dpiX, int& dpiY) const;
   // True when the document prints through the driver.
   bool PrintsThroughDriver() const;
   // Colour of bars and text for this output: black, `color` on colour

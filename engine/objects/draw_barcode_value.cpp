@@ -286,12 +286,6 @@ std::string CDrawBarcode::GetHumanReadableAnsi(const CLabelNo* label, int flag) 
   return bytes;
 }
 
-void CDrawBarcode::PageDpi(int& dpiX, int& dpiY) const {
-  const CPageFormat* page = PageFormat();
-  dpiX = page != nullptr ? page->m_dpix : 600;
-  dpiY = page != nullptr ? page->m_dpiy : 600;
-}
-
 bool CDrawBarcode::PrintsThroughDriver() const {
   const CPageFormat* page = PageFormat();
   if (page == nullptr) return true;  // a new page format has language 0

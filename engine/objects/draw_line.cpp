@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/document/label_format.h"
-#include "engine/document/page_format.h"
 #include "engine/document/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
@@ -111,8 +110,9 @@ platform::HBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
   if (m_way == kVertical || m_way == kHorizontal) {
     bits.Clear(true);
   } else if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
-    const CPageFormat* page = PageFormat();
-    platform::DeviceContext dc(bits, page ? page->m_dpix : 600, page ? page->m_dpiy : 600);
+    int dpiX = 0, dpiY = 0;
+    PageDpi(dpiX, dpiY);
+    platform::DeviceContext dc(bits, dpiX, dpiY);
     dc.SetBkMode(platform::kOpaque);
     platform::Rect box = RectToDevice(m_rect, nullptr);
     const platform::Point o = DiagonalBandOffsets(box, SizeToDevice(m_lineWidth, m_lineWidth, nullptr).cx);

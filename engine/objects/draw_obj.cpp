@@ -291,6 +291,12 @@ const CPageFormat* CDrawObj::PageFormat() const {
   return m_layer->m_document != nullptr ? &m_layer->m_document->m_pageFormat : nullptr;
 }
 
+void CDrawObj::PageDpi(int& dpiX, int& dpiY) const {
+  const CPageFormat* page = PageFormat();
+  dpiX = page != nullptr ? page->m_dpix : 600;
+  dpiY = page != nullptr ? page->m_dpiy : 600;
+}
+
 namespace {
 
 // A label format for objects that have no layer (being built, or in a

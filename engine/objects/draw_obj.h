@@ -273,6 +273,9 @@ class CDrawObj {
   // The capability answer of the document's print processor (0 without
   // one).
   int QueryCapability(int capability, int detail) const;
+  // The page format's resolution (600 x 600, a new page format's, without
+  // one).
+  void PageDpi(int& dpiX, int& dpiY) const;
   // Screen pixels of a length in 0.01 mm at the view's zoom (x axis).
   static int ScreenLength(const CMVViewInfo* view, int length);
   // The normalised rectangle in device units of the context (printer dots

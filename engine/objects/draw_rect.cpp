@@ -138,8 +138,8 @@ platform::HBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
   const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
   if (!IsRenderableSize(w, h)) return nullptr;
-  const CPageFormat* page = PageFormat();
-  const int dpiX = page ? page->m_dpix : 600, dpiY = page ? page->m_dpiy : 600;
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
   platform::MonoBitmap bits(w, h);
   {
     platform::DeviceContext dc(bits, dpiX, dpiY);

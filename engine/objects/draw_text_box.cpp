@@ -63,14 +63,6 @@ class ObjectFonts {
   std::optional<CFontsEnum> m_scratch;
 };
 
-// The page format's resolution, 600 dots per inch without one (the default
-// of a new page format).
-void PageDpi(const CDrawObj& obj, int& dpiX, int& dpiY) {
-  const CPageFormat* page = obj.PageFormat();
-  dpiX = page != nullptr ? page->m_dpix : 600;
-  dpiY = page != nullptr ? page->m_dpiy : 600;
-}
-
 }  // namespace
 
 void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& dc, UStringView text,
@@ -197,7 +189,7 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
   platform::Size size = made.TextExtent(text);
   if (entry != nullptr) {
     int dpiX = 0, dpiY = 0;
-    PageDpi(*this, dpiX, dpiY);
+    PageDpi(dpiX, dpiY);
     // Extra spacing follows every character, as the text output adds it.
     const int extra = platform::MulDiv(charExtra, DpiTimes10(dpiX), 25402);
     const long long cx = size.cx + static_cast<long long>(extra) * static_cast<long long>(text.size());
@@ -209,7 +201,7 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
 LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font, int charExtra) const {
   LabelSize dots = MeasureTextExtent(text, font, charExtra);
   int dpiX = 0, dpiY = 0;
-  PageDpi(*this, dpiX, dpiY);
+  PageDpi(dpiX, dpiY);
   return {platform::MulDiv(dots.cx, 25402, DpiTimes10(dpiX)),
           platform::MulDiv(dots.cy, 25402, DpiTimes10(dpiY))};
 }

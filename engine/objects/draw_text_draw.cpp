@@ -41,13 +41,6 @@ platform::Rect Shifted(platform::Rect r, platform::Point by) {
   return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y};
 }
 
-// The page format's resolution (600 x 600 without one).
-void PageDpi(const CDrawObj& obj, int& dpiX, int& dpiY) {
-  const CPageFormat* page = obj.PageFormat();
-  dpiX = page != nullptr ? page->m_dpix : 600;
-  dpiY = page != nullptr ? page->m_dpiy : 600;
-}
-
 }  // namespace
 
 struct CDrawText::PaintJob {
@@ -137,7 +130,7 @@ void CDrawText::PaintContent(const PaintJob& job, platform::DeviceContext& dc) {
   }
   if (job.lines == nullptr) return;
   int dpiX = 0, dpiY = 0;
-  PageDpi(*this, dpiX, dpiY);
+  PageDpi(dpiX, dpiY);
   const platform::Rect& place = screen ? job.model : job.box;
   int i = 0;
   for (const CTextLineData& line : *job.lines) {
@@ -231,7 +224,7 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
   const bool inverse = PrepareColours(dc, job.box, false, true);
   job.font = job.measureFont = MakeLogFont(m_rotation * 900);
   int dpiX = 0, dpiY = 0;
-  PageDpi(*this, dpiX, dpiY);
+  PageDpi(dpiX, dpiY);
   job.radius = platform::MulDiv(m_circr, DpiTimes10(dpiX), 25402);
   job.fixedGap = SizeToDevice(m_spacing, m_spacing, &metrics).cy;
   CTextLineList lines;
@@ -261,7 +254,7 @@ platform::HBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
   }
   const int w = static_cast<int>(wide), h = static_cast<int>(high);
   int dpiX = 0, dpiY = 0;
-  PageDpi(*this, dpiX, dpiY);
+  PageDpi(dpiX, dpiY);
   const bool inverse = (m_fontStyle & kFontInverse) != 0;
   platform::MonoBitmap bits(w, h);
   const int mirror = MirrorMode();

@@ -26,20 +26,15 @@ platform::Rect SquareAround(int cx, int cy, long long half) {
   return {clamp(cx - half), clamp(cy - half), clamp(cx + half), clamp(cy + half)};
 }
 
-// Horizontal printer resolution of an object's page format (600, a new page
-// format's, without one).
-int PageDpiX(const CDrawObj& obj) {
-  const CPageFormat* page = obj.PageFormat();
-  return page != nullptr ? page->m_dpix : 600;
-}
-
 }  // namespace
 
 int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, CTextLineList& target) const {
   target.clear();
   const int length =
       (m_rotation == 1 || m_rotation == 3) ? m_rect.bottom - m_rect.top : m_rect.right - m_rect.left;
-  const int dots = platform::MulDiv(length, DpiTimes10(PageDpiX(*this)), 25402);
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
+  const int dots = platform::MulDiv(length, DpiTimes10(dpiX), 25402);
   BreakTextIntoLines(
       value, dots,
       [&](UStringView text) {
