@@ -101,12 +101,6 @@ const PrinterTextFace* PrinterTextFaceOf(int language) {
   return nullptr;
 }
 
-// A keyboard variable, or a serial whose start value the printer takes in:
-// values the printer keeps in a field of its own.
-bool IsPrinterInputVariable(const CVariable& v) {
-  return v.m_kind == CVariable::kKeyboard || (v.m_kind == CVariable::kSerial && v.m_serealsrc == 1);
-}
-
 }  // namespace
 
 bool CDrawBarcode::HasOwnText() const {

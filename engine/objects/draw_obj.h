@@ -286,6 +286,10 @@ class CDrawObj {
   static DeviceMetrics MetricsOf(const platform::DeviceContext& dc);
 };
 
+// A keyboard variable, or a serial whose start value the printer takes in
+// (source 1): the printer keeps such a value in a field of its own.
+bool IsPrinterInputVariable(const CVariable& v);
+
 // The class data element of a "drawobj" element: the first child of that
 // name, created and appended when there is none.
 pugi::xml_node ObjectDataElement(pugi::xml_node drawobj, const char* name);
