@@ -10,10 +10,6 @@
 
 namespace {
 
-int ClampInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
 // Fills a diagonal band with the selected brush, leaving the context's
 // polygon fill mode as it was.
 void FillBand(platform::DeviceContext& dc, const std::array<platform::Point, 5>& band) {
@@ -46,8 +42,8 @@ platform::Point DiagonalBandOffsets(const platform::Rect& box, int width) {
   const long long length = static_cast<long long>(std::sqrt(static_cast<long double>(w * w + h * h)));
   // A line without length has no direction to widen across.
   if (length == 0) return {0, 0};
-  const int twice = ClampInt(2 * length);
-  return {platform::MulDiv(ClampInt(h), width, twice), platform::MulDiv(ClampInt(w), width, twice)};
+  const int twice = SaturatedInt(2 * length);
+  return {platform::MulDiv(SaturatedInt(h), width, twice), platform::MulDiv(SaturatedInt(w), width, twice)};
 }
 
 std::array<platform::Point, 5> DiagonalBand(const platform::Rect& box, int width, int way) {
@@ -186,8 +182,10 @@ void CDrawLine::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*
 LabelRect CDrawLine::GetRect() const {
   LabelRect r = m_rect.Normalized();
   const platform::Point o = DiagonalBandOffsets(ToDeviceRect(r), m_lineWidth);
-  return {ClampInt(static_cast<long long>(r.left) - o.x), ClampInt(static_cast<long long>(r.top) - o.y),
-          ClampInt(static_cast<long long>(r.right) + o.x), ClampInt(static_cast<long long>(r.bottom) + o.y)};
+  return {SaturatedInt(static_cast<long long>(r.left) - o.x),
+          SaturatedInt(static_cast<long long>(r.top) - o.y),
+          SaturatedInt(static_cast<long long>(r.right) + o.x),
+          SaturatedInt(static_cast<long long>(r.bottom) + o.y)};
 }
 
 namespace {

@@ -193,7 +193,7 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
     // Extra spacing follows every character, as the text output adds it.
     const int extra = platform::MulDiv(charExtra, DpiTimes10(dpiX), 25402);
     const long long cx = size.cx + static_cast<long long>(extra) * static_cast<long long>(text.size());
-    size.cx = static_cast<int>(std::clamp<long long>(cx, INT32_MIN, INT32_MAX));
+    size.cx = SaturatedInt(cx);
   }
   return {size.cx, size.cy};
 }

@@ -3,7 +3,6 @@
 // with the value, the adaptation to a newly chosen printer and the
 // rectangle the object covers for one label.
 #include <algorithm>
-#include <limits>
 
 #include "engine/document/document.h"
 #include "engine/document/fonts_enum.h"
@@ -19,11 +18,7 @@ namespace {
 // The square of half side `half` around (cx, cy), computed wide and kept in
 // the int range, so a damaged radius in a template cannot overflow.
 platform::Rect SquareAround(int cx, int cy, long long half) {
-  auto clamp = [](long long v) {
-    return static_cast<int>(
-        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  };
-  return {clamp(cx - half), clamp(cy - half), clamp(cx + half), clamp(cy + half)};
+  return {SaturatedInt(cx - half), SaturatedInt(cy - half), SaturatedInt(cx + half), SaturatedInt(cy + half)};
 }
 
 }  // namespace
