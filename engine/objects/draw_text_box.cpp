@@ -165,8 +165,9 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
     // for upright text, top-bottom for text turned a quarter; flipped text
     // the other way.
     const bool horizontal = mirror == 1 ? !sideways : sideways;
-    platform::Bitmap32 turned = FlipImage(*image, horizontal);
     memory.reset();
+    FlipImage(*image, horizontal);
+    const platform::Bitmap32& turned = *image;
     if ((m_style & kStyleOpaque) != 0) {
       dc.BitBlt(corner.x, corner.y, turned.width(), turned.height(), turned, 0, 0,
                 platform::RasterOp::kSrcCopy);

@@ -172,7 +172,7 @@ void CDrawText::PaintMirroredInverse(const PaintJob& job, platform::DeviceContex
     m_style = style;
     scratch.Flush();
     const bool sideways = m_rotation == 1 || m_rotation == 3;
-    image = FlipImage(image, mirror == 1 ? !sideways : sideways);
+    FlipImage(image, mirror == 1 ? !sideways : sideways);
   }
   dc.BitBlt(job.box.left, job.box.top, w, h, image, 0, 0, platform::RasterOp::kSrcCopy);
 }
