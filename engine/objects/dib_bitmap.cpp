@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "engine/objects/object_imaging.h"
 #include "platform/base/muldiv.h"
 #include "platform/image/decoded_image.h"
 
@@ -88,15 +89,6 @@ void SetPixel(std::uint8_t* row, int x, int bits, std::uint32_t v) {
 int PhysicalLength(int pixels, int pelsPerMeter) {
   if (pelsPerMeter <= 960) return platform::MulDiv(pixels, 25402, 960);
   return platform::MulDiv(pixels, 100000, pelsPerMeter);
-}
-
-void MirrorBitmap32(platform::Bitmap32& b) {
-  for (int y = 0; y < b.height(); ++y) std::reverse(b.row(y), b.row(y) + b.width());
-}
-
-void FlipBitmap32(platform::Bitmap32& b) {
-  for (int y = 0; y < b.height() / 2; ++y)
-    std::swap_ranges(b.row(y), b.row(y) + b.width(), b.row(b.height() - 1 - y));
 }
 
 }  // namespace
@@ -184,16 +176,10 @@ bool CDibBitmap::Attach(DibBlock block) {
 
 bool CDibBitmap::LoadFile(const UString& path) {
   if (path.empty() || (HasImage() && path == m_path)) return true;
-  Free();
+  // The path is kept even when the file holds no picture.
+  const bool loaded = Attach(LoadImageFile(path));
   m_path = path;
-  DibBlock block = LoadImageFile(path);
-  if (!IsValidDibBlock(block.data(), block.size())) {
-    m_status = kNoImage;
-    return false;
-  }
-  m_block = std::move(block);
-  ReadHeader();
-  return true;
+  return loaded;
 }
 
 bool CDibBitmap::LoadResource(int id) {
@@ -261,8 +247,8 @@ bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int 
   platform::Bitmap32 image = ToBitmap32();
   if (rotation >= 0 && rotation <= 3) {
     const bool quarter = rotation == 1 || rotation == 3;
-    if (mirrorMode == 1) quarter ? FlipBitmap32(image) : MirrorBitmap32(image);
-    if (mirrorMode == 2) quarter ? MirrorBitmap32(image) : FlipBitmap32(image);
+    if (mirrorMode == 1) FlipImage(image, !quarter);
+    if (mirrorMode == 2) FlipImage(image, quarter);
   }
   if (dc.IsMono() && m_bitCount < 8 && !transparent) {
     // Onto one bit, pictures of few colours are mapped colour by colour to

@@ -222,13 +222,21 @@ class CDrawBarcode : public CDrawObj {
   int Pdf417Level() const;
   int HanXinLevel() const;
   int DataBarOptionWord() const;
-  // The page format's resolution (600 dpi without a page format).
-  void PageDpi(int& dpiX, int& dpiY) const;
+  // True for the kinds that are a matrix or a stack whatever their
+  // settings (PDF417, QR Code, Data Matrix, MaxiCode, Han Xin, cloud code):
+  // they carry no human-readable line.
+  bool IsMatrixKind() const;
   // True when the document prints through the driver.
   bool PrintsThroughDriver() const;
   // Colour of bars and text for this output: black, `color` on colour
   // output.
   platform::ColorRef BarColor() const;
+  // Sets the context's colours for drawing the symbol into outer: a
+  // reverse field is filled in the object's colour and the bars become
+  // white on it; otherwise the background is white and the bars keep
+  // barColor. Returns the colour the bars and text are drawn in.
+  platform::ColorRef SetSymbolColours(platform::DeviceContext& dc, const platform::Rect& outer, bool reverse,
+                                      platform::ColorRef barColor) const;
   // Copies a symbol stretched into a box with the raster rules shared by
   // the screen and the driver output.
   void StretchSymbol(platform::DeviceContext& dc, const platform::MonoBitmap& symbol,

@@ -18,10 +18,6 @@ using platform::UString;
 
 namespace {
 
-int Clamp(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
 // Device rectangles stay within a range no device reaches, so that
 // widths, heights and offsets added later cannot overflow.
 constexpr int kMaxDeviceCoordinate = 1 << 28;
@@ -41,21 +37,10 @@ long long Half(long long v) {
   return v / 2;
 }
 
-// The installed outline faces, listed once per process, for an object whose
-// document has no catalogue attached.
-const CFontsEnum& InstalledFaces() {
-  static const CFontsEnum* catalogue = [] {
-    auto* c = new CFontsEnum();  // kept for the life of the process
-    c->ReadInstalledFaces();
-    return c;
-  }();
-  return *catalogue;
-}
-
 // The font catalogue of an object's document, or the installed faces.
 const CFontsEnum& CatalogueOf(const CDrawObj& obj) {
   const CFontsEnum* fonts = ServicesOf(obj.Document()).fonts;
-  return fonts != nullptr ? *fonts : InstalledFaces();
+  return fonts != nullptr ? *fonts : InstalledOutlineFaces();
 }
 
 // A face of the catalogue; null when it is not listed.
@@ -112,26 +97,10 @@ const PrinterTextFace* PrinterTextFaceOf(int language) {
   return nullptr;
 }
 
-// A keyboard variable, or a serial whose start value the printer takes in:
-// values the printer keeps in a field of its own.
-bool IsPrinterInputVariable(const CVariable& v) {
-  return v.m_kind == CVariable::kKeyboard || (v.m_kind == CVariable::kSerial && v.m_serealsrc == 1);
-}
-
 }  // namespace
 
 bool CDrawBarcode::HasOwnText() const {
-  switch (m_btype) {
-    case kPdf417:
-    case kQrCode:
-    case kDataMatrix:
-    case kMaxiCode:
-    case kHanXin:
-    case kCloudCode:
-      return false;
-    default:
-      return m_readable != 1 && !m_facename.empty();
-  }
+  return !IsMatrixKind() && m_readable != 1 && !m_facename.empty();
 }
 
 platform::LogFont CDrawBarcode::TextFont(bool turned) const {
@@ -180,14 +149,14 @@ void CDrawBarcode::ReloadContent() {
 
   if (length < textW) {
     const long long d = textW - length;
-    m_barOffset = m_ralign == 1 ? Clamp(d) : m_ralign == 2 ? Clamp(Half(d)) : 0;
+    m_barOffset = m_ralign == 1 ? SaturatedInt(d) : m_ralign == 2 ? SaturatedInt(Half(d)) : 0;
     length = textW;
   }
 
   long long across = m_high;
   if (Is2DSymbology() != 0) {
     across = thickness;
-    m_high = Clamp(thickness);
+    m_high = SaturatedInt(thickness);
   }
   if (textH > 0) across += static_cast<long long>(m_ready) + textH;
 
@@ -197,28 +166,28 @@ void CDrawBarcode::ReloadContent() {
   LabelRect r = m_rect.Normalized();
   switch (m_halign) {
     case 0:
-      r.right = Clamp(r.left + width);
+      r.right = SaturatedInt(r.left + width);
       break;
     case 1:
-      r.left = Clamp(r.right - width);
+      r.left = SaturatedInt(r.right - width);
       break;
     case 2:
-      r.left = Clamp(Half(static_cast<long long>(r.left) + r.right) - Half(width));
-      r.right = Clamp(r.left + width);
+      r.left = SaturatedInt(Half(static_cast<long long>(r.left) + r.right) - Half(width));
+      r.right = SaturatedInt(r.left + width);
       break;
     default:
       break;
   }
   switch (m_valign) {
     case 0:
-      r.bottom = Clamp(r.top + height);
+      r.bottom = SaturatedInt(r.top + height);
       break;
     case 1:
-      r.top = Clamp(Half(static_cast<long long>(r.top) + r.bottom) - Half(height));
-      r.bottom = Clamp(r.top + height);
+      r.top = SaturatedInt(Half(static_cast<long long>(r.top) + r.bottom) - Half(height));
+      r.bottom = SaturatedInt(r.top + height);
       break;
     case 2:
-      r.top = Clamp(r.bottom - height);
+      r.top = SaturatedInt(r.bottom - height);
       break;
     default:
       break;
@@ -305,11 +274,11 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
 
   LabelRect b{}, r{};
   if (sideways) {
-    b = {Clamp(barsAcross), Clamp(s), Clamp(barsAcross + W), Clamp(s + H)};
-    r = {Clamp(c0), Clamp(a0), Clamp(c1), Clamp(a1)};
+    b = {SaturatedInt(barsAcross), SaturatedInt(s), SaturatedInt(barsAcross + W), SaturatedInt(s + H)};
+    r = {SaturatedInt(c0), SaturatedInt(a0), SaturatedInt(c1), SaturatedInt(a1)};
   } else {
-    b = {Clamp(s), Clamp(barsAcross), Clamp(s + W), Clamp(barsAcross + H)};
-    r = {Clamp(a0), Clamp(c0), Clamp(a1), Clamp(c1)};
+    b = {SaturatedInt(s), SaturatedInt(barsAcross), SaturatedInt(s + W), SaturatedInt(barsAcross + H)};
+    r = {SaturatedInt(a0), SaturatedInt(c0), SaturatedInt(a1), SaturatedInt(c1)};
   }
 
   if (!hasText) r = {};
@@ -324,7 +293,8 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
     dy = Half((static_cast<long long>(o.bottom) - o.top) - (static_cast<long long>(u.bottom) - u.top));
   if (m_valign == 2) dy = static_cast<long long>(o.bottom) - u.bottom;
   auto shift = [&](LabelRect& x) {
-    x = {Clamp(x.left + dx), Clamp(x.top + dy), Clamp(x.right + dx), Clamp(x.bottom + dy)};
+    x = {SaturatedInt(x.left + dx), SaturatedInt(x.top + dy), SaturatedInt(x.right + dx),
+         SaturatedInt(x.bottom + dy)};
   };
   shift(b);
   shift(r);
@@ -363,21 +333,11 @@ void CDrawBarcode::FitToPrinter(int /*unused*/) {
 }
 
 void CDrawBarcode::ChoosePrinterTextFont(int /*unused*/) {
-  switch (m_btype) {
-    case kEan13:
-    case kUpcA:
-    case kEan8:
-    case kUpcE:
-    case kPdf417:
-    case kQrCode:
-    case kDataMatrix:
-    case kMaxiCode:
-    case kHanXin:
-    case kCloudCode:
-      m_facename.clear();
-      return;
-    default:
-      break;
+  // EAN, UPC and the matrix kinds take no printer text face.
+  const bool eanUpc = m_btype == kEan13 || m_btype == kUpcA || m_btype == kEan8 || m_btype == kUpcE;
+  if (eanUpc || IsMatrixKind()) {
+    m_facename.clear();
+    return;
   }
   const CPageFormat* page = PageFormat();
   const int lang = page == nullptr || (page->m_set & CPageFormat::kSetDriverPrint) != 0 ? 0 : page->m_lang;

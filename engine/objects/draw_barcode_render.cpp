@@ -54,10 +54,6 @@ void AlongSpan(int turn, int ralign, long long lo, long long hi, long long tw, l
   }
 }
 
-int ClampInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
 // The view scales model lengths with a plain int product; no label is
 // anywhere near 20 metres, so coordinates beyond that (only an absurd
 // template has them) are held there before conversion.
@@ -81,11 +77,11 @@ platform::HBitmap ToHandle(SymbolBitmapPtr symbol) {
 Rect ReflectAcrossReading(const Rect& inner, const Rect& outer, int turn) {
   Rect r = inner;
   if (turn == 1 || turn == 3) {
-    r.left = ClampInt(static_cast<long long>(outer.left) + outer.right - inner.right);
-    r.right = ClampInt(static_cast<long long>(outer.left) + outer.right - inner.left);
+    r.left = SaturatedInt(static_cast<long long>(outer.left) + outer.right - inner.right);
+    r.right = SaturatedInt(static_cast<long long>(outer.left) + outer.right - inner.left);
   } else {
-    r.top = ClampInt(static_cast<long long>(outer.top) + outer.bottom - inner.bottom);
-    r.bottom = ClampInt(static_cast<long long>(outer.top) + outer.bottom - inner.top);
+    r.top = SaturatedInt(static_cast<long long>(outer.top) + outer.bottom - inner.bottom);
+    r.bottom = SaturatedInt(static_cast<long long>(outer.top) + outer.bottom - inner.top);
   }
   return r;
 }
@@ -93,6 +89,23 @@ Rect ReflectAcrossReading(const Rect& inner, const Rect& outer, int turn) {
 platform::ColorRef CDrawBarcode::BarColor() const {
   return QueryCapability(4, 0) == 1 ? static_cast<platform::ColorRef>(m_color) & 0xFFFFFF
                                     : platform::Rgb(0, 0, 0);
+}
+
+platform::ColorRef CDrawBarcode::SetSymbolColours(platform::DeviceContext& dc, const platform::Rect& outer,
+                                                  bool reverse, platform::ColorRef barColor) const {
+  if (reverse) {
+    // FillRect paints with its own brush and no pen, so nothing selected
+    // needs changing for the field.
+    const platform::ColorRef field = static_cast<platform::ColorRef>(m_color) & 0xFFFFFF;
+    dc.FillRect(outer, platform::Brush::Solid(field));
+    dc.SetBkColor(field);
+    dc.SetBkMode(platform::kTransparent);
+    barColor = platform::Rgb(255, 255, 255);
+  } else {
+    dc.SetBkColor(platform::Rgb(255, 255, 255));
+  }
+  dc.SetTextColor(barColor);
+  return barColor;
 }
 
 void CDrawBarcode::StretchSymbol(platform::DeviceContext& dc, const platform::MonoBitmap& symbol,
@@ -155,8 +168,8 @@ void CDrawBarcode::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   const bool textNear = (turn == 0 || turn == 1) ? above : !above;
   const long long c0 = textNear ? farEdge - high : nearEdge;
   const long long c1 = c0 + high;
-  Rect bars = sideways ? Rect{ClampInt(c0), ClampInt(b0), ClampInt(c1), ClampInt(b1)}
-                       : Rect{ClampInt(b0), ClampInt(c0), ClampInt(b1), ClampInt(c1)};
+  Rect bars = sideways ? Rect{SaturatedInt(c0), SaturatedInt(b0), SaturatedInt(c1), SaturatedInt(b1)}
+                       : Rect{SaturatedInt(b0), SaturatedInt(c0), SaturatedInt(b1), SaturatedInt(c1)};
   Rect outer = ToDeviceRect(o);
   ModelToScreen(view, outer);
   ModelToScreen(view, bars);
@@ -176,20 +189,7 @@ void CDrawBarcode::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
     const CMVFont* entry = fonts != nullptr ? fonts->FindFont(m_facename) : nullptr;
     reverse = entry == nullptr || entry->IsOutlineFont();
   }
-  if (reverse) {
-    const platform::ColorRef field = static_cast<platform::ColorRef>(m_color) & 0xFFFFFF;
-    platform::Pen oldPen = dc.SelectPen(platform::Pen::Null());
-    platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Solid(field));
-    dc.FillRect(outer, platform::Brush::Solid(field));
-    dc.SelectBrush(oldBrush);
-    dc.SelectPen(oldPen);
-    dc.SetBkColor(field);
-    dc.SetBkMode(platform::kTransparent);
-    barColor = platform::Rgb(255, 255, 255);
-  } else {
-    dc.SetBkColor(platform::Rgb(255, 255, 255));
-  }
-  dc.SetTextColor(barColor);
+  barColor = SetSymbolColours(dc, outer, reverse, barColor);
 
   const bool flipped = MirrorMode() == 2;
   if (flipped) bars = ReflectAcrossReading(bars, outer, turn);
@@ -205,8 +205,8 @@ void CDrawBarcode::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
     AlongSpan(turn, ralign, lo, hi, extent.cx, a0, a1);
     const long long t0 = textNear ? nearEdge : nearEdge + high + m_ready;
     const long long t1 = textNear ? nearEdge + extent.cy : farEdge;
-    Rect box = sideways ? Rect{ClampInt(t0), ClampInt(a0), ClampInt(t1), ClampInt(a1)}
-                        : Rect{ClampInt(a0), ClampInt(t0), ClampInt(a1), ClampInt(t1)};
+    Rect box = sideways ? Rect{SaturatedInt(t0), SaturatedInt(a0), SaturatedInt(t1), SaturatedInt(a1)}
+                        : Rect{SaturatedInt(a0), SaturatedInt(t0), SaturatedInt(a1), SaturatedInt(t1)};
     ModelToScreen(view, box);
     if (flipped) box = ReflectAcrossReading(box, outer, turn);
     DrawTextInBox(view, dc, text, TextFont(true), box, m_ralign == 3 ? 3 : 0, 0);
@@ -240,7 +240,8 @@ void CDrawBarcode::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
   const long long ox = std::clamp(offset.x, -(1 << 28), 1 << 28);
   const long long oy = std::clamp(offset.y, -(1 << 28), 1 << 28);
   auto shift = [&](Rect& r) {
-    r = {ClampInt(r.left + ox), ClampInt(r.top + oy), ClampInt(r.right + ox), ClampInt(r.bottom + oy)};
+    r = {SaturatedInt(r.left + ox), SaturatedInt(r.top + oy), SaturatedInt(r.right + ox),
+         SaturatedInt(r.bottom + oy)};
   };
   shift(outer);
   shift(bars);
@@ -248,18 +249,7 @@ void CDrawBarcode::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
 
   SymbolBitmapPtr symbol(EncodeSymbol(value));
 
-  if ((m_fontStyle & kFontReverse) != 0) {
-    const platform::ColorRef field = static_cast<platform::ColorRef>(m_color) & 0xFFFFFF;
-    platform::Pen oldPen = dc.SelectPen(platform::Pen::Null());
-    dc.FillRect(outer, platform::Brush::Solid(field));
-    dc.SelectPen(oldPen);
-    dc.SetBkColor(field);
-    dc.SetBkMode(platform::kTransparent);
-    barColor = platform::Rgb(255, 255, 255);
-  } else {
-    dc.SetBkColor(platform::Rgb(255, 255, 255));
-  }
-  dc.SetTextColor(barColor);
+  barColor = SetSymbolColours(dc, outer, (m_fontStyle & kFontReverse) != 0, barColor);
 
   const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
   const bool flipped = MirrorMode() == 2;

@@ -286,12 +286,6 @@ std::string CDrawBarcode::GetHumanReadableAnsi(const CLabelNo* label, int flag) 
   return bytes;
 }
 
-void CDrawBarcode::PageDpi(int& dpiX, int& dpiY) const {
-  const CPageFormat* page = PageFormat();
-  dpiX = page != nullptr ? page->m_dpix : 600;
-  dpiY = page != nullptr ? page->m_dpiy : 600;
-}
-
 bool CDrawBarcode::PrintsThroughDriver() const {
   const CPageFormat* page = PageFormat();
   if (page == nullptr) return true;  // a new page format has language 0
@@ -498,7 +492,7 @@ int CDrawBarcode::DataBarOptionWord() const {
   return static_cast<int>(word);
 }
 
-int CDrawBarcode::Is2DSymbology() const {
+bool CDrawBarcode::IsMatrixKind() const {
   switch (m_btype) {
     case kPdf417:
     case kQrCode:
@@ -506,13 +500,17 @@ int CDrawBarcode::Is2DSymbology() const {
     case kMaxiCode:
     case kHanXin:
     case kCloudCode:
-      return 1;
-    case kDataBar:
-      if (m_rsstype == 2) return 1;
-      return (m_rsstype >= 0 && m_rsstype <= 6 && m_rsshold == 1) ? 1 : 0;
+      return true;
     default:
-      return 0;
+      return false;
   }
+}
+
+int CDrawBarcode::Is2DSymbology() const {
+  if (IsMatrixKind()) return 1;
+  if (m_btype != kDataBar) return 0;
+  if (m_rsstype == 2) return 1;
+  return (m_rsstype >= 0 && m_rsstype <= 6 && m_rsshold == 1) ? 1 : 0;
 }
 
 int CDrawBarcode::GetEffectiveType() const {

@@ -29,12 +29,6 @@ const CLabelFormat& LabelOf(const CDrawObj& obj) {
   return format != nullptr ? *format : defaults;
 }
 
-// A keyboard variable, or a serial whose start value the printer takes in
-// (source 1): the printer keeps such a value in a field of its own.
-bool IsPrinterInputVariable(const CVariable& v) {
-  return v.m_kind == CVariable::kKeyboard || (v.m_kind == CVariable::kSerial && v.m_serealsrc == 1);
-}
-
 // True when a serial's values change their length over the labels of a
 // run. A printer counts a serial field within the digits of its start
 // value (the field keeps its width, so 99 steps on to 00), while the
@@ -50,6 +44,10 @@ bool SerialChangesWidth(CVariable& v, const CPageFormat& page) {
 }
 
 }  // namespace
+
+bool IsPrinterInputVariable(const CVariable& v) {
+  return v.m_kind == CVariable::kKeyboard || (v.m_kind == CVariable::kSerial && v.m_serealsrc == 1);
+}
 
 UString CDrawObj::GetDisplayText(int /*unused*/) {
   UString text;

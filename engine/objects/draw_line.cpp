@@ -4,15 +4,34 @@
 #include <cmath>
 
 #include "engine/document/label_format.h"
-#include "engine/document/page_format.h"
 #include "engine/document/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
 namespace {
 
-int ClampInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+// Fills a diagonal band with the selected brush, leaving the context's
+// polygon fill mode as it was.
+void FillBand(platform::DeviceContext& dc, const std::array<platform::Point, 5>& band) {
+  const int oldMode = dc.SetPolyFillMode(platform::kWinding);
+  dc.Polygon(band.data(), static_cast<int>(band.size()));
+  dc.SetPolyFillMode(oldMode);
+}
+
+// Strokes a straight line too thin to fill as a pen as thick as its box,
+// through the middle of the box along its length.
+void DrawMidLine(platform::DeviceContext& dc, const platform::Rect& box, bool vertical,
+                 platform::ColorRef color) {
+  dc.SelectPen(platform::Pen::Solid(vertical ? box.Width() : box.Height(), color));
+  if (vertical) {
+    const int x = (box.left + box.right) / 2;
+    dc.MoveTo(x, box.top);
+    dc.LineTo(x, box.bottom);
+  } else {
+    const int y = (box.top + box.bottom) / 2;
+    dc.MoveTo(box.left, y);
+    dc.LineTo(box.right, y);
+  }
 }
 
 }  // namespace
@@ -23,8 +42,8 @@ platform::Point DiagonalBandOffsets(const platform::Rect& box, int width) {
   const long long length = static_cast<long long>(std::sqrt(static_cast<long double>(w * w + h * h)));
   // A line without length has no direction to widen across.
   if (length == 0) return {0, 0};
-  const int twice = ClampInt(2 * length);
-  return {platform::MulDiv(ClampInt(h), width, twice), platform::MulDiv(ClampInt(w), width, twice)};
+  const int twice = SaturatedInt(2 * length);
+  return {platform::MulDiv(SaturatedInt(h), width, twice), platform::MulDiv(SaturatedInt(w), width, twice)};
 }
 
 std::array<platform::Point, 5> DiagonalBand(const platform::Rect& box, int width, int way) {
@@ -87,8 +106,9 @@ platform::HBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
   if (m_way == kVertical || m_way == kHorizontal) {
     bits.Clear(true);
   } else if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
-    const CPageFormat* page = PageFormat();
-    platform::DeviceContext dc(bits, page ? page->m_dpix : 600, page ? page->m_dpiy : 600);
+    int dpiX = 0, dpiY = 0;
+    PageDpi(dpiX, dpiY);
+    platform::DeviceContext dc(bits, dpiX, dpiY);
     dc.SetBkMode(platform::kOpaque);
     platform::Rect box = RectToDevice(m_rect, nullptr);
     const platform::Point o = DiagonalBandOffsets(box, SizeToDevice(m_lineWidth, m_lineWidth, nullptr).cx);
@@ -116,28 +136,14 @@ void CDrawLine::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
     case kDiagonalUp: {
       const auto band = DiagonalBand(box, ScreenLength(view, m_lineWidth), m_way);
       dc.SelectBrush(platform::Brush::Solid(color));
-      const int oldMode = dc.SetPolyFillMode(platform::kWinding);
-      dc.Polygon(band.data(), static_cast<int>(band.size()));
-      dc.SetPolyFillMode(oldMode);
+      FillBand(dc, band);
       break;
     }
     case kVertical:
     case kHorizontal: {
       const bool vertical = m_way == kVertical;
-      const int thickness = vertical ? box.Width() : box.Height();
-      if (thickness < 4) {
-        // Too thin to fill: a pen line as thick as the box through its
-        // middle.
-        dc.SelectPen(platform::Pen::Solid(thickness, color));
-        if (vertical) {
-          const int x = (box.left + box.right) / 2;
-          dc.MoveTo(x, box.top);
-          dc.LineTo(x, box.bottom);
-        } else {
-          const int y = (box.top + box.bottom) / 2;
-          dc.MoveTo(box.left, y);
-          dc.LineTo(box.right, y);
-        }
+      if ((vertical ? box.Width() : box.Height()) < 4) {
+        DrawMidLine(dc, box, vertical, color);
       } else {
         dc.SelectBrush(platform::Brush::Solid(color));
         dc.Rectangle(box.left, box.top, box.right, box.bottom);
@@ -161,22 +167,10 @@ void CDrawLine::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*
   platform::Brush oldBrush = dc.SelectBrush(platform::Brush::Solid(color));
   if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
     const auto band = DiagonalBand(box, SizeToDevice(m_lineWidth, m_lineWidth, &metrics).cx, m_way);
-    const int oldMode = dc.SetPolyFillMode(platform::kWinding);
-    dc.Polygon(band.data(), static_cast<int>(band.size()));
-    dc.SetPolyFillMode(oldMode);
+    FillBand(dc, band);
   } else if (m_way == kVertical || m_way == kHorizontal) {
-    const bool vertical = m_way == kVertical;
     if (preview && m_lineWidth < 100) {
-      dc.SelectPen(platform::Pen::Solid(vertical ? box.Width() : box.Height(), color));
-      if (vertical) {
-        const int x = (box.left + box.right) / 2;
-        dc.MoveTo(x, box.top);
-        dc.LineTo(x, box.bottom);
-      } else {
-        const int y = (box.top + box.bottom) / 2;
-        dc.MoveTo(box.left, y);
-        dc.LineTo(box.right, y);
-      }
+      DrawMidLine(dc, box, m_way == kVertical, color);
     } else {
       dc.Rectangle(box.left, box.top, box.right, box.bottom);
     }
@@ -188,8 +182,10 @@ void CDrawLine::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*
 LabelRect CDrawLine::GetRect() const {
   LabelRect r = m_rect.Normalized();
   const platform::Point o = DiagonalBandOffsets(ToDeviceRect(r), m_lineWidth);
-  return {ClampInt(static_cast<long long>(r.left) - o.x), ClampInt(static_cast<long long>(r.top) - o.y),
-          ClampInt(static_cast<long long>(r.right) + o.x), ClampInt(static_cast<long long>(r.bottom) + o.y)};
+  return {SaturatedInt(static_cast<long long>(r.left) - o.x),
+          SaturatedInt(static_cast<long long>(r.top) - o.y),
+          SaturatedInt(static_cast<long long>(r.right) + o.x),
+          SaturatedInt(static_cast<long long>(r.bottom) + o.y)};
 }
 
 namespace {

@@ -112,17 +112,19 @@ int CDrawObj::SaveXml(pugi::xml_node element) const {
 
 void CDrawObj::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
   // 64-bit intermediates: coordinates come from templates and may be huge.
-  auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
   const long long l = m_rect.left, t = m_rect.top, r = m_rect.right, b = m_rect.bottom;
   switch (n) {
     case 1:
-      m_rect = {clamp(cx + (t - cy)), clamp(cy - (r - cx)), clamp(cx + (b - cy)), clamp(cy - (l - cx))};
+      m_rect = {SaturatedInt(cx + (t - cy)), SaturatedInt(cy - (r - cx)), SaturatedInt(cx + (b - cy)),
+                SaturatedInt(cy - (l - cx))};
       break;
     case 2:
-      m_rect = {clamp(2LL * cx - r), clamp(2LL * cy - b), clamp(2LL * cx - l), clamp(2LL * cy - t)};
+      m_rect = {SaturatedInt(2LL * cx - r), SaturatedInt(2LL * cy - b), SaturatedInt(2LL * cx - l),
+                SaturatedInt(2LL * cy - t)};
       break;
     case 3:
-      m_rect = {clamp(cx - (b - cy)), clamp(cy + (l - cx)), clamp(cx - (t - cy)), clamp(cy + (r - cx))};
+      m_rect = {SaturatedInt(cx - (b - cy)), SaturatedInt(cy + (l - cx)), SaturatedInt(cx - (t - cy)),
+                SaturatedInt(cy + (r - cx))};
       break;
     default:
       break;
@@ -134,8 +136,8 @@ void CDrawObj::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
                    (static_cast<long long>(labelRect->bottom) - labelRect->top)) /
                   2;
     if (n == 1) d = -d;
-    m_rect = {clamp(m_rect.left + d), clamp(m_rect.top + d), clamp(m_rect.right + d),
-              clamp(m_rect.bottom + d)};
+    m_rect = {SaturatedInt(m_rect.left + d), SaturatedInt(m_rect.top + d), SaturatedInt(m_rect.right + d),
+              SaturatedInt(m_rect.bottom + d)};
   }
 }
 
@@ -189,7 +191,7 @@ void CDrawObj::MoveTo(const LabelRect& rect, CMVViewInfo* view) {
   if (view != nullptr) view->InvalidateObject(ToDeviceRect(m_rect), true);
 }
 
-void CDrawObj::MoveHandleTo(int n, int x, int y, int /*keyFlags*/, CMVViewInfo* view) {
+LabelRect CDrawObj::RectWithHandleAt(int n, int x, int y) const {
   LabelRect r = m_rect;
   switch (n) {
     case 2:
@@ -221,7 +223,11 @@ void CDrawObj::MoveHandleTo(int n, int x, int y, int /*keyFlags*/, CMVViewInfo* 
       r.top = y;
       break;
   }
-  MoveTo(r, view);
+  return r;
+}
+
+void CDrawObj::MoveHandleTo(int n, int x, int y, int /*keyFlags*/, CMVViewInfo* view) {
+  MoveTo(RectWithHandleAt(n, x, y), view);
 }
 
 void CDrawObj::CopyFrom(const CDrawObj& s) {
@@ -285,6 +291,12 @@ const CPageFormat* CDrawObj::PageFormat() const {
   if (m_layer == nullptr) return nullptr;
   if (m_layer->m_labelFormat.m_pageFormat != nullptr) return m_layer->m_labelFormat.m_pageFormat;
   return m_layer->m_document != nullptr ? &m_layer->m_document->m_pageFormat : nullptr;
+}
+
+void CDrawObj::PageDpi(int& dpiX, int& dpiY) const {
+  const CPageFormat* page = PageFormat();
+  dpiX = page != nullptr ? page->m_dpix : 600;
+  dpiY = page != nullptr ? page->m_dpiy : 600;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // attributes.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -267,9 +269,15 @@ class CDrawObj {
   // mirrored text turns: mode 1 left-right for upright objects and
   // top-bottom for objects turned a quarter, mode 2 the other way.
   void ApplyMirrorMode(platform::MonoBitmap& bitmap) const;
+  // The stored rectangle with the edges that handle n controls moved to
+  // (x, y); a number outside 2 to 8 moves the top-left corner (handle 1).
+  LabelRect RectWithHandleAt(int n, int x, int y) const;
   // The capability answer of the document's print processor (0 without
   // one).
   int QueryCapability(int capability, int detail) const;
+  // The page format's resolution (600 x 600, a new page format's, without
+  // one).
+  void PageDpi(int& dpiX, int& dpiY) const;
   // Screen pixels of a length in 0.01 mm at the view's zoom (x axis).
   static int ScreenLength(const CMVViewInfo* view, int length);
   // The normalised rectangle in device units of the context (printer dots
@@ -279,6 +287,10 @@ class CDrawObj {
   // The resolution of a device context as the label format converts by it.
   static DeviceMetrics MetricsOf(const platform::DeviceContext& dc);
 };
+
+// A keyboard variable, or a serial whose start value the printer takes in
+// (source 1): the printer keeps such a value in a field of its own.
+bool IsPrinterInputVariable(const CVariable& v);
 
 // The class data element of a "drawobj" element: the first child of that
 // name, created and appended when there is none.
@@ -295,6 +307,11 @@ int ParseRotationName(platform::UStringView name);
 // exhausting memory.
 constexpr long long kMaxRenderPixels = 1LL << 26;
 constexpr int kMaxRenderSide = 32767;
+// A 64-bit intermediate held in the int range: template coordinates may be
+// huge, and sums and products of them must not wrap.
+inline int SaturatedInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
 // True when a w x h bitmap may be made: both sides positive and within the
 // limits above.
 inline bool IsRenderableSize(int w, int h) {

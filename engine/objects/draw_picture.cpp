@@ -410,34 +410,8 @@ void CDrawPicture::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* 
     return;
   }
   const LabelRect old = m_rect;
-  LabelRect r = m_rect;
   if (n < 1 || n > 8) n = 1;
-  switch (n) {
-    case 1:
-      r.left = x, r.top = y;
-      break;
-    case 2:
-      r.top = y;
-      break;
-    case 3:
-      r.right = x, r.top = y;
-      break;
-    case 4:
-      r.right = x;
-      break;
-    case 5:
-      r.right = x, r.bottom = y;
-      break;
-    case 6:
-      r.bottom = y;
-      break;
-    case 7:
-      r.left = x, r.bottom = y;
-      break;
-    case 8:
-      r.left = x;
-      break;
-  }
+  LabelRect r = RectWithHandleAt(n, x, y);
   const float u = static_cast<float>(r.right - r.left) / static_cast<float>(m_srcWidth);
   const float v = static_cast<float>(r.bottom - r.top) / static_cast<float>(m_srcHeight);
   if (u != v) {

@@ -138,8 +138,8 @@ platform::HBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
   const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
   if (!IsRenderableSize(w, h)) return nullptr;
-  const CPageFormat* page = PageFormat();
-  const int dpiX = page ? page->m_dpix : 600, dpiY = page ? page->m_dpiy : 600;
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
   platform::MonoBitmap bits(w, h);
   {
     platform::DeviceContext dc(bits, dpiX, dpiY);
@@ -181,33 +181,7 @@ bool CDrawRect::Intersects(const LabelRect& rect) const {
 }
 
 void CDrawRect::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* view) {
-  LabelRect r = m_rect;
-  switch (n) {
-    case 2:
-      r.top = y;
-      break;
-    case 3:
-      r.right = x, r.top = y;
-      break;
-    case 4:
-      r.right = x;
-      break;
-    case 5:
-      r.right = x, r.bottom = y;
-      break;
-    case 6:
-      r.bottom = y;
-      break;
-    case 7:
-      r.left = x, r.bottom = y;
-      break;
-    case 8:
-      r.left = x;
-      break;
-    default:
-      r.left = x, r.top = y;
-      break;
-  }
+  LabelRect r = RectWithHandleAt(n, x, y);
   if ((keyFlags & kKeyShift) != 0 && r.right - r.left != r.bottom - r.top) {
     const int height = r.bottom - r.top;
     if (n == 1 || n == 7) r.left = r.right - height;

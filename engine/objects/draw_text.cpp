@@ -11,27 +11,6 @@
 using platform::UString;
 using platform::UStringView;
 
-namespace {
-
-// The installed outline faces, listed once per process: where an object
-// whose document has no catalogue attached looks its face up.
-const CFontsEnum& InstalledFaceList() {
-  static const CFontsEnum* catalogue = [] {
-    auto* c = new CFontsEnum();  // kept for the life of the process
-    c->ReadInstalledFaces();
-    return c;
-  }();
-  return *catalogue;
-}
-
-// Reads an integer attribute into a field; a missing or empty attribute
-// keeps the field.
-void ReadInt(pugi::xml_node node, const char* name, int& field) {
-  XmlReadIntAttr(node, name, field);
-}
-
-}  // namespace
-
 CDrawText::CDrawText() {
   m_kind = kText;
 }
@@ -65,7 +44,7 @@ platform::LogFont CDrawText::MakeLogFont(int escapement) const {
 
 const CMVFont* CDrawText::FindFaceEntry() const {
   const CFontsEnum* fonts = ServicesOf(Document()).fonts;
-  const CFontsEnum& list = fonts != nullptr ? *fonts : InstalledFaceList();
+  const CFontsEnum& list = fonts != nullptr ? *fonts : InstalledOutlineFaces();
   const int index = list.FindFontIndex(m_facename);
   return index >= 0 ? list.Fonts()[static_cast<std::size_t>(index)].get() : nullptr;
 }
@@ -168,31 +147,31 @@ int CDrawText::IsEqual(const CDrawObj& other) const {
 int CDrawText::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
   if (pugi::xml_node text = element.child("text")) {
-    ReadInt(text, "type", m_type);
-    ReadInt(text, "width", m_textWidth);
-    ReadInt(text, "align", m_align);
-    ReadInt(text, "cut", m_cut);
-    ReadInt(text, "spactype", m_spactype);
-    ReadInt(text, "spacing", m_spacing);
-    ReadInt(text, "charextra", m_charextra);
-    ReadInt(text, "template", m_template);
+    XmlReadIntAttr(text, "type", m_type);
+    XmlReadIntAttr(text, "width", m_textWidth);
+    XmlReadIntAttr(text, "align", m_align);
+    XmlReadIntAttr(text, "cut", m_cut);
+    XmlReadIntAttr(text, "spactype", m_spactype);
+    XmlReadIntAttr(text, "spacing", m_spacing);
+    XmlReadIntAttr(text, "charextra", m_charextra);
+    XmlReadIntAttr(text, "template", m_template);
     XmlReadStringAttr(text, "templtestr", m_templtestr);
-    ReadInt(text, "circr", m_circr);
-    ReadInt(text, "circradian", m_circradian);
-    ReadInt(text, "circstart", m_circstart);
-    ReadInt(text, "circtw", m_circtw);
-    ReadInt(text, "circway", m_circway);
+    XmlReadIntAttr(text, "circr", m_circr);
+    XmlReadIntAttr(text, "circradian", m_circradian);
+    XmlReadIntAttr(text, "circstart", m_circstart);
+    XmlReadIntAttr(text, "circtw", m_circtw);
+    XmlReadIntAttr(text, "circway", m_circway);
   }
   if (pugi::xml_node font = element.child("font")) {
     XmlReadStringAttr(font, "facename", m_facename);
-    ReadInt(font, "style", m_fontStyle);
-    ReadInt(font, "charset", m_charset);
-    ReadInt(font, "height", m_height);
-    ReadInt(font, "width", m_fontWidth);
-    ReadInt(font, "italic", m_italic);
-    ReadInt(font, "steikeout", m_steikeout);
-    ReadInt(font, "underline", m_underline);
-    ReadInt(font, "family", m_family);
+    XmlReadIntAttr(font, "style", m_fontStyle);
+    XmlReadIntAttr(font, "charset", m_charset);
+    XmlReadIntAttr(font, "height", m_height);
+    XmlReadIntAttr(font, "width", m_fontWidth);
+    XmlReadIntAttr(font, "italic", m_italic);
+    XmlReadIntAttr(font, "steikeout", m_steikeout);
+    XmlReadIntAttr(font, "underline", m_underline);
+    XmlReadIntAttr(font, "family", m_family);
     // One working text serves both colours, so a missing background colour
     // takes the text colour's value.
     UString colour;

@@ -132,4 +132,8 @@ class CDrawText : public CDrawObj {
   // over and copies it whole onto the target: mirrored inverse text keeps
   // light glyphs on its dark box.
   void PaintMirroredInverse(const PaintJob& job, platform::DeviceContext& dc);
+  // Writes a job onto a view or an output context: inverse mirrored text
+  // that is not on an arc goes through the scratch image, the rest
+  // straight.
+  void PaintJobOnto(const PaintJob& job, platform::DeviceContext& dc, bool inverse);
 };

@@ -20,17 +20,6 @@ using platform::UStringView;
 
 namespace {
 
-// The installed outline faces, listed once per process: what an object
-// whose document has no catalogue of its own looks faces up in.
-const CFontsEnum& InstalledFaces() {
-  static const CFontsEnum* catalogue = [] {
-    auto* c = new CFontsEnum();  // kept for the life of the process
-    c->ReadInstalledFaces();
-    return c;
-  }();
-  return *catalogue;
-}
-
 // The font catalogue an object uses: its document's when one is attached,
 // else the installed faces with the page format's resolution for the size
 // rules.
@@ -49,7 +38,7 @@ class ObjectFonts {
 
   // The catalogue entry of a face; null when the face is not listed.
   const CMVFont* Find(UStringView face) const {
-    const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledFaces();
+    const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledOutlineFaces();
     const int index = list.FindFontIndex(face);
     return index >= 0 ? list.Fonts()[static_cast<std::size_t>(index)].get() : nullptr;
   }
@@ -73,14 +62,6 @@ class ObjectFonts {
   const CFontsEnum* m_catalogue = nullptr;
   std::optional<CFontsEnum> m_scratch;
 };
-
-// The page format's resolution, 600 dots per inch without one (the default
-// of a new page format).
-void PageDpi(const CDrawObj& obj, int& dpiX, int& dpiY) {
-  const CPageFormat* page = obj.PageFormat();
-  dpiX = page != nullptr ? page->m_dpix : 600;
-  dpiY = page != nullptr ? page->m_dpiy : 600;
-}
 
 }  // namespace
 
@@ -184,8 +165,9 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
     // for upright text, top-bottom for text turned a quarter; flipped text
     // the other way.
     const bool horizontal = mirror == 1 ? !sideways : sideways;
-    platform::Bitmap32 turned = FlipImage(*image, horizontal);
     memory.reset();
+    FlipImage(*image, horizontal);
+    const platform::Bitmap32& turned = *image;
     if ((m_style & kStyleOpaque) != 0) {
       dc.BitBlt(corner.x, corner.y, turned.width(), turned.height(), turned, 0, 0,
                 platform::RasterOp::kSrcCopy);
@@ -208,11 +190,11 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
   platform::Size size = made.TextExtent(text);
   if (entry != nullptr) {
     int dpiX = 0, dpiY = 0;
-    PageDpi(*this, dpiX, dpiY);
+    PageDpi(dpiX, dpiY);
     // Extra spacing follows every character, as the text output adds it.
     const int extra = platform::MulDiv(charExtra, DpiTimes10(dpiX), 25402);
     const long long cx = size.cx + static_cast<long long>(extra) * static_cast<long long>(text.size());
-    size.cx = static_cast<int>(std::clamp<long long>(cx, INT32_MIN, INT32_MAX));
+    size.cx = SaturatedInt(cx);
   }
   return {size.cx, size.cy};
 }
@@ -220,7 +202,7 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
 LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font, int charExtra) const {
   LabelSize dots = MeasureTextExtent(text, font, charExtra);
   int dpiX = 0, dpiY = 0;
-  PageDpi(*this, dpiX, dpiY);
+  PageDpi(dpiX, dpiY);
   return {platform::MulDiv(dots.cx, 25402, DpiTimes10(dpiX)),
           platform::MulDiv(dots.cy, 25402, DpiTimes10(dpiY))};
 }

@@ -41,13 +41,6 @@ platform::Rect Shifted(platform::Rect r, platform::Point by) {
   return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y};
 }
 
-// The page format's resolution (600 x 600 without one).
-void PageDpi(const CDrawObj& obj, int& dpiX, int& dpiY) {
-  const CPageFormat* page = obj.PageFormat();
-  dpiX = page != nullptr ? page->m_dpix : 600;
-  dpiY = page != nullptr ? page->m_dpiy : 600;
-}
-
 }  // namespace
 
 struct CDrawText::PaintJob {
@@ -137,7 +130,7 @@ void CDrawText::PaintContent(const PaintJob& job, platform::DeviceContext& dc) {
   }
   if (job.lines == nullptr) return;
   int dpiX = 0, dpiY = 0;
-  PageDpi(*this, dpiX, dpiY);
+  PageDpi(dpiX, dpiY);
   const platform::Rect& place = screen ? job.model : job.box;
   int i = 0;
   for (const CTextLineData& line : *job.lines) {
@@ -179,9 +172,18 @@ void CDrawText::PaintMirroredInverse(const PaintJob& job, platform::DeviceContex
     m_style = style;
     scratch.Flush();
     const bool sideways = m_rotation == 1 || m_rotation == 3;
-    image = FlipImage(image, mirror == 1 ? !sideways : sideways);
+    FlipImage(image, mirror == 1 ? !sideways : sideways);
   }
   dc.BitBlt(job.box.left, job.box.top, w, h, image, 0, 0, platform::RasterOp::kSrcCopy);
+}
+
+void CDrawText::PaintJobOnto(const PaintJob& job, platform::DeviceContext& dc, bool inverse) {
+  const int mirror = MirrorMode();
+  if (inverse && (mirror == 1 || mirror == 2) && m_type != kTypeArc) {
+    PaintMirroredInverse(job, dc);
+  } else {
+    PaintContent(job, dc);
+  }
 }
 
 void CDrawText::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
@@ -201,12 +203,7 @@ void CDrawText::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   job.fixedGap = m_spacing;
   job.lines = &m_lines;
   if (m_type != kTypeLines) job.value = GetDisplayText(1);
-  const int mirror = MirrorMode();
-  if (inverse && (mirror == 1 || mirror == 2) && m_type != kTypeArc) {
-    PaintMirroredInverse(job, dc);
-  } else {
-    PaintContent(job, dc);
-  }
+  PaintJobOnto(job, dc, inverse);
   dc.SetBkMode(oldMode);
   dc.SetTextColor(oldText);
   dc.SetBkColor(oldBk);
@@ -220,17 +217,14 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
   if (job.value.empty()) return;
   const DeviceMetrics metrics = MetricsOf(dc);
   job.box = ToDeviceRect(GetBoundsForDC(&metrics, label, flag));
-  job.box.left += offset.x;
-  job.box.right += offset.x;
-  job.box.top += offset.y;
-  job.box.bottom += offset.y;
+  job.box.Offset(offset.x, offset.y);
   const int oldMode = dc.SetBkMode(platform::kTransparent);
   const platform::ColorRef oldText = dc.textColor(), oldBk = dc.bkColor();
   dc.SetBkMode(oldMode);
   const bool inverse = PrepareColours(dc, job.box, false, true);
   job.font = job.measureFont = MakeLogFont(m_rotation * 900);
   int dpiX = 0, dpiY = 0;
-  PageDpi(*this, dpiX, dpiY);
+  PageDpi(dpiX, dpiY);
   job.radius = platform::MulDiv(m_circr, DpiTimes10(dpiX), 25402);
   job.fixedGap = SizeToDevice(m_spacing, m_spacing, &metrics).cy;
   CTextLineList lines;
@@ -238,12 +232,7 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
     BreakIntoLines(job.value, job.font, lines);
     job.lines = &lines;
   }
-  const int mirror = MirrorMode();
-  if (inverse && (mirror == 1 || mirror == 2) && m_type != kTypeArc) {
-    PaintMirroredInverse(job, dc);
-  } else {
-    PaintContent(job, dc);
-  }
+  PaintJobOnto(job, dc, inverse);
   dc.SetBkMode(oldMode);
   dc.SetTextColor(oldText);
   if (inverse && QueryCapability(3, 0) == 1) dc.SetBkColor(oldBk);
@@ -265,7 +254,7 @@ platform::HBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
   }
   const int w = static_cast<int>(wide), h = static_cast<int>(high);
   int dpiX = 0, dpiY = 0;
-  PageDpi(*this, dpiX, dpiY);
+  PageDpi(dpiX, dpiY);
   const bool inverse = (m_fontStyle & kFontInverse) != 0;
   platform::MonoBitmap bits(w, h);
   const int mirror = MirrorMode();

@@ -3,7 +3,6 @@
 // with the value, the adaptation to a newly chosen printer and the
 // rectangle the object covers for one label.
 #include <algorithm>
-#include <limits>
 
 #include "engine/document/document.h"
 #include "engine/document/fonts_enum.h"
@@ -19,18 +18,7 @@ namespace {
 // The square of half side `half` around (cx, cy), computed wide and kept in
 // the int range, so a damaged radius in a template cannot overflow.
 platform::Rect SquareAround(int cx, int cy, long long half) {
-  auto clamp = [](long long v) {
-    return static_cast<int>(
-        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  };
-  return {clamp(cx - half), clamp(cy - half), clamp(cx + half), clamp(cy + half)};
-}
-
-// Horizontal printer resolution of an object's page format (600, a new page
-// format's, without one).
-int PageDpiX(const CDrawObj& obj) {
-  const CPageFormat* page = obj.PageFormat();
-  return page != nullptr ? page->m_dpix : 600;
+  return {SaturatedInt(cx - half), SaturatedInt(cy - half), SaturatedInt(cx + half), SaturatedInt(cy + half)};
 }
 
 }  // namespace
@@ -39,7 +27,9 @@ int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, 
   target.clear();
   const int length =
       (m_rotation == 1 || m_rotation == 3) ? m_rect.bottom - m_rect.top : m_rect.right - m_rect.left;
-  const int dots = platform::MulDiv(length, DpiTimes10(PageDpiX(*this)), 25402);
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
+  const int dots = platform::MulDiv(length, DpiTimes10(dpiX), 25402);
   BreakTextIntoLines(
       value, dots,
       [&](UStringView text) {

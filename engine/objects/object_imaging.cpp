@@ -4,19 +4,13 @@
 
 #include "platform/gdi/device_context.h"
 
-platform::Bitmap32 FlipImage(const platform::Bitmap32& image, bool horizontal) {
-  platform::Bitmap32 out(image.width(), image.height());
+void FlipImage(platform::Bitmap32& image, bool horizontal) {
   const int w = image.width(), h = image.height();
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* src = image.row(horizontal ? y : h - 1 - y);
-    std::uint32_t* dst = out.row(y);
-    if (horizontal) {
-      std::reverse_copy(src, src + w, dst);
-    } else {
-      std::copy(src, src + w, dst);
-    }
+  if (horizontal) {
+    for (int y = 0; y < h; ++y) std::reverse(image.row(y), image.row(y) + w);
+  } else {
+    for (int y = 0; y < h / 2; ++y) std::swap_ranges(image.row(y), image.row(y) + w, image.row(h - 1 - y));
   }
-  return out;
 }
 
 void DrawTransparentImage(platform::DeviceContext& dc, int x, int y, const platform::Bitmap32& image,

@@ -9,8 +9,9 @@ namespace platform {
 class DeviceContext;
 }
 
-// Turns an image over: left-right when horizontal, else top-bottom.
-platform::Bitmap32 FlipImage(const platform::Bitmap32& image, bool horizontal);
+// Turns an image over in place (a device context drawing into it stays
+// valid): left-right when horizontal, else top-bottom.
+void FlipImage(platform::Bitmap32& image, bool horizontal);
 
 // Draws an image with its top-left at (x, y); pixels of the transparent
 // colour leave the target as it was. The classic three-blit way (invert,

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/document/document.h"
+#include "engine/document/fonts_enum.h"
 #include "engine/print/printer_enum.h"
 
 namespace {
@@ -37,6 +38,15 @@ ObjectServices ServicesOf(const CMVDocument* document) {
   std::lock_guard lock(g_mutex);
   auto it = Table().find(document);
   return it == Table().end() ? ObjectServices{} : it->second;
+}
+
+const CFontsEnum& InstalledOutlineFaces() {
+  static const CFontsEnum* catalogue = [] {
+    auto* c = new CFontsEnum();  // kept for the life of the process
+    c->ReadInstalledFaces();
+    return c;
+  }();
+  return *catalogue;
 }
 
 int QueryDocumentCapability(const CMVDocument* document, int capability, int detail) {

@@ -40,6 +40,10 @@ void DetachObjectServices(const CMVDocument* document);
 // The services attached to a document; all null when none.
 ObjectServices ServicesOf(const CMVDocument* document);
 
+// The installed outline faces, listed once per process and kept for its
+// life: the catalogue of an object whose document has none attached.
+const CFontsEnum& InstalledOutlineFaces();
+
 // The capability answer of the document's print processor; 0 without one.
 int QueryDocumentCapability(const CMVDocument* document, int capability, int detail);
 // The family text of the document's printer in the printer catalogue

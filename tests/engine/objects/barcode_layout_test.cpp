@@ -167,6 +167,9 @@ TEST(BarcodeFit, PrinterTextFaceByLanguage) {
       {10, 0, 1, u"TEC Font A", 638, 2, 1, 100},
       {12, 0, 1, u"Sans", 900, 2, 0, 0},  // no row: nothing changes
       {1, 0, 3, u"", 900, 2, 0, 0},       // EAN/UPC carry their own digits
+      {1, 0, 8, u"", 900, 2, 0, 0},       // UPC-E likewise
+      {1, 0, 11, u"", 900, 2, 0, 0},      // a matrix kind has no text line
+      {1, 0, 25, u"", 900, 2, 0, 0},
   };
   for (const auto& c : cases) {
     BarcodeHost h(203);

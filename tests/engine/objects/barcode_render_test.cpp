@@ -67,6 +67,29 @@ struct FixtureDoc {
   CMVDocument doc;
 };
 
+// The colours a barcode leaves on a white 2000 x 600 canvas at 300 dpi:
+// drawn on screen at 100 % zoom, or as driver output moved to (10, 10).
+std::set<platform::ColorRef> ColoursDrawn(CDrawBarcode& b, bool output) {
+  platform::Bitmap32 canvas(2000, 600);
+  canvas.Fill(platform::Rgb(255, 255, 255));
+  platform::DeviceContext dc(canvas, 300, 300);
+  if (output) {
+    CLabelNo label(0, 0, 0);
+    platform::Rect o, bars, text;
+    b.GetOutputLayout(&dc, &label, o, bars, text, 1);
+    b.DrawOutput(dc, &label, platform::Point{-o.left + 10, -o.top + 10}, true);
+  } else {
+    CMVViewInfo view;
+    view.zoom = 100;
+    b.Draw(dc, &view);
+  }
+  dc.Flush();
+  std::set<platform::ColorRef> seen;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) seen.insert(canvas.GetPixel(x, y) & 0xFFFFFF);
+  return seen;
+}
+
 platform::UniqueBitmap Render(CDrawBarcode& b, int mode) {
   CLabelNo label(0, 0, 0);
   b.m_outputMode = mode;
@@ -200,26 +223,7 @@ TEST(BarcodeDraw, ScreenAndDriverOutputColours) {
   kvztest::FakeProcessor processor;
   AttachObjectServices(&f.doc, ObjectServices{&processor, nullptr, nullptr});
 
-  auto colours = [&](bool output) {
-    platform::Bitmap32 canvas(2000, 600);
-    canvas.Fill(platform::Rgb(255, 255, 255));
-    platform::DeviceContext dc(canvas, 300, 300);
-    if (output) {
-      CLabelNo label(0, 0, 0);
-      platform::Rect o, bars, text;
-      b->GetOutputLayout(&dc, &label, o, bars, text, 1);
-      b->DrawOutput(dc, &label, platform::Point{-o.left + 10, -o.top + 10}, true);
-    } else {
-      CMVViewInfo view;
-      view.zoom = 100;
-      b->Draw(dc, &view);
-    }
-    dc.Flush();
-    std::set<platform::ColorRef> seen;
-    for (int y = 0; y < canvas.height(); ++y)
-      for (int x = 0; x < canvas.width(); ++x) seen.insert(canvas.GetPixel(x, y) & 0xFFFFFF);
-    return seen;
-  };
+  auto colours = [&](bool output) { return ColoursDrawn(*b, output); };
   for (bool output : {false, true}) {
     SCOPED_TRACE(output ? "output" : "screen");
     processor.answers[4] = 0;
@@ -297,26 +301,7 @@ TEST(BarcodeDraw, ReverseVideoOnScreenAndForOutput) {
   ASSERT_FALSE(fonts.Fonts().empty());
   AttachObjectServices(&f.doc, ObjectServices{nullptr, &fonts, nullptr});
 
-  auto blueShown = [&](bool output) {
-    platform::Bitmap32 canvas(2000, 600);
-    canvas.Fill(platform::Rgb(255, 255, 255));
-    platform::DeviceContext dc(canvas, 300, 300);
-    if (output) {
-      CLabelNo label(0, 0, 0);
-      platform::Rect o, bars, text;
-      b->GetOutputLayout(&dc, &label, o, bars, text, 1);
-      b->DrawOutput(dc, &label, platform::Point{-o.left + 10, -o.top + 10}, true);
-    } else {
-      CMVViewInfo view;
-      view.zoom = 100;
-      b->Draw(dc, &view);
-    }
-    dc.Flush();
-    for (int y = 0; y < canvas.height(); ++y)
-      for (int x = 0; x < canvas.width(); ++x)
-        if ((canvas.GetPixel(x, y) & 0xFFFFFF) == platform::Rgb(0, 0, 255)) return true;
-    return false;
-  };
+  auto blueShown = [&](bool output) { return ColoursDrawn(*b, output).count(platform::Rgb(0, 0, 255)) != 0; };
   b->m_facename.clear();
   EXPECT_TRUE(blueShown(false));
   EXPECT_TRUE(blueShown(true));

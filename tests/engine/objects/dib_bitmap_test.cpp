@@ -377,7 +377,11 @@ TEST(DibBitmap, LoadFileKeepsThePathAndFailuresLeaveNoImage) {
     EXPECT_FALSE(c.LoadFile(FixturePath(name)));
     EXPECT_FALSE(c.HasImage());
     EXPECT_EQ(c.m_status, CDibBitmap::kNoImage);
+    EXPECT_EQ(c.m_path, FixturePath(name));
   }
+  // A failing file also drops the picture loaded before it.
+  EXPECT_FALSE(a.LoadFile(FixturePath("missing.png")));
+  EXPECT_FALSE(a.HasImage());
 }
 
 TEST(DibBitmap, CopyAndCompare) {

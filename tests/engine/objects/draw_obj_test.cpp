@@ -61,6 +61,25 @@ TEST(DrawObj, RotationAboutAPoint) {
   huge.Rotate(3, 2147483647, -2147483647 - 1, &label);  // saturates, no overflow
 }
 
+// Every handle moves exactly the edges it controls; numbers outside 2 to 8
+// move the top-left corner. Rectangles and pictures resize through the same
+// rule.
+TEST(DrawObj, EachHandleMovesItsEdges) {
+  struct {
+    int n;
+    LabelRect moved;
+  } cases[] = {{1, {50, 700, 500, 300}}, {2, {100, 700, 500, 300}}, {3, {100, 700, 50, 300}},
+               {4, {100, 100, 50, 300}}, {5, {100, 100, 50, 700}},  {6, {100, 100, 500, 700}},
+               {7, {50, 100, 500, 700}}, {8, {50, 100, 500, 300}},  {0, {50, 700, 500, 300}},
+               {9, {50, 700, 500, 300}}};
+  for (const auto& c : cases) {
+    CDrawObj obj;
+    obj.m_rect = {100, 100, 500, 300};
+    obj.MoveHandleTo(c.n, 50, 700);
+    EXPECT_EQ(obj.m_rect, c.moved) << c.n;
+  }
+}
+
 TEST(DrawObj, MovingHandlesAndHits) {
   CDrawObj obj;
   obj.m_rect = {100, 100, 500, 300};

@@ -17,6 +17,7 @@
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/device_context.h"
+#include "tests/engine/objects/object_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -54,17 +55,6 @@ platform::MonoBitmap Render(CDrawText& text) {
   platform::UniqueBitmap handle(text.RenderBitmap(nullptr, 1));
   if (!handle || handle->mono() == nullptr) return {};
   return *handle->mono();
-}
-
-platform::MonoBitmap Flip(const platform::MonoBitmap& in, bool horizontal) {
-  platform::MonoBitmap out(in.width(), in.height());
-  for (int y = 0; y < in.height(); ++y) {
-    for (int x = 0; x < in.width(); ++x) {
-      if (in.IsDark(x, y))
-        out.SetDark(horizontal ? in.width() - 1 - x : x, horizontal ? y : in.height() - 1 - y);
-    }
-  }
-  return out;
 }
 
 int DarkCount(const platform::MonoBitmap& bits) {
@@ -339,7 +329,8 @@ TEST(DrawTextRender, SizeRotationAndMirroring) {
         for (int mode : {1, 2}) {
           t.m_style = mode << 4;
           const platform::MonoBitmap mirrored = Render(t);
-          EXPECT_TRUE(SameBits(mirrored, Flip(plain, mode == 1 ? !sideways : sideways))) << "mirror " << mode;
+          EXPECT_TRUE(SameBits(mirrored, kvztest::Flipped(plain, mode == 1 ? !sideways : sideways)))
+              << "mirror " << mode;
         }
         t.m_style = 3 << 4;
         EXPECT_TRUE(SameBits(Render(t), plain));

@@ -58,11 +58,14 @@ struct InkBox {
   bool empty = true;
 };
 
-inline InkBox InkOf(const platform::MonoBitmap& bits) {
+// The box of the pixels of a width x height image for which isInk(x, y)
+// holds.
+template <typename IsInk>
+InkBox InkWhere(int width, int height, IsInk isInk) {
   InkBox box;
-  for (int y = 0; y < bits.height(); ++y) {
-    for (int x = 0; x < bits.width(); ++x) {
-      if (!bits.IsDark(x, y)) continue;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!isInk(x, y)) continue;
       if (box.empty) box = {x, y, x + 1, y + 1, false};
       box.left = std::min(box.left, x), box.top = std::min(box.top, y);
       box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
@@ -71,17 +74,13 @@ inline InkBox InkOf(const platform::MonoBitmap& bits) {
   return box;
 }
 
+inline InkBox InkOf(const platform::MonoBitmap& bits) {
+  return InkWhere(bits.width(), bits.height(), [&](int x, int y) { return bits.IsDark(x, y); });
+}
+
 inline InkBox InkOf(const platform::Bitmap32& bits, platform::ColorRef background) {
-  InkBox box;
-  for (int y = 0; y < bits.height(); ++y) {
-    for (int x = 0; x < bits.width(); ++x) {
-      if (bits.GetPixel(x, y) == background) continue;
-      if (box.empty) box = {x, y, x + 1, y + 1, false};
-      box.left = std::min(box.left, x), box.top = std::min(box.top, y);
-      box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
-    }
-  }
-  return box;
+  return InkWhere(bits.width(), bits.height(),
+                  [&](int x, int y) { return bits.GetPixel(x, y) != background; });
 }
 
 // A one-bit bitmap turned over left-right (horizontal) or top-bottom.
