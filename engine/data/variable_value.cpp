@@ -14,6 +14,7 @@
 #include "engine/document/engine_resources.h"
 #include "engine/document/label_layer.h"
 #include "engine/objects/draw_obj.h"
+#include "platform/base/muldiv.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -30,12 +31,6 @@ void SplitFieldReference(UStringView text, int& column, UString& name) {
   std::size_t bar = text.find(u'|');
   column = platform::Wtoi(text.substr(0, bar));
   name = bar == UStringView::npos ? UString() : UString(text.substr(bar + 1));
-}
-
-int ClampToInt(long long v) {
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
 }
 
 // Adds `d` (> 0) in base n to the tail S[p..] of the text.
@@ -400,5 +395,5 @@ int CVariable::GetPrinterSerialIncrement(const CLabelLayer& layer, int count) co
     numerator = ((m_serialstep < 0) != (count < 0)) ? LLONG_MIN : LLONG_MAX;
   }
   divisor = copies * repeat;  // both in 1..INT_MAX: no overflow
-  return ClampToInt(numerator / divisor);
+  return platform::SaturateToInt(numerator / divisor);
 }

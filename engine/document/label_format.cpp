@@ -11,10 +11,6 @@ using platform::UString;
 
 namespace {
 
-int Saturate(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
 const char16_t* const kCornerNames[] = {u"LT", u"RT", u"RB", u"LB"};
 
 }  // namespace
@@ -202,13 +198,15 @@ void CLabelFormat::GetLabelOrigin(int& x, int& y, int n, const DeviceMetrics* dc
   } else {
     ly = row * (static_cast<long long>(m_height) + m_rowgap) + topoffect + m_top;
   }
-  x = Saturate(lx);
-  y = Saturate(ly);
+  x = platform::SaturateToInt(lx);
+  y = platform::SaturateToInt(ly);
   if (dc != nullptr) {
-    x = Saturate(static_cast<long long>(platform::MulDiv(Saturate(lx * dc->logPixelsX), 10, 25402)) -
-                 dc->physicalOffsetX);
-    y = Saturate(static_cast<long long>(platform::MulDiv(Saturate(ly * dc->logPixelsY), 10, 25402)) -
-                 dc->physicalOffsetY);
+    x = platform::SaturateToInt(
+        static_cast<long long>(platform::MulDiv(platform::SaturateToInt(lx * dc->logPixelsX), 10, 25402)) -
+        dc->physicalOffsetX);
+    y = platform::SaturateToInt(
+        static_cast<long long>(platform::MulDiv(platform::SaturateToInt(ly * dc->logPixelsY), 10, 25402)) -
+        dc->physicalOffsetY);
   }
 }
 
@@ -228,8 +226,8 @@ void CLabelFormat::GetSheetSize(int& w, int& h) const {
     lh += (rows - 1) / br * (static_cast<long long>(m_blockInfo.m_blockRowGap) - m_rowgap);
     lw += (cols - 1) / bc * (static_cast<long long>(m_blockInfo.m_blockColGap) - m_colgap);
   }
-  w = Saturate(lw);
-  h = Saturate(lh);
+  w = platform::SaturateToInt(lw);
+  h = platform::SaturateToInt(lh);
 }
 
 void CLabelFormat::FitToPaper() {
@@ -244,6 +242,6 @@ void CLabelFormat::FitToPaper() {
   rows = std::min<long long>(rows, INT32_MAX);
   m_cols = static_cast<int>(cols);
   m_rows = static_cast<int>(rows);
-  m_left = Saturate((pw - cols * pitchX + m_colgap) / 2);
-  m_top = Saturate((ph - rows * pitchY + m_rowgap) / 2);
+  m_left = platform::SaturateToInt((pw - cols * pitchX + m_colgap) / 2);
+  m_top = platform::SaturateToInt((ph - rows * pitchY + m_rowgap) / 2);
 }

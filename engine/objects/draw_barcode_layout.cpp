@@ -149,14 +149,16 @@ void CDrawBarcode::ReloadContent() {
 
   if (length < textW) {
     const long long d = textW - length;
-    m_barOffset = m_ralign == 1 ? SaturatedInt(d) : m_ralign == 2 ? SaturatedInt(Half(d)) : 0;
+    m_barOffset = m_ralign == 1   ? platform::SaturateToInt(d)
+                  : m_ralign == 2 ? platform::SaturateToInt(Half(d))
+                                  : 0;
     length = textW;
   }
 
   long long across = m_high;
   if (Is2DSymbology() != 0) {
     across = thickness;
-    m_high = SaturatedInt(thickness);
+    m_high = platform::SaturateToInt(thickness);
   }
   if (textH > 0) across += static_cast<long long>(m_ready) + textH;
 
@@ -166,28 +168,28 @@ void CDrawBarcode::ReloadContent() {
   LabelRect r = m_rect.Normalized();
   switch (m_halign) {
     case 0:
-      r.right = SaturatedInt(r.left + width);
+      r.right = platform::SaturateToInt(r.left + width);
       break;
     case 1:
-      r.left = SaturatedInt(r.right - width);
+      r.left = platform::SaturateToInt(r.right - width);
       break;
     case 2:
-      r.left = SaturatedInt(Half(static_cast<long long>(r.left) + r.right) - Half(width));
-      r.right = SaturatedInt(r.left + width);
+      r.left = platform::SaturateToInt(Half(static_cast<long long>(r.left) + r.right) - Half(width));
+      r.right = platform::SaturateToInt(r.left + width);
       break;
     default:
       break;
   }
   switch (m_valign) {
     case 0:
-      r.bottom = SaturatedInt(r.top + height);
+      r.bottom = platform::SaturateToInt(r.top + height);
       break;
     case 1:
-      r.top = SaturatedInt(Half(static_cast<long long>(r.top) + r.bottom) - Half(height));
-      r.bottom = SaturatedInt(r.top + height);
+      r.top = platform::SaturateToInt(Half(static_cast<long long>(r.top) + r.bottom) - Half(height));
+      r.bottom = platform::SaturateToInt(r.top + height);
       break;
     case 2:
-      r.top = SaturatedInt(r.bottom - height);
+      r.top = platform::SaturateToInt(r.bottom - height);
       break;
     default:
       break;
@@ -274,11 +276,15 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
 
   LabelRect b{}, r{};
   if (sideways) {
-    b = {SaturatedInt(barsAcross), SaturatedInt(s), SaturatedInt(barsAcross + W), SaturatedInt(s + H)};
-    r = {SaturatedInt(c0), SaturatedInt(a0), SaturatedInt(c1), SaturatedInt(a1)};
+    b = {platform::SaturateToInt(barsAcross), platform::SaturateToInt(s),
+         platform::SaturateToInt(barsAcross + W), platform::SaturateToInt(s + H)};
+    r = {platform::SaturateToInt(c0), platform::SaturateToInt(a0), platform::SaturateToInt(c1),
+         platform::SaturateToInt(a1)};
   } else {
-    b = {SaturatedInt(s), SaturatedInt(barsAcross), SaturatedInt(s + W), SaturatedInt(barsAcross + H)};
-    r = {SaturatedInt(a0), SaturatedInt(c0), SaturatedInt(a1), SaturatedInt(c1)};
+    b = {platform::SaturateToInt(s), platform::SaturateToInt(barsAcross), platform::SaturateToInt(s + W),
+         platform::SaturateToInt(barsAcross + H)};
+    r = {platform::SaturateToInt(a0), platform::SaturateToInt(c0), platform::SaturateToInt(a1),
+         platform::SaturateToInt(c1)};
   }
 
   if (!hasText) r = {};
@@ -293,8 +299,8 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
     dy = Half((static_cast<long long>(o.bottom) - o.top) - (static_cast<long long>(u.bottom) - u.top));
   if (m_valign == 2) dy = static_cast<long long>(o.bottom) - u.bottom;
   auto shift = [&](LabelRect& x) {
-    x = {SaturatedInt(x.left + dx), SaturatedInt(x.top + dy), SaturatedInt(x.right + dx),
-         SaturatedInt(x.bottom + dy)};
+    x = {platform::SaturateToInt(x.left + dx), platform::SaturateToInt(x.top + dy),
+         platform::SaturateToInt(x.right + dx), platform::SaturateToInt(x.bottom + dy)};
   };
   shift(b);
   shift(r);

@@ -77,11 +77,11 @@ platform::HBitmap ToHandle(SymbolBitmapPtr symbol) {
 Rect ReflectAcrossReading(const Rect& inner, const Rect& outer, int turn) {
   Rect r = inner;
   if (turn == 1 || turn == 3) {
-    r.left = SaturatedInt(static_cast<long long>(outer.left) + outer.right - inner.right);
-    r.right = SaturatedInt(static_cast<long long>(outer.left) + outer.right - inner.left);
+    r.left = platform::SaturateToInt(static_cast<long long>(outer.left) + outer.right - inner.right);
+    r.right = platform::SaturateToInt(static_cast<long long>(outer.left) + outer.right - inner.left);
   } else {
-    r.top = SaturatedInt(static_cast<long long>(outer.top) + outer.bottom - inner.bottom);
-    r.bottom = SaturatedInt(static_cast<long long>(outer.top) + outer.bottom - inner.top);
+    r.top = platform::SaturateToInt(static_cast<long long>(outer.top) + outer.bottom - inner.bottom);
+    r.bottom = platform::SaturateToInt(static_cast<long long>(outer.top) + outer.bottom - inner.top);
   }
   return r;
 }
@@ -168,8 +168,10 @@ void CDrawBarcode::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   const bool textNear = (turn == 0 || turn == 1) ? above : !above;
   const long long c0 = textNear ? farEdge - high : nearEdge;
   const long long c1 = c0 + high;
-  Rect bars = sideways ? Rect{SaturatedInt(c0), SaturatedInt(b0), SaturatedInt(c1), SaturatedInt(b1)}
-                       : Rect{SaturatedInt(b0), SaturatedInt(c0), SaturatedInt(b1), SaturatedInt(c1)};
+  Rect bars = sideways ? Rect{platform::SaturateToInt(c0), platform::SaturateToInt(b0),
+                              platform::SaturateToInt(c1), platform::SaturateToInt(b1)}
+                       : Rect{platform::SaturateToInt(b0), platform::SaturateToInt(c0),
+                              platform::SaturateToInt(b1), platform::SaturateToInt(c1)};
   Rect outer = ToDeviceRect(o);
   ModelToScreen(view, outer);
   ModelToScreen(view, bars);
@@ -205,8 +207,10 @@ void CDrawBarcode::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
     AlongSpan(turn, ralign, lo, hi, extent.cx, a0, a1);
     const long long t0 = textNear ? nearEdge : nearEdge + high + m_ready;
     const long long t1 = textNear ? nearEdge + extent.cy : farEdge;
-    Rect box = sideways ? Rect{SaturatedInt(t0), SaturatedInt(a0), SaturatedInt(t1), SaturatedInt(a1)}
-                        : Rect{SaturatedInt(a0), SaturatedInt(t0), SaturatedInt(a1), SaturatedInt(t1)};
+    Rect box = sideways ? Rect{platform::SaturateToInt(t0), platform::SaturateToInt(a0),
+                               platform::SaturateToInt(t1), platform::SaturateToInt(a1)}
+                        : Rect{platform::SaturateToInt(a0), platform::SaturateToInt(t0),
+                               platform::SaturateToInt(a1), platform::SaturateToInt(t1)};
     ModelToScreen(view, box);
     if (flipped) box = ReflectAcrossReading(box, outer, turn);
     DrawTextInBox(view, dc, text, TextFont(true), box, m_ralign == 3 ? 3 : 0, 0);
@@ -240,8 +244,8 @@ void CDrawBarcode::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
   const long long ox = std::clamp(offset.x, -(1 << 28), 1 << 28);
   const long long oy = std::clamp(offset.y, -(1 << 28), 1 << 28);
   auto shift = [&](Rect& r) {
-    r = {SaturatedInt(r.left + ox), SaturatedInt(r.top + oy), SaturatedInt(r.right + ox),
-         SaturatedInt(r.bottom + oy)};
+    r = {platform::SaturateToInt(r.left + ox), platform::SaturateToInt(r.top + oy),
+         platform::SaturateToInt(r.right + ox), platform::SaturateToInt(r.bottom + oy)};
   };
   shift(outer);
   shift(bars);

@@ -42,8 +42,9 @@ platform::Point DiagonalBandOffsets(const platform::Rect& box, int width) {
   const long long length = static_cast<long long>(std::sqrt(static_cast<long double>(w * w + h * h)));
   // A line without length has no direction to widen across.
   if (length == 0) return {0, 0};
-  const int twice = SaturatedInt(2 * length);
-  return {platform::MulDiv(SaturatedInt(h), width, twice), platform::MulDiv(SaturatedInt(w), width, twice)};
+  const int twice = platform::SaturateToInt(2 * length);
+  return {platform::MulDiv(platform::SaturateToInt(h), width, twice),
+          platform::MulDiv(platform::SaturateToInt(w), width, twice)};
 }
 
 std::array<platform::Point, 5> DiagonalBand(const platform::Rect& box, int width, int way) {
@@ -182,10 +183,10 @@ void CDrawLine::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*
 LabelRect CDrawLine::GetRect() const {
   LabelRect r = m_rect.Normalized();
   const platform::Point o = DiagonalBandOffsets(ToDeviceRect(r), m_lineWidth);
-  return {SaturatedInt(static_cast<long long>(r.left) - o.x),
-          SaturatedInt(static_cast<long long>(r.top) - o.y),
-          SaturatedInt(static_cast<long long>(r.right) + o.x),
-          SaturatedInt(static_cast<long long>(r.bottom) + o.y)};
+  return {platform::SaturateToInt(static_cast<long long>(r.left) - o.x),
+          platform::SaturateToInt(static_cast<long long>(r.top) - o.y),
+          platform::SaturateToInt(static_cast<long long>(r.right) + o.x),
+          platform::SaturateToInt(static_cast<long long>(r.bottom) + o.y)};
 }
 
 namespace {

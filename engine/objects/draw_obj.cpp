@@ -115,16 +115,16 @@ void CDrawObj::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
   const long long l = m_rect.left, t = m_rect.top, r = m_rect.right, b = m_rect.bottom;
   switch (n) {
     case 1:
-      m_rect = {SaturatedInt(cx + (t - cy)), SaturatedInt(cy - (r - cx)), SaturatedInt(cx + (b - cy)),
-                SaturatedInt(cy - (l - cx))};
+      m_rect = {platform::SaturateToInt(cx + (t - cy)), platform::SaturateToInt(cy - (r - cx)),
+                platform::SaturateToInt(cx + (b - cy)), platform::SaturateToInt(cy - (l - cx))};
       break;
     case 2:
-      m_rect = {SaturatedInt(2LL * cx - r), SaturatedInt(2LL * cy - b), SaturatedInt(2LL * cx - l),
-                SaturatedInt(2LL * cy - t)};
+      m_rect = {platform::SaturateToInt(2LL * cx - r), platform::SaturateToInt(2LL * cy - b),
+                platform::SaturateToInt(2LL * cx - l), platform::SaturateToInt(2LL * cy - t)};
       break;
     case 3:
-      m_rect = {SaturatedInt(cx - (b - cy)), SaturatedInt(cy + (l - cx)), SaturatedInt(cx - (t - cy)),
-                SaturatedInt(cy + (r - cx))};
+      m_rect = {platform::SaturateToInt(cx - (b - cy)), platform::SaturateToInt(cy + (l - cx)),
+                platform::SaturateToInt(cx - (t - cy)), platform::SaturateToInt(cy + (r - cx))};
       break;
     default:
       break;
@@ -136,8 +136,8 @@ void CDrawObj::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
                    (static_cast<long long>(labelRect->bottom) - labelRect->top)) /
                   2;
     if (n == 1) d = -d;
-    m_rect = {SaturatedInt(m_rect.left + d), SaturatedInt(m_rect.top + d), SaturatedInt(m_rect.right + d),
-              SaturatedInt(m_rect.bottom + d)};
+    m_rect = {platform::SaturateToInt(m_rect.left + d), platform::SaturateToInt(m_rect.top + d),
+              platform::SaturateToInt(m_rect.right + d), platform::SaturateToInt(m_rect.bottom + d)};
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/muldiv.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/raster.h"
@@ -307,11 +308,6 @@ int ParseRotationName(platform::UStringView name);
 // exhausting memory.
 constexpr long long kMaxRenderPixels = 1LL << 26;
 constexpr int kMaxRenderSide = 32767;
-// A 64-bit intermediate held in the int range: template coordinates may be
-// huge, and sums and products of them must not wrap.
-inline int SaturatedInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
 // True when a w x h bitmap may be made: both sides positive and within the
 // limits above.
 inline bool IsRenderableSize(int w, int h) {

@@ -194,7 +194,7 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
     // Extra spacing follows every character, as the text output adds it.
     const int extra = platform::MulDiv(charExtra, DpiTimes10(dpiX), 25402);
     const long long cx = size.cx + static_cast<long long>(extra) * static_cast<long long>(text.size());
-    size.cx = SaturatedInt(cx);
+    size.cx = platform::SaturateToInt(cx);
   }
   return {size.cx, size.cy};
 }

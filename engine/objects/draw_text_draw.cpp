@@ -27,10 +27,7 @@ std::vector<UString> SplitCharacters(UStringView value) {
   std::vector<UString> out;
   for (std::size_t i = 0; i < value.size();) {
     std::size_t n = 1;
-    if (value[i] >= 0xD800 && value[i] <= 0xDBFF && i + 1 < value.size() && value[i + 1] >= 0xDC00 &&
-        value[i + 1] <= 0xDFFF) {
-      n = 2;
-    }
+    platform::CodePointAt(value, i, n);
     out.emplace_back(value.substr(i, n));
     i += n;
   }

@@ -18,7 +18,8 @@ namespace {
 // The square of half side `half` around (cx, cy), computed wide and kept in
 // the int range, so a damaged radius in a template cannot overflow.
 platform::Rect SquareAround(int cx, int cy, long long half) {
-  return {SaturatedInt(cx - half), SaturatedInt(cy - half), SaturatedInt(cx + half), SaturatedInt(cy + half)};
+  return {platform::SaturateToInt(cx - half), platform::SaturateToInt(cy - half),
+          platform::SaturateToInt(cx + half), platform::SaturateToInt(cy + half)};
 }
 
 }  // namespace

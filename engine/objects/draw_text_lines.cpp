@@ -7,12 +7,9 @@ namespace {
 // Number of UTF-16 units of the character starting at index i: a
 // surrogate pair is kept whole so a line never splits it.
 size_t CharUnits(platform::UStringView text, size_t i) {
-  char16_t c = text[i];
-  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-    char16_t d = text[i + 1];
-    if (d >= 0xDC00 && d <= 0xDFFF) return 2;
-  }
-  return 1;
+  size_t units = 1;
+  platform::CodePointAt(text, i, units);
+  return units;
 }
 
 }  // namespace

@@ -1,7 +1,16 @@
 // Integer scaling as the drawing code expects it.
 #pragma once
 
+#include <algorithm>
+#include <climits>
+
 namespace platform {
+
+// A 64-bit intermediate held in the int range: template coordinates and
+// counts may be huge, and sums and products of them must not wrap.
+inline int SaturateToInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
 
 // number * numerator / denominator with a 64-bit intermediate product, the
 // result rounded to the nearest integer with halves away from zero; -1 when
