@@ -16,11 +16,15 @@
 // - error word: see barcode_error.h; null makes the call silent.
 //
 // Every entry returns a new symbol bitmap that the caller frees with
-// DeleteSymbolBitmap, or null. Size queries build the symbol with mirror mode
-// 0, store its width and height in *size and return 1, or return 0 with the
-// size 0, 0. Every text-taking function has a twin ending in W that takes
-// UTF-16 text and converts it to the ANSI code page first (bounded buffer).
-// The encoder is not reentrant: calls must not overlap.
+// DeleteSymbolBitmap, or null with the reason in the error word: input that
+// would draw a symbol no reader takes back (no data, too little or too much,
+// characters outside the set, a missing start or stop) is refused, never
+// drawn, and a null result never leaves the word cleared. Size queries build
+// the symbol with mirror mode 0, store its width and height in *size and
+// return 1, or return 0 with the size 0, 0. Every text-taking function has
+// a twin ending in W that takes UTF-16 text and converts it to the ANSI code
+// page first (bounded buffer). The encoder is not reentrant: calls must not
+// overlap.
 #pragma once
 
 #include <cstdint>

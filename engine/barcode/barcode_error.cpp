@@ -62,12 +62,18 @@ void BarcodeReport::SetCaptionSuffix(std::string_view suffix) {
 }
 
 std::nullptr_t BarcodeReport::Fail(std::int32_t code, std::string_view text) {
+  failed_ = true;
   if (word_ != nullptr) *word_ = code;
   if (show_errors_) {
     if (IBarcodeMessageBox* box = GetBarcodeMessageBox())
       box->Show(text, caption_, BarcodeMessageIcon::kError);
   }
   return nullptr;
+}
+
+HSYMBOLBITMAP BarcodeReport::Deliver(HSYMBOLBITMAP symbol) {
+  if (symbol == nullptr && !failed_) return Fail(kBarcodeErrBitmap, barcode_text::kUnknown);
+  return symbol;
 }
 
 void BarcodeReport::Warn(std::string_view text, std::string_view caption) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/barcode/symbol_bitmap.h"
+
 // Error codes stored in the error word. 0x20000000 itself is never stored.
 enum BarcodeErrorCode : std::int32_t {
   kBarcodeOk = 0,
@@ -113,8 +115,9 @@ IBarcodeMessageBox* GetBarcodeMessageBox();
 
 // The error-word handling of one encoder call. Constructed on entry: reads
 // the option bits and clears the word. Renderers set the caption, then report
-// the first failing test with Fail and warnings with Warn. State is per call
-// (not static), so nested calls of the joined symbols keep their own caption.
+// the first failing test with Fail and warnings with Warn; the entry hands
+// its result out through Deliver. State is per call (not static), so nested
+// calls of the joined symbols keep their own caption.
 class BarcodeReport {
  public:
   explicit BarcodeReport(std::int32_t* error_word);
@@ -133,6 +136,11 @@ class BarcodeReport {
   // Stores the code (when there is a word) and shows an error box (when bit 0
   // was set). Always returns null so a renderer can `return report.Fail(...)`.
   std::nullptr_t Fail(std::int32_t code, std::string_view text);
+  // The entry's result, held to the rule every entry keeps: no symbol without
+  // a reported error. A renderer that gives up without one would leave the
+  // caller with a cleared word, as if a symbol had been made; such a result
+  // is reported as an unknown error (0x20000009) here.
+  HSYMBOLBITMAP Deliver(HSYMBOLBITMAP symbol);
   // Shows a warning box when bit 1 was set, with the given caption (or the
   // bare "Quorvel.dll" when empty). Never changes the word.
   void Warn(std::string_view text, std::string_view caption = {});
@@ -142,5 +150,6 @@ class BarcodeReport {
   std::int32_t options_ = 0;
   bool show_errors_ = false;
   bool show_warnings_ = false;
+  bool failed_ = false;
   std::string caption_;
 };

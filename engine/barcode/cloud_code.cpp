@@ -45,8 +45,7 @@ int LoadQuantumCloudEncoder() {
 // symbol for a drawn one.
 HSYMBOLBITMAP RenderQuantumCloudSymbol(const unsigned char* text, int option1, int option2, int option3,
                                        int width, int height, int module_width, int rotation, int mirror_mode,
-                                       int reduction, std::int32_t* error_word) {
-  BarcodeReport report(error_word);
+                                       int reduction, BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kCloudCode);
   if (!LoadQuantumCloudEncoder()) return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
   if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
@@ -74,8 +73,9 @@ HSYMBOLBITMAP RenderQuantumCloudSymbol(const unsigned char* text, int option1, i
 HSYMBOLBITMAP EncodeQuantumCloudCode(const unsigned char* data, int length, int option1, int option2,
                                      int option3, int width, int height, int module_width, int rotation,
                                      int mirror_mode, int reduction, std::int32_t* error_word) {
-  return RenderQuantumCloudSymbol(data, option1, option2, option3, width, height, module_width, rotation,
-                                  mirror_mode, reduction, error_word);
+  BarcodeReport report(error_word);
+  return report.Deliver(RenderQuantumCloudSymbol(data, option1, option2, option3, width, height, module_width,
+                                                 rotation, mirror_mode, reduction, report));
 }
 
 int GetQuantumCloudCodeSize(SymbolSize* size, const unsigned char* data, int length, int option1, int option2,

@@ -194,19 +194,23 @@ bool SelectGs1Sets(std::string_view text, std::string& out) {
 }
 
 // Values of a marker-coded text, start first. Refuses what the sets cannot
-// carry instead of drawing a symbol that reads differently.
-bool MarkedValues(std::string_view t, std::vector<int>& values) {
-  if (t.size() < 2 || t[0] != '^' || (t[1] != 'A' && t[1] != 'B' && t[1] != 'C')) return false;
+// carry instead of drawing a symbol that reads differently (kRefused), and a
+// text without a single data character, whose symbol no reader would take
+// for one (kNoData).
+Code128Build MarkedValues(std::string_view t, std::vector<int>& values) {
+  if (t.size() < 2 || t[0] != '^' || (t[1] != 'A' && t[1] != 'B' && t[1] != 'C'))
+    return Code128Build::kRefused;
   Set set = t[1] == 'A' ? kSetA : t[1] == 'B' ? kSetB : kSetC;
   values.push_back(set == kSetA ? kStartA : set == kSetB ? kStartB : kStartC);
   bool shifted = false;
+  bool data = false;
   std::size_t i = 2;
   while (i < t.size()) {
     const char c = t[i];
     if (c == '^' && i + 1 < t.size() && t[i + 1] != '^') {
       const char m = t[i + 1];
       i += 2;
-      if (shifted && m != '^') return false;
+      if (shifted && m != '^') return Code128Build::kRefused;
       switch (m) {
         case 'A':
         case 'B':
@@ -218,7 +222,7 @@ bool MarkedValues(std::string_view t, std::vector<int>& values) {
           break;
         }
         case 'S':
-          if (set == kSetC) return false;
+          if (set == kSetC) return Code128Build::kRefused;
           values.push_back(kShift);
           shifted = true;
           break;
@@ -239,19 +243,23 @@ bool MarkedValues(std::string_view t, std::vector<int>& values) {
     if (c == '^' && i + 1 >= t.size()) break;  // a lone caret at the end
     const bool literal_caret = c == '^';
     if (set == kSetC) {
-      if (literal_caret || i + 1 >= t.size() || !IsDigit(c) || !IsDigit(t[i + 1])) return false;
+      if (literal_caret || i + 1 >= t.size() || !IsDigit(c) || !IsDigit(t[i + 1]))
+        return Code128Build::kRefused;
       values.push_back((c - '0') * 10 + (t[i + 1] - '0'));
+      data = true;
       i += 2;
       continue;
     }
     const Set effective = shifted ? (set == kSetA ? kSetB : kSetA) : set;
     const unsigned char b = static_cast<unsigned char>(c);
-    if (effective == kSetA ? b > 95 : (b < 32 || b > 127)) return false;
+    if (effective == kSetA ? b > 95 : (b < 32 || b > 127)) return Code128Build::kRefused;
     values.push_back(b < 32 ? b + 64 : b - 32);
+    data = true;
     shifted = false;
     i += literal_caret ? 2 : 1;
   }
-  return !shifted;
+  if (shifted) return Code128Build::kRefused;
+  return data ? Code128Build::kOk : Code128Build::kNoData;
 }
 
 }  // namespace
@@ -323,7 +331,7 @@ bool PrepareCode128Text(std::string_view text, int set_type, std::string& out) {
 
 Code128Build BuildCode128Pattern(const std::string& marked, int x, LinearPattern& out) {
   std::vector<int> values;
-  if (!MarkedValues(marked, values)) return Code128Build::kRefused;
+  if (const Code128Build read = MarkedValues(marked, values); read != Code128Build::kOk) return read;
   // Check value: start plus position-weighted sum of the following values.
   std::int64_t sum = values[0];
   for (std::size_t i = 1; i < values.size(); ++i) sum += static_cast<std::int64_t>(i) * values[i];
@@ -350,14 +358,15 @@ Code128Build BuildCode128AutoPattern(const std::string& text, int x, LinearPatte
 HSYMBOLBITMAP EncodeCode128(int set_type, const char* text, int module_width, int reduction, int bar_height,
                             int rotation, int mirror_mode, int text_mode, std::int32_t* error_word) {
   BarcodeReport report(error_word);
-  if (text == nullptr || *text == 0) return nullptr;
   std::string marked;
-  if (!PrepareCode128Text(text, set_type, marked)) {
+  // No text, an empty one, one whose coding is too long, or a GS1 text of
+  // nothing but FNC1 markers: there is nothing to encode.
+  if (text == nullptr || !PrepareCode128Text(text, set_type, marked)) {
     report.SetCaptionSuffix(barcode_caption::kCode128);
     return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   }
-  return RenderLinearEntry(kLinearCode128Marked, marked.c_str(), module_width, reduction, 0, bar_height,
-                           rotation, mirror_mode, text_mode, report);
+  return report.Deliver(RenderLinearEntry(kLinearCode128Marked, marked.c_str(), module_width, reduction, 0,
+                                          bar_height, rotation, mirror_mode, text_mode, report));
 }
 
 HSYMBOLBITMAP EncodeCode128W(int set_type, const char16_t* text, int module_width, int reduction,

@@ -330,10 +330,10 @@ bool BuildDataMatrixSymbol(const unsigned char* data, int length, DataMatrixSymb
   return true;
 }
 
-HSYMBOLBITMAP RenderDataMatrixSymbol(const unsigned char* data, int length, int ignored, int module_width,
-                                     int rotation, int mirror_mode, int reduction, std::int32_t* error_word) {
-  (void)ignored;
-  BarcodeReport report(error_word);
+// Checks the arguments and draws the smallest square symbol.
+static HSYMBOLBITMAP DrawDataMatrixSymbol(const unsigned char* data, int length, int module_width,
+                                          int rotation, int mirror_mode, int reduction,
+                                          BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kDataMatrix);
   if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
@@ -347,6 +347,14 @@ HSYMBOLBITMAP RenderDataMatrixSymbol(const unsigned char* data, int length, int 
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
   ReduceBarWidths(image, module_width, module_width, reduction, false);
   return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+}
+
+HSYMBOLBITMAP RenderDataMatrixSymbol(const unsigned char* data, int length, int ignored, int module_width,
+                                     int rotation, int mirror_mode, int reduction, std::int32_t* error_word) {
+  (void)ignored;
+  BarcodeReport report(error_word);
+  return report.Deliver(
+      DrawDataMatrixSymbol(data, length, module_width, rotation, mirror_mode, reduction, report));
 }
 
 HSYMBOLBITMAP EncodeDataMatrix(const unsigned char* data, int length, int ignored, int module_width,

@@ -541,8 +541,7 @@ platform::MonoBitmap RenderDataBarModules(const char* text, int module_width, in
 // with the caller's whole text, then rotation and mirroring.
 static HSYMBOLBITMAP RenderDataBarSymbol(const char* text, int module_width, int reduction, int bar_height,
                                          int option, int rotation, int mirror_mode, int text_mode,
-                                         std::int32_t* error_word) {
-  BarcodeReport report(error_word);
+                                         BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kDataBar);
   std::string copy = text ? std::string(text).substr(0, kLinearTextCopyLimit) : std::string();
   if (copy.empty()) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
@@ -558,8 +557,9 @@ static HSYMBOLBITMAP RenderDataBarSymbol(const char* text, int module_width, int
 HSYMBOLBITMAP EncodeDataBar(const char* text, int module_width, int reduction, int bar_height,
                             int option_word, int rotation, int mirror_mode, int text_mode,
                             std::int32_t* error_word) {
-  return RenderDataBarSymbol(text, module_width, reduction, bar_height, option_word, rotation, mirror_mode,
-                             text_mode, error_word);
+  BarcodeReport report(error_word);
+  return report.Deliver(RenderDataBarSymbol(text, module_width, reduction, bar_height, option_word, rotation,
+                                            mirror_mode, text_mode, report));
 }
 
 HSYMBOLBITMAP EncodeDataBarW(const char16_t* text, int module_width, int reduction, int bar_height,

@@ -219,19 +219,24 @@ void Blit(platform::MonoBitmap& dest, const platform::MonoBitmap& src, int x0) {
       if (src.IsDark(x, y)) dest.SetDark(x0 + x, y);
 }
 
-}  // namespace
-
-HSYMBOLBITMAP EncodeEanUpc(int type, const char* text, int addon_kind, int module_width, int reduction,
-                           int bar_height, int rotation, int mirror_mode, int text_mode,
-                           std::int32_t* error_word) {
-  if (addon_kind == 0)
-    return EncodeLinearBarcode(type, text, module_width, reduction, 0, bar_height, rotation, mirror_mode,
-                               text_mode, error_word);
-  BarcodeReport report(error_word);
-  if (text == nullptr || (addon_kind != 1 && addon_kind != 2)) return nullptr;
+// A main symbol with its add-on (kind 1 two digits, 2 five digits). Only
+// EAN-13, UPC-A, EAN-8 and UPC-E take an add-on; the text must be the main
+// number (its check digit may be left out) followed by the add-on's digits.
+HSYMBOLBITMAP RenderWithAddOn(int type, const char* text, int addon_kind, int module_width, int reduction,
+                              int bar_height, int rotation, int mirror_mode, int text_mode,
+                              BarcodeReport& report) {
+  const bool takes_addon =
+      type == kLinearEan13 || type == kLinearUpcA || type == kLinearEan8 || type == kLinearUpcE;
+  if (!takes_addon || (addon_kind != 1 && addon_kind != 2)) {
+    // No symbology has that form: as an unknown linear type, the bare caption.
+    report.SetCaptionSuffix("");
+    return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
+  }
+  report.SetCaptionSuffix(LinearCaptionSuffix(type));
+  if (text == nullptr) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   const std::size_t length = strnlen(text, kLinearTextCopyLimit + 1);
   const std::size_t main_length = MainLength(type, length, addon_kind);
-  if (main_length == 0) return nullptr;
+  if (main_length == 0) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   const std::size_t addon_length = addon_kind == 1 ? 2 : 5;
   const std::string main_text(text, main_length);
   const std::string addon_text(text + length - addon_length, addon_length);
@@ -239,7 +244,8 @@ HSYMBOLBITMAP EncodeEanUpc(int type, const char* text, int addon_kind, int modul
   // Both parts are drawn upright and unmirrored and joined side by side; the
   // joined symbol is then turned and mirrored as one, so a mirrored add-on
   // lands on the mirrored side of its main symbol. The parts still check the
-  // rotation and mirror mode in their usual order.
+  // rotation and mirror mode in their usual order, each reporting its own
+  // failure.
   SymbolBitmapPtr main(RenderLinearEntry(type, main_text.c_str(), module_width, reduction, 0, bar_height,
                                          rotation, mirror_mode, text_mode, report, false));
   if (!main) return nullptr;
@@ -260,6 +266,19 @@ HSYMBOLBITMAP EncodeEanUpc(int type, const char* text, int addon_kind, int modul
   Blit(joined, *main, 0);
   Blit(joined, *addon, static_cast<int>(total) - addon->width());
   return FinishSymbolBitmap(std::move(joined), rotation, mirror_mode, report);
+}
+
+}  // namespace
+
+HSYMBOLBITMAP EncodeEanUpc(int type, const char* text, int addon_kind, int module_width, int reduction,
+                           int bar_height, int rotation, int mirror_mode, int text_mode,
+                           std::int32_t* error_word) {
+  if (addon_kind == 0)
+    return EncodeLinearBarcode(type, text, module_width, reduction, 0, bar_height, rotation, mirror_mode,
+                               text_mode, error_word);
+  BarcodeReport report(error_word);
+  return report.Deliver(RenderWithAddOn(type, text, addon_kind, module_width, reduction, bar_height, rotation,
+                                        mirror_mode, text_mode, report));
 }
 
 HSYMBOLBITMAP EncodeEanUpcW(int type, const char16_t* text, int addon_kind, int module_width, int reduction,

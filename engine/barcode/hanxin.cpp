@@ -171,8 +171,7 @@ std::string HanXinKeyFromWide(const char16_t* key, int* key_length) {
 // reduce, then rotate and mirror.
 HSYMBOLBITMAP RenderHanXinSymbol(const unsigned char* data, int length, int level, int encryption,
                                  const char* key, int key_length, int version, int module_width, int rotation,
-                                 int mirror_mode, int reduction, std::int32_t* error_word) {
-  BarcodeReport report(error_word);
+                                 int mirror_mode, int reduction, BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kHanXin);
   if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
   HanXinSession session;
@@ -219,8 +218,9 @@ int CalcHanXinSize(SymbolSize* size, const unsigned char* data, int length, int 
 HSYMBOLBITMAP EncodeHanXin(const unsigned char* data, int length, int level, int encryption, const char* key,
                            int key_length, int version, int module_width, int rotation, int mirror_mode,
                            int reduction, std::int32_t* error_word) {
-  return RenderHanXinSymbol(data, length, level, encryption, key, key_length, version, module_width, rotation,
-                            mirror_mode, reduction, error_word);
+  BarcodeReport report(error_word);
+  return report.Deliver(RenderHanXinSymbol(data, length, level, encryption, key, key_length, version,
+                                           module_width, rotation, mirror_mode, reduction, report));
 }
 
 HSYMBOLBITMAP EncodeHanXinW(const unsigned char* data, int length, int level, int encryption,

@@ -12,6 +12,12 @@
 namespace {
 
 constexpr std::int64_t kMaxImageBytes = std::int64_t{1} << 28;
+// ITF-14 carries a GTIN-14: fourteen digits, or thirteen that a leading
+// zero completes. Other counts draw an Interleaved 2 of 5 symbol that a
+// reader set for ITF-14 refuses (one or two digits are a single pair that
+// no reader takes for a symbol at all).
+constexpr std::size_t kMinItf14Digits = 13;
+constexpr std::size_t kMaxItf14Digits = 14;
 
 // Row 0: the symbol with its vertical bearers and spacing; row 1: dark over
 // the whole width (the horizontal bearers). Bearer width and spacing are in
@@ -38,7 +44,7 @@ HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, int n, int reduction, i
                                 int bearer_type, int bearer_width, int bearer_spacing, int rotation,
                                 int mirror_mode, int text_mode, BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kItf14);
-  if (text == nullptr || text->empty() || text->size() > 100)
+  if (text == nullptr || text->size() < kMinItf14Digits || text->size() > kMaxItf14Digits)
     return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   if (n < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
@@ -99,9 +105,9 @@ HSYMBOLBITMAP EncodeItf14(const char* text, int module_width, int reduction, int
   BarcodeReport report(error_word);
   std::string work;
   if (text != nullptr) work.assign(text, strnlen(text, kLinearTextCopyLimit));
-  return RenderItf14Symbol(text ? &work : nullptr, module_width, reduction, wide_width, bar_height,
-                           bearer_type, bearer_width, bearer_spacing, rotation, mirror_mode, text_mode,
-                           report);
+  return report.Deliver(RenderItf14Symbol(text ? &work : nullptr, module_width, reduction, wide_width,
+                                          bar_height, bearer_type, bearer_width, bearer_spacing, rotation,
+                                          mirror_mode, text_mode, report));
 }
 
 HSYMBOLBITMAP EncodeItf14W(const char16_t* text, int module_width, int reduction, int wide_width,

@@ -48,7 +48,9 @@ bool BuildEanAddOn5Pattern(const std::string& text, int x, LinearPattern& out);
 // code128.cpp: marker-coded text and automatic set choice. Code 128 can
 // also refuse its input: a marker-coded text whose characters do not belong
 // to the set in force (lower case in set A, a lone digit or a caret in set
-// C, no start marker) would scan as something else.
-enum class Code128Build { kOk, kNoMemory, kRefused };
+// C, no start marker) would scan as something else (kRefused), and one of
+// nothing but a start, set changes and function characters would not scan
+// at all (kNoData).
+enum class Code128Build { kOk, kNoMemory, kRefused, kNoData };
 Code128Build BuildCode128Pattern(const std::string& marked, int x, LinearPattern& out);
 Code128Build BuildCode128AutoPattern(const std::string& text, int x, LinearPattern& out);

@@ -17,7 +17,16 @@ namespace {
 // memory rather than attempted.
 constexpr std::int64_t kMaxImageBytes = std::int64_t{1} << 28;
 
-const char* CaptionSuffix(int type) {
+// Longest text of the variable-length types.
+constexpr std::size_t kMaxLinearLength = 100;
+// A Codabar symbol needs its start letter, one data character and its stop
+// letter: a start letter alone, or a start and a stop with nothing between,
+// draws bars that no reader takes for a symbol.
+constexpr std::size_t kMinCodabarLength = 3;
+
+}  // namespace
+
+const char* LinearCaptionSuffix(int type) {
   switch (type) {
     case kLinearCode39:
       return barcode_caption::kCode39;
@@ -58,6 +67,8 @@ const char* CaptionSuffix(int type) {
   }
 }
 
+namespace {
+
 bool IsTwoWidth(int type) {
   return type == kLinearCode39 || type == kLinearInterleaved25 || type == kLinearCodabar ||
          type == kLinearCode25 || type == kLinearMatrix25 || type == kLinearCode39FullAscii ||
@@ -86,8 +97,10 @@ const char* CountMessage(int type, std::size_t length) {
       return length == 2 ? nullptr : barcode_text::kNeed2;
     case kLinearEanAddOn5:
       return length == 5 ? nullptr : barcode_text::kNeed5;
+    case kLinearCodabar:
+      return length >= kMinCodabarLength && length <= kMaxLinearLength ? nullptr : barcode_text::kCount;
     default:
-      return length >= 1 && length <= 100 ? nullptr : barcode_text::kCount;
+      return length >= 1 && length <= kMaxLinearLength ? nullptr : barcode_text::kCount;
   }
 }
 
@@ -123,8 +136,8 @@ const char* CharacterMessage(int type, const std::string& text) {
   }
 }
 
-// Builds the type's pattern: kOk, kNoMemory, or kRefused for Code 128 text
-// its code sets cannot carry.
+// Builds the type's pattern: kOk, kNoMemory, or for Code 128 kRefused (text
+// its code sets cannot carry) and kNoData (no data character).
 Code128Build BuildPattern(int type, std::string& text, int n, int w, BarcodeReport& report,
                           LinearPattern& out) {
   auto done = [](bool ok) { return ok ? Code128Build::kOk : Code128Build::kNoMemory; };
@@ -258,7 +271,7 @@ HSYMBOLBITMAP RenderLinearSymbol(int type, std::string* text, int module_width, 
                                  int bar_height, int rotation, int mirror_mode, int text_mode,
                                  BarcodeReport& report, bool transform) {
   // 1-2: the type and its caption.
-  const char* suffix = CaptionSuffix(type);
+  const char* suffix = LinearCaptionSuffix(type);
   if (suffix == nullptr) {
     report.SetCaptionSuffix("");
     return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
@@ -282,6 +295,8 @@ HSYMBOLBITMAP RenderLinearSymbol(int type, std::string* text, int module_width, 
       break;
     case Code128Build::kRefused:
       return report.Fail(kBarcodeErrCharacter, barcode_text::kIllegalChar);
+    case Code128Build::kNoData:
+      return report.Fail(kBarcodeErrLength, barcode_text::kCount);
     case Code128Build::kNoMemory:
       return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
   }
@@ -378,8 +393,8 @@ HSYMBOLBITMAP EncodeLinearBarcode(int type, const char* text, int module_width, 
                                   int bar_height, int rotation, int mirror_mode, int text_mode,
                                   std::int32_t* error_word) {
   BarcodeReport report(error_word);
-  return RenderLinearEntry(type, text, module_width, reduction, wide_width, bar_height, rotation, mirror_mode,
-                           text_mode, report);
+  return report.Deliver(RenderLinearEntry(type, text, module_width, reduction, wide_width, bar_height,
+                                          rotation, mirror_mode, text_mode, report));
 }
 
 HSYMBOLBITMAP EncodeLinearBarcodeW(int type, const char16_t* text, int module_width, int reduction,

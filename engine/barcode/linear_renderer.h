@@ -8,6 +8,10 @@
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/linear_pattern.h"
 
+// The caption suffix of a linear type ("__CODE 39", ...); null for a number
+// that is no linear type.
+const char* LinearCaptionSuffix(int type);
+
 // The entry's rules (copy of at most 101 characters, placeholder check digit
 // for a one-short EAN/UPC text), then the renderer with the given report.
 // With transform false the checks of rotation still run but the bitmap comes

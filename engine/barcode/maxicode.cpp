@@ -519,8 +519,7 @@ platform::MonoBitmap RenderMaxiCodeModules(const std::uint8_t* data, std::size_t
 // module width, data), the symbol, then rotation and mirroring. No reduction
 // and no quiet zone.
 static HSYMBOLBITMAP RenderMaxiCodeSymbol(const char* text, int length, int module_width, int rotation,
-                                          int mirror_mode, std::int32_t* error_word) {
-  BarcodeReport report(error_word);
+                                          int mirror_mode, BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kMaxiCode);
   if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   if (module_width <= 0) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
@@ -550,7 +549,8 @@ static std::string MaxiCodeTextFromWide(const char16_t* text, int length) {
 
 HSYMBOLBITMAP EncodeMaxiCode(const char* text, int length, int ignored, int module_width, int rotation,
                              int mirror_mode, int ignored2, std::int32_t* error_word) {
-  return RenderMaxiCodeSymbol(text, length, module_width, rotation, mirror_mode, error_word);
+  BarcodeReport report(error_word);
+  return report.Deliver(RenderMaxiCodeSymbol(text, length, module_width, rotation, mirror_mode, report));
 }
 
 HSYMBOLBITMAP EncodeMaxiCodeW(const char16_t* text, int length, int ignored, int module_width, int rotation,

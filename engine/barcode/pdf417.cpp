@@ -500,10 +500,10 @@ int BuildPdf417Symbol(const unsigned char* data, int length, int* rows_io, int* 
   return 0;
 }
 
-HSYMBOLBITMAP RenderPdf417Symbol(const unsigned char* data, int length, int* rows, int* columns, int* level,
-                                 int rotation, int mirror_mode, int module_width, int row_height,
-                                 int truncated, int reduction, std::int32_t* error_word) {
-  BarcodeReport report(error_word);
+// Checks the arguments, settles the layout and draws the rows.
+static HSYMBOLBITMAP DrawPdf417Symbol(const unsigned char* data, int length, int* rows, int* columns,
+                                      int* level, int rotation, int mirror_mode, int module_width,
+                                      int row_height, int truncated, int reduction, BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kPdf417);
   if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   if (module_width < 1 || row_height < 1)
@@ -542,6 +542,14 @@ HSYMBOLBITMAP RenderPdf417Symbol(const unsigned char* data, int length, int* row
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
   ReduceBarWidths(image, module_width, row_height, reduction, false);
   return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+}
+
+HSYMBOLBITMAP RenderPdf417Symbol(const unsigned char* data, int length, int* rows, int* columns, int* level,
+                                 int rotation, int mirror_mode, int module_width, int row_height,
+                                 int truncated, int reduction, std::int32_t* error_word) {
+  BarcodeReport report(error_word);
+  return report.Deliver(DrawPdf417Symbol(data, length, rows, columns, level, rotation, mirror_mode,
+                                         module_width, row_height, truncated, reduction, report));
 }
 
 HSYMBOLBITMAP EncodePdf417(const unsigned char* data, int length, int rows, int columns, int level,

@@ -745,9 +745,8 @@ int EncodeQrData(int level, int version, int growth, int mask, const unsigned ch
 
 // Checks the arguments, builds the matrix with automatic version and mask,
 // and draws it with no quiet zone.
-HSYMBOLBITMAP RenderQrSymbol(const unsigned char* data, int length, int level, int module_width, int rotation,
-                             int mirror_mode, int reduction, std::int32_t* error_word) {
-  BarcodeReport report(error_word);
+static HSYMBOLBITMAP DrawQrSymbol(const unsigned char* data, int length, int level, int module_width,
+                                  int rotation, int mirror_mode, int reduction, BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kQrCode);
   if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   if (module_width == 0) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
@@ -764,6 +763,13 @@ HSYMBOLBITMAP RenderQrSymbol(const unsigned char* data, int length, int level, i
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
   ReduceBarWidths(image, module_width, module_width, reduction, false);
   return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+}
+
+HSYMBOLBITMAP RenderQrSymbol(const unsigned char* data, int length, int level, int module_width, int rotation,
+                             int mirror_mode, int reduction, std::int32_t* error_word) {
+  BarcodeReport report(error_word);
+  return report.Deliver(
+      DrawQrSymbol(data, length, level, module_width, rotation, mirror_mode, reduction, report));
 }
 
 HSYMBOLBITMAP EncodeQrCode(const unsigned char* data, int length, int level, int module_width, int rotation,

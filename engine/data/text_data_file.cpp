@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
+#include "engine/data/data_source_limits.h"
 #include "engine/document/text_codecs.h"
 #include "platform/base/file_descriptor.h"
 #include "platform/text/codepage.h"
@@ -29,11 +29,8 @@ platform::UStringView UpToZero(platform::UStringView text) {
 std::string ResolveTarget(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      std::string resolved = real;
-      std::free(real);
-      return resolved;
-    }
+    std::string resolved = ResolveRealPath(path);
+    if (!resolved.empty()) return resolved;
   }
   return path;
 }

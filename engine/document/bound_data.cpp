@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <string>
 #include <vector>
 
+#include "engine/data/data_source_limits.h"
 #include "engine/data/label_no.h"
 #include "engine/data/text_data_file.h"
 #include "engine/data/variable.h"
@@ -24,8 +27,10 @@ using platform::UStringView;
 namespace {
 
 // Raised inside a load when the source cannot be read; the load then ends
-// with record count -2.
-struct BoundDataError {};
+// with record count -2 and this reason.
+struct BoundDataError {
+  UString reason;
+};
 
 // Piece `index` of a text split at `sep`; empty past the last piece.
 UStringView Piece(UStringView text, int index, char16_t sep) {
@@ -53,14 +58,23 @@ bool RootExists(const UString& root) {
   return stat(platform::ToUtf8(root).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens a data file for reading when the path names a regular file. A
-// device or a pipe named by a template (/dev/zero, a FIFO) would never end
-// or never answer, so it counts as a file that cannot be opened.
-bool OpenDataFile(CTextDataFile& file, const UString& path) {
+// Opens a data file for reading when the path names a regular file; with
+// userFoldersOnly only when it resolves into the user's own folders, and
+// then the resolved path is what is opened. A device or a pipe named by a
+// template (/dev/zero, a FIFO) would never end or never answer, so it counts
+// as a file that cannot be opened. False with the reason.
+bool OpenDataFile(CTextDataFile& file, const UString& path, bool userFoldersOnly, UString& reason) {
+  std::string target = platform::ToUtf8(path);
+  if (userFoldersOnly && !ResolveUserDataPath(target, target, reason)) return false;
   struct stat st {};
-  if (stat(platform::ToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  file.SetFileName(path);
-  return file.OpenRead();
+  if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = u"the data file \"" + path + u"\" is missing or not a regular file";
+    return false;
+  }
+  file.SetFileName(platform::FromUtf8(target));
+  if (file.OpenRead()) return true;
+  reason = u"the data file \"" + path + u"\" cannot be opened";
+  return false;
 }
 
 // The current record brought into 1..record count (1 when outside).
@@ -75,11 +89,15 @@ void LoadTextRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   if (db.m_textFile.empty()) return;
   CTextDataFile file;
-  if (!OpenDataFile(file, db.m_textFile)) {
+  const bool userFoldersOnly = doc.m_fromTemplateAddress;
+  UString reason;
+  if (!OpenDataFile(file, db.m_textFile, userFoldersOnly, reason)) {
     // The file may have moved together with the template: look for it
-    // under its name in the template's folder.
+    // under its name in the template's folder, within the same limits.
     const UString resolved = doc.ResolveRelativePath(GetFileNamePart(db.m_textFile));
-    if (!OpenDataFile(file, resolved)) throw BoundDataError();
+    UString besideReason;
+    if (!OpenDataFile(file, resolved, userFoldersOnly, besideReason))
+      throw BoundDataError{reason + u"; beside the template: " + besideReason};
     db.m_textFile = resolved;
   }
   UString line;
@@ -102,11 +120,13 @@ void LoadTextRecords(CMVDocument& doc) {
 // cannot be opened, neither where it was nor beside the template.
 void LoadSheetRecords(CMVDocument& doc) {
   if (doc.m_databaseFormat.m_sheetFile.empty()) return;
-  throw BoundDataError();
+  throw BoundDataError{u"workbooks cannot be read: \"" + doc.m_databaseFormat.m_sheetFile + u"\""};
 }
 
 // Kind 0: an ODBC table, read whole as a snapshot. A connection that does
-// not open is no data and no error; a table that cannot be read is an error.
+// not open is no data and no error; a table that cannot be read is an error,
+// and so is a downloaded template's connection that reaches beyond the
+// user's folders (it is never tried).
 void LoadOdbcRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   const UString connect = ReduceOdbcConnect(db.m_odbcFile);
@@ -115,12 +135,14 @@ void LoadOdbcRecords(CMVDocument& doc) {
   if (statement.empty()) {
     // A name that cannot be bracketed safely: the table does not open. The
     // connection is not even tried, so nothing of the name reaches it.
-    throw BoundDataError();
+    throw BoundDataError{u"the table name \"" + db.m_table + u"\" cannot be used in a statement"};
   }
+  UString refused;
+  if (doc.m_fromTemplateAddress && !CheckUserOdbcConnect(connect, refused)) throw BoundDataError{refused};
   COdbcSnapshot& rows = doc.m_odbcRows;
   const int read = rows.Read(connect, statement);
   if (read == 1) return;
-  if (read != 0) throw BoundDataError();
+  if (read != 0) throw BoundDataError{platform::FromUtf8(rows.error())};
   doc.m_recordCount = rows.RowCount();
   if (doc.m_recordCount > 0) ClampCurrentRecord(doc);
   if (db.m_fields.empty()) {
@@ -129,6 +151,15 @@ void LoadOdbcRecords(CMVDocument& doc) {
     }
   }
   if (doc.m_recordCount > 0) doc.RefreshRecordVariables();
+}
+
+// Ends a failed load: whatever went wrong (an unreadable or refused file,
+// memory), the document stays usable and prints with empty data fields, and
+// the reason is kept.
+void FailBoundData(CMVDocument& doc, const UString& reason) {
+  doc.ReleaseBoundData();
+  doc.m_recordCount = -2;
+  doc.m_boundDataError = reason;
 }
 
 // Appends the objects of a variable to a list, each object once.
@@ -220,11 +251,12 @@ void CMVDocument::LoadBoundData() {
       default:
         break;  // an unknown kind loads nothing
     }
+  } catch (const BoundDataError& error) {
+    FailBoundData(*this, error.reason);
+  } catch (const std::exception& error) {
+    FailBoundData(*this, platform::FromUtf8(error.what()));
   } catch (...) {
-    // Whatever went wrong (an unreadable file, memory), the document stays
-    // usable and prints with empty data fields.
-    ReleaseBoundData();
-    m_recordCount = -2;
+    FailBoundData(*this, u"the data could not be loaded");
   }
 }
 
@@ -233,6 +265,7 @@ void CMVDocument::ReleaseBoundData() {
   m_odbcRows.Clear();
   m_recordCount = -1;
   m_columnCount = 0;
+  m_boundDataError.clear();
 }
 
 UString CMVDocument::GetRecordFieldValue(int record, UStringView fieldName, int column) const {

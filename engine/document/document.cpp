@@ -102,6 +102,7 @@ void CMVDocument::RemoveVariable(CVariable* var) {
 
 bool CMVDocument::Open(const UString& path) {
   Close();
+  m_fromTemplateAddress = false;
   if (path.rfind(kAddressPrefix, 0) == 0) {
     std::size_t slash = path.find_last_of(u"/:\\");
     UString file = slash == UString::npos ? path : path.substr(slash + 1);
@@ -118,6 +119,7 @@ bool CMVDocument::Open(const UString& path) {
       answered = source->GetPrivateTemplateInfo(key, m_template);
     }
     if (!answered) return false;
+    m_fromTemplateAddress = true;
     return LoadFromXmlText(m_template.XML);
   }
   if (EndsWithNoCase(path, u".mvd")) {

@@ -110,10 +110,14 @@ class CMVDocument {
   // Loads the records of the data connection: a delimited text file (found
   // again by its name in the document's folder when it has moved; the data
   // connection then keeps the new path), a spreadsheet or an ODBC table.
-  // Record count afterwards: the records read, -1 for no data, -2 when the
-  // source could not be read. Never throws.
+  // A document from a template address reads data files and file databases
+  // only from the user's own folders (see data_source_limits.h); a source
+  // refused so counts as one that cannot be read. Record count afterwards:
+  // the records read, -1 for no data, -2 when the source could not be read,
+  // the reason then in m_boundDataError. Never throws.
   void LoadBoundData();
-  // Drops the records: record count -1, column count 0.
+  // Drops the records and the reason of a failed load: record count -1,
+  // column count 0.
   void ReleaseBoundData();
   // The text of one field of record `record` (from 1): of a text file by
   // column index (from 0), of an ODBC table by field name (numbers without
@@ -163,12 +167,18 @@ class CMVDocument {
   CScriptEngine m_scriptEngine;
   int m_recordCount = -1;
   int m_columnCount = 0;
+  // Why the last load of the bound data failed (record count -2); empty
+  // otherwise.
+  platform::UString m_boundDataError;
   // One raw line per record of a bound text file, in file order.
   std::vector<platform::UString> m_textRows;
   // The rows of a bound ODBC table.
   COdbcSnapshot m_odbcRows;
   int m_handle = 0;
   bool m_skipBoundData = false;
+  // Set by Open when the content came from a template address: someone
+  // else wrote it, so its data connection is limited to the user's folders.
+  bool m_fromTemplateAddress = false;
   platform::UString m_path;
   // The print processor of the printer's language; null until a printer is
   // selected, and for languages this engine has no generator for.

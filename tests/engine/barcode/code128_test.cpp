@@ -105,10 +105,10 @@ TEST(Code128Test, InputASetCannotCarryIsRefused) {
     DeleteSymbolBitmap(s);
     EXPECT_EQ(word, c.code) << c.set_type << " " << c.text;
   }
-  // An empty text gives nothing and no code.
+  // An empty text has nothing to encode.
   std::int32_t word = 1;
   EXPECT_EQ(EncodeCode128(100, "", 2, 0, 60, 0, 0, 3, &word), nullptr);
-  EXPECT_EQ(word, 0);
+  EXPECT_EQ(word, kBarcodeErrLength);
   // A GS1 text longer than its coding may be is refused as too long.
   const std::string long_gs1 = "^1" + std::string(260, 'a');
   EXPECT_EQ(EncodeCode128(110, long_gs1.c_str(), 2, 0, 60, 0, 0, 3, &word), nullptr);

@@ -97,11 +97,17 @@ TEST(EanUpcTest, MirroredAddOnLandsOnTheMirroredSide) {
 TEST(EanUpcTest, AddOnLengthAndPartFailures) {
   RecordingBox box;
   std::int32_t word = 1;
+  // A text that does not split into the main number and the add-on, and a
+  // type that takes no add-on.
   EXPECT_EQ(EncodeEanUpc(7, "96385071234", 2, 2, 0, 60, 0, 0, 3, &word), nullptr);
-  EXPECT_EQ(word, 0);
+  EXPECT_EQ(word, kBarcodeErrLength);
+  word = 1;
   EXPECT_EQ(EncodeEanUpc(1, "ABCDEFGHIJKLMN", 1, 2, 0, 60, 0, 0, 3, &word), nullptr);
-  EXPECT_EQ(word, 0);
-  EXPECT_TRUE(box.boxes.empty());
+  EXPECT_EQ(word, kBarcodeErrUnsupported);
+  ASSERT_EQ(box.boxes.size(), 2u);
+  EXPECT_EQ(box.boxes[0].caption, "Quorvel.dll__EAN 8");
+  EXPECT_EQ(box.boxes[1].caption, "Quorvel.dll");
+  box.boxes.clear();
   // A part that fails reports its own code and caption.
   word = 1;
   EXPECT_EQ(EncodeEanUpc(3, "40063813339312A", 1, 2, 0, 60, 0, 0, 3, &word), nullptr);
@@ -151,8 +157,12 @@ TEST(Itf14Test, ChecksInOrder) {
     int module, wide, height, rotation;
     std::int32_t code;
   } cases[] = {
-      {"", 2, 5, 60, 0, 0x20000006},  {"12", 2, 5, 60, 10, 0x20000007},  {"12", 0, 5, 60, 0, 0x20000002},
-      {"12", 2, 5, 0, 0, 0x20000003}, {"12A4", 2, 7, 60, 0, 0x20000005}, {"12A4", 2, 5, 60, 0, 0x20000004},
+      {"", 2, 5, 60, 0, 0x20000006},
+      {"15400141288763", 2, 5, 60, 10, 0x20000007},
+      {"15400141288763", 0, 5, 60, 0, 0x20000002},
+      {"15400141288763", 2, 5, 0, 0, 0x20000003},
+      {"1540014128876A", 2, 7, 60, 0, 0x20000005},
+      {"1540014128876A", 2, 5, 60, 0, 0x20000004},
   };
   for (const auto& c : cases) {
     RecordingBox box;

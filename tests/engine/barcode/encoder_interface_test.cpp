@@ -73,6 +73,26 @@ TEST(BarcodeErrorTest, ErrorWordOptionsAndSilentNull) {
   EXPECT_EQ(box.boxes[0].icon, BarcodeMessageIcon::kWarning);
 }
 
+TEST(BarcodeErrorTest, ANullSymbolAlwaysCarriesACode) {
+  struct Case {
+    std::int32_t reported;  // the renderer's own code, 0 for none
+    bool drawn;
+    std::int32_t word;
+  } cases[] = {
+      {0, false, kBarcodeErrBitmap},  // gave up without a reason
+      {kBarcodeErrRotation, false, kBarcodeErrRotation},
+      {0, true, kBarcodeOk},
+  };
+  for (const Case& c : cases) {
+    std::int32_t word = 0;
+    BarcodeReport report(&word);
+    if (c.reported != 0) report.Fail(c.reported, BarcodeErrorText(c.reported));
+    SymbolBitmapPtr symbol(c.drawn ? CreateSymbolBitmap(platform::MonoBitmap(8, 8)) : nullptr);
+    EXPECT_EQ(report.Deliver(symbol.get()), symbol.get());
+    EXPECT_EQ(word, c.word) << c.reported << " " << c.drawn;
+  }
+}
+
 TEST(CheckDigitTest, Mod10AndCode39) {
   EXPECT_EQ(CalcMod10CheckDigit("12345"), '7');
   EXPECT_EQ(CalcMod10CheckDigit("400638133393"), '1');  // EAN-13 4006381333931

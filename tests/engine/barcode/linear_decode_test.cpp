@@ -54,6 +54,7 @@ const DecodeCase kCases[] = {
     {"ean128_name", Entry::kLinear, 15, "ABC123456", 0, {}, "ABC123456", "Code128"},
     {"code128_tab", Entry::kCode128, 100, "abc\tdef\t\tgh", 0, {}, "abc\tdef\t\tgh", "Code128"},
     {"code128_digits", Entry::kCode128, 100, "123456", 0, {}, "123456", "Code128"},
+    {"code128_one_character", Entry::kCode128, 104, "^Ba", 0, {}, "a", "Code128"},
     {"code128_caret", Entry::kCode128, 100, "a^b", 0, {}, "a^b", "Code128"},
     {"code128_set_a",
      Entry::kCode128,
@@ -95,6 +96,7 @@ const DecodeCase kCases[] = {
     {"itf14_frame", Entry::kItf14, 1, "15400141288763", 0, {}, "15400141288763", "ITF"},
     {"itf14_bars", Entry::kItf14, 2, "15400141288763", 0, {}, "15400141288763", "ITF"},
     {"codabar", Entry::kLinear, 9, "A12345B", 0, {}, "A12345B", "Codabar"},
+    {"codabar_short", Entry::kLinear, 9, "A12B", 0, {}, "A12B", "Codabar"},
     {"codabar_symbols", Entry::kLinear, 9, "C$-:/.+0D", 0, {}, "C$-:/.+0D", "Codabar"},
 };
 

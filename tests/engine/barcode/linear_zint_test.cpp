@@ -53,6 +53,9 @@ const ZintCase kCases[] = {
     {"code39", BARCODE_CODE39, "CODE-39 $/+%.", 1, "CODE-39 $/+%.", 2, 0, 0},
     {"code39_full_ascii", BARCODE_EXCODE39, "ab\x01:@~", 14, "ab\x01:@~", 2, 0, 0},
     {"codabar", BARCODE_CODABAR, "A0123456789-$:/.+D", 9, "A0123456789-$:/.+D", 2, 0, 0},
+    // The shortest Codabar: start, one data character, stop (too short for
+    // ZXing's reader, which wants two data characters).
+    {"codabar_shortest", BARCODE_CODABAR, "A1B", 9, "A1B", 2, 0, 0},
     {"code93", BARCODE_CODE93, "CODE 93 full ascii &~", 5, "CODE 93 full ascii &~", 0, 0, 0},
     {"code128_text", BARCODE_CODE128, "Code 128", 2, "Code 128", 0, 0, 0},
     {"code128_digits", BARCODE_CODE128, "12345678", 2, "12345678", 0, 0, 0},

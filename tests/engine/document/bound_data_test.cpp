@@ -2,12 +2,14 @@
 // delimited text file, the reduction of an ODBC connection text, loading
 // records when a template opens (a moved file found beside the template,
 // the current record kept in range, damaged files), the record-bound
-// variables, the move after a print, the record search and the resolution
-// of paths against the template's folder.
+// variables, the move after a print, the record search, the resolution
+// of paths against the template's folder, and the data files a template
+// from a template address may read.
 #include "engine/document/bound_data.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
+#include "tests/support/downloaded_template.h"
 #include "tests/support/test_env.h"
 
 using platform::UString;
@@ -387,4 +390,66 @@ TEST(BoundData, RelativePathsResolveInTheTemplateFolder) {
   // A document without a path resolves to the bare rest.
   CMVDocument unsaved;
   EXPECT_EQ(unsaved.ResolveRelativePath(u"//data.csv"), u"data.csv");
+}
+
+TEST(DownloadedTemplateData, DataFilesOnlyFromTheUserFolders) {
+  GetGlobalInfo().Init();
+  const kvztest::UserFolderScratch docs(platform::SpecialFolder::kDocuments);
+  const std::string outside = kvztest::MakeTempDir("outside");
+  ASSERT_TRUE(kvztest::WriteFileBytes(docs.path() + "/items.csv", kRecords));
+  ASSERT_TRUE(kvztest::WriteFileBytes(outside + "/items.csv", kRecords));
+  ASSERT_EQ(symlink((outside + "/items.csv").c_str(), (docs.path() + "/link.csv").c_str()), 0);
+  const std::string escape = docs.path() + "/../../" + outside.substr(outside.find_last_of('/') + 1);
+  struct Case {
+    std::string file;
+    std::string parameter;
+    bool readable;  // through a template address
+  } cases[] = {
+      {docs.path() + "/items.csv", "0|0|0", true}, {docs.path() + "/link.csv", "0|0|0", false},
+      {escape + "/items.csv", "0|0|0", false},     {outside + "/items.csv", "0|0|0", false},
+      {"/etc/passwd", "0|1|3|:", false},  // every account a record, split at ":"
+  };
+  for (const Case& c : cases) {
+    const std::string xml = TemplateText(c.file, c.parameter);
+    kvztest::ServedTemplate served(xml);
+    CMVDocument downloaded;
+    ASSERT_TRUE(served.OpenInto(downloaded)) << c.file;
+    if (c.readable) {
+      EXPECT_EQ(downloaded.m_recordCount, 3) << c.file;
+      EXPECT_EQ(downloaded.GetNamedVarValue(u"Code"), u"KV-100") << c.file;
+      EXPECT_TRUE(downloaded.m_boundDataError.empty()) << c.file;
+    } else {
+      // Refused like a missing file: no data, empty fields, the reason kept.
+      EXPECT_EQ(downloaded.m_recordCount, -2) << c.file;
+      EXPECT_EQ(downloaded.GetNamedVarValue(u"Code"), u"") << c.file;
+      EXPECT_EQ(downloaded.GetRecordFieldValue(1, u"", 0), u"") << c.file;
+      EXPECT_NE(downloaded.m_boundDataError.find(u"outside the user's folders"), UString::npos)
+          << c.file << ": " << platform::ToUtf8(downloaded.m_boundDataError);
+    }
+    // The same template handed over as text reads its file as ever.
+    CMVDocument given;
+    ASSERT_TRUE(given.LoadFromXmlText(platform::FromUtf8(xml)));
+    EXPECT_GT(given.m_recordCount, 0) << c.file;
+    EXPECT_TRUE(given.m_boundDataError.empty()) << c.file;
+  }
+}
+
+TEST(DownloadedTemplateData, AMovedFileIsFoundBesideTheTemplateOnlyInTheUserFolders) {
+  GetGlobalInfo().Init();
+  const kvztest::UserFolderScratch docs(platform::SpecialFolder::kDocuments);
+  const std::string outside = kvztest::MakeTempDir("outside");
+  for (const std::string& folder : {docs.path(), outside})
+    ASSERT_TRUE(kvztest::WriteFileBytes(folder + "/bound_records.csv", kRecords));
+  kvztest::ServedTemplate served(TemplateText("D:\\old\\place\\bound_records.csv", "0|0|0"));
+  struct Case {
+    std::string folder;
+    int records;
+  } cases[] = {{docs.path(), 3}, {outside, -2}};
+  for (const Case& c : cases) {
+    CMVDocument doc;
+    doc.m_path = platform::FromUtf8(c.folder + "/t.mvdx");
+    ASSERT_TRUE(served.OpenInto(doc));
+    EXPECT_EQ(doc.m_recordCount, c.records) << c.folder;
+    EXPECT_EQ(doc.m_boundDataError.empty(), c.records > 0) << c.folder;
+  }
 }

@@ -2,18 +2,21 @@
 // SQLite ODBC driver registered in a private driver list (ODBCSYSINI and
 // ODBCINI point into the test's own folder; nothing system-wide is read or
 // changed): records, numeric texts, the field list filled from the table,
-// the record search by a field, and tables or connections that do not open.
+// the record search by a field, tables or connections that do not open, and
+// the databases a template from a template address may reach.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/document/bound_data.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
+#include "tests/support/downloaded_template.h"
 #include "tests/support/test_env.h"
 
 using platform::UString;
@@ -27,11 +30,21 @@ bool Exists(const char* path) {
   return stat(path, &st) == 0;
 }
 
+// The database the data source "KvzLabels" reads, outside the user's
+// folders.
+std::string& DatabasePath() {
+  static std::string path;
+  return path;
+}
+
 // A SQLite database with two tables, and a data source "KvzLabels" on it
-// in a private ODBC configuration.
-class OdbcData : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
+// in a private ODBC configuration, made before the first test of the
+// program: the driver manager looks up where its configuration lies once
+// per process, so a connection tried by any earlier test (a template with
+// an ODBC connection) would otherwise fix it elsewhere for good.
+class OdbcConfiguration : public ::testing::Environment {
+ public:
+  void SetUp() override {
     if (!Exists(kDriver)) return;
     // The driver manager loads its configuration library for each
     // connection and unloads it again, leaving the blocks of the parsed
@@ -39,7 +52,8 @@ class OdbcData : public ::testing::Test {
     // its name, which the leak check's suppressions leave out.
     dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
     const std::string dir = kvztest::MakeTempDir("odbc");
-    const std::string db = dir + "/labels.db";
+    DatabasePath() = dir + "/labels.db";
+    const std::string& db = DatabasePath();
     sqlite3* handle = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
     const char* sql =
@@ -58,6 +72,12 @@ class OdbcData : public ::testing::Test {
     setenv("ODBCSYSINI", dir.c_str(), 1);
     setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
   }
+};
+
+[[maybe_unused]] auto* const g_odbcConfiguration = ::testing::AddGlobalTestEnvironment(new OdbcConfiguration);
+
+class OdbcData : public ::testing::Test {
+ protected:
   void SetUp() override {
     if (!Exists(kDriver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
     GetGlobalInfo().Init();
@@ -156,4 +176,32 @@ TEST_F(OdbcData, SourcesThatDoNotOpen) {
   CMVDocument doc;
   Open(doc, "DSN=KvzLabels", "Items");
   EXPECT_EQ(doc.m_recordCount, 3);
+}
+
+TEST_F(OdbcData, DownloadedTemplatesReachOnlyTheUsersSourcesAndFiles) {
+  const kvztest::UserFolderScratch docs(platform::SpecialFolder::kDocuments);
+  const std::string copy = docs.path() + "/labels.db";
+  std::filesystem::copy_file(DatabasePath(), copy);
+  struct Case {
+    std::string connect;
+    int downloaded;  // record count through a template address
+  } cases[] = {
+      {"DSN=KvzLabels", 3},  // a data source the user configured
+      {"DRIVER=KvzSQLite;Database=" + copy, 3},
+      {"DRIVER=KvzSQLite;Database=" + DatabasePath(), -2},
+      {"DRIVER=" + std::string(kDriver) + ";Database=" + copy, -2},  // a library path
+  };
+  for (const Case& c : cases) {
+    const std::string xml = TemplateText(c.connect, "Items");
+    kvztest::ServedTemplate served(xml);
+    CMVDocument downloaded;
+    ASSERT_TRUE(served.OpenInto(downloaded)) << c.connect;
+    EXPECT_EQ(downloaded.m_recordCount, c.downloaded) << c.connect;
+    EXPECT_EQ(downloaded.m_boundDataError.empty(), c.downloaded > 0)
+        << c.connect << ": " << platform::ToUtf8(downloaded.m_boundDataError);
+    // Handed over as text, the template reaches its database as ever.
+    CMVDocument given;
+    ASSERT_TRUE(given.LoadFromXmlText(platform::FromUtf8(xml)));
+    EXPECT_EQ(given.m_recordCount, 3) << c.connect;
+  }
 }
