@@ -6,11 +6,11 @@
 // handle counter. It lives from load to unload and initialises once, on
 // KVZInitLibrary or the first export that needs it.
 //
-// It is the one owner of the engine's process-wide state, so that unloading
-// tears that state down in one defined order whatever order the compiler
-// gives separate statics: the open documents close first, while the
-// catalogue, the providers and the service table they detach from are
-// still there.
+// It owns the open documents together with everything they reach while
+// they close, so that unloading tears them down in one defined order
+// whatever order separate statics would be destroyed in: the documents
+// close first, while the catalogue, the providers and the service table
+// they detach from are still there.
 #pragma once
 
 #include <atomic>
