@@ -64,15 +64,15 @@ platform::UString FixtureTemplate() {
 
 void BM_TemplateThumbnail(benchmark::State& state) {
   int handle = 0;
-  if (KVZOpenDocumentW(FixtureTemplate().c_str(), &handle) != 0) {
+  if (KVZOpenDocumentW(FixtureTemplate().c_str(), &handle) != KVZ_OK) {
     state.SkipWithError("fixture template did not open");
     return;
   }
   const int w = static_cast<int>(state.range(0)), h = w * 3 / 4;
   for (auto _ : state) {
-    platform::GdiBitmap* bmp = nullptr;
+    KVZBitmapHandle bmp = nullptr;
     KVZGetThumbnailEx(handle, &bmp, w, h, 0, 0);
-    platform::DeleteBitmap(bmp);
+    KVZFreeBitmap(bmp);
   }
   KVZCloseDocument(handle);
 }

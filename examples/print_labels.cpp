@@ -120,18 +120,18 @@ bool MoveOutput(const std::string& from, const std::string& to) {
 
 int Run(const Options& options) {
   int result = KVZInitLibrary();
-  if (result != 0) return Fail("KVZInitLibrary", result);
+  if (result != KVZ_OK) return Fail("KVZInitLibrary", result);
 
   DocumentHandle document;
   const std::u16string path = platform::FromUtf8(options.template_path);
   result = KVZOpenDocumentW(path.c_str(), document.out());
-  if (result != 0) return Fail("KVZOpenDocumentW", result);
+  if (result != KVZ_OK) return Fail("KVZOpenDocumentW", result);
 
   for (const auto& [name, value] : options.values) {
     const std::u16string wide_name = platform::FromUtf8(name);
     const std::u16string wide_value = platform::FromUtf8(value);
     result = KVZSetNamedVariableW(document.get(), wide_name.c_str(), wide_value.c_str());
-    if (result != 0) {
+    if (result != KVZ_OK) {
       std::fprintf(stderr, "the template has no variable named %s\n", name.c_str());
       return Fail("KVZSetNamedVariableW", result);
     }
@@ -140,9 +140,9 @@ int Run(const Options& options) {
   if (!options.printer.empty()) {
     const std::u16string printer = platform::FromUtf8(options.printer);
     result = KVZSetPrinterNameW(document.get(), printer.c_str());
-    if (result != 0) return Fail("KVZSetPrinterNameW (is the printer a CUPS queue?)", result);
+    if (result != KVZ_OK) return Fail("KVZSetPrinterNameW (is the printer a CUPS queue?)", result);
     result = KVZOutputDocument(document.get(), options.count, 1, 0);
-    if (result != 0) return Fail("KVZOutputDocument", result);
+    if (result != KVZ_OK) return Fail("KVZOutputDocument", result);
     std::printf("%d label(s) sent to %s\n", options.count, options.printer.c_str());
     return 0;
   }
@@ -164,9 +164,9 @@ int Run(const Options& options) {
   TemporaryFile copy(folder.path + "/labels.mvdx");
   const std::u16string copy_path = platform::FromUtf8(copy.path());
   result = KVZSaveAsDocumentW(document.get(), copy_path.c_str());
-  if (result != 0) return Fail("KVZSaveAsDocumentW", result);
+  if (result != KVZ_OK) return Fail("KVZSaveAsDocumentW", result);
   result = KVZPrintLabelsW(u"file", copy_path.c_str(), nullptr, nullptr, options.count, 1, 0);
-  if (result != 0) return Fail("KVZPrintLabelsW", result);
+  if (result != KVZ_OK) return Fail("KVZPrintLabelsW", result);
 
   const std::string desktop = platform::EnsureSpecialFolder(platform::SpecialFolder::kDesktop);
   if (desktop.empty() || !MoveOutput(desktop + "/OutFile.txt", options.output)) return 2;

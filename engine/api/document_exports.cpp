@@ -26,36 +26,36 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
     try {
       opened = load(*doc);
     } catch (...) {
-      return 1;
+      return KVZ_ERR_FAILED;
     }
-    if (!opened) return 3;
+    if (!opened) return KVZ_ERR_OPEN;
     int h = doc->m_handle;
     registry.Add(std::move(doc));
     if (handle != nullptr) *handle = h;
-    return 0;
+    return KVZ_OK;
   } catch (...) {
-    return 1;
+    return KVZ_ERR_FAILED;
   }
 }
 
 int SaveTo(int handle, const UString* newPath) {
   CDocumentLock doc = FindDocument(handle);
-  if (!doc) return 2;
+  if (!doc) return KVZ_ERR_NO_DOCUMENT;
   const UString& path = newPath != nullptr ? *newPath : doc->m_path;
-  if (path.empty()) return 4;
+  if (path.empty()) return KVZ_ERR_SAVE;
   // A document opened by template address keeps the address as its path;
   // that names no file, so saving there fails instead of creating a file
   // of that odd name in the working folder.
-  if (path.rfind(u"mirovad:\\\\", 0) == 0) return 4;
-  return doc->Save(path) ? 0 : 4;
+  if (path.rfind(u"mirovad:\\\\", 0) == 0) return KVZ_ERR_SAVE;
+  return doc->Save(path) ? KVZ_OK : KVZ_ERR_SAVE;
 }
 
 }  // namespace
 
 KVZAPI int KVZInitLibrary(void) {
-  return Guarded(0, [] {
+  return Guarded(KVZ_OK, [] {
     GetGlobalInfo().Init();
-    return 0;
+    return KVZ_OK;
   });
 }
 
@@ -65,7 +65,7 @@ KVZAPI int KVZOpenDocumentW(const char16_t* path, int* handle) {
     text = TextOrEmpty(path);
   } catch (...) {
     if (handle != nullptr) *handle = 0;
-    return 1;
+    return KVZ_ERR_FAILED;
   }
   return OpenWith(handle, [&text](CMVDocument& doc) {
     if (!doc.Open(text)) return false;
@@ -82,7 +82,7 @@ KVZAPI int KVZOpenDocumentA(const char* path, int* handle) {
     text = ApiAnsiToWide(path);
   } catch (...) {
     if (handle != nullptr) *handle = 0;
-    return 1;
+    return KVZ_ERR_FAILED;
   }
   return KVZOpenDocumentW(text.c_str(), handle);
 }
@@ -93,7 +93,7 @@ KVZAPI int KVZOpenDocumentXMLW(const char16_t* xml, int* handle, unsigned char l
     text = TextOrEmpty(xml);
   } catch (...) {
     if (handle != nullptr) *handle = 0;
-    return 1;
+    return KVZ_ERR_FAILED;
   }
   return OpenWith(handle, [&text, loadData](CMVDocument& doc) {
     doc.m_skipBoundData = loadData == 0;
@@ -107,44 +107,44 @@ KVZAPI int KVZOpenDocumentXMLA(const char* xml, int* handle, unsigned char loadD
     text = ApiAnsiToWide(xml);
   } catch (...) {
     if (handle != nullptr) *handle = 0;
-    return 1;
+    return KVZ_ERR_FAILED;
   }
   return KVZOpenDocumentXMLW(text.c_str(), handle, loadData);
 }
 
 KVZAPI int KVZSaveDocument(int handle) {
-  return Guarded(4, [&] { return SaveTo(handle, nullptr); });
+  return Guarded(KVZ_ERR_SAVE, [&] { return SaveTo(handle, nullptr); });
 }
 
 KVZAPI int KVZSaveAsDocumentW(int handle, const char16_t* path) {
-  return Guarded(4, [&] {
+  return Guarded(KVZ_ERR_SAVE, [&] {
     UString target = TextOrEmpty(path);
     return SaveTo(handle, &target);
   });
 }
 
 KVZAPI int KVZSaveAsDocumentA(int handle, const char* path) {
-  return Guarded(4, [&] {
+  return Guarded(KVZ_ERR_SAVE, [&] {
     UString target = ApiAnsiToWide(path);
     return SaveTo(handle, &target);
   });
 }
 
 KVZAPI int KVZCloseDocument(int handle) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     std::unique_ptr<CMVDocument> doc = CDocumentRegistry::Instance().Remove(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     doc->ReleaseBoundData();
     doc->Close();
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI int KVZGetDocumentFormat(int handle, int* pageKind, int* labelWidth, int* labelHeight, int* columns,
                                 int* rows) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 1;
+    if (!doc) return KVZ_ERR_FAILED;
     if (pageKind != nullptr) *pageKind = doc->m_pageFormat.m_type;
     // A document without layers has no label format to describe; its label
     // values are left as the caller set them.
@@ -155,23 +155,23 @@ KVZAPI int KVZGetDocumentFormat(int handle, int* pageKind, int* labelWidth, int*
       if (columns != nullptr) *columns = f.m_cols;
       if (rows != nullptr) *rows = f.m_rows;
     }
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI int KVZGetDocumentXMLCPPW(int handle, std::u16string& xml) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     UString text;
-    if (!doc->GetXml(text)) return 1;
+    if (!doc->GetXml(text)) return KVZ_ERR_FAILED;
     xml = std::move(text);
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI int KVZGetDocumentXMLCPPA(int handle, std::string& xml) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     std::u16string wide;
     int rc = KVZGetDocumentXMLCPPW(handle, wide);
     xml = ApiWideToAnsi(wide);
@@ -181,44 +181,44 @@ KVZAPI int KVZGetDocumentXMLCPPA(int handle, std::string& xml) {
 
 KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml) {
   if (xml != nullptr) *xml = nullptr;
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     UString text;
-    if (!doc->GetXml(text)) return 1;
+    if (!doc->GetXml(text)) return KVZ_ERR_FAILED;
     doc->m_xmlText.wide = std::move(text);
     if (xml != nullptr) *xml = doc->m_xmlText.wide.c_str();
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml) {
   if (xml != nullptr) *xml = nullptr;
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     // Held across the W getter, which takes the lock again, so that the
     // text it leaves is the one converted.
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     const char16_t* wide = nullptr;
     int rc = KVZGetDocumentXMLW(handle, &wide);
-    if (rc != 0) return rc;
+    if (rc != KVZ_OK) return rc;
     doc->m_xmlText.ansi = ApiWideToAnsi(doc->m_xmlText.wide);
     if (xml != nullptr) *xml = doc->m_xmlText.ansi.c_str();
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI int KVZGetDocumentIDW(int handle, std::u16string& id) {
-  return Guarded(0, [&] {
+  return Guarded(KVZ_FALSE, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 0;
+    if (!doc) return KVZ_FALSE;
     id = doc->m_docId;
-    return 1;
+    return KVZ_TRUE;
   });
 }
 
 KVZAPI int KVZGetDocumentIDA(int handle, std::string& id) {
-  return Guarded(0, [&] {
+  return Guarded(KVZ_FALSE, [&] {
     std::u16string wide;
     int rc = KVZGetDocumentIDW(handle, wide);
     id = ApiWideToAnsi(wide);
@@ -227,23 +227,23 @@ KVZAPI int KVZGetDocumentIDA(int handle, std::string& id) {
 }
 
 KVZAPI int KVZSetDocumentIDW(int handle, const char16_t* id) {
-  return Guarded(0, [&] {
+  return Guarded(KVZ_FALSE, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 0;
+    if (!doc) return KVZ_FALSE;
     doc->SetDocumentId(id);
-    return 1;
+    return KVZ_TRUE;
   });
 }
 
 KVZAPI int KVZSetDocumentIDA(int handle, const char* id) {
-  return Guarded(0, [&] {
+  return Guarded(KVZ_FALSE, [&] {
     UString text = ApiAnsiToWide(id);
     return KVZSetDocumentIDW(handle, text.c_str());
   });
 }
 
 KVZAPI int KVZPrintFormGetItemCount(int handle) {
-  return Guarded(0, [&] {
+  return Guarded(KVZ_FALSE, [&] {
     CDocumentLock doc = FindDocument(handle);
     return !doc ? 0 : static_cast<int>(doc->m_printForm.size());
   });
@@ -251,22 +251,22 @@ KVZAPI int KVZPrintFormGetItemCount(int handle) {
 
 KVZAPI unsigned char KVZPrintFormGetItemW(int handle, int index, int* type, std::u16string& prompt,
                                           std::u16string& varName) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 0;
+    if (!doc) return KVZ_FALSE;
     int t = 0;
     UString p, v;
-    if (!doc->GetPrintFormItem(index, t, p, v)) return 0;
+    if (!doc->GetPrintFormItem(index, t, p, v)) return KVZ_FALSE;
     if (type != nullptr) *type = t;
     prompt = std::move(p);
     varName = std::move(v);
-    return 1;
+    return KVZ_TRUE;
   });
 }
 
 KVZAPI unsigned char KVZPrintFormGetItemA(int handle, int index, int* type, std::string& prompt,
                                           std::string& varName) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     std::u16string p, v;
     unsigned char rc = KVZPrintFormGetItemW(handle, index, type, p, v);
     prompt = ApiWideToAnsi(p);
@@ -276,24 +276,26 @@ KVZAPI unsigned char KVZPrintFormGetItemA(int handle, int index, int* type, std:
 }
 
 KVZAPI unsigned char KVZPrintFormClearItem(int handle) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 0;
-    return doc->ClearPrintForm() ? 1 : 0;
+    if (!doc) return KVZ_FALSE;
+    doc->ClearPrintForm();
+    return KVZ_TRUE;
   });
 }
 
 KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* prompt,
                                           const char16_t* varName) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 0;
-    return doc->AddPrintFormItem(type, prompt, varName) ? 1 : 0;
+    if (!doc) return KVZ_FALSE;
+    doc->AddPrintFormItem(type, prompt, varName);
+    return KVZ_TRUE;
   });
 }
 
 KVZAPI unsigned char KVZPrintFormAddItemA(int handle, int type, const char* prompt, const char* varName) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     UString p = ApiAnsiToWide(prompt), v = ApiAnsiToWide(varName);
     return KVZPrintFormAddItemW(handle, type, p.c_str(), v.c_str());
   });

@@ -1,17 +1,42 @@
 /* Korvane label engine: the exported functions.
  *
- * Every function returns a result code (0 success) unless stated otherwise.
- * The W forms take and return UTF-16 text, the A forms text in the ANSI code
- * page (CP936 by default), the CPP forms fill a caller's std::u16string.
+ * Conventions
+ * -----------
+ * Handles: an open document is reached by an int handle (1, 2, ... from
+ *   one counter; a failed open uses a number up too; 0 is never a handle).
+ *   A handle that names no open document is "unknown": the export then
+ *   answers as its comment says and touches nothing.
+ *
+ * Results: most exports return a result code, KVZ_OK on success or one of
+ *   the KVZ_ERR_ codes below; each declaration says which it gives. The
+ *   exports whose comment says "yes/no" answer KVZ_TRUE or KVZ_FALSE
+ *   instead, and the counting ones a count. No export lets an exception
+ *   out: a failure inside becomes the export's failure code.
+ *
+ * Forms: the W forms take and give UTF-16 text (char16_t), the A forms text
+ *   in the ANSI code page (CP936 unless the settings name another), the CPP
+ *   forms (C++ only, below) fill a caller's std::u16string or std::string.
+ *   Every text export has a W and an A form; the CPP forms exist where
+ *   declared.
+ *
+ * Text ownership: text arguments are only read during the call. A text a W
+ *   or A getter hands out through a pointer belongs to the document: the
+ *   caller never frees it, and it stays valid until the next getter of the
+ *   same family on that document (from any thread) or the document's close.
+ *
+ * Bitmaps: a thumbnail is handed out as a KVZBitmapHandle that belongs to
+ *   the caller, who frees it with KVZFreeBitmap.
+ *
+ * Null rules: a null text argument reads as empty text. An out pointer is
+ *   cleared first (to null or 0) and may itself be null, in which case
+ *   that output is not delivered.
  *
  * Threads: any export may be called from any thread, without
- * KVZInitLibrary first. Calls on one document are serialised: each holds the
- * document for its whole run, and a close waits for the call in progress,
- * after which calls with that handle answer as for an unknown handle. A
- * text returned by a getter stays valid only until the next call of the
- * same getter on that document, from any thread. Documents still open when
- * the library unloads or the process ends are closed then; no call may be
- * running at that moment.
+ *   KVZInitLibrary first. Calls on one document are serialised: each holds
+ *   the document for its whole run, and a close waits for the call in
+ *   progress, after which its handle is unknown. Documents still open when
+ *   the library unloads or the process ends are closed then; no call may be
+ *   running at that moment.
  */
 #ifndef KORVANE_H
 #define KORVANE_H
@@ -20,19 +45,41 @@
 #include <string>
 #define KVZ_EXTERN extern "C"
 #else
+#include <uchar.h>
 #define KVZ_EXTERN
 #endif
 
 #define KVZAPI KVZ_EXTERN __attribute__((visibility("default")))
 
+/* Result codes. */
+#define KVZ_OK 0              /* done */
+#define KVZ_ERR_FAILED 1      /* failed for another reason than those below */
+#define KVZ_ERR_NO_DOCUMENT 2 /* no open document has the handle */
+#define KVZ_ERR_OPEN 3        /* the template cannot be opened or read */
+#define KVZ_ERR_SAVE 4        /* saving failed */
+#define KVZ_ERR_NOT_FOUND 5   /* no record matches the search */
+#define KVZ_ERR_PRINT 6       /* printing failed */
+#define KVZ_ERR_NO_VARIABLE 7 /* the document has no such named variable */
+#define KVZ_ERR_NO_PRINTER 11 /* no printer of the catalogue has the name */
+
+/* Answers of the yes/no exports. */
+#define KVZ_FALSE 0
+#define KVZ_TRUE 1
+
+/* A thumbnail bitmap: opaque, owned by the caller, freed by KVZFreeBitmap. */
+typedef struct KVZBitmap* KVZBitmapHandle;
+
+/* Flags of KVZGetThumbnailEx. */
+#define KVZ_THUMB_OUTLINE 1    /* a grey outline instead of the label shape */
+#define KVZ_THUMB_LABEL_SIZE 2 /* the bitmap sized to the label */
+#define KVZ_THUMB_WORKSPACE 4  /* a workspace-coloured background */
+
 /* ---- Library and documents ------------------------------------------------
  *
- * Documents are reached by an integer handle (1, 2, ... from one counter; a
- * failed open uses a number up too). Result codes: 0 success, 1 failed, 2 no
- * open document has that handle, 3 the document cannot be opened or read,
- * 4 saving failed. Texts handed out by a W or A getter belong to the
- * document and stay valid until the next getter of the same family on that
- * document or its close.
+ * KVZInitLibrary: KVZ_OK. Open: KVZ_OK with the new handle, KVZ_ERR_OPEN
+ * when the template cannot be opened or read, KVZ_ERR_FAILED otherwise (the
+ * handle is then 0). Save and save as: KVZ_OK, KVZ_ERR_NO_DOCUMENT,
+ * KVZ_ERR_SAVE. Close: KVZ_OK or KVZ_ERR_NO_DOCUMENT.
  */
 KVZAPI int KVZInitLibrary(void);
 
@@ -44,17 +91,18 @@ KVZAPI int KVZSaveDocument(int handle);
 KVZAPI int KVZSaveAsDocumentW(int handle, const char16_t* path);
 KVZAPI int KVZSaveAsDocumentA(int handle, const char* path);
 KVZAPI int KVZCloseDocument(int handle);
-/* 0, or 1 for an unknown handle (outputs untouched); null outputs skipped. */
+/* KVZ_OK, or KVZ_ERR_FAILED for an unknown handle (outputs untouched). */
 KVZAPI int KVZGetDocumentFormat(int handle, int* pageKind, int* labelWidth, int* labelHeight, int* columns,
                                 int* rows);
+/* KVZ_OK, KVZ_ERR_FAILED when the XML cannot be built, KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml);
 KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml);
-/* 1 for an open document, 0 for an unknown handle. */
+/* Yes/no: KVZ_TRUE for an open document, KVZ_FALSE for an unknown handle. */
 KVZAPI int KVZSetDocumentIDW(int handle, const char16_t* id);
 KVZAPI int KVZSetDocumentIDA(int handle, const char* id);
 
 /* Print-time input items: a prompt and the variable that takes the value.
- * Counts and flags; 0 for an unknown handle. */
+ * The count, and yes/no answers; 0 (KVZ_FALSE) for an unknown handle. */
 KVZAPI int KVZPrintFormGetItemCount(int handle);
 KVZAPI unsigned char KVZPrintFormClearItem(int handle);
 KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* prompt,
@@ -62,10 +110,11 @@ KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* 
 KVZAPI unsigned char KVZPrintFormAddItemA(int handle, int type, const char* prompt, const char* varName);
 
 /* Named variables: addressed by their share name; the Ex forms also by
- * "_VARIABLE_" and the variable's id. Set: 0 set or unchanged, 7 no such
- * variable; an unknown handle gives 2 (the Ex form: 0). Getters: 0, or 2 for
- * an unknown handle; the names and names-ex getters share one text of the
- * document, the value and value-ex getters another. */
+ * "_VARIABLE_" and the variable's id. Set: KVZ_OK set or unchanged,
+ * KVZ_ERR_NO_VARIABLE; an unknown handle gives KVZ_ERR_NO_DOCUMENT (the Ex
+ * form: KVZ_OK). Getters: KVZ_OK or KVZ_ERR_NO_DOCUMENT; the names and
+ * names-ex getters share one text of the document, the value and value-ex
+ * getters another. */
 KVZAPI int KVZSetNamedVariableW(int handle, const char16_t* name, const char16_t* value);
 KVZAPI int KVZSetNamedVariableA(int handle, const char* name, const char* value);
 KVZAPI int KVZSetNamedVariableExW(int handle, const char16_t* key, const char16_t* value);
@@ -83,29 +132,31 @@ KVZAPI int KVZGetNamedVarValueExA(int handle, const char* key, const char** valu
  * template's data connection, loaded when the document opens).
  * KVZSearchRecordW moves the document's current record to the record the
  * text finds by the template's search settings (by number, or by the value
- * of a search field): 0 found, 5 not found or no records, 2 unknown handle.
- * KVZAfterPrintChange moves the current record on by the labels printed (at
- * most to the last record) and recomputes the serial and data-field
- * variables: 0, or 2 for an unknown handle; the last two arguments have no
- * effect. KVZSetMVDatabasePos makes a record (from 1) the current one when
- * the document has records, stored as given: 1, or 0 for an unknown
- * handle. */
+ * of a search field): KVZ_OK found, KVZ_ERR_NOT_FOUND not found or no
+ * records, KVZ_ERR_NO_DOCUMENT. KVZAfterPrintChange moves the current
+ * record on by the labels printed (at most to the last record) and
+ * recomputes the serial and data-field variables: KVZ_OK or
+ * KVZ_ERR_NO_DOCUMENT; the last two arguments have no effect.
+ * KVZSetMVDatabasePos makes a record (from 1) the current one when the
+ * document has records, stored as given; yes/no: KVZ_TRUE, or KVZ_FALSE for
+ * an unknown handle. */
 KVZAPI int KVZSearchRecordW(int handle, const char16_t* text);
 KVZAPI int KVZSearchRecordA(int handle, const char* text);
 KVZAPI int KVZAfterPrintChange(int handle, int printed, int reserved1, int reserved2);
 KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
 
 /* Printer and printing. The printer is one of the printer catalogue, named
- * without regard to case: set gives 0, 11 when no printer has that name, 2
- * for an unknown handle. KVZSetLabelOffect stores the page offsets (0.01 mm)
- * and returns 1 in every case. KVZOutputDocument prints count labels
+ * without regard to case: set gives KVZ_OK, KVZ_ERR_NO_PRINTER,
+ * KVZ_ERR_NO_DOCUMENT. KVZSetLabelOffect stores the page offsets (0.01 mm)
+ * and returns KVZ_TRUE in every case. KVZOutputDocument prints count labels
  * (count > 0; else the stored count) of copies each (copies > 0; else the
- * stored copies) on the document's printer: 0 printed, 6 failed, 2 unknown
- * handle. KVZPrintLabelsW opens a template, sets named variables from a
- * text "[name]value[name]value...", and prints it to the target (null or
- * empty: its printer; "file" or a printer name: the output file OutFile.txt
- * on the desktop): 0 printed, 3 not opened, 5 record not found, 6 failed,
- * 1 failed otherwise. The reserved arguments have no effect. */
+ * stored copies) on the document's printer: KVZ_OK printed, KVZ_ERR_PRINT,
+ * KVZ_ERR_NO_DOCUMENT. KVZPrintLabelsW opens a template, sets named
+ * variables from a text "[name]value[name]value...", and prints it to the
+ * target (null or empty: its printer; "file" or a printer name: the output
+ * file OutFile.txt on the desktop): KVZ_OK printed, KVZ_ERR_OPEN,
+ * KVZ_ERR_NOT_FOUND when the search text finds no record, KVZ_ERR_PRINT,
+ * KVZ_ERR_FAILED otherwise. The reserved arguments have no effect. */
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);
@@ -117,21 +168,31 @@ KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const c
 KVZAPI int KVZPrintLabelsA(const char* target, const char* path, const char* values, const char* search,
                            int count, int copies, int reserved);
 
+/* Thumbnails of a document's current layer, as a bitmap the caller frees
+ * with KVZFreeBitmap. KVZGetThumbnail fits the label into size x size
+ * pixels; the Ex form takes width, height and KVZ_THUMB_ flags; extra is
+ * not used. KVZ_OK made, KVZ_ERR_FAILED not made (also when bitmap is
+ * null), KVZ_ERR_NO_DOCUMENT. */
+KVZAPI int KVZGetThumbnail(int handle, KVZBitmapHandle* bitmap, int size);
+KVZAPI int KVZGetThumbnailEx(int handle, KVZBitmapHandle* bitmap, int width, int height, int flags,
+                             int extra);
+/* Frees a bitmap an export handed out; null is ignored. */
+KVZAPI void KVZFreeBitmap(KVZBitmapHandle bitmap);
+
 #ifdef __cplusplus
 /* String-object forms: the CPPW form fills the caller's string only on
  * success; the CPPA form assigns in every case (empty for an unknown
- * handle). */
+ * handle). Results as the W forms above. */
 KVZAPI int KVZGetDocumentXMLCPPW(int handle, std::u16string& xml);
 KVZAPI int KVZGetDocumentXMLCPPA(int handle, std::string& xml);
-/* 1 for an open document, 0 for an unknown handle. */
+/* Yes/no: KVZ_TRUE for an open document, KVZ_FALSE for an unknown handle. */
 KVZAPI int KVZGetDocumentIDW(int handle, std::u16string& id);
 KVZAPI int KVZGetDocumentIDA(int handle, std::string& id);
+/* Yes/no: KVZ_TRUE when the item exists. */
 KVZAPI unsigned char KVZPrintFormGetItemW(int handle, int index, int* type, std::u16string& prompt,
                                           std::u16string& varName);
 KVZAPI unsigned char KVZPrintFormGetItemA(int handle, int index, int* type, std::string& prompt,
                                           std::string& varName);
-/* Named variables, string-object forms (CPPW fills only on success, CPPA
- * assigns in every case). */
 KVZAPI int KVZGetNamedVarNamesCPPW(int handle, std::u16string& names);
 KVZAPI int KVZGetNamedVarNamesCPPA(int handle, std::string& names);
 KVZAPI int KVZGetNamedVarNamesExCPPW(int handle, std::u16string& names);
@@ -143,21 +204,9 @@ KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& v
 KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name);
 KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
 
-/* Thumbnails of a document's current layer. The bitmap handle (set to null
- * first) belongs to the caller, who frees it with platform::DeleteBitmap.
- * KVZGetThumbnail fits the label into size x size pixels; the Ex form takes
- * width, height and flags (1 grey outline instead of the label shape, 2
- * bitmap sized to the label, 4 workspace-coloured background); extra is
- * not used. 0 made, 1 not made, 2 unknown handle. */
-namespace platform {
-class GdiBitmap;
-}
-KVZAPI int KVZGetThumbnail(int handle, platform::GdiBitmap** bitmap, int size);
-KVZAPI int KVZGetThumbnailEx(int handle, platform::GdiBitmap** bitmap, int width, int height, int flags,
-                             int extra);
-/* The thumbnail (flags 3) as base64 PNG text; the string is left as it was
- * when nothing could be rendered. 1 for an open document, 0 for an unknown
- * handle. */
+/* The thumbnail (KVZ_THUMB_OUTLINE | KVZ_THUMB_LABEL_SIZE) as base64 PNG
+ * text; the string is left as it was when nothing could be rendered.
+ * Yes/no: KVZ_TRUE for an open document, KVZ_FALSE for an unknown handle. */
 KVZAPI int KVZGetThumbnailXMLW(int handle, int width, int height, std::u16string& text);
 KVZAPI int KVZGetThumbnailXMLA(int handle, int width, int height, std::string& text);
 #endif

@@ -34,73 +34,73 @@ void SetValuesText(CMVDocument& doc, const UString& values) {
 
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name) {
   if (name != nullptr) *name = nullptr;
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     doc->m_printerNameText.wide = doc->m_pageFormat.m_printer;
     if (name != nullptr) *name = doc->m_printerNameText.wide.c_str();
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name) {
   if (name != nullptr) *name = nullptr;
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     doc->m_printerNameText.wide = doc->m_pageFormat.m_printer;
     doc->m_printerNameText.ansi = ApiWideToAnsi(doc->m_printerNameText.wide);
     if (name != nullptr) *name = doc->m_printerNameText.ansi.c_str();
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     name = doc->m_pageFormat.m_printer;
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     name = !doc ? std::string() : ApiWideToAnsi(doc->m_pageFormat.m_printer);
-    return !doc ? 2 : 0;
+    return !doc ? KVZ_ERR_NO_DOCUMENT : KVZ_OK;
   });
 }
 
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     return doc->SetPrinterName(TextOrEmpty(name));
   });
 }
 
 KVZAPI int KVZSetPrinterNameA(int handle, const char* name) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     UString wide = ApiAnsiToWide(name);
     return KVZSetPrinterNameW(handle, wide.c_str());
   });
 }
 
 KVZAPI int KVZSetLabelOffect(int handle, int x, int y) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_TRUE, [&] {
     if (CDocumentLock doc = FindDocument(handle)) {
       doc->m_pageFormat.m_leftoffect = x;
       doc->m_pageFormat.m_topoffect = y;
     }
-    return 1;
+    return KVZ_TRUE;
   });
 }
 
 KVZAPI int KVZOutputDocument(int handle, int count, int copies, int) {
-  return Guarded(6, [&] {
+  return Guarded(KVZ_ERR_PRINT, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     if (count > 0) doc->m_pageFormat.m_total = count;
     if (copies > 0) doc->m_pageFormat.m_copy = copies;
     return doc->Print(nullptr);
@@ -109,16 +109,16 @@ KVZAPI int KVZOutputDocument(int handle, int count, int copies, int) {
 
 KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const char16_t* values,
                            const char16_t* search, int count, int copies, int) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     GetGlobalInfo().Init();
     // A document of its own: no handle, never in the open-document list.
     auto doc = std::make_unique<CMVDocument>();
-    if (!doc->Open(TextOrEmpty(path))) return 3;
+    if (!doc->Open(TextOrEmpty(path))) return KVZ_ERR_OPEN;
     doc->SelectPrinterModel();
     if (count > 0) doc->m_pageFormat.m_total = count;
     if (copies > 0) doc->m_pageFormat.m_copy = copies;
     const UString searchText = TextOrEmpty(search);
-    if (!searchText.empty() && !doc->SearchRecord(searchText)) return 5;
+    if (!searchText.empty() && !doc->SearchRecord(searchText)) return KVZ_ERR_NOT_FOUND;
     SetValuesText(*doc, TextOrEmpty(values));
     int result = doc->Print(target);
     doc->Close();
@@ -128,7 +128,7 @@ KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const c
 
 KVZAPI int KVZPrintLabelsA(const char* target, const char* path, const char* values, const char* search,
                            int count, int copies, int reserved) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     UString t = ApiAnsiToWide(target), p = ApiAnsiToWide(path), v = ApiAnsiToWide(values),
             s = ApiAnsiToWide(search);
     return KVZPrintLabelsW(target == nullptr ? nullptr : t.c_str(), p.c_str(), v.c_str(), s.c_str(), count,

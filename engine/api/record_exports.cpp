@@ -9,37 +9,37 @@
 using platform::UString;
 
 KVZAPI int KVZSearchRecordW(int handle, const char16_t* text) {
-  return Guarded(5, [&] {
+  return Guarded(KVZ_ERR_NOT_FOUND, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
-    return doc->SearchRecord(TextOrEmpty(text)) ? 0 : 5;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
+    return doc->SearchRecord(TextOrEmpty(text)) ? KVZ_OK : KVZ_ERR_NOT_FOUND;
   });
 }
 
 KVZAPI int KVZSearchRecordA(int handle, const char* text) {
-  return Guarded(5, [&] {
+  return Guarded(KVZ_ERR_NOT_FOUND, [&] {
     const UString wide = ApiAnsiToWide(text);
     return KVZSearchRecordW(handle, wide.c_str());
   });
 }
 
 KVZAPI int KVZAfterPrintChange(int handle, int printed, int, int) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     doc->AfterPrintChange(printed);
-    return 0;
+    return KVZ_OK;
   });
 }
 
 KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record) {
-  return Guarded<unsigned char>(0, [&]() -> unsigned char {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 0;
+    if (!doc) return KVZ_FALSE;
     if (doc->m_recordCount > 0) {
       doc->m_pageFormat.m_startrecord = record;
       doc->RefreshRecordVariables();
     }
-    return 1;
+    return KVZ_TRUE;
   });
 }

@@ -20,13 +20,13 @@ using TextMember = CMVDocument::ReturnedText CMVDocument::*;
 template <typename Compute>
 int GetIntoFamily(int handle, const char16_t** out, TextMember family, Compute&& compute) {
   if (out != nullptr) *out = nullptr;
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     CMVDocument::ReturnedText& text = (*doc).*family;
     text.wide = compute(*doc);
     if (out != nullptr) *out = text.wide.c_str();
-    return 0;
+    return KVZ_OK;
   });
 }
 
@@ -34,14 +34,14 @@ int GetIntoFamily(int handle, const char16_t** out, TextMember family, Compute&&
 template <typename Compute>
 int GetIntoFamilyAnsi(int handle, const char** out, TextMember family, Compute&& compute) {
   if (out != nullptr) *out = nullptr;
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     CMVDocument::ReturnedText& text = (*doc).*family;
     text.wide = compute(*doc);
     text.ansi = ApiWideToAnsi(text.wide);
     if (out != nullptr) *out = text.ansi.c_str();
-    return 0;
+    return KVZ_OK;
   });
 }
 
@@ -49,18 +49,18 @@ int GetIntoFamilyAnsi(int handle, const char** out, TextMember family, Compute&&
 // an open document.
 template <typename Compute>
 int GetIntoString(int handle, std::u16string& out, Compute&& compute) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     out = compute(*doc);
-    return 0;
+    return KVZ_OK;
   });
 }
 
 // Common body of the CPPA getters: assigned in every case.
 template <typename Compute>
 int GetIntoAnsiString(int handle, std::string& out, Compute&& compute) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     std::u16string wide;
     int rc = GetIntoString(handle, wide, compute);
     out = ApiWideToAnsi(wide);
@@ -74,30 +74,30 @@ auto NamesEx = [](CMVDocument& doc) { return doc.GetNamedVarNamesEx(); };
 }  // namespace
 
 KVZAPI int KVZSetNamedVariableW(int handle, const char16_t* name, const char16_t* value) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 2;
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
     return doc->SetNamedVariable(TextOrEmpty(name), TextOrEmpty(value));
   });
 }
 
 KVZAPI int KVZSetNamedVariableA(int handle, const char* name, const char* value) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     UString n = ApiAnsiToWide(name), v = ApiAnsiToWide(value);
     return KVZSetNamedVariableW(handle, n.c_str(), v.c_str());
   });
 }
 
 KVZAPI int KVZSetNamedVariableExW(int handle, const char16_t* key, const char16_t* value) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
-    if (!doc) return 0;
+    if (!doc) return KVZ_OK;
     return doc->SetNamedVariableEx(TextOrEmpty(key), TextOrEmpty(value));
   });
 }
 
 KVZAPI int KVZSetNamedVariableExA(int handle, const char* key, const char* value) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     UString k = ApiAnsiToWide(key), v = ApiAnsiToWide(value);
     return KVZSetNamedVariableExW(handle, k.c_str(), v.c_str());
   });
@@ -126,7 +126,7 @@ KVZAPI int KVZGetNamedVarValueW(int handle, const char16_t* name, const char16_t
 
 KVZAPI int KVZGetNamedVarValueA(int handle, const char* name, const char** value) {
   if (value != nullptr) *value = nullptr;
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     const UString n = ApiAnsiToWide(name);
     return GetIntoFamilyAnsi(handle, value, &CMVDocument::m_varValuesText,
                              [&](CMVDocument& doc) { return doc.GetNamedVarValue(n); });
@@ -140,7 +140,7 @@ KVZAPI int KVZGetNamedVarValueExW(int handle, const char16_t* key, const char16_
 
 KVZAPI int KVZGetNamedVarValueExA(int handle, const char* key, const char** value) {
   if (value != nullptr) *value = nullptr;
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     const UString k = ApiAnsiToWide(key);
     return GetIntoFamilyAnsi(handle, value, &CMVDocument::m_varValuesText,
                              [&](CMVDocument& doc) { return doc.GetNamedVarValueEx(k); });
@@ -169,7 +169,7 @@ KVZAPI int KVZGetNamedVarValueCPPW(int handle, const char16_t* name, std::u16str
 }
 
 KVZAPI int KVZGetNamedVarValueCPPA(int handle, const char* name, std::string& value) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     const UString n = ApiAnsiToWide(name);
     return GetIntoAnsiString(handle, value, [&](CMVDocument& doc) { return doc.GetNamedVarValue(n); });
   });
@@ -181,7 +181,7 @@ KVZAPI int KVZGetNamedVarValueExCPPW(int handle, const char16_t* key, std::u16st
 }
 
 KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& value) {
-  return Guarded(1, [&] {
+  return Guarded(KVZ_ERR_FAILED, [&] {
     const UString k = ApiAnsiToWide(key);
     return GetIntoAnsiString(handle, value, [&](CMVDocument& doc) { return doc.GetNamedVarValueEx(k); });
   });

@@ -1,5 +1,6 @@
 // A document's variables as callers outside the engine see them: listed,
 // read and set by their share names or by "_VARIABLE_" keys.
+#include "engine/api/korvane.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/document/label_layer.h"
@@ -90,20 +91,20 @@ UString CMVDocument::GetNamedVarValueEx(UStringView key) const {
 
 int CMVDocument::SetNamedVariable(UStringView name, UStringView value) {
   CVariable* var = FindNamedVariable(name);
-  if (var == nullptr) return 7;
-  if (var->m_data == value) return 0;
+  if (var == nullptr) return KVZ_ERR_NO_VARIABLE;
+  if (var->m_data == value) return KVZ_OK;
   var->m_data = UString(value);
   RefreshCurrentLayer(*this);
-  return 0;
+  return KVZ_OK;
 }
 
 int CMVDocument::SetNamedVariableEx(UStringView key, UStringView value) {
   if (IsPlainName(key)) return SetNamedVariable(key, value);
   int id = 0;
-  if (!ParseIdKey(key, id)) return 7;
+  if (!ParseIdKey(key, id)) return KVZ_ERR_NO_VARIABLE;
   CVariable* var = FindById(*this, id);
-  if (var == nullptr) return 7;
+  if (var == nullptr) return KVZ_ERR_NO_VARIABLE;
   var->m_data = UString(value);
   RefreshCurrentLayer(*this);
-  return 0;
+  return KVZ_OK;
 }

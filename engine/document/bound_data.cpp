@@ -303,7 +303,7 @@ void CMVDocument::RefreshRecordVariables() {
   }
 }
 
-bool CMVDocument::AfterPrintChange(int printed) {
+void CMVDocument::AfterPrintChange(int printed) {
   int& current = m_pageFormat.m_startrecord;
   if (m_recordCount != -1) {
     long long next = static_cast<long long>(current) + printed;
@@ -329,7 +329,6 @@ bool CMVDocument::AfterPrintChange(int printed) {
   }
   if (m_currentLayer != nullptr) m_currentLayer->EvaluateScript(&objects);
   for (CDrawObj* obj : objects) obj->Refresh();
-  return true;
 }
 
 bool CMVDocument::SearchRecord(UStringView text) {

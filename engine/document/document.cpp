@@ -200,7 +200,7 @@ void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
   m_currentLayer = m_layers.empty() ? nullptr : m_layers.front().get();
 }
 
-bool CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
+void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
   // Indentation is a property of how the tree is written out (see Save), so
   // the tree is the same either way.
   pugi::xml_node decl = doc.append_child(pugi::node_declaration);
@@ -226,27 +226,25 @@ bool CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
   m_databaseFormat.WriteXml(root.append_child("database"));
   root.append_child("pictures");
   if (!m_printForm.empty()) SavePrintForm(root.append_child("printform"));
-  return true;
 }
 
 bool CMVDocument::Save(const UString& path) {
   if (path.empty()) return false;
   pugi::xml_document doc;
-  if (!WriteXml(doc, true)) return false;
+  WriteXml(doc, true);
   return WriteFileAtomically(platform::ToUtf8(path), XmlDocumentText(doc, true));
 }
 
 bool CMVDocument::GetXml(UString& text) const {
   pugi::xml_document doc;
-  if (!WriteXml(doc, false)) return false;
+  WriteXml(doc, false);
   text = platform::FromUtf8(XmlDocumentText(doc, false));
   return true;
 }
 
-bool CMVDocument::SetDocumentId(const char16_t* id) {
+void CMVDocument::SetDocumentId(const char16_t* id) {
   m_parentId = m_docId;
   m_docId = id != nullptr ? UString(id) : UString();
-  return true;
 }
 
 void CMVDocument::LoadPrintForm(pugi::xml_node printform) {
@@ -276,17 +274,15 @@ bool CMVDocument::GetPrintFormItem(int index, int& type, UString& prompt, UStrin
   return true;
 }
 
-bool CMVDocument::ClearPrintForm() {
+void CMVDocument::ClearPrintForm() {
   m_printForm.clear();
-  return true;
 }
 
-bool CMVDocument::AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName) {
+void CMVDocument::AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName) {
   if (type == 1) {
     auto edit = std::make_unique<CFormItemEdit>();
     edit->m_prompt = prompt ? UString(prompt) : UString();
     edit->m_varName = varName ? UString(varName) : UString();
     m_printForm.push_back(std::move(edit));
   }
-  return true;
 }

@@ -43,7 +43,7 @@ class CMVDocument {
   // leaves the old file as it was. The path member does not change.
   bool Save(const platform::UString& path);
   // Builds the document XML into an empty tree, indented or not.
-  bool WriteXml(pugi::xml_document& doc, bool indent) const;
+  void WriteXml(pugi::xml_document& doc, bool indent) const;
   // The document XML without indentation, declaration first.
   bool GetXml(platform::UString& text) const;
 
@@ -51,12 +51,12 @@ class CMVDocument {
   // new bitmap the caller deletes, null when none was made); flags as
   // CMVViewInfo::RenderToBitmap, extra unused. Defined beside the view.
   bool RenderThumbnail(int width, int height, platform::HBitmap& bitmap, int flags, int extra);
-  // The thumbnail with flags 3 as base64 PNG text; text unchanged when
-  // nothing could be rendered or encoded. Always 1.
-  int GetThumbnailBase64(int width, int height, platform::UString& text);
+  // The thumbnail outlined and sized to the label as base64 PNG text; text
+  // unchanged when nothing could be rendered or encoded.
+  void GetThumbnailBase64(int width, int height, platform::UString& text);
 
   // The old id becomes the parent id; the given text (empty for null) the id.
-  bool SetDocumentId(const char16_t* id);
+  void SetDocumentId(const char16_t* id);
 
   // Named variables (named_variables.cpp). A variable is addressed by its
   // share name, or by "_VARIABLE_" and its id in the Ex forms.
@@ -68,8 +68,8 @@ class CMVDocument {
   // The current value of the variable of that share name; empty when none.
   platform::UString GetNamedVarValue(platform::UStringView name) const;
   platform::UString GetNamedVarValueEx(platform::UStringView key) const;
-  // Stores a value and refreshes the current layer's objects: 0, or 7 when
-  // no variable has the name. An unchanged value refreshes nothing.
+  // Stores a value and refreshes the current layer's objects: KVZ_OK, or
+  // KVZ_ERR_NO_VARIABLE when no variable has the name. An unchanged value refreshes nothing.
   int SetNamedVariable(platform::UStringView name, platform::UStringView value);
   int SetNamedVariableEx(platform::UStringView key, platform::UStringView value);
   // The first variable whose share name equals `name` exactly; null when
@@ -80,27 +80,27 @@ class CMVDocument {
   void LoadPrintForm(pugi::xml_node printform);
   void SavePrintForm(pugi::xml_node printform) const;
   bool GetPrintFormItem(int index, int& type, platform::UString& prompt, platform::UString& varName) const;
-  bool ClearPrintForm();
-  bool AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName);
+  void ClearPrintForm();
+  // Appends an edit item (type 1); any other type adds nothing.
+  void AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName);
 
   // Printer selection and print entry (document_printer.cpp).
-  // Selects the catalogue's printer of that name (case ignored): 0, or 11
-  // when there is none. A sheet printer turns a roll into an A4 sheet, a
+  // Selects the catalogue's printer of that name (case ignored): KVZ_OK, or
+  // KVZ_ERR_NO_PRINTER when there is none. A sheet printer turns a roll into an A4 sheet, a
   // roll printer a sheet into one label per row.
   int SetPrinterName(const platform::UString& name);
   // Settles the printer (a replacement from the catalogue when the named
   // one is gone), its settings block, resolution and print processor.
   void SelectPrinterModel();
   // Replaces the print processor by the one of the printer's language.
-  // Returns 1.
-  int CreatePrinterDriver();
+  void CreatePrinterDriver();
   // Replaces the printer-resident faces of the font catalogue by those of
   // the page format's language at its horizontal resolution (none for
   // language 0); to the driver-font list when the page prints through the
   // driver.
   void RefreshPrinterFonts();
-  // Prints the document: 0, or 6 when nothing can be printed or the job
-  // could not be delivered. Target: null or empty the document's printer,
+  // Prints the document: KVZ_OK, or KVZ_ERR_PRINT when nothing can be
+  // printed or the job could not be delivered. Target: null or empty the document's printer,
   // "file" (any case) the output file, any other text the output file of a
   // one-shot print that names a printer.
   int Print(const char16_t* target);
@@ -133,8 +133,8 @@ class CMVDocument {
   void RefreshRecordVariables();
   // After `printed` labels went out: the current record moves on by that
   // many (at most to the last record), serial and data-field variables are
-  // recomputed and their objects refreshed. Always true.
-  bool AfterPrintChange(int printed);
+  // recomputed and their objects refreshed.
+  void AfterPrintChange(int printed);
   // Moves the start record to the first record matching `text` by the
   // data connection's search configuration; false when there is no data,
   // the search field is unknown or nothing matches.

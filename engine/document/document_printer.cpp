@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/zpl_printer.h"
@@ -30,7 +31,7 @@ int SafeDiv(int a, int b) {
 int CMVDocument::SetPrinterName(const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
-  if (printer == nullptr) return 11;
+  if (printer == nullptr) return KVZ_ERR_NO_PRINTER;
   CPageFormat& page = m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -53,7 +54,7 @@ int CMVDocument::SetPrinterName(const platform::UString& name) {
       page.m_syslabel = false;
       if (label != nullptr) label->FitToPaper();
       SelectPrinterModel();
-      return 0;
+      return KVZ_OK;
     }
   } else if (page.m_type == 1) {
     catalogue.EnsurePapers(*printer);
@@ -73,7 +74,7 @@ int CMVDocument::SetPrinterName(const platform::UString& name) {
     }
   }
   SelectPrinterModel();
-  return 0;
+  return KVZ_OK;
 }
 
 void CMVDocument::SelectPrinterModel() {
@@ -144,7 +145,7 @@ void CMVDocument::RefreshPrinterFonts() {
   m_fonts.AddPrinterFonts(page.m_lang, page.m_dpix, family.c_str(), driver);
 }
 
-int CMVDocument::CreatePrinterDriver() {
+void CMVDocument::CreatePrinterDriver() {
   m_processor.reset();
   const CPageFormat& page = m_pageFormat;
   CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
@@ -163,20 +164,19 @@ int CMVDocument::CreatePrinterDriver() {
       // The other languages and the driver path have no processor here yet.
       break;
   }
-  return 1;
 }
 
 int CMVDocument::Print(const char16_t* target) {
   CPageFormat& page = m_pageFormat;
-  if (page.m_total <= 0) return 6;
+  if (page.m_total <= 0) return KVZ_ERR_PRINT;
   if (page.m_lang == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
     // Printing through the printer driver is not available; nothing printed
     // is never reported as printed.
-    return 6;
+    return KVZ_ERR_PRINT;
   }
   if (!m_processor) CreatePrinterDriver();
-  if (!m_processor) return 6;
-  if (!m_processor->BeginPrint(true)) return 6;
+  if (!m_processor) return KVZ_ERR_PRINT;
+  if (!m_processor->BeginPrint(true)) return KVZ_ERR_PRINT;
   platform::UString name;
   int mode = 0;
   const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
@@ -191,7 +191,7 @@ int CMVDocument::Print(const char16_t* target) {
   }
   const bool ran = m_processor->RunJob(name, mode);
   m_processor->EndPrint();
-  return ran ? 0 : 6;
+  return ran ? KVZ_OK : KVZ_ERR_PRINT;
 }
 
 CScriptEngine* CMVDocument::PrintScriptEngine() const {

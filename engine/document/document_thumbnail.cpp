@@ -54,9 +54,9 @@ bool CMVDocument::RenderThumbnail(int width, int height, platform::HBitmap& bitm
   return bitmap != nullptr;
 }
 
-int CMVDocument::GetThumbnailBase64(int width, int height, platform::UString& text) {
+void CMVDocument::GetThumbnailBase64(int width, int height, platform::UString& text) {
   platform::HBitmap bitmap = nullptr;
-  if (!RenderThumbnail(width, height, bitmap, 3, 0)) return 1;
+  if (!RenderThumbnail(width, height, bitmap, kViewOutlineOnly | kViewSizeToLabel, 0)) return;
   platform::UniqueBitmap owned(bitmap);
   int size = 0;
   std::uint8_t* bytes = BitmapToPngBytes(owned.get(), size);
@@ -65,5 +65,4 @@ int CMVDocument::GetThumbnailBase64(int width, int height, platform::UString& te
     if (Base64EncodeToText(bytes, size, encoded)) text = std::move(encoded);
     std::free(bytes);
   }
-  return 1;
 }

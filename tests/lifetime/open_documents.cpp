@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "engine/api/korvane.h"
+
 namespace {
 
 constexpr int kThumbnailSize = 120;
-// KVZGetThumbnailXMLW's answer for an open document.
-constexpr int kThumbnailMade = 1;
 
 // The template path as the W exports take it (the tests' paths are ASCII).
 std::u16string Wide(const char* text) {
@@ -22,12 +22,12 @@ bool OpenAndDrawDocuments(OpenDocumentFn open, ThumbnailTextFn thumbnail, int co
   for (int i = 0; i < count; ++i) {
     const char* path = paths[i % templates];
     int handle = 0;
-    if (open(Wide(path).c_str(), &handle) != 0) {
+    if (open(Wide(path).c_str(), &handle) != KVZ_OK) {
       std::fprintf(stderr, "cannot open %s\n", path);
       return false;
     }
     std::u16string png;
-    if (thumbnail(handle, kThumbnailSize, kThumbnailSize, png) != kThumbnailMade || png.empty()) {
+    if (thumbnail(handle, kThumbnailSize, kThumbnailSize, png) != KVZ_TRUE || png.empty()) {
       std::fprintf(stderr, "no thumbnail of %s\n", path);
       return false;
     }

@@ -15,7 +15,6 @@
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
 #include "engine/document/global_info.h"
-#include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 #include "tests/support/print_job.h"
 #include "tests/support/test_env.h"
@@ -26,7 +25,6 @@ constexpr int kThreads = 8;
 constexpr int kRounds = 3;
 constexpr int kLabels = 2;
 constexpr int kThumbnailSize = 160;
-constexpr int kUnknownHandle = 2;
 
 // Runs body(thread index) on kThreads threads and waits for them all.
 void OnEveryThread(const std::function<void(int)>& body) {
@@ -42,16 +40,16 @@ std::u16string ProductValue(int thread, int round) {
 
 // The result of the thumbnail export; the bitmap is freed.
 int Thumbnail(int handle) {
-  platform::GdiBitmap* bitmap = nullptr;
+  KVZBitmapHandle bitmap = nullptr;
   const int rc = KVZGetThumbnail(handle, &bitmap, kThumbnailSize);
-  platform::UniqueBitmap owned(bitmap);
+  KVZFreeBitmap(bitmap);
   return rc;
 }
 
 // The typed product value of a document, read through the export.
 std::u16string ProductOf(int handle) {
   std::u16string value;
-  EXPECT_EQ(KVZGetNamedVarValueCPPW(handle, u"Product", value), 0);
+  EXPECT_EQ(KVZGetNamedVarValueCPPW(handle, u"Product", value), KVZ_OK);
   return value;
 }
 
@@ -88,18 +86,18 @@ TEST_F(DocumentThreads, EachThreadOnDocumentsOfItsOwn) {
   OnEveryThread([&](int t) {
     for (int round = 0; round < kRounds; ++round) {
       int labels = 0, symbols = 0;
-      ASSERT_EQ(KVZOpenDocumentW(m_fixtureSet.c_str(), &labels), 0);
-      ASSERT_EQ(KVZOpenDocumentW(m_barcodes.c_str(), &symbols), 0);
+      ASSERT_EQ(KVZOpenDocumentW(m_fixtureSet.c_str(), &labels), KVZ_OK);
+      ASSERT_EQ(KVZOpenDocumentW(m_barcodes.c_str(), &symbols), KVZ_OK);
       handles[t].insert(handles[t].end(), {labels, symbols});
       const std::u16string value = ProductValue(t, round);
-      EXPECT_EQ(KVZSetNamedVariableW(labels, u"Product", value.c_str()), 0);
+      EXPECT_EQ(KVZSetNamedVariableW(labels, u"Product", value.c_str()), KVZ_OK);
       EXPECT_EQ(Thumbnail(labels), 0);
       EXPECT_EQ(Thumbnail(symbols), 0);
       EXPECT_EQ(ProductOf(labels), value);
       const std::string job = JobOf(labels);
       EXPECT_TRUE(JobCarries(job, value)) << platform::ToUtf8(value);
-      EXPECT_EQ(KVZCloseDocument(symbols), 0);
-      EXPECT_EQ(KVZCloseDocument(labels), 0);
+      EXPECT_EQ(KVZCloseDocument(symbols), KVZ_OK);
+      EXPECT_EQ(KVZCloseDocument(labels), KVZ_OK);
     }
   });
   // Every open drew a handle of its own from the one counter.
@@ -111,7 +109,7 @@ TEST_F(DocumentThreads, EachThreadOnDocumentsOfItsOwn) {
 
 TEST_F(DocumentThreads, AllThreadsOnOneDocument) {
   int shared = 0;
-  ASSERT_EQ(KVZOpenDocumentW(m_fixtureSet.c_str(), &shared), 0);
+  ASSERT_EQ(KVZOpenDocumentW(m_fixtureSet.c_str(), &shared), KVZ_OK);
   OnEveryThread([&](int t) {
     for (int round = 0; round < kRounds; ++round) {
       const std::u16string value = ProductValue(t, round);
@@ -120,25 +118,25 @@ TEST_F(DocumentThreads, AllThreadsOnOneDocument) {
         // no other thread's value can come in between.
         CDocumentLock held = CDocumentRegistry::Instance().Lock(shared);
         ASSERT_TRUE(held);
-        EXPECT_EQ(KVZSetNamedVariableW(shared, u"Product", value.c_str()), 0);
+        EXPECT_EQ(KVZSetNamedVariableW(shared, u"Product", value.c_str()), KVZ_OK);
         const char16_t* text = nullptr;
-        ASSERT_EQ(KVZGetNamedVarValueW(shared, u"Product", &text), 0);
+        ASSERT_EQ(KVZGetNamedVarValueW(shared, u"Product", &text), KVZ_OK);
         EXPECT_EQ(std::u16string(text), value);
         const std::string job = kvztest::PrintLabelsToMemory(*held, kLabels);
         EXPECT_TRUE(JobCarries(job, value)) << platform::ToUtf8(value);
       }
       // Unheld: these interleave with the other threads' values.
-      EXPECT_EQ(KVZSetNamedVariableW(shared, u"Product", value.c_str()), 0);
+      EXPECT_EQ(KVZSetNamedVariableW(shared, u"Product", value.c_str()), KVZ_OK);
       EXPECT_EQ(Thumbnail(shared), 0);
       EXPECT_FALSE(JobOf(shared).empty());
     }
   });
-  EXPECT_EQ(KVZCloseDocument(shared), 0);
+  EXPECT_EQ(KVZCloseDocument(shared), KVZ_OK);
 }
 
 TEST_F(DocumentThreads, CloseWhileOtherThreadsCall) {
   int shared = 0;
-  ASSERT_EQ(KVZOpenDocumentW(m_fixtureSet.c_str(), &shared), 0);
+  ASSERT_EQ(KVZOpenDocumentW(m_fixtureSet.c_str(), &shared), KVZ_OK);
   std::atomic<int> calling{0};
   std::atomic<bool> closed{false};
   std::vector<std::thread> users;
@@ -156,19 +154,19 @@ TEST_F(DocumentThreads, CloseWhileOtherThreadsCall) {
           counted = true;
           ++calling;
         }
-        if (set == kUnknownHandle && drawn == kUnknownHandle && closed) break;
+        if (set == KVZ_ERR_NO_DOCUMENT && drawn == KVZ_ERR_NO_DOCUMENT && closed) break;
       }
     });
   }
   while (calling < kThreads - 1) std::this_thread::yield();
-  EXPECT_EQ(KVZCloseDocument(shared), 0);
+  EXPECT_EQ(KVZCloseDocument(shared), KVZ_OK);
   closed = true;
   for (std::thread& user : users) user.join();
   // Every call either ran on the whole document or found it closed.
   for (const std::set<int>& seen : results) {
-    for (int rc : seen) EXPECT_TRUE(rc == 0 || rc == kUnknownHandle) << rc;
+    for (int rc : seen) EXPECT_TRUE(rc == KVZ_OK || rc == KVZ_ERR_NO_DOCUMENT) << rc;
   }
-  EXPECT_EQ(KVZCloseDocument(shared), kUnknownHandle);
+  EXPECT_EQ(KVZCloseDocument(shared), KVZ_ERR_NO_DOCUMENT);
 }
 
 TEST(EngineSettingsThreads, InitialiseOnceFromEveryThread) {

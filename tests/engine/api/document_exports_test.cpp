@@ -38,78 +38,78 @@ struct OpenDoc {
 };
 
 TEST(DocumentExports, HandlesCountFromOneCounterAndFailedOpensUseANumber) {
-  EXPECT_EQ(KVZInitLibrary(), 0);
+  EXPECT_EQ(KVZInitLibrary(), KVZ_OK);
   OpenDoc first(kMinimal);
-  ASSERT_EQ(first.rc, 0);
+  ASSERT_EQ(first.rc, KVZ_OK);
   ASSERT_GT(first.handle, 0);
   int h = 123;
-  EXPECT_EQ(KVZOpenDocumentW(u"/no/such.mvdx", &h), 3);
+  EXPECT_EQ(KVZOpenDocumentW(u"/no/such.mvdx", &h), KVZ_ERR_OPEN);
   EXPECT_EQ(h, 0);
   OpenDoc second(kMinimal);
-  ASSERT_EQ(second.rc, 0);
+  ASSERT_EQ(second.rc, KVZ_OK);
   EXPECT_EQ(second.handle, first.handle + 2);
 
-  EXPECT_EQ(KVZOpenDocumentXMLW(u"<broken", &h, 1), 3);
-  EXPECT_EQ(KVZOpenDocumentXMLW(nullptr, &h, 1), 3);
-  EXPECT_EQ(KVZOpenDocumentW(nullptr, &h), 3);
-  EXPECT_EQ(KVZOpenDocumentW(u"", nullptr), 3);
-  EXPECT_EQ(KVZOpenDocumentA(nullptr, &h), 3);
+  EXPECT_EQ(KVZOpenDocumentXMLW(u"<broken", &h, 1), KVZ_ERR_OPEN);
+  EXPECT_EQ(KVZOpenDocumentXMLW(nullptr, &h, 1), KVZ_ERR_OPEN);
+  EXPECT_EQ(KVZOpenDocumentW(nullptr, &h), KVZ_ERR_OPEN);
+  EXPECT_EQ(KVZOpenDocumentW(u"", nullptr), KVZ_ERR_OPEN);
+  EXPECT_EQ(KVZOpenDocumentA(nullptr, &h), KVZ_ERR_OPEN);
   EXPECT_EQ(h, 0);
-  EXPECT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_2.mvdx", &h), 3);  // no template store yet
-  EXPECT_EQ(KVZOpenDocumentW(u"/x/a.mvd", &h), 3);                // no converter on this platform
+  EXPECT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_2.mvdx", &h), KVZ_ERR_OPEN);  // no template store yet
+  EXPECT_EQ(KVZOpenDocumentW(u"/x/a.mvd", &h), KVZ_ERR_OPEN);                // no converter on this platform
 }
 
 TEST(DocumentExports, UnknownHandlesGetEachExportsAnswer) {
   OpenDoc closed(kMinimal);
-  ASSERT_EQ(closed.rc, 0);
+  ASSERT_EQ(closed.rc, KVZ_OK);
   const int gone = closed.handle;
-  ASSERT_EQ(KVZCloseDocument(gone), 0);
+  ASSERT_EQ(KVZCloseDocument(gone), KVZ_OK);
   closed.handle = 0;
 
   for (int handle : {0, -1, gone, 1 << 30}) {
     SCOPED_TRACE(handle);
-    EXPECT_EQ(KVZCloseDocument(handle), 2);
-    EXPECT_EQ(KVZSaveDocument(handle), 2);
-    EXPECT_EQ(KVZSaveAsDocumentW(handle, u"/tmp/x.mvdx"), 2);
-    EXPECT_EQ(KVZSaveAsDocumentA(handle, "/tmp/x.mvdx"), 2);
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_ERR_NO_DOCUMENT);
+    EXPECT_EQ(KVZSaveDocument(handle), KVZ_ERR_NO_DOCUMENT);
+    EXPECT_EQ(KVZSaveAsDocumentW(handle, u"/tmp/x.mvdx"), KVZ_ERR_NO_DOCUMENT);
+    EXPECT_EQ(KVZSaveAsDocumentA(handle, "/tmp/x.mvdx"), KVZ_ERR_NO_DOCUMENT);
 
     int kind = 7, w = 7;
-    EXPECT_EQ(KVZGetDocumentFormat(handle, &kind, &w, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(KVZGetDocumentFormat(handle, &kind, &w, nullptr, nullptr, nullptr), KVZ_ERR_FAILED);
     EXPECT_EQ(kind, 7);
     EXPECT_EQ(w, 7);
 
     const char16_t* xmlW = u"x";
-    EXPECT_EQ(KVZGetDocumentXMLW(handle, &xmlW), 2);
+    EXPECT_EQ(KVZGetDocumentXMLW(handle, &xmlW), KVZ_ERR_NO_DOCUMENT);
     EXPECT_EQ(xmlW, nullptr);
     const char* xmlA = "x";
-    EXPECT_EQ(KVZGetDocumentXMLA(handle, &xmlA), 2);
+    EXPECT_EQ(KVZGetDocumentXMLA(handle, &xmlA), KVZ_ERR_NO_DOCUMENT);
     EXPECT_EQ(xmlA, nullptr);
     std::u16string wide = u"keep";
-    EXPECT_EQ(KVZGetDocumentXMLCPPW(handle, wide), 2);
+    EXPECT_EQ(KVZGetDocumentXMLCPPW(handle, wide), KVZ_ERR_NO_DOCUMENT);
     EXPECT_EQ(wide, u"keep");  // CPPW leaves the caller's string
     std::string narrow = "keep";
-    EXPECT_EQ(KVZGetDocumentXMLCPPA(handle, narrow), 2);
+    EXPECT_EQ(KVZGetDocumentXMLCPPA(handle, narrow), KVZ_ERR_NO_DOCUMENT);
     EXPECT_EQ(narrow, "");  // CPPA assigns in every case
 
-    EXPECT_EQ(KVZGetDocumentIDW(handle, wide), 0);
+    EXPECT_EQ(KVZGetDocumentIDW(handle, wide), KVZ_FALSE);
     EXPECT_EQ(wide, u"keep");
     narrow = "keep";
-    EXPECT_EQ(KVZGetDocumentIDA(handle, narrow), 0);
+    EXPECT_EQ(KVZGetDocumentIDA(handle, narrow), KVZ_FALSE);
     EXPECT_EQ(narrow, "");
-    EXPECT_EQ(KVZSetDocumentIDW(handle, u"x"), 0);
-    EXPECT_EQ(KVZSetDocumentIDA(handle, "x"), 0);
+    EXPECT_EQ(KVZSetDocumentIDW(handle, u"x"), KVZ_FALSE);
+    EXPECT_EQ(KVZSetDocumentIDA(handle, "x"), KVZ_FALSE);
 
     EXPECT_EQ(KVZPrintFormGetItemCount(handle), 0);
-    EXPECT_EQ(KVZPrintFormClearItem(handle), 0);
-    EXPECT_EQ(KVZPrintFormAddItemW(handle, 1, u"p", u"v"), 0);
-    EXPECT_EQ(KVZPrintFormAddItemA(handle, 1, "p", "v"), 0);
+    EXPECT_EQ(KVZPrintFormClearItem(handle), KVZ_FALSE);
+    EXPECT_EQ(KVZPrintFormAddItemW(handle, 1, u"p", u"v"), KVZ_FALSE);
+    EXPECT_EQ(KVZPrintFormAddItemA(handle, 1, "p", "v"), KVZ_FALSE);
     int type = 9;
     std::u16string p = u"keep", v = u"keep";
-    EXPECT_EQ(KVZPrintFormGetItemW(handle, 0, &type, p, v), 0);
+    EXPECT_EQ(KVZPrintFormGetItemW(handle, 0, &type, p, v), KVZ_FALSE);
     EXPECT_EQ(type, 9);
     EXPECT_EQ(p, u"keep");
     std::string pa = "keep", va = "keep";
-    EXPECT_EQ(KVZPrintFormGetItemA(handle, 0, &type, pa, va), 0);
+    EXPECT_EQ(KVZPrintFormGetItemA(handle, 0, &type, pa, va), KVZ_FALSE);
     EXPECT_EQ(pa, "");
     EXPECT_EQ(va, "");
   }
@@ -125,32 +125,32 @@ TEST(DocumentExports, SavingFindsTheDocumentByItsHandle) {
       kvztest::WriteFileBytes(secondPath, kvztest::ReadFileBytes(kvztest::Fixture("templates/full.mvdx"))));
   OpenDoc first(FromUtf8(firstPath));
   OpenDoc second(FromUtf8(secondPath));
-  ASSERT_EQ(first.rc, 0);
-  ASSERT_EQ(second.rc, 0);
+  ASSERT_EQ(first.rc, KVZ_OK);
+  ASSERT_EQ(second.rc, KVZ_OK);
 
   // The second document is not the head of the list; it saves all the same.
-  EXPECT_EQ(KVZSetDocumentIDW(second.handle, u"second-id"), 1);
-  EXPECT_EQ(KVZSaveDocument(second.handle), 0);
+  EXPECT_EQ(KVZSetDocumentIDW(second.handle, u"second-id"), KVZ_TRUE);
+  EXPECT_EQ(KVZSaveDocument(second.handle), KVZ_OK);
   EXPECT_NE(kvztest::ReadFileBytes(secondPath).find("docid=\"second-id\""), std::string::npos);
 
-  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, u""), 4);
-  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, nullptr), 4);
-  EXPECT_EQ(KVZSaveAsDocumentA(first.handle, nullptr), 4);
-  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, FromUtf8(dir + "/missing/x.mvdx").c_str()), 4);
+  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, u""), KVZ_ERR_SAVE);
+  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, nullptr), KVZ_ERR_SAVE);
+  EXPECT_EQ(KVZSaveAsDocumentA(first.handle, nullptr), KVZ_ERR_SAVE);
+  EXPECT_EQ(KVZSaveAsDocumentW(first.handle, FromUtf8(dir + "/missing/x.mvdx").c_str()), KVZ_ERR_SAVE);
   std::string copyPath = dir + "/副本.mvdx";
-  EXPECT_EQ(KVZSaveAsDocumentA(first.handle, platform::WideToAnsi(FromUtf8(copyPath)).c_str()), 0);
+  EXPECT_EQ(KVZSaveAsDocumentA(first.handle, platform::WideToAnsi(FromUtf8(copyPath)).c_str()), KVZ_OK);
   EXPECT_NE(kvztest::ReadFileBytes(copyPath).find("<mirovaddocument"), std::string::npos);
   // Save as leaves the document's own path: a later save writes there.
-  EXPECT_EQ(KVZSetDocumentIDA(first.handle, "first-id"), 1);
-  EXPECT_EQ(KVZSaveDocument(first.handle), 0);
+  EXPECT_EQ(KVZSetDocumentIDA(first.handle, "first-id"), KVZ_TRUE);
+  EXPECT_EQ(KVZSaveDocument(first.handle), KVZ_OK);
   EXPECT_NE(kvztest::ReadFileBytes(firstPath).find("docid=\"first-id\""), std::string::npos);
   EXPECT_EQ(kvztest::ReadFileBytes(copyPath).find("first-id"), std::string::npos);
 
   // A document opened from XML has no path to save to.
   int xmlHandle = 0;
-  ASSERT_EQ(KVZOpenDocumentXMLW(u"<mirovaddocument/>", &xmlHandle, 0), 0);
-  EXPECT_EQ(KVZSaveDocument(xmlHandle), 4);
-  EXPECT_EQ(KVZCloseDocument(xmlHandle), 0);
+  ASSERT_EQ(KVZOpenDocumentXMLW(u"<mirovaddocument/>", &xmlHandle, 0), KVZ_OK);
+  EXPECT_EQ(KVZSaveDocument(xmlHandle), KVZ_ERR_SAVE);
+  EXPECT_EQ(KVZCloseDocument(xmlHandle), KVZ_OK);
 }
 
 // A template store that knows one template.
@@ -168,117 +168,117 @@ TEST(DocumentExports, TemplateAddressesOpenFromTheStoreButSaveNowhere) {
   OneTemplate store;
   CTemplateSource* old = SetTemplateSource(&store);
   int h = 0;
-  ASSERT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_2.mvdx", &h), 0);
+  ASSERT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_2.mvdx", &h), KVZ_OK);
   std::u16string id;
-  EXPECT_EQ(KVZGetDocumentIDW(h, id), 1);
+  EXPECT_EQ(KVZGetDocumentIDW(h, id), KVZ_TRUE);
   EXPECT_EQ(id, u"from-store");
   EXPECT_EQ(CDocumentRegistry::Instance().Lock(h)->m_path, u"mirovad:\\\\123_2.mvdx");
-  EXPECT_EQ(KVZSaveDocument(h), 4);
-  EXPECT_EQ(KVZCloseDocument(h), 0);
-  EXPECT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_1.mvdx", &h), 3);
+  EXPECT_EQ(KVZSaveDocument(h), KVZ_ERR_SAVE);
+  EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
+  EXPECT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_1.mvdx", &h), KVZ_ERR_OPEN);
   SetTemplateSource(old);
 }
 
 TEST(DocumentExports, FormatXmlAndIds) {
   OpenDoc doc(kFull);
-  ASSERT_EQ(doc.rc, 0);
+  ASSERT_EQ(doc.rc, KVZ_OK);
   int kind = -1, w = -1, h = -1, cols = -1, rows = -1;
-  EXPECT_EQ(KVZGetDocumentFormat(doc.handle, &kind, &w, &h, &cols, &rows), 0);
+  EXPECT_EQ(KVZGetDocumentFormat(doc.handle, &kind, &w, &h, &cols, &rows), KVZ_OK);
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(w, 10000);
   EXPECT_EQ(h, 15000);
   EXPECT_EQ(cols, 1);
   EXPECT_EQ(rows, 1);
-  EXPECT_EQ(KVZGetDocumentFormat(doc.handle, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(KVZGetDocumentFormat(doc.handle, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
 
   std::u16string id;
-  EXPECT_EQ(KVZGetDocumentIDW(doc.handle, id), 1);
+  EXPECT_EQ(KVZGetDocumentIDW(doc.handle, id), KVZ_TRUE);
   EXPECT_EQ(id, u"6f1c2a3e-0b4d-4e5f-8a9b-1c2d3e4f5a6b");
-  EXPECT_EQ(KVZSetDocumentIDA(doc.handle, nullptr), 1);  // null reads as empty
+  EXPECT_EQ(KVZSetDocumentIDA(doc.handle, nullptr), KVZ_TRUE);  // null reads as empty
   std::string idA = "x";
-  EXPECT_EQ(KVZGetDocumentIDA(doc.handle, idA), 1);
+  EXPECT_EQ(KVZGetDocumentIDA(doc.handle, idA), KVZ_TRUE);
   EXPECT_EQ(idA, "");
 
   const char16_t* first = nullptr;
-  ASSERT_EQ(KVZGetDocumentXMLW(doc.handle, &first), 0);
+  ASSERT_EQ(KVZGetDocumentXMLW(doc.handle, &first), KVZ_OK);
   ASSERT_NE(first, nullptr);
   const UString firstText(first);  // the A getter below replaces this family's text
   EXPECT_EQ(firstText.rfind(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><mirovaddocument", 0), 0u);
   const char* ansi = nullptr;
-  ASSERT_EQ(KVZGetDocumentXMLA(doc.handle, &ansi), 0);
+  ASSERT_EQ(KVZGetDocumentXMLA(doc.handle, &ansi), KVZ_OK);
   // The ANSI text is the wide one in the code page: the Chinese names come
   // through as GBK.
   EXPECT_EQ(platform::AnsiToWide(ansi), CDocumentRegistry::Instance().Lock(doc.handle)->m_xmlText.wide);
   EXPECT_EQ(WithoutDate(platform::AnsiToWide(ansi)), WithoutDate(firstText));
   std::u16string cppw;
-  ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, cppw), 0);
+  ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, cppw), KVZ_OK);
   std::string cppa;
-  ASSERT_EQ(KVZGetDocumentXMLCPPA(doc.handle, cppa), 0);
+  ASSERT_EQ(KVZGetDocumentXMLCPPA(doc.handle, cppa), KVZ_OK);
   EXPECT_EQ(WithoutDate(cppa), WithoutDate(std::string(ansi)));
   EXPECT_EQ(WithoutDate(cppw), WithoutDate(firstText));
   // A second call of the same family replaces the text handed out.
   KVZSetDocumentIDW(doc.handle, u"new-id");
   const char16_t* second = nullptr;
-  ASSERT_EQ(KVZGetDocumentXMLW(doc.handle, &second), 0);
+  ASSERT_EQ(KVZGetDocumentXMLW(doc.handle, &second), KVZ_OK);
   EXPECT_NE(UString(second).find(u"docid=\"new-id\""), UString::npos);
 }
 
 TEST(DocumentExports, PrintFormItems) {
   OpenDoc doc(kFull);
-  ASSERT_EQ(doc.rc, 0);
+  ASSERT_EQ(doc.rc, KVZ_OK);
   EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), 2);
   int type = -1;
   std::u16string prompt, var;
-  EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, 0, &type, prompt, var), 1);
+  EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, 0, &type, prompt, var), KVZ_TRUE);
   EXPECT_EQ(type, 1);
   EXPECT_EQ(prompt, u"请输入重量");
   EXPECT_EQ(var, u"Weight");
   for (int index : {-1, 2}) {
     std::u16string p = u"keep";
     type = 9;
-    EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, index, &type, p, var), 0);
+    EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, index, &type, p, var), KVZ_FALSE);
     EXPECT_EQ(p, u"keep");
     EXPECT_EQ(type, 9);
   }
   std::string promptA, varA;
-  EXPECT_EQ(KVZPrintFormGetItemA(doc.handle, 1, &type, promptA, varA), 1);
+  EXPECT_EQ(KVZPrintFormGetItemA(doc.handle, 1, &type, promptA, varA), KVZ_TRUE);
   EXPECT_EQ(promptA, platform::WideToAnsi(u"序号"));
 
-  EXPECT_EQ(KVZPrintFormClearItem(doc.handle), 1);
+  EXPECT_EQ(KVZPrintFormClearItem(doc.handle), KVZ_TRUE);
   EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), 0);
-  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 0, u"a", u"b"), 1);
-  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 2, u"a", u"b"), 1);
+  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 0, u"a", u"b"), KVZ_TRUE);
+  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 2, u"a", u"b"), KVZ_TRUE);
   EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), 0);
-  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 1, nullptr, u"V1"), 1);
-  EXPECT_EQ(KVZPrintFormAddItemA(doc.handle, 1, platform::WideToAnsi(u"数量").c_str(), nullptr), 1);
+  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 1, nullptr, u"V1"), KVZ_TRUE);
+  EXPECT_EQ(KVZPrintFormAddItemA(doc.handle, 1, platform::WideToAnsi(u"数量").c_str(), nullptr), KVZ_TRUE);
   ASSERT_EQ(KVZPrintFormGetItemCount(doc.handle), 2);
-  EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, 1, nullptr, prompt, var), 1);
+  EXPECT_EQ(KVZPrintFormGetItemW(doc.handle, 1, nullptr, prompt, var), KVZ_TRUE);
   EXPECT_EQ(prompt, u"数量");
   EXPECT_EQ(var, u"");
 
   // Items go out with the XML and come back with it; without items there
   // is no print form element.
   std::u16string xml;
-  ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, xml), 0);
+  ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, xml), KVZ_OK);
   int again = 0;
-  ASSERT_EQ(KVZOpenDocumentXMLW(xml.c_str(), &again, 1), 0);
+  ASSERT_EQ(KVZOpenDocumentXMLW(xml.c_str(), &again, 1), KVZ_OK);
   EXPECT_EQ(KVZPrintFormGetItemCount(again), 2);
   KVZPrintFormClearItem(again);
-  ASSERT_EQ(KVZGetDocumentXMLCPPW(again, xml), 0);
+  ASSERT_EQ(KVZGetDocumentXMLCPPW(again, xml), KVZ_OK);
   EXPECT_EQ(xml.find(u"printform"), std::u16string::npos);
-  EXPECT_EQ(KVZCloseDocument(again), 0);
+  EXPECT_EQ(KVZCloseDocument(again), KVZ_OK);
 }
 
 TEST(DocumentExports, ClosingEverythingAtUnload) {
   CDocumentRegistry& registry = CDocumentRegistry::Instance();
   registry.CloseAll();
   int a = 0, b = 0;
-  ASSERT_EQ(KVZOpenDocumentW(kMinimal.c_str(), &a), 0);
-  ASSERT_EQ(KVZOpenDocumentA(platform::WideToAnsi(kFull).c_str(), &b), 0);
+  ASSERT_EQ(KVZOpenDocumentW(kMinimal.c_str(), &a), KVZ_OK);
+  ASSERT_EQ(KVZOpenDocumentA(platform::WideToAnsi(kFull).c_str(), &b), KVZ_OK);
   EXPECT_FALSE(registry.Empty());
   registry.CloseAll();
   EXPECT_TRUE(registry.Empty());
-  EXPECT_EQ(KVZCloseDocument(a), 2);
+  EXPECT_EQ(KVZCloseDocument(a), KVZ_ERR_NO_DOCUMENT);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string ZplTemplate() {
 }  // namespace
 
 TEST(PrintExports, PrinterNameAndOffsets) {
-  ASSERT_EQ(KVZInitLibrary(), 0);
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
   CMVPrn roll;
   roll.name = u"Export ZPL";
   roll.language = 1;
@@ -36,35 +36,35 @@ TEST(PrintExports, PrinterNameAndOffsets) {
   GetGlobalInfo().printers.printers.push_back(roll);
 
   const char16_t* name = u"x";
-  EXPECT_EQ(KVZGetPrinterNameW(987654, &name), 2);
+  EXPECT_EQ(KVZGetPrinterNameW(987654, &name), KVZ_ERR_NO_DOCUMENT);
   EXPECT_EQ(name, nullptr);
-  EXPECT_EQ(KVZSetPrinterNameW(987654, u"Export ZPL"), 2);
-  EXPECT_EQ(KVZSetLabelOffect(987654, 1, 2), 1);
-  EXPECT_EQ(KVZOutputDocument(987654, 1, 1, 0), 2);
+  EXPECT_EQ(KVZSetPrinterNameW(987654, u"Export ZPL"), KVZ_ERR_NO_DOCUMENT);
+  EXPECT_EQ(KVZSetLabelOffect(987654, 1, 2), KVZ_TRUE);
+  EXPECT_EQ(KVZOutputDocument(987654, 1, 1, 0), KVZ_ERR_NO_DOCUMENT);
 
   std::u16string path = platform::FromUtf8(ZplTemplate());
   int h = 0;
-  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), 0);
-  EXPECT_EQ(KVZSetPrinterNameW(h, u"no such printer"), 11);
-  EXPECT_EQ(KVZSetPrinterNameA(h, "export zpl"), 0);
+  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), KVZ_OK);
+  EXPECT_EQ(KVZSetPrinterNameW(h, u"no such printer"), KVZ_ERR_NO_PRINTER);
+  EXPECT_EQ(KVZSetPrinterNameA(h, "export zpl"), KVZ_OK);
   std::u16string wide;
-  EXPECT_EQ(KVZGetPrinterNameCPPW(h, wide), 0);
+  EXPECT_EQ(KVZGetPrinterNameCPPW(h, wide), KVZ_OK);
   EXPECT_EQ(wide, u"export zpl");
   const char* ansi = nullptr;
-  EXPECT_EQ(KVZGetPrinterNameA(h, &ansi), 0);
+  EXPECT_EQ(KVZGetPrinterNameA(h, &ansi), KVZ_OK);
   EXPECT_STREQ(ansi, "export zpl");
-  EXPECT_EQ(KVZSetLabelOffect(h, 150, -50), 1);
+  EXPECT_EQ(KVZSetLabelOffect(h, 150, -50), KVZ_TRUE);
   // No labels stored and none asked for: nothing printed.
-  EXPECT_EQ(KVZOutputDocument(h, 0, 0, 0), 6);
+  EXPECT_EQ(KVZOutputDocument(h, 0, 0, 0), KVZ_ERR_PRINT);
   // The catalogue's printer has no queue: the job is not delivered.
-  EXPECT_EQ(KVZOutputDocument(h, 2, 1, 0), 6);
-  EXPECT_EQ(KVZCloseDocument(h), 0);
+  EXPECT_EQ(KVZOutputDocument(h, 2, 1, 0), KVZ_ERR_PRINT);
+  EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
 }
 
 TEST(PrintExports, OneShotPrintToTheOutputFile) {
   const std::string path = ZplTemplate();
   std::remove(CPrinter::OutputFilePath().c_str());
-  EXPECT_EQ(KVZPrintLabelsA("file", path.c_str(), "[A]1[B]2", "", 5, 2, 0), 0);
+  EXPECT_EQ(KVZPrintLabelsA("file", path.c_str(), "[A]1[B]2", "", 5, 2, 0), KVZ_OK);
   const std::string out = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   EXPECT_EQ(out.rfind("^XA^SZ2^MCY", 0), 0u) << out;
   // 5 labels of 2 copies on two columns: five rows of two, the line of the
@@ -72,8 +72,8 @@ TEST(PrintExports, OneShotPrintToTheOutputFile) {
   EXPECT_NE(out.find("^XA\x0F^FO40,8^GB0,0,64\x0F^FO855,8^GB0,0,64^PQ5,0,1,Y\n^XZ"), std::string::npos)
       << out;
   std::u16string wide = platform::FromUtf8(path);
-  EXPECT_EQ(KVZPrintLabelsW(u"FILE", wide.c_str(), u"", nullptr, 1, 1, 0), 0);
-  EXPECT_EQ(KVZPrintLabelsW(u"file", u"/no/such/template.mvdx", nullptr, nullptr, 1, 1, 0), 3);
-  EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, u"12345", 1, 1, 0), 5);
-  EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, nullptr, 0, 0, 0), 6);  // no labels
+  EXPECT_EQ(KVZPrintLabelsW(u"FILE", wide.c_str(), u"", nullptr, 1, 1, 0), KVZ_OK);
+  EXPECT_EQ(KVZPrintLabelsW(u"file", u"/no/such/template.mvdx", nullptr, nullptr, 1, 1, 0), KVZ_ERR_OPEN);
+  EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, u"12345", 1, 1, 0), KVZ_ERR_NOT_FOUND);
+  EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, nullptr, 0, 0, 0), KVZ_ERR_PRINT);  // no labels
 }

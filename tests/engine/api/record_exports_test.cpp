@@ -35,78 +35,78 @@ int StartRecord(int handle) {
 
 std::u16string Value(int handle, const char16_t* name) {
   std::u16string value;
-  EXPECT_EQ(KVZGetNamedVarValueCPPW(handle, name, value), 0);
+  EXPECT_EQ(KVZGetNamedVarValueCPPW(handle, name, value), KVZ_OK);
   return value;
 }
 
 }  // namespace
 
 TEST(RecordExports, UnknownHandles) {
-  ASSERT_EQ(KVZInitLibrary(), 0);
-  EXPECT_EQ(KVZSearchRecordW(987654, u"1"), 2);
-  EXPECT_EQ(KVZSearchRecordA(987654, "1"), 2);
-  EXPECT_EQ(KVZAfterPrintChange(987654, 1, 0, 0), 2);
-  EXPECT_EQ(KVZSetMVDatabasePos(987654, 1), 0);
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  EXPECT_EQ(KVZSearchRecordW(987654, u"1"), KVZ_ERR_NO_DOCUMENT);
+  EXPECT_EQ(KVZSearchRecordA(987654, "1"), KVZ_ERR_NO_DOCUMENT);
+  EXPECT_EQ(KVZAfterPrintChange(987654, 1, 0, 0), KVZ_ERR_NO_DOCUMENT);
+  EXPECT_EQ(KVZSetMVDatabasePos(987654, 1), KVZ_FALSE);
 }
 
 TEST(RecordExports, SearchMovesTheCurrentRecord) {
   const std::u16string path = platform::FromUtf8(BoundTemplate(kFive));
   int h = 0;
-  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), 0);
+  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), KVZ_OK);
   EXPECT_EQ(Value(h, u"Code"), u"KV-1");
-  EXPECT_EQ(KVZSearchRecordW(h, u"Drill"), 0);
+  EXPECT_EQ(KVZSearchRecordW(h, u"Drill"), KVZ_OK);
   EXPECT_EQ(StartRecord(h), 4);
   EXPECT_EQ(Value(h, u"Code"), u"KV-4");
-  EXPECT_EQ(KVZSearchRecordA(h, "Bellows"), 0);
+  EXPECT_EQ(KVZSearchRecordA(h, "Bellows"), KVZ_OK);
   EXPECT_EQ(Value(h, u"Name"), u"Bellows");
-  EXPECT_EQ(KVZSearchRecordW(h, u"Hammer"), 5);
-  EXPECT_EQ(KVZSearchRecordW(h, nullptr), 5);
+  EXPECT_EQ(KVZSearchRecordW(h, u"Hammer"), KVZ_ERR_NOT_FOUND);
+  EXPECT_EQ(KVZSearchRecordW(h, nullptr), KVZ_ERR_NOT_FOUND);
   EXPECT_EQ(StartRecord(h), 2);
-  EXPECT_EQ(KVZCloseDocument(h), 0);
+  EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
 }
 
 TEST(RecordExports, PositionIsStoredAsGiven) {
   const std::u16string path = platform::FromUtf8(BoundTemplate(kFive));
   int h = 0;
-  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), 0);
-  EXPECT_EQ(KVZSetMVDatabasePos(h, 3), 1);
+  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), KVZ_OK);
+  EXPECT_EQ(KVZSetMVDatabasePos(h, 3), KVZ_TRUE);
   EXPECT_EQ(StartRecord(h), 3);
   EXPECT_EQ(Value(h, u"Name"), u"Chisel");
   // Outside the records: stored unchanged, the values are empty.
   for (int record : {0, 6, -2}) {
-    EXPECT_EQ(KVZSetMVDatabasePos(h, record), 1);
+    EXPECT_EQ(KVZSetMVDatabasePos(h, record), KVZ_TRUE);
     EXPECT_EQ(StartRecord(h), record);
     EXPECT_EQ(Value(h, u"Code"), u"");
   }
   // After a print of 3 labels from record 4 of 5 the next print starts at
   // the last record.
-  EXPECT_EQ(KVZSetMVDatabasePos(h, 4), 1);
-  EXPECT_EQ(KVZAfterPrintChange(h, 3, 7, 7), 0);
+  EXPECT_EQ(KVZSetMVDatabasePos(h, 4), KVZ_TRUE);
+  EXPECT_EQ(KVZAfterPrintChange(h, 3, 7, 7), KVZ_OK);
   EXPECT_EQ(StartRecord(h), 5);
   EXPECT_EQ(Value(h, u"Code"), u"KV-5");
-  EXPECT_EQ(KVZCloseDocument(h), 0);
+  EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
 
   // A document opened from XML without its data has no records: the
   // position is not stored.
   const std::string xml = kvztest::ReadFileBytes(platform::ToUtf8(path));
   const std::u16string text = platform::FromUtf8(xml);
-  ASSERT_EQ(KVZOpenDocumentXMLW(text.c_str(), &h, 0), 0);
-  EXPECT_EQ(KVZSetMVDatabasePos(h, 3), 1);
+  ASSERT_EQ(KVZOpenDocumentXMLW(text.c_str(), &h, 0), KVZ_OK);
+  EXPECT_EQ(KVZSetMVDatabasePos(h, 3), KVZ_TRUE);
   EXPECT_EQ(StartRecord(h), 1);
-  EXPECT_EQ(KVZSearchRecordW(h, u"Chisel"), 5);
-  EXPECT_EQ(KVZCloseDocument(h), 0);
+  EXPECT_EQ(KVZSearchRecordW(h, u"Chisel"), KVZ_ERR_NOT_FOUND);
+  EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
 }
 
 TEST(RecordExports, OneShotPrintSearchesTheRecords) {
-  ASSERT_EQ(KVZInitLibrary(), 0);
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
   const std::u16string path = platform::FromUtf8(BoundTemplate(kFive));
   std::remove(CPrinter::OutputFilePath().c_str());
   // Found: the print starts at that record (one label per record, two
   // records left from record 4).
-  EXPECT_EQ(KVZPrintLabelsW(u"file", path.c_str(), nullptr, u"Drill", 0, 0, 0), 0);
+  EXPECT_EQ(KVZPrintLabelsW(u"file", path.c_str(), nullptr, u"Drill", 0, 0, 0), KVZ_OK);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   EXPECT_NE(job.find("KV-4"), std::string::npos) << job;
   EXPECT_NE(job.find("KV-5"), std::string::npos) << job;
   EXPECT_EQ(job.find("KV-3"), std::string::npos) << job;
-  EXPECT_EQ(KVZPrintLabelsW(u"file", path.c_str(), nullptr, u"Hammer", 0, 0, 0), 5);
+  EXPECT_EQ(KVZPrintLabelsW(u"file", path.c_str(), nullptr, u"Hammer", 0, 0, 0), KVZ_ERR_NOT_FOUND);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/bitmap_handle.h"
 #include "engine/api/korvane.h"
 #include "engine/document/text_codecs.h"
 #include "engine/document/view_info.h"
@@ -33,10 +34,10 @@ struct OpenFixture {
 
 TEST(ThumbnailExports, BitmapShowsTheLabelFaceWhereTheViewPutsIt) {
   OpenFixture doc("templates/minimal.mvdx");
-  ASSERT_EQ(doc.rc, 0);
-  platform::GdiBitmap* bitmap = reinterpret_cast<platform::GdiBitmap*>(1);
-  ASSERT_EQ(KVZGetThumbnailEx(doc.handle, &bitmap, 200, 150, 4, 0), 0);
-  platform::UniqueBitmap owned(bitmap);
+  ASSERT_EQ(doc.rc, KVZ_OK);
+  KVZBitmapHandle bitmap = reinterpret_cast<KVZBitmapHandle>(1);
+  ASSERT_EQ(KVZGetThumbnailEx(doc.handle, &bitmap, 200, 150, KVZ_THUMB_WORKSPACE, 0), KVZ_OK);
+  platform::UniqueBitmap owned(FromKvzBitmap(bitmap));
   ASSERT_NE(owned->color(), nullptr);
   const platform::Bitmap32& px = *owned->color();
   EXPECT_EQ(px.width(), 200);
@@ -53,28 +54,33 @@ TEST(ThumbnailExports, BitmapShowsTheLabelFaceWhereTheViewPutsIt) {
   EXPECT_EQ(px.GetPixel(100, 75), Rgb(255, 255, 255));
   EXPECT_EQ(px.GetPixel(1, 6), workspace);  // rounded corner
 
-  platform::GdiBitmap* square = nullptr;
-  ASSERT_EQ(KVZGetThumbnail(doc.handle, &square, 64), 0);
-  EXPECT_EQ(square->width(), 64);
-  EXPECT_EQ(square->height(), 64);
-  EXPECT_TRUE(platform::DeleteBitmap(square));
+  // Freed by the export that the header names; a caller linking the
+  // platform layer may still free it there.
+  KVZBitmapHandle square = nullptr;
+  ASSERT_EQ(KVZGetThumbnail(doc.handle, &square, 64), KVZ_OK);
+  EXPECT_EQ(FromKvzBitmap(square)->width(), 64);
+  EXPECT_EQ(FromKvzBitmap(square)->height(), 64);
+  KVZFreeBitmap(square);
+  KVZFreeBitmap(nullptr);
+  ASSERT_EQ(KVZGetThumbnail(doc.handle, &square, 32), KVZ_OK);
+  EXPECT_TRUE(platform::DeleteBitmap(FromKvzBitmap(square)));
 
-  platform::GdiBitmap* none = reinterpret_cast<platform::GdiBitmap*>(1);
-  EXPECT_EQ(KVZGetThumbnailEx(9999, &none, 10, 10, 0, 0), 2);
+  KVZBitmapHandle none = reinterpret_cast<KVZBitmapHandle>(1);
+  EXPECT_EQ(KVZGetThumbnailEx(9999, &none, 10, 10, 0, 0), KVZ_ERR_NO_DOCUMENT);
   EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(KVZGetThumbnailEx(doc.handle, nullptr, 10, 10, 0, 0), 1);
+  EXPECT_EQ(KVZGetThumbnailEx(doc.handle, nullptr, 10, 10, 0, 0), KVZ_ERR_FAILED);
 }
 
 TEST(ThumbnailExports, Base64PngOfTheLabelSizedBitmap) {
   OpenFixture doc("templates/full.mvdx");
-  ASSERT_EQ(doc.rc, 0);
+  ASSERT_EQ(doc.rc, KVZ_OK);
   std::u16string text = u"unchanged";
-  EXPECT_EQ(KVZGetThumbnailXMLW(9999, 200, 150, text), 0);
+  EXPECT_EQ(KVZGetThumbnailXMLW(9999, 200, 150, text), KVZ_FALSE);
   EXPECT_EQ(text, u"unchanged");
-  ASSERT_EQ(KVZGetThumbnailXMLW(doc.handle, 300, 200, text), 1);
+  ASSERT_EQ(KVZGetThumbnailXMLW(doc.handle, 300, 200, text), KVZ_TRUE);
   std::string ascii(text.begin(), text.end());
   std::string viaAnsi;
-  ASSERT_EQ(KVZGetThumbnailXMLA(doc.handle, 300, 200, viaAnsi), 1);
+  ASSERT_EQ(KVZGetThumbnailXMLA(doc.handle, 300, 200, viaAnsi), KVZ_TRUE);
   EXPECT_EQ(viaAnsi, ascii);
   std::vector<unsigned char> png(static_cast<size_t>(Base64DecodedSize(static_cast<int>(ascii.size()))) + 1);
   int length = 0;
@@ -102,10 +108,10 @@ namespace {
 // of the print fixture come out readable in a large thumbnail.
 TEST(ThumbnailObjects, BarcodesOfTheLabelAreDrawnAndReadable) {
   OpenFixture doc("templates/zpl_end_to_end.mvdx");
-  ASSERT_EQ(doc.rc, 0);
-  platform::GdiBitmap* bitmap = nullptr;
-  ASSERT_EQ(KVZGetThumbnailEx(doc.handle, &bitmap, 1600, 1200, 4, 0), 0);
-  platform::UniqueBitmap owned(bitmap);
+  ASSERT_EQ(doc.rc, KVZ_OK);
+  KVZBitmapHandle bitmap = nullptr;
+  ASSERT_EQ(KVZGetThumbnailEx(doc.handle, &bitmap, 1600, 1200, KVZ_THUMB_WORKSPACE, 0), KVZ_OK);
+  platform::UniqueBitmap owned(FromKvzBitmap(bitmap));
   ASSERT_NE(owned->color(), nullptr);
   const platform::Bitmap32& px = *owned->color();
   platform::MonoBitmap mono(px.width(), px.height());

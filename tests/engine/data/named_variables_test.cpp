@@ -131,46 +131,46 @@ TEST(NamedVariableExports, OverAnOpenedTemplate) {
       "<variable type=\"keyboard\" id=\"7\" shareid=\"\" data=\"" +
       B64(u"x") + "\"/></variables></labelform></mirovaddocument>";
   int handle = 0;
-  ASSERT_EQ(KVZOpenDocumentXMLW(platform::FromUtf8(xml).c_str(), &handle, 0), 0);
+  ASSERT_EQ(KVZOpenDocumentXMLW(platform::FromUtf8(xml).c_str(), &handle, 0), KVZ_OK);
 
   std::u16string text = u"keep";
-  EXPECT_EQ(KVZGetNamedVarNamesExCPPW(handle, text), 0);
+  EXPECT_EQ(KVZGetNamedVarNamesExCPPW(handle, text), KVZ_OK);
   EXPECT_EQ(text, u"品名\t1\n_VARIABLE_7\t7");
-  EXPECT_EQ(KVZSetNamedVariableExW(handle, u"品名", u"梨"), 0);
-  EXPECT_EQ(KVZGetNamedVarValueExCPPW(handle, u"品名", text), 0);
+  EXPECT_EQ(KVZSetNamedVariableExW(handle, u"品名", u"梨"), KVZ_OK);
+  EXPECT_EQ(KVZGetNamedVarValueExCPPW(handle, u"品名", text), KVZ_OK);
   EXPECT_EQ(text, u"梨");
-  EXPECT_EQ(KVZSetNamedVariableW(handle, u"_VARIABLE_7", u"y"), 7);
-  EXPECT_EQ(KVZSetNamedVariableExW(handle, u"_VARIABLE_7", u"y"), 0);
+  EXPECT_EQ(KVZSetNamedVariableW(handle, u"_VARIABLE_7", u"y"), KVZ_ERR_NO_VARIABLE);
+  EXPECT_EQ(KVZSetNamedVariableExW(handle, u"_VARIABLE_7", u"y"), KVZ_OK);
   const char16_t* wide = nullptr;
-  EXPECT_EQ(KVZGetNamedVarValueExW(handle, u"_VARIABLE_7", &wide), 0);
+  EXPECT_EQ(KVZGetNamedVarValueExW(handle, u"_VARIABLE_7", &wide), KVZ_OK);
   ASSERT_NE(wide, nullptr);
   EXPECT_EQ(std::u16string(wide), u"y");
-  EXPECT_EQ(KVZGetNamedVarNamesW(handle, &wide), 0);
+  EXPECT_EQ(KVZGetNamedVarNamesW(handle, &wide), KVZ_OK);
   EXPECT_EQ(std::u16string(wide), u"品名");
 
   // ANSI forms in the code page (GBK by default).
-  const std::string gbkName = "\xC6\xB7\xC3\xFB";                           // 品名
-  EXPECT_EQ(KVZSetNamedVariableA(handle, gbkName.c_str(), "\xC0\xE6"), 0);  // 梨 again: unchanged
+  const std::string gbkName = "\xC6\xB7\xC3\xFB";                                // 品名
+  EXPECT_EQ(KVZSetNamedVariableA(handle, gbkName.c_str(), "\xC0\xE6"), KVZ_OK);  // 梨 again: unchanged
   std::string ansi;
-  EXPECT_EQ(KVZGetNamedVarValueCPPA(handle, gbkName.c_str(), ansi), 0);
+  EXPECT_EQ(KVZGetNamedVarValueCPPA(handle, gbkName.c_str(), ansi), KVZ_OK);
   EXPECT_EQ(ansi, "\xC0\xE6");
   const char* narrow = nullptr;
-  EXPECT_EQ(KVZGetNamedVarNamesExA(handle, &narrow), 0);
+  EXPECT_EQ(KVZGetNamedVarNamesExA(handle, &narrow), KVZ_OK);
   ASSERT_NE(narrow, nullptr);
   EXPECT_EQ(std::string(narrow), gbkName + "\t1\n_VARIABLE_7\t7");
 
-  ASSERT_EQ(KVZCloseDocument(handle), 0);
+  ASSERT_EQ(KVZCloseDocument(handle), KVZ_OK);
   text = u"keep";
-  EXPECT_EQ(KVZGetNamedVarNamesCPPW(handle, text), 2);
+  EXPECT_EQ(KVZGetNamedVarNamesCPPW(handle, text), KVZ_ERR_NO_DOCUMENT);
   EXPECT_EQ(text, u"keep");
   ansi = "keep";
-  EXPECT_EQ(KVZGetNamedVarValueExCPPA(handle, "A", ansi), 2);
+  EXPECT_EQ(KVZGetNamedVarValueExCPPA(handle, "A", ansi), KVZ_ERR_NO_DOCUMENT);
   EXPECT_EQ(ansi, "");
-  EXPECT_EQ(KVZSetNamedVariableW(handle, u"A", u"v"), 2);
-  EXPECT_EQ(KVZSetNamedVariableExW(handle, u"A", u"v"), 0);
-  EXPECT_EQ(KVZGetNamedVarValueW(handle, u"A", &wide), 2);
+  EXPECT_EQ(KVZSetNamedVariableW(handle, u"A", u"v"), KVZ_ERR_NO_DOCUMENT);
+  EXPECT_EQ(KVZSetNamedVariableExW(handle, u"A", u"v"), KVZ_OK);
+  EXPECT_EQ(KVZGetNamedVarValueW(handle, u"A", &wide), KVZ_ERR_NO_DOCUMENT);
   EXPECT_EQ(wide, nullptr);
-  EXPECT_EQ(KVZSetNamedVariableW(handle, nullptr, nullptr), 2);
+  EXPECT_EQ(KVZSetNamedVariableW(handle, nullptr, nullptr), KVZ_ERR_NO_DOCUMENT);
 }
 
 }  // namespace

@@ -293,21 +293,21 @@ TEST(BoundData, AfterPrintMovesTheCurrentRecordOn) {
   BoundDoc b("Code,Name\nA,a\nB,b\nC,c\nD,d\nE,e\n", "0|0|0", 4);
   ASSERT_EQ(b.doc.m_pageFormat.m_startrecord, 4);
   EXPECT_EQ(b.doc.GetNamedVarValue(u"Code"), u"D");
-  EXPECT_TRUE(b.doc.AfterPrintChange(3));
+  b.doc.AfterPrintChange(3);
   EXPECT_EQ(b.doc.m_pageFormat.m_startrecord, 5);
   EXPECT_EQ(b.doc.GetNamedVarValue(u"Code"), u"E");
   b.doc.m_pageFormat.m_startrecord = 1;
-  EXPECT_TRUE(b.doc.AfterPrintChange(2));
+  b.doc.AfterPrintChange(2);
   EXPECT_EQ(b.doc.m_pageFormat.m_startrecord, 3);
   EXPECT_EQ(b.doc.GetNamedVarValue(u"Name"), u"c");
 
   // Without data the record stays; after a failed load it stays at least 1.
   CMVDocument none;
   none.m_pageFormat.m_startrecord = 7;
-  EXPECT_TRUE(none.AfterPrintChange(3));
+  none.AfterPrintChange(3);
   EXPECT_EQ(none.m_pageFormat.m_startrecord, 7);
   none.m_recordCount = -2;
-  EXPECT_TRUE(none.AfterPrintChange(3));
+  none.AfterPrintChange(3);
   EXPECT_EQ(none.m_pageFormat.m_startrecord, 1);
 }
 
@@ -316,7 +316,7 @@ TEST(BoundData, AfterPrintAdvancesSerials) {
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/zpl_end_to_end.mvdx"))));
   doc.m_pageFormat.m_total = 12;
-  EXPECT_TRUE(doc.AfterPrintChange(12));
+  doc.AfterPrintChange(12);
   // The serial continues after the twelve records printed.
   EXPECT_EQ(doc.GetNamedVarValue(u"SerialNo"), u"1012");
 }

@@ -17,12 +17,12 @@ using platform::UString;
 
 TEST(GlobalInfo, InitialisesOnceWithItsDefaults) {
   CGlobalInfo& info = GetGlobalInfo();
-  ASSERT_EQ(KVZInitLibrary(), 0);
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
   ASSERT_TRUE(info.IsInitialised());
   const CMVLocalProvider* provider = info.local_provider.get();
   ASSERT_NE(provider, nullptr);
   info.machine_id = u"changed";  // a second init must not recompute anything
-  ASSERT_EQ(KVZInitLibrary(), 0);
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
   EXPECT_EQ(info.local_provider.get(), provider);
   EXPECT_EQ(info.machine_id, u"changed");
 

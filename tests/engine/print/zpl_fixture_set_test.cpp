@@ -331,23 +331,23 @@ TEST(ZplFixtureSet, TypedValuesThroughTheExportedFunctions) {
   ASSERT_TRUE(server.AddQueue("fixture_zpl", printer.uri(), "",
                               {"mirovad-language-default=1", "printer-resolution-default=203dpi"}))
       << server.error();
-  ASSERT_EQ(KVZInitLibrary(), 0);
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
   GetGlobalInfo().printers.Refresh();  // the queue was added after the engine started
 
   const std::u16string path = platform::FromUtf8(kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx"));
   int handle = 0;
-  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &handle), 0);
+  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &handle), KVZ_OK);
   const std::string ean12 = "400638133393";
   // No run of four digits: the renderer draws the switch to code set C
   // inside a Code 128 (">5") as FNC4, so a value that needs one would not
   // read back although the printer prints it right.
   const std::u16string product = u"Kv-77/b";
-  EXPECT_EQ(KVZSetNamedVariableW(handle, u"Ean", platform::FromUtf8(ean12).c_str()), 0);
-  EXPECT_EQ(KVZSetNamedVariableW(handle, u"Product", product.c_str()), 0);
-  ASSERT_EQ(KVZSetPrinterNameW(handle, u"fixture_zpl"), 0);
+  EXPECT_EQ(KVZSetNamedVariableW(handle, u"Ean", platform::FromUtf8(ean12).c_str()), KVZ_OK);
+  EXPECT_EQ(KVZSetNamedVariableW(handle, u"Product", product.c_str()), KVZ_OK);
+  ASSERT_EQ(KVZSetPrinterNameW(handle, u"fixture_zpl"), KVZ_OK);
   constexpr int kLabels = 4;
-  ASSERT_EQ(KVZOutputDocument(handle, kLabels, 1, 0), 0);
-  EXPECT_EQ(KVZCloseDocument(handle), 0);
+  ASSERT_EQ(KVZOutputDocument(handle, kLabels, 1, 0), KVZ_OK);
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
   ASSERT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(20))) << server.LogTail();
   const std::string job = printer.Received().back();
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
