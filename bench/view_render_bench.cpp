@@ -7,6 +7,7 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/view_info.h"
+#include "engine/objects/label_units.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
@@ -29,10 +30,10 @@ class SampleLayer : public CViewLayer {
     dc.Rectangle(frame.left, frame.top, frame.right, frame.bottom);
     platform::LogFont lf;
     lf.faceName = u"宋体";
-    lf.height = -view.zoom * 96 * 5 / 25402;  // about 5 mm
+    lf.height = -units::HimetricToScreen(500, EngineViewSettings().screenDpiY, view.zoom);  // 5 mm
     platform::Font title = platform::Font::Create(lf);
     lf.faceName = u"Arial";
-    lf.height = -view.zoom * 96 * 3 / 25402;
+    lf.height = -units::HimetricToScreen(300, EngineViewSettings().screenDpiY, view.zoom);  // 3 mm
     platform::Font body = platform::Font::Create(lf);
     dc.SetBkMode(platform::kTransparent);
     dc.SelectFont(title);

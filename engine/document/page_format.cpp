@@ -3,12 +3,7 @@
 #include <cstdint>
 
 #include "engine/document/engine_resources.h"
-#include "platform/base/muldiv.h"
-
-int DpiTimes10(int dpi) {
-  long long v = static_cast<long long>(dpi) * 10;
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
-}
+#include "engine/objects/label_units.h"
 
 CPageFormat::CPageFormat() : m_script(LoadScriptResource(kScriptDefaultEvents)) {}
 
@@ -113,8 +108,8 @@ int CPageFormat::WriteXml(pugi::xml_node element) const {
 }
 
 void CPageFormat::PointToDots(int& x, int& y) const {
-  x = platform::MulDiv(x, DpiTimes10(m_dpix), 25402);
-  y = platform::MulDiv(y, DpiTimes10(m_dpiy), 25402);
+  x = units::HimetricToDots(x, m_dpix);
+  y = units::HimetricToDots(y, m_dpiy);
 }
 
 bool CPageFormat::UsesFormFlag() const {

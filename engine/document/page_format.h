@@ -10,10 +10,6 @@
 #include "platform/print/devmode.h"
 #include "platform/text/ustring.h"
 
-// A resolution times 10 as the 0.01 mm conversions use it, saturated so an
-// absurd resolution from a template cannot overflow.
-int DpiTimes10(int dpi);
-
 class CPageFormat {
  public:
   // Printer flag bits of `m_set`.

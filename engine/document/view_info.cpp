@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/objects/label_units.h"
 #include "platform/base/muldiv.h"
 #include "platform/text/ustring.h"
 
@@ -10,7 +11,8 @@ using platform::MulDiv;
 
 namespace {
 
-constexpr int kModelPerInchTimes100 = 254020;  // 2540.2 units per inch at 100 %
+// The zoom, in percent, at which the view shows the label at its size.
+constexpr int kFullZoom = 100;
 constexpr platform::ColorRef kOutlineGrey = 0xACACAC;
 constexpr platform::ColorRef kWhite = platform::Rgb(255, 255, 255);
 
@@ -68,8 +70,8 @@ ViewLabelFace CMVViewInfo::Face() const {
 }
 
 void CMVViewInfo::ScaleSize(int& w, int& h) const {
-  w = MulDiv(w * m_settings.screenDpiX, zoom, kModelPerInchTimes100);
-  h = MulDiv(h * m_settings.screenDpiY, zoom, kModelPerInchTimes100);
+  w = units::HimetricToScreen(w, m_settings.screenDpiX, zoom);
+  h = units::HimetricToScreen(h, m_settings.screenDpiY, zoom);
 }
 
 void CMVViewInfo::ModelToDevice(platform::Rect& rect, bool withScroll) const {
@@ -162,7 +164,7 @@ void CMVViewInfo::DrawRulers(platform::DeviceContext& dc, int x, int y, const pl
   const platform::TextMetrics tm = dc.GetTextMetrics();
   const int step = tm.height - tm.externalLeading - 1;
   const int s = zoom >= 200 ? 100 : zoom >= 67 ? 200 : zoom >= 50 ? 500 : 1000;
-  auto model = [&](int p, int res) { return MulDiv(p, kModelPerInchTimes100, zoom * res); };
+  auto model = [&](int p, int res) { return units::ScreenToHimetric(p, res, zoom); };
   auto labelled = [&](int k) { return s == 500 ? k % 4 == 0 : k % 10 == 0; };
   auto longTick = [&](int k) { return s == 500 ? k % 2 == 0 : k % 5 == 0; };
   // Left ruler.
@@ -170,7 +172,7 @@ void CMVViewInfo::DrawRulers(platform::DeviceContext& dc, int x, int y, const pl
     int m0 = model(y, ry) - model(originY, ry);
     int m1 = model(areaH, ry) - model(originY, ry) + model(y, ry);
     for (int k = m0 / s; k <= m1 / s; ++k) {
-      int ty = originY + MulDiv(k * s * ry, zoom, kModelPerInchTimes100);
+      int ty = originY + units::HimetricToScreen(k * s, ry, zoom);
       if (labelled(k)) {
         dc.MoveTo(x, ty);
         dc.LineTo(x + R, ty);
@@ -188,7 +190,7 @@ void CMVViewInfo::DrawRulers(platform::DeviceContext& dc, int x, int y, const pl
     int m0 = model(x, rx) - model(originX, rx);
     int m1 = m0 + model(areaW, rx);
     for (int k = m0 / s; k <= m1 / s; ++k) {
-      int tx = originX + MulDiv(k * s * rx, zoom, kModelPerInchTimes100);
+      int tx = originX + units::HimetricToScreen(k * s, rx, zoom);
       if (labelled(k)) {
         dc.MoveTo(tx, y);
         dc.LineTo(tx, y + R);
@@ -233,13 +235,13 @@ void CMVViewInfo::ZoomToFit(int w, int h) {
   ViewLabelFace face = Face();
   int lw = 0, lh = 0;
   face.GetRotatedSize(lw, lh);
-  int pw = MulDiv(lw * m_settings.screenDpiX, 100, kModelPerInchTimes100);
-  int ph = MulDiv(lh * m_settings.screenDpiY, 100, kModelPerInchTimes100);
+  int pw = units::HimetricToScreen(lw, m_settings.screenDpiX, kFullZoom);
+  int ph = units::HimetricToScreen(lh, m_settings.screenDpiY, kFullZoom);
   // A label without a pixel size at 100 % (zero or negative, from a damaged
   // template) cannot limit the zoom; with neither side it stays at 100 %.
-  int zx = pw > 0 ? w * 100 / pw : -1, zy = ph > 0 ? h * 100 / ph : -1;
+  int zx = pw > 0 ? w * kFullZoom / pw : -1, zy = ph > 0 ? h * kFullZoom / ph : -1;
   if (zx < 0 && zy < 0)
-    zoom = 100;
+    zoom = kFullZoom;
   else if (zx < 0)
     zoom = zy;
   else if (zy < 0)
@@ -248,8 +250,8 @@ void CMVViewInfo::ZoomToFit(int w, int h) {
     zoom = std::min(zx, zy);
   // The rulers divide by the zoom: the smallest zoom is 1 %.
   if (zoom < 1) zoom = 1;
-  originX = (w - MulDiv(std::max(pw, 0), zoom, 100)) / 2;
-  originY = (h - MulDiv(std::max(ph, 0), zoom, 100)) / 2;
+  originX = (w - MulDiv(std::max(pw, 0), zoom, kFullZoom)) / 2;
+  originY = (h - MulDiv(std::max(ph, 0), zoom, kFullZoom)) / 2;
 }
 
 platform::HBitmap CMVViewInfo::RenderToBitmap(int w, int h, int flags, const char16_t* highlight) {

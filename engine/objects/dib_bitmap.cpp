@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "engine/objects/label_units.h"
 #include "engine/objects/object_imaging.h"
 #include "platform/base/muldiv.h"
 #include "platform/image/decoded_image.h"
@@ -84,11 +85,18 @@ void SetPixel(std::uint8_t* row, int x, int bits, std::uint32_t v) {
   }
 }
 
+// A picture header's resolution up to this many pixels per metre means
+// "not set": the picture counts as made for a screen of kScreenDpi.
+constexpr int kUnsetPelsPerMeter = 960;
+constexpr int kScreenDpi = 96;
+// Hundredths of a millimetre per metre.
+constexpr int kHimetricPerMetre = 100000;
+
 // Physical length (0.01 mm) of a number of pixels at a resolution in pixels
 // per metre; 96 dots per inch when the resolution is at most 960.
 int PhysicalLength(int pixels, int pelsPerMeter) {
-  if (pelsPerMeter <= 960) return platform::MulDiv(pixels, 25402, 960);
-  return platform::MulDiv(pixels, 100000, pelsPerMeter);
+  if (pelsPerMeter <= kUnsetPelsPerMeter) return units::DotsToHimetric(pixels, kScreenDpi);
+  return platform::MulDiv(pixels, kHimetricPerMetre, pelsPerMeter);
 }
 
 }  // namespace

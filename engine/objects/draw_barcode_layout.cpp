@@ -11,6 +11,7 @@
 #include "engine/document/mv_font.h"
 #include "engine/document/page_format.h"
 #include "engine/objects/draw_barcode.h"
+#include "engine/objects/label_units.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -139,13 +140,10 @@ void CDrawBarcode::ReloadContent() {
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   const bool sideways = m_rotation == 1 || m_rotation == 3;
-  const long long unitX = 10LL * dpiX, unitY = 10LL * dpiY;
-  auto toModel = [](long long pixels, long long unit) {
-    return unit <= 0 ? 0LL : (pixels * 25402 + (unit / 2)) / unit;
-  };
-  long long length = sideways ? toModel(m_symbol->height(), unitY) : toModel(m_symbol->width(), unitX);
-  const long long thickness =
-      sideways ? toModel(m_symbol->width(), unitX) : toModel(m_symbol->height(), unitY);
+  // Without a resolution the symbol has no size in the label.
+  auto toModel = [](int pixels, int dpi) { return dpi <= 0 ? 0LL : units::DotsToHimetric(pixels, dpi); };
+  long long length = sideways ? toModel(m_symbol->height(), dpiY) : toModel(m_symbol->width(), dpiX);
+  const long long thickness = sideways ? toModel(m_symbol->width(), dpiX) : toModel(m_symbol->height(), dpiY);
 
   if (length < textW) {
     const long long d = textW - length;

@@ -9,6 +9,7 @@
 #include "engine/document/mv_font.h"
 #include "engine/document/view_info.h"
 #include "engine/objects/draw_barcode.h"
+#include "engine/objects/label_units.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
@@ -144,8 +145,8 @@ void CDrawBarcode::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   if (m_symbol) {
     int dpiX = 0, dpiY = 0;
     PageDpi(dpiX, dpiY);
-    length = sideways ? BarcodeMulDiv(m_symbol->height(), 25402, 10LL * dpiY)
-                      : BarcodeMulDiv(m_symbol->width(), 25402, 10LL * dpiX);
+    length = sideways ? units::DotsToHimetric(m_symbol->height(), dpiY)
+                      : units::DotsToHimetric(m_symbol->width(), dpiX);
   }
   const long long d = m_barOffset, high = m_high;
   long long b0 = 0, b1 = 0;  // along

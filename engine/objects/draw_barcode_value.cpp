@@ -10,6 +10,7 @@
 #include "engine/document/page_format.h"
 #include "engine/document/text_codecs.h"
 #include "engine/objects/draw_barcode.h"
+#include "engine/objects/label_units.h"
 #include "platform/base/muldiv.h"
 
 using platform::UString;
@@ -306,7 +307,7 @@ CDrawBarcode::EncodeArgs CDrawBarcode::ResolveEncodeArgs(int dpi, int reduction,
   const int quarter = turns == -1 ? m_rotation : turns;
   a.module = platform::MulDiv(barwidth, a.dpiX, 100000);
   a.wide = platform::MulDiv(a.module, m_wide, 100);
-  a.barHeight = BarcodeMulDiv(static_cast<long long>(high) * a.dpiY, 10, 25402);
+  a.barHeight = units::HimetricToDots(high, a.dpiY);
   a.reduction = PrintsThroughDriver() ? platform::MulDiv(reductionValue, a.dpiX, 100000) : 0;
   a.rotation = 90 * (((quarter % 4) + 4) % 4);
   a.mirror = MirrorMode();
@@ -384,7 +385,7 @@ HSYMBOLBITMAP CDrawBarcode::EncodeSymbol(UStringView valueView, int dpi, int red
                             a.mirror, 0, nullptr);
     case kCloudCode: {
       ValueBytes b = InCodePage(value, 0);
-      const long long unit = static_cast<long long>(a.module) * 25402;
+      const long long unit = static_cast<long long>(a.module) * units::kHimetricPerInchTimes10;
       const int w =
           BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
       const int h =
@@ -460,7 +461,7 @@ void CDrawBarcode::GetSymbolSize(SymbolSize& size, UStringView valueView, int dp
       break;
     case kCloudCode: {
       ValueBytes b = InCodePage(value, 0);
-      const long long unit = static_cast<long long>(a.module) * 25402;
+      const long long unit = static_cast<long long>(a.module) * units::kHimetricPerInchTimes10;
       const int w =
           BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
       const int h =

@@ -8,6 +8,7 @@
 #include "engine/document/label_layer.h"
 #include "engine/document/view_info.h"
 #include "engine/document/xml_helpers.h"
+#include "engine/objects/label_units.h"
 #include "engine/objects/marker_glyphs.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
@@ -391,8 +392,8 @@ void CDrawObj::DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc,
   if (state >= 2 && state <= 4) {
     for (int n = 1; n <= GetHandleCount(); ++n) {
       LabelPoint p = GetHandlePoint(n, 0, 0);
-      const int x = platform::MulDiv(s.screenDpiX * p.x, view->zoom, 254020) + view->originX;
-      const int y = platform::MulDiv(s.screenDpiY * p.y, view->zoom, 254020) + view->originY;
+      const int x = units::HimetricToScreen(p.x, s.screenDpiX, view->zoom) + view->originX;
+      const int y = units::HimetricToScreen(p.y, s.screenDpiY, view->zoom) + view->originY;
       if (state == 3) {
         dc.FillSolidRect({x - 3, y - 3, x + 3, y + 3}, platform::Rgb(0, 0, 0xFF));
       } else {
@@ -424,8 +425,8 @@ LabelRect CDrawObj::GetHandleRect(int n, const CMVViewInfo* view) const {
   LabelPoint p = GetHandlePoint(n, 3, 3);
   const ViewSettings& s = view != nullptr ? view->settings() : EngineViewSettings();
   const int zoom = view != nullptr ? view->zoom : 100;
-  const int hw = platform::MulDiv(3, 254020, zoom * s.screenDpiX);
-  const int hh = platform::MulDiv(3, 254020, zoom * s.screenDpiY);
+  const int hw = units::ScreenToHimetric(3, s.screenDpiX, zoom);
+  const int hh = units::ScreenToHimetric(3, s.screenDpiY, zoom);
   return {p.x - hw, p.y - hh, p.x + hw, p.y + hh};
 }
 

@@ -5,6 +5,7 @@
 #include "engine/document/label_format.h"
 #include "engine/document/page_format.h"
 #include "engine/document/view_info.h"
+#include "engine/objects/label_units.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
@@ -145,7 +146,7 @@ platform::HBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
     platform::DeviceContext dc(bits, dpiX, dpiY);
     dc.SetBkMode(platform::kOpaque);
     const bool printerColor = QueryCapability(4, 0) == 1;
-    dc.SelectPen({platform::PenStyle::kInsideFrame, platform::MulDiv(m_lineWidth, DpiTimes10(dpiX), 25402),
+    dc.SelectPen({platform::PenStyle::kInsideFrame, units::HimetricToDots(m_lineWidth, dpiX),
                   printerColor ? m_lineColor : platform::Rgb(0, 0, 0)});
     dc.FillSolidRect({0, 0, w, h}, platform::Rgb(255, 255, 255));
     dc.SelectBrush(

@@ -10,6 +10,7 @@
 #include "engine/document/fonts_enum.h"
 #include "engine/document/view_info.h"
 #include "engine/objects/draw_obj.h"
+#include "engine/objects/label_units.h"
 #include "engine/objects/object_imaging.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
@@ -192,7 +193,7 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
     int dpiX = 0, dpiY = 0;
     PageDpi(dpiX, dpiY);
     // Extra spacing follows every character, as the text output adds it.
-    const int extra = platform::MulDiv(charExtra, DpiTimes10(dpiX), 25402);
+    const int extra = units::HimetricToDots(charExtra, dpiX);
     const long long cx = size.cx + static_cast<long long>(extra) * static_cast<long long>(text.size());
     size.cx = platform::SaturateToInt(cx);
   }
@@ -203,8 +204,7 @@ LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font,
   LabelSize dots = MeasureTextExtent(text, font, charExtra);
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
-  return {platform::MulDiv(dots.cx, 25402, DpiTimes10(dpiX)),
-          platform::MulDiv(dots.cy, 25402, DpiTimes10(dpiY))};
+  return {units::DotsToHimetric(dots.cx, dpiX), units::DotsToHimetric(dots.cy, dpiY)};
 }
 
 void CDrawObj::DrawTextAt(const CMVViewInfo* view, platform::DeviceContext& dc, UStringView text,

@@ -5,6 +5,7 @@
 #include "engine/document/document.h"
 #include "engine/document/view_info.h"
 #include "engine/objects/draw_text.h"
+#include "engine/objects/label_units.h"
 #include "engine/objects/object_imaging.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
@@ -133,8 +134,8 @@ void CDrawText::PaintContent(const PaintJob& job, platform::DeviceContext& dc) {
   for (const CTextLineData& line : *job.lines) {
     int w = line.width, h = line.height;
     if (screen) {
-      w = platform::MulDiv(w, 25402, DpiTimes10(dpiX));
-      h = platform::MulDiv(h, 25402, DpiTimes10(dpiY));
+      w = units::DotsToHimetric(w, dpiX);
+      h = units::DotsToHimetric(h, dpiY);
     }
     platform::Rect r =
         PlaceTextLine(place, m_rotation, m_align, i++, w, h, TextLineGap(m_spactype, h, job.fixedGap));
@@ -222,7 +223,7 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
   job.font = job.measureFont = MakeLogFont(m_rotation * 900);
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
-  job.radius = platform::MulDiv(m_circr, DpiTimes10(dpiX), 25402);
+  job.radius = units::HimetricToDots(m_circr, dpiX);
   job.fixedGap = SizeToDevice(m_spacing, m_spacing, &metrics).cy;
   CTextLineList lines;
   if (m_type == kTypeLines) {
@@ -274,8 +275,8 @@ platform::HBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
     // Fonts are made for the context's own resolution; this height gives
     // the same dots as measuring at the page format's resolution.
     job.font.height = platform::MulDiv(m_height, dpiX, dc.dpiY());
-    job.radius = platform::MulDiv(m_circr, DpiTimes10(dpiX), 25402);
-    job.fixedGap = platform::MulDiv(m_spacing, DpiTimes10(dpiY), 25402);
+    job.radius = units::HimetricToDots(m_circr, dpiX);
+    job.fixedGap = units::HimetricToDots(m_spacing, dpiY);
     CTextLineList lines;
     if (m_type == kTypeLines) {
       BreakIntoLines(job.value, font, lines);

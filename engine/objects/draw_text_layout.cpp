@@ -7,6 +7,7 @@
 #include "engine/document/document.h"
 #include "engine/document/fonts_enum.h"
 #include "engine/objects/draw_text.h"
+#include "engine/objects/label_units.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -30,7 +31,7 @@ int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, 
       (m_rotation == 1 || m_rotation == 3) ? m_rect.bottom - m_rect.top : m_rect.right - m_rect.left;
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
-  const int dots = platform::MulDiv(length, DpiTimes10(dpiX), 25402);
+  const int dots = units::HimetricToDots(length, dpiX);
   BreakTextIntoLines(
       value, dots,
       [&](UStringView text) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/objects/label_units.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -21,7 +22,7 @@ int PrnTextLineSpacing(int spacing_type, int line_height, int fixed_spacing, int
     case 2:
       return line_height;
     case 3:
-      return platform::MulDiv(fixed_spacing, dpiy * 10, 25402);
+      return units::HimetricToDots(fixed_spacing, dpiy);
     default:
       return 0;
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/barcode/code128.h"
+#include "engine/objects/label_units.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -159,8 +160,8 @@ void CZPLPrinter::ReadLayout2() {
   job.print_speed = SpeedIps(i32(1456));
   job.slew_speed = SpeedIps(i32(1460));
   job.backfeed_speed = SpeedIps(i32(1464));
-  job.label_top = platform::MulDiv(i32(1468), format.dpix, 25402);
-  job.tear_off = platform::MulDiv(i32(1472), format.dpix, 25402);
+  job.label_top = units::MicrometresToDots(i32(1468), format.dpix);
+  job.tear_off = units::MicrometresToDots(i32(1472), format.dpix);
   job.relative_darkness = i32(1476);
   job.absolute_darkness = i32(1480);
   job.print_mode = PrintModeFrom(i16(1484));
@@ -213,8 +214,8 @@ void CZPLPrinter::ReadLayout3() {
   job.print_speed = job.slew_speed = job.backfeed_speed = i32(1256);
   int tracking = i32(1260);
   job.media_tracking = tracking == 1 ? 0 : tracking == 2 ? 2 : 1;
-  job.label_top = platform::MulDiv(i32(1276) * 100, format.dpix, 25402);
-  job.tear_off = platform::MulDiv(i32(1280) * 100, format.dpix, 25402);
+  job.label_top = units::MicrometresToDots(i32(1276) * 100, format.dpix);
+  job.tear_off = units::MicrometresToDots(i32(1280) * 100, format.dpix);
   job.pause_interval = i32(1352);
   switch (i32(1360)) {
     case 0:
@@ -330,15 +331,17 @@ std::string CZPLPrinter::SetupText() const {
   const int columns = format.Columns();
   const long long width = static_cast<long long>(columns) * format.label_width +
                           static_cast<long long>(columns - 1) * format.column_gap;
-  out += Printf("^PW%d", platform::MulDiv(ClampInt(width * format.dpix), 10, 25402));
+  out += Printf("^PW%d", units::HimetricToDots(platform::SaturateToInt(width), format.dpix));
   if (job.keep_media_tracking == 0) {
     if (job.media_tracking == 1) {
       out += "^MNW";
     } else if (job.media_tracking == 2) {
       out += "^MNM";
     } else {
-      long long length = (static_cast<long long>(format.label_height) + format.row_gap) * format.dpix;
-      out += Printf("^MNN^LL%d", platform::MulDiv(ClampInt(length), 10, 25402));
+      // The horizontal resolution serves the length too, as the printers
+      // expect it.
+      const long long length = static_cast<long long>(format.label_height) + format.row_gap;
+      out += Printf("^MNN^LL%d", units::HimetricToDots(platform::SaturateToInt(length), format.dpix));
     }
   }
   if (job.keep_speed == 0) out += Printf("^PR%d,%d,%d", job.print_speed, job.slew_speed, job.backfeed_speed);
@@ -414,8 +417,8 @@ void CZPLPrinter::OffsetToColumn(int& x, int& y, int column) {
 }
 
 void CZPLPrinter::HimetricToDots(int& x, int& y) {
-  x = platform::MulDiv(x, format.dpix * 10, 25402);
-  y = platform::MulDiv(y, format.dpiy * 10, 25402);
+  x = units::HimetricToDots(x, format.dpix);
+  y = units::HimetricToDots(y, format.dpiy);
 }
 
 LabelPoint CZPLPrinter::GetAnchorPoint(const LabelRect& rect, int) {
@@ -536,7 +539,7 @@ std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, int bty
 }
 
 int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
-  const int h = platform::MulDiv(format.dpiy * field.bar_height, 10, 25402);
+  const int h = units::HimetricToDots(field.bar_height, format.dpiy);
   const int m = platform::MulDiv(field.module_width, format.dpix, 100000);
   const char interpretation = field.readable == 0 ? 'Y' : 'N';
   std::string data = field.value;

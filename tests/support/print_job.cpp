@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
@@ -28,7 +29,7 @@ std::string PrintLabelsToFile(const std::string& path, int labels) {
   EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
   doc.m_pageFormat.m_total = labels;
   std::remove(CPrinter::OutputFilePath().c_str());
-  EXPECT_EQ(doc.Print(u"file"), 0);
+  EXPECT_EQ(doc.Print(u"file"), KVZ_OK);
   return ReadFileBytes(CPrinter::OutputFilePath());
 }
 

@@ -96,21 +96,21 @@ TEST(NamedVariables, GetsByNameAndKey) {
 // the id key always refreshes; unknown names and keys give 7.
 TEST(NamedVariables, SetsAndRefreshes) {
   NamedDoc d;
-  EXPECT_EQ(d.doc.SetNamedVariable(u"A", u"a"), 0);
+  EXPECT_EQ(d.doc.SetNamedVariable(u"A", u"a"), KVZ_OK);
   EXPECT_EQ(d.textObj->reloads, 0);
-  EXPECT_EQ(d.doc.SetNamedVariable(u"A", u"new"), 0);
+  EXPECT_EQ(d.doc.SetNamedVariable(u"A", u"new"), KVZ_OK);
   EXPECT_EQ(d.textObj->reloads, 1);
   EXPECT_EQ(d.doc.m_variables[0]->m_data, u"new");
-  EXPECT_EQ(d.doc.SetNamedVariableEx(u"_VARIABLE_7", u"seven"), 0);
+  EXPECT_EQ(d.doc.SetNamedVariableEx(u"_VARIABLE_7", u"seven"), KVZ_OK);
   EXPECT_EQ(d.textObj->reloads, 2);
-  EXPECT_EQ(d.doc.SetNamedVariableEx(u"A", u"new"), 0);
+  EXPECT_EQ(d.doc.SetNamedVariableEx(u"A", u"new"), KVZ_OK);
   EXPECT_EQ(d.textObj->reloads, 2);
-  EXPECT_EQ(d.doc.SetNamedVariable(u"Z", u"v"), 7);
-  EXPECT_EQ(d.doc.SetNamedVariable(u"", u"v"), 7);
-  EXPECT_EQ(d.doc.SetNamedVariableEx(u"_variable_7", u"v"), 7);
-  EXPECT_EQ(d.doc.SetNamedVariableEx(u"", u"v"), 7);
-  EXPECT_EQ(d.doc.SetNamedVariableEx(u"_VARIABLE_8", u"v"), 7);
-  EXPECT_EQ(d.doc.SetNamedVariable(u"_VARIABLE_7", u"v"), 7);
+  EXPECT_EQ(d.doc.SetNamedVariable(u"Z", u"v"), KVZ_ERR_NO_VARIABLE);
+  EXPECT_EQ(d.doc.SetNamedVariable(u"", u"v"), KVZ_ERR_NO_VARIABLE);
+  EXPECT_EQ(d.doc.SetNamedVariableEx(u"_variable_7", u"v"), KVZ_ERR_NO_VARIABLE);
+  EXPECT_EQ(d.doc.SetNamedVariableEx(u"", u"v"), KVZ_ERR_NO_VARIABLE);
+  EXPECT_EQ(d.doc.SetNamedVariableEx(u"_VARIABLE_8", u"v"), KVZ_ERR_NO_VARIABLE);
+  EXPECT_EQ(d.doc.SetNamedVariable(u"_VARIABLE_7", u"v"), KVZ_ERR_NO_VARIABLE);
 }
 
 std::string B64(const char16_t* text) {

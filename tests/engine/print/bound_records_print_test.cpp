@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
@@ -125,7 +126,7 @@ TEST(BoundRecordsPrint, TheQuantityIsCutToTheRecordsLeft) {
   ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(BoundXml(DataFile(data), ""))));
   doc.m_pageFormat.m_startrecord = 9;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), 0);
+  ASSERT_EQ(doc.Print(u"file"), KVZ_OK);
   EXPECT_EQ(doc.m_pageFormat.m_total, 4);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   for (int i = 1; i <= 12; ++i) {
@@ -144,14 +145,14 @@ TEST(BoundRecordsPrint, QuantitiesFromTheDataAreChecked) {
   GetGlobalInfo().Init();
   CMVDocument zero;
   ASSERT_TRUE(zero.LoadFromXmlText(platform::FromUtf8(BoundXml(DataFile("h\nA,a,0\nB,b,0\n")))));
-  EXPECT_EQ(zero.Print(u"file"), 6);
+  EXPECT_EQ(zero.Print(u"file"), KVZ_ERR_PRINT);
   // No records at all (the file is gone): nothing to print either, however
   // large the stored quantity.
   CMVDocument gone;
   ASSERT_TRUE(gone.LoadFromXmlText(platform::FromUtf8(BoundXml("/no/such/records.csv"))));
   ASSERT_EQ(gone.m_recordCount, -2);
   gone.m_pageFormat.m_total = 2000000000;
-  EXPECT_EQ(gone.Print(u"file"), 6);
+  EXPECT_EQ(gone.Print(u"file"), KVZ_ERR_PRINT);
 }
 
 TEST(BoundRecordsPrint, LabelCountingSerialsGiveMode5) {
@@ -179,7 +180,7 @@ TEST(BoundRecordsPrint, EveryRecordPrintsItsQuantityOfLabels) {
   doc.LoadBoundData();
   ASSERT_EQ(doc.m_recordCount, 4);
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), 0);
+  ASSERT_EQ(doc.Print(u"file"), KVZ_OK);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
 
   // The quantity of each row of two labels, in job order.

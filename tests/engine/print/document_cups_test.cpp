@@ -6,6 +6,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/zpl_printer.h"
@@ -30,9 +31,9 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
 
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
-  ASSERT_EQ(doc.SetPrinterName(u"DOC_ZPL"), 0);
+  ASSERT_EQ(doc.SetPrinterName(u"DOC_ZPL"), KVZ_OK);
   doc.m_pageFormat.m_total = 2;
-  ASSERT_EQ(doc.Print(nullptr), 0);
+  ASSERT_EQ(doc.Print(nullptr), KVZ_OK);
 
   // The same job into memory.
   std::ostringstream expected;
@@ -47,5 +48,5 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
 
   // A queue that vanished since the catalogue was read fails with 6.
   ASSERT_TRUE(server.RemoveQueue("doc_zpl"));
-  EXPECT_EQ(doc.Print(nullptr), 6);
+  EXPECT_EQ(doc.Print(nullptr), KVZ_ERR_PRINT);
 }

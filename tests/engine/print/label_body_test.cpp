@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
@@ -70,7 +71,7 @@ class LabelBody : public ::testing::Test {
     std::remove(CPrinter::OutputFilePath().c_str());
     const int r = doc.Print(u"file");
     if (result != nullptr) *result = r;
-    return r == 0 ? kvztest::ReadFileBytes(CPrinter::OutputFilePath()) : std::string();
+    return r == KVZ_OK ? kvztest::ReadFileBytes(CPrinter::OutputFilePath()) : std::string();
   }
 };
 
@@ -135,11 +136,15 @@ TEST_F(LabelBody, ScriptEventsRunAndSetTheQuantity) {
 TEST_F(LabelBody, NoLabelsIsAFailureNeverALoop) {
   const std::string objects = Obj("drawline", 2, R"(left="100" top="1000" right="4900" bottom="1030")",
                                   R"(<line way="1" linewidth="30" linecolor="0,0,0" />)");
-  // Zero or negative quantities and copies: nothing printed, result 6 for
-  // no labels, copies below 1 read as 1.
+  // Zero or negative quantities and copies: nothing printed, a failed
+  // print for no labels, copies below 1 read as 1.
   struct Case {
     int total, copies, result, labels;
-  } cases[] = {{0, 1, 6, 0}, {-5, 1, 6, 0}, {2, 0, 0, 2}, {2, -3, 0, 2}, {-1, -1, 6, 0}};
+  } cases[] = {{0, 1, KVZ_ERR_PRINT, 0},
+               {-5, 1, KVZ_ERR_PRINT, 0},
+               {2, 0, KVZ_OK, 2},
+               {2, -3, KVZ_OK, 2},
+               {-1, -1, KVZ_ERR_PRINT, 0}};
   for (const Case& c : cases) {
     int result = -1;
     const std::string job = PrintTemplate(Template(objects), c.total, c.copies, &result);
@@ -182,7 +187,7 @@ TEST_F(LabelBody, ColumnsBelowOneAndStartRecordsBelowOnePrintOneColumn) {
     xml.replace(xml.find("startrecord=\"1\""), 15, "startrecord=\"-4\"");
     int result = -1;
     const std::string job = PrintTemplate(xml, 3, 2, &result);
-    EXPECT_EQ(result, 0) << cols;
+    EXPECT_EQ(result, KVZ_OK) << cols;
     EXPECT_NE(job.find("^PQ6,0,1,Y"), std::string::npos) << cols << job;
   }
 }

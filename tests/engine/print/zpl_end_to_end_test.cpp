@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
@@ -23,11 +24,11 @@ TEST(ZplEndToEnd, EveryLabelCarriesItsSerialAndTheTypedValue) {
   GetGlobalInfo().Init();
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/zpl_end_to_end.mvdx"))));
-  ASSERT_EQ(doc.SetNamedVariable(u"Product", u"KV-77"), 0);
+  ASSERT_EQ(doc.SetNamedVariable(u"Product", u"KV-77"), KVZ_OK);
   constexpr int kLabels = 12;
   doc.m_pageFormat.m_total = kLabels;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), 0);
+  ASSERT_EQ(doc.Print(u"file"), KVZ_OK);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
 
