@@ -129,10 +129,10 @@ class CDrawBarcode : public CDrawObj {
   void DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) override;
   void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                   bool preview) override;
-  platform::HBitmap RenderBitmap(const CLabelNo* label, int flag) override;
+  platform::UniqueBitmap RenderBitmap(const CLabelNo* label, int flag) override;
   // A one-bit bitmap of the text box's size holding the text.
-  platform::HBitmap RenderTextBitmap(platform::UStringView text, const platform::LogFont& font,
-                                     const platform::Rect& box) const;
+  platform::UniqueBitmap RenderTextBitmap(platform::UStringView text, const platform::LogFont& font,
+                                          const platform::Rect& box) const;
 
   // The design-time symbol; null when there is none.
   const platform::MonoBitmap* SymbolCache() const { return m_symbol.get(); }

@@ -312,7 +312,7 @@ void CDrawBarcode::FitToPrinter(int /*unused*/) {
   const int dpiX = page != nullptr ? page->m_dpix : 600;
   int module = std::max(1, platform::MulDiv(m_barwidth, dpiX, 100000));
   // A processor that names no limit (answer 0) leaves the module as it is.
-  const int limit = QueryCapability(10, m_btype);
+  const int limit = QueryCapability(kCapFittingModuleLimit, m_btype);
   if (limit >= 1 && limit < module) module = limit;
   if (dpiX > 0) {
     m_barwidth = platform::MulDiv(module, 100000, dpiX);

@@ -19,17 +19,6 @@ using platform::UString;
 
 namespace {
 
-// Largest one-bit bitmap the object renders: as large as the encoder's
-// own symbols may get. A rectangle or text beyond it (only an absurd
-// template gets there) is left out rather than allocated.
-constexpr long long kMaxRenderBytes = 1LL << 28;
-constexpr int kMaxRenderSide = 1 << 18;
-
-bool RenderableSize(int w, int h) {
-  if (w <= 0 || h <= 0 || w > kMaxRenderSide || h > kMaxRenderSide) return false;
-  return static_cast<long long>(platform::MonoBitmap::StrideFor(w)) * h <= kMaxRenderBytes;
-}
-
 // Screen resolution of the memory contexts text is rendered in.
 constexpr int kScreenDpi = 96;
 
@@ -67,10 +56,10 @@ void ModelToScreen(const CMVViewInfo* view, Rect& r) {
   view->ModelToDevice(r, false);
 }
 
-// A one-bit symbol handed over as a bitmap handle; null for none.
-platform::HBitmap ToHandle(SymbolBitmapPtr symbol) {
+// A one-bit symbol handed over as an owned bitmap; null for none.
+platform::UniqueBitmap ToOwnedBitmap(SymbolBitmapPtr symbol) {
   if (!symbol || symbol->empty()) return nullptr;
-  return platform::CreateBitmapHandle(std::move(*symbol));
+  return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(*symbol)));
 }
 
 }  // namespace
@@ -88,8 +77,8 @@ Rect ReflectAcrossReading(const Rect& inner, const Rect& outer, int turn) {
 }
 
 platform::ColorRef CDrawBarcode::BarColor() const {
-  return QueryCapability(4, 0) == 1 ? static_cast<platform::ColorRef>(m_color) & 0xFFFFFF
-                                    : platform::Rgb(0, 0, 0);
+  return QueryCapability(kCapColour, 0) == 1 ? static_cast<platform::ColorRef>(m_color) & 0xFFFFFF
+                                             : platform::Rgb(0, 0, 0);
 }
 
 platform::ColorRef CDrawBarcode::SetSymbolColours(platform::DeviceContext& dc, const platform::Rect& outer,
@@ -274,10 +263,10 @@ void CDrawBarcode::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
   dc.SetBkColor(oldBk);
 }
 
-platform::HBitmap CDrawBarcode::RenderTextBitmap(platform::UStringView text, const platform::LogFont& font,
-                                                 const Rect& box) const {
-  const int w = box.right - box.left, h = box.bottom - box.top;
-  if (!RenderableSize(w, h)) return nullptr;
+platform::UniqueBitmap CDrawBarcode::RenderTextBitmap(platform::UStringView text,
+                                                      const platform::LogFont& font, const Rect& box) const {
+  int w = 0, h = 0;
+  if (!RenderableBoxSize(box, w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);  // every pixel light
   {
     platform::DeviceContext memory(bits, kScreenDpi, kScreenDpi);
@@ -295,10 +284,10 @@ platform::HBitmap CDrawBarcode::RenderTextBitmap(platform::UStringView text, con
     DrawTextInBox(nullptr, memory, text, scaled, Rect{0, 0, w, h}, m_ralign == 3 ? 3 : 0, 0);
     memory.Flush();
   }
-  return platform::CreateBitmapHandle(std::move(bits));
+  return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(bits)));
 }
 
-platform::HBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int flag) {
+platform::UniqueBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int flag) {
   const UString value = GetLabelValue(label, flag);
   if (value.empty()) return nullptr;
   Rect outer, bars, text;
@@ -306,16 +295,15 @@ platform::HBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int flag) {
 
   switch (m_outputMode) {
     case 1: {
-      const int w = outer.right - outer.left, h = outer.bottom - outer.top;
-      if (!RenderableSize(w, h)) return nullptr;
+      int w = 0, h = 0;
+      if (!RenderableBoxSize(outer, w, h)) return nullptr;
       const bool reverse = (m_fontStyle & kFontReverse) != 0;
       platform::MonoBitmap object(w, h);
       if (reverse) object.Clear(true);
 
       SymbolBitmapPtr symbol(EncodeSymbol(value));
       platform::UniqueBitmap textBits;
-      if (HasOwnText())
-        textBits.reset(RenderTextBitmap(GetHumanReadableText(label, flag), TextFont(true), text));
+      if (HasOwnText()) textBits = RenderTextBitmap(GetHumanReadableText(label, flag), TextFont(true), text);
 
       const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
       if (textBits && MirrorMode() == 2) {
@@ -353,12 +341,12 @@ platform::HBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int flag) {
         const platform::MonoBitmap& t = *textBits->mono();
         object.BitBlt(text.left - outer.left, text.top - outer.top, t.width(), t.height(), t, 0, 0, rop);
       }
-      return platform::CreateBitmapHandle(std::move(object));
+      return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(object)));
     }
     case 2:
       return RenderTextBitmap(GetHumanReadableText(label, flag), TextFont(true), text);
     case 3:
-      return ToHandle(SymbolBitmapPtr(EncodeSymbol(value)));
+      return ToOwnedBitmap(SymbolBitmapPtr(EncodeSymbol(value)));
     default:
       return nullptr;
   }

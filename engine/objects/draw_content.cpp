@@ -9,6 +9,7 @@
 #include "engine/document/text_codecs.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/object_services.h"
+#include "platform/base/muldiv.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -38,8 +39,7 @@ bool SerialChangesWidth(CVariable& v, const CPageFormat& page) {
   if (page.m_total <= 1) return false;
   const long long copies = std::max(page.m_copy, 1);
   const CLabelNo first(0, 0, 0);
-  const CLabelNo last(static_cast<int>(std::min<long long>((page.m_total - 1LL) * copies, INT32_MAX)),
-                      page.m_total - 1, 0);
+  const CLabelNo last(platform::SaturateToInt((page.m_total - 1LL) * copies), page.m_total - 1, 0);
   return v.GetPrintValue(&first, nullptr).size() != v.GetPrintValue(&last, nullptr).size();
 }
 
@@ -97,7 +97,7 @@ int CDrawObj::GetValueVariation() {
         result = 2;
         if (c != 0) {
           if (s % c == 0 && s / c > 0) {
-            m_repeatCount = static_cast<int>(std::min<long long>(s / c, INT32_MAX));
+            m_repeatCount = platform::SaturateToInt(s / c);
             result = 1;
           } else if (s % c != 0 && s <= c && s != 0 && c % s == 0) {
             m_repeatCount = 1;

@@ -5,6 +5,7 @@
 
 #include "engine/document/label_format.h"
 #include "engine/document/view_info.h"
+#include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
@@ -72,7 +73,7 @@ CDrawLine::CDrawLine(const LabelRect& rect) : CDrawObj(rect) {
 CDrawLine::~CDrawLine() = default;
 
 platform::ColorRef CDrawLine::DrawColor(bool screen) const {
-  const bool color = (screen && (m_style & kStyleShowColor) != 0) || QueryCapability(4, 0) == 1;
+  const bool color = (screen && (m_style & kStyleShowColor) != 0) || QueryCapability(kCapColour, 0) == 1;
   return color ? m_color : platform::Rgb(0, 0, 0);
 }
 
@@ -99,10 +100,9 @@ void CDrawLine::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
   CDrawObj::Rotate(n, cx, cy, labelRect);
 }
 
-platform::HBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
-  const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
-  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-  if (!IsRenderableSize(w, h)) return nullptr;
+platform::UniqueBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
+  int w = 0, h = 0;
+  if (!RenderableBoxSize(GetBoundsForDC(nullptr, label, 1), w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);
   if (m_way == kVertical || m_way == kHorizontal) {
     bits.Clear(true);
@@ -122,7 +122,7 @@ platform::HBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
     dc.Flush();
   }
   ApplyMirrorMode(bits);
-  return platform::CreateBitmapHandle(std::move(bits));
+  return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(bits)));
 }
 
 void CDrawLine::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {

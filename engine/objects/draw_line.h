@@ -34,7 +34,7 @@ class CDrawLine : public CDrawObj {
                            int flag = 0) const override;
   void Rotate(int n, int cx, int cy, const LabelRect* labelRect) override;
   int GetValueVariation() override { return 0; }
-  platform::HBitmap RenderBitmap(const CLabelNo* label, int flag) override;
+  platform::UniqueBitmap RenderBitmap(const CLabelNo* label, int flag) override;
   void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
   void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                   bool preview) override;

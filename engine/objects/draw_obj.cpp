@@ -377,7 +377,7 @@ pugi::xml_node ObjectDataElement(pugi::xml_node drawobj, const char* name) {
   return child;
 }
 
-platform::HBitmap CDrawObj::RenderBitmap(const CLabelNo* /*label*/, int /*flag*/) {
+platform::UniqueBitmap CDrawObj::RenderBitmap(const CLabelNo* /*label*/, int /*flag*/) {
   return nullptr;
 }
 

@@ -163,8 +163,8 @@ class CDrawObj {
   // Reloads the content.
   virtual void Invalidate() { ReloadContent(); }
   // A one-bit bitmap of the object at printer resolution, owned by the
-  // caller (platform::DeleteBitmap); null when the object renders none.
-  virtual platform::HBitmap RenderBitmap(const CLabelNo* label, int flag);
+  // caller; null when the object renders none.
+  virtual platform::UniqueBitmap RenderBitmap(const CLabelNo* label, int flag);
   // Paints the object on screen; nothing in the base.
   virtual void Draw(platform::DeviceContext& dc, const CMVViewInfo* view);
   // Selection marks: state 2 and 4 inverted handles, 3 blue handles, 1 none;
@@ -307,12 +307,25 @@ int ParseRotationName(platform::UStringView name);
 // A damaged template's absurd rectangle gives no bitmap rather than
 // exhausting memory.
 constexpr long long kMaxRenderPixels = 1LL << 26;
-constexpr int kMaxRenderSide = 32767;
-// True when a w x h bitmap may be made: both sides positive and within the
-// limits above.
-inline bool IsRenderableSize(int w, int h) {
-  return w > 0 && h > 0 && w <= kMaxRenderSide && h <= kMaxRenderSide &&
-         static_cast<long long>(w) * h <= kMaxRenderPixels;
+constexpr long long kMaxRenderSide = 32767;
+// The one rule every object kind renders by: true when a w x h bitmap (or
+// scratch image) may be made, both sides positive and within the limits
+// above. Sides come as 64-bit differences of rectangle edges, so a reversed
+// or absurd rectangle is refused rather than wrapped.
+inline bool IsRenderableSize(long long w, long long h) {
+  return w > 0 && h > 0 && w <= kMaxRenderSide && h <= kMaxRenderSide && w * h <= kMaxRenderPixels;
+}
+// The size of a bitmap covering a box (a LabelRect or platform::Rect, right
+// and bottom exclusive) by the rule above: true with w and h set, false
+// (both untouched) when no bitmap may be made.
+template <typename Box>
+bool RenderableBoxSize(const Box& box, int& w, int& h) {
+  const long long wide = static_cast<long long>(box.right) - box.left;
+  const long long high = static_cast<long long>(box.bottom) - box.top;
+  if (!IsRenderableSize(wide, high)) return false;
+  w = static_cast<int>(wide);
+  h = static_cast<int>(high);
+  return true;
 }
 
 // The system's rectangle union: a rectangle of zero width or height, or a

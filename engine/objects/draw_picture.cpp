@@ -345,11 +345,10 @@ void CDrawPicture::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
   CDrawObj::Rotate(n, cx, cy, labelRect);
 }
 
-platform::GdiBitmap* CDrawPicture::RenderBitmap(const CLabelNo* label, int flag) {
+platform::UniqueBitmap CDrawPicture::RenderBitmap(const CLabelNo* label, int flag) {
   if (!m_bitmap->HasImage()) return nullptr;
-  const LabelRect r = GetBoundsForDC(nullptr, label);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxRenderPixels) return nullptr;
+  int w = 0, h = 0;
+  if (!RenderableBoxSize(GetBoundsForDC(nullptr, label), w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);
   {
     const CPageFormat* page = m_layer != nullptr ? m_layer->m_labelFormat.m_pageFormat : nullptr;
@@ -363,7 +362,7 @@ platform::GdiBitmap* CDrawPicture::RenderBitmap(const CLabelNo* label, int flag)
       m_bitmap->Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
     }
   }
-  return platform::CreateBitmapHandle(std::move(bits));
+  return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(bits)));
 }
 
 void CDrawPicture::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
@@ -390,16 +389,18 @@ void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
   metrics.logPixelsX = dc.dpiX();
   metrics.logPixelsY = dc.dpiY();
   const LabelRect bounds = GetBoundsForDC(&metrics, label);
+  // The picture is scaled to its box: a box no bitmap may have is not drawn.
+  int w = 0, h = 0;
+  if (!RenderableBoxSize(bounds, w, h)) return;
   platform::Rect r{bounds.left, bounds.top, bounds.right, bounds.bottom};
   r.Offset(offset.x, offset.y);
-  if (static_cast<long long>(r.Width()) * r.Height() > kMaxRenderPixels) return;
   if (m_sourceType == kDataField) {
     CDibBitmap labelPicture;
     if (LoadLabelPicture(label, labelPicture)) {
-      labelPicture.Draw(dc, r.left, r.top, r.Width(), r.Height(), Transparent(), MirrorMode(), m_rotation);
+      labelPicture.Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
     }
   } else if (m_bitmap->HasImage()) {
-    m_bitmap->Draw(dc, r.left, r.top, r.Width(), r.Height(), Transparent(), MirrorMode(), m_rotation);
+    m_bitmap->Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
   }
 }
 

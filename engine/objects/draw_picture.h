@@ -46,9 +46,10 @@ class CDrawPicture : public CDrawObj {
   void ReloadContent() override;
   // The device rectangle; for a data-field picture sized and aligned to
   // the picture of that label.
-  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr, int flag = 0) const override;
+  LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
+                           int flag = 0) const override;
   void Rotate(int n, int cx, int cy, const LabelRect* labelRect) override;
-  platform::GdiBitmap* RenderBitmap(const CLabelNo* label, int flag) override;
+  platform::UniqueBitmap RenderBitmap(const CLabelNo* label, int flag) override;
   void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
   void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                   bool preview) override;

@@ -6,6 +6,7 @@
 #include "engine/document/page_format.h"
 #include "engine/document/view_info.h"
 #include "engine/objects/label_units.h"
+#include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
@@ -102,7 +103,7 @@ void CDrawRect::DrawShape(platform::DeviceContext& dc, const platform::Rect& box
 void CDrawRect::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   if (view == nullptr) return;
   const bool showColor = (m_style & kStyleShowColor) != 0;
-  const bool printerColor = QueryCapability(4, 0) == 1;
+  const bool printerColor = QueryCapability(kCapColour, 0) == 1;
   const platform::ColorRef outline = (showColor || printerColor) ? m_lineColor : platform::Rgb(0, 0, 0);
   platform::Pen oldPen =
       dc.SelectPen({platform::PenStyle::kInsideFrame, ScreenLength(view, m_lineWidth), outline});
@@ -113,14 +114,14 @@ void CDrawRect::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   view->ModelToDevice(box, false);
   int rw = m_roundness[0], rh = m_roundness[1];
   view->ScaleSize(rw, rh);
-  DrawShape(dc, box, showColor || QueryCapability(5, 0) == 1, rw, rh);
+  DrawShape(dc, box, showColor || QueryCapability(kCapRoundShapes, 0) == 1, rw, rh);
   dc.SelectBrush(oldBrush);
   dc.SelectPen(oldPen);
 }
 
 void CDrawRect::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*/, platform::Point offset,
                            bool /*preview*/) {
-  const bool printerColor = QueryCapability(4, 0) == 1;
+  const bool printerColor = QueryCapability(kCapColour, 0) == 1;
   const DeviceMetrics metrics = MetricsOf(dc);
   platform::Pen oldPen =
       dc.SelectPen({platform::PenStyle::kInsideFrame, SizeToDevice(m_lineWidth, m_lineWidth, &metrics).cx,
@@ -130,33 +131,32 @@ void CDrawRect::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*
   platform::Rect box = RectToDevice(m_rect, &metrics);
   box.Offset(offset.x, offset.y);
   const LabelSize round = SizeToDevice(m_roundness[0], m_roundness[1], &metrics);
-  DrawShape(dc, box, QueryCapability(5, 0) == 1, round.cx, round.cy);
+  DrawShape(dc, box, QueryCapability(kCapRoundShapes, 0) == 1, round.cx, round.cy);
   dc.SelectBrush(oldBrush);
   dc.SelectPen(oldPen);
 }
 
-platform::HBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
-  const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
-  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-  if (!IsRenderableSize(w, h)) return nullptr;
+platform::UniqueBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
+  int w = 0, h = 0;
+  if (!RenderableBoxSize(GetBoundsForDC(nullptr, label, 1), w, h)) return nullptr;
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   platform::MonoBitmap bits(w, h);
   {
     platform::DeviceContext dc(bits, dpiX, dpiY);
     dc.SetBkMode(platform::kOpaque);
-    const bool printerColor = QueryCapability(4, 0) == 1;
+    const bool printerColor = QueryCapability(kCapColour, 0) == 1;
     dc.SelectPen({platform::PenStyle::kInsideFrame, units::HimetricToDots(m_lineWidth, dpiX),
                   printerColor ? m_lineColor : platform::Rgb(0, 0, 0)});
     dc.FillSolidRect({0, 0, w, h}, platform::Rgb(255, 255, 255));
     dc.SelectBrush(
         platform::Brush::Solid((m_fill == 1 && printerColor) ? m_fillColor : platform::Rgb(255, 255, 255)));
     const LabelSize round = SizeToDevice(m_roundness[0], m_roundness[1], nullptr);
-    DrawShape(dc, {0, 0, w, h}, QueryCapability(5, 0) == 1, round.cx, round.cy);
+    DrawShape(dc, {0, 0, w, h}, QueryCapability(kCapRoundShapes, 0) == 1, round.cx, round.cy);
     dc.Flush();
   }
   ApplyMirrorMode(bits);
-  return platform::CreateBitmapHandle(std::move(bits));
+  return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(bits)));
 }
 
 bool CDrawRect::Intersects(const LabelRect& rect) const {

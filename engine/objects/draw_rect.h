@@ -17,7 +17,7 @@ class CDrawRect : public CDrawObj {
   // Kind 5 and the defaults of every field.
   void InitDefaults();
 
-  platform::HBitmap RenderBitmap(const CLabelNo* label, int flag) override;
+  platform::UniqueBitmap RenderBitmap(const CLabelNo* label, int flag) override;
   void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
   void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                   bool preview) override;

@@ -86,7 +86,7 @@ class CDrawText : public CDrawObj {
                   bool preview) override;
   // The object for one label at printer resolution, owned by the caller;
   // null for an empty value.
-  platform::HBitmap RenderBitmap(const CLabelNo* label, int flag) override;
+  platform::UniqueBitmap RenderBitmap(const CLabelNo* label, int flag) override;
   // A line's rectangle mirrored inside the object's by the mirror mode.
   platform::Rect MirrorLineRect(const platform::Rect& object, const platform::Rect& line) const;
 

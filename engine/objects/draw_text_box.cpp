@@ -83,11 +83,12 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
   std::optional<platform::DeviceContext> memory;
   platform::DeviceContext* out = &dc;
   if (mirrored) {
-    b = {0, 0, box.right - box.left, box.bottom - box.top};
     // The image holds only the box; a box beyond any screen or page is not
     // drawn rather than allocated.
-    if (!IsRenderableSize(b.right, b.bottom)) return;
-    image.emplace(b.right, b.bottom);
+    int w = 0, h = 0;
+    if (!RenderableBoxSize(box, w, h)) return;
+    b = {0, 0, w, h};
+    image.emplace(w, h);
     image->Fill(dc.bkColor());
     memory.emplace(*image, dc.dpiX(), dc.dpiY());
     const int mode = dc.SetBkMode(platform::kOpaque);

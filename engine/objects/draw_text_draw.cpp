@@ -7,6 +7,7 @@
 #include "engine/objects/draw_text.h"
 #include "engine/objects/label_units.h"
 #include "engine/objects/object_imaging.h"
+#include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/device_context.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr platform::ColorRef kWhite = platform::Rgb(255, 255, 255);
 constexpr platform::ColorRef kBlack = platform::Rgb(0, 0, 0);
-// Limits of a printer bitmap: a side of 2 m at 1200 dpi and 64 M pixels
-// (8 MB at one bit per pixel).
-constexpr long long kMaxBitmapSide = 100000;
-constexpr long long kMaxBitmapPixels = 64LL << 20;
 
 // The characters of a value, a surrogate pair kept whole.
 std::vector<UString> SplitCharacters(UStringView value) {
@@ -70,9 +67,10 @@ platform::Rect CDrawText::MirrorLineRect(const platform::Rect& object, const pla
 bool CDrawText::PrepareColours(platform::DeviceContext& dc, const platform::Rect& box, bool screen,
                                bool output) {
   dc.SetBkMode((m_style & kStyleOpaque) != 0 ? platform::kOpaque : platform::kTransparent);
-  dc.SetTextColor(QueryCapability(4, 0) == 1 ? m_color : kBlack);
+  dc.SetTextColor(QueryCapability(kCapColour, 0) == 1 ? m_color : kBlack);
   bool inverse = (m_fontStyle & kFontInverse) != 0;
-  if (inverse && screen && IsPrinterResidentFace() && QueryCapability(3, 0) == 0) inverse = false;
+  if (inverse && screen && IsPrinterResidentFace() && QueryCapability(kCapInverseResidentText, 0) == 0)
+    inverse = false;
   if (inverse) {
     dc.FillRect(box, platform::Brush::Solid(m_color));
     dc.SetBkColor(m_color);
@@ -147,13 +145,8 @@ void CDrawText::PaintContent(const PaintJob& job, platform::DeviceContext& dc) {
 }
 
 void CDrawText::PaintMirroredInverse(const PaintJob& job, platform::DeviceContext& dc) {
-  const long long wide = static_cast<long long>(job.box.right) - job.box.left;
-  const long long high = static_cast<long long>(job.box.bottom) - job.box.top;
-  if (wide <= 0 || high <= 0 || wide > kMaxBitmapSide || high > kMaxBitmapSide ||
-      wide * high > kMaxBitmapPixels) {
-    return;
-  }
-  const int w = static_cast<int>(wide), h = static_cast<int>(high);
+  int w = 0, h = 0;
+  if (!RenderableBoxSize(job.box, w, h)) return;
   platform::Bitmap32 image(w, h);
   {
     platform::DeviceContext scratch(image, dc.dpiX(), dc.dpiY());
@@ -233,24 +226,18 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
   PaintJobOnto(job, dc, inverse);
   dc.SetBkMode(oldMode);
   dc.SetTextColor(oldText);
-  if (inverse && QueryCapability(3, 0) == 1) dc.SetBkColor(oldBk);
+  if (inverse && QueryCapability(kCapInverseResidentText, 0) == 1) dc.SetBkColor(oldBk);
 }
 
-platform::HBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
+platform::UniqueBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
   PaintJob job;
   job.value = GetLabelValue(label, flag);
   if (job.value.empty()) return nullptr;
   const platform::LogFont font = MakeLogFont(m_rotation * 900);
-  const platform::Rect bounds = ToDeviceRect(GetBoundsForDC(nullptr, label, flag));
-  const long long wide = static_cast<long long>(bounds.right) - bounds.left;
-  const long long high = static_cast<long long>(bounds.bottom) - bounds.top;
   // A bitmap that cannot be made (no area, or beyond any label: a damaged
   // size in a template) gives no bitmap.
-  if (wide <= 0 || high <= 0 || wide > kMaxBitmapSide || high > kMaxBitmapSide ||
-      wide * high > kMaxBitmapPixels) {
-    return nullptr;
-  }
-  const int w = static_cast<int>(wide), h = static_cast<int>(high);
+  int w = 0, h = 0;
+  if (!RenderableBoxSize(GetBoundsForDC(nullptr, label, flag), w, h)) return nullptr;
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   const bool inverse = (m_fontStyle & kFontInverse) != 0;
@@ -290,5 +277,5 @@ platform::HBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
     dc.Flush();
   }
   if (m_type != kTypeArc && (mirror == 1 || mirror == 2)) ApplyMirrorMode(bits);
-  return platform::CreateBitmapHandle(std::move(bits));
+  return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(bits)));
 }

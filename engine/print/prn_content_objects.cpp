@@ -59,7 +59,7 @@ PrnTextField CPrnProcessor::MakeTextField(const CDrawObj& object, platform::UStr
     font->GetDeviceCellSize(ratio, size, FontResolution{format.dpix, format.dpiy}, field.cell_width,
                             field.cell_height);
   }
-  field.variation = object.m_variationClass == 1 && print_mode == 1 ? 1 : 0;
+  field.variation = object.m_variationClass == 1 && print_mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);
   return field;
 }
@@ -89,7 +89,7 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
   }
   CDrawBarcode& barcode = static_cast<CDrawBarcode&>(object);
   const int btype = barcode.m_btype;
-  const bool native = QueryCapability(2, barcode.GetEffectiveType()) != 0;
+  const bool native = QueryCapability(kCapPrinterDrawsSymbology, barcode.GetEffectiveType()) != 0;
   const CMVFont* font = FindJobFont(barcode.m_facename);
   const bool resident = font != nullptr && !font->IsOutlineFont();
   switch (barcode.m_readable) {
@@ -118,7 +118,7 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
   }
   if (IsTwoDimensional(btype) && object.m_outputMode != 0) object.m_outputMode = 1;
   const int module = platform::MulDiv(barcode.m_barwidth, format.dpix, 100000);
-  if (module > QueryCapability(1, btype)) {
+  if (module > QueryCapability(kCapLargestPrinterModule, btype)) {
     // Wider modules than the printer draws: the bars become a graphic. Their
     // human-readable line can stay printer text only in a resident face;
     // otherwise the whole object is one graphic, so the line is not lost.
@@ -205,7 +205,8 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   const int readable = barcode.m_readable;
   const bool line_as_text =
       (output == 0 && (readable == 2 || readable == 3 ||
-                       (readable == 0 && QueryCapability(9, 0) == 1 && !barcode.m_facename.empty()))) ||
+                       (readable == 0 && QueryCapability(kCapSeparateReadableText, 0) == 1 &&
+                        !barcode.m_facename.empty()))) ||
       (output == 3 && readable != 1 && readable >= 0 && readable <= 3);
   if (output == 3) {
     // The line in a resident font, the bars as this label's graphic.
@@ -237,7 +238,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   field.gs1 = barcode.m_c128ean != 0;
   field.code_set = barcode.m_c128codeset;
   field.value = WideToAnsiCString(value);
-  field.variation = object.m_variationClass == 1 && mode == 1 ? 1 : 0;
+  field.variation = object.m_variationClass == 1 && mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);
   EmitBarcode(sink, p.x, p.y, field, mode);
   if (output == 0 && line_as_text) {

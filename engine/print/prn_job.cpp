@@ -49,14 +49,16 @@ int CPrnProcessor::ClassifyObject(CDrawObj& object) {
       if (way == CDrawLine::kVertical || way == CDrawLine::kHorizontal)
         object.m_outputMode = 0;
       else if (way == CDrawLine::kDiagonalDown || way == CDrawLine::kDiagonalUp)
-        object.m_outputMode = QueryCapability(15, 0) != 0 ? 0 : 1;
+        object.m_outputMode = QueryCapability(kCapDiagonalLines, 0) != 0 ? 0 : 1;
       break;
     }
     case CDrawObj::kRect: {
       const CDrawRect& rect = static_cast<CDrawRect&>(object);
       object.m_outputMode = 0;
-      if (rect.m_shape == CDrawRect::kShapeRoundRect && QueryCapability(22, 0) == 0) object.m_outputMode = 1;
-      if (rect.m_shape == CDrawRect::kShapeEllipse && QueryCapability(23, 0) == 0) object.m_outputMode = 1;
+      if (rect.m_shape == CDrawRect::kShapeRoundRect && QueryCapability(kCapRoundRectangles, 0) == 0)
+        object.m_outputMode = 1;
+      if (rect.m_shape == CDrawRect::kShapeEllipse && QueryCapability(kCapEllipses, 0) == 0)
+        object.m_outputMode = 1;
       // A box command draws an outline only: a filled shape goes out as its
       // graphic so the fill is printed.
       if (rect.m_fill != 0) object.m_outputMode = 1;
@@ -88,7 +90,7 @@ void CPrnProcessor::ClassifyJobObjects(int language_code, bool grouped) {
 }
 
 bool CPrnProcessor::BeginPrint(bool printing) {
-  print_mode = 0;
+  print_mode = kPrintStatic;
   if (document_ == nullptr) return false;
   CPageFormat& page = document_->m_pageFormat;
   language = page.m_lang;
@@ -141,7 +143,7 @@ bool CPrnProcessor::BeginPrint(bool printing) {
         static_cast<long long>(document_->m_recordCount) - std::max(1, page.m_startrecord) + 1;
     if (left < page.m_total) page.m_total = static_cast<int>(std::max(0LL, left));
   }
-  if (print_mode == 3 || print_mode == 5) BuildRecordGroups(rule);
+  if (IsGroupedPrintMode(print_mode)) BuildRecordGroups(rule);
   LoadFormat();
   if (GetTotalLabelCount() <= 0) {
     EndPrint();

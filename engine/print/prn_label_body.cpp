@@ -1,9 +1,6 @@
 // The body of one label: its script events, the graphics steps that render
 // and download the objects going out as one-bit graphics, and each job
 // object turned into the language's commands by its output mode.
-#include <algorithm>
-#include <climits>
-
 #include "engine/data/label_no.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/script_events.h"
@@ -11,6 +8,7 @@
 #include "engine/objects/draw_line.h"
 #include "engine/objects/draw_rect.h"
 #include "engine/print/prn_processor.h"
+#include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 
 CLabelNo CPrnProcessor::LabelPosition(int label_number) const {
@@ -32,14 +30,13 @@ void CPrnProcessor::BeginLabelScript(int page, int row, int column, const CLabel
   engine.m_row = row;
   engine.m_column = column;
   engine.m_copy = format.Copies();
-  if ((print_mode == 3 || print_mode == 5) && label.m_record >= 0 &&
+  if (IsGroupedPrintMode(print_mode) && label.m_record >= 0 &&
       label.m_record < static_cast<int>(record_groups.size()))
     engine.m_copy = record_groups[static_cast<size_t>(label.m_record)].count;
   engine.m_labelNo = label.m_record + 1;
   // V_PRINTTOTAL counts on from the run's print total by record.
   const int base = engine.m_printTotal;
-  engine.m_printTotal = static_cast<int>(
-      std::clamp<long long>(static_cast<long long>(base) + label.m_record, INT_MIN, INT_MAX));
+  engine.m_printTotal = platform::SaturateToInt(static_cast<long long>(base) + label.m_record);
   BeginScriptLabel(engine, *document_, label);
   engine.m_printTotal = base;
 }
@@ -55,7 +52,7 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
     const bool constant = object->m_variationClass == 0;
     if (constant != (which == kConstantGraphics)) continue;
     const std::string name = MakeGraphicName(object->m_id, column);
-    platform::HBitmap bitmap = object->RenderBitmap(&label, 0);
+    const platform::UniqueBitmap bitmap = object->RenderBitmap(&label, 0);
     const platform::MonoBitmap* bits = bitmap != nullptr ? bitmap->mono() : nullptr;
     if (bits != nullptr && !bits->empty()) {
       DownloadGraphic(sink, name, *bits);
@@ -65,7 +62,6 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
       // follow rather than recalling a stale or missing graphic.
       ForgetGraphic(name);
     }
-    if (bitmap != nullptr) platform::DeleteBitmap(bitmap);
   }
 }
 

@@ -6,21 +6,15 @@
 // columns and copies below 1 count as 1, products are taken in 64 bits and
 // cut to the int range, and every loop advances.
 #include <algorithm>
-#include <climits>
 
 #include "engine/data/label_no.h"
 #include "engine/print/prn_processor.h"
+#include "platform/base/muldiv.h"
 
-namespace {
-
-int ClampInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1LL, INT_MAX));
-}
-
-}  // namespace
+using platform::SaturateToInt;
 
 void CPrnProcessor::MapLabelIndex(int label_number, int& record, int& copy) const {
-  if (print_mode == 3 || print_mode == 5) {
+  if (IsGroupedPrintMode(print_mode)) {
     copy = 0;
     for (size_t i = 0; i < record_groups.size(); ++i) {
       const DB_SameCol_Count& g = record_groups[i];
@@ -40,59 +34,61 @@ void CPrnProcessor::MapLabelIndex(int label_number, int& record, int& copy) cons
 }
 
 int CPrnProcessor::GetTotalLabelCount() const {
-  if (print_mode == 3 || print_mode == 5) {
+  if (IsGroupedPrintMode(print_mode)) {
     if (record_groups.empty()) return 0;
     const DB_SameCol_Count& last = record_groups.back();
-    return ClampInt(static_cast<long long>(last.first) + last.count);
+    return SaturateToInt(static_cast<long long>(last.first) + last.count);
   }
-  return ClampInt(static_cast<long long>(format.Copies()) * format.total);
+  return SaturateToInt(static_cast<long long>(format.Copies()) * format.total);
 }
 
 int CPrnProcessor::ClassifyJob(const std::vector<std::pair<int, int>>& classes_and_repeats,
                                bool same_column_rule, bool named_table) {
-  int c = 0;
+  int c = kPrintStatic;
   if (language != 0) {
+    // By the objects' variation classes: 1 a printer-side counter, 2 new
+    // content on every label, 4 a serial number that counts printed labels.
     for (const auto& [r, repeat] : classes_and_repeats) {
       switch (r) {
         case 1:
-          if (c == 0) {
-            c = 1;
+          if (c == kPrintStatic) {
+            c = kPrintCounter;
             counter_repeat = repeat;
-          } else if (c == 1 && repeat != counter_repeat) {
-            c = 2;
-          } else if (c == 2 || c == 4) {
-            c = 2;
+          } else if (c == kPrintCounter && repeat != counter_repeat) {
+            c = kPrintVariable;
+          } else if (c == kPrintVariable || c == kPrintLabelSerial) {
+            c = kPrintVariable;
           }
           break;
         case 2:
-          if (c != 4) c = 2;
+          if (c != kPrintLabelSerial) c = kPrintVariable;
           break;
         case 4:
-          c = 4;
+          c = kPrintLabelSerial;
           break;
         default:
           break;
       }
     }
   }
-  if (same_column_rule) c = c == 4 ? 5 : 3;
-  if (QueryCapability(12, 0) == 1 && c == 1) c = 2;
-  if (named_table) c = 2;
+  if (same_column_rule) c = c == kPrintLabelSerial ? kPrintLabelSerialGrouped : kPrintGrouped;
+  if (QueryCapability(kCapNoPrinterCounters, 0) == 1 && c == kPrintCounter) c = kPrintVariable;
+  if (named_table) c = kPrintVariable;
   return c;
 }
 
 int CPrnProcessor::PrintLabels(CPrinter& sink) {
   switch (print_mode) {
-    case 0:
+    case kPrintStatic:
       return PrintStaticJob(sink);
-    case 1:
+    case kPrintCounter:
       return PrintCounterJob(sink);
-    case 2:
+    case kPrintVariable:
       return PrintVariableJob(sink);
-    case 3:
+    case kPrintGrouped:
       return PrintGroupedJob(sink);
-    case 4:
-    case 5:
+    case kPrintLabelSerial:
+    case kPrintLabelSerialGrouped:
       return PrintMixedJob(sink);
     default:
       return 1;
@@ -104,8 +100,8 @@ int CPrnProcessor::PrintStaticJob(CPrinter& sink) {
   GraphicsStep(sink, kPerLabelGraphics, 0, 0);
   const long long t = static_cast<long long>(format.Copies()) * std::max(0, format.total);
   const int c = format.Columns();
-  if (t / c >= 1) IssueLabel(sink, 0, c, ClampInt(t / c), 1, 0);
-  if (t % c >= 1) IssueLabel(sink, 0, static_cast<int>(t % c), 1, 1, 0);
+  if (t / c >= 1) IssueLabel(sink, 0, c, SaturateToInt(t / c), 1, kPrintStatic);
+  if (t % c >= 1) IssueLabel(sink, 0, static_cast<int>(t % c), 1, 1, kPrintStatic);
   return 1;
 }
 
@@ -115,7 +111,7 @@ int CPrnProcessor::PrintCounterJob(CPrinter& sink) {
   const long long c = format.Columns();
   const long long r = std::max(1, counter_repeat);
   const long long f = t / (r * c);
-  if (f >= 1) IssueLabel(sink, 0, static_cast<int>(c), ClampInt(f), static_cast<int>(r), 1);
+  if (f >= 1) IssueLabel(sink, 0, static_cast<int>(c), SaturateToInt(f), static_cast<int>(r), kPrintCounter);
   const long long g = t % (r * c);
   if (g >= 1) {
     // The labels left over: whole rows, then one part row, numbered on from
@@ -124,35 +120,37 @@ int CPrnProcessor::PrintCounterJob(CPrinter& sink) {
     long long next = f * c * r;
     const long long h = g / c;
     if (h >= 1) {
-      IssueLabel(sink, ClampInt(next), static_cast<int>(c), static_cast<int>(h), static_cast<int>(h), 1);
+      IssueLabel(sink, SaturateToInt(next), static_cast<int>(c), static_cast<int>(h), static_cast<int>(h),
+                 kPrintCounter);
       next += h * c;
     }
-    if (g % c >= 1) IssueLabel(sink, ClampInt(next), static_cast<int>(g % c), 1, 1, 1);
+    if (g % c >= 1) IssueLabel(sink, SaturateToInt(next), static_cast<int>(g % c), 1, 1, kPrintCounter);
   }
   return 1;
 }
 
 int CPrnProcessor::PrintVariableJob(CPrinter& sink) {
-  const bool persist = QueryCapability(8, 0) == 1;
+  const bool persist = QueryCapability(kCapGraphicsPersist, 0) == 1;
   if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
   const int copies = format.Copies();
   const int c = format.Columns();
   if (copies % c == 0) {
     for (int i = 0; i < format.total; ++i) {
-      const int label = ClampInt(static_cast<long long>(copies) * i);
+      const int label = SaturateToInt(static_cast<long long>(copies) * i);
       MakeScriptedLabel(sink, label, 0, persist);
-      IssueLabel(sink, label, c, copies / c, 1, 3);
+      IssueLabel(sink, label, c, copies / c, 1, kPrintGrouped);
     }
     return 1;
   }
-  IssueScriptedRows(sink, static_cast<long long>(copies) * std::max(0, format.total), persist, 2);
+  IssueScriptedRows(sink, static_cast<long long>(copies) * std::max(0, format.total), persist,
+                    kPrintVariable);
   return 1;
 }
 
 int CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
   const int total_labels = GetTotalLabelCount();
   const int c = format.Columns();
-  const bool persist = QueryCapability(8, 0) == 1;
+  const bool persist = QueryCapability(kCapGraphicsPersist, 0) == 1;
   if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
   const int groups = static_cast<int>(record_groups.size());
   int n = 0;
@@ -171,7 +169,7 @@ int CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
     if (q >= 1) {
       if (!persist) GraphicsStep(sink, kConstantGraphics, n, 0);
       GraphicsStep(sink, kPerLabelGraphics, n, 0);
-      IssueLabel(sink, n, c, q, 1, 3);
+      IssueLabel(sink, n, c, q, 1, kPrintGrouped);
       issued = c * q;
     } else {
       const int m = std::min(total_labels - n, c);
@@ -179,7 +177,7 @@ int CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
         if (!persist) GraphicsStep(sink, kConstantGraphics, n + k, k);
         GraphicsStep(sink, kPerLabelGraphics, n + k, k);
       }
-      IssueLabel(sink, n, m, 1, 1, 2);
+      IssueLabel(sink, n, m, 1, 1, kPrintVariable);
       issued = m;
     }
     n += issued;
@@ -193,7 +191,7 @@ int CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
 }
 
 int CPrnProcessor::PrintMixedJob(CPrinter& sink) {
-  const bool persist = QueryCapability(8, 0) == 1;
+  const bool persist = QueryCapability(kCapGraphicsPersist, 0) == 1;
   if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
   IssueScriptedRows(sink, std::max(0, GetTotalLabelCount()), persist, print_mode);
   return 1;
@@ -210,13 +208,13 @@ void CPrnProcessor::IssueScriptedRows(CPrinter& sink, long long count, bool pers
   const int c = format.Columns();
   const long long rows = count / c;
   for (long long j = 0; j < rows; ++j) {
-    for (int k = 0; k < c; ++k) MakeScriptedLabel(sink, ClampInt(c * j + k), k, persist);
-    IssueLabel(sink, ClampInt(c * j), c, 1, 1, mode);
+    for (int k = 0; k < c; ++k) MakeScriptedLabel(sink, SaturateToInt(c * j + k), k, persist);
+    IssueLabel(sink, SaturateToInt(c * j), c, 1, 1, mode);
   }
   if (count % c >= 1) {
     const int rest = static_cast<int>(count % c);
-    for (int k = 0; k < rest; ++k) MakeScriptedLabel(sink, ClampInt(rows * c + k), k, persist);
-    IssueLabel(sink, ClampInt(rows * c), rest, 1, 1, mode);
+    for (int k = 0; k < rest; ++k) MakeScriptedLabel(sink, SaturateToInt(rows * c + k), k, persist);
+    IssueLabel(sink, SaturateToInt(rows * c), rest, 1, 1, mode);
   }
 }
 
@@ -234,7 +232,7 @@ std::string CPrnProcessor::MakeGraphicName(int object_id, int column) {
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string s;
   for (unsigned v = static_cast<unsigned>(serial); v != 0; v /= 36) s.insert(s.begin(), kDigits[v % 36]);
-  const size_t limit = static_cast<size_t>(std::max(1, QueryCapability(13, 0)));
+  const size_t limit = static_cast<size_t>(std::max(1, QueryCapability(kCapGraphicNameLength, 0)));
   if (s.size() > limit) return s.substr(s.size() - limit);
   if (s.size() == limit) return s;
   const size_t room = limit - s.size();

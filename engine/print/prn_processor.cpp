@@ -42,16 +42,19 @@ void CPrnProcessor::LoadFormat() {
 }
 
 int CPrnProcessor::QueryCapability(int type, int kind) {
+  // Graphic and language names of up to eight characters.
+  constexpr int kNameLength = 8;
   switch (type) {
-    case 2:
+    case kCapPrinterDrawsSymbology:
       return (kind >= 10 && kind <= 13) || (kind >= 19 && kind <= 25) || kind == 99 ? 0 : 1;
-    case 8:
+    case kCapGraphicsPersist:
       return 1;
-    case 10:
+    case kCapFittingModuleLimit:
+      // Dots per millimetre times 10.
       return platform::MulDiv(100, format.dpix, 1000);
-    case 13:
-    case 14:
-      return 8;
+    case kCapGraphicNameLength:
+    case kCapLanguageNameLength:
+      return kNameLength;
     default:
       return 0;
   }

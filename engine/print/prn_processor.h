@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/objects/draw_obj.h"
+#include "engine/objects/object_services.h"
 #include "engine/print/job_settings.h"
 #include "engine/print/known_drivers.h"
 #include "engine/print/printer.h"
@@ -56,6 +57,26 @@ struct PrnJobFormat {
   // label order runs right to left.
   int Placement(int column) const { return vertical_order ? Columns() - column - 1 : column; }
 };
+
+// The document's print modes: how the job's objects change from label to
+// label, chosen by ClassifyJob, each printed by its own walker. The walkers
+// also hand IssueLabel, PrintLabelBody and the emit operations a mode for
+// the row they issue: their own, or kPrintVariable for a row whose labels
+// each have their own content and kPrintGrouped for a row that repeats one
+// record's content.
+enum PrintMode : int {
+  kPrintStatic = 0,              // no object changes between labels
+  kPrintCounter = 1,             // only printer-side counters, one common repeat
+  kPrintVariable = 2,            // content changes from label to label
+  kPrintGrouped = 3,             // records in groups of the same-column rule
+  kPrintLabelSerial = 4,         // serial numbers that count printed labels
+  kPrintLabelSerialGrouped = 5,  // such serial numbers and record groups
+};
+
+// True for the print modes that print records in groups.
+inline bool IsGroupedPrintMode(int mode) {
+  return mode == kPrintGrouped || mode == kPrintLabelSerialGrouped;
+}
 
 // The labels one data record prints in the grouped print modes, and the
 // label number of its first one.

@@ -1,19 +1,8 @@
 // Line placement of printer-font text blocks.
 #include "engine/print/prn_text_layout.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "engine/objects/label_units.h"
 #include "platform/base/muldiv.h"
-
-namespace {
-
-int Clamp(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
-}  // namespace
 
 int PrnTextLineSpacing(int spacing_type, int line_height, int fixed_spacing, int dpiy) {
   switch (spacing_type) {
@@ -51,11 +40,11 @@ LabelRect PrnTextLineRect(const LabelRect& o, int rotation, int align, int i, in
       start = low;
     }
     if (horizontal) {
-      r.left = Clamp(start);
-      r.right = Clamp(start + w);
+      r.left = platform::SaturateToInt(start);
+      r.right = platform::SaturateToInt(start + w);
     } else {
-      r.top = Clamp(start);
-      r.bottom = Clamp(start + w);
+      r.top = platform::SaturateToInt(start);
+      r.bottom = platform::SaturateToInt(start + w);
     }
   }
   // Across the lines: each line steps one height plus the spacing away
@@ -65,20 +54,20 @@ LabelRect PrnTextLineRect(const LabelRect& o, int rotation, int align, int i, in
   const long long far = static_cast<long long>(i + 1LL) * h + static_cast<long long>(s) * i;
   switch (turn) {
     case 1:
-      r.left = Clamp(o.left + near);
-      r.right = Clamp(o.left + far);
+      r.left = platform::SaturateToInt(o.left + near);
+      r.right = platform::SaturateToInt(o.left + far);
       break;
     case 2:
-      r.top = Clamp(o.bottom - far);
-      r.bottom = Clamp(o.bottom - near);
+      r.top = platform::SaturateToInt(o.bottom - far);
+      r.bottom = platform::SaturateToInt(o.bottom - near);
       break;
     case 3:
-      r.left = Clamp(o.right - far);
-      r.right = Clamp(o.right - near);
+      r.left = platform::SaturateToInt(o.right - far);
+      r.right = platform::SaturateToInt(o.right - near);
       break;
     default:
-      r.top = Clamp(o.top + near);
-      r.bottom = Clamp(o.top + far);
+      r.top = platform::SaturateToInt(o.top + near);
+      r.bottom = platform::SaturateToInt(o.top + far);
       break;
   }
   return r;

@@ -41,12 +41,6 @@ std::string Printf(const char* format, ...) {
   return out;
 }
 
-// A 64-bit intermediate cut to the int range, so absurd template values
-// cannot overflow.
-int ClampInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, -2147483647LL, 2147483647LL));
-}
-
 bool NeedsFieldHex(char c) {
   return c == '^' || c == '~' || c == kFieldPrefix;
 }
@@ -79,7 +73,9 @@ CZPLPrinter::CZPLPrinter(CMVDocument* document, const PrnDriverEntry* driver)
     : CPrnProcessor(document, driver) {}
 
 int CZPLPrinter::QueryCapability(int type, int kind) {
-  if (type == 1) return 10;
+  // The printer draws modules up to 10 dots wide in every symbology.
+  constexpr int kLargestModule = 10;
+  if (type == kCapLargestPrinterModule) return kLargestModule;
   return CPrnProcessor::QueryCapability(type, kind);
 }
 
@@ -361,7 +357,7 @@ int CZPLPrinter::FinishJob(CPrinter& sink) {
 
 std::string CZPLPrinter::QuantityText(int quantity, int copies) const {
   const long long product = static_cast<long long>(quantity) * copies;
-  const int total = ClampInt(product);
+  const int total = platform::SaturateToInt(product);
   const int columns = format.Columns();
   const int per_record = format.copies;
   if (job.print_mode == 4) {
@@ -409,7 +405,7 @@ void CZPLPrinter::OffsetToColumn(int& x, int& y, int column) {
   long long dx =
       static_cast<long long>(format.page_left) + format.left_margin +
       static_cast<long long>(column) * (static_cast<long long>(format.label_width) + format.column_gap);
-  int ox = ClampInt(dx);
+  int ox = platform::SaturateToInt(dx);
   int oy = format.page_top;
   HimetricToDots(ox, oy);
   x += ox;
@@ -586,7 +582,7 @@ int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField
   }
   std::string command =
       FormatLinearBarcode(field.rotation, x, y, field.btype, m, field.ratio, height, interpretation);
-  const bool serial = field.variation == 1 && mode == 1;
+  const bool serial = field.variation == 1 && mode == kPrintCounter;
   Send(sink, kFieldPrefix + command + DataCommand(data, serial, field.serial_increment));
   return 1;
 }
@@ -614,7 +610,7 @@ int CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField&
   }
   std::string command = Printf("^FO%d,%d^A%s%c,%d,%d", x, y, field.font_code.c_str(),
                                GetRotationLetter(field.rotation), h, field.cell_width);
-  const bool serial = field.variation == 1 && mode == 1;
+  const bool serial = field.variation == 1 && mode == kPrintCounter;
   Send(sink, kFieldPrefix + command + DataCommand(text, serial, field.serial_increment));
   return 1;
 }

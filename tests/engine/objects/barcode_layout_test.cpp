@@ -140,7 +140,7 @@ TEST(BarcodeFit, ModuleWidthsBecomeWholeDots) {
 TEST(BarcodeFit, CapabilityLimitLowersTheModule) {
   BarcodeHost h(600);
   kvztest::FakeProcessor processor;
-  processor.answers[10] = 4;
+  processor.answers[kCapFittingModuleLimit] = 4;
   AttachObjectServices(&h.host.doc, ObjectServices{&processor, nullptr, nullptr});
   CDrawBarcode& b = *h.barcode;
   b.m_barwidth = 1000;  // 6 dots

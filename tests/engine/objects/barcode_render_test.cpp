@@ -93,7 +93,7 @@ std::set<platform::ColorRef> ColoursDrawn(CDrawBarcode& b, bool output) {
 platform::UniqueBitmap Render(CDrawBarcode& b, int mode) {
   CLabelNo label(0, 0, 0);
   b.m_outputMode = mode;
-  return platform::UniqueBitmap(b.RenderBitmap(&label, 0));
+  return b.RenderBitmap(&label, 0);
 }
 
 TEST(BarcodeRender, EverySymbologyReadsBackAtEveryTurn) {
@@ -226,11 +226,11 @@ TEST(BarcodeDraw, ScreenAndDriverOutputColours) {
   auto colours = [&](bool output) { return ColoursDrawn(*b, output); };
   for (bool output : {false, true}) {
     SCOPED_TRACE(output ? "output" : "screen");
-    processor.answers[4] = 0;
+    processor.answers[kCapColour] = 0;
     std::set<platform::ColorRef> black = colours(output);
     EXPECT_TRUE(black.count(platform::Rgb(0, 0, 0)));
     EXPECT_FALSE(black.count(platform::Rgb(255, 0, 0)));
-    processor.answers[4] = 1;
+    processor.answers[kCapColour] = 1;
     std::set<platform::ColorRef> red = colours(output);
     EXPECT_TRUE(red.count(platform::Rgb(255, 0, 0)));
     EXPECT_FALSE(red.count(platform::Rgb(0, 0, 0)));

@@ -434,7 +434,7 @@ TEST(DrawPicture, OneBitRenderingAtPrinterResolution) {
   obj.m_keep = 0;
   obj.m_file = platform::FromUtf8(path);
   obj.ReloadContent();
-  platform::UniqueBitmap bitmap(obj.RenderBitmap(nullptr, 0));
+  platform::UniqueBitmap bitmap = obj.RenderBitmap(nullptr, 0);
   ASSERT_NE(bitmap, nullptr);
   const platform::MonoBitmap* mono = bitmap->mono();
   ASSERT_NE(mono, nullptr);
@@ -446,7 +446,7 @@ TEST(DrawPicture, OneBitRenderingAtPrinterResolution) {
   EXPECT_FALSE(mono->IsDark(29, 14));
   // Mirrored: the dark half moves right.
   obj.m_style |= 0x10;
-  platform::UniqueBitmap mirrored(obj.RenderBitmap(nullptr, 0));
+  platform::UniqueBitmap mirrored = obj.RenderBitmap(nullptr, 0);
   ASSERT_NE(mirrored, nullptr);
   EXPECT_FALSE(mirrored->mono()->IsDark(0, 0));
   EXPECT_TRUE(mirrored->mono()->IsDark(29, 0));

@@ -52,7 +52,7 @@ class TextDoc {
 
 // The rendered bitmap of the object for label 1; empty when none.
 platform::MonoBitmap Render(CDrawText& text) {
-  platform::UniqueBitmap handle(text.RenderBitmap(nullptr, 1));
+  platform::UniqueBitmap handle = text.RenderBitmap(nullptr, 1);
   if (!handle || handle->mono() == nullptr) return {};
   return *handle->mono();
 }

@@ -175,7 +175,7 @@ TEST(ObjectContent, PrinterVariableAndClockFields) {
   kvztest::FakeProcessor processor;
   AttachObjectServices(&host.doc, {&processor, nullptr, nullptr});
   EXPECT_FALSE(clock.IsPrinterClockField());
-  processor.answers[17] = 1;
+  processor.answers[kCapPrinterClock] = 1;
   EXPECT_TRUE(clock.IsPrinterClockField());
   date.m_usertc = 0;
   EXPECT_FALSE(clock.IsPrinterClockField());

@@ -126,7 +126,7 @@ TEST(ShapeScreen, ColoursAndShapesFollowTheStyleAndThePrinter) {
   // A colour printer that draws no ellipses: colours, but a rectangle.
   rect.m_style = 0;
   kvztest::FakeProcessor processor;
-  processor.answers[4] = 1;
+  processor.answers[kCapColour] = 1;
   AttachObjectServices(&host.doc, {&processor, nullptr, nullptr});
   Bitmap32 printer = draw();
   EXPECT_EQ(printer.GetPixel(96, 150), Rgb(255, 0, 0));

@@ -28,7 +28,7 @@ void Load(CDrawObj& obj, const char* xml) {
 }
 
 platform::MonoBitmap Render(CDrawObj& obj) {
-  platform::UniqueBitmap handle(obj.RenderBitmap(nullptr, 1));
+  platform::UniqueBitmap handle = obj.RenderBitmap(nullptr, 1);
   if (!handle || handle->mono() == nullptr) return {};
   return *handle->mono();
 }
@@ -271,7 +271,7 @@ TEST(RectObject, PrinterWithoutColourOrShapes) {
   EXPECT_TRUE(Render(rect).IsDark(0, 0));
 
   kvztest::FakeProcessor processor;
-  processor.answers[4] = processor.answers[5] = 1;
+  processor.answers[kCapColour] = processor.answers[kCapRoundShapes] = 1;
   AttachObjectServices(&host.doc, {&processor, nullptr, nullptr});
   platform::MonoBitmap shaped = Render(rect);
   EXPECT_FALSE(shaped.IsDark(0, 0));    // the ellipse leaves the corner
@@ -285,7 +285,7 @@ TEST(ShapeRendering, SizesAndMirrorsAtEveryTurn) {
   kvztest::ObjectHost host;
   host.doc.m_pageFormat.m_dpix = host.doc.m_pageFormat.m_dpiy = 203;
   kvztest::FakeProcessor processor;
-  processor.answers[5] = 1;
+  processor.answers[kCapRoundShapes] = 1;
   AttachObjectServices(&host.doc, {&processor, nullptr, nullptr});
   std::vector<std::unique_ptr<CDrawObj>> shapes;
   for (int way = 0; way < 4; ++way) {
@@ -345,7 +345,7 @@ TEST(ShapeRendering, AbsurdRectanglesGiveNoBitmap) {
   EXPECT_EQ(empty.RenderBitmap(nullptr, 1), nullptr);
   // A 200 mm label at 600 dots per inch still renders.
   CDrawRect& big = host.Add(std::make_unique<CDrawRect>(LabelRect{0, 0, 20000, 20000}));
-  platform::UniqueBitmap bitmap(big.RenderBitmap(nullptr, 1));
+  platform::UniqueBitmap bitmap = big.RenderBitmap(nullptr, 1);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->width(), 4724);
 }

@@ -166,7 +166,7 @@ TEST(BoundRecordsPrint, LabelCountingSerialsGiveMode5) {
                  "serealfield=\"\" serealsrc=\"0\"");
   Prepared p(xml);
   ASSERT_TRUE(p.begun);
-  EXPECT_EQ(p.doc.m_processor->print_mode, 5);
+  EXPECT_EQ(p.doc.m_processor->print_mode, kPrintLabelSerialGrouped);
   EXPECT_EQ(Groups(*p.doc.m_processor), (std::vector<std::pair<int, int>>{{3, 0}, {1, 3}, {2, 4}, {4, 6}}));
 }
 

@@ -28,6 +28,9 @@ class DocumentPrint : public ::testing::Test {
   static void SetUpTestSuite() {
     CGlobalInfo& info = GetGlobalInfo();
     info.Init();
+    // These tests choose among a catalogue of their own: queues another
+    // test of this program left in it would be chosen first.
+    info.printers.printers.clear();
     info.printers.printers.push_back(MakePrinter(u"Test ZPL Roll", 1, 203, 0));
     info.printers.printers.push_back(MakePrinter(u"Test Office Sheet", 0, 600, 1));
   }

@@ -61,40 +61,45 @@ using Rows = std::vector<Row>;
 
 TEST(LabelLoop, RowsOfEachPrintMode) {
   RecordingProcessor p;
-  EXPECT_EQ(p.Walk(0, 1, 10, 4), (Rows{{0, 4, 2, 1, 0}, {0, 2, 1, 1, 0}}));
+  EXPECT_EQ(p.Walk(kPrintStatic, 1, 10, 4), (Rows{{0, 4, 2, 1, kPrintStatic}, {0, 2, 1, 1, kPrintStatic}}));
   p.counter_repeat = 2;
-  EXPECT_EQ(p.Walk(1, 1, 16, 4), (Rows{{0, 4, 2, 2, 1}}));
+  EXPECT_EQ(p.Walk(kPrintCounter, 1, 16, 4), (Rows{{0, 4, 2, 2, kPrintCounter}}));
   // 5 labels of repeat 2 on 1 column: two counted steps, then the fifth.
-  EXPECT_EQ(p.Walk(1, 1, 5, 1), (Rows{{0, 1, 2, 2, 1}, {4, 1, 1, 1, 1}}));
+  EXPECT_EQ(p.Walk(kPrintCounter, 1, 5, 1), (Rows{{0, 1, 2, 2, kPrintCounter}, {4, 1, 1, 1, kPrintCounter}}));
   // Left-over labels never come as a row of no labels.
-  EXPECT_EQ(p.Walk(1, 1, 18, 4), (Rows{{0, 4, 2, 2, 1}, {16, 2, 1, 1, 1}}));
+  EXPECT_EQ(p.Walk(kPrintCounter, 1, 18, 4),
+            (Rows{{0, 4, 2, 2, kPrintCounter}, {16, 2, 1, 1, kPrintCounter}}));
   p.counter_repeat = 1;
-  EXPECT_EQ(p.Walk(2, 4, 2, 2), (Rows{{0, 2, 2, 1, 3}, {4, 2, 2, 1, 3}}));
-  EXPECT_EQ(p.Walk(2, 3, 1, 2), (Rows{{0, 2, 1, 1, 2}, {2, 1, 1, 1, 2}}));
-  EXPECT_EQ(p.Walk(4, 1, 3, 2), (Rows{{0, 2, 1, 1, 4}, {2, 1, 1, 1, 4}}));
+  EXPECT_EQ(p.Walk(kPrintVariable, 4, 2, 2),
+            (Rows{{0, 2, 2, 1, kPrintGrouped}, {4, 2, 2, 1, kPrintGrouped}}));
+  EXPECT_EQ(p.Walk(kPrintVariable, 3, 1, 2),
+            (Rows{{0, 2, 1, 1, kPrintVariable}, {2, 1, 1, 1, kPrintVariable}}));
+  EXPECT_EQ(p.Walk(kPrintLabelSerial, 1, 3, 2),
+            (Rows{{0, 2, 1, 1, kPrintLabelSerial}, {2, 1, 1, 1, kPrintLabelSerial}}));
 }
 
 TEST(LabelLoop, BadCountsNeitherDivideByZeroNorLoop) {
   RecordingProcessor p;
-  EXPECT_EQ(p.Walk(0, 1, 3, 0), (Rows{{0, 1, 3, 1, 0}}));  // no columns: one
-  EXPECT_EQ(p.Walk(0, 0, 3, 1), (Rows{{0, 1, 3, 1, 0}}));  // no copies: one
-  EXPECT_EQ(p.Walk(0, 1, 0, 2), Rows{});
-  EXPECT_EQ(p.Walk(0, 1, -5, 2), Rows{});
-  EXPECT_EQ(p.Walk(2, 1, -5, 2), Rows{});
+  EXPECT_EQ(p.Walk(kPrintStatic, 1, 3, 0), (Rows{{0, 1, 3, 1, kPrintStatic}}));  // no columns: one
+  EXPECT_EQ(p.Walk(kPrintStatic, 0, 3, 1), (Rows{{0, 1, 3, 1, kPrintStatic}}));  // no copies: one
+  EXPECT_EQ(p.Walk(kPrintStatic, 1, 0, 2), Rows{});
+  EXPECT_EQ(p.Walk(kPrintStatic, 1, -5, 2), Rows{});
+  EXPECT_EQ(p.Walk(kPrintVariable, 1, -5, 2), Rows{});
   p.counter_repeat = 0;
-  EXPECT_EQ(p.Walk(1, 1, 2, 1), (Rows{{0, 1, 2, 1, 1}}));
-  EXPECT_EQ(p.Walk(0, 1000000, 1000000, 1), (Rows{{0, 1, 2147483647, 1, 0}}));
+  EXPECT_EQ(p.Walk(kPrintCounter, 1, 2, 1), (Rows{{0, 1, 2, 1, kPrintCounter}}));
+  EXPECT_EQ(p.Walk(kPrintStatic, 1000000, 1000000, 1), (Rows{{0, 1, 2147483647, 1, kPrintStatic}}));
   p.record_groups = {{-3, 0}, {0, 0}, {2, 0}};
   // Groups of no or negative size are passed over.
-  EXPECT_EQ(p.Walk(3, 1, 3, 2), (Rows{{0, 2, 1, 1, 3}}));
+  EXPECT_EQ(p.Walk(kPrintGrouped, 1, 3, 2), (Rows{{0, 2, 1, 1, kPrintGrouped}}));
   p.record_groups = {{0, 0}, {-1, 0}};
-  EXPECT_EQ(p.Walk(5, 1, 2, 2), Rows{});
+  EXPECT_EQ(p.Walk(kPrintLabelSerialGrouped, 1, 2, 2), Rows{});
 }
 
 TEST(LabelLoop, GroupedRecordsShareRows) {
   RecordingProcessor p;
   p.record_groups = {{3, 0}, {1, 3}};
-  EXPECT_EQ(p.Walk(3, 1, 2, 2), (Rows{{0, 2, 1, 1, 3}, {2, 2, 1, 1, 2}}));
+  EXPECT_EQ(p.Walk(kPrintGrouped, 1, 2, 2),
+            (Rows{{0, 2, 1, 1, kPrintGrouped}, {2, 2, 1, 1, kPrintVariable}}));
   int record = -1, copy = -1;
   p.record_groups = {{2, 0}, {3, 2}};
   p.MapLabelIndex(4, record, copy);
@@ -104,7 +109,7 @@ TEST(LabelLoop, GroupedRecordsShareRows) {
   EXPECT_EQ(record, 2);
   EXPECT_EQ(copy, 0);
   EXPECT_EQ(p.GetTotalLabelCount(), 5);
-  p.print_mode = 0;
+  p.print_mode = kPrintStatic;
   p.format.copies = 3;
   const int expected[][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
   for (int label = 0; label < 6; ++label) {
@@ -117,17 +122,17 @@ TEST(LabelLoop, GroupedRecordsShareRows) {
 TEST(LabelLoop, PrintModeOfTheJob) {
   RecordingProcessor p;
   p.language = 1;
-  EXPECT_EQ(p.ClassifyJob({{0, 0}, {3, 0}}, false, false), 0);
-  EXPECT_EQ(p.ClassifyJob({{1, 2}, {0, 0}, {1, 2}}, false, false), 1);
+  EXPECT_EQ(p.ClassifyJob({{0, 0}, {3, 0}}, false, false), kPrintStatic);
+  EXPECT_EQ(p.ClassifyJob({{1, 2}, {0, 0}, {1, 2}}, false, false), kPrintCounter);
   EXPECT_EQ(p.counter_repeat, 2);
-  EXPECT_EQ(p.ClassifyJob({{1, 2}, {1, 3}}, false, false), 2);  // two repeats
-  EXPECT_EQ(p.ClassifyJob({{2, 0}, {4, 0}}, false, false), 4);
-  EXPECT_EQ(p.ClassifyJob({{4, 0}, {2, 0}}, false, false), 4);
-  EXPECT_EQ(p.ClassifyJob({{4, 0}}, true, false), 5);
-  EXPECT_EQ(p.ClassifyJob({{0, 0}}, true, false), 3);
-  EXPECT_EQ(p.ClassifyJob({{0, 0}}, false, true), 2);  // a named-variable table
+  EXPECT_EQ(p.ClassifyJob({{1, 2}, {1, 3}}, false, false), kPrintVariable);  // two repeats
+  EXPECT_EQ(p.ClassifyJob({{2, 0}, {4, 0}}, false, false), kPrintLabelSerial);
+  EXPECT_EQ(p.ClassifyJob({{4, 0}, {2, 0}}, false, false), kPrintLabelSerial);
+  EXPECT_EQ(p.ClassifyJob({{4, 0}}, true, false), kPrintLabelSerialGrouped);
+  EXPECT_EQ(p.ClassifyJob({{0, 0}}, true, false), kPrintGrouped);
+  EXPECT_EQ(p.ClassifyJob({{0, 0}}, false, true), kPrintVariable);  // a named-variable table
   p.language = 0;
-  EXPECT_EQ(p.ClassifyJob({{2, 0}}, false, false), 0);
+  EXPECT_EQ(p.ClassifyJob({{2, 0}}, false, false), kPrintStatic);
 }
 
 TEST(LabelLoop, GraphicNames) {
