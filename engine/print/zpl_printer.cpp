@@ -6,6 +6,7 @@
 
 #include "engine/barcode/code128.h"
 #include "engine/objects/label_units.h"
+#include "engine/print/zpl_driver_settings.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -93,75 +94,82 @@ char CZPLPrinter::GetRotationLetter(int rotation) {
 }
 
 int CZPLPrinter::SelectLayout() const {
+  using namespace zpl_settings;
   if (driver_entry != nullptr) {
     return driver_entry->variant >= 1 && driver_entry->variant <= 3 ? driver_entry->variant : 0;
   }
   auto spec_version = devmode.SpecVersion();
   auto version = devmode.DriverVersion();
   auto extra = devmode.DriverExtra();
-  if (!spec_version || !version || !extra || *spec_version != 0x401) return 0;
-  if (*version == 0x400 && *extra == 1308) return 1;
-  if (((*version == 0x400 || *version == 0x701) && *extra == 1288) ||
-      (*version == 0x702 && (*extra == 1316 || *extra == 1356))) {
+  if (!spec_version || !version || !extra || *spec_version != kSpecVersion) return 0;
+  if (*version == kDriverVersion400 && *extra == layout1::kDriverExtra) return 1;
+  if (((*version == kDriverVersion400 || *version == kDriverVersion701) && *extra == layout2::kDriverExtra) ||
+      (*version == kDriverVersion702 &&
+       (*extra == layout2::kDriverExtra702 || *extra == layout2::kDriverExtra702Long))) {
     return 2;
   }
-  if (*version == 0x400 && (*extra == 1497 || *extra == 1533)) return 3;
+  if (*version == kDriverVersion400 &&
+      (*extra == layout3::kDriverExtra || *extra == layout3::kDriverExtraLong)) {
+    return 3;
+  }
   return 0;
 }
 
 void CZPLPrinter::ReadLayout1() {
+  using namespace zpl_settings::layout1;
   auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
-  int media = i32(1444);
-  job.keep_media_type = media == -1;
+  int media = i32(kMediaType);
+  job.keep_media_type = media == zpl_settings::kKeepPrinterSetting;
   job.media_type = media == 1 ? 1 : 0;
-  int tracking = i32(1448);
-  job.keep_media_tracking = tracking == -1;
+  int tracking = i32(kMediaTracking);
+  job.keep_media_tracking = tracking == zpl_settings::kKeepPrinterSetting;
   job.media_tracking = tracking == 2 ? 1 : tracking == 3 ? 2 : 0;
-  job.print_speed = SpeedIps(i32(1452));
-  job.slew_speed = SpeedIps(i32(1456));
-  job.backfeed_speed = SpeedIps(i32(1460));
-  job.tear_off = i32(1464);
-  job.backfeed_kind = i32(1468);
-  job.backfeed_percent = i32(1472);
+  job.print_speed = SpeedIps(i32(kPrintSpeed));
+  job.slew_speed = SpeedIps(i32(kSlewSpeed));
+  job.backfeed_speed = SpeedIps(i32(kBackfeedSpeed));
+  job.tear_off = i32(kTearOff);
+  job.backfeed_kind = i32(kBackfeedKind);
+  job.backfeed_percent = i32(kBackfeedPercent);
   job.relative_darkness_flag = 1;
-  job.relative_darkness = i32(1476);
-  job.label_top = i32(1480);
-  job.print_mode = PrintModeFrom(i32(1484));
-  job.power_up_action = i32(1492);
-  job.head_close_action = i32(1496);
-  job.cut_interval = job.pause_interval = i32(1500);
-  int cut = i32(1504);
+  job.relative_darkness = i32(kDarkness);
+  job.label_top = i32(kLabelTop);
+  job.print_mode = PrintModeFrom(i32(kPrintMode));
+  job.power_up_action = i32(kPowerUpAction);
+  job.head_close_action = i32(kHeadCloseAction);
+  job.cut_interval = job.pause_interval = i32(kInterval);
+  int cut = i32(kCutMode);
   job.cut_mode = cut == 1 ? 2 : cut == 2 ? 3 : 0;
-  int quantity = i32(1508);
+  int quantity = i32(kQuantityMode);
   job.quantity_mode = quantity >= 0 && quantity <= 3 ? quantity : 0;
-  job.graphics_compressed = i32(1512) != 0;
-  int flags = i32(1516);
-  job.error_reprint = (flags & 1) != 0 ? 0 : 1;
-  job.quantity_override = (flags & 4) != 0;
-  job.keep_label_top = (flags & 8) != 0;
-  job.keep_tear_off = (flags & 16) != 0;
+  job.graphics_compressed = i32(kCompressGraphics) != 0;
+  int flags = i32(kFlags);
+  job.error_reprint = (flags & kFlagErrorReprint) != 0 ? 0 : 1;
+  job.quantity_override = (flags & kFlagQuantityOverride) != 0;
+  job.keep_label_top = (flags & kFlagKeepLabelTop) != 0;
+  job.keep_tear_off = (flags & kFlagKeepTearOff) != 0;
 }
 
 void CZPLPrinter::ReadLayout2() {
+  using namespace zpl_settings::layout2;
   auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
   auto i16 = [this](std::size_t offset) { return static_cast<int>(devmode.ReadI16(offset).value_or(0)); };
-  int media = i16(1444);
-  job.keep_media_type = media == -1;
+  int media = i16(kMediaType);
+  job.keep_media_type = media == zpl_settings::kKeepPrinterSetting;
   job.media_type = media == 1 ? 1 : 0;
-  int tracking = i16(1446);
-  job.keep_media_tracking = tracking == -1;
+  int tracking = i16(kMediaTracking);
+  job.keep_media_tracking = tracking == zpl_settings::kKeepPrinterSetting;
   job.media_tracking = tracking == 2 ? 1 : tracking == 3 ? 2 : 0;
-  job.backfeed_kind = i32(1448);
-  job.backfeed_percent = i32(1452);
-  job.print_speed = SpeedIps(i32(1456));
-  job.slew_speed = SpeedIps(i32(1460));
-  job.backfeed_speed = SpeedIps(i32(1464));
-  job.label_top = units::MicrometresToDots(i32(1468), format.dpix);
-  job.tear_off = units::MicrometresToDots(i32(1472), format.dpix);
-  job.relative_darkness = i32(1476);
-  job.absolute_darkness = i32(1480);
-  job.print_mode = PrintModeFrom(i16(1484));
-  switch (i16(1488)) {
+  job.backfeed_kind = i32(kBackfeedKind);
+  job.backfeed_percent = i32(kBackfeedPercent);
+  job.print_speed = SpeedIps(i32(kPrintSpeed));
+  job.slew_speed = SpeedIps(i32(kSlewSpeed));
+  job.backfeed_speed = SpeedIps(i32(kBackfeedSpeed));
+  job.label_top = units::MicrometresToDots(i32(kLabelTop), format.dpix);
+  job.tear_off = units::MicrometresToDots(i32(kTearOff), format.dpix);
+  job.relative_darkness = i32(kRelativeDarkness);
+  job.absolute_darkness = i32(kAbsoluteDarkness);
+  job.print_mode = PrintModeFrom(i16(kPrintMode));
+  switch (i16(kCutMode)) {
     case 2:
       job.cut_mode = 3;
       break;
@@ -174,7 +182,7 @@ void CZPLPrinter::ReadLayout2() {
     default:
       job.cut_mode = 0;
   }
-  switch (i16(1490)) {
+  switch (i16(kQuantityMode)) {
     case 1:
       job.quantity_mode = 1;
       break;
@@ -187,33 +195,34 @@ void CZPLPrinter::ReadLayout2() {
     default:
       job.quantity_mode = 0;
   }
-  job.cut_interval = job.pause_interval = i16(1492);
-  int flags = i32(1496);
-  job.quantity_override = (flags & 1) != 0;
-  job.keep_label_top = (flags & 2) == 0;
-  job.keep_tear_off = (flags & 4) == 0;
-  job.keep_speed = (flags & 8) == 0;
-  job.keep_darkness = (flags & 16) == 0;
-  job.relative_darkness_flag = (flags & 32) == 0;
+  job.cut_interval = job.pause_interval = i16(kInterval);
+  int flags = i32(kFlags);
+  job.quantity_override = (flags & kFlagQuantityOverride) != 0;
+  job.keep_label_top = (flags & kFlagSendLabelTop) == 0;
+  job.keep_tear_off = (flags & kFlagSendTearOff) == 0;
+  job.keep_speed = (flags & kFlagSendSpeed) == 0;
+  job.keep_darkness = (flags & kFlagSendDarkness) == 0;
+  job.relative_darkness_flag = (flags & kFlagAbsoluteDarkness) == 0;
   job.skip_media_feed = 1;
   job.error_reprint = 2;
   job.graphics_compressed = 1;
 }
 
 void CZPLPrinter::ReadLayout3() {
+  using namespace zpl_settings::layout3;
   auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
-  job.cut_interval = i32(1244);
+  job.cut_interval = i32(kCutInterval);
   job.cut_mode = 3;
   job.quantity_override = 0;
   job.relative_darkness_flag = 0;
-  job.absolute_darkness = i32(1252);
-  job.print_speed = job.slew_speed = job.backfeed_speed = i32(1256);
-  int tracking = i32(1260);
+  job.absolute_darkness = i32(kDarkness);
+  job.print_speed = job.slew_speed = job.backfeed_speed = i32(kSpeed);
+  int tracking = i32(kMediaTracking);
   job.media_tracking = tracking == 1 ? 0 : tracking == 2 ? 2 : 1;
-  job.label_top = units::MicrometresToDots(i32(1276) * 100, format.dpix);
-  job.tear_off = units::MicrometresToDots(i32(1280) * 100, format.dpix);
-  job.pause_interval = i32(1352);
-  switch (i32(1360)) {
+  job.label_top = units::MicrometresToDots(i32(kLabelTop) * kMicrometresPerUnit, format.dpix);
+  job.tear_off = units::MicrometresToDots(i32(kTearOff) * kMicrometresPerUnit, format.dpix);
+  job.pause_interval = i32(kPauseInterval);
+  switch (i32(kPrintMode)) {
     case 0:
       job.print_mode = 1;
       break;
@@ -229,10 +238,10 @@ void CZPLPrinter::ReadLayout3() {
     default:
       job.print_mode = 0;
   }
-  job.media_type = i32(1364) == 0 ? 1 : 0;
-  int quantity = i32(1368);
+  job.media_type = i32(kMediaType) == 0 ? 1 : 0;
+  int quantity = i32(kQuantityMode);
   job.quantity_mode = quantity == 2 ? 1 : quantity == 3 ? 3 : 0;
-  switch (i32(1500)) {
+  switch (i32(kBackfeed)) {
     case 0:
       job.backfeed_kind = 3;
       break;
@@ -248,7 +257,7 @@ void CZPLPrinter::ReadLayout3() {
     default:
       job.backfeed_kind = -1;  // no backfeed command
   }
-  if (i32(1552) == 1) {
+  if (i32(kKeepPrinter) == 1) {
     job.keep_media_type = job.keep_tear_off = job.keep_darkness = job.keep_label_top =
         job.keep_media_tracking = job.keep_speed = 1;
   }
@@ -260,9 +269,10 @@ void CZPLPrinter::ReadLayout3() {
 int CZPLPrinter::BeginJob(bool) {
   job = JobSettings{};
   layout_ = SelectLayout();
-  // Each layout reads up to a fixed offset; a block too short for it is no
+  // Each layout reads up to its last field; a block too short for it is no
   // layout at all.
-  constexpr std::size_t kLayoutEnd[] = {0, 1520, 1500, 1556};
+  constexpr std::size_t kLayoutEnd[] = {0, zpl_settings::layout1::kEnd, zpl_settings::layout2::kEnd,
+                                        zpl_settings::layout3::kEnd};
   if (layout_ != 0 && devmode.size() < kLayoutEnd[layout_]) layout_ = 0;
   switch (layout_) {
     case 1:

@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/print/zpl_driver_settings.h"
 #include "platform/print/devmode.h"
 
 namespace {
 
+namespace L1 = zpl_settings::layout1;
+namespace L2 = zpl_settings::layout2;
+namespace L3 = zpl_settings::layout3;
+
 // A settings block with the given header identification and private size.
 platform::DevModeBlock MakeDevMode(std::uint16_t version, std::uint16_t extra) {
   platform::DevModeBlock block(std::vector<std::uint8_t>(platform::devmode::kHeaderSize + extra, 0));
-  block.WriteU16(platform::devmode::kSpecVersion, 0x401);
+  block.WriteU16(platform::devmode::kSpecVersion, zpl_settings::kSpecVersion);
   block.WriteU16(platform::devmode::kDriverVersion, version);
   block.WriteU16(platform::devmode::kSize, platform::devmode::kHeaderSize);
   block.WriteU16(platform::devmode::kDriverExtra, extra);
@@ -65,48 +70,50 @@ TEST(ZplHeader, UnknownPrinterKeepsItsMediaSpeedAndDarkness) {
 
 TEST(ZplHeader, LayoutOneFromTheKnownDriverRow) {
   Zpl z;
-  const PrnDriverEntry row{u"Zebra ", "", 0x401, 0x400, 1308, 1308, 1, u"Zebra", u"Seagull", 1};
+  const PrnDriverEntry row{u"Zebra ",        "", 0x401,    0x400,      L1::kDriverExtra,
+                           L1::kDriverExtra, 1,  u"Zebra", u"Seagull", 1};
   z.zpl.driver_entry = &row;
-  z.zpl.devmode = MakeDevMode(0x999, 1308);  // the row decides, not the header
+  z.zpl.devmode = MakeDevMode(0x999, L1::kDriverExtra);  // the row decides, not the header
   auto& d = z.zpl.devmode;
-  d.WriteI32(1444, 1);       // thermal transfer
-  d.WriteI32(1448, 3);       // black mark
-  d.WriteI32(1452, 101600);  // 4 ips
-  d.WriteI32(1456, 152400);  // 6 ips
-  d.WriteI32(1460, 50800);   // 2 ips
-  d.WriteI32(1464, 5);
-  d.WriteI32(1468, 4);
-  d.WriteI32(1472, 90);
-  d.WriteI32(1476, 10);
-  d.WriteI32(1480, -3);
-  d.WriteI32(1484, 0);  // tear-off
-  d.WriteI32(1492, 1);
-  d.WriteI32(1496, 3);
-  d.WriteI32(1516, 1);  // error reprint on
+  d.WriteI32(L1::kMediaType, 1);          // thermal transfer
+  d.WriteI32(L1::kMediaTracking, 3);      // black mark
+  d.WriteI32(L1::kPrintSpeed, 101600);    // 4 ips
+  d.WriteI32(L1::kSlewSpeed, 152400);     // 6 ips
+  d.WriteI32(L1::kBackfeedSpeed, 50800);  // 2 ips
+  d.WriteI32(L1::kTearOff, 5);
+  d.WriteI32(L1::kBackfeedKind, 4);
+  d.WriteI32(L1::kBackfeedPercent, 90);
+  d.WriteI32(L1::kDarkness, 10);
+  d.WriteI32(L1::kLabelTop, -3);
+  d.WriteI32(L1::kPrintMode, 0);  // tear-off
+  d.WriteI32(L1::kPowerUpAction, 1);
+  d.WriteI32(L1::kHeadCloseAction, 3);
+  d.WriteI32(L1::kFlags, L1::kFlagErrorReprint);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 1);
   EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^MTT~TA5~JS90^MD10^LT-3^MMT^MFN,C^JZY^PW799^MNM^PR4,6,2" + kTail);
-  d.WriteI32(1444, -1);
-  d.WriteI32(1448, 1);
-  d.WriteI32(1516, 8 | 16);  // keep label top and tear-off, reprint off
+  d.WriteI32(L1::kMediaType, zpl_settings::kKeepPrinterSetting);
+  d.WriteI32(L1::kMediaTracking, 1);
+  d.WriteI32(L1::kFlags, L1::kFlagKeepLabelTop | L1::kFlagKeepTearOff);  // reprint off
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JS90^MD10^MMT^MFN,C^JZN^PW799^MNN^LL575^PR4,6,2" + kTail);
 }
 
 TEST(ZplHeader, LayoutTwoFromTheSettingsHeader) {
   Zpl z;
-  z.zpl.devmode = MakeDevMode(0x702, 1316);
+  z.zpl.devmode = MakeDevMode(zpl_settings::kDriverVersion702, L2::kDriverExtra702);
   auto& d = z.zpl.devmode;
-  d.WriteI16(1444, -1);
-  d.WriteI16(1446, 0);
-  d.WriteI32(1448, 1);
-  d.WriteI32(1456, 76200);
-  d.WriteI32(1460, 76200);
-  d.WriteI32(1464, 76200);
-  d.WriteI32(1468, 1000);  // label top in micrometres
-  d.WriteI32(1480, 20);
-  d.WriteI16(1484, 3);                // cutter
-  d.WriteI32(1496, 2 | 8 | 16 | 32);  // label top, speed, darkness, absolute
+  d.WriteI16(L2::kMediaType, zpl_settings::kKeepPrinterSetting);
+  d.WriteI16(L2::kMediaTracking, 0);
+  d.WriteI32(L2::kBackfeedKind, 1);
+  d.WriteI32(L2::kPrintSpeed, 76200);
+  d.WriteI32(L2::kSlewSpeed, 76200);
+  d.WriteI32(L2::kBackfeedSpeed, 76200);
+  d.WriteI32(L2::kLabelTop, 1000);  // label top in micrometres
+  d.WriteI32(L2::kAbsoluteDarkness, 20);
+  d.WriteI16(L2::kPrintMode, 3);  // cutter
+  d.WriteI32(L2::kFlags,
+             L2::kFlagSendLabelTop | L2::kFlagSendSpeed | L2::kFlagSendDarkness | L2::kFlagAbsoluteDarkness);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 2);
   EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSB~SD20^MD0^LT8^MMC^PW799^MNN^LL575^PR3,3,3" + kTail);
@@ -115,26 +122,26 @@ TEST(ZplHeader, LayoutTwoFromTheSettingsHeader) {
 
 TEST(ZplHeader, LayoutThreeKeepsPrinterSettingsWhenFlagged) {
   Zpl z;
-  z.zpl.devmode = MakeDevMode(0x400, 1533);
+  z.zpl.devmode = MakeDevMode(zpl_settings::kDriverVersion400, L3::kDriverExtraLong);
   auto& d = z.zpl.devmode;
-  d.WriteI32(1500, 1);  // ~JSN
-  d.WriteI32(1360, 3);  // cutter
-  d.WriteI32(1552, 1);
+  d.WriteI32(L3::kBackfeed, 1);   // ~JSN
+  d.WriteI32(L3::kPrintMode, 3);  // cutter
+  d.WriteI32(L3::kKeepPrinter, 1);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 3);
   EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSN^MMC^PW799" + kTail);
-  d.WriteI32(1552, 0);
-  d.WriteI32(1252, 15);
-  d.WriteI32(1256, 4);
-  d.WriteI32(1260, 1);
-  d.WriteI32(1276, 20);  // 2 mm
-  d.WriteI32(1364, 0);   // thermal transfer
+  d.WriteI32(L3::kKeepPrinter, 0);
+  d.WriteI32(L3::kDarkness, 15);
+  d.WriteI32(L3::kSpeed, 4);
+  d.WriteI32(L3::kMediaTracking, 1);
+  d.WriteI32(L3::kLabelTop, 20);  // 2 mm
+  d.WriteI32(L3::kMediaType, 0);  // thermal transfer
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^MTT~TA0~JSN~SD15^MD0^LT16^MMC^PW799^MNN^LL575^PR4,4,4" + kTail);
   // A block too short for the layout's offsets is no layout.
-  z.zpl.devmode = MakeDevMode(0x400, 1497);
+  z.zpl.devmode = MakeDevMode(zpl_settings::kDriverVersion400, L3::kDriverExtra);
   z.zpl.devmode = platform::DevModeBlock(
-      std::vector<std::uint8_t>(z.zpl.devmode.bytes().begin(), z.zpl.devmode.bytes().begin() + 1400));
+      std::vector<std::uint8_t>(z.zpl.devmode.bytes().begin(), z.zpl.devmode.bytes().begin() + L3::kEnd - 1));
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 0);
 }
