@@ -41,7 +41,10 @@ void BM_WriteTemplateXml(benchmark::State& state) {
   CMVDocument doc;
   doc.LoadFromXmlText(platform::FromUtf8(MakeTemplate(static_cast<int>(state.range(0)))));
   platform::UString out;
-  for (auto _ : state) benchmark::DoNotOptimize(doc.GetXml(out));
+  for (auto _ : state) {
+    doc.GetXml(out);
+    benchmark::DoNotOptimize(out);
+  }
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WriteTemplateXml)->RangeMultiplier(8)->Range(8, 32768)->Complexity();

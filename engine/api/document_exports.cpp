@@ -164,7 +164,7 @@ KVZAPI int KVZGetDocumentXMLCPPW(int handle, std::u16string& xml) {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
     UString text;
-    if (!doc->GetXml(text)) return KVZ_ERR_FAILED;
+    doc->GetXml(text);
     xml = std::move(text);
     return KVZ_OK;
   });
@@ -185,7 +185,7 @@ KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml) {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
     UString text;
-    if (!doc->GetXml(text)) return KVZ_ERR_FAILED;
+    doc->GetXml(text);
     doc->m_xmlText.wide = std::move(text);
     if (xml != nullptr) *xml = doc->m_xmlText.wide.c_str();
     return KVZ_OK;

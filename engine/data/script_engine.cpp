@@ -56,10 +56,9 @@ bool CScriptEngine::AddScript(UStringView text) {
   return ParseScriptText(UString(text));
 }
 
-bool CScriptEngine::StopEngine() {
+void CScriptEngine::StopEngine() {
   m_engine.reset();
   m_stopped = false;
-  return true;
 }
 
 bool CScriptEngine::HasFunction(UStringView name) const {

@@ -40,8 +40,8 @@ class CScriptEngine {
   bool ParseScriptText(platform::UStringView text);
   // The same, for a text of the caller's.
   bool AddScript(platform::UStringView text);
-  // Releases the namespace. True.
-  bool StopEngine();
+  // Releases the namespace.
+  void StopEngine();
   // True while an engine runs.
   bool IsRunning() const;
 

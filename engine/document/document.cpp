@@ -235,11 +235,10 @@ bool CMVDocument::Save(const UString& path) {
   return WriteFileAtomically(platform::ToUtf8(path), XmlDocumentText(doc, true));
 }
 
-bool CMVDocument::GetXml(UString& text) const {
+void CMVDocument::GetXml(UString& text) const {
   pugi::xml_document doc;
   WriteXml(doc, false);
   text = platform::FromUtf8(XmlDocumentText(doc, false));
-  return true;
 }
 
 void CMVDocument::SetDocumentId(const char16_t* id) {

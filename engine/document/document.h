@@ -45,7 +45,7 @@ class CMVDocument {
   // Builds the document XML into an empty tree, indented or not.
   void WriteXml(pugi::xml_document& doc, bool indent) const;
   // The document XML without indentation, declaration first.
-  bool GetXml(platform::UString& text) const;
+  void GetXml(platform::UString& text) const;
 
   // A thumbnail of the current layer fitted into width x height pixels (a
   // new bitmap the caller deletes, null when none was made); flags as

@@ -62,7 +62,8 @@ void CMVDocument::GetThumbnailBase64(int width, int height, platform::UString& t
   std::uint8_t* bytes = BitmapToPngBytes(owned.get(), size);
   if (bytes) {
     platform::UString encoded;
-    if (Base64EncodeToText(bytes, size, encoded)) text = std::move(encoded);
+    Base64EncodeToText(bytes, size, encoded);
+    text = std::move(encoded);
     std::free(bytes);
   }
 }

@@ -11,11 +11,10 @@ CFontsEnum::~CFontsEnum() {
   RemoveAllFonts();
 }
 
-int CFontsEnum::EnumFontProc(const platform::EnumeratedFace& face, int fontType, CFontsEnum* catalogue) {
+void CFontsEnum::EnumFontProc(const platform::EnumeratedFace& face, int fontType, CFontsEnum* catalogue) {
   bool outline = (fontType & platform::kTrueTypeFontType) ||
                  (face.metrics.ntmFlags & (platform::kNtmPsOpenType | platform::kNtmTtOpenType));
   if (outline && catalogue) catalogue->AddSystemFont(face);
-  return 1;
 }
 
 void CFontsEnum::AddSystemFont(const platform::EnumeratedFace& face) {

@@ -24,9 +24,9 @@ class CFontsEnum {
   CFontsEnum(const CFontsEnum&) = delete;
   CFontsEnum& operator=(const CFontsEnum&) = delete;
 
-  // The enumeration callback: passes TrueType and OpenType faces to
-  // AddSystemFont. Always 1 (go on).
-  static int EnumFontProc(const platform::EnumeratedFace& face, int fontType, CFontsEnum* catalogue);
+  // The enumeration step of one installed face: passes TrueType and
+  // OpenType faces to AddSystemFont.
+  static void EnumFontProc(const platform::EnumeratedFace& face, int fontType, CFontsEnum* catalogue);
   // Adds an installed face, or one more character set of a listed one.
   // Skips Mac character sets, "@" faces on double-byte systems and faces
   // without a script name.

@@ -101,10 +101,9 @@ bool BarcodeFontAvailable() {
   return FontFamilyInstalled(kBarcodeFontFace) || FontFamilyInstalled(kBarcodeFontAlias);
 }
 
-int InstallBarcodeFont() {
+void InstallBarcodeFont() {
   // Fontconfig reads the user's fonts folder itself, so a font file placed
   // there needs no registration; the face is either installed under its own
   // name or reached through the alias file.
   BarcodeFontAvailable();
-  return 1;
 }

@@ -99,7 +99,7 @@ inline constexpr char kBarcodeFontFace[] = "OCR-B 10 Pitch BT";
 // table registration does elsewhere: the face is installed under its own
 // name, or our font alias file maps it onto "OCR B" (fonts-ocr-b), and a
 // font file in the user's fonts folder is found without registration. The
-// check costs one fontconfig scan. Returns 1.
-int InstallBarcodeFont();
+// check costs one fontconfig scan.
+void InstallBarcodeFont();
 // True when fontconfig knows the barcode face or the face it is aliased to.
 bool BarcodeFontAvailable();

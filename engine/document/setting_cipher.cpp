@@ -93,7 +93,7 @@ CRc4Key::~CRc4Key() {
   Release();
 }
 
-bool CRc4Key::Derive(const void* password, size_t length) {
+void CRc4Key::Derive(const void* password, size_t length) {
   unsigned char key[16];
   CMD5Encode md5;
   md5.Update(password, length);
@@ -107,7 +107,6 @@ bool CRc4Key::Derive(const void* password, size_t length) {
   Wipe(key, sizeof key);
   i_ = j_ = 0;
   keyed_ = true;
-  return true;
 }
 
 void CRc4Key::Release() {

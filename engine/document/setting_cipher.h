@@ -30,8 +30,8 @@ class CRc4Key {
   CRc4Key& operator=(const CRc4Key&) = delete;
 
   // Keys RC4 with the MD5 digest of the password bytes (no terminating zero,
-  // no salt). Always succeeds; returns true.
-  bool Derive(const void* password, size_t length);
+  // no salt).
+  void Derive(const void* password, size_t length);
   // Forgets the key.
   void Release();
   // Runs count bytes through the cipher in place; false when no key is held.

@@ -64,14 +64,13 @@ int Base64Encode(const void* bytes, int count, char* out) {
   return 0;
 }
 
-bool Base64EncodeToText(const void* bytes, int count, platform::UString& text) {
+void Base64EncodeToText(const void* bytes, int count, platform::UString& text) {
   text.clear();
-  if (bytes == nullptr || count <= 0) return true;
+  if (bytes == nullptr || count <= 0) return;
   std::string narrow((static_cast<size_t>(count) + 2) / 3 * 4 + 1, '\0');
-  if (Base64Encode(bytes, count, narrow.data()) != 0) return true;
+  if (Base64Encode(bytes, count, narrow.data()) != 0) return;
   narrow.pop_back();
   text.assign(narrow.begin(), narrow.end());  // base64 is plain ASCII
-  return true;
 }
 
 int Base64DecodedSize(int length) {
@@ -123,27 +122,24 @@ int DecodeBase64Text(const platform::UString& text, unsigned char** buffer, int*
   return decoded;
 }
 
-bool Utf8ToCString(std::string_view utf8, platform::UString& text) {
+void Utf8ToCString(std::string_view utf8, platform::UString& text) {
   const size_t zero = utf8.find('\0');
   text = platform::FromUtf8(zero == std::string_view::npos ? utf8 : utf8.substr(0, zero));
-  return true;
 }
 
-bool WideToCodePageString(platform::UStringView text, std::string& bytes, unsigned code_page) {
+void WideToCodePageString(platform::UStringView text, std::string& bytes, unsigned code_page) {
   const platform::UStringView source = UpToZero(text);
   if (code_page == kCodePageUtf8) {
     bytes = platform::ToUtf8(source);
   } else {
     bytes = platform::WideToCodePage(source, CodePageName(code_page));
   }
-  return true;
 }
 
 std::string WideToAnsiCString(platform::UStringView text) {
   return platform::WideToAnsi(UpToZero(text));
 }
 
-bool WideToUtf8String(platform::UStringView text, std::string& utf8) {
+void WideToUtf8String(platform::UStringView text, std::string& utf8) {
   utf8 = platform::ToUtf8(UpToZero(text));
-  return true;
 }

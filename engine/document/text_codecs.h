@@ -28,9 +28,9 @@ std::string CodePageName(unsigned code_page);
 // Zero bytes encode to the empty text.
 int Base64Encode(const void* bytes, int count, char* out);
 
-// The base64 text of count bytes in text. Always true; the text is empty when
-// the bytes cannot be encoded.
-bool Base64EncodeToText(const void* bytes, int count, platform::UString& text);
+// The base64 text of count bytes in text; empty when the bytes cannot be
+// encoded.
+void Base64EncodeToText(const void* bytes, int count, platform::UString& text);
 
 // The buffer size Base64Decode needs for a text of length characters:
 // length / 4 * 3 when length is a multiple of 4, else 0.
@@ -55,15 +55,15 @@ int Base64Decode(const char* text, unsigned char* out, int* length);
 int DecodeBase64Text(const platform::UString& text, unsigned char** buffer, int* length);
 
 // The UTF-8 bytes up to the first zero byte, decoded (malformed sequences
-// become U+FFFD). Always true.
-bool Utf8ToCString(std::string_view utf8, platform::UString& text);
+// become U+FFFD).
+void Utf8ToCString(std::string_view utf8, platform::UString& text);
 
 // The text up to its first zero character in the given code page (see
-// CodePageName); a character the code page lacks becomes "?". Always true.
-bool WideToCodePageString(platform::UStringView text, std::string& bytes, unsigned code_page);
+// CodePageName); a character the code page lacks becomes "?".
+void WideToCodePageString(platform::UStringView text, std::string& bytes, unsigned code_page);
 
 // The text up to its first zero character in the ANSI code page.
 std::string WideToAnsiCString(platform::UStringView text);
 
-// The text up to its first zero character as UTF-8. Always true.
-bool WideToUtf8String(platform::UStringView text, std::string& utf8);
+// The text up to its first zero character as UTF-8.
+void WideToUtf8String(platform::UStringView text, std::string& utf8);

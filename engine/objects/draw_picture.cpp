@@ -114,7 +114,7 @@ void AlignToSize(R& r, int alignment, int w, int h) {
 DibBlock DecodeEmbeddedPicture(const UString& text, long long length) {
   if (length <= 0 || length > CDrawPicture::kMaxEmbeddedBytes || text.empty()) return {};
   std::string base64;
-  if (!WideToUtf8String(text, base64)) return {};
+  WideToUtf8String(text, base64);
   const std::string compressed = DecodeBase64Bytes(base64);
   if (compressed.empty() || length > static_cast<long long>(compressed.size()) * kMaxInflateRatio + 64)
     return {};

@@ -53,12 +53,11 @@ const platform::Bitmap32& MarkerGlyphStrip() {
   return strip;
 }
 
-int DrawMarkerGlyph(platform::DeviceContext& dc, int x, int y, int k) {
+void DrawMarkerGlyph(platform::DeviceContext& dc, int x, int y, int k) {
   const platform::Bitmap32& strip = MarkerGlyphStrip();
-  if (k < 0 || k >= kMarkerGlyphCount) return 1;
+  if (k < 0 || k >= kMarkerGlyphCount) return;
   platform::Bitmap32 glyph(kMarkerGlyphWidth, kMarkerGlyphHeight);
   glyph.BitBlt(0, 0, kMarkerGlyphWidth, kMarkerGlyphHeight, strip, k * kMarkerGlyphWidth, 0,
                platform::RasterOp::kSrcCopy);
   DrawTransparentImage(dc, x, y, glyph, strip.GetPixel(0, 0));
-  return 1;
 }

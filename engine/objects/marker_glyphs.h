@@ -19,5 +19,5 @@ constexpr int kMarkerGlyphHeight = 15;
 const platform::Bitmap32& MarkerGlyphStrip();
 
 // Draws glyph k with its top-left at (x, y); pixels of the transparent
-// colour leave the target unchanged. Returns 1.
-int DrawMarkerGlyph(platform::DeviceContext& dc, int x, int y, int k);
+// colour leave the target unchanged.
+void DrawMarkerGlyph(platform::DeviceContext& dc, int x, int y, int k);

@@ -131,7 +131,7 @@ int CMVPrn::MatchKnownDriver() {
   return 0;
 }
 
-int CMVPrn::ReadPapers() {
+void CMVPrn::ReadPapers() {
   sheet = 0;
   // Sizes of the spooler come in hundredths of a millimetre; the record
   // counts tenths.
@@ -168,7 +168,6 @@ int CMVPrn::ReadPapers() {
     max_width = fixed_max_w;
     max_length = fixed_max_l;
   }
-  return 1;
 }
 
 int CMVPrn::AcceptsUserSize() const {
@@ -181,22 +180,21 @@ int CMVPrn::AcceptsUserSize() const {
   return width >= min_width && width <= max_width && length >= min_length && length <= max_length ? 1 : 0;
 }
 
-int CMVPrn::EnsureUserPaper() {
+void CMVPrn::EnsureUserPaper() {
   papers.clear();
-  int result = ReadPapers();
+  ReadPapers();
   if (FindPaper(kUserSizePaperName) != nullptr) {
     user_size = 1;
-    return result;
+    return;
   }
   if (AcceptsUserSize() == 1) {
     papers.emplace_back(kUserSizePaperName, 10000, 10000, kUserPaperId);
     user_size = 1;
-    return result;
+    return;
   }
   // A Windows printer would get the form "Mirovad user paper" added here.
   // A CUPS queue's papers come from its driver description and cannot be
   // extended by a client, so adding the form fails, which changes nothing.
-  return result;
 }
 
 const CMVPaper* CMVPrn::FindPaper(const platform::UString& paper_name) const {

@@ -57,11 +57,9 @@ class CMVPrn {
   // 0 (no row, empty family) when none matches.
   int MatchKnownDriver();
   // Fills the paper list and the paper extents from the destination.
-  // Returns 1.
-  int ReadPapers();
-  // Re-reads the papers and makes sure a free size is offered. Returns the
-  // result of ReadPapers.
-  int EnsureUserPaper();
+  void ReadPapers();
+  // Re-reads the papers and makes sure a free size is offered.
+  void EnsureUserPaper();
   // 1 when the destination takes a free paper size.
   int AcceptsUserSize() const;
   // The first paper whose display name is exactly the given one, or null.

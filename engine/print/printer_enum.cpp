@@ -72,12 +72,11 @@ void ReadSecondRange(const char16_t* text, int range[3]) {
 
 CPrinterEnum::CPrinterEnum(int screen_dpi) : screen_dpi_(screen_dpi) {}
 
-int CPrinterEnum::Refresh() {
+void CPrinterEnum::Refresh() {
   std::vector<platform::PrintDestination> destinations;
   status_ = platform::ListPrintDestinations(&destinations);
   EnumPrinterSet(destinations);
   AddPortPrinters();
-  return 1;
 }
 
 int CPrinterEnum::EnumPrinterSet(const std::vector<platform::PrintDestination>& destinations) {

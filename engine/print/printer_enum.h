@@ -23,9 +23,9 @@ class CPrinterEnum {
   CPrinterEnum& operator=(const CPrinterEnum&) = delete;
 
   // Appends every destination of the spooler, then the port printers.
-  // Returns 1. When the spooler cannot be reached nothing is appended and
+  // When the spooler cannot be reached nothing is appended and
   // last_status() says why.
-  int Refresh();
+  void Refresh();
   // Appends a record for each usable destination. Returns 0 when the list
   // is empty, else 1.
   int EnumPrinterSet(const std::vector<platform::PrintDestination>& destinations);

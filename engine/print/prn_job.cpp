@@ -181,7 +181,7 @@ void CPrnProcessor::BuildRecordGroups(const CSameColumnRule& rule) {
   }
 }
 
-int CPrnProcessor::EndPrint() {
+void CPrnProcessor::EndPrint() {
   if (document_ != nullptr && document_->m_currentLayer != nullptr && rotated_ != 0) {
     CLabelLayer* layer = document_->m_currentLayer;
     layer->RotateObjects(layer->m_objects, rotated_, 0);
@@ -192,5 +192,4 @@ int CPrnProcessor::EndPrint() {
   downloaded_.clear();
   if (script_running_ && script_) EndScriptPrint(*script_);
   script_running_ = false;
-  return 1;
 }

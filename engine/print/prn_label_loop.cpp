@@ -77,35 +77,39 @@ int CPrnProcessor::ClassifyJob(const std::vector<std::pair<int, int>>& classes_a
   return c;
 }
 
-int CPrnProcessor::PrintLabels(CPrinter& sink) {
+void CPrnProcessor::PrintLabels(CPrinter& sink) {
   switch (print_mode) {
     case kPrintStatic:
-      return PrintStaticJob(sink);
+      PrintStaticJob(sink);
+      break;
     case kPrintCounter:
-      return PrintCounterJob(sink);
+      PrintCounterJob(sink);
+      break;
     case kPrintVariable:
-      return PrintVariableJob(sink);
+      PrintVariableJob(sink);
+      break;
     case kPrintGrouped:
-      return PrintGroupedJob(sink);
+      PrintGroupedJob(sink);
+      break;
     case kPrintLabelSerial:
     case kPrintLabelSerialGrouped:
-      return PrintMixedJob(sink);
+      PrintMixedJob(sink);
+      break;
     default:
-      return 1;
+      break;
   }
 }
 
-int CPrnProcessor::PrintStaticJob(CPrinter& sink) {
+void CPrnProcessor::PrintStaticJob(CPrinter& sink) {
   GraphicsStep(sink, kConstantGraphics, 0, 0);
   GraphicsStep(sink, kPerLabelGraphics, 0, 0);
   const long long t = static_cast<long long>(format.Copies()) * std::max(0, format.total);
   const int c = format.Columns();
   if (t / c >= 1) IssueLabel(sink, 0, c, SaturateToInt(t / c), 1, kPrintStatic);
   if (t % c >= 1) IssueLabel(sink, 0, static_cast<int>(t % c), 1, 1, kPrintStatic);
-  return 1;
 }
 
-int CPrnProcessor::PrintCounterJob(CPrinter& sink) {
+void CPrnProcessor::PrintCounterJob(CPrinter& sink) {
   GraphicsStep(sink, kConstantGraphics, 0, 0);
   const long long t = static_cast<long long>(format.Copies()) * std::max(0, format.total);
   const long long c = format.Columns();
@@ -126,10 +130,9 @@ int CPrnProcessor::PrintCounterJob(CPrinter& sink) {
     }
     if (g % c >= 1) IssueLabel(sink, SaturateToInt(next), static_cast<int>(g % c), 1, 1, kPrintCounter);
   }
-  return 1;
 }
 
-int CPrnProcessor::PrintVariableJob(CPrinter& sink) {
+void CPrnProcessor::PrintVariableJob(CPrinter& sink) {
   const bool persist = QueryCapability(kCapGraphicsPersist, 0) == 1;
   if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
   const int copies = format.Copies();
@@ -140,14 +143,13 @@ int CPrnProcessor::PrintVariableJob(CPrinter& sink) {
       MakeScriptedLabel(sink, label, 0, persist);
       IssueLabel(sink, label, c, copies / c, 1, kPrintGrouped);
     }
-    return 1;
+    return;
   }
   IssueScriptedRows(sink, static_cast<long long>(copies) * std::max(0, format.total), persist,
                     kPrintVariable);
-  return 1;
 }
 
-int CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
+void CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
   const int total_labels = GetTotalLabelCount();
   const int c = format.Columns();
   const bool persist = QueryCapability(kCapGraphicsPersist, 0) == 1;
@@ -187,14 +189,12 @@ int CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
       ++g;
     }
   }
-  return 1;
 }
 
-int CPrnProcessor::PrintMixedJob(CPrinter& sink) {
+void CPrnProcessor::PrintMixedJob(CPrinter& sink) {
   const bool persist = QueryCapability(kCapGraphicsPersist, 0) == 1;
   if (persist) GraphicsStep(sink, kConstantGraphics, 0, 0);
   IssueScriptedRows(sink, std::max(0, GetTotalLabelCount()), persist, print_mode);
-  return 1;
 }
 
 void CPrnProcessor::MakeScriptedLabel(CPrinter& sink, int label, int column, bool persist) {

@@ -60,50 +60,30 @@ int CPrnProcessor::QueryCapability(int type, int kind) {
   }
 }
 
-int CPrnProcessor::BeginJob(bool) {
+void CPrnProcessor::BeginJob(bool) {
   job = JobSettings{};
-  return 0;
 }
 
-int CPrnProcessor::WriteSetup(CPrinter&) {
-  return 0;
-}
-int CPrnProcessor::FinishJob(CPrinter&) {
-  return 1;
-}
-int CPrnProcessor::IssueLabel(CPrinter&, int, int, int, int, int) {
-  return 1;
-}
-int CPrnProcessor::DownloadGraphic(CPrinter&, const std::string&, const platform::MonoBitmap&) {
-  return 1;
-}
+void CPrnProcessor::WriteSetup(CPrinter&) {}
+void CPrnProcessor::FinishJob(CPrinter&) {}
+void CPrnProcessor::IssueLabel(CPrinter&, int, int, int, int, int) {}
+void CPrnProcessor::DownloadGraphic(CPrinter&, const std::string&, const platform::MonoBitmap&) {}
 void CPrnProcessor::OffsetToColumn(int&, int&, int) {}
 void CPrnProcessor::HimetricToDots(int&, int&) {}
 std::string CPrnProcessor::ConvertBarcodeData(const std::string&, int) {
   return {};
 }
-int CPrnProcessor::EmitBarcode(CPrinter&, int, int, const PrnBarcodeField&, int) {
-  return 0;
-}
-int CPrnProcessor::EmitTextField(CPrinter&, int, int, const PrnTextField&, const std::string&, int) {
-  return 0;
-}
-int CPrnProcessor::EmitLine(CPrinter&, int, int, int, int, int) {
-  return 0;
-}
-int CPrnProcessor::EmitBox(CPrinter&, int, int, int, int, int) {
-  return 0;
-}
-int CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {
-  return 0;
-}
+void CPrnProcessor::EmitBarcode(CPrinter&, int, int, const PrnBarcodeField&, int) {}
+void CPrnProcessor::EmitTextField(CPrinter&, int, int, const PrnTextField&, const std::string&, int) {}
+void CPrnProcessor::EmitLine(CPrinter&, int, int, int, int, int) {}
+void CPrnProcessor::EmitBox(CPrinter&, int, int, int, int, int) {}
+void CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {}
 
-int CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
+void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   BeginJob(port_printer);
   WriteSetup(sink);
-  int result = PrintLabels(sink);
+  PrintLabels(sink);
   FinishJob(sink);
-  return result;
 }
 
 bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {

@@ -99,17 +99,17 @@ class CPrnProcessor {
 
   // The answer to a capability question (type, kind).
   virtual int QueryCapability(int type, int kind);
-  // Zeroes the job settings; 0. Languages read the driver's settings here.
-  virtual int BeginJob(bool port_printer);
+  // Zeroes the job settings. Languages read the driver's settings here.
+  virtual void BeginJob(bool port_printer);
   // The job header; the base writes nothing.
-  virtual int WriteSetup(CPrinter& sink);
-  // The job trailer; the base writes nothing. 1.
-  virtual int FinishJob(CPrinter& sink);
+  virtual void WriteSetup(CPrinter& sink);
+  // The job trailer; the base writes nothing.
+  virtual void FinishJob(CPrinter& sink);
   // One row of labels with its quantity command; the base writes nothing.
-  virtual int IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
-                         int print_mode);
+  virtual void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
+                          int print_mode);
   // Sends a one-bit graphic to the printer's memory under a name.
-  virtual int DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap);
+  virtual void DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap);
   // Moves a point (dots) into label column `column`.
   virtual void OffsetToColumn(int& x, int& y, int column);
   // Converts a point from 0.01 mm to dots with the job's resolution.
@@ -122,13 +122,13 @@ class CPrnProcessor {
   virtual LabelPoint GetAnchorPoint(const LabelRect& rect, int rotation);
   // Barcode data in the form the language's barcode command takes.
   virtual std::string ConvertBarcodeData(const std::string& value, int set_type);
-  // Object commands; the base writes nothing and answers 0.
-  virtual int EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode);
-  virtual int EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field, const std::string& text,
-                            int print_mode);
-  virtual int EmitLine(CPrinter& sink, int x, int y, int width, int height, int way);
-  virtual int EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width);
-  virtual int EmitGraphic(CPrinter& sink, int x, int y, const std::string& name);
+  // Object commands; the base writes nothing.
+  virtual void EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode);
+  virtual void EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field, const std::string& text,
+                             int print_mode);
+  virtual void EmitLine(CPrinter& sink, int x, int y, int width, int height, int way);
+  virtual void EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width);
+  virtual void EmitGraphic(CPrinter& sink, int x, int y, const std::string& name);
   // The objects of one label in column `column`: the label's script events
   // around it, and each job object by its output mode through the emit
   // operations (printer commands, or the graphic downloaded for it).
@@ -194,8 +194,8 @@ class CPrnProcessor {
   virtual void GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column);
 
   // Runs the job into a sink: the language's BeginJob, header, labels and
-  // trailer. The sink must be open. Returns the labels' result.
-  int WriteJob(CPrinter& sink, bool port_printer);
+  // trailer. The sink must be open.
+  void WriteJob(CPrinter& sink, bool port_printer);
   // Runs the job: output mode 0 sends it to the named printer of the
   // catalogue as a raw spooler job named after the document; any other
   // mode writes the output file, which needs no printer. False when the
@@ -218,8 +218,7 @@ class CPrnProcessor {
   // the rule says so), each group starting where the one before it ends.
   void BuildRecordGroups(const CSameColumnRule& rule);
   // Turns the layer back and forgets the job's objects and graphic names.
-  // Returns 1.
-  int EndPrint();
+  void EndPrint();
   // Appends the printable objects of a list (groups entered) that lie
   // inside the label frame (0.01 mm) to the job, normalising their
   // rectangles; every object's and variable's printer field is reset.
@@ -238,13 +237,13 @@ class CPrnProcessor {
   int ClassifyContentObject(CDrawObj& object, int variation);
   const std::vector<CDrawObj*>& job_objects() const { return job_objects_; }
 
-  // The walkers of the print modes; each returns 1.
-  int PrintLabels(CPrinter& sink);
-  int PrintStaticJob(CPrinter& sink);
-  int PrintCounterJob(CPrinter& sink);
-  int PrintVariableJob(CPrinter& sink);
-  int PrintGroupedJob(CPrinter& sink);
-  int PrintMixedJob(CPrinter& sink);
+  // The walkers of the print modes.
+  void PrintLabels(CPrinter& sink);
+  void PrintStaticJob(CPrinter& sink);
+  void PrintCounterJob(CPrinter& sink);
+  void PrintVariableJob(CPrinter& sink);
+  void PrintGroupedJob(CPrinter& sink);
+  void PrintMixedJob(CPrinter& sink);
 
   // Record and copy of a label number.
   void MapLabelIndex(int label_number, int& record, int& copy) const;

@@ -266,7 +266,7 @@ void CZPLPrinter::ReadLayout3() {
   job.graphics_compressed = 1;
 }
 
-int CZPLPrinter::BeginJob(bool) {
+void CZPLPrinter::BeginJob(bool) {
   job = JobSettings{};
   layout_ = SelectLayout();
   // Each layout reads up to its last field; a block too short for it is no
@@ -293,7 +293,6 @@ int CZPLPrinter::BeginJob(bool) {
       job.keep_darkness = 1;
       break;
   }
-  return 1;
 }
 
 std::string CZPLPrinter::SetupText() const {
@@ -355,14 +354,12 @@ std::string CZPLPrinter::SetupText() const {
   return out;
 }
 
-int CZPLPrinter::WriteSetup(CPrinter& sink) {
+void CZPLPrinter::WriteSetup(CPrinter& sink) {
   Send(sink, SetupText());
-  return 1;
 }
 
-int CZPLPrinter::FinishJob(CPrinter& sink) {
+void CZPLPrinter::FinishJob(CPrinter& sink) {
   if (job.print_mode == 4 && job.cut_mode == 2) Send(sink, "^XA^MMC^PH^XZ");
-  return 1;
 }
 
 std::string CZPLPrinter::QuantityText(int quantity, int copies) const {
@@ -397,18 +394,16 @@ std::string CZPLPrinter::QuantityText(int quantity, int copies) const {
   }
 }
 
-int CZPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
-                            int mode) {
+void CZPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
+                             int mode) {
   Send(sink, "^XA");
   for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
   Send(sink, QuantityText(quantity, copies));
-  return 1;
 }
 
-int CZPLPrinter::DownloadGraphic(CPrinter& sink, const std::string& name,
-                                 const platform::MonoBitmap& bitmap) {
+void CZPLPrinter::DownloadGraphic(CPrinter& sink, const std::string& name,
+                                  const platform::MonoBitmap& bitmap) {
   Send(sink, "~DG" + name + "," + EncodeGraphicData(bitmap, job.graphics_compressed != 0));
-  return 1;
 }
 
 void CZPLPrinter::OffsetToColumn(int& x, int& y, int column) {
@@ -544,7 +539,7 @@ std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, int bty
   }
 }
 
-int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
+void CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
   const int h = units::HimetricToDots(field.bar_height, format.dpiy);
   const int m = platform::MulDiv(field.module_width, format.dpix, 100000);
   const char interpretation = field.readable == 0 ? 'Y' : 'N';
@@ -588,19 +583,18 @@ int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField
     }
     default:
       // No printer command draws this symbology here.
-      return 1;
+      return;
   }
   std::string command =
       FormatLinearBarcode(field.rotation, x, y, field.btype, m, field.ratio, height, interpretation);
   const bool serial = field.variation == 1 && mode == kPrintCounter;
   Send(sink, kFieldPrefix + command + DataCommand(data, serial, field.serial_increment));
-  return 1;
 }
 
-int CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
-                               const std::string& text, int mode) {
+void CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
+                                const std::string& text, int mode) {
   // A face that is not one of the printer's fonts has no command here.
-  if (field.font_code.empty()) return 1;
+  if (field.font_code.empty()) return;
   const int h = field.cell_height;
   if (field.font_code == "0") {
     switch (field.rotation) {
@@ -622,29 +616,25 @@ int CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField&
                                GetRotationLetter(field.rotation), h, field.cell_width);
   const bool serial = field.variation == 1 && mode == kPrintCounter;
   Send(sink, kFieldPrefix + command + DataCommand(text, serial, field.serial_increment));
-  return 1;
 }
 
-int CZPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) {
+void CZPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) {
   if (way != 0) {
     Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB%d,0,%d", x, y, width, height));
   } else {
     Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB0,%d,%d", x, y, height, width));
   }
-  return 1;
 }
 
-int CZPLPrinter::EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) {
+void CZPLPrinter::EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) {
   int border = line_width;
   int unused = 0;
   HimetricToDots(border, unused);
   Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB%d,%d,%d", x, y, width, height, border));
-  return 1;
 }
 
-int CZPLPrinter::EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) {
+void CZPLPrinter::EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) {
   Send(sink, kFieldPrefix + Printf("^FO%d,%d^XG%s", x, y, name.c_str()));
-  return 1;
 }
 
 std::string CZPLPrinter::EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed) {

@@ -24,14 +24,14 @@ class CZPLPrinter : public CPrnProcessor {
   // Zeroes the job settings and reads the driver's private settings in the
   // layout its known-driver row or its settings header names. A printer
   // without a known layout keeps its own media type, media tracking, speed
-  // and darkness. 1.
-  int BeginJob(bool port_printer) override;
-  int WriteSetup(CPrinter& sink) override;
-  // "^XA^MMC^PH^XZ" for a cutter that cuts once at the end of the job. 1.
-  int FinishJob(CPrinter& sink) override;
-  int IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
-                 int print_mode) override;
-  int DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap) override;
+  // and darkness.
+  void BeginJob(bool port_printer) override;
+  void WriteSetup(CPrinter& sink) override;
+  // "^XA^MMC^PH^XZ" for a cutter that cuts once at the end of the job.
+  void FinishJob(CPrinter& sink) override;
+  void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
+                  int print_mode) override;
+  void DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap) override;
   void OffsetToColumn(int& x, int& y, int column) override;
   void HimetricToDots(int& x, int& y) override;
   // The top-left corner of the rectangle whatever the rotation: ZPL turns a
@@ -39,12 +39,12 @@ class CZPLPrinter : public CPrnProcessor {
   LabelPoint GetAnchorPoint(const LabelRect& rect, int rotation) override;
   // Code 128 marker coding to ZPL invocation codes.
   std::string ConvertBarcodeData(const std::string& value, int set_type) override;
-  int EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode) override;
-  int EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field, const std::string& text,
-                    int print_mode) override;
-  int EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) override;
-  int EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) override;
-  int EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) override;
+  void EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode) override;
+  void EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field, const std::string& text,
+                     int print_mode) override;
+  void EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) override;
+  void EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) override;
+  void EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) override;
 
   // The job header as text.
   std::string SetupText() const;

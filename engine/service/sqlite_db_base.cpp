@@ -22,7 +22,7 @@ CSQLiteDBBase::~CSQLiteDBBase() {
   db_.Close();
 }
 
-bool CSQLiteDBBase::CreateDatabase() {
+void CSQLiteDBBase::CreateDatabase() {
   size_t slash = path_.find_last_of(u'/');
   if (slash != platform::UString::npos && slash > 0) {
     platform::CreateFolders(platform::ToUtf8(path_.substr(0, slash)));
@@ -44,7 +44,6 @@ bool CSQLiteDBBase::CreateDatabase() {
     throw;
   }
   db_.Close();
-  return true;
 }
 
 bool CSQLiteDBBase::Open(const platform::UString* path) {

@@ -19,9 +19,9 @@ class CSQLiteDBBase {
   CSQLiteDBBase& operator=(const CSQLiteDBBase&) = delete;
 
   // Creates the missing folders of the path and the file with the store's
-  // tables in one transaction, then closes it again. True; a wrapper error
-  // while creating the tables leaves as CppSQLite3Exception.
-  virtual bool CreateDatabase();
+  // tables in one transaction, then closes it again. A wrapper error while
+  // creating the tables leaves as CppSQLite3Exception.
+  virtual void CreateDatabase();
   // Opens the connection to the file (a non-null path replaces the stored
   // one), creating a missing file first. False with the last error set when
   // creating failed.

@@ -21,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CMVDocument doc;
   if (!doc.ParseXml(tree)) return 0;
   platform::UString xml;
-  if (doc.GetXml(xml)) {
-    CMVDocument again;
-    again.LoadFromXmlText(xml);
-  }
+  doc.GetXml(xml);
+  CMVDocument again;
+  again.LoadFromXmlText(xml);
   return 0;
 }

@@ -64,7 +64,7 @@ TEST(ScriptEngine, NamespaceAndCalls) {
   EXPECT_EQ(result, u"unchanged");
   EXPECT_TRUE(engine.AddScript(u"Function G()\r\n  G = Null\r\nEnd Function"));
   EXPECT_EQ(engine.CallFunction(u"G", result, -1), 0);  // no text to give
-  EXPECT_TRUE(engine.StopEngine());
+  engine.StopEngine();
   EXPECT_FALSE(engine.HasFunction(u"F"));
   ASSERT_TRUE(engine.StartEngine());
   EXPECT_FALSE(engine.HasFunction(u"F"));  // a new start is a new namespace

@@ -35,8 +35,8 @@ PrnDeviceFont TestRow(const char16_t* name, int charSet) {
 
 TEST(FontCatalogueTest, InstalledFacesAreFilteredAndMerged) {
   CFontsEnum cat;
-  auto add = [&](const platform::EnumeratedFace& f) { return CFontsEnum::EnumFontProc(f, f.fontType, &cat); };
-  EXPECT_EQ(add(Installed(u"Face One", 0, u"西方")), 1);
+  auto add = [&](const platform::EnumeratedFace& f) { CFontsEnum::EnumFontProc(f, f.fontType, &cat); };
+  add(Installed(u"Face One", 0, u"西方"));
   add(Installed(u"Face One", 204, u"西里尔文"));
   add(Installed(u"Face One", 238, u"中欧字符"));
   add(Installed(u"Mac Only", 77, u"Mac"));

@@ -76,6 +76,6 @@ TEST(GlobalInfo, UpgradeRecordReadsPresentChildrenOnly) {
 }
 
 TEST(GlobalInfo, BarcodeFontIsAvailable) {
-  EXPECT_EQ(InstallBarcodeFont(), 1);
+  InstallBarcodeFont();
   EXPECT_TRUE(BarcodeFontAvailable());
 }

@@ -71,7 +71,7 @@ TEST(TemplateRoundTrip, EveryFixtureSavesAsItWasRead) {
 
     // The plain form is the same tree.
     UString plain;
-    ASSERT_TRUE(doc.GetXml(plain));
+    doc.GetXml(plain);
     EXPECT_EQ(plain.rfind(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><mirovaddocument", 0), 0u);
     EXPECT_EQ(Canonical(platform::ToUtf8(plain)), Canonical(bytes));
   }
@@ -252,7 +252,7 @@ TEST(TemplateReader, IdsComeFromTheRootOrTheTemplateRecord) {
   EXPECT_EQ(doc.m_parentId, u"A");
   doc.m_parentId.clear();
   UString xml;
-  ASSERT_TRUE(doc.GetXml(xml));
+  doc.GetXml(xml);
   EXPECT_EQ(xml.find(u"parent="), UString::npos);
 }
 
@@ -300,7 +300,8 @@ TEST(TemplateReader, DeepNestingIsBounded) {
   CMVDocument doc;
   ASSERT_TRUE(doc.LoadFromXmlText(FromUtf8(xml)));
   UString text;
-  EXPECT_TRUE(doc.GetXml(text));
+  doc.GetXml(text);
+  EXPECT_NE(text.find(u"drawgroup"), UString::npos);
 
   // Plain element nesting.
   std::string deep(100000, ' ');

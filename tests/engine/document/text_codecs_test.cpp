@@ -51,7 +51,7 @@ TEST(Base64Test, Rfc4648VectorsBothWays) {
     ASSERT_EQ(length, static_cast<int>(c.bytes.size()));
     EXPECT_EQ(out.substr(0, static_cast<size_t>(length)), c.bytes);
     UString wide;
-    EXPECT_TRUE(Base64EncodeToText(c.bytes.data(), static_cast<int>(c.bytes.size()), wide));
+    Base64EncodeToText(c.bytes.data(), static_cast<int>(c.bytes.size()), wide);
     EXPECT_EQ(platform::ToUtf8(wide), c.text);
   }
 }
@@ -162,28 +162,28 @@ TEST(TextConversionTest, Cp936AndUtf8Paths) {
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(WideToAnsiCString(c.wide), c.ansi);
     std::string bytes = "x";
-    EXPECT_TRUE(WideToCodePageString(c.wide, bytes, 936));
+    WideToCodePageString(c.wide, bytes, 936);
     EXPECT_EQ(bytes, c.ansi);
-    EXPECT_TRUE(WideToCodePageString(c.wide, bytes, kCodePageAnsi));
+    WideToCodePageString(c.wide, bytes, kCodePageAnsi);
     EXPECT_EQ(bytes, c.ansi);
-    EXPECT_TRUE(WideToCodePageString(c.wide, bytes, kCodePageUtf8));
+    WideToCodePageString(c.wide, bytes, kCodePageUtf8);
     EXPECT_EQ(bytes, c.utf8);
-    EXPECT_TRUE(WideToUtf8String(c.wide, bytes));
+    WideToUtf8String(c.wide, bytes);
     EXPECT_EQ(bytes, c.utf8);
     UString back = u"x";
-    EXPECT_TRUE(Utf8ToCString(c.utf8, back));
+    Utf8ToCString(c.utf8, back);
     EXPECT_EQ(back, c.wide.substr(0, c.wide.find(u'\0')));
   }
 }
 
 TEST(TextConversionTest, Utf8StopsAtZeroAndReplacesMalformedBytes) {
   UString text;
-  EXPECT_TRUE(Utf8ToCString(std::string_view("ab\0cd", 5), text));
+  Utf8ToCString(std::string_view("ab\0cd", 5), text);
   EXPECT_EQ(text, u"ab");
-  EXPECT_TRUE(
-      Utf8ToCString("a\xFF"
-                    "b",
-                    text));
+  Utf8ToCString(
+      "a\xFF"
+      "b",
+      text);
   EXPECT_EQ(text, u"a\uFFFDb");
 }
 
@@ -192,7 +192,7 @@ TEST(TextConversionTest, CodePageNumbersMapToIconvNames) {
   EXPECT_EQ(CodePageName(65001), "UTF-8");
   EXPECT_EQ(CodePageName(1252), "CP1252");
   std::string bytes;
-  EXPECT_TRUE(WideToCodePageString(u"é中", bytes, 1252));
+  WideToCodePageString(u"é中", bytes, 1252);
   EXPECT_EQ(bytes, "\xE9?");
 }
 

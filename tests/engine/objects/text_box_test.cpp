@@ -240,7 +240,7 @@ TEST(MarkerGlyphs, TransparentPixelsLeaveTheTarget) {
   canvas.Fill(Rgb(10, 200, 30));
   {
     DeviceContext dc(canvas);
-    EXPECT_EQ(DrawMarkerGlyph(dc, 5, 6, 2), 1);
+    DrawMarkerGlyph(dc, 5, 6, 2);
     dc.Flush();
   }
   for (int y = 0; y < 15; ++y) {

@@ -27,9 +27,8 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 class RecordingProcessor : public CPrnProcessor {
  public:
   RecordingProcessor() : CPrnProcessor(nullptr, nullptr) {}
-  int IssueLabel(CPrinter&, int first, int labels, int quantity, int copies, int mode) override {
+  void IssueLabel(CPrinter&, int first, int labels, int quantity, int copies, int mode) override {
     rows.push_back({first, labels, quantity, copies, mode});
-    return 1;
   }
   void GraphicsStep(CPrinter&, GraphicsSet which, int label, int column) override {
     steps.push_back({which, label, column});
@@ -44,7 +43,7 @@ class RecordingProcessor : public CPrnProcessor {
     std::ostringstream stream;
     CPrinter sink(&stream);
     sink.Open();
-    EXPECT_EQ(PrintLabels(sink), 1);
+    PrintLabels(sink);
     return rows;
   }
   std::vector<Row> rows;

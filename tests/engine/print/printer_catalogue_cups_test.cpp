@@ -51,7 +51,7 @@ bool CupsCatalogueTest::ready_ = false;
 
 TEST_F(CupsCatalogueTest, QueuesAreRecognisedWithLanguageAndResolution) {
   CPrinterEnum catalogue;
-  EXPECT_EQ(catalogue.Refresh(), 1);
+  catalogue.Refresh();
   ASSERT_TRUE(catalogue.last_status().ok()) << catalogue.last_status().message;
 
   struct Case {
@@ -131,7 +131,7 @@ TEST_F(CupsCatalogueTest, PapersOfLabelAndSheetQueues) {
 TEST(CatalogueWithoutScheduler, SchedulerNotRunningGivesAnEmptyCatalogue) {
   kvztest::ScopedCupsServer dead(kvztest::MakeTempDir("nocups") + "/cups.sock");
   CPrinterEnum catalogue;
-  EXPECT_EQ(catalogue.Refresh(), 1);
+  catalogue.Refresh();
   EXPECT_TRUE(catalogue.printers.empty());
   EXPECT_EQ(catalogue.last_status().error, platform::SpoolerError::kServerUnavailable);
   EXPECT_FALSE(catalogue.last_status().message.empty());

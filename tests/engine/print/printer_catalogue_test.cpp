@@ -125,7 +125,7 @@ TEST(PrinterRecord, PapersSkipTheEngineFormAndMarkSheets) {
   CMVPrn record;
   ASSERT_EQ(record.ReadCapabilities(&d, 96), 1);
   EXPECT_TRUE(record.papers.empty());  // read when a document selects the printer
-  EXPECT_EQ(record.EnsureUserPaper(), 1);
+  record.EnsureUserPaper();
   ASSERT_EQ(record.papers.size(), 2u);
   EXPECT_EQ(record.papers[0].GetName(), u"A4");
   EXPECT_EQ(record.papers[0].width, 2100);

@@ -194,7 +194,7 @@ TEST(ZplQuantity, OnlyACutAtTheEndWritesATrailer) {
       Zpl z;
       z.zpl.job.print_mode = mode;
       z.zpl.job.cut_mode = cut;
-      std::string out = z.Out([&](CPrinter& s) { EXPECT_EQ(z.zpl.FinishJob(s), 1); });
+      std::string out = z.Out([&](CPrinter& s) { z.zpl.FinishJob(s); });
       EXPECT_EQ(out, mode == 4 && cut == 2 ? "^XA^MMC^PH^XZ" : "") << mode << "," << cut;
     }
   }
