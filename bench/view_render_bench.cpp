@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/api/korvane.h"
-#include "engine/document/view_info.h"
+#include "engine/view/view_info.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 

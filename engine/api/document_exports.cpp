@@ -7,7 +7,7 @@
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 
 using platform::UString;
 
@@ -186,8 +186,8 @@ KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml) {
     if (!doc) return 2;
     UString text;
     if (!doc->GetXml(text)) return 1;
-    doc->m_xmlText.wide = std::move(text);
-    if (xml != nullptr) *xml = doc->m_xmlText.wide.c_str();
+    doc.Texts().xml.wide = std::move(text);
+    if (xml != nullptr) *xml = doc.Texts().xml.wide.c_str();
     return 0;
   });
 }
@@ -202,8 +202,8 @@ KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml) {
     const char16_t* wide = nullptr;
     int rc = KVZGetDocumentXMLW(handle, &wide);
     if (rc != 0) return rc;
-    doc->m_xmlText.ansi = ApiWideToAnsi(doc->m_xmlText.wide);
-    if (xml != nullptr) *xml = doc->m_xmlText.ansi.c_str();
+    doc.Texts().xml.ansi = ApiWideToAnsi(doc.Texts().xml.wide);
+    if (xml != nullptr) *xml = doc.Texts().xml.ansi.c_str();
     return 0;
   });
 }

@@ -6,8 +6,8 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/module_image.h"
-#include "engine/barcode/reed_solomon.h"
 #include "engine/barcode/symbol_ops.h"
+#include "hsencode/reed_solomon.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 
 using platform::UString;
 
@@ -84,11 +84,11 @@ UString CVariable::AddressName() const {
   return platform::Format(u"_VARIABLE_%d", m_id);
 }
 
-void CVariable::AddDependent(CDrawObj* obj) {
+void CVariable::AddDependent(CVariableDependent* obj) {
   m_dependents.push_back(obj);
 }
 
-bool CVariable::RemoveDependent(CDrawObj* obj) {
+bool CVariable::RemoveDependent(CVariableDependent* obj) {
   auto it = std::find(m_dependents.begin(), m_dependents.end(), obj);
   if (it != m_dependents.end()) m_dependents.erase(it);
   return m_dependents.empty();

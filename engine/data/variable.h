@@ -8,10 +8,10 @@
 
 #include "platform/text/ustring.h"
 
-class CDrawObj;
-class CLabelLayer;
+class CLabelFormat;
 class CLabelNo;
-class CMVDocument;
+class CVariableContext;
+class CVariableDependent;
 
 class CVariable {
  public:
@@ -44,17 +44,17 @@ class CVariable {
   // ---- Values (variable_value.cpp) ----
   // The design-time value: date and time now, every other kind its stored
   // text; formatted.
-  platform::UString GetCurrentValue(const CDrawObj* obj);
+  platform::UString GetCurrentValue(const CVariableDependent* obj);
   // The value for one label of a print run (null label: the first).
-  platform::UString GetPrintValue(const CLabelNo* label, const CDrawObj* obj);
+  platform::UString GetPrintValue(const CLabelNo* label, const CVariableDependent* obj);
   // The serial value for a label position (null: the first).
   platform::UString GetSerialValue(const CLabelNo* label) const;
   // The data-field value of the current record plus the label's record index.
   platform::UString GetDatabaseValue(const CLabelNo* label) const;
   // The date and time now (plus the offset); stored as the data, and the
   // dependents reload when the text changed.
-  platform::UString GetDateValue(const CDrawObj* obj);
-  platform::UString GetTimeValue(const CDrawObj* obj);
+  platform::UString GetDateValue(const CVariableDependent* obj);
+  platform::UString GetTimeValue(const CVariableDependent* obj);
   // The script value in the running print's engine; empty without one.
   platform::UString GetScriptValue();
   // Runs the variable's script in the document's own engine outside a
@@ -64,8 +64,9 @@ class CVariable {
   platform::UString FormatValue(platform::UStringView text) const;
   // The serial alphabet of "serialtype"; empty for an unknown type.
   platform::UString GetSerialAlphabet() const;
-  // The step of a printer-side counter for `count` labels of the layer.
-  int GetPrinterSerialIncrement(const CLabelLayer& layer, int count) const;
+  // The step of a printer-side counter for `count` labels of a layer laid
+  // out by `format`.
+  int GetPrinterSerialIncrement(const CLabelFormat& format, int count) const;
   // True when a bound named-variable table has a column of this name.
   bool IsBoundToRecordColumn() const;
 
@@ -73,13 +74,13 @@ class CVariable {
   void ResetToDefaults();
 
   // Links to the objects that use the variable (not owned).
-  void AddDependent(CDrawObj* obj);
+  void AddDependent(CVariableDependent* obj);
   // Removes one object; true when none is left.
-  bool RemoveDependent(CDrawObj* obj);
-  const std::vector<CDrawObj*>& Dependents() const { return m_dependents; }
+  bool RemoveDependent(CVariableDependent* obj);
+  const std::vector<CVariableDependent*>& Dependents() const { return m_dependents; }
 
-  CMVDocument* Document() const { return m_document; }
-  void SetDocument(CMVDocument* doc) { m_document = doc; }
+  CVariableContext* Document() const { return m_document; }
+  void SetDocument(CVariableContext* doc) { m_document = doc; }
 
   // Members, named as their XML attributes.
   int m_kind = kConstant;
@@ -126,8 +127,8 @@ class CVariable {
   int m_printerField = -1;
 
  private:
-  std::vector<CDrawObj*> m_dependents;
-  CMVDocument* m_document = nullptr;
+  std::vector<CVariableDependent*> m_dependents;
+  CVariableContext* m_document = nullptr;
 };
 
 // The default private script of a variable.

@@ -2,7 +2,7 @@
 // comparison and its four child elements of the "drawobj" element.
 #include "engine/objects/draw_barcode.h"
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 
 using platform::UString;
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "engine/data/variable.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/label_format.h"
-#include "engine/document/mv_font.h"
-#include "engine/document/page_format.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/fonts/mv_font.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/document/fonts_enum.h"
-#include "engine/document/mv_font.h"
-#include "engine/document/view_info.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/barcode/barcode_encoder.h"
-#include "engine/document/page_format.h"
-#include "engine/document/text_codecs.h"
+#include "engine/core/text_codecs.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_barcode.h"
 #include "platform/base/muldiv.h"
 

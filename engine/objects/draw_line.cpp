@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/document/label_format.h"
-#include "engine/document/view_info.h"
+#include "engine/format/label_format.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_obj.h"
 
 // The five points (the last equal to the first) of the band of a diagonal

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/xml_helpers.h"
 #include "engine/data/variable.h"
-#include "engine/document/document.h"
-#include "engine/document/label_format.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
+#include "engine/objects/document_context.h"
+#include "engine/objects/label_layer.h"
 #include "engine/objects/marker_glyphs.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
@@ -68,9 +69,10 @@ std::unique_ptr<CDrawObj> CDrawObj::Clone() const {
 CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
   std::unique_ptr<CDrawObj> copy = Clone();
   copy->m_layer = &layer;
-  if (CMVDocument* doc = layer.Document()) {
-    copy->m_id = doc->m_pageFormat.m_maxid;
-    if (doc->m_pageFormat.m_maxid < INT32_MAX) ++doc->m_pageFormat.m_maxid;
+  if (CDocumentContext* doc = layer.Document()) {
+    CPageFormat& page = doc->PageFormat();
+    copy->m_id = page.m_maxid;
+    if (page.m_maxid < INT32_MAX) ++page.m_maxid;
   }
   CDrawObj* raw = copy.get();
   layer.m_objects.push_back(std::move(copy));
@@ -279,7 +281,7 @@ LabelRect UnionRect(const LabelRect& a, const LabelRect& b) {
           std::max(a.bottom, b.bottom)};
 }
 
-CMVDocument* CDrawObj::Document() const {
+CDocumentContext* CDrawObj::Document() const {
   return m_layer != nullptr ? m_layer->m_document : nullptr;
 }
 
@@ -290,7 +292,7 @@ const CLabelFormat* CDrawObj::LabelFormat() const {
 const CPageFormat* CDrawObj::PageFormat() const {
   if (m_layer == nullptr) return nullptr;
   if (m_layer->m_labelFormat.m_pageFormat != nullptr) return m_layer->m_labelFormat.m_pageFormat;
-  return m_layer->m_document != nullptr ? &m_layer->m_document->m_pageFormat : nullptr;
+  return m_layer->m_document != nullptr ? &m_layer->m_document->PageFormat() : nullptr;
 }
 
 void CDrawObj::PageDpi(int& dpiX, int& dpiY) const {

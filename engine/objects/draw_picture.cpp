@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
-#include "engine/document/document.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/path_helpers.h"
-#include "engine/document/text_codecs.h"
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/path_helpers.h"
+#include "engine/core/text_codecs.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
+#include "engine/objects/document_context.h"
+#include "engine/objects/label_layer.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/device_context.h"
@@ -225,9 +227,9 @@ int CDrawPicture::SaveXml(pugi::xml_node element) const {
 
 UString CDrawPicture::ResolvePicturePath(UStringView path) const {
   if (!path.empty() && path.front() == u'/' && (path.size() < 2 || path[1] != u'/')) return UString(path);
-  const CMVDocument* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
-  if (doc == nullptr || doc->m_path.empty()) return UString(path);
-  const UString folder = GetDirectoryPart(doc->m_path);
+  const CDocumentContext* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
+  if (doc == nullptr || doc->DocumentPath().empty()) return UString(path);
+  const UString folder = GetDirectoryPart(doc->DocumentPath());
   const bool foreignRoot =
       path.find(u':') != UStringView::npos ||
       (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/'));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/document/label_format.h"
-#include "engine/document/page_format.h"
-#include "engine/document/view_info.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 

@@ -3,7 +3,7 @@
 // outline width and colour and an optional solid fill.
 #pragma once
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_obj.h"
 
 class CDrawRect : public CDrawObj {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/document/setting_cipher.h"
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/setting_cipher.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/view/view_info.h"
 #include "platform/gdi/device_context.h"
 
 using platform::UString;

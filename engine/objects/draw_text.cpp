@@ -4,8 +4,9 @@
 #include "engine/objects/draw_text.h"
 
 #include "engine/data/variable.h"
-#include "engine/document/document.h"
-#include "engine/document/fonts_enum.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/object_services.h"
 
 using platform::UString;

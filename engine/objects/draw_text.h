@@ -3,7 +3,7 @@
 // arc, in an installed face or a printer-resident font.
 #pragma once
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/draw_text_lines.h"
 #include "platform/fonts/logfont.h"

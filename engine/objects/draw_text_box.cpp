@@ -6,12 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "engine/document/document.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/view_info.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/object_imaging.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 

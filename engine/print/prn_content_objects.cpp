@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/text_codecs.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_text.h"
 #include "engine/print/prn_processor.h"
@@ -70,7 +70,7 @@ int CPrnProcessor::SerialIncrementOf(const CDrawObj& object) const {
   // The counter steps once per printed row: the step of every label column
   // of the row (the printer repeats each value by the row's copies itself).
   if (document_ != nullptr && document_->m_currentLayer != nullptr)
-    return variable.GetPrinterSerialIncrement(*document_->m_currentLayer, 1);
+    return variable.GetPrinterSerialIncrement(document_->m_currentLayer->m_labelFormat, 1);
   return variable.m_serialstep;
 }
 

@@ -4,8 +4,8 @@
 
 #include "engine/data/script_engine.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
-#include "engine/document/label_layer.h"
+#include "engine/env/global_info.h"
+#include "engine/objects/label_layer.h"
 #include "platform/base/muldiv.h"
 #include "platform/text/codepage.h"
 

@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document/document_processor.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/print/job_settings.h"
-#include "engine/print/known_drivers.h"
 #include "engine/print/printer.h"
 #include "engine/print/prn_fields.h"
+#include "engine/printers/known_drivers.h"
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/print/devmode.h"
 #include "platform/text/ustring.h"
@@ -64,7 +65,7 @@ struct DB_SameCol_Count {
   int first = 0;
 };
 
-class CPrnProcessor {
+class CPrnProcessor : public CDocumentProcessor {
  public:
   // document may be null (a job described by its format alone); driver is
   // the known-driver row that identified the printer's language, or null.
@@ -161,7 +162,7 @@ class CPrnProcessor {
   void EndLabelScript();
   // The script engine of the running print (its prologue has run and the
   // print has not ended); null when no print with scripts runs.
-  CScriptEngine* running_script() const { return script_running_ ? script_.get() : nullptr; }
+  CScriptEngine* running_script() const override { return script_running_ ? script_.get() : nullptr; }
   // The label position of a label number.
   CLabelNo LabelPosition(int label_number) const;
 
@@ -229,7 +230,7 @@ class CPrnProcessor {
   void MapLabelIndex(int label_number, int& record, int& copy) const;
   // Labels of the job: the grouped modes' last group end, else copies x
   // total.
-  int GetTotalLabelCount() const;
+  int GetTotalLabelCount() const override;
   // Print mode from the objects' variation classes in job order, the
   // same-column rule and a bound named-variable table.
   int ClassifyJob(const std::vector<std::pair<int, int>>& classes_and_repeats, bool same_column_rule,

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 
 namespace {
 

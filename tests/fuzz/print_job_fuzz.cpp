@@ -14,9 +14,10 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/xml_load.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
-#include "engine/document/xml_load.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/prn_processor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -35,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CPageFormat& page = doc.m_pageFormat;
   page.m_total = std::clamp(page.m_total, -1, 3);
   page.m_copy = std::clamp(page.m_copy, -1, 2);
-  doc.CreatePrinterDriver();
-  if (doc.m_processor && doc.m_processor->BeginPrint(true)) {
+  CreatePrinterDriver(doc);
+  if (doc.m_processor && DocumentProcessor(doc)->BeginPrint(true)) {
     std::ostringstream out;
-    doc.m_processor->RunJobToStream(out);
-    doc.m_processor->EndPrint();
+    DocumentProcessor(doc)->RunJobToStream(out);
+    DocumentProcessor(doc)->EndPrint();
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/api/korvane.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "engine/print/printer.h"
 #include "tests/support/test_env.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 
 namespace {
 

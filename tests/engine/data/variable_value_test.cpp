@@ -7,8 +7,8 @@
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/label_layer.h"
 #include "engine/objects/draw_obj.h"
+#include "engine/objects/label_layer.h"
 #include "tests/engine/data/variable_test_support.h"
 
 namespace {
@@ -300,17 +300,17 @@ TEST(PrinterSerialIncrement, StepPerCountedLabels) {
   v.SetDocument(&doc);
   v.m_serialstep = 2;
   v.m_serialrepeat = 1;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 2 * 3 * 4 / 2);
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 2 * 3 * 4 / 2);
   v.m_serealreptype = 1;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 12);
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 12);
   doc.m_pageFormat.m_total = 1;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 2);
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 2);
   doc.m_pageFormat.m_total = 5;
   doc.m_pageFormat.m_copy = 0;
   v.m_serialrepeat = 0;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 24);  // no division by zero
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 24);  // no division by zero
   v.m_serialstep = INT_MAX;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, INT_MAX), INT_MAX);
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, INT_MAX), INT_MAX);
 }
 
 }  // namespace

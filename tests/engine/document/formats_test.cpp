@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/document/database_format.h"
-#include "engine/document/engine_resources.h"
-#include "engine/document/label_format.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/page_format.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/engine_resources.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/format/database_format.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_factory.h"
+#include "engine/objects/label_layer.h"
 
 namespace {
 

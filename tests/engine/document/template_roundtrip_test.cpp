@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/xml_helpers.h"
+#include "engine/core/xml_load.h"
 #include "engine/data/variable_services.h"
 #include "engine/document/document.h"
-#include "engine/document/xml_helpers.h"
-#include "engine/document/xml_load.h"
 #include "tests/support/test_env.h"
 
 namespace {

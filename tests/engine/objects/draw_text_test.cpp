@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/xml_helpers.h"
+#include "engine/core/xml_load.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
-#include "engine/document/xml_load.h"
+#include "engine/fonts/fonts_enum.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/device_context.h"

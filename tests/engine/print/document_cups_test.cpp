@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/zpl_printer.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/test_env.h"
@@ -30,15 +31,15 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
 
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
-  ASSERT_EQ(doc.SetPrinterName(u"DOC_ZPL"), 0);
+  ASSERT_EQ(SetPrinterName(doc, u"DOC_ZPL"), 0);
   doc.m_pageFormat.m_total = 2;
-  ASSERT_EQ(doc.Print(nullptr), 0);
+  ASSERT_EQ(PrintDocument(doc, nullptr), 0);
 
   // The same job into memory.
   std::ostringstream expected;
-  ASSERT_TRUE(doc.m_processor->BeginPrint(true));
-  ASSERT_TRUE(doc.m_processor->RunJobToStream(expected));
-  doc.m_processor->EndPrint();
+  ASSERT_TRUE(DocumentProcessor(doc)->BeginPrint(true));
+  ASSERT_TRUE(DocumentProcessor(doc)->RunJobToStream(expected));
+  DocumentProcessor(doc)->EndPrint();
   EXPECT_NE(expected.str().find("^PQ2,0,1,Y"), std::string::npos) << expected.str();
   EXPECT_TRUE(listener.WaitForPayload(expected.str(), std::chrono::seconds(20))) << server.LogTail();
   std::vector<kvztest::CupsJobInfo> jobs = server.Jobs("doc_zpl");
@@ -47,5 +48,5 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
 
   // A queue that vanished since the catalogue was read fails with 6.
   ASSERT_TRUE(server.RemoveQueue("doc_zpl"));
-  EXPECT_EQ(doc.Print(nullptr), 6);
+  EXPECT_EQ(PrintDocument(doc, nullptr), 6);
 }

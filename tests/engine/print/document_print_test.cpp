@@ -6,7 +6,8 @@
 #include <cstdio>
 
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/zpl_printer.h"
 #include "tests/support/test_env.h"
 
@@ -43,11 +44,11 @@ TEST_F(DocumentPrint, SelectingPrintersSwitchesRollAndSheet) {
   CPageFormat& page = doc_.m_pageFormat;
   CLabelFormat& label = doc_.m_currentLayer->m_labelFormat;
   ASSERT_EQ(page.m_type, 1);
-  EXPECT_EQ(doc_.SetPrinterName(u"no such printer"), 11);
+  EXPECT_EQ(SetPrinterName(doc_, u"no such printer"), 11);
   EXPECT_EQ(page.m_printer, u"");
   // A roll printer (name case ignored) for a sheet document: one label per
   // row on a free paper size.
-  EXPECT_EQ(doc_.SetPrinterName(u"test zpl roll"), 0);
+  EXPECT_EQ(SetPrinterName(doc_, u"test zpl roll"), 0);
   EXPECT_EQ(page.m_type, 0);
   EXPECT_EQ(page.m_size, 256);
   EXPECT_EQ(label.m_cols, 1);
@@ -57,7 +58,7 @@ TEST_F(DocumentPrint, SelectingPrintersSwitchesRollAndSheet) {
   EXPECT_EQ(page.m_dpix, 203);
   EXPECT_NE(dynamic_cast<CZPLPrinter*>(doc_.m_processor.get()), nullptr);
   // A sheet printer for a roll document: an A4 sheet.
-  EXPECT_EQ(doc_.SetPrinterName(u"Test Office Sheet"), 0);
+  EXPECT_EQ(SetPrinterName(doc_, u"Test Office Sheet"), 0);
   EXPECT_EQ(page.m_type, 1);
   EXPECT_EQ(page.m_size, 9);
   EXPECT_EQ(page.m_width, 21000);
@@ -71,7 +72,7 @@ TEST_F(DocumentPrint, GonePrinterIsReplacedBySameLanguage) {
   CPageFormat& page = doc_.m_pageFormat;
   page.m_printer = u"Printer That Was Removed";
   page.m_lang = 1;
-  doc_.SelectPrinterModel();
+  SelectPrinterModel(doc_);
   EXPECT_EQ(page.m_printer, u"Test ZPL Roll");
   EXPECT_EQ(page.m_dpix, 203);
   EXPECT_NE(doc_.m_processor, nullptr);
@@ -79,13 +80,13 @@ TEST_F(DocumentPrint, GonePrinterIsReplacedBySameLanguage) {
 
 TEST_F(DocumentPrint, TargetsAndResults) {
   CPageFormat& page = doc_.m_pageFormat;
-  ASSERT_EQ(doc_.SetPrinterName(u"Test ZPL Roll"), 0);
+  ASSERT_EQ(SetPrinterName(doc_, u"Test ZPL Roll"), 0);
   page.m_total = 0;
-  EXPECT_EQ(doc_.Print(u"file"), 6);  // no labels
+  EXPECT_EQ(PrintDocument(doc_, u"file"), 6);  // no labels
   page.m_total = 3;
   page.m_copy = 0;  // read as 1
   std::remove(CPrinter::OutputFilePath().c_str());
-  EXPECT_EQ(doc_.Print(u"FILE"), 0);  // the file needs no printer
+  EXPECT_EQ(PrintDocument(doc_, u"FILE"), 0);  // the file needs no printer
   const std::string out = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   EXPECT_EQ(out.rfind("^XA^SZ2^MCY", 0), 0u) << out;
   // The template's one line, then three labels.
@@ -93,19 +94,19 @@ TEST_F(DocumentPrint, TargetsAndResults) {
   EXPECT_EQ(page.m_copy, 1);
   // The catalogue's printer has no spooler queue behind it: the job cannot
   // be delivered, which is a failure.
-  EXPECT_EQ(doc_.Print(nullptr), 6);
+  EXPECT_EQ(PrintDocument(doc_, nullptr), 6);
   // With data records bound, the quantity is cut to the records left.
   doc_.m_recordCount = 12;
   page.m_total = 10;
   page.m_startrecord = 9;
-  EXPECT_EQ(doc_.Print(u"file"), 0);
+  EXPECT_EQ(PrintDocument(doc_, u"file"), 0);
   EXPECT_EQ(page.m_total, 4);
   page.m_startrecord = 13;  // past the records: nothing to print
   page.m_total = 10;
-  EXPECT_EQ(doc_.Print(u"file"), 6);
+  EXPECT_EQ(PrintDocument(doc_, u"file"), 6);
   // A page printed through the driver is not printed here, and says so.
   doc_.m_recordCount = -1;
   page.m_total = 1;
   page.m_set |= CPageFormat::kSetDriverPrint;
-  EXPECT_EQ(doc_.Print(u"file"), 6);
+  EXPECT_EQ(PrintDocument(doc_, u"file"), 6);
 }

@@ -12,7 +12,8 @@
 
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
@@ -30,7 +31,7 @@ std::string PrintCounter(const std::u16string& start, int labels) {
   }
   doc.m_pageFormat.m_total = labels;
   std::remove(CPrinter::OutputFilePath().c_str());
-  EXPECT_EQ(doc.Print(u"file"), 0);
+  EXPECT_EQ(PrintDocument(doc, u"file"), 0);
   return kvztest::ReadFileBytes(CPrinter::OutputFilePath());
 }
 
@@ -114,7 +115,7 @@ TEST(PrinterCounter, AScriptQuantityIsJudgedByItsOwnLength) {
   doc.m_pageFormat.m_script = u"Function OnBeginPrint(State)\r\n  V_TOTALLABELS = 4\r\nEnd Function";
   doc.m_pageFormat.m_total = 1;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), 0);
+  ASSERT_EQ(PrintDocument(doc, u"file"), 0);
   const std::vector<std::string> labels = LabelFormats(kvztest::ReadFileBytes(CPrinter::OutputFilePath()));
   const std::vector<std::string> values = {">:98", ">:99", ">:100", ">:101"};
   ASSERT_EQ(labels.size(), values.size());

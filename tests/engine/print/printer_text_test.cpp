@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_text.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "engine/print/prn_text_layout.h"
 #include "engine/print/zpl_printer.h"
@@ -137,7 +138,7 @@ class PrinterText : public ::testing::Test {
   std::string Print(int total) {
     doc_.m_pageFormat.m_total = total;
     std::remove(CPrinter::OutputFilePath().c_str());
-    if (doc_.Print(u"file") != 0) return {};
+    if (PrintDocument(doc_, u"file") != 0) return {};
     return kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   }
   // The objects of the document's layer.
@@ -510,7 +511,7 @@ TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
   EXPECT_NE(doc.m_fonts.FindFont(u"Zebra Font C"), nullptr);
   EXPECT_EQ(doc.m_fonts.FindFont(u"Acme Font C"), nullptr);
 
-  ASSERT_EQ(doc.SetPrinterName(u"Text Test ZPL 300"), 0);
+  ASSERT_EQ(SetPrinterName(doc, u"Text Test ZPL 300"), 0);
   // The printer's family names its fonts, with the 300 dpi cells.
   EXPECT_EQ(doc.m_fonts.FindFont(u"Zebra Font C"), nullptr);
   const CMVFont* ocr = doc.m_fonts.FindFont(u"Acme OCR A");
@@ -528,12 +529,12 @@ TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
   EXPECT_EQ(platform::MulDiv(text.m_height, 300, 7200), 36);
   doc.m_pageFormat.m_total = 1;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), 0);
+  ASSERT_EQ(PrintDocument(doc, u"file"), 0);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   EXPECT_NE(job.find("^ACN,36,20^FDHELLO^FS"), std::string::npos) << job;
 
   // A printer without a language has no resident fonts.
-  ASSERT_EQ(doc.SetPrinterName(u"Text Test Office"), 0);
+  ASSERT_EQ(SetPrinterName(doc, u"Text Test Office"), 0);
   EXPECT_EQ(doc.m_fonts.FindFont(u"Acme Font C"), nullptr);
   EXPECT_FALSE(doc.m_fonts.Fonts().empty());  // the installed faces stay
 }

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
@@ -27,7 +28,7 @@ TEST(ZplEndToEnd, EveryLabelCarriesItsSerialAndTheTypedValue) {
   constexpr int kLabels = 12;
   doc.m_pageFormat.m_total = kLabels;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), 0);
+  ASSERT_EQ(PrintDocument(doc, u"file"), 0);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/api/korvane.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "platform/base/muldiv.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/print_job.h"

@@ -1,0 +1,247 @@
+#include "engine/format/label_format.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/xml_helpers.h"
+#include "engine/format/page_format.h"
+#include "platform/base/muldiv.h"
+
+using platform::UString;
+
+namespace {
+
+const char16_t* const kCornerNames[] = {u"LT", u"RT", u"RB", u"LB"};
+
+}  // namespace
+
+void CPageNumberInfo::Copy(const CPageNumberInfo& o) {
+  m_enabled = o.m_enabled;
+  m_continueNumbering = o.m_continueNumbering;
+  m_startNumber = o.m_startNumber;
+  m_int1 = o.m_int1;
+  m_int2 = o.m_int2;
+  m_int3 = o.m_int3;
+  m_text1 = o.m_text1;
+  m_int4 = o.m_int4;
+  m_int5 = o.m_int5;
+  m_format = o.m_format;
+  m_text2 = o.m_text2;
+}
+
+bool CPageNumberInfo::Equal(const CPageNumberInfo& o) const {
+  if (&o == this) return true;
+  return m_enabled == o.m_enabled && m_continueNumbering == o.m_continueNumbering &&
+         m_startNumber == o.m_startNumber && m_int1 == o.m_int1 && m_int2 == o.m_int2 && m_int3 == o.m_int3 &&
+         m_int4 == o.m_int4 && m_int5 == o.m_int5 && m_text1 == o.m_text1 && m_format == o.m_format &&
+         m_text2 == o.m_text2;
+}
+
+CLabelFormat::CLabelFormat() {
+  Reset();
+}
+
+void CLabelFormat::Reset() {
+  m_name = u"未命名";
+  m_viewrotate = 0;
+  m_rows = 4;
+  m_cols = 2;
+  m_rowgap = 200;
+  m_colgap = 200;
+  m_width = 10000;
+  m_height = 7000;
+  m_rotation = 0;
+  m_corner = 1;
+  m_hole = 0;
+  m_holesize = 0;
+  m_startCorner = 0;
+  m_vertical = 0;
+  m_left = 400;
+  m_top = 550;
+  m_right = 400;
+  m_bottom = 550;
+  m_startOffset = 0;
+  m_stackRows = true;
+}
+
+int CLabelFormat::ReadXml(pugi::xml_node element) {
+  Reset();
+  XmlReadStringAttr(element, "name", m_name);
+  if (pugi::xml_node page = element.child("page")) {
+    XmlReadIntAttr(page, "left", m_left);
+    XmlReadIntAttr(page, "top", m_top);
+    XmlReadIntAttr(page, "right", m_right);
+    XmlReadIntAttr(page, "bottom", m_bottom);
+    XmlReadIntAttr(page, "viewrotate", m_viewrotate);
+  }
+  if (pugi::xml_node label = element.child("label")) {
+    XmlReadIntAttr(label, "width", m_width);
+    XmlReadIntAttr(label, "height", m_height);
+    XmlReadIntAttr(label, "rows", m_rows);
+    XmlReadIntAttr(label, "cols", m_cols);
+    XmlReadIntAttr(label, "rowgap", m_rowgap);
+    XmlReadIntAttr(label, "colgap", m_colgap);
+    XmlReadIntAttr(label, "rotation", m_rotation);
+  }
+  if (pugi::xml_node form = element.child("form")) {
+    XmlReadIntAttr(form, "corner", m_corner);
+    XmlReadIntAttr(form, "hole", m_hole);
+    XmlReadIntAttr(form, "holesize", m_holesize);
+    UString order = XmlAttrText(form, "order");
+    if (order.size() == 3) {
+      UString corner = order.substr(0, 2);
+      m_startCorner = 0;
+      for (int i = 1; i < 4; ++i) {
+        if (platform::EqualsNoCase(corner, kCornerNames[i])) m_startCorner = i;
+      }
+      m_vertical = platform::EqualsNoCase(order.substr(2, 1), u"V") ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+int CLabelFormat::WriteXml(pugi::xml_node element) const {
+  XmlSetAttr(element, "name", m_name);
+  XmlSetAttr(element, "uint", u"0");
+  pugi::xml_node page = element.append_child("page");
+  XmlSetAttr(page, "left", FormatIntText(m_left));
+  XmlSetAttr(page, "top", FormatIntText(m_top));
+  XmlSetAttr(page, "right", FormatIntText(m_right));
+  XmlSetAttr(page, "bottom", FormatIntText(m_bottom));
+  XmlSetAttr(page, "viewrotate", FormatIntText(m_viewrotate));
+  pugi::xml_node label = element.append_child("label");
+  XmlSetAttr(label, "width", FormatIntText(m_width));
+  XmlSetAttr(label, "height", FormatIntText(m_height));
+  XmlSetAttr(label, "rows", FormatIntText(m_rows));
+  XmlSetAttr(label, "cols", FormatIntText(m_cols));
+  XmlSetAttr(label, "rowgap", FormatIntText(m_rowgap));
+  XmlSetAttr(label, "colgap", FormatIntText(m_colgap));
+  XmlSetAttr(label, "rotation", FormatIntText(m_rotation));
+  pugi::xml_node form = element.append_child("form");
+  XmlSetAttr(form, "corner", FormatIntText(m_corner));
+  XmlSetAttr(form, "hole", FormatIntText(m_hole));
+  XmlSetAttr(form, "holesize", FormatIntText(m_holesize));
+  UString order = (m_startCorner >= 1 && m_startCorner <= 3) ? kCornerNames[m_startCorner] : u"LT";
+  order += m_vertical == 1 ? u'V' : u'H';
+  XmlSetAttr(form, "order", order);
+  return 0;
+}
+
+bool CLabelFormat::PrintsThroughDriver() const {
+  return m_pageFormat == nullptr || m_pageFormat->m_lang == 0 ||
+         (m_pageFormat->m_set & CPageFormat::kSetDriverPrint) != 0;
+}
+
+void CLabelFormat::GetRotatedSize(int& w, int& h) const {
+  w = m_width;
+  h = m_height;
+  // Remainder of signed division: a negative sum never swaps.
+  long long shown = (static_cast<long long>(m_rotation) + m_viewrotate) % 4;
+  if (shown == 1 || shown == 3) std::swap(w, h);
+}
+
+void CLabelFormat::SizeToDevice(int& w, int& h, const DeviceMetrics* dc) const {
+  int dx = dc ? DpiTimes10(dc->logPixelsX) : DpiTimes10(m_pageFormat ? m_pageFormat->m_dpix : 600);
+  int dy = dc ? DpiTimes10(dc->logPixelsY) : DpiTimes10(m_pageFormat ? m_pageFormat->m_dpiy : 600);
+  w = platform::MulDiv(w, dx, 25402);
+  h = platform::MulDiv(h, dy, 25402);
+}
+
+void CLabelFormat::RectToDevice(int& left, int& top, int& right, int& bottom, const DeviceMetrics* dc) const {
+  SizeToDevice(left, top, dc);
+  SizeToDevice(right, bottom, dc);
+}
+
+void CLabelFormat::GetCellOfIndex(int n, int& column, int& row) const {
+  const int rows = Rows(), cols = Cols();
+  const long long cells = static_cast<long long>(rows) * cols;
+  n = static_cast<int>(std::clamp<long long>(n, 0, cells - 1));
+  const bool sheet = m_pageFormat != nullptr && m_pageFormat->m_type == 1;
+  if (m_vertical != 1) {
+    row = n / cols;
+    column = n % cols;
+  } else if (!sheet && !PrintsThroughDriver()) {
+    // A command-language roll holds one row; cells past it fold back into
+    // that row, so the column is never negative.
+    column = cols - (n % cols) - 1;
+    row = 0;
+  } else {
+    column = n / rows;
+    row = n % rows;
+  }
+  switch (m_startCorner) {
+    case 1:
+      column = cols - 1 - column;
+      break;
+    case 2:
+      column = cols - 1 - column;
+      row = rows - 1 - row;
+      break;
+    case 3:
+      row = rows - 1 - row;
+      break;
+    default:
+      break;
+  }
+}
+
+void CLabelFormat::GetLabelOrigin(int& x, int& y, int n, const DeviceMetrics* dc) const {
+  int column = 0, row = 0;
+  GetCellOfIndex(n, column, row);
+  const long long leftoffect = m_pageFormat ? m_pageFormat->m_leftoffect : 0;
+  const long long topoffect = m_pageFormat ? m_pageFormat->m_topoffect : 0;
+  long long lx = column * (static_cast<long long>(m_width) + m_colgap) + leftoffect + m_left;
+  const bool roll = m_pageFormat != nullptr && m_pageFormat->m_type == 0;
+  long long ly;
+  if (roll && PrintsThroughDriver() && m_stackRows) {
+    ly = row * static_cast<long long>(m_height) + topoffect + m_top;
+  } else {
+    ly = row * (static_cast<long long>(m_height) + m_rowgap) + topoffect + m_top;
+  }
+  x = platform::SaturateToInt(lx);
+  y = platform::SaturateToInt(ly);
+  if (dc != nullptr) {
+    x = platform::SaturateToInt(
+        static_cast<long long>(platform::MulDiv(platform::SaturateToInt(lx * dc->logPixelsX), 10, 25402)) -
+        dc->physicalOffsetX);
+    y = platform::SaturateToInt(
+        static_cast<long long>(platform::MulDiv(platform::SaturateToInt(ly * dc->logPixelsY), 10, 25402)) -
+        dc->physicalOffsetY);
+  }
+}
+
+void CLabelFormat::GetSheetSize(int& w, int& h) const {
+  const long long rows = Rows(), cols = Cols();
+  long long lw = cols * m_width + (cols - 1) * m_colgap + 2LL * m_left;
+  long long lh = m_height;
+  const int type = m_pageFormat ? m_pageFormat->m_type : 1;
+  if (type == 1) {
+    lh = rows * m_height + (rows - 1) * m_rowgap + 2LL * m_top;
+  } else if (type == 0 && PrintsThroughDriver() && m_stackRows) {
+    lh = rows * m_height;
+  }
+  if (PrintsThroughDriver() && m_blockInfo.m_enabled) {
+    const long long br = m_blockInfo.m_blockRows < 1 ? 1 : m_blockInfo.m_blockRows;
+    const long long bc = m_blockInfo.m_blockCols < 1 ? 1 : m_blockInfo.m_blockCols;
+    lh += (rows - 1) / br * (static_cast<long long>(m_blockInfo.m_blockRowGap) - m_rowgap);
+    lw += (cols - 1) / bc * (static_cast<long long>(m_blockInfo.m_blockColGap) - m_colgap);
+  }
+  w = platform::SaturateToInt(lw);
+  h = platform::SaturateToInt(lh);
+}
+
+void CLabelFormat::FitToPaper() {
+  if (m_pageFormat == nullptr || m_pageFormat->m_syslabel || m_pageFormat->m_size == 256) return;
+  const long long pw = m_pageFormat->m_width, ph = m_pageFormat->m_height;
+  const long long pitchX = static_cast<long long>(m_width) + m_colgap;
+  const long long pitchY = static_cast<long long>(m_height) + m_rowgap;
+  // A non-positive pitch fits no whole number of labels: one cell.
+  long long cols = pitchX > 0 ? std::max(1LL, (pw + m_colgap) / pitchX) : 1;
+  long long rows = pitchY > 0 ? std::max(1LL, (ph + m_rowgap) / pitchY) : 1;
+  cols = std::min<long long>(cols, INT32_MAX);
+  rows = std::min<long long>(rows, INT32_MAX);
+  m_cols = static_cast<int>(cols);
+  m_rows = static_cast<int>(rows);
+  m_left = platform::SaturateToInt((pw - cols * pitchX + m_colgap) / 2);
+  m_top = platform::SaturateToInt((ph - rows * pitchY + m_rowgap) / 2);
+}

@@ -1,0 +1,27 @@
+// Choosing a document's printer and printing the document: the printer
+// catalogue's record settles the page format, and the print processor of
+// the printer's language, made here, runs the job.
+#pragma once
+
+#include "engine/print/prn_processor.h"
+#include "platform/text/ustring.h"
+
+class CMVDocument;
+
+// Selects the catalogue's printer of that name (case ignored) for the
+// document: 0, or 11 when there is none. A sheet printer turns a roll into
+// an A4 sheet, a roll printer a sheet into one label per row.
+int SetPrinterName(CMVDocument& doc, const platform::UString& name);
+// Settles the document's printer (a replacement from the catalogue when the
+// named one is gone), its settings block, resolution and print processor.
+void SelectPrinterModel(CMVDocument& doc);
+// Replaces the document's print processor by the one of the printer's
+// language. Returns 1.
+int CreatePrinterDriver(CMVDocument& doc);
+// Prints the document: 0, or 6 when nothing can be printed or the job
+// could not be delivered. Target: null or empty the document's printer,
+// "file" (any case) the output file, any other text the output file of a
+// one-shot print that names a printer.
+int PrintDocument(CMVDocument& doc, const char16_t* target);
+// The document's print processor; null until CreatePrinterDriver made one.
+CPrnProcessor* DocumentProcessor(const CMVDocument& doc);

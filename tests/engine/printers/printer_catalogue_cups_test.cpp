@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "engine/printers/printer_enum.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using kvztest::CupsServer;
+
+// Queues of the private scheduler, made once: label printers with driver
+// descriptions compiled from the fixture, and raw queues.
+class CupsCatalogueTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CupsServer& server = CupsServer::Shared();
+    if (!server.running()) return;
+    std::string ppds = server.CompilePpds(kvztest::Fixture("cups/label_printers.drv"));
+    // CUPS's own sample label drivers, as a system without a maker's
+    // driver package offers them.
+    std::string samples = server.CompilePpds("/usr/share/cups/drv/sample.drv");
+    const std::string device = "socket://127.0.0.1:9";
+    ready_ = !ppds.empty() && !samples.empty() &&
+             server.AddQueue("cat_cups_zpl", device, samples + "/zebra.ppd") &&
+             server.AddQueue("cat_cups_epl2", device, samples + "/zebraep2.ppd",
+                             {"mirovad-language-default=11"}) &&
+             server.AddQueue("cat_cups_dymo", device, samples + "/dymo.ppd") &&
+             server.AddQueue("cat_zebra", device, ppds + "/zt410.ppd") &&
+             server.AddQueue("cat_zdesigner", device, ppds + "/gk420t.ppd") &&
+             server.AddQueue("cat_gp", device, ppds + "/gp1324d.ppd") &&
+             server.AddQueue("cat_gz", device, ppds + "/zegx1834.ppd") &&
+             server.AddQueue("cat_gx", device, ppds + "/gx500.ppd") &&
+             server.AddQueue("cat_gx_tspl", device, ppds + "/gx500.ppd", {"mirovad-language-default=20"}) &&
+             server.AddQueue("cat_tsc", device, ppds + "/ttp344m.ppd") &&
+             server.AddQueue("cat_postek", device, ppds + "/g3000.ppd") &&
+             server.AddQueue("cat_zebra_epl", device, ppds + "/zt410.ppd", {"mirovad-language-default=11"}) &&
+             server.AddQueue("cat_raw", device, "",
+                             {"mirovad-language-default=1", "printer-resolution-default=300dpi"}) &&
+             server.AddQueue("cat_raw_nores", device, "", {"mirovad-language-default=1"}) &&
+             server.SetDefaultQueue("cat_tsc");
+  }
+  void SetUp() override {
+    CupsServer& server = CupsServer::Shared();
+    ASSERT_TRUE(server.running()) << server.error();
+    ASSERT_TRUE(ready_) << server.error();
+  }
+  static bool ready_;
+};
+
+bool CupsCatalogueTest::ready_ = false;
+
+TEST_F(CupsCatalogueTest, QueuesAreRecognisedWithLanguageAndResolution) {
+  CPrinterEnum catalogue;
+  EXPECT_EQ(catalogue.Refresh(), 1);
+  ASSERT_TRUE(catalogue.last_status().ok()) << catalogue.last_status().message;
+
+  struct Case {
+    const char16_t* queue;
+    int language;
+    int dpi;
+    const char16_t* family;
+    int row;  // index in the known-driver table, -1 for none
+  };
+  const Case cases[] = {
+      {u"cat_zebra", 1, 203, u"Zebra", 0},
+      {u"cat_zdesigner", 1, 203, u"Zebra", 4},
+      {u"cat_gp", 20, 203, u"GP", 10},
+      {u"cat_gz", 23, 300, u"GZ", 11},
+      {u"cat_gx", 0, 203, u"", -1},
+      {u"cat_gx_tspl", 20, 203, u"", -1},
+      {u"cat_tsc", 3, 300, u"Tsc", 6},
+      {u"cat_postek", 15, 300, u"Postek", 13},
+      {u"cat_zebra_epl", 11, 203, u"Zebra", -1},
+      {u"cat_raw", 1, 300, u"", -1},
+      {u"cat_cups_zpl", 1, 203, u"Zebra", 0},
+      {u"cat_cups_epl2", 11, 203, u"Zebra", -1},
+      {u"cat_cups_dymo", 0, 300, u"", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.queue));
+    CMVPrn* printer = catalogue.FindPrinter(c.queue);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->language, c.language);
+    EXPECT_EQ(printer->xres, c.dpi);
+    EXPECT_EQ(printer->yres, c.dpi);
+    EXPECT_EQ(printer->family, c.family);
+    int row = printer->driver_entry == nullptr
+                  ? -1
+                  : static_cast<int>(printer->driver_entry - KnownDriverTable().data());
+    EXPECT_EQ(row, c.row);
+  }
+  // A raw queue that names no resolution cannot lay out labels.
+  EXPECT_EQ(catalogue.FindPrinter(u"cat_raw_nores"), nullptr);
+  EXPECT_EQ(catalogue.FindPrinter(u"CAT_ZEBRA"), catalogue.FindPrinter(u"cat_zebra"));
+
+  CMVPrn* fallback = catalogue.GetDefaultPrinter();
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_EQ(fallback->GetName(), u"cat_tsc");
+}
+
+TEST_F(CupsCatalogueTest, PapersOfLabelAndSheetQueues) {
+  CPrinterEnum catalogue;
+  catalogue.Refresh();
+  CMVPrn* zebra = catalogue.FindPrinter(u"cat_zebra");
+  ASSERT_NE(zebra, nullptr);
+  zebra->EnsureUserPaper();
+  EXPECT_EQ(zebra->sheet, 0);
+  EXPECT_EQ(zebra->user_size, 1);
+  ASSERT_EQ(zebra->papers.size(), 3u);  // 4 x 6 in, 100 x 30 mm, free size
+  EXPECT_EQ(zebra->papers[1].width, 1000);
+  EXPECT_EQ(zebra->papers[1].height, 300);
+  EXPECT_NE(zebra->FindPaper(u"自定义大小"), nullptr);
+
+  CMVPrn* postek = catalogue.FindPrinter(u"cat_postek");
+  ASSERT_NE(postek, nullptr);
+  postek->EnsureUserPaper();
+  EXPECT_EQ(postek->sheet, 1);
+  EXPECT_EQ(postek->user_size, 0);
+  EXPECT_EQ(postek->form_added, 0);
+  ASSERT_EQ(postek->papers.size(), 2u);
+  EXPECT_EQ(postek->papers[0].paper_id, 9);
+  EXPECT_EQ(postek->papers[0].GetName(), u"A4");
+  EXPECT_EQ(postek->papers[1].paper_id, 1);
+
+  CMVPrn* raw = catalogue.FindPrinter(u"cat_raw");
+  ASSERT_NE(raw, nullptr);
+  raw->EnsureUserPaper();
+  EXPECT_EQ(raw->user_size, 1);
+}
+
+TEST(CatalogueWithoutScheduler, SchedulerNotRunningGivesAnEmptyCatalogue) {
+  kvztest::ScopedCupsServer dead(kvztest::MakeTempDir("nocups") + "/cups.sock");
+  CPrinterEnum catalogue;
+  EXPECT_EQ(catalogue.Refresh(), 1);
+  EXPECT_TRUE(catalogue.printers.empty());
+  EXPECT_EQ(catalogue.last_status().error, platform::SpoolerError::kServerUnavailable);
+  EXPECT_FALSE(catalogue.last_status().message.empty());
+  EXPECT_EQ(catalogue.GetDefaultPrinter(), nullptr);
+  EXPECT_EQ(catalogue.FindPrinter(u"cat_zebra"), nullptr);
+}
+
+}  // namespace
