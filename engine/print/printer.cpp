@@ -1,6 +1,5 @@
 #include "engine/print/printer.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/folders/folders.h"
@@ -18,7 +17,7 @@ CPrinter::CPrinter(const char16_t* printer, const char16_t* document) {
 }
 
 CPrinter::~CPrinter() {
-  bool open = (type_ == kOutputFile && file_) || (type_ == kSpooler && job_.is_open()) ||
+  bool open = (type_ == kOutputFile && file_.is_open()) || (type_ == kSpooler && job_.is_open()) ||
               (type_ == kStream && stream_open_);
   if (open) Close();
 }
@@ -40,15 +39,14 @@ int CPrinter::Open() {
   error_.clear();
   switch (type_) {
     case kOutputFile: {
-      file_.reset();
+      file_.Discard();
       std::string path = OutputFilePath();
       if (path.empty()) {
         Fail("the desktop folder for the output file cannot be made");
         return 1;
       }
-      file_.reset(std::fopen(path.c_str(), "wb"));
-      if (!file_) {
-        Fail("cannot create the output file " + path + ": " + std::strerror(errno));
+      if (!file_.Open(path)) {
+        Fail("cannot create the output file " + path + " (" + file_.error() + ")");
         return 1;
       }
       return 0;
@@ -75,13 +73,14 @@ int CPrinter::Open() {
 
 bool CPrinter::Write(const void* bytes, std::uint32_t count, std::uint32_t* written) {
   if (written != nullptr) *written = 0;
+  if (failed_) return false;
   if (count == 0) return true;
   if (bytes == nullptr) return false;
   switch (type_) {
     case kOutputFile:
-      if (!file_) return false;
-      if (std::fwrite(bytes, 1, count, file_.get()) != count) {
-        Fail("writing the output file failed: " + std::string(std::strerror(errno)));
+      if (!file_.is_open()) return false;
+      if (!file_.Write(bytes, count)) {
+        Fail("writing the output file failed (" + file_.error() + ")");
         return false;
       }
       return true;
@@ -118,10 +117,11 @@ bool CPrinter::WriteString(const std::string& text) {
 int CPrinter::Close() {
   switch (type_) {
     case kOutputFile:
-      if (file_) {
-        std::FILE* file = file_.release();
-        if (std::fclose(file) != 0)
-          Fail("writing the output file failed: " + std::string(std::strerror(errno)));
+      if (failed_) {
+        // A job that did not go out whole leaves the earlier file as it was.
+        file_.Discard();
+      } else if (file_.is_open() && !file_.Commit()) {
+        Fail("writing the output file failed (" + file_.error() + ")");
       }
       return 1;
     case kSpooler: {
