@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/print/spooler_timeout.h"
 #include "platform/folders/folders.h"
 
 CPrinter::CPrinter() = default;
@@ -27,6 +28,11 @@ void CPrinter::Fail(const std::string& message) {
   error_ = message;
 }
 
+void CPrinter::Fail(const platform::SpoolerStatus& status) {
+  Fail(status.message);
+  spooler_not_answering_ = status.error == platform::SpoolerError::kNotAnswering;
+}
+
 std::string CPrinter::OutputFilePath() {
   // The desktop is created when the user has none yet; without a desktop
   // there is no output file (never a file in the working folder).
@@ -36,6 +42,7 @@ std::string CPrinter::OutputFilePath() {
 
 int CPrinter::Open() {
   failed_ = false;
+  spooler_not_answering_ = false;
   error_.clear();
   switch (type_) {
     case kOutputFile: {
@@ -53,9 +60,10 @@ int CPrinter::Open() {
     }
     case kSpooler: {
       platform::UString title = document_name_.empty() ? platform::UString(u"Mirovad") : document_name_;
-      platform::SpoolerStatus status = job_.Open(platform::ToUtf8(printer_name_), platform::ToUtf8(title));
+      platform::SpoolerStatus status =
+          job_.Open(platform::ToUtf8(printer_name_), platform::ToUtf8(title), ConfiguredSpoolerTimeout());
       if (!status.ok()) {
-        Fail(status.message);
+        Fail(status);
         return 1;
       }
       return 0;
@@ -87,7 +95,7 @@ bool CPrinter::Write(const void* bytes, std::uint32_t count, std::uint32_t* writ
     case kSpooler: {
       platform::SpoolerStatus status = job_.Write(bytes, count);
       if (!status.ok()) {
-        Fail(status.message);
+        Fail(status);
         return false;
       }
       if (written != nullptr) *written = count;
@@ -127,7 +135,7 @@ int CPrinter::Close() {
     case kSpooler: {
       if (!job_.is_open()) return 0;
       platform::SpoolerStatus status = job_.Close();
-      if (!status.ok()) Fail(status.message);
+      if (!status.ok()) Fail(status);
       return 1;
     }
     case kStream:

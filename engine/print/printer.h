@@ -3,9 +3,10 @@
 // of the caller's. Language generators only write through it; the print
 // processor opens, closes and deletes it.
 //
-// The first write that fails ends the job: the sink takes no more bytes. A
-// failed output file replaces no earlier one (the job is written beside it
-// and takes its name only when whole).
+// The first write that fails ends the job: the sink takes no more bytes, so
+// the print processor stops rendering labels nobody will receive. A failed
+// output file replaces no earlier one (the job is written beside it and
+// takes its name only when whole); a failed spooler job is cancelled.
 #pragma once
 
 #include <cstdint>
@@ -54,12 +55,17 @@ class CPrinter {
   Type type() const { return type_; }
   // True once an open, a write or the end of the job failed.
   bool failed() const { return failed_; }
+  // True when the failure was the spooler not answering within its
+  // time-out (rather than refusing the job or a missing printer).
+  bool spooler_not_answering() const { return spooler_not_answering_; }
   const std::string& error() const { return error_; }
   // Path of the output file.
   static std::string OutputFilePath();
 
  private:
   void Fail(const std::string& message);
+  // Fails with a spooler's status.
+  void Fail(const platform::SpoolerStatus& status);
 
   platform::UString printer_name_;
   platform::UString document_name_;
@@ -69,5 +75,6 @@ class CPrinter {
   Type type_ = kOutputFile;
   bool stream_open_ = false;
   bool failed_ = false;
+  bool spooler_not_answering_ = false;
   std::string error_;
 };
