@@ -14,6 +14,7 @@
 #include "engine/document/bound_data.h"
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
 using platform::UString;
@@ -59,7 +60,7 @@ class OdbcData : public ::testing::Test {
     setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
   }
   void SetUp() override {
-    if (!Exists(kDriver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    KVZ_REQUIRE_TOOL(Exists(kDriver) ? "" : "the SQLite ODBC driver is not installed (libsqliteodbc)");
     GetGlobalInfo().Init();
   }
 
