@@ -1,6 +1,6 @@
 // The ODBC table as a document's bound data, through unixODBC and the
-// SQLite ODBC driver registered in a private driver list (ODBCSYSINI and
-// ODBCINI point into the test's own folder; nothing system-wide is read or
+// SQLite ODBC driver behind a data source of the test's own (ODBCINI points
+// into the test's folder while the tests run; nothing system-wide is
 // changed): records, numeric texts, the field list filled from the table,
 // the record search by a field, and tables or connections that do not open.
 #include <dlfcn.h>
@@ -8,7 +8,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/document/bound_data.h"
@@ -52,13 +52,16 @@ class OdbcData : public ::testing::Test {
         "INSERT INTO [Stock Items] VALUES ('S-1');";
     ASSERT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(handle);
-    ASSERT_TRUE(
-        kvztest::WriteFileBytes(dir + "/odbcinst.ini", std::string("[KvzSQLite]\nDriver=") + kDriver + "\n"));
-    ASSERT_TRUE(
-        kvztest::WriteFileBytes(dir + "/odbc.ini", "[KvzLabels]\nDriver=KvzSQLite\nDatabase=" + db + "\n"));
-    setenv("ODBCSYSINI", dir.c_str(), 1);
-    setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
+    // The data source names the driver library itself: the driver manager
+    // reads where the system driver list lies (ODBCSYSINI) once per process,
+    // so a private driver list would go unseen after any earlier connection
+    // attempt of the program. The data source list (ODBCINI) it reads anew
+    // on each connection.
+    ASSERT_TRUE(kvztest::WriteFileBytes(
+        dir + "/odbc.ini", std::string("[KvzLabels]\nDriver=") + kDriver + "\nDatabase=" + db + "\n"));
+    odbc_ini_ = std::make_unique<kvztest::ScopedEnvironmentVariable>("ODBCINI", (dir + "/odbc.ini").c_str());
   }
+  static void TearDownTestSuite() { odbc_ini_.reset(); }
   void SetUp() override {
     KVZ_REQUIRE_TOOL(Exists(kDriver) ? "" : "the SQLite ODBC driver is not installed (libsqliteodbc)");
     GetGlobalInfo().Init();
@@ -80,7 +83,11 @@ class OdbcData : public ::testing::Test {
   static void Open(CMVDocument& doc, const std::string& connect, const std::string& table) {
     ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(TemplateText(connect, table))));
   }
+
+  static std::unique_ptr<kvztest::ScopedEnvironmentVariable> odbc_ini_;
 };
+
+std::unique_ptr<kvztest::ScopedEnvironmentVariable> OdbcData::odbc_ini_;
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "engine/print/prn_text_layout.h"
 #include "engine/print/zpl_printer.h"
 #include "platform/base/muldiv.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
@@ -484,8 +485,6 @@ TEST_F(PrinterText, BarcodeWithGraphicBarsAndPrinterLineReadsBack) {
 // ---- Printer fonts follow the printer ----
 
 TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
-  CGlobalInfo& info = GetGlobalInfo();
-  info.Init();
   CMVPrn zpl;
   zpl.name = u"Text Test ZPL 300";
   zpl.language = 1;
@@ -496,8 +495,7 @@ TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
   office.name = u"Text Test Office";
   office.language = 0;
   office.family.clear();
-  info.printers.printers.push_back(zpl);
-  info.printers.printers.push_back(office);
+  const kvztest::ScopedPrinterCatalogue catalogue({zpl, office});
 
   const std::string path = kvztest::MakeTempDir("pfonts") + "/t.mvdx";
   ASSERT_TRUE(kvztest::WriteFileBytes(

@@ -22,6 +22,7 @@
 #include "platform/base/muldiv.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/print_job.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
@@ -331,7 +332,9 @@ TEST(ZplFixtureSet, TypedValuesThroughTheExportedFunctions) {
                               {"mirovad-language-default=1", "printer-resolution-default=203dpi"}))
       << server.error();
   ASSERT_EQ(KVZInitLibrary(), 0);
-  GetGlobalInfo().printers.Refresh();  // the queue was added after the engine started
+  // The queue was added after the engine read its catalogue: read it anew.
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
 
   const std::u16string path = platform::FromUtf8(kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx"));
   int handle = 0;
@@ -348,6 +351,7 @@ TEST(ZplFixtureSet, TypedValuesThroughTheExportedFunctions) {
   ASSERT_EQ(KVZOutputDocument(handle, kLabels, 1, 0), 0);
   EXPECT_EQ(KVZCloseDocument(handle), 0);
   ASSERT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(20))) << server.LogTail();
+  EXPECT_TRUE(server.RemoveQueue("fixture_zpl")) << server.error();
   const std::string job = printer.Received().back();
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
 
