@@ -96,7 +96,9 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * text "[name]value[name]value...", and prints it to the target (null or
  * empty: its printer; "file" or a printer name: the output file OutFile.txt
  * on the desktop): 0 printed, 3 not opened, 5 record not found, 6 failed,
- * 1 failed otherwise. The reserved arguments have no effect. */
+ * 1 failed otherwise. The reserved arguments have no effect. The desktop is
+ * $MIROVAD_HOME/desktop when MIROVAD_HOME is set, else $XDG_DESKTOP_DIR when
+ * it is an absolute path, else $HOME/Desktop; it is made when missing. */
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);
