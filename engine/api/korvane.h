@@ -122,7 +122,9 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * on the desktop, replaced only by a job written whole): 0 printed, 3 not
  * opened, 5 record not found, 6 failed, KVZ_RESULT_SPOOLER_NOT_ANSWERING the
  * spooler did not answer, 1 failed otherwise. The reserved arguments have no
- * effect. */
+ * effect. The desktop is $MIROVAD_HOME/desktop when MIROVAD_HOME is set, else
+ * $XDG_DESKTOP_DIR when it is an absolute path, else $HOME/Desktop; it is
+ * made when missing. */
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);

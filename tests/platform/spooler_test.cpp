@@ -42,7 +42,14 @@ class SpoolerTest : public ::testing::Test {
              server.AddQueue("spool_zebra", "socket://127.0.0.1:9", ppds + "/zt410.ppd") &&
              server.SetDefaultQueue("spool_zebra");
   }
+  // The queues (the default among them) go with the listener, so that the
+  // rest of the program sees the scheduler as the suite found it.
   static void TearDownTestSuite() {
+    CupsServer& server = CupsServer::Shared();
+    if (server.running()) {
+      server.RemoveQueue("spool_raw");
+      server.RemoveQueue("spool_zebra");
+    }
     delete listener_;
     listener_ = nullptr;
   }

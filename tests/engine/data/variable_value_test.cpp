@@ -10,6 +10,7 @@
 #include "engine/document/label_layer.h"
 #include "engine/objects/draw_obj.h"
 #include "tests/engine/data/variable_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ class CountingObj : public CDrawObj {
 };
 
 TEST(PrintValue, DateChangeReloadsDependents) {
-  kvztest::UseUtcTimeZone();
+  const kvztest::ScopedTimeZone utc("UTC");
   kvztest::FakeVariableServices services;
   services.now = 86400 * 3;
   CVariable v;

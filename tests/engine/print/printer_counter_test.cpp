@@ -14,6 +14,7 @@
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -81,8 +82,7 @@ TEST(PrinterCounter, CountsOnThePrinterOnlyWhileTheWidthHolds) {
 }
 
 TEST(PrinterCounter, ACrossingRunReadsBackLabelByLabel) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   const std::string job = PrintCounter(u"98", 4);
   const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(kvztest::ForZplRenderer(job), 60, 40, 8);
   ASSERT_EQ(images.size(), 4u);

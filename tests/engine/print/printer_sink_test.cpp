@@ -126,7 +126,9 @@ class SpoolerSinkTest : public ::testing::Test {
              server.AddQueue("sink_raw", listener_->uri(), "",
                              {"mirovad-language-default=1", "printer-resolution-default=203dpi"});
   }
+  // The queue goes with the listener behind it.
   static void TearDownTestSuite() {
+    if (CupsServer::Shared().running()) CupsServer::Shared().RemoveQueue("sink_raw");
     delete listener_;
     listener_ = nullptr;
   }

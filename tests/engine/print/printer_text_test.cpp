@@ -21,6 +21,8 @@
 #include "engine/print/prn_text_layout.h"
 #include "engine/print/zpl_printer.h"
 #include "platform/base/muldiv.h"
+#include "tests/support/printer_catalogue.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -420,8 +422,7 @@ TEST_F(PrinterText, BarcodeLinesByReadableAndFace) {
 // ---- Rendered labels ----
 
 TEST_F(PrinterText, RenderedTextLandsInItsRectangle) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   // A single line and a two-line block at every quarter turn.
   for (int type : {1, 0}) {
     for (const char* rotation : {"none", "right", "invert", "left"}) {
@@ -459,8 +460,7 @@ TEST_F(PrinterText, RenderedTextLandsInItsRectangle) {
 }
 
 TEST_F(PrinterText, BarcodeWithGraphicBarsAndPrinterLineReadsBack) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   // Modules of 11 dots are wider than the printer draws: the bars are the
   // label's graphic, the line is in Zebra Font A.
   Open(
@@ -485,8 +485,6 @@ TEST_F(PrinterText, BarcodeWithGraphicBarsAndPrinterLineReadsBack) {
 // ---- Printer fonts follow the printer ----
 
 TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
-  CGlobalInfo& info = GetGlobalInfo();
-  info.Init();
   CMVPrn zpl;
   zpl.name = u"Text Test ZPL 300";
   zpl.language = 1;
@@ -497,8 +495,7 @@ TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
   office.name = u"Text Test Office";
   office.language = 0;
   office.family.clear();
-  info.printers.printers.push_back(zpl);
-  info.printers.printers.push_back(office);
+  const kvztest::ScopedPrinterCatalogue catalogue({zpl, office});
 
   const std::string path = kvztest::MakeTempDir("pfonts") + "/t.mvdx";
   ASSERT_TRUE(kvztest::WriteFileBytes(
