@@ -117,7 +117,9 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
       break;
   }
   if (IsTwoDimensional(btype) && object.m_outputMode != 0) object.m_outputMode = 1;
-  const int module = platform::MulDiv(barcode.m_barwidth, format.dpix, 100000);
+  // Saturated, so that a module too wide for any int still counts as wider
+  // than the printer draws.
+  const int module = platform::SaturatingMulDiv(barcode.m_barwidth, format.dpix, kModuleUnitsPerInch);
   if (module > QueryCapability(1, btype)) {
     // Wider modules than the printer draws: the bars become a graphic. Their
     // human-readable line can stay printer text only in a resident face;
