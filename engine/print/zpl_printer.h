@@ -21,6 +21,8 @@ class CZPLPrinter : public CPrnProcessor {
   // Capability 1 (largest module the printer draws) is 10 dots for every
   // symbology; the rest are the base's.
   int QueryCapability(int type, int kind) override;
+  // "^SN" counts a field's value on the printer.
+  PrinterCounterKind CounterKind() const override { return PrinterCounterKind::kZplSerial; }
   // Zeroes the job settings and reads the driver's private settings in the
   // layout its known-driver row or its settings header names. A printer
   // without a known layout keeps its own media type, media tracking, speed
