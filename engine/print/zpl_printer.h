@@ -8,6 +8,11 @@
 // format prefix "^", the control prefix "~" or the field prefix byte 0x0F is
 // sent as field hexadecimal (^FH) with those bytes, and the hexadecimal
 // indicator "_" itself, escaped.
+//
+// Every number a command carries is held in the range the command accepts
+// (field origins and sizes 0 to 32000 dots, module widths 1 to 10, ...), so
+// a template's absurd size or resolution never sends a negative or wrapped
+// coordinate.
 #pragma once
 
 #include <string>

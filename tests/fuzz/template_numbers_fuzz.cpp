@@ -39,12 +39,7 @@ constexpr int kExtremes[] = {
     10,      32000,       32001,       100000,  1000000, 1000000000, INT_MAX - 1, INT_MAX,
 };
 
-// A fixture template with the attributes whose values are whole numbers.
-struct Seed {
-  std::unique_ptr<pugi::xml_document> tree;
-  std::vector<pugi::xml_attribute> numbers;
-};
-
+// True for an optional minus sign followed by decimal digits only.
 bool IsWholeNumber(const char* text) {
   if (*text == '-') ++text;
   if (*text == '\0') return false;
@@ -54,6 +49,8 @@ bool IsWholeNumber(const char* text) {
   return true;
 }
 
+// Appends the attributes of the node and its descendants whose values are
+// whole numbers, in document order.
 void CollectNumbers(pugi::xml_node node, std::vector<pugi::xml_attribute>& out) {
   for (pugi::xml_attribute a : node.attributes()) {
     if (IsWholeNumber(a.value())) out.push_back(a);
@@ -61,23 +58,23 @@ void CollectNumbers(pugi::xml_node node, std::vector<pugi::xml_attribute>& out) 
   for (pugi::xml_node child : node.children()) CollectNumbers(child, out);
 }
 
-// Every fixture template that opens, sorted by name so that an input means
-// the same template on every run.
-std::vector<Seed> LoadSeeds() {
+// Every fixture template that loads and has numbers, sorted by name so
+// that an input means the same template on every run.
+std::vector<std::unique_ptr<pugi::xml_document>> LoadSeeds() {
   std::vector<std::filesystem::path> paths;
   for (const auto& entry : std::filesystem::directory_iterator(KVZ_FIXTURES_DIR "/templates")) {
     if (entry.path().extension() == ".mvdx") paths.push_back(entry.path());
   }
   std::sort(paths.begin(), paths.end());
-  std::vector<Seed> seeds;
+  std::vector<std::unique_ptr<pugi::xml_document>> seeds;
   for (const auto& path : paths) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Seed seed;
-    seed.tree = std::make_unique<pugi::xml_document>();
-    if (!XmlLoadBytes(*seed.tree, bytes)) continue;
-    CollectNumbers(seed.tree->document_element(), seed.numbers);
-    if (!seed.numbers.empty()) seeds.push_back(std::move(seed));
+    auto seed = std::make_unique<pugi::xml_document>();
+    if (!XmlLoadBytes(*seed, bytes)) continue;
+    std::vector<pugi::xml_attribute> numbers;
+    CollectNumbers(seed->document_element(), numbers);
+    if (!numbers.empty()) seeds.push_back(std::move(seed));
   }
   return seeds;
 }
@@ -98,18 +95,17 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::vector<Seed> seeds = [] {
+  static const std::vector<std::unique_ptr<pugi::xml_document>> seeds = [] {
     GetGlobalInfo().Init();
     return LoadSeeds();
   }();
   if (seeds.empty() || size == 0) return 0;
   Reader input{data, size};
-  const Seed& seed = seeds[input.Next(1) % seeds.size()];
+  const pugi::xml_document& seed = *seeds[input.Next(1) % seeds.size()];
 
-  // Changes are made on a copy; the attribute handles point into the seed,
-  // so each is found again by its position in the same walk of the copy.
+  // Changes are made on a copy of the seed, its numbers found again there.
   pugi::xml_document tree;
-  tree.reset(*seed.tree);
+  tree.reset(seed);
   std::vector<pugi::xml_attribute> numbers;
   CollectNumbers(tree.document_element(), numbers);
   constexpr int kMaxChanges = 8;
