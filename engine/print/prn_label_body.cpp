@@ -95,8 +95,8 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
         const LabelRect r = object->GetBoundsForDC(nullptr, &label);
         LabelPoint p = GetAnchorPoint(r, 0);
         OffsetToColumn(p.x, p.y, placement);
-        int width = r.right - r.left;
-        int height = r.bottom - r.top;
+        int width = r.Width();
+        int height = r.Height();
         AdjustPoint(width, height);
         if (kind == CDrawObj::kLine) {
           EmitLine(sink, p.x, p.y, width, height, static_cast<CDrawLine*>(object)->m_way);

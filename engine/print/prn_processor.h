@@ -17,6 +17,7 @@
 #include "engine/print/job_settings.h"
 #include "engine/print/known_drivers.h"
 #include "engine/print/printer.h"
+#include "engine/print/printer_counter.h"
 #include "engine/print/prn_fields.h"
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/print/devmode.h"
@@ -78,6 +79,9 @@ class CPrnProcessor {
 
   // The answer to a capability question (type, kind).
   virtual int QueryCapability(int type, int kind);
+  // The counter command the language writes for values the printer counts;
+  // the base has none.
+  virtual PrinterCounterKind CounterKind() const { return PrinterCounterKind::kNone; }
   // Zeroes the job settings; 0. Languages read the driver's settings here.
   virtual int BeginJob(bool port_printer);
   // The job header; the base writes nothing.
@@ -218,7 +222,9 @@ class CPrnProcessor {
   // `grouped` when a same-column rule groups the records.
   void ClassifyJobObjects(int language_code, bool grouped);
   // The output mode of a barcode or text object and its variation class,
-  // starting from the class its value gives.
+  // starting from the class its value gives. A value the printer would
+  // count (class 1) that the language's counter command could misread is
+  // written label by label instead (class 2).
   int ClassifyContentObject(CDrawObj& object, int variation);
   const std::vector<CDrawObj*>& job_objects() const { return job_objects_; }
 

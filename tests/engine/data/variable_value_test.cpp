@@ -228,6 +228,10 @@ TEST(FormatValue, AppliesRulesInOrder) {
       EXPECT_EQ(got, c.expected) << platform::ToUtf8(c.input);
     }
   }
+  // A hostile count of decimals is capped as a fill length is.
+  CVariable decimals;
+  decimals.m_keepSet = true, decimals.m_keeptype = 2, decimals.m_keepchars = INT_MAX;
+  EXPECT_EQ(decimals.FormatValue(u"1.5"), u"1.5" + UString(65534, u'0'));
 }
 
 // Print values by kind, formatted; a named-variable table column wins and

@@ -117,12 +117,13 @@ std::string Serial(int id, const std::string& start_base64, int step) {
 }
 
 // "AB\nCD" and other values, base64.
-constexpr char kTwoLines[] = "QUIKQ0Q=";  // "AB\nCD"
-constexpr char kHello[] = "SEVMTE8=";     // "HELLO"
-constexpr char kCaret[] = "QV5YWn5C";     // "A^XZ~B"
-constexpr char kSerial100[] = "MTAw";     // "100"
-constexpr char kSerial10[] = "MTA=";      // "10"
-constexpr char kCode[] = "MTI=";          // "12"
+constexpr char kTwoLines[] = "QUIKQ0Q=";         // "AB\nCD"
+constexpr char kHello[] = "SEVMTE8=";            // "HELLO"
+constexpr char kCaret[] = "QV5YWn5C";            // "A^XZ~B"
+constexpr char kSerial100[] = "MTAw";            // "100"
+constexpr char kSerial10[] = "MTA=";             // "10"
+constexpr char kCode[] = "MTI=";                 // "12"
+constexpr char kSerialWithComma[] = "NSwxMDA=";  // "5,100"
 
 class PrinterText : public ::testing::Test {
  protected:
@@ -368,18 +369,32 @@ TEST_F(PrinterText, PrinterCountedSerialTextUsesTheSerialFieldCommand) {
   EXPECT_EQ(std::count(job.begin(), job.end(), '\x0F'), 1) << job;
 }
 
-TEST_F(PrinterText, CountedBlockTextChangesPerLabel) {
-  // A block ("type" 0) is laid out per label: its serial is sent label by
-  // label instead of counted by the printer.
-  Open(Template(Text(1, R"(left="200" top="200" right="3000" bottom="700")", 0, "Zebra Font C", 1300),
-                Serial(1, kSerial100, 1), ":1,1"));
-  const std::string job = Print(3);
-  ASSERT_FALSE(job.empty());
-  EXPECT_EQ(Object(0).m_variationClass, 2);
-  const std::vector<TextField> fields = TextFields(job);
-  ASSERT_EQ(fields.size(), 3u) << job;
-  EXPECT_EQ(fields[0].data, "100");
-  EXPECT_EQ(fields[2].data, "102");
+// Serials the printer cannot count go out label by label, each label with
+// its own value as field data.
+TEST_F(PrinterText, SerialsThePrinterCannotCountChangePerLabel) {
+  const struct {
+    const char* why;
+    int type;
+    const char* start;
+    std::vector<std::string> values;
+  } cases[] = {
+      // A block ("type" 0) is laid out per label.
+      {"block", 0, kSerial100, {"100", "101", "102"}},
+      // "^SN5,100,1,Y" would count from 5 in steps of 100.
+      {"comma", 1, kSerialWithComma, {"5,100", "5,101", "5,102"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Open(Template(Text(1, R"(left="200" top="200" right="3000" bottom="700")", c.type, "Zebra Font C", 1300),
+                  Serial(1, c.start, 1), ":1,1"));
+    const std::string job = Print(3);
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(Object(0).m_variationClass, 2);
+    EXPECT_EQ(job.find("^SN"), std::string::npos) << job;
+    std::vector<std::string> data;
+    for (const TextField& field : TextFields(job)) data.push_back(field.data);
+    EXPECT_EQ(data, c.values) << job;
+  }
 }
 
 TEST_F(PrinterText, BarcodeLinesByReadableAndFace) {
