@@ -47,7 +47,7 @@ done
 move engine/document/prn_device_font.h engine/printers/prn_device_font.h
 move engine/document/prn_device_font_tables.cpp engine/printers/prn_device_font_tables.cpp
 move_pair engine/document/printer_functions engine/printers/printer_functions
-for name in known_drivers mv_prn printer_enum; do
+for name in known_drivers mv_prn printer_enum spooler_timeout; do
   move_pair engine/print/$name engine/printers/$name
 done
 # Page, label and data-connection formats.
@@ -92,8 +92,29 @@ move tests/engine/barcode/reed_solomon_test.cpp tests/hsencode/reed_solomon_test
 
 if ((${#rewrites[@]})); then
   git ls-files -z -- engine hsencode tests bench examples platform |
-    grep -zE '\.(h|cpp|c)$' | xargs -0 -r sed -i "${rewrites[@]}"
+    { grep -zE '\.(h|cpp|c)$' || true; } | xargs -0 -r sed -i "${rewrites[@]}"
   # Files not yet tracked (added by the moves above from untracked ones).
   git ls-files -z --others --exclude-standard -- engine hsencode tests bench examples |
-    grep -zE '\.(h|cpp|c)$' | xargs -0 -r sed -i "${rewrites[@]}"
+    { grep -zE '\.(h|cpp|c)$' || true; } | xargs -0 -r sed -i "${rewrites[@]}"
+fi
+
+# Printer selection and printing left the document for the print layer, and
+# the document holds its processor through the document-side base: calls in
+# tests, benchmarks and fuzz targets follow.
+callers=$(git ls-files -- tests bench examples | grep -E '\.(h|cpp)$' |
+  xargs -r grep -lE '[A-Za-z_.]+(\.|->)(SetPrinterName|Print|SelectPrinterModel|CreatePrinterDriver)\(|\.m_processor->|\*[A-Za-z_.]+\.m_processor\b' || true)
+if [[ -n $callers ]]; then
+  perl -pi -e '
+    s/\b([\w.]+)\.Print\(\)/PrintDocument($1)/g;
+    s/\b([\w.]+)\.Print\(/PrintDocument($1, /g;
+    s/\b([\w.]+)\.SetPrinterName\(/SetPrinterName($1, /g;
+    s/\b([\w.]+)\.SelectPrinterModel\(\)/SelectPrinterModel($1)/g;
+    s/\b([\w.]+)\.CreatePrinterDriver\(\)/CreatePrinterDriver($1)/g;
+    s/\b([\w.]+)\.m_processor->/DocumentProcessor($1)->/g;
+    s/\*([\w.]+)\.m_processor\b/*DocumentProcessor($1)/g;
+  ' $callers
+  for file in $callers; do
+    grep -q '"engine/print/document_printer.h"' "$file" ||
+      perl -0pi -e 's/(#include "engine\/[^\n]*\n)/$1#include "engine\/print\/document_printer.h"\n/' "$file"
+  done
 fi

@@ -22,6 +22,12 @@
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
+// The result of a printer lookup or a print when the print spooler did not
+// answer within its time-out: the printing system is hung or overloaded,
+// which is not the same as a printer that does not exist (11) or a print
+// that failed for another reason (6).
+inline constexpr int kResultSpoolerNotAnswering = 15;
+
 class CMVDocument : public CDocumentContext {
  public:
   CMVDocument();

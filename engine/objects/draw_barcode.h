@@ -20,6 +20,9 @@
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/raster.h"
 
+// Module widths ("barwidth", "reduction") are stored in 1/100000 inch.
+inline constexpr int kModuleUnitsPerInch = 100000;
+
 class CDrawBarcode : public CDrawObj {
  public:
   // Symbology numbers that the object handles specially.

@@ -31,7 +31,7 @@ int SafeDiv(int a, int b) {
 int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
-  if (printer == nullptr) return 11;
+  if (printer == nullptr) return CPrinterEnum::SpoolerNotAnswering(name) ? kResultSpoolerNotAnswering : 11;
   CPageFormat& page = doc.m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -183,7 +183,8 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   }
   const bool ran = processor->RunJob(name, mode);
   processor->EndPrint();
-  return ran ? 0 : 6;
+  if (ran) return 0;
+  return processor->spooler_not_answering() ? kResultSpoolerNotAnswering : 6;
 }
 
 CPrnProcessor* DocumentProcessor(const CMVDocument& doc) {

@@ -9,8 +9,10 @@
 class CMVDocument;
 
 // Selects the catalogue's printer of that name (case ignored) for the
-// document: 0, or 11 when there is none. A sheet printer turns a roll into
-// an A4 sheet, a roll printer a sheet into one label per row.
+// document: 0, or 11 when there is none. A name the catalogue lacks is
+// looked up in the spooler, so that a spooler that does not answer gives
+// kResultSpoolerNotAnswering instead. A sheet printer turns a roll into an
+// A4 sheet, a roll printer a sheet into one label per row.
 int SetPrinterName(CMVDocument& doc, const platform::UString& name);
 // Settles the document's printer (a replacement from the catalogue when the
 // named one is gone), its settings block, resolution and print processor.
@@ -18,10 +20,11 @@ void SelectPrinterModel(CMVDocument& doc);
 // Replaces the document's print processor by the one of the printer's
 // language. Returns 1.
 int CreatePrinterDriver(CMVDocument& doc);
-// Prints the document: 0, or 6 when nothing can be printed or the job
-// could not be delivered. Target: null or empty the document's printer,
-// "file" (any case) the output file, any other text the output file of a
-// one-shot print that names a printer.
+// Prints the document: 0, kResultSpoolerNotAnswering when the spooler did
+// not answer within its time-out (the job stops there), or 6 when nothing
+// can be printed or the job could not be delivered. Target: null or empty
+// the document's printer, "file" (any case) the output file, any other text
+// the output file of a one-shot print that names a printer.
 int PrintDocument(CMVDocument& doc, const char16_t* target);
 // The document's print processor; null until CreatePrinterDriver made one.
 CPrnProcessor* DocumentProcessor(const CMVDocument& doc);

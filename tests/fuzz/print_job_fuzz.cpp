@@ -8,17 +8,14 @@
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target print_job_fuzz
 //   build-fuzz/tests/print_job_fuzz -max_total_time=60 -rss_limit_mb=4096 tests/fixtures/templates
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
-#include "engine/core/xml_load.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
-#include "engine/print/document_printer.h"
-#include "engine/print/prn_processor.h"
+#include "engine/core/xml_load.h"
+#include "tests/fuzz/fuzz_print.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool initialised = [] {
@@ -31,16 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!XmlLoadBytes(tree, bytes)) return 0;
   CMVDocument doc;
   if (!doc.ParseXml(tree)) return 0;
-  // A few labels and copies are enough to reach every walker; the template's
-  // own counts could ask for millions.
-  CPageFormat& page = doc.m_pageFormat;
-  page.m_total = std::clamp(page.m_total, -1, 3);
-  page.m_copy = std::clamp(page.m_copy, -1, 2);
-  CreatePrinterDriver(doc);
-  if (doc.m_processor && DocumentProcessor(doc)->BeginPrint(true)) {
-    std::ostringstream out;
-    DocumentProcessor(doc)->RunJobToStream(out);
-    DocumentProcessor(doc)->EndPrint();
-  }
+  PrintFewLabels(doc);
   return 0;
 }
