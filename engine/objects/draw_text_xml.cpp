@@ -2,12 +2,14 @@
 // children of its "drawobj" element, one table row each.
 #include "engine/document/xml_fields.h"
 #include "engine/objects/draw_text.h"
+#include "engine/objects/font_element_xml.h"
 
 namespace {
 
 using F = DrawTextFields;
 
-// The attributes in the order they are written.
+// The attributes of the "text" element in the order they are written; the
+// "font" element follows.
 constexpr XmlField<F> kDrawTextFields[] = {
     {"text", "type", XmlInt<&F::m_type>{}},
     {"text", "width", XmlInt<&F::m_textWidth>{}},
@@ -23,17 +25,6 @@ constexpr XmlField<F> kDrawTextFields[] = {
     {"text", "circstart", XmlInt<&F::m_circstart>{}},
     {"text", "circtw", XmlInt<&F::m_circtw>{}},
     {"text", "circway", XmlInt<&F::m_circway>{}},
-    {"font", "facename", XmlText<&F::m_facename>{}},
-    {"font", "style", XmlInt<&F::m_fontStyle>{}},
-    {"font", "charset", XmlInt<&F::m_charset>{}},
-    {"font", "height", XmlInt<&F::m_height>{}},
-    {"font", "width", XmlInt<&F::m_fontWidth>{}},
-    {"font", "italic", XmlInt<&F::m_italic>{}},
-    {"font", "steikeout", XmlInt<&F::m_steikeout>{}},
-    {"font", "underline", XmlInt<&F::m_underline>{}},
-    {"font", "family", XmlInt<&F::m_family>{}},
-    {"font", "color", XmlColour<&F::m_color>{}},
-    {"font", "bkcolor", XmlColourOrPrevious<&F::m_bkcolor, &F::m_color>{}},
 };
 
 }  // namespace
@@ -41,6 +32,7 @@ constexpr XmlField<F> kDrawTextFields[] = {
 int CDrawText::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
   ReadXmlFields(element, *this, kDrawTextFields);
+  ReadXmlFields(element, *this, kFontElementFields<F, &F::m_fontWidth>);
   return 0;
 }
 
@@ -48,5 +40,6 @@ int CDrawText::SaveXml(pugi::xml_node element) const {
   CDrawObj::SaveXml(element);
   XmlSetAttr(element, "type", u"drawtext");
   WriteXmlFields(element, *this, kDrawTextFields);
+  WriteXmlFields(element, *this, kFontElementFields<F, &F::m_fontWidth>);
   return 0;
 }
