@@ -3,6 +3,15 @@
  * Every function returns a result code (0 success) unless stated otherwise.
  * The W forms take and return UTF-16 text, the A forms text in the ANSI code
  * page (CP936 by default), the CPP forms fill a caller's std::u16string.
+ *
+ * Threads: any export may be called from any thread, without
+ * KVZInitLibrary first. Calls on one document are serialised: each holds the
+ * document for its whole run, and a close waits for the call in progress,
+ * after which calls with that handle answer as for an unknown handle. A
+ * text returned by a getter stays valid only until the next call of the
+ * same getter on that document, from any thread. Documents still open when
+ * the library unloads or the process ends are closed then; no call may be
+ * running at that moment.
  */
 #ifndef KORVANE_H
 #define KORVANE_H

@@ -139,6 +139,11 @@ CMVPrn* CPrinterEnum::FindPrinter(const platform::UString& name) {
   return nullptr;
 }
 
+void CPrinterEnum::EnsurePapers(CMVPrn& printer) {
+  std::lock_guard lock(papers_mutex_);
+  if (printer.papers.empty()) printer.EnsureUserPaper();
+}
+
 CMVPrn* CPrinterEnum::GetDefaultPrinter() {
   if (!spooler_default_.empty()) {
     if (CMVPrn* printer = FindPrinter(spooler_default_)) return printer;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,11 @@ class CPrinterEnum {
   // The record of the spooler's default printer, else the first record;
   // null for an empty catalogue.
   CMVPrn* GetDefaultPrinter();
+  // Reads a record's papers when it has none yet (CMVPrn::EnsureUserPaper).
+  // The catalogue is shared by the documents of every thread and this is
+  // the one change they make to it, so it happens under the catalogue's
+  // lock.
+  void EnsurePapers(CMVPrn& printer);
 
   // Why the last Refresh found no spooler.
   const platform::SpoolerStatus& last_status() const { return status_; }
@@ -46,6 +52,7 @@ class CPrinterEnum {
   CMVPrn* default_printer = nullptr;
 
  private:
+  std::mutex papers_mutex_;
   int screen_dpi_;
   platform::UString spooler_default_;
   platform::SpoolerStatus status_;
