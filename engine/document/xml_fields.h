@@ -6,11 +6,11 @@
 // is named once: the row order is the attribute order of the file, and the
 // codec says how the value is spelt and what a missing or bad value does.
 //
-//   constexpr XmlField<LineFields> kLineFields[] = {
-//       {"line", "way", XmlInt<&LineFields::m_way>{}},
-//       {"line", "linecolor", XmlColour<&LineFields::m_color>{}},
+//   constexpr XmlField<DrawLineFields> kDrawLineFields[] = {
+//       {"line", "way", XmlInt<&DrawLineFields::m_way>{}},
+//       {"line", "linecolor", XmlColour<&DrawLineFields::m_color>{}},
 //   };
-//   ReadXmlFields(element, line, kLineFields);
+//   ReadXmlFields(element, line, kDrawLineFields);
 //
 // A codec is a type with two static functions over the record:
 //   bool Read(pugi::xml_node node, const char* name, Record& record)
