@@ -54,8 +54,10 @@ int SaveTo(int handle, const UString* newPath) {
 
 KVZAPI int KVZInitLibrary(void) {
   return Guarded(0, [] {
-    GetGlobalInfo().Init();
-    return 0;
+    CGlobalInfo& info = GetGlobalInfo();
+    info.Init();
+    const bool not_answering = info.printers.last_status().error == platform::SpoolerError::kNotAnswering;
+    return not_answering ? KVZ_RESULT_SPOOLER_NOT_ANSWERING : 0;
   });
 }
 

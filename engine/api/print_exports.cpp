@@ -11,6 +11,9 @@
 
 using platform::UString;
 
+static_assert(kResultSpoolerNotAnswering == KVZ_RESULT_SPOOLER_NOT_ANSWERING,
+              "the engine and its callers must agree on the not-answering result");
+
 namespace {
 
 // Sets the named variables of a text "[name]value[name]value...": the text

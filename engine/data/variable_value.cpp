@@ -83,7 +83,9 @@ void SubtractFromTail(UString& s, std::size_t p, UStringView alphabet, long long
 UString KeepDecimals(UString text, int k) {
   if (text.empty()) text = u"0";
   if (text.find_first_not_of(u"0123456789.") != UString::npos) return text;
-  if (k < 0) k = 0;
+  // Like a fill, a count of decimals from a template is held where a label
+  // could still show them.
+  k = std::clamp(k, 0, kMaxFillLength);
   std::size_t dot = text.find(u'.');
   if (dot == UString::npos) {
     if (k < 1) return text;

@@ -30,7 +30,7 @@ int SafeDiv(int a, int b) {
 int CMVDocument::SetPrinterName(const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
-  if (printer == nullptr) return 11;
+  if (printer == nullptr) return CPrinterEnum::SpoolerNotAnswering(name) ? kResultSpoolerNotAnswering : 11;
   CPageFormat& page = m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -191,7 +191,8 @@ int CMVDocument::Print(const char16_t* target) {
   }
   const bool ran = m_processor->RunJob(name, mode);
   m_processor->EndPrint();
-  return ran ? 0 : 6;
+  if (ran) return 0;
+  return m_processor->spooler_not_answering() ? kResultSpoolerNotAnswering : 6;
 }
 
 CScriptEngine* CMVDocument::PrintScriptEngine() const {

@@ -6,6 +6,14 @@
 #include "engine/document/page_format.h"
 #include "platform/base/muldiv.h"
 
+namespace {
+
+// A label format outside any document measures at a new page format's
+// resolution.
+constexpr int kDefaultDpi = 600;
+
+}  // namespace
+
 void CPageNumberInfo::Copy(const CPageNumberInfo& o) {
   *this = o;
 }
@@ -34,10 +42,10 @@ void CLabelFormat::GetRotatedSize(int& w, int& h) const {
 }
 
 void CLabelFormat::SizeToDevice(int& w, int& h, const DeviceMetrics* dc) const {
-  int dx = dc ? DpiTimes10(dc->logPixelsX) : DpiTimes10(m_pageFormat ? m_pageFormat->m_dpix : 600);
-  int dy = dc ? DpiTimes10(dc->logPixelsY) : DpiTimes10(m_pageFormat ? m_pageFormat->m_dpiy : 600);
-  w = platform::MulDiv(w, dx, 25402);
-  h = platform::MulDiv(h, dy, 25402);
+  const int dpiX = dc ? dc->logPixelsX : (m_pageFormat ? m_pageFormat->m_dpix : kDefaultDpi);
+  const int dpiY = dc ? dc->logPixelsY : (m_pageFormat ? m_pageFormat->m_dpiy : kDefaultDpi);
+  w = platform::HimetricToDots(w, dpiX);
+  h = platform::HimetricToDots(h, dpiY);
 }
 
 void CLabelFormat::RectToDevice(int& left, int& top, int& right, int& bottom, const DeviceMetrics* dc) const {
@@ -94,12 +102,10 @@ void CLabelFormat::GetLabelOrigin(int& x, int& y, int n, const DeviceMetrics* dc
   x = platform::SaturateToInt(lx);
   y = platform::SaturateToInt(ly);
   if (dc != nullptr) {
-    x = platform::SaturateToInt(
-        static_cast<long long>(platform::MulDiv(platform::SaturateToInt(lx * dc->logPixelsX), 10, 25402)) -
-        dc->physicalOffsetX);
-    y = platform::SaturateToInt(
-        static_cast<long long>(platform::MulDiv(platform::SaturateToInt(ly * dc->logPixelsY), 10, 25402)) -
-        dc->physicalOffsetY);
+    x = platform::SaturateToInt(static_cast<long long>(platform::HimetricToDots(lx, dc->logPixelsX)) -
+                                dc->physicalOffsetX);
+    y = platform::SaturateToInt(static_cast<long long>(platform::HimetricToDots(ly, dc->logPixelsY)) -
+                                dc->physicalOffsetY);
   }
 }
 

@@ -1,12 +1,19 @@
 #include "engine/document/mv_font.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/base/muldiv.h"
 
 using platform::MulDiv;
+using platform::SaturateToInt;
+using platform::SaturatingMulDiv;
 
 namespace {
+
+// Font sizes are counted in hundredths of a point, 72 points to the inch.
+constexpr int kHundredthPointsPerInch = 7200;
 
 // Sizes in points that scalable printer fonts take exactly, in this order.
 constexpr int kStandardSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
@@ -115,7 +122,7 @@ int CMVFont::SnapDeviceFontSize(int v, const FontResolution& res) const {
     case 8: {
       for (int i = static_cast<int>(std::size(kStandardSizes)) - 1; i >= 0; --i)
         if (v == kStandardSizes[i] * 10) return kStandardSizes[i] * 100;
-      int size = v * 10;
+      int size = platform::SaturateToInt(v * 10LL);
       int low = MulDiv(m_minHeight, 7200, res.dpiY), high = MulDiv(m_maxHeight, 7200, res.dpiY);
       if (size < low) size = low;
       if (size > high) size = high;
@@ -134,29 +141,34 @@ int CMVFont::SnapDeviceFontSize(int v, const FontResolution& res) const {
 
 void CMVFont::GetDeviceCellSize(int r, int s, const FontResolution& res, int& width, int& height) const {
   width = height = 0;
+  // Size, ratio and resolution come from the template: every product is
+  // taken wide and held in the int range, so an absurd size gives a huge
+  // cell rather than an overflow.
   switch (m_scaleKind) {
     case 1:
     case 2: {
       // MulDiv of a zero cell height gives -1; such a row yields no cell.
       if (m_cellHeight <= 0) return;
-      int m = MulDiv(MulDiv(s, res.dpiY, 7200), 1, m_cellHeight);
-      height = m * m_cellHeight;
-      width = r == 0 ? m_cellWidth * m : m_cellWidth * MulDiv(r, m, 10000);
+      const int m = SaturatingMulDiv(SaturatingMulDiv(s, res.dpiY, kHundredthPointsPerInch), 1, m_cellHeight);
+      height = SaturateToInt(static_cast<long long>(m) * m_cellHeight);
+      width =
+          SaturateToInt(static_cast<long long>(m_cellWidth) * (r == 0 ? m : SaturatingMulDiv(r, m, 10000)));
       return;
     }
     case 4:
     case 5:
     case 6:
-      height = MulDiv(s, res.dpiY, 7200);
+      height = SaturatingMulDiv(s, res.dpiY, kHundredthPointsPerInch);
       width = r == 0 ? 10000 : r;
       return;
     case 3:
     case 7:
     case 8:
-      height = MulDiv(s, res.dpiY, 7200);
+      height = SaturatingMulDiv(s, res.dpiY, kHundredthPointsPerInch);
       if (m_cellHeight <= 0) return;
-      width = r == 0 ? MulDiv(height, m_cellWidth, m_cellHeight)
-                     : MulDiv(height * r, m_cellWidth, m_cellHeight * 10000);
+      width = r == 0
+                  ? SaturatingMulDiv(height, m_cellWidth, m_cellHeight)
+                  : SaturatingMulDiv(static_cast<long long>(height) * r, m_cellWidth, m_cellHeight * 10000LL);
       if (width < m_minWidth) width = m_minWidth;
       if (width > m_maxWidth) width = m_maxWidth;
       return;
@@ -174,8 +186,10 @@ void CMVFont::GetDeviceTextExtent(int r, int s, platform::UStringView text, cons
   // Every table row of these kinds has a cell width; a damaged one measures
   // as nothing so that the caller measures through the font instead.
   if (m_cellWidth <= 0) return;
-  int n = static_cast<int>(text.size());
-  width = n * w + ((n - 1) * m_gap * w) / m_cellWidth;
+  // Wide arithmetic: the cell comes from the template's size.
+  const long long n = static_cast<long long>(std::min<std::size_t>(text.size(), INT_MAX));
+  const long long spread = SaturateToInt((n - 1) * m_gap) * static_cast<long long>(w) / m_cellWidth;
+  width = SaturateToInt(n * w + spread);
   height = h;
 }
 

@@ -26,8 +26,8 @@ bool CPageFormat::SetDevMode(platform::DevModeBlock block) {
 }
 
 void CPageFormat::PointToDots(int& x, int& y) const {
-  x = platform::MulDiv(x, DpiTimes10(m_dpix), 25402);
-  y = platform::MulDiv(y, DpiTimes10(m_dpiy), 25402);
+  x = platform::HimetricToDots(x, m_dpix);
+  y = platform::HimetricToDots(y, m_dpiy);
 }
 
 bool CPageFormat::UsesFormFlag() const {

@@ -7,6 +7,7 @@
 #include "platform/text/ustring.h"
 
 using platform::MulDiv;
+using platform::SaturatingMulDiv;
 
 namespace {
 
@@ -68,15 +69,18 @@ ViewLabelFace CMVViewInfo::Face() const {
 }
 
 void CMVViewInfo::ScaleSize(int& w, int& h) const {
-  w = MulDiv(w * m_settings.screenDpiX, zoom, kModelPerInchTimes100);
-  h = MulDiv(h * m_settings.screenDpiY, zoom, kModelPerInchTimes100);
+  // Model sizes come from the template: the product is taken wide and the
+  // pixels held in the int range.
+  w = SaturatingMulDiv(static_cast<long long>(w) * m_settings.screenDpiX, zoom, kModelPerInchTimes100);
+  h = SaturatingMulDiv(static_cast<long long>(h) * m_settings.screenDpiY, zoom, kModelPerInchTimes100);
 }
 
 void CMVViewInfo::ModelToDevice(platform::Rect& rect, bool withScroll) const {
   int left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
   ScaleSize(left, top);
   ScaleSize(right, bottom);
-  rect = {left + originX, top + originY, right + originX, bottom + originY};
+  auto shift = [](int v, int origin) { return platform::SaturateToInt(static_cast<long long>(v) + origin); };
+  rect = {shift(left, originX), shift(top, originY), shift(right, originX), shift(bottom, originY)};
   if (withScroll && scrollView) {
     platform::Point p = scrollView->ScrollPosition();
     rect.Offset(-p.x, -p.y);
@@ -144,7 +148,7 @@ void CMVViewInfo::DrawLabelShape(platform::DeviceContext& dc, const ViewLabelFac
 void CMVViewInfo::DrawRulers(platform::DeviceContext& dc, int x, int y, const platform::Rect& area) {
   const int R = m_settings.rulerSize;
   const int rx = m_settings.screenDpiX, ry = m_settings.screenDpiY;
-  const int areaW = area.right - area.left, areaH = area.bottom - area.top;
+  const int areaW = area.Width(), areaH = area.Height();
   const ViewLabelFace face = Face();
   dc.SelectBrush(platform::Brush::Solid(kWhite));
   platform::Pen oldPen = dc.SelectPen(platform::Pen::Null());
@@ -233,8 +237,10 @@ void CMVViewInfo::ZoomToFit(int w, int h) {
   ViewLabelFace face = Face();
   int lw = 0, lh = 0;
   face.GetRotatedSize(lw, lh);
-  int pw = MulDiv(lw * m_settings.screenDpiX, 100, kModelPerInchTimes100);
-  int ph = MulDiv(lh * m_settings.screenDpiY, 100, kModelPerInchTimes100);
+  const int pw =
+      SaturatingMulDiv(static_cast<long long>(lw) * m_settings.screenDpiX, 100, kModelPerInchTimes100);
+  const int ph =
+      SaturatingMulDiv(static_cast<long long>(lh) * m_settings.screenDpiY, 100, kModelPerInchTimes100);
   // A label without a pixel size at 100 % (zero or negative, from a damaged
   // template) cannot limit the zoom; with neither side it stays at 100 %.
   int zx = pw > 0 ? w * 100 / pw : -1, zy = ph > 0 ? h * 100 / ph : -1;
@@ -261,8 +267,8 @@ platform::HBitmap CMVViewInfo::RenderToBitmap(int w, int h, int flags, const cha
     face.GetRotatedSize(lw, lh);
     platform::Rect r{0, 0, lw, lh};
     ModelToDevice(r, true);
-    w = r.right - r.left;
-    h = r.bottom - r.top;
+    w = r.Width();
+    h = r.Height();
     originX = originY = 0;
   }
   platform::Bitmap32 bits(std::max(w, 1), std::max(h, 1));

@@ -20,12 +20,15 @@
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/raster.h"
 
+// Module widths ("barwidth", "reduction") are stored in 1/100000 inch.
+inline constexpr int kModuleUnitsPerInch = 100000;
+
 // The stored settings of a barcode object, as its "barcode", "font",
 // "baroption" and "baroption2" elements hold them (draw_barcode_xml.cpp):
 // the symbology and its sizes, the human-readable line and its font, and
 // the options of each symbology.
 struct DrawBarcodeFields {
-  // "barcode": the symbology and its sizes (module widths in 1/100000 inch).
+  // "barcode": the symbology and its sizes (module widths in kModuleUnitsPerInch).
   int m_btype = 1;                 // symbology, CDrawBarcode::Symbology
   int m_barwidth = 1000;           // module width
   int m_charextra = 0;             // extra space between text characters

@@ -312,7 +312,7 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
 void CDrawBarcode::FitToPrinter(int /*unused*/) {
   const CPageFormat* page = PageFormat();
   const int dpiX = page != nullptr ? page->m_dpix : 600;
-  int module = std::max(1, platform::MulDiv(m_barwidth, dpiX, 100000));
+  int module = std::max(1, platform::SaturatingMulDiv(m_barwidth, dpiX, kModuleUnitsPerInch));
   // A processor that names no limit (answer 0) leaves the module as it is.
   const int limit = QueryCapability(10, m_btype);
   if (limit >= 1 && limit < module) module = limit;
@@ -351,7 +351,7 @@ void CDrawBarcode::ChoosePrinterTextFont(int /*unused*/) {
   if (row == nullptr) return;
   const int dpiX = page != nullptr ? page->m_dpix : 600;
   const int dpiY = page != nullptr ? page->m_dpiy : 600;
-  const int module = platform::MulDiv(m_barwidth, dpiX, 100000);
+  const int module = platform::SaturatingMulDiv(m_barwidth, dpiX, kModuleUnitsPerInch);
 
   m_charset = 0;
   m_width = 0;

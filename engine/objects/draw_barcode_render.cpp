@@ -110,7 +110,7 @@ platform::ColorRef CDrawBarcode::SetSymbolColours(platform::DeviceContext& dc, c
 
 void CDrawBarcode::StretchSymbol(platform::DeviceContext& dc, const platform::MonoBitmap& symbol,
                                  const Rect& box, platform::ColorRef barColor) const {
-  const int w = box.right - box.left, h = box.bottom - box.top;
+  const int w = box.Width(), h = box.Height();
   if (w <= 0 || h <= 0) return;
   const int sw = symbol.width(), sh = symbol.height();
   if ((m_style & kStyleOpaque) != 0) {
@@ -275,7 +275,7 @@ void CDrawBarcode::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
 
 platform::HBitmap CDrawBarcode::RenderTextBitmap(platform::UStringView text, const platform::LogFont& font,
                                                  const Rect& box) const {
-  const int w = box.right - box.left, h = box.bottom - box.top;
+  const int w = box.Width(), h = box.Height();
   if (!RenderableSize(w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);  // every pixel light
   {
@@ -305,7 +305,7 @@ platform::HBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int flag) {
 
   switch (m_outputMode) {
     case 1: {
-      const int w = outer.right - outer.left, h = outer.bottom - outer.top;
+      const int w = outer.Width(), h = outer.Height();
       if (!RenderableSize(w, h)) return nullptr;
       const bool reverse = (m_fontStyle & kFontReverse) != 0;
       platform::MonoBitmap object(w, h);
@@ -321,7 +321,7 @@ platform::HBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int flag) {
         // Flipped across the reading direction: bars and text change sides,
         // each keeping its thickness.
         if (turn == 0 || turn == 2) {
-          const int bh = bars.bottom - bars.top, th = text.bottom - text.top;
+          const int bh = bars.Height(), th = text.Height();
           if (text.top < bars.top) {
             bars.top = outer.top, bars.bottom = outer.top + bh;
             text.bottom = outer.bottom, text.top = outer.bottom - th;
@@ -330,7 +330,7 @@ platform::HBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int flag) {
             text.top = outer.top, text.bottom = outer.top + th;
           }
         } else {
-          const int bw = bars.right - bars.left, tw = text.right - text.left;
+          const int bw = bars.Width(), tw = text.Width();
           if (text.left < bars.left) {
             bars.left = outer.left, bars.right = outer.left + bw;
             text.right = outer.right, text.left = outer.right - tw;

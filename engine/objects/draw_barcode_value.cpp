@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/module_image.h"
 #include "engine/document/page_format.h"
 #include "engine/document/text_codecs.h"
 #include "engine/objects/draw_barcode.h"
@@ -304,9 +305,12 @@ CDrawBarcode::EncodeArgs CDrawBarcode::ResolveEncodeArgs(int dpi, int reduction,
   const int high = barHeight == -1 ? m_high : barHeight;
   const int reductionValue = reduction == -1 ? m_reduction : reduction;
   const int quarter = turns == -1 ? m_rotation : turns;
-  a.module = platform::MulDiv(barwidth, a.dpiX, 100000);
+  // A module wider than the largest symbol image is held there: the
+  // encoders refuse such a symbol by its size, and their sums of modules
+  // stay far inside the int range.
+  a.module = std::min(platform::SaturatingMulDiv(barwidth, a.dpiX, kModuleUnitsPerInch), kMaxSymbolPixels);
   a.wide = platform::MulDiv(a.module, m_wide, 100);
-  a.barHeight = BarcodeMulDiv(static_cast<long long>(high) * a.dpiY, 10, 25402);
+  a.barHeight = platform::HimetricToDots(high, a.dpiY);
   a.reduction = PrintsThroughDriver() ? platform::MulDiv(reductionValue, a.dpiX, 100000) : 0;
   a.rotation = 90 * (((quarter % 4) + 4) % 4);
   a.mirror = MirrorMode();

@@ -81,9 +81,9 @@ LabelRect CDrawLine::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* /*l
   platform::Rect out = RectToDevice(n, dc);
   // The size converted as a size, so rounding of the two edges does not
   // change it.
-  const LabelSize size = SizeToDevice(n.right - n.left, n.bottom - n.top, dc);
-  out.right = out.left + size.cx;
-  out.bottom = out.top + size.cy;
+  const LabelSize size = SizeToDevice(n.Width(), n.Height(), dc);
+  out.right = platform::SaturateToInt(static_cast<long long>(out.left) + size.cx);
+  out.bottom = platform::SaturateToInt(static_cast<long long>(out.top) + size.cy);
   if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
     const platform::Point o = DiagonalBandOffsets(out, SizeToDevice(m_lineWidth, m_lineWidth, dc).cx);
     out.Inflate(o.x, o.y);
@@ -101,7 +101,7 @@ void CDrawLine::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
 
 platform::HBitmap CDrawLine::RenderBitmap(const CLabelNo* label, int /*flag*/) {
   const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
-  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  const int w = bounds.Width(), h = bounds.Height();
   if (!IsRenderableSize(w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);
   if (m_way == kVertical || m_way == kHorizontal) {

@@ -19,6 +19,14 @@ LabelRect LabelRect::Normalized() const {
   return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
 }
 
+int LabelRect::Width() const {
+  return platform::SaturateToInt(static_cast<long long>(right) - left);
+}
+
+int LabelRect::Height() const {
+  return platform::SaturateToInt(static_cast<long long>(bottom) - top);
+}
+
 const char16_t* RotationName(int rotation) {
   switch (rotation) {
     case 1:
@@ -387,12 +395,12 @@ void CDrawObj::DrawOutput(platform::DeviceContext& /*dc*/, const CLabelNo* /*lab
 
 void CDrawObj::DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) {
   if (view == nullptr) return;
-  const ViewSettings& s = view->settings();
   if (state >= 2 && state <= 4) {
     for (int n = 1; n <= GetHandleCount(); ++n) {
-      LabelPoint p = GetHandlePoint(n, 0, 0);
-      const int x = platform::MulDiv(s.screenDpiX * p.x, view->zoom, 254020) + view->originX;
-      const int y = platform::MulDiv(s.screenDpiY * p.y, view->zoom, 254020) + view->originY;
+      const LabelPoint p = GetHandlePoint(n, 0, 0);
+      platform::Rect handle = {p.x, p.y, p.x, p.y};
+      view->ModelToDevice(handle, false);
+      const int x = handle.left, y = handle.top;
       if (state == 3) {
         dc.FillSolidRect({x - 3, y - 3, x + 3, y + 3}, platform::Rgb(0, 0, 0xFF));
       } else {

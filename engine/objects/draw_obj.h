@@ -39,6 +39,10 @@ struct LabelRect {
 
   // A copy with left <= right and top <= bottom.
   LabelRect Normalized() const;
+  // Width and height held in the int range: the edges come from templates
+  // and may lie anywhere in it.
+  int Width() const;
+  int Height() const;
   bool IsEmpty() const { return right <= left || bottom <= top; }
   bool operator==(const LabelRect&) const = default;
 };

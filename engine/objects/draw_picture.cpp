@@ -61,24 +61,26 @@ void SizeByScaleMode(int mode, int keep, int pw, int ph, int prevW, int prevH, i
 // to 8 middle-left).
 template <typename R>
 void AlignToSize(R& r, int alignment, int w, int h) {
-  const int W = r.right - r.left, H = r.bottom - r.top;
+  // Wide arithmetic held in the int range: the edges come from the template.
+  const long long W = static_cast<long long>(r.right) - r.left, H = static_cast<long long>(r.bottom) - r.top;
+  auto plus = [](int edge, long long by) { return platform::SaturateToInt(edge + by); };
   if (w != W) {
     switch (alignment) {
       case 0:
       case 2:
       case 6:
-        r.left += (W - w) / 2;
-        r.right = r.left + w;
+        r.left = plus(r.left, (W - w) / 2);
+        r.right = plus(r.left, w);
         break;
       case 1:
       case 7:
       case 8:
-        r.right = r.left + w;
+        r.right = plus(r.left, w);
         break;
       case 3:
       case 4:
       case 5:
-        r.left = r.right - w;
+        r.left = plus(r.right, -static_cast<long long>(w));
         break;
       default:
         break;
@@ -89,18 +91,18 @@ void AlignToSize(R& r, int alignment, int w, int h) {
       case 0:
       case 4:
       case 8:
-        r.top += (H - h) / 2;
-        r.bottom = r.top + h;
+        r.top = plus(r.top, (H - h) / 2);
+        r.bottom = plus(r.top, h);
         break;
       case 1:
       case 2:
       case 3:
-        r.bottom = r.top + h;
+        r.bottom = plus(r.top, h);
         break;
       case 5:
       case 6:
       case 7:
-        r.top = r.bottom - h;
+        r.top = plus(r.bottom, -static_cast<long long>(h));
         break;
       default:
         break;
@@ -236,8 +238,8 @@ void CDrawPicture::ReloadContent() {
   m_srcWidth = bmp.m_physicalWidth;
   m_srcHeight = bmp.m_physicalHeight;
   int w = 0, h = 0;
-  SizeByScaleMode(m_scaleMode, m_keep, m_srcWidth, m_srcHeight, prevW, prevH, m_rect.right - m_rect.left,
-                  m_rect.bottom - m_rect.top, w, h);
+  SizeByScaleMode(m_scaleMode, m_keep, m_srcWidth, m_srcHeight, prevW, prevH, m_rect.Width(), m_rect.Height(),
+                  w, h);
   AlignToSize(m_rect, m_alignment, w, h);
 }
 
@@ -248,14 +250,14 @@ LabelRect CDrawPicture::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* 
   if (!LoadLabelPicture(label, bmp)) return rect;
   int pw = bmp.m_physicalWidth, ph = bmp.m_physicalHeight;
   m_layer->m_labelFormat.SizeToDevice(pw, ph, dc);
-  const int W = rect.right - rect.left, H = rect.bottom - rect.top;
+  const int W = rect.Width(), H = rect.Height();
   const LabelRect own = m_rect.Normalized();
   int w = pw, h = ph;
   switch (m_scaleMode) {
     case 1:
       if (m_srcWidth != 0 && m_srcHeight != 0) {
-        w = MulDiv(pw, own.right - own.left, m_srcWidth);
-        h = MulDiv(ph, own.bottom - own.top, m_srcHeight);
+        w = MulDiv(pw, own.Width(), m_srcWidth);
+        h = MulDiv(ph, own.Height(), m_srcHeight);
       }
       break;
     case 2:
@@ -287,7 +289,7 @@ void CDrawPicture::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
 platform::GdiBitmap* CDrawPicture::RenderBitmap(const CLabelNo* label, int flag) {
   if (!m_bitmap->HasImage()) return nullptr;
   const LabelRect r = GetBoundsForDC(nullptr, label);
-  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int w = r.Width(), h = r.Height();
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxRenderPixels) return nullptr;
   platform::MonoBitmap bits(w, h);
   {
@@ -351,8 +353,8 @@ void CDrawPicture::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* 
   const LabelRect old = m_rect;
   if (n < 1 || n > 8) n = 1;
   LabelRect r = RectWithHandleAt(n, x, y);
-  const float u = static_cast<float>(r.right - r.left) / static_cast<float>(m_srcWidth);
-  const float v = static_cast<float>(r.bottom - r.top) / static_cast<float>(m_srcHeight);
+  const float u = static_cast<float>(r.Width()) / static_cast<float>(m_srcWidth);
+  const float v = static_cast<float>(r.Height()) / static_cast<float>(m_srcHeight);
   if (u != v) {
     const int byV = static_cast<int>(static_cast<float>(m_srcWidth) * v);
     const int byU = static_cast<int>(static_cast<float>(m_srcHeight) * u);

@@ -30,8 +30,8 @@ bool RectMeetsEllipse(const LabelRect& e, const LabelRect& r) {
 
 bool RectMeetsRoundRect(const LabelRect& o, int rw, int rh, const LabelRect& r) {
   if (o.IsEmpty() || r.IsEmpty()) return false;
-  rw = std::clamp(rw, 0, o.right - o.left);
-  rh = std::clamp(rh, 0, o.bottom - o.top);
+  rw = std::clamp(rw, 0, o.Width());
+  rh = std::clamp(rh, 0, o.Height());
   if (RectMeetsRect({o.left + rw / 2, o.top, o.right - rw / 2, o.bottom}, r) ||
       RectMeetsRect({o.left, o.top + rh / 2, o.right, o.bottom - rh / 2}, r)) {
     return true;
@@ -122,7 +122,7 @@ void CDrawRect::DrawOutput(platform::DeviceContext& dc, const CLabelNo* /*label*
 
 platform::HBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
   const LabelRect bounds = GetBoundsForDC(nullptr, label, 1);
-  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  const int w = bounds.Width(), h = bounds.Height();
   if (!IsRenderableSize(w, h)) return nullptr;
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
@@ -131,7 +131,7 @@ platform::HBitmap CDrawRect::RenderBitmap(const CLabelNo* label, int /*flag*/) {
     platform::DeviceContext dc(bits, dpiX, dpiY);
     dc.SetBkMode(platform::kOpaque);
     const bool printerColor = QueryCapability(4, 0) == 1;
-    dc.SelectPen({platform::PenStyle::kInsideFrame, platform::MulDiv(m_lineWidth, DpiTimes10(dpiX), 25402),
+    dc.SelectPen({platform::PenStyle::kInsideFrame, platform::HimetricToDots(m_lineWidth, dpiX),
                   printerColor ? m_lineColor : platform::Rgb(0, 0, 0)});
     dc.FillSolidRect({0, 0, w, h}, platform::Rgb(255, 255, 255));
     dc.SelectBrush(
@@ -168,8 +168,8 @@ bool CDrawRect::Intersects(const LabelRect& rect) const {
 
 void CDrawRect::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* view) {
   LabelRect r = RectWithHandleAt(n, x, y);
-  if ((keyFlags & kKeyShift) != 0 && r.right - r.left != r.bottom - r.top) {
-    const int height = r.bottom - r.top;
+  if ((keyFlags & kKeyShift) != 0 && r.Width() != r.Height()) {
+    const int height = r.Height();
     if (n == 1 || n == 7) r.left = r.right - height;
     if (n == 3 || n == 5) r.right = r.left + height;
   }

@@ -82,7 +82,7 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
   std::optional<platform::DeviceContext> memory;
   platform::DeviceContext* out = &dc;
   if (mirrored) {
-    b = {0, 0, box.right - box.left, box.bottom - box.top};
+    b = {0, 0, box.Width(), box.Height()};
     // The image holds only the box; a box beyond any screen or page is not
     // drawn rather than allocated.
     if (!IsRenderableSize(b.right, b.bottom)) return;
@@ -107,16 +107,16 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
   int x = 0, y = 0, length = 0;
   switch (m_rotation) {
     case 1:
-      x = b.left, y = b.bottom, length = b.bottom - b.top;
+      x = b.left, y = b.bottom, length = b.Height();
       break;
     case 2:
-      x = b.right, y = b.bottom, length = b.right - b.left;
+      x = b.right, y = b.bottom, length = b.Width();
       break;
     case 3:
-      x = b.right, y = b.top, length = b.bottom - b.top;
+      x = b.right, y = b.top, length = b.Height();
       break;
     default:
-      x = b.left, y = b.top, length = b.right - b.left;
+      x = b.left, y = b.top, length = b.Width();
       break;
   }
   // Unit vector of the reading direction on the device.
@@ -192,7 +192,7 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
     int dpiX = 0, dpiY = 0;
     PageDpi(dpiX, dpiY);
     // Extra spacing follows every character, as the text output adds it.
-    const int extra = platform::MulDiv(charExtra, DpiTimes10(dpiX), 25402);
+    const int extra = platform::HimetricToDots(charExtra, dpiX);
     const long long cx = size.cx + static_cast<long long>(extra) * static_cast<long long>(text.size());
     size.cx = platform::SaturateToInt(cx);
   }

@@ -222,7 +222,7 @@ void CDrawText::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, p
   job.font = job.measureFont = MakeLogFont(m_rotation * 900);
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
-  job.radius = platform::MulDiv(m_circr, DpiTimes10(dpiX), 25402);
+  job.radius = platform::HimetricToDots(m_circr, dpiX);
   job.fixedGap = SizeToDevice(m_spacing, m_spacing, &metrics).cy;
   CTextLineList lines;
   if (m_type == kTypeLines) {
@@ -274,8 +274,8 @@ platform::HBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) {
     // Fonts are made for the context's own resolution; this height gives
     // the same dots as measuring at the page format's resolution.
     job.font.height = platform::MulDiv(m_height, dpiX, dc.dpiY());
-    job.radius = platform::MulDiv(m_circr, DpiTimes10(dpiX), 25402);
-    job.fixedGap = platform::MulDiv(m_spacing, DpiTimes10(dpiY), 25402);
+    job.radius = platform::HimetricToDots(m_circr, dpiX);
+    job.fixedGap = platform::HimetricToDots(m_spacing, dpiY);
     CTextLineList lines;
     if (m_type == kTypeLines) {
       BreakIntoLines(job.value, font, lines);

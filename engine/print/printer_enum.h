@@ -23,8 +23,8 @@ class CPrinterEnum {
   CPrinterEnum& operator=(const CPrinterEnum&) = delete;
 
   // Appends every destination of the spooler, then the port printers.
-  // Returns 1. When the spooler cannot be reached nothing is appended and
-  // last_status() says why.
+  // Returns 1. When the spooler cannot be reached or does not answer within
+  // the configured time-out nothing is appended and last_status() says why.
   int Refresh();
   // Appends a record for each usable destination. Returns 0 when the list
   // is empty, else 1.
@@ -43,6 +43,11 @@ class CPrinterEnum {
   // the one change they make to it, so it happens under the catalogue's
   // lock.
   void EnsurePapers(CMVPrn& printer);
+
+  // Asks the spooler for a printer the catalogue lacks: true when it does
+  // not answer within the configured time-out, which tells a hung printing
+  // system apart from a printer that does not exist.
+  static bool SpoolerNotAnswering(const platform::UString& name);
 
   // Why the last Refresh found no spooler.
   const platform::SpoolerStatus& last_status() const { return status_; }

@@ -76,6 +76,11 @@ int CPrnProcessor::SerialIncrementOf(const CDrawObj& object) const {
 
 int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
   int c = variation;
+  // The counter starts from the first label's value, as the object's field
+  // data: a value the counter command would misread goes out whole on each
+  // label instead, as escaped field data.
+  const CLabelNo first(0, 0, 0);
+  if (c == 1 && !IsPrinterCounterValue(CounterKind(), object.GetLabelValueAnsi(&first))) c = 2;
   if (object.m_kind == CDrawObj::kText) {
     const CDrawText& text = static_cast<CDrawText&>(object);
     // Text in one of the printer's own fonts is a printer command; any
@@ -117,7 +122,9 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
       break;
   }
   if (IsTwoDimensional(btype) && object.m_outputMode != 0) object.m_outputMode = 1;
-  const int module = platform::MulDiv(barcode.m_barwidth, format.dpix, 100000);
+  // Saturated, so that a module too wide for any int still counts as wider
+  // than the printer draws.
+  const int module = platform::SaturatingMulDiv(barcode.m_barwidth, format.dpix, kModuleUnitsPerInch);
   if (module > QueryCapability(1, btype)) {
     // Wider modules than the printer draws: the bars become a graphic. Their
     // human-readable line can stay printer text only in a resident face;
@@ -140,7 +147,6 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     // digits right before it), the printer would count the switch along:
     // every label then carries its own value.
     if (c == 1 && btype == 2) {
-      const CLabelNo first(0, 0, 0);
       const std::string value = barcode.GetLabelValueAnsi(&first);
       const std::string data =
           ConvertBarcodeData(value, (barcode.m_c128ean != 0 ? 110 : 100) + barcode.m_c128codeset);

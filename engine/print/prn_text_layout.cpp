@@ -21,7 +21,7 @@ int PrnTextLineSpacing(int spacing_type, int line_height, int fixed_spacing, int
     case 2:
       return line_height;
     case 3:
-      return platform::MulDiv(fixed_spacing, dpiy * 10, 25402);
+      return platform::HimetricToDots(fixed_spacing, dpiy);
     default:
       return 0;
   }

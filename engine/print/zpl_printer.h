@@ -8,6 +8,11 @@
 // format prefix "^", the control prefix "~" or the field prefix byte 0x0F is
 // sent as field hexadecimal (^FH) with those bytes, and the hexadecimal
 // indicator "_" itself, escaped.
+//
+// Every number a command carries is held in the range the command accepts
+// (field origins and sizes 0 to 32000 dots, module widths 1 to 10, ...), so
+// a template's absurd size or resolution never sends a negative or wrapped
+// coordinate.
 #pragma once
 
 #include <string>
@@ -21,6 +26,8 @@ class CZPLPrinter : public CPrnProcessor {
   // Capability 1 (largest module the printer draws) is 10 dots for every
   // symbology; the rest are the base's.
   int QueryCapability(int type, int kind) override;
+  // "^SN" counts a field's value on the printer.
+  PrinterCounterKind CounterKind() const override { return PrinterCounterKind::kZplSerial; }
   // Zeroes the job settings and reads the driver's private settings in the
   // layout its known-driver row or its settings header names. A printer
   // without a known layout keeps its own media type, media tracking, speed

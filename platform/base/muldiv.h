@@ -17,4 +17,20 @@ inline int SaturateToInt(long long v) {
 // the denominator is 0 or the result does not fit in an int.
 int MulDiv(int number, int numerator, int denominator);
 
+// number * numerator / denominator of any 64-bit values, rounded as MulDiv
+// rounds, with a result beyond the int range held at its nearest end rather
+// than reported as -1 (so a huge template number stays huge instead of
+// turning into a small negative one); -1 when the denominator is 0.
+int SaturatingMulDiv(long long number, long long numerator, long long denominator);
+
+// Tenths of an inch in hundredths of a millimetre as lengths are counted:
+// 2540.2 hundredths to the inch, not 2540.
+inline constexpr int kHimetricPerTenthInch = 25402;
+
+// A length in 0.01 mm as dots at `dpi` dots per inch: MulDiv(length, dpi x
+// 10, 25402), exact for every length and resolution a template can hold and
+// saturated to the int range. Every conversion of template sizes and
+// positions to printer dots goes through here.
+int HimetricToDots(long long himetric, int dpi);
+
 }  // namespace platform

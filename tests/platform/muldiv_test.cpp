@@ -35,5 +35,49 @@ TEST(MulDivTest, RoundsHalvesAwayFromZero) {
         << c.number << "*" << c.numerator << "/" << c.denominator;
 }
 
+TEST(MulDivTest, SaturatingFormHoldsHugeResultsAtTheEnds) {
+  struct Case {
+    long long number, numerator, denominator;
+    int expected;
+  } cases[] = {
+      {10, 3, 4, 8},  // ordinary values round as MulDiv does
+      {-5, 1, 2, -3},
+      {INT_MAX, 2, 1, INT_MAX},  // MulDiv gives -1 here
+      {INT_MIN, 2, 1, INT_MIN},
+      {LLONG_MAX, LLONG_MAX, 1, INT_MAX},  // 128-bit product
+      {LLONG_MIN, LLONG_MAX, -1, INT_MAX},
+      {LLONG_MIN, LLONG_MIN, LLONG_MIN, INT_MIN},
+      {LLONG_MAX, LLONG_MAX, LLONG_MAX, INT_MAX},
+      {6LL * INT_MAX, 1, 3, INT_MAX},
+      {4LL * INT_MAX, 1, 8, 1073741824},  // a product beyond int, a quotient inside
+      {5, 7, 0, -1},                      // zero divisor
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SaturatingMulDiv(c.number, c.numerator, c.denominator), c.expected)
+        << c.number << "*" << c.numerator << "/" << c.denominator;
+}
+
+TEST(MulDivTest, HundredthsOfAMillimetreToDots) {
+  struct Case {
+    long long himetric;
+    int dpi, expected;
+  } cases[] = {
+      {2540, 600, 600},  // 25.40 mm at 600 dpi: 2540 x 6000 / 25402 = 599.95
+      {6000, 203, 479},  // a 60 mm label at 203 dpi
+      {1000, 203, 80},
+      {-1000, 203, -80},
+      {0, 203, 0},
+      {1000, 0, 0},
+      {1, INT_MAX, 845399},  // no 32-bit product of dpi x 10 to overflow
+      {INT_MAX, INT_MAX, INT_MAX},
+      {INT_MIN, INT_MAX, INT_MIN},
+      {INT_MAX, INT_MIN, INT_MIN},
+      {LLONG_MAX, 203, INT_MAX},
+      {2LL * INT_MAX, 203, 343232171},  // a sum of two sizes is converted whole
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HimetricToDots(c.himetric, c.dpi), c.expected) << c.himetric << " at " << c.dpi;
+}
+
 }  // namespace
 }  // namespace platform

@@ -50,10 +50,4 @@ class FakeVariableServices : public CVariableServices {
   std::vector<std::vector<platform::UString>> tableRows;
 };
 
-// Runs the test with local time equal to UTC.
-inline void UseUtcTimeZone() {
-  setenv("TZ", "UTC", 1);
-  tzset();
-}
-
 }  // namespace kvztest

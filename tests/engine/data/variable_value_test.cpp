@@ -10,6 +10,7 @@
 #include "engine/document/label_layer.h"
 #include "engine/objects/draw_obj.h"
 #include "tests/engine/data/variable_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -227,6 +228,10 @@ TEST(FormatValue, AppliesRulesInOrder) {
       EXPECT_EQ(got, c.expected) << platform::ToUtf8(c.input);
     }
   }
+  // A hostile count of decimals is capped as a fill length is.
+  CVariable decimals;
+  decimals.m_keepSet = true, decimals.m_keeptype = 2, decimals.m_keepchars = INT_MAX;
+  EXPECT_EQ(decimals.FormatValue(u"1.5"), u"1.5" + UString(65534, u'0'));
 }
 
 // Print values by kind, formatted; a named-variable table column wins and
@@ -272,7 +277,7 @@ class CountingObj : public CDrawObj {
 };
 
 TEST(PrintValue, DateChangeReloadsDependents) {
-  kvztest::UseUtcTimeZone();
+  const kvztest::ScopedTimeZone utc("UTC");
   kvztest::FakeVariableServices services;
   services.now = 86400 * 3;
   CVariable v;

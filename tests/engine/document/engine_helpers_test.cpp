@@ -106,26 +106,8 @@ TEST(TextHelpersTest, CentsAmounts) {
   for (const auto& c : cases) EXPECT_EQ(FormatCentsAmount(c.cents), c.text) << c.cents;
 }
 
-// Sets the time zone for one test and restores the old one.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    had_ ? setenv("TZ", old_.c_str(), 1) : unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string old_;
-  bool had_ = false;
-};
-
 TEST(TimeTextTest, LocalTimeTexts) {
-  TimeZone zone("CST-8");  // eight hours east of UTC, no daylight saving
+  kvztest::ScopedTimeZone zone("CST-8");  // eight hours east of UTC, no daylight saving
   struct Case {
     std::int64_t time;
     UString text;
@@ -154,16 +136,26 @@ TEST(TextFileHelpersTest, WrittenTextReadsBackWithoutLineBreaks) {
   EXPECT_FALSE(WriteTextFileUtf8(path + u".missing/x", u"x"));
 }
 
-TEST(RegistryTextTest, ProfilesStandInForTheRegistry) {
-  const UString key = u"SOFTWARE\\plvr\\3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+// The profile values the registry test writes, removed again after it.
+class RegistryTextTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    platform::Profile(MachineProfilePath()).Remove(kMachineKey, u"CLSID");
+    platform::Profile::User().Remove(kDesignerKey, u"InstallPath");
+  }
+  static constexpr const char16_t* kMachineKey = u"SOFTWARE\\plvr\\3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+  static constexpr const char16_t* kDesignerKey = u"Software\\Mirovad\\Designer";
+};
+
+TEST_F(RegistryTextTest, ProfilesStandInForTheRegistry) {
+  const UString key = kMachineKey;
   EXPECT_EQ(RegReadString(RegistryRoot::kLocalMachine, key, u"CLSID"), u"");
   platform::Profile machine(MachineProfilePath());
   ASSERT_TRUE(machine.WriteString(key, u"CLSID", u"machine-value"));
   EXPECT_EQ(RegReadString(RegistryRoot::kLocalMachine, platform::ToLower(key), u"clsid"), u"machine-value");
   EXPECT_EQ(RegReadString(RegistryRoot::kCurrentUser, key, u"CLSID"), u"");
 
-  ASSERT_TRUE(
-      platform::Profile::User().WriteString(u"Software\\Mirovad\\Designer", u"InstallPath", u"/opt/d"));
+  ASSERT_TRUE(platform::Profile::User().WriteString(kDesignerKey, u"InstallPath", u"/opt/d"));
   EXPECT_EQ(RegReadString(RegistryRoot::kCurrentUser, u"software\\mirovad\\designer", u"installpath"),
             u"/opt/d");
   EXPECT_EQ(RegReadString(RegistryRoot::kCurrentUser, u"Software\\Mirovad\\Designer", u"Version"), u"");

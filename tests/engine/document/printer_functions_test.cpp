@@ -22,6 +22,7 @@ TEST(PrinterFunctions, PortAndSettingsOfAQueue) {
     EXPECT_TRUE(GetPrinterPortName(name).empty());
     EXPECT_TRUE(GetPrinterDefaultDevMode(name).empty());
   }
+  EXPECT_TRUE(server.RemoveQueue("pf_label")) << server.error();
 }
 
 TEST(PrinterFunctions, NoSpoolerGivesNoAnswer) {

@@ -8,6 +8,7 @@
 #include "engine/document/digest.h"
 #include "engine/document/text_codecs.h"
 #include "platform/profile/profile.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -26,8 +27,9 @@ std::string KeyHex(const UString& password) {
   return hex;
 }
 
-bool HaveOpenssl() {
-  return std::system("openssl version >/dev/null 2>&1") == 0;
+// Empty when the openssl command runs; otherwise what is missing.
+std::string MissingOpenssl() {
+  return std::system("openssl version >/dev/null 2>&1") == 0 ? "" : "openssl is not installed";
 }
 
 // The bytes openssl's RC4 (legacy provider) makes of plain under the key.
@@ -63,7 +65,7 @@ class SettingCipherTest : public ::testing::Test {
 };
 
 TEST_F(SettingCipherTest, Rc4MatchesOpenssl) {
-  if (!HaveOpenssl()) GTEST_SKIP() << "openssl is not installed";
+  KVZ_REQUIRE_TOOL(MissingOpenssl());
   const struct {
     UString password;
     std::string plain;
@@ -86,7 +88,7 @@ TEST_F(SettingCipherTest, Rc4MatchesOpenssl) {
 }
 
 TEST_F(SettingCipherTest, SettingTextIsBase64OfOpensslRc4UnderTheConfiguredPassword) {
-  if (!HaveOpenssl()) GTEST_SKIP() << "openssl is not installed";
+  KVZ_REQUIRE_TOOL(MissingOpenssl());
   for (const UString& password : {UString(), UString(u"ab12CD34")}) {
     if (!password.empty()) {
       ASSERT_TRUE(platform::Profile::User().WriteString(u"Settings", u"TextCipherKey", password));

@@ -12,6 +12,7 @@
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -170,8 +171,7 @@ TEST(BoundRecordsPrint, LabelCountingSerialsGiveMode5) {
 }
 
 TEST(BoundRecordsPrint, EveryRecordPrintsItsQuantityOfLabels) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   GetGlobalInfo().Init();
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/bound_records.mvdx"))));

@@ -10,6 +10,7 @@
 #include "engine/document/global_info.h"
 #include "engine/print/zpl_printer.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
 
 TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
@@ -20,9 +21,10 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
   ASSERT_TRUE(server.AddQueue("doc_zpl", listener.uri(), "",
                               {"mirovad-language-default=1", "printer-resolution-default=203dpi"}))
       << server.error();
+  // The queue was added after the engine read its catalogue: read it anew.
+  const kvztest::ScopedPrinterCatalogue catalogue;
   CGlobalInfo& info = GetGlobalInfo();
-  info.Init();
-  info.printers.Refresh();  // the queue was added after the engine started
+  info.printers.Refresh();
   CMVPrn* printer = info.printers.FindPrinter(u"doc_zpl");
   ASSERT_NE(printer, nullptr);
   EXPECT_EQ(printer->language, 1);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/zpl_printer.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -22,20 +25,25 @@ CMVPrn MakePrinter(const char16_t* name, int language, int dpi, int sheet) {
   return p;
 }
 
+// A catalogue of a sheet printer and a ZPL roll printer, in that order: the
+// sheet printer is the default a document falls back to, unless a printer
+// of the document's own language is found after it.
 class DocumentPrint : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    CGlobalInfo& info = GetGlobalInfo();
-    info.Init();
-    info.printers.printers.push_back(MakePrinter(u"Test ZPL Roll", 1, 203, 0));
-    info.printers.printers.push_back(MakePrinter(u"Test Office Sheet", 0, 600, 1));
+    catalogue_ = std::make_unique<kvztest::ScopedPrinterCatalogue>(std::vector<CMVPrn>{
+        MakePrinter(u"Test Office Sheet", 0, 600, 1), MakePrinter(u"Test ZPL Roll", 1, 203, 0)});
   }
+  static void TearDownTestSuite() { catalogue_.reset(); }
   void SetUp() override {
     ASSERT_TRUE(doc_.Open(platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
     ASSERT_NE(doc_.m_currentLayer, nullptr);
   }
+  static std::unique_ptr<kvztest::ScopedPrinterCatalogue> catalogue_;
   CMVDocument doc_;
 };
+
+std::unique_ptr<kvztest::ScopedPrinterCatalogue> DocumentPrint::catalogue_;
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/print/printer_enum.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/test_env.h"
@@ -8,36 +11,60 @@ namespace {
 
 using kvztest::CupsServer;
 
-// Queues of the private scheduler, made once: label printers with driver
-// descriptions compiled from the fixture, and raw queues.
+// Queues of the private scheduler, made once for the suite and removed
+// after it: label printers with driver descriptions compiled from the
+// fixture, and raw queues.
 class CupsCatalogueTest : public ::testing::Test {
  protected:
+  // Where a queue's driver description comes from: none (a raw queue),
+  // CUPS's own sample label drivers (as a system without a maker's driver
+  // package offers them), or the fixture's.
+  enum class Drivers { kNone, kCupsSamples, kFixture };
+  struct Queue {
+    const char* name;
+    Drivers drivers;
+    const char* ppd;
+    std::vector<std::string> options;
+  };
+  static std::vector<Queue> Queues() {
+    return {
+        {"cat_cups_zpl", Drivers::kCupsSamples, "zebra.ppd", {}},
+        {"cat_cups_epl2", Drivers::kCupsSamples, "zebraep2.ppd", {"mirovad-language-default=11"}},
+        {"cat_cups_dymo", Drivers::kCupsSamples, "dymo.ppd", {}},
+        {"cat_zebra", Drivers::kFixture, "zt410.ppd", {}},
+        {"cat_zdesigner", Drivers::kFixture, "gk420t.ppd", {}},
+        {"cat_gp", Drivers::kFixture, "gp1324d.ppd", {}},
+        {"cat_gz", Drivers::kFixture, "zegx1834.ppd", {}},
+        {"cat_gx", Drivers::kFixture, "gx500.ppd", {}},
+        {"cat_gx_tspl", Drivers::kFixture, "gx500.ppd", {"mirovad-language-default=20"}},
+        {"cat_tsc", Drivers::kFixture, "ttp344m.ppd", {}},
+        {"cat_postek", Drivers::kFixture, "g3000.ppd", {}},
+        {"cat_zebra_epl", Drivers::kFixture, "zt410.ppd", {"mirovad-language-default=11"}},
+        {"cat_raw", Drivers::kNone, "", {"mirovad-language-default=1", "printer-resolution-default=300dpi"}},
+        {"cat_raw_nores", Drivers::kNone, "", {"mirovad-language-default=1"}},
+    };
+  }
+
   static void SetUpTestSuite() {
     CupsServer& server = CupsServer::Shared();
     if (!server.running()) return;
-    std::string ppds = server.CompilePpds(kvztest::Fixture("cups/label_printers.drv"));
-    // CUPS's own sample label drivers, as a system without a maker's
-    // driver package offers them.
-    std::string samples = server.CompilePpds("/usr/share/cups/drv/sample.drv");
-    const std::string device = "socket://127.0.0.1:9";
-    ready_ = !ppds.empty() && !samples.empty() &&
-             server.AddQueue("cat_cups_zpl", device, samples + "/zebra.ppd") &&
-             server.AddQueue("cat_cups_epl2", device, samples + "/zebraep2.ppd",
-                             {"mirovad-language-default=11"}) &&
-             server.AddQueue("cat_cups_dymo", device, samples + "/dymo.ppd") &&
-             server.AddQueue("cat_zebra", device, ppds + "/zt410.ppd") &&
-             server.AddQueue("cat_zdesigner", device, ppds + "/gk420t.ppd") &&
-             server.AddQueue("cat_gp", device, ppds + "/gp1324d.ppd") &&
-             server.AddQueue("cat_gz", device, ppds + "/zegx1834.ppd") &&
-             server.AddQueue("cat_gx", device, ppds + "/gx500.ppd") &&
-             server.AddQueue("cat_gx_tspl", device, ppds + "/gx500.ppd", {"mirovad-language-default=20"}) &&
-             server.AddQueue("cat_tsc", device, ppds + "/ttp344m.ppd") &&
-             server.AddQueue("cat_postek", device, ppds + "/g3000.ppd") &&
-             server.AddQueue("cat_zebra_epl", device, ppds + "/zt410.ppd", {"mirovad-language-default=11"}) &&
-             server.AddQueue("cat_raw", device, "",
-                             {"mirovad-language-default=1", "printer-resolution-default=300dpi"}) &&
-             server.AddQueue("cat_raw_nores", device, "", {"mirovad-language-default=1"}) &&
-             server.SetDefaultQueue("cat_tsc");
+    const std::string fixture = server.CompilePpds(kvztest::Fixture("cups/label_printers.drv"));
+    const std::string samples = server.CompilePpds("/usr/share/cups/drv/sample.drv");
+    ready_ = !fixture.empty() && !samples.empty();
+    for (const Queue& queue : Queues()) {
+      std::string ppd;
+      if (queue.drivers != Drivers::kNone)
+        ppd = (queue.drivers == Drivers::kFixture ? fixture : samples) + "/" + queue.ppd;
+      ready_ = ready_ && server.AddQueue(queue.name, "socket://127.0.0.1:9", ppd, queue.options);
+    }
+    ready_ = ready_ && server.SetDefaultQueue("cat_tsc");
+  }
+  // The queues (the default among them) would otherwise stay in the
+  // scheduler the whole test program shares.
+  static void TearDownTestSuite() {
+    CupsServer& server = CupsServer::Shared();
+    if (!server.running()) return;
+    for (const Queue& queue : Queues()) server.RemoveQueue(queue.name);
   }
   void SetUp() override {
     CupsServer& server = CupsServer::Shared();

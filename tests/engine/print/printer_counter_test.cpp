@@ -3,6 +3,8 @@
 // ZPL printer counts within the digits of the start value, so a run from 98
 // would print 00 after 99. Runs that cross to another number of digits
 // write every label's own value instead, and read back right.
+#include "engine/print/printer_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -45,6 +48,34 @@ std::vector<std::string> LabelFormats(const std::string& job) {
 
 }  // namespace
 
+TEST(PrinterCounterValue, OnlyValuesTheCounterReadsWholeAreCounted) {
+  const struct {
+    PrinterCounterKind kind;
+    const char* value;
+    bool counted;
+  } cases[] = {
+      {PrinterCounterKind::kZplSerial, "120", true},
+      {PrinterCounterKind::kZplSerial, "0098", true},
+      {PrinterCounterKind::kZplSerial, "0", true},
+      {PrinterCounterKind::kZplSerial, "123456789012", true},
+      {PrinterCounterKind::kZplSerial, "1234567890123", false},  // 13 digits
+      {PrinterCounterKind::kZplSerial, "", false},
+      {PrinterCounterKind::kZplSerial, "5,100,N", false},  // start 5, step 100
+      {PrinterCounterKind::kZplSerial, "5,100", false},
+      {PrinterCounterKind::kZplSerial, "12,", false},
+      {PrinterCounterKind::kZplSerial, "A120", false},
+      {PrinterCounterKind::kZplSerial, "120 ", false},
+      {PrinterCounterKind::kZplSerial, "-5", false},
+      {PrinterCounterKind::kZplSerial, "1~0", false},
+      {PrinterCounterKind::kZplSerial, "1^FS", false},
+      {PrinterCounterKind::kZplSerial, "１２", false},  // full-width digits
+      {PrinterCounterKind::kNone, "120", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsPrinterCounterValue(c.kind, c.value), c.counted)
+        << static_cast<int>(c.kind) << " " << c.value;
+}
+
 TEST(PrinterCounter, CountsOnThePrinterOnlyWhileTheWidthHolds) {
   struct Case {
     std::u16string start;
@@ -63,6 +94,13 @@ TEST(PrinterCounter, CountsOnThePrinterOnlyWhileTheWidthHolds) {
       // rest after a switch to C (">5"): the printer would count "59999".
       {u"19999", 2, "", {">:1>59999", ">:2>50000"}},
       {u"1999", 2, "^SN>;1999,1,Y^FS^PQ2,0,1,Y", {}},
+      // The counter takes only digits: a comma would end its start value and
+      // make "100" the step and "N" the leading-zero flag.
+      {u"5,100,N", 3, "", {">:5,100,N", ">:5,100,N", ">:5,100,N"}},
+      {u"A120", 2, "", {">:A120", ">:A121"}},
+      // Twelve digits at most are counted.
+      {u"123456789012", 2, "^SN>;123456789012,1,Y^FS^PQ2,0,1,Y", {}},
+      {u"1234567890123", 2, "", {">:1>5234567890123", ">:1>5234567890124"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.start) + " x " + std::to_string(c.labels));
@@ -81,8 +119,7 @@ TEST(PrinterCounter, CountsOnThePrinterOnlyWhileTheWidthHolds) {
 }
 
 TEST(PrinterCounter, ACrossingRunReadsBackLabelByLabel) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   const std::string job = PrintCounter(u"98", 4);
   const std::vector<kvztest::GreyImage> images = kvztest::RenderZpl(kvztest::ForZplRenderer(job), 60, 40, 8);
   ASSERT_EQ(images.size(), 4u);

@@ -2,7 +2,7 @@
 // prints them (zpl-renderer-js); ZXing reads every barcode of every label
 // back: the serial number counting over the labels as a printer-drawn
 // Code 128 and as a downloaded QR Code graphic, and a typed value set by
-// name. Skipped where Node.js or the renderer is not installed.
+// name. Needs Node.js and the renderer (tests/support/required_tool.h).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,13 +13,13 @@
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
 #include "engine/print/printer.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
 
 TEST(ZplEndToEnd, EveryLabelCarriesItsSerialAndTheTypedValue) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   GetGlobalInfo().Init();
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/zpl_end_to_end.mvdx"))));
