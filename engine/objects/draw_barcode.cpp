@@ -108,7 +108,7 @@ void CDrawBarcode::InitDefaults() {
   m_kind = kBarcode;
   m_symbol.reset();
   m_barOffset = 0;
-  m_btype = 1;
+  m_btype = SymbologyNumber(Symbology::kCode39);
   m_barwidth = 1000;
   m_charextra = 0;
   m_gapwidth = 0;
