@@ -507,32 +507,19 @@ std::string CZPLPrinter::DataCommand(const std::string& data, bool serial, int i
   return out;
 }
 
-std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, int btype, int module, int ratio,
-                                             int height, char interpretation) {
-  const char o = GetRotationLetter(rotation);
-  const double r = platform::MulDiv(ratio, 1, 10) / 10.0;
-  switch (btype) {
-    case 1:
-      return Printf("^FO%d,%d^BY%d,%.1f^B3%c,N,%d,%c,N", x, y, module, r, o, height, interpretation);
-    case 2:
-      return Printf("^FO%d,%d^BY%d,%.1f^BC%c,%d,%c", x, y, module, r, o, height, interpretation);
-    case 4:
-      return Printf("^FO%d,%d^BY%d,%.1f^B2%c,%d,%c,N,N", x, y, module, r, o, height, interpretation);
-    case 5:
-      return Printf("^FO%d,%d^BY%d,%.1f^BA%c,%d,%c,N,N", x, y, module, r, o, height, interpretation);
-    case 9:
-      return Printf("^FO%d,%d^BY%d,%.1f^BK%c,N,%d,%c,N", x, y, module, r, o, height, interpretation);
-    case 3:
-      return Printf("^FO%d,%d^BY%d^BE%c,%d,%c", x, y, module, o, height, interpretation);
-    case 6:
-      return Printf("^FO%d,%d^BY%d^BU%c,%d,%c", x, y, module, o, height, interpretation);
-    case 7:
-      return Printf("^FO%d,%d^BY%d^B8%c,%d,%c", x, y, module, o, height, interpretation);
-    case 8:
-      return Printf("^FO%d,%d^BY%d^B9%c,%d,%c", x, y, module, o, height, interpretation);
-    default:
-      return {};
-  }
+std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
+                                             int module, int ratio, int height, char interpretation) {
+  if (command.command.empty()) return {};
+  std::string out = Printf("^FO%d,%d^BY%d", x, y, module);
+  if (command.ratio) out += Printf(",%.1f", platform::MulDiv(ratio, 1, 10) / 10.0);
+  out += '^';
+  out += command.command;
+  out += GetRotationLetter(rotation);
+  out += ',';
+  out += command.before_height;
+  out += Printf("%d,%c", height, interpretation);
+  out += command.after_line;
+  return out;
 }
 
 int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
@@ -541,48 +528,37 @@ int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField
   const char interpretation = field.readable == 0 ? 'Y' : 'N';
   std::string data = field.value;
   int height = h;
-  switch (field.btype) {
-    case 1:
-    case 4:
-    case 5:
-    case 9:
-      break;
-    case 2:
-      data = ConvertBarcodeData(field.value, (field.gs1 ? 110 : 100) + field.code_set);
-      break;
-    case 3:
-    case 6:
-    case 7:
-    case 8: {
-      const size_t keep = field.btype == 3 ? 12 : field.btype == 6 ? 11 : 7;
-      if (data.size() > keep) data.resize(keep);
-      int t = 0;
-      if (interpretation == 'Y') t = m == 1 ? 14 : m <= 3 ? 9 * m : 27;
-      height = h - t;
-      switch (field.rotation) {
-        case 1:
-          y += 9 * m;
-          break;
-        case 2:
-          x += 9 * m;
-          y += t;
-          break;
-        case 3:
-          x += t;
-          y += 9 * m;
-          break;
-        default:
-          x += 9 * m;
-          break;
-      }
-      break;
+  const SymbologyInfo* symbology = FindSymbology(field.btype);
+  // No printer command draws this symbology here.
+  if (symbology == nullptr || symbology->zpl.command.empty()) return 1;
+  if (symbology->symbology == Symbology::kCode128) {
+    data = ConvertBarcodeData(field.value, (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set);
+  } else if (symbology->ean_upc_digits != 0) {
+    // The printer computes the check digit itself.
+    const size_t keep = static_cast<size_t>(symbology->ean_upc_digits);
+    if (data.size() > keep) data.resize(keep);
+    int t = 0;
+    if (interpretation == 'Y') t = m == 1 ? 14 : m <= 3 ? 9 * m : 27;
+    height = h - t;
+    switch (field.rotation) {
+      case 1:
+        y += 9 * m;
+        break;
+      case 2:
+        x += 9 * m;
+        y += t;
+        break;
+      case 3:
+        x += t;
+        y += 9 * m;
+        break;
+      default:
+        x += 9 * m;
+        break;
     }
-    default:
-      // No printer command draws this symbology here.
-      return 1;
   }
   std::string command =
-      FormatLinearBarcode(field.rotation, x, y, field.btype, m, field.ratio, height, interpretation);
+      FormatLinearBarcode(field.rotation, x, y, symbology->zpl, m, field.ratio, height, interpretation);
   const bool serial = field.variation == 1 && mode == 1;
   Send(sink, kFieldPrefix + command + DataCommand(data, serial, field.serial_increment));
   return 1;
