@@ -120,7 +120,13 @@ bool MoveOutput(const std::string& from, const std::string& to) {
 
 int Run(const Options& options) {
   int result = KVZInitLibrary();
-  if (result != 0) return Fail("KVZInitLibrary", result);
+  // Without an answering spooler the engine has no queues, but the output
+  // file still works; a print to a queue fails on its own later.
+  if (result == KVZ_RESULT_SPOOLER_NOT_ANSWERING) {
+    std::fprintf(stderr, "warning: the print spooler (CUPS) does not answer\n");
+  } else if (result != 0) {
+    return Fail("KVZInitLibrary", result);
+  }
 
   DocumentHandle document;
   const std::u16string path = platform::FromUtf8(options.template_path);

@@ -39,8 +39,8 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
 }
 
 int SaveTo(int handle, const UString* newPath) {
-  CMVDocument* doc = FindDocument(handle);
-  if (doc == nullptr) return 2;
+  CDocumentLock doc = FindDocument(handle);
+  if (!doc) return 2;
   const UString& path = newPath != nullptr ? *newPath : doc->m_path;
   if (path.empty()) return 4;
   // A document opened by template address keeps the address as its path;
@@ -54,8 +54,10 @@ int SaveTo(int handle, const UString* newPath) {
 
 KVZAPI int KVZInitLibrary(void) {
   return Guarded(0, [] {
-    GetGlobalInfo().Init();
-    return 0;
+    CGlobalInfo& info = GetGlobalInfo();
+    info.Init();
+    const bool not_answering = info.printers.last_status().error == platform::SpoolerError::kNotAnswering;
+    return not_answering ? KVZ_RESULT_SPOOLER_NOT_ANSWERING : 0;
   });
 }
 
@@ -143,8 +145,8 @@ KVZAPI int KVZCloseDocument(int handle) {
 KVZAPI int KVZGetDocumentFormat(int handle, int* pageKind, int* labelWidth, int* labelHeight, int* columns,
                                 int* rows) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 1;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 1;
     if (pageKind != nullptr) *pageKind = doc->m_pageFormat.m_type;
     // A document without layers has no label format to describe; its label
     // values are left as the caller set them.
@@ -161,8 +163,8 @@ KVZAPI int KVZGetDocumentFormat(int handle, int* pageKind, int* labelWidth, int*
 
 KVZAPI int KVZGetDocumentXMLCPPW(int handle, std::u16string& xml) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     UString text;
     if (!doc->GetXml(text)) return 1;
     xml = std::move(text);
@@ -182,8 +184,8 @@ KVZAPI int KVZGetDocumentXMLCPPA(int handle, std::string& xml) {
 KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml) {
   if (xml != nullptr) *xml = nullptr;
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     UString text;
     if (!doc->GetXml(text)) return 1;
     doc->m_xmlText.wide = std::move(text);
@@ -195,10 +197,13 @@ KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml) {
 KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml) {
   if (xml != nullptr) *xml = nullptr;
   return Guarded(1, [&] {
+    // Held across the W getter, which takes the lock again, so that the
+    // text it leaves is the one converted.
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     const char16_t* wide = nullptr;
     int rc = KVZGetDocumentXMLW(handle, &wide);
     if (rc != 0) return rc;
-    CMVDocument* doc = FindDocument(handle);
     doc->m_xmlText.ansi = ApiWideToAnsi(doc->m_xmlText.wide);
     if (xml != nullptr) *xml = doc->m_xmlText.ansi.c_str();
     return 0;
@@ -207,8 +212,8 @@ KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml) {
 
 KVZAPI int KVZGetDocumentIDW(int handle, std::u16string& id) {
   return Guarded(0, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 0;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 0;
     id = doc->m_docId;
     return 1;
   });
@@ -225,8 +230,8 @@ KVZAPI int KVZGetDocumentIDA(int handle, std::string& id) {
 
 KVZAPI int KVZSetDocumentIDW(int handle, const char16_t* id) {
   return Guarded(0, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 0;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 0;
     doc->SetDocumentId(id);
     return 1;
   });
@@ -241,16 +246,16 @@ KVZAPI int KVZSetDocumentIDA(int handle, const char* id) {
 
 KVZAPI int KVZPrintFormGetItemCount(int handle) {
   return Guarded(0, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    return doc == nullptr ? 0 : static_cast<int>(doc->m_printForm.size());
+    CDocumentLock doc = FindDocument(handle);
+    return !doc ? 0 : static_cast<int>(doc->m_printForm.size());
   });
 }
 
 KVZAPI unsigned char KVZPrintFormGetItemW(int handle, int index, int* type, std::u16string& prompt,
                                           std::u16string& varName) {
   return Guarded<unsigned char>(0, [&]() -> unsigned char {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 0;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 0;
     int t = 0;
     UString p, v;
     if (!doc->GetPrintFormItem(index, t, p, v)) return 0;
@@ -274,8 +279,8 @@ KVZAPI unsigned char KVZPrintFormGetItemA(int handle, int index, int* type, std:
 
 KVZAPI unsigned char KVZPrintFormClearItem(int handle) {
   return Guarded<unsigned char>(0, [&]() -> unsigned char {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 0;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 0;
     return doc->ClearPrintForm() ? 1 : 0;
   });
 }
@@ -283,8 +288,8 @@ KVZAPI unsigned char KVZPrintFormClearItem(int handle) {
 KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* prompt,
                                           const char16_t* varName) {
   return Guarded<unsigned char>(0, [&]() -> unsigned char {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 0;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 0;
     return doc->AddPrintFormItem(type, prompt, varName) ? 1 : 0;
   });
 }

@@ -7,42 +7,82 @@ CDocumentRegistry& CDocumentRegistry::Instance() {
   return GetGlobalInfo().documents;
 }
 
+CDocumentLock::CDocumentLock(std::shared_ptr<OpenDocument> entry) : m_entry(std::move(entry)) {
+  if (!m_entry) return;
+  m_lock = std::unique_lock(m_entry->mutex);
+  m_document = m_entry->document.get();
+  if (m_document == nullptr) m_lock.unlock();
+}
+
 CDocumentRegistry::~CDocumentRegistry() {
   CloseAll();
 }
 
 void CDocumentRegistry::Add(std::unique_ptr<CMVDocument> doc) {
-  m_documents.push_back(std::move(doc));
+  auto entry = std::make_shared<OpenDocument>();
+  entry->handle = doc->m_handle;
+  entry->document = std::move(doc);
+  std::lock_guard lock(m_mutex);
+  m_documents.push_back(std::move(entry));
 }
 
-CMVDocument* CDocumentRegistry::Find(int handle) const {
-  for (const auto& doc : m_documents) {
-    if (doc->m_handle == handle) return doc.get();
+CDocumentLock CDocumentRegistry::Lock(int handle) const {
+  std::shared_ptr<OpenDocument> found;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const auto& entry : m_documents) {
+      if (entry->handle == handle) {
+        found = entry;
+        break;
+      }
+    }
   }
-  return nullptr;
+  // The document's own lock is waited for outside the list's lock, so a
+  // long call on one document holds up no other.
+  return CDocumentLock(std::move(found));
+}
+
+std::unique_ptr<CMVDocument> CDocumentRegistry::TakeDocument(OpenDocument& entry) {
+  std::lock_guard lock(entry.mutex);
+  return std::move(entry.document);
 }
 
 std::unique_ptr<CMVDocument> CDocumentRegistry::Remove(int handle) {
-  for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
-    if ((*it)->m_handle == handle) {
-      std::unique_ptr<CMVDocument> doc = std::move(*it);
-      m_documents.erase(it);
-      return doc;
+  std::shared_ptr<OpenDocument> found;
+  {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+      if ((*it)->handle == handle) {
+        found = std::move(*it);
+        m_documents.erase(it);
+        break;
+      }
     }
   }
-  return nullptr;
+  return found ? TakeDocument(*found) : nullptr;
 }
 
 void CDocumentRegistry::CloseAll() {
-  while (!m_documents.empty()) {
-    std::unique_ptr<CMVDocument> doc = std::move(m_documents.front());
-    m_documents.erase(m_documents.begin());
+  for (;;) {
+    std::shared_ptr<OpenDocument> head;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_documents.empty()) return;
+      head = std::move(m_documents.front());
+      m_documents.erase(m_documents.begin());
+    }
+    std::unique_ptr<CMVDocument> doc = TakeDocument(*head);
     doc->Close();
   }
 }
 
-CMVDocument* FindDocument(int handle) {
-  return CDocumentRegistry::Instance().Find(handle);
+bool CDocumentRegistry::Empty() const {
+  std::lock_guard lock(m_mutex);
+  return m_documents.empty();
+}
+
+CDocumentLock FindDocument(int handle) {
+  return CDocumentRegistry::Instance().Lock(handle);
 }
 
 platform::UString TextOrEmpty(const char16_t* text) {

@@ -3,13 +3,51 @@
 // failed open uses its number too), both held by the engine settings object
 // (CGlobalInfo). When the library unloads, every document still open is
 // closed and deleted.
+//
+// Exports run on any thread. The list has a lock of its own, and each
+// document one more that an export holds for its whole call, so two calls
+// on one document never interleave. Closing takes a document out of the
+// list first (no new caller finds it), then waits for the caller that holds
+// it; callers that were waiting meanwhile find it gone.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/document/document.h"
 #include "platform/text/ustring.h"
+
+// One open document with the lock its callers take. The registry and every
+// caller holding the lock share it, so it outlives a close that happens
+// while a caller waits for it.
+struct OpenDocument {
+  int handle = 0;
+  std::recursive_mutex mutex;
+  // Null once the document was taken out of the list.
+  std::unique_ptr<CMVDocument> document;
+};
+
+// An open document held locked for one call: null when no open document has
+// the handle. A getter that calls another export of the same document on the
+// same thread locks it again, so the lock may be taken more than once.
+class CDocumentLock {
+ public:
+  CDocumentLock() = default;
+  // Waits for the document's lock; null when it was closed meanwhile.
+  explicit CDocumentLock(std::shared_ptr<OpenDocument> entry);
+
+  explicit operator bool() const { return m_document != nullptr; }
+  CMVDocument* operator->() const { return m_document; }
+  CMVDocument& operator*() const { return *m_document; }
+  CMVDocument* get() const { return m_document; }
+
+ private:
+  std::shared_ptr<OpenDocument> m_entry;
+  std::unique_lock<std::recursive_mutex> m_lock;
+  CMVDocument* m_document = nullptr;
+};
 
 class CDocumentRegistry {
  public:
@@ -19,16 +57,18 @@ class CDocumentRegistry {
   ~CDocumentRegistry();
 
   // The next handle.
-  int NextHandle() { return ++m_counter; }
+  int NextHandle() { return m_counter.fetch_add(1, std::memory_order_relaxed) + 1; }
   // Appends an opened document at the tail.
   void Add(std::unique_ptr<CMVDocument> doc);
-  // The first document with that handle, or null.
-  CMVDocument* Find(int handle) const;
-  // Takes a document out of the list; null when none has the handle.
+  // The first document with that handle, locked; null when none has it.
+  CDocumentLock Lock(int handle) const;
+  // Takes a document out of the list once no caller holds it; null when
+  // none has the handle. The calling thread must not hold that document
+  // itself: its own lock would not hold the close back.
   std::unique_ptr<CMVDocument> Remove(int handle);
   // Closes and deletes every open document, head first.
   void CloseAll();
-  bool Empty() const { return m_documents.empty(); }
+  bool Empty() const;
 
   CDocumentRegistry(const CDocumentRegistry&) = delete;
   CDocumentRegistry& operator=(const CDocumentRegistry&) = delete;
@@ -37,8 +77,13 @@ class CDocumentRegistry {
   // Only the engine settings object holds the list.
   friend class CGlobalInfo;
   CDocumentRegistry() = default;
-  std::vector<std::unique_ptr<CMVDocument>> m_documents;
-  int m_counter = 0;
+  // Takes the document out of an entry already removed from the list,
+  // waiting for the caller that holds it.
+  static std::unique_ptr<CMVDocument> TakeDocument(OpenDocument& entry);
+
+  mutable std::mutex m_mutex;
+  std::vector<std::shared_ptr<OpenDocument>> m_documents;
+  std::atomic<int> m_counter{0};
 };
 
 // Runs body() and returns its result, or `failure` when it throws: every
@@ -52,8 +97,9 @@ R Guarded(R failure, F&& body) noexcept {
   }
 }
 
-// The open document with that handle, or null.
-CMVDocument* FindDocument(int handle);
+// The open document with that handle, locked until the result goes; null
+// when there is none.
+CDocumentLock FindDocument(int handle);
 
 // The text of a wide export argument, null read as empty.
 platform::UString TextOrEmpty(const char16_t* text);

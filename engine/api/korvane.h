@@ -3,6 +3,15 @@
  * Every function returns a result code (0 success) unless stated otherwise.
  * The W forms take and return UTF-16 text, the A forms text in the ANSI code
  * page (CP936 by default), the CPP forms fill a caller's std::u16string.
+ *
+ * Threads: any export may be called from any thread, without
+ * KVZInitLibrary first. Calls on one document are serialised: each holds the
+ * document for its whole run, and a close waits for the call in progress,
+ * after which calls with that handle answer as for an unknown handle. A
+ * text returned by a getter stays valid only until the next call of the
+ * same getter on that document, from any thread. Documents still open when
+ * the library unloads or the process ends are closed then; no call may be
+ * running at that moment.
  */
 #ifndef KORVANE_H
 #define KORVANE_H
@@ -16,14 +25,26 @@
 
 #define KVZAPI KVZ_EXTERN __attribute__((visibility("default")))
 
+/* The printing system (the CUPS print spooler) took the connection but did
+ * not answer within its time-out: it is hung, stopped or overloaded. Given
+ * by KVZInitLibrary, KVZSetPrinterNameW/A, KVZOutputDocument and
+ * KVZPrintLabelsW/A where they would otherwise report a missing printer
+ * (11) or a failed print (6); a print stops at the first write the spooler
+ * does not take. The time-out is the value SpoolerTimeout (seconds, 30 by
+ * default) of section [Printing] of the user's profile. */
+#define KVZ_RESULT_SPOOLER_NOT_ANSWERING 15
+
 /* ---- Library and documents ------------------------------------------------
  *
  * Documents are reached by an integer handle (1, 2, ... from one counter; a
  * failed open uses a number up too). Result codes: 0 success, 1 failed, 2 no
  * open document has that handle, 3 the document cannot be opened or read,
- * 4 saving failed. Texts handed out by a W or A getter belong to the
- * document and stay valid until the next getter of the same family on that
- * document or its close.
+ * 4 saving failed. KVZInitLibrary returns 0, or
+ * KVZ_RESULT_SPOOLER_NOT_ANSWERING when the printer catalogue could not be
+ * read because the spooler did not answer (the library is initialised all
+ * the same, with no spooler printers). Texts handed out by a W or A getter
+ * belong to the document and stay valid until the next getter of the same
+ * family on that document or its close.
  */
 KVZAPI int KVZInitLibrary(void);
 
@@ -87,16 +108,21 @@ KVZAPI int KVZAfterPrintChange(int handle, int printed, int reserved1, int reser
 KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
 
 /* Printer and printing. The printer is one of the printer catalogue, named
- * without regard to case: set gives 0, 11 when no printer has that name, 2
- * for an unknown handle. KVZSetLabelOffect stores the page offsets (0.01 mm)
- * and returns 1 in every case. KVZOutputDocument prints count labels
- * (count > 0; else the stored count) of copies each (copies > 0; else the
- * stored copies) on the document's printer: 0 printed, 6 failed, 2 unknown
+ * without regard to case: set gives 0, 11 when no printer has that name
+ * (KVZ_RESULT_SPOOLER_NOT_ANSWERING when the spooler asked for it does not
+ * answer), 2 for an unknown handle. KVZSetLabelOffect stores the page
+ * offsets (0.01 mm) and returns 1 in every case. KVZOutputDocument prints
+ * count labels (count > 0; else the stored count) of copies each
+ * (copies > 0; else the stored copies) on the document's printer: 0
+ * printed, 6 failed,
+ * KVZ_RESULT_SPOOLER_NOT_ANSWERING the spooler did not answer, 2 unknown
  * handle. KVZPrintLabelsW opens a template, sets named variables from a
  * text "[name]value[name]value...", and prints it to the target (null or
  * empty: its printer; "file" or a printer name: the output file OutFile.txt
- * on the desktop): 0 printed, 3 not opened, 5 record not found, 6 failed,
- * 1 failed otherwise. The reserved arguments have no effect. */
+ * on the desktop, replaced only by a job written whole): 0 printed, 3 not
+ * opened, 5 record not found, 6 failed, KVZ_RESULT_SPOOLER_NOT_ANSWERING the
+ * spooler did not answer, 1 failed otherwise. The reserved arguments have no
+ * effect. */
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);

@@ -11,6 +11,9 @@
 
 using platform::UString;
 
+static_assert(kResultSpoolerNotAnswering == KVZ_RESULT_SPOOLER_NOT_ANSWERING,
+              "the engine and its callers must agree on the not-answering result");
+
 namespace {
 
 // Sets the named variables of a text "[name]value[name]value...": the text
@@ -35,8 +38,8 @@ void SetValuesText(CMVDocument& doc, const UString& values) {
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name) {
   if (name != nullptr) *name = nullptr;
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     doc->m_printerNameText.wide = doc->m_pageFormat.m_printer;
     if (name != nullptr) *name = doc->m_printerNameText.wide.c_str();
     return 0;
@@ -46,8 +49,8 @@ KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name) {
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name) {
   if (name != nullptr) *name = nullptr;
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     doc->m_printerNameText.wide = doc->m_pageFormat.m_printer;
     doc->m_printerNameText.ansi = ApiWideToAnsi(doc->m_printerNameText.wide);
     if (name != nullptr) *name = doc->m_printerNameText.ansi.c_str();
@@ -57,8 +60,8 @@ KVZAPI int KVZGetPrinterNameA(int handle, const char** name) {
 
 KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     name = doc->m_pageFormat.m_printer;
     return 0;
   });
@@ -66,16 +69,16 @@ KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name) {
 
 KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    name = doc == nullptr ? std::string() : ApiWideToAnsi(doc->m_pageFormat.m_printer);
-    return doc == nullptr ? 2 : 0;
+    CDocumentLock doc = FindDocument(handle);
+    name = !doc ? std::string() : ApiWideToAnsi(doc->m_pageFormat.m_printer);
+    return !doc ? 2 : 0;
   });
 }
 
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     return doc->SetPrinterName(TextOrEmpty(name));
   });
 }
@@ -89,7 +92,7 @@ KVZAPI int KVZSetPrinterNameA(int handle, const char* name) {
 
 KVZAPI int KVZSetLabelOffect(int handle, int x, int y) {
   return Guarded(1, [&] {
-    if (CMVDocument* doc = FindDocument(handle)) {
+    if (CDocumentLock doc = FindDocument(handle)) {
       doc->m_pageFormat.m_leftoffect = x;
       doc->m_pageFormat.m_topoffect = y;
     }
@@ -99,8 +102,8 @@ KVZAPI int KVZSetLabelOffect(int handle, int x, int y) {
 
 KVZAPI int KVZOutputDocument(int handle, int count, int copies, int) {
   return Guarded(6, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     if (count > 0) doc->m_pageFormat.m_total = count;
     if (copies > 0) doc->m_pageFormat.m_copy = copies;
     return doc->Print(nullptr);

@@ -10,8 +10,8 @@ using platform::UString;
 
 KVZAPI int KVZSearchRecordW(int handle, const char16_t* text) {
   return Guarded(5, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     return doc->SearchRecord(TextOrEmpty(text)) ? 0 : 5;
   });
 }
@@ -25,8 +25,8 @@ KVZAPI int KVZSearchRecordA(int handle, const char* text) {
 
 KVZAPI int KVZAfterPrintChange(int handle, int printed, int, int) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     doc->AfterPrintChange(printed);
     return 0;
   });
@@ -34,8 +34,8 @@ KVZAPI int KVZAfterPrintChange(int handle, int printed, int, int) {
 
 KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record) {
   return Guarded<unsigned char>(0, [&]() -> unsigned char {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 0;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 0;
     if (doc->m_recordCount > 0) {
       doc->m_pageFormat.m_startrecord = record;
       doc->RefreshRecordVariables();

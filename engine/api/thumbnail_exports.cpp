@@ -7,7 +7,7 @@ KVZAPI int KVZGetThumbnailEx(int handle, platform::GdiBitmap** bitmap, int width
                              int extra) {
   if (bitmap) *bitmap = nullptr;
   try {
-    CMVDocument* doc = FindDocument(handle);
+    CDocumentLock doc = FindDocument(handle);
     if (!doc) return 2;
     platform::HBitmap made = nullptr;
     if (!doc->RenderThumbnail(width, height, made, flags, extra)) return 1;
@@ -30,7 +30,7 @@ KVZAPI int KVZGetThumbnail(int handle, platform::GdiBitmap** bitmap, int size) {
 
 KVZAPI int KVZGetThumbnailXMLW(int handle, int width, int height, std::u16string& text) {
   try {
-    CMVDocument* doc = FindDocument(handle);
+    CDocumentLock doc = FindDocument(handle);
     if (!doc) return 0;
     return doc->GetThumbnailBase64(width, height, text);
   } catch (...) {
@@ -40,7 +40,7 @@ KVZAPI int KVZGetThumbnailXMLW(int handle, int width, int height, std::u16string
 
 KVZAPI int KVZGetThumbnailXMLA(int handle, int width, int height, std::string& text) {
   try {
-    CMVDocument* doc = FindDocument(handle);
+    CDocumentLock doc = FindDocument(handle);
     if (!doc) return 0;
     platform::UString wide;
     int result = doc->GetThumbnailBase64(width, height, wide);

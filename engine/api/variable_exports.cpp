@@ -21,10 +21,11 @@ template <typename Compute>
 int GetIntoFamily(int handle, const char16_t** out, TextMember family, Compute&& compute) {
   if (out != nullptr) *out = nullptr;
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
-    (doc->*family).wide = compute(*doc);
-    if (out != nullptr) *out = (doc->*family).wide.c_str();
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
+    CMVDocument::ReturnedText& text = (*doc).*family;
+    text.wide = compute(*doc);
+    if (out != nullptr) *out = text.wide.c_str();
     return 0;
   });
 }
@@ -34,11 +35,12 @@ template <typename Compute>
 int GetIntoFamilyAnsi(int handle, const char** out, TextMember family, Compute&& compute) {
   if (out != nullptr) *out = nullptr;
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
-    (doc->*family).wide = compute(*doc);
-    (doc->*family).ansi = ApiWideToAnsi((doc->*family).wide);
-    if (out != nullptr) *out = (doc->*family).ansi.c_str();
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
+    CMVDocument::ReturnedText& text = (*doc).*family;
+    text.wide = compute(*doc);
+    text.ansi = ApiWideToAnsi(text.wide);
+    if (out != nullptr) *out = text.ansi.c_str();
     return 0;
   });
 }
@@ -48,8 +50,8 @@ int GetIntoFamilyAnsi(int handle, const char** out, TextMember family, Compute&&
 template <typename Compute>
 int GetIntoString(int handle, std::u16string& out, Compute&& compute) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     out = compute(*doc);
     return 0;
   });
@@ -73,8 +75,8 @@ auto NamesEx = [](CMVDocument& doc) { return doc.GetNamedVarNamesEx(); };
 
 KVZAPI int KVZSetNamedVariableW(int handle, const char16_t* name, const char16_t* value) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 2;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 2;
     return doc->SetNamedVariable(TextOrEmpty(name), TextOrEmpty(value));
   });
 }
@@ -88,8 +90,8 @@ KVZAPI int KVZSetNamedVariableA(int handle, const char* name, const char* value)
 
 KVZAPI int KVZSetNamedVariableExW(int handle, const char16_t* key, const char16_t* value) {
   return Guarded(1, [&] {
-    CMVDocument* doc = FindDocument(handle);
-    if (doc == nullptr) return 0;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return 0;
     return doc->SetNamedVariableEx(TextOrEmpty(key), TextOrEmpty(value));
   });
 }

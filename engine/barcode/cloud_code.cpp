@@ -3,6 +3,7 @@
 // draws nothing.
 #include <dlfcn.h>
 
+#include <mutex>
 #include <vector>
 
 #include "engine/barcode/barcode_encoder.h"
@@ -14,8 +15,10 @@ namespace {
 // rows): fills columns x rows bytes, 0 dark, non-zero light; 0 on success.
 using CloudGetBitmapFn = int (*)(const char*, unsigned char*, int, int, int, int, int);
 
-// The binding, kept for the life of the process once made.
+// The binding, kept for the life of the process once made; symbols on
+// several threads may ask for it at once, so it is made under a lock.
 struct CloudBinding {
+  std::mutex mutex;
   void* module = nullptr;
   CloudGetBitmapFn get_bitmap = nullptr;
 };
@@ -25,19 +28,22 @@ CloudBinding& Binding() {
   return binding;
 }
 
-// Binds the library by name through the system's search order: 1 when bound.
-int LoadQuantumCloudEncoder() {
+// Binds the library by name through the system's search order: its entry
+// point, or null when it cannot be bound (asked again next time).
+CloudGetBitmapFn LoadQuantumCloudEncoder() {
   CloudBinding& binding = Binding();
-  if (binding.module) return 1;
+  std::lock_guard lock(binding.mutex);
+  if (binding.module) return binding.get_bitmap;
   void* module = dlopen("libsuntech_encode.so", RTLD_NOW | RTLD_LOCAL);
-  if (!module) return 0;
+  if (!module) return nullptr;
   auto get_bitmap = reinterpret_cast<CloudGetBitmapFn>(dlsym(module, "suntech_GetBitmap_8bit"));
   if (!get_bitmap) {
     dlclose(module);
-    return 0;
+    return nullptr;
   }
-  binding = {module, get_bitmap};
-  return 1;
+  binding.module = module;
+  binding.get_bitmap = get_bitmap;
+  return get_bitmap;
 }
 
 // The renderer behind EncodeQuantumCloudCode. Without the library the call
@@ -47,14 +53,15 @@ HSYMBOLBITMAP RenderQuantumCloudSymbol(const unsigned char* text, int option1, i
                                        int width, int height, int module_width, int rotation, int mirror_mode,
                                        int reduction, BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kCloudCode);
-  if (!LoadQuantumCloudEncoder()) return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
+  const CloudGetBitmapFn get_bitmap = LoadQuantumCloudEncoder();
+  if (!get_bitmap) return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
   if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
   if (width < 1 || height < 1 || width > 20000 || height > 20000 || !text)
     return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   const int columns = width / module_width, rows = height / module_width;
   std::vector<unsigned char> grid(static_cast<size_t>(columns) * rows, 0);
-  if (Binding().get_bitmap(reinterpret_cast<const char*>(text), grid.data(), option1, option2, option3,
-                           columns, rows) != 0)
+  if (get_bitmap(reinterpret_cast<const char*>(text), grid.data(), option1, option2, option3, columns,
+                 rows) != 0)
     return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   platform::MonoBitmap image(width, height);
   if (image.empty()) return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);

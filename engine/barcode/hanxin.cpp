@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "engine/barcode/barcode_encoder.h"
@@ -30,6 +31,11 @@ HanXinBinding& Binding() {
   static HanXinBinding binding;
   return binding;
 }
+
+// Held by each symbol's session from binding to release: one thread's
+// release would otherwise unload the library under another's encoding, and
+// two writers would race on the file in the temporary folder.
+std::mutex g_sessionMutex;
 
 // True when the folder is a real folder of ours that nobody else can write
 // into (or read from); a folder of ours with a looser mode is tightened.
@@ -123,14 +129,23 @@ void UnloadHanXinEncoder() {
 }
 
 bool IsHanXinEncoderLoaded() {
+  std::lock_guard lock(g_sessionMutex);
   return Binding().module != nullptr;
 }
 
 namespace {
 
-// The library stays bound for one symbol only.
-struct HanXinSession {
+// The library stays bound for one symbol only, and one symbol at a time is
+// drawn with it: the lock is released after the library.
+class HanXinSession {
+ public:
+  HanXinSession() = default;
   ~HanXinSession() { UnloadHanXinEncoder(); }
+  HanXinSession(const HanXinSession&) = delete;
+  HanXinSession& operator=(const HanXinSession&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> m_lock{g_sessionMutex};
 };
 
 // A grid from Encode, released through the library.

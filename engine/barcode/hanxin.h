@@ -21,6 +21,9 @@ std::string HanXinEncoderPath();
 // anything fails.
 bool WriteHanXinEncoderFile(const std::string& path);
 
+// Binding and unloading belong to one symbol's session, which holds the
+// library for one thread at a time; the encoder calls them under it.
+//
 // Binds the library: 1 when Encode, EncodeFree and getDimsByVersion are
 // bound (all three or none), 0 otherwise. The file is checked against the
 // carried image (owner, size and every byte) through the descriptor that is

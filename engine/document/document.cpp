@@ -1,6 +1,7 @@
 #include "engine/document/document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <unordered_set>
 
@@ -20,7 +21,9 @@ namespace {
 constexpr char16_t kAddressPrefix[] = u"mirovad:\\\\";
 constexpr char16_t kZeroGuid[] = u"00000000-0000-0000-0000-000000000000";
 
-CTemplateSource* g_templateSource = nullptr;
+// Set by the embedding program (or a test) while documents may open on
+// other threads.
+std::atomic<CTemplateSource*> g_templateSource{nullptr};
 
 // Field `index` of a text split at `sep` (empty past the last field).
 UString Field(UStringView text, int index, char16_t sep) {
@@ -55,13 +58,11 @@ const std::vector<platform::EnumeratedFace>& InstalledFaceCache() {
 }  // namespace
 
 CTemplateSource* GetTemplateSource() {
-  return g_templateSource;
+  return g_templateSource.load();
 }
 
 CTemplateSource* SetTemplateSource(CTemplateSource* source) {
-  CTemplateSource* old = g_templateSource;
-  g_templateSource = source;
-  return old;
+  return g_templateSource.exchange(source);
 }
 
 CMVDocument::CMVDocument() {

@@ -21,6 +21,12 @@
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
+// The result of a printer lookup or a print when the print spooler did not
+// answer within its time-out: the printing system is hung or overloaded,
+// which is not the same as a printer that does not exist (11) or a print
+// that failed for another reason (6).
+inline constexpr int kResultSpoolerNotAnswering = 15;
+
 class CMVDocument {
  public:
   CMVDocument();
@@ -85,8 +91,10 @@ class CMVDocument {
 
   // Printer selection and print entry (document_printer.cpp).
   // Selects the catalogue's printer of that name (case ignored): 0, or 11
-  // when there is none. A sheet printer turns a roll into an A4 sheet, a
-  // roll printer a sheet into one label per row.
+  // when there is none. A name the catalogue lacks is looked up in the
+  // spooler, so that a spooler that does not answer gives
+  // kResultSpoolerNotAnswering instead. A sheet printer turns a roll into an
+  // A4 sheet, a roll printer a sheet into one label per row.
   int SetPrinterName(const platform::UString& name);
   // Settles the printer (a replacement from the catalogue when the named
   // one is gone), its settings block, resolution and print processor.
@@ -99,10 +107,11 @@ class CMVDocument {
   // language 0); to the driver-font list when the page prints through the
   // driver.
   void RefreshPrinterFonts();
-  // Prints the document: 0, or 6 when nothing can be printed or the job
-  // could not be delivered. Target: null or empty the document's printer,
-  // "file" (any case) the output file, any other text the output file of a
-  // one-shot print that names a printer.
+  // Prints the document: 0, kResultSpoolerNotAnswering when the spooler
+  // did not answer within its time-out (the job stops there), or 6 when
+  // nothing can be printed or the job could not be delivered. Target: null
+  // or empty the document's printer, "file" (any case) the output file, any
+  // other text the output file of a one-shot print that names a printer.
   int Print(const char16_t* target);
 
   // Bound data (bound_data.cpp). The current record is the page format's

@@ -21,10 +21,6 @@ void CopyPrinterSettings(CPageFormat& page, const CMVPrn& printer) {
   page.SetDevMode(printer.devmode);
 }
 
-void EnsurePapers(CMVPrn& printer) {
-  if (printer.papers.empty()) printer.EnsureUserPaper();
-}
-
 int SafeDiv(int a, int b) {
   return b > 0 ? a / b : 1;
 }
@@ -32,8 +28,9 @@ int SafeDiv(int a, int b) {
 }  // namespace
 
 int CMVDocument::SetPrinterName(const platform::UString& name) {
-  CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(name);
-  if (printer == nullptr) return 11;
+  CPrinterEnum& catalogue = GetGlobalInfo().printers;
+  CMVPrn* printer = catalogue.FindPrinter(name);
+  if (printer == nullptr) return CPrinterEnum::SpoolerNotAnswering(name) ? kResultSpoolerNotAnswering : 11;
   CPageFormat& page = m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -41,7 +38,7 @@ int CMVDocument::SetPrinterName(const platform::UString& name) {
   page.m_dpiy = printer->yres;
   CLabelFormat* label = m_currentLayer != nullptr ? &m_currentLayer->m_labelFormat : nullptr;
   if (page.m_type == 0) {
-    EnsurePapers(*printer);
+    catalogue.EnsurePapers(*printer);
     if (printer->sheet != 0) {
       page.m_height = 29700;
       page.m_size = 9;
@@ -59,7 +56,7 @@ int CMVDocument::SetPrinterName(const platform::UString& name) {
       return 0;
     }
   } else if (page.m_type == 1) {
-    EnsurePapers(*printer);
+    catalogue.EnsurePapers(*printer);
     if (printer->sheet == 0) {
       page.m_size = 256;
       if (label != nullptr) {
@@ -96,7 +93,7 @@ void CMVDocument::SelectPrinterModel() {
     }
     if (printer != nullptr && printer->language != page.m_lang) {
       for (CMVPrn& candidate : catalogue.printers) {
-        EnsurePapers(candidate);
+        catalogue.EnsurePapers(candidate);
         if ((candidate.sheet != 0) == (page.m_type == 1)) {
           printer = &candidate;
           break;
@@ -114,12 +111,12 @@ void CMVDocument::SelectPrinterModel() {
   if (printer != nullptr) {
     if (!page.HasDevMode()) CopyPrinterSettings(page, *printer);
     if (m_tag == u"mvd") {
-      EnsurePapers(*printer);
+      catalogue.EnsurePapers(*printer);
       page.m_type = printer->sheet != 0 ? 1 : 0;
     }
     page.m_dpix = printer->xres;
     page.m_dpiy = printer->yres;
-    EnsurePapers(*printer);
+    catalogue.EnsurePapers(*printer);
   }
   CreatePrinterDriver();
   RefreshPrinterFonts();
@@ -194,7 +191,8 @@ int CMVDocument::Print(const char16_t* target) {
   }
   const bool ran = m_processor->RunJob(name, mode);
   m_processor->EndPrint();
-  return ran ? 0 : 6;
+  if (ran) return 0;
+  return m_processor->spooler_not_answering() ? kResultSpoolerNotAnswering : 6;
 }
 
 CScriptEngine* CMVDocument::PrintScriptEngine() const {

@@ -1,6 +1,7 @@
 #include "engine/document/engine_resources.h"
 
 #include <map>
+#include <mutex>
 
 using platform::UString;
 
@@ -66,8 +67,16 @@ constexpr char16_t kDefaultEvents[] =
     u"Function OnEndPrint()\r\n"
     u"End Function\r\n";
 
-std::map<std::uint16_t, UString>& StringTable() {
-  static std::map<std::uint16_t, UString> table;
+// The registered texts. Registration runs once per text family, but any
+// thread may be the one that does it while others read, so both take the
+// table's lock.
+struct StringTable {
+  std::mutex mutex;
+  std::map<std::uint16_t, UString> texts;
+};
+
+StringTable& Strings() {
+  static StringTable table;
   return table;
 }
 
@@ -85,12 +94,16 @@ UString LoadScriptResource(std::uint16_t id) {
 }
 
 UString LoadResString(std::uint16_t id) {
-  auto it = StringTable().find(id);
-  return it == StringTable().end() ? UString() : it->second;
+  StringTable& table = Strings();
+  std::lock_guard lock(table.mutex);
+  auto it = table.texts.find(id);
+  return it == table.texts.end() ? UString() : it->second;
 }
 
 void RegisterResString(std::uint16_t id, platform::UStringView text) {
-  StringTable()[id] = UString(text);
+  StringTable& table = Strings();
+  std::lock_guard lock(table.mutex);
+  table.texts[id] = UString(text);
 }
 
 bool IsIdentifierName(platform::UStringView text) {

@@ -59,7 +59,9 @@ CGlobalInfo::~CGlobalInfo() {
 }
 
 void CGlobalInfo::Init() {
-  if (initialised) return;
+  if (m_initialised.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(m_initMutex);
+  if (m_initialised.load(std::memory_order_relaxed)) return;
   company_folder = kCompanyFolder;
   program_folder = kProgramFolder;
   user_data_folder = JoinFolder(platform::GetSpecialFolder(platform::SpecialFolder::kAppData), kCompanyFolder,
@@ -87,7 +89,7 @@ void CGlobalInfo::Init() {
   rest_client.SetClientIds(u"1", machine_id);
   rest_client.SetAppKey(u"", ConfiguredAppKey());
   rest_client.SetServer(server_address, base_path);
-  initialised = true;
+  m_initialised.store(true, std::memory_order_release);
 }
 
 CGlobalInfo& GetGlobalInfo() {

@@ -2,18 +2,27 @@
 // folders, screen resolution, the machine id sent to the web service, the
 // printer catalogue with the default printer, the local data provider, the
 // web-service client's configuration, the view's workspace colour and ruler
-// size, and the open documents with their handle counter. It lives from
-// load to unload and initialises once, on KVZInitLibrary or the first
-// export that needs it.
+// size, the label objects' service table, and the open documents with their
+// handle counter. It lives from load to unload and initialises once, on
+// KVZInitLibrary or the first export that needs it.
+//
+// It owns the open documents together with everything they reach while
+// they close, so that unloading tears them down in one defined order
+// whatever order separate statics would be destroyed in: the documents
+// close first, while the catalogue, the providers and the service table
+// they detach from are still there.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/api/document_registry.h"
 #include "engine/data/data_provider.h"
 #include "engine/document/xml_helpers.h"
+#include "engine/objects/object_services.h"
 #include "engine/print/printer_enum.h"
 #include "engine/service/http_rest.h"
 #include "platform/text/ustring.h"
@@ -37,17 +46,20 @@ class CGlobalInfo {
  public:
   CGlobalInfo();
   // Documents still open are closed and deleted first (they are declared
-  // last), then the providers and the catalogue go.
+  // last, and closed before any member goes), then the providers and the
+  // catalogue, and the service table last.
   virtual ~CGlobalInfo();
   CGlobalInfo(const CGlobalInfo&) = delete;
   CGlobalInfo& operator=(const CGlobalInfo&) = delete;
 
   // The one-time initialisation; does nothing once it has run. Every step
-  // that fails leaves its field as it was and goes on.
+  // that fails leaves its field as it was and goes on. Threads that call it
+  // at once wait for the first, and all see the fields it set.
   void Init();
-  bool IsInitialised() const { return initialised; }
+  bool IsInitialised() const { return m_initialised.load(std::memory_order_acquire); }
 
-  bool initialised = false;
+  // Declared first: documents detach from it while they close.
+  CObjectServicesTable object_services;
   int screen_dpi_x = 0;
   int screen_dpi_y = 0;
   std::unique_ptr<CMVLocalProvider> local_provider;
@@ -66,6 +78,10 @@ class CGlobalInfo {
   platform::UString machine_id;
   // The open-document list and the handle counter of the exports.
   CDocumentRegistry documents;
+
+ private:
+  std::mutex m_initMutex;
+  std::atomic<bool> m_initialised{false};
 };
 
 // The process's settings object.

@@ -1,19 +1,13 @@
 #include "engine/document/xml_helpers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <vector>
 
 #include "engine/document/text_codecs.h"
 #include "engine/document/xml_load.h"
-#include "platform/base/file_descriptor.h"
+#include "platform/base/atomic_file.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -165,24 +159,7 @@ std::string XmlDocumentText(const pugi::xml_node& node, bool indent) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  if (path.empty()) return false;
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  std::string tempPath(name.data());
-  bool ok = platform::WriteAll(fd, bytes.data(), bytes.size());
-  // Keep the permissions of the file we replace; a new file gets the usual
-  // rw-r--r-- instead of mkstemp's private mode.
-  struct stat st {};
-  mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-  if (ok && ::fchmod(fd, mode) != 0) ok = false;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tempPath.c_str());
-  return ok;
+  return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
 // ---------------------------------------------------------------------------

@@ -127,9 +127,10 @@ class CXmlFileBase {
   bool HandleRoot(const pugi::xml_document& doc, Handler handler, void* context);
 };
 
-// Writes bytes to a file atomically: a temporary file in the same folder is
-// written, flushed and renamed over the target. On any failure the target is
-// untouched and the temporary file removed.
+// Writes bytes to a file atomically: a temporary file beside the target is
+// written, flushed and renamed over it. On any failure the target is
+// untouched and the temporary file removed. A target reached through
+// symbolic links is replaced where they lead, and the links stay.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 // Serialises a document as UTF-8: indented with pugixml's indent format, or

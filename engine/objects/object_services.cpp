@@ -1,43 +1,42 @@
 #include "engine/objects/object_services.h"
 
-#include <map>
-#include <mutex>
-
 #include "engine/document/document.h"
 #include "engine/document/fonts_enum.h"
+#include "engine/document/global_info.h"
 #include "engine/print/printer_enum.h"
 
-namespace {
-
-std::mutex g_mutex;
-
-std::map<const CMVDocument*, ObjectServices>& Table() {
-  static std::map<const CMVDocument*, ObjectServices> table;
-  return table;
-}
-
-}  // namespace
-
-void AttachObjectServices(const CMVDocument* document, const ObjectServices& services) {
-  if (document == nullptr) return;
-  std::lock_guard lock(g_mutex);
+void CObjectServicesTable::Attach(const CMVDocument* document, const ObjectServices& services) {
+  std::lock_guard lock(m_mutex);
   if (services.processor == nullptr && services.fonts == nullptr && services.printers == nullptr) {
-    Table().erase(document);
+    m_table.erase(document);
   } else {
-    Table()[document] = services;
+    m_table[document] = services;
   }
 }
 
+void CObjectServicesTable::Detach(const CMVDocument* document) {
+  std::lock_guard lock(m_mutex);
+  m_table.erase(document);
+}
+
+ObjectServices CObjectServicesTable::Find(const CMVDocument* document) const {
+  std::lock_guard lock(m_mutex);
+  auto it = m_table.find(document);
+  return it == m_table.end() ? ObjectServices{} : it->second;
+}
+
+void AttachObjectServices(const CMVDocument* document, const ObjectServices& services) {
+  if (document == nullptr) return;
+  GetGlobalInfo().object_services.Attach(document, services);
+}
+
 void DetachObjectServices(const CMVDocument* document) {
-  std::lock_guard lock(g_mutex);
-  Table().erase(document);
+  GetGlobalInfo().object_services.Detach(document);
 }
 
 ObjectServices ServicesOf(const CMVDocument* document) {
   if (document == nullptr) return {};
-  std::lock_guard lock(g_mutex);
-  auto it = Table().find(document);
-  return it == Table().end() ? ObjectServices{} : it->second;
+  return GetGlobalInfo().object_services.Find(document);
 }
 
 const CFontsEnum& InstalledOutlineFaces() {

@@ -9,6 +9,9 @@
 // printer record.
 #pragma once
 
+#include <map>
+#include <mutex>
+
 #include "platform/text/ustring.h"
 
 class CFontsEnum;
@@ -31,6 +34,23 @@ struct ObjectServices {
   const CPrnCapabilityQuery* processor = nullptr;
   const CFontsEnum* fonts = nullptr;
   CPrinterEnum* printers = nullptr;
+};
+
+// Every document's attachments. The engine settings object owns the one
+// table the free functions below use, and keeps it until the documents it
+// closes at unload have detached; documents on several threads attach and
+// look up at once, so every access takes the table's lock.
+class CObjectServicesTable {
+ public:
+  // Stores a document's services; all-null services remove its entry.
+  void Attach(const CMVDocument* document, const ObjectServices& services);
+  void Detach(const CMVDocument* document);
+  // The document's services; all null when none.
+  ObjectServices Find(const CMVDocument* document) const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::map<const CMVDocument*, ObjectServices> m_table;
 };
 
 // Attaches (or, with all-null services, detaches) a document's services.

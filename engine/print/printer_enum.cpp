@@ -1,5 +1,6 @@
 #include "engine/print/printer_enum.h"
 
+#include "engine/print/spooler_timeout.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -74,7 +75,7 @@ CPrinterEnum::CPrinterEnum(int screen_dpi) : screen_dpi_(screen_dpi) {}
 
 int CPrinterEnum::Refresh() {
   std::vector<platform::PrintDestination> destinations;
-  status_ = platform::ListPrintDestinations(&destinations);
+  status_ = platform::ListPrintDestinations(&destinations, ConfiguredSpoolerTimeout());
   EnumPrinterSet(destinations);
   AddPortPrinters();
   return 1;
@@ -137,6 +138,18 @@ CMVPrn* CPrinterEnum::FindPrinter(const platform::UString& name) {
     if (platform::EqualsNoCase(printer.name, name)) return &printer;
   }
   return nullptr;
+}
+
+void CPrinterEnum::EnsurePapers(CMVPrn& printer) {
+  std::lock_guard lock(papers_mutex_);
+  if (printer.papers.empty()) printer.EnsureUserPaper();
+}
+
+bool CPrinterEnum::SpoolerNotAnswering(const platform::UString& name) {
+  platform::PrintDestination destination;
+  const platform::SpoolerStatus status =
+      platform::GetPrintDestination(platform::ToUtf8(name), &destination, ConfiguredSpoolerTimeout());
+  return status.error == platform::SpoolerError::kNotAnswering;
 }
 
 CMVPrn* CPrinterEnum::GetDefaultPrinter() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -22,8 +23,8 @@ class CPrinterEnum {
   CPrinterEnum& operator=(const CPrinterEnum&) = delete;
 
   // Appends every destination of the spooler, then the port printers.
-  // Returns 1. When the spooler cannot be reached nothing is appended and
-  // last_status() says why.
+  // Returns 1. When the spooler cannot be reached or does not answer within
+  // the configured time-out nothing is appended and last_status() says why.
   int Refresh();
   // Appends a record for each usable destination. Returns 0 when the list
   // is empty, else 1.
@@ -37,6 +38,16 @@ class CPrinterEnum {
   // The record of the spooler's default printer, else the first record;
   // null for an empty catalogue.
   CMVPrn* GetDefaultPrinter();
+  // Reads a record's papers when it has none yet (CMVPrn::EnsureUserPaper).
+  // The catalogue is shared by the documents of every thread and this is
+  // the one change they make to it, so it happens under the catalogue's
+  // lock.
+  void EnsurePapers(CMVPrn& printer);
+
+  // Asks the spooler for a printer the catalogue lacks: true when it does
+  // not answer within the configured time-out, which tells a hung printing
+  // system apart from a printer that does not exist.
+  static bool SpoolerNotAnswering(const platform::UString& name);
 
   // Why the last Refresh found no spooler.
   const platform::SpoolerStatus& last_status() const { return status_; }
@@ -46,6 +57,7 @@ class CPrinterEnum {
   CMVPrn* default_printer = nullptr;
 
  private:
+  std::mutex papers_mutex_;
   int screen_dpi_;
   platform::UString spooler_default_;
   platform::SpoolerStatus status_;

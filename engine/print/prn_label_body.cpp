@@ -51,6 +51,7 @@ void CPrnProcessor::EndLabelScript() {
 void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column) {
   const CLabelNo label = LabelPosition(label_number);
   for (CDrawObj* object : job_objects_) {
+    if (sink.failed()) return;  // nothing rendered now would be sent
     if (object->m_outputMode == 0) continue;
     const bool constant = object->m_variationClass == 0;
     if (constant != (which == kConstantGraphics)) continue;
@@ -70,6 +71,7 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
 }
 
 void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {
+  if (sink.failed()) return;
   const CLabelNo label = LabelPosition(label_number);
   BeginLabelScript(1, 1, column + 1, label);
   const int placement = format.Placement(column);

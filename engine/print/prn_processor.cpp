@@ -101,13 +101,15 @@ int CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {
 int CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   BeginJob(port_printer);
   WriteSetup(sink);
+  if (sink.failed()) return 1;
   int result = PrintLabels(sink);
-  FinishJob(sink);
+  if (!sink.failed()) FinishJob(sink);
   return result;
 }
 
 bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {
   last_error_.clear();
+  spooler_not_answering_ = false;
   std::unique_ptr<CPrinter> sink;
   bool port_printer = false;
   if (output_mode != 0) {
@@ -116,7 +118,9 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
   } else {
     CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(printer_name);
     if (printer == nullptr) {
-      last_error_ = "the printer is not in the catalogue";
+      spooler_not_answering_ = CPrinterEnum::SpoolerNotAnswering(printer_name);
+      last_error_ = spooler_not_answering_ ? "the print spooler does not answer"
+                                           : "the printer is not in the catalogue";
       return false;
     }
     if (printer->port_mode >= 1) {
@@ -125,14 +129,13 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
     }
     sink = std::make_unique<CPrinter>(printer->GetName().c_str(), job_name.c_str());
   }
-  if (sink->Open() != 0) {
-    last_error_ = sink->error();
-    return false;
+  if (sink->Open() == 0) {
+    WriteJob(*sink, port_printer);
+    sink->Close();
   }
-  WriteJob(*sink, port_printer);
-  sink->Close();
   if (sink->failed()) {
     last_error_ = sink->error();
+    spooler_not_answering_ = sink->spooler_not_answering();
     return false;
   }
   return true;

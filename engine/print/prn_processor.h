@@ -173,7 +173,9 @@ class CPrnProcessor {
   virtual void GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column);
 
   // Runs the job into a sink: the language's BeginJob, header, labels and
-  // trailer. The sink must be open. Returns the labels' result.
+  // trailer. The sink must be open. Once a write to the sink has failed no
+  // further label is rendered and no trailer written. Returns the labels'
+  // result.
   int WriteJob(CPrinter& sink, bool port_printer);
   // Runs the job: output mode 0 sends it to the named printer of the
   // catalogue as a raw spooler job named after the document; any other
@@ -185,6 +187,9 @@ class CPrnProcessor {
   bool RunJobToStream(std::ostream& stream);
   // Why the last RunJob failed.
   const std::string& last_error() const { return last_error_; }
+  // True when the last RunJob failed because the print spooler did not
+  // answer within its time-out.
+  bool spooler_not_answering() const { return spooler_not_answering_; }
 
   // Prepares a print of the document: copies at least 1, the current layer
   // turned to its shown orientation, its printable objects collected and
@@ -217,7 +222,8 @@ class CPrnProcessor {
   int ClassifyContentObject(CDrawObj& object, int variation);
   const std::vector<CDrawObj*>& job_objects() const { return job_objects_; }
 
-  // The walkers of the print modes; each returns 1.
+  // The walkers of the print modes; each returns 1. Each stops at the first
+  // label after a write to the sink failed.
   int PrintLabels(CPrinter& sink);
   int PrintStaticJob(CPrinter& sink);
   int PrintCounterJob(CPrinter& sink);
@@ -258,6 +264,7 @@ class CPrnProcessor {
   std::vector<CDrawObj*> job_objects_;
   int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
+  bool spooler_not_answering_ = false;
   std::set<std::string> downloaded_;
   std::unique_ptr<CScriptEngine> script_;
   bool script_running_ = false;

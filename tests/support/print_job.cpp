@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "engine/document/document.h"
 #include "engine/document/global_info.h"
@@ -29,6 +30,16 @@ std::string PrintLabelsToFile(const std::string& path, int labels) {
   std::remove(CPrinter::OutputFilePath().c_str());
   EXPECT_EQ(doc.Print(u"file"), 0);
   return ReadFileBytes(CPrinter::OutputFilePath());
+}
+
+std::string PrintLabelsToMemory(CMVDocument& doc, int labels) {
+  doc.m_pageFormat.m_total = labels;
+  if (!doc.m_processor) doc.CreatePrinterDriver();
+  if (!doc.m_processor || !doc.m_processor->BeginPrint(true)) return {};
+  std::ostringstream job;
+  const bool printed = doc.m_processor->RunJobToStream(job);
+  doc.m_processor->EndPrint();
+  return printed ? job.str() : std::string();
 }
 
 }  // namespace kvztest

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class CMVDocument;
+
 namespace kvztest {
 
 // Copies tests/fixtures/templates/<template_name> into a new folder together
@@ -15,5 +17,11 @@ std::string StageTemplateWithMark(const std::string& template_name);
 // Opens the template at path and prints `labels` labels to the output file,
 // failing the running test when it does not open or print; the job's bytes.
 std::string PrintLabelsToFile(const std::string& path, int labels);
+
+// Prints `labels` labels of an open document into memory through the
+// document's print processor (made when it has none); the job's bytes,
+// empty when the document has no processor or the job failed. The caller
+// holds the document as an export would.
+std::string PrintLabelsToMemory(CMVDocument& doc, int labels);
 
 }  // namespace kvztest

@@ -172,7 +172,7 @@ TEST(DocumentExports, TemplateAddressesOpenFromTheStoreButSaveNowhere) {
   std::u16string id;
   EXPECT_EQ(KVZGetDocumentIDW(h, id), 1);
   EXPECT_EQ(id, u"from-store");
-  EXPECT_EQ(CDocumentRegistry::Instance().Find(h)->m_path, u"mirovad:\\\\123_2.mvdx");
+  EXPECT_EQ(CDocumentRegistry::Instance().Lock(h)->m_path, u"mirovad:\\\\123_2.mvdx");
   EXPECT_EQ(KVZSaveDocument(h), 4);
   EXPECT_EQ(KVZCloseDocument(h), 0);
   EXPECT_EQ(KVZOpenDocumentW(u"mirovad:\\\\123_1.mvdx", &h), 3);
@@ -208,7 +208,7 @@ TEST(DocumentExports, FormatXmlAndIds) {
   ASSERT_EQ(KVZGetDocumentXMLA(doc.handle, &ansi), 0);
   // The ANSI text is the wide one in the code page: the Chinese names come
   // through as GBK.
-  EXPECT_EQ(platform::AnsiToWide(ansi), CDocumentRegistry::Instance().Find(doc.handle)->m_xmlText.wide);
+  EXPECT_EQ(platform::AnsiToWide(ansi), CDocumentRegistry::Instance().Lock(doc.handle)->m_xmlText.wide);
   EXPECT_EQ(WithoutDate(platform::AnsiToWide(ansi)), WithoutDate(firstText));
   std::u16string cppw;
   ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, cppw), 0);

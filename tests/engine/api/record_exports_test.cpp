@@ -29,8 +29,8 @@ const char kFive[] =
     "Code,Name,Qty\nKV-1,Anvil,1\nKV-2,Bellows,1\nKV-3,Chisel,1\nKV-4,Drill,1\nKV-5,Easel,1\n";
 
 int StartRecord(int handle) {
-  CMVDocument* doc = CDocumentRegistry::Instance().Find(handle);
-  return doc == nullptr ? -999 : doc->m_pageFormat.m_startrecord;
+  CDocumentLock doc = CDocumentRegistry::Instance().Lock(handle);
+  return !doc ? -999 : doc->m_pageFormat.m_startrecord;
 }
 
 std::u16string Value(int handle, const char16_t* name) {
