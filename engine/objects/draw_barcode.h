@@ -16,6 +16,7 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/symbol_bitmap.h"
+#include "engine/barcode/symbology.h"
 #include "engine/objects/draw_obj.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/raster.h"
@@ -29,7 +30,7 @@ inline constexpr int kModuleUnitsPerInch = 100000;
 // the options of each symbology.
 struct DrawBarcodeFields {
   // "barcode": the symbology and its sizes (module widths in kModuleUnitsPerInch).
-  int m_btype = 1;                 // symbology, CDrawBarcode::Symbology
+  int m_btype = SymbologyNumber(Symbology::kCode39);  // symbology (the symbology table)
   int m_barwidth = 1000;           // module width
   int m_charextra = 0;             // extra space between text characters
   int m_gapwidth = 0;              // kept and written back
@@ -103,31 +104,6 @@ struct DrawBarcodeFields {
 
 class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
  public:
-  // Symbology numbers that the object handles specially.
-  enum Symbology {
-    kCode39 = 1,
-    kCode128 = 2,
-    kEan13 = 3,
-    kInterleaved25 = 4,
-    kCode93 = 5,
-    kUpcA = 6,
-    kEan8 = 7,
-    kUpcE = 8,
-    kCodabar = 9,
-    kPdf417 = 10,
-    kQrCode = 11,
-    kCode25 = 12,
-    kMatrix25 = 13,
-    kChinaPost = 19,
-    kDataMatrix = 20,
-    kMaxiCode = 21,
-    kHanXin = 22,
-    kItf14 = 23,
-    kDataBar = 24,
-    kCloudCode = 25,
-  };
-  // What GetEffectiveType answers for EAN/UPC with an add-on.
-  static constexpr int kEanUpcWithAddOn = 99;
   // Bits of the font style.
   static constexpr int kFontBold = 0x1;
   static constexpr int kFontItalic = 0x2;
@@ -183,9 +159,23 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // 1 for the kinds whose height follows the symbol and that have no text
   // of their own.
   int Is2DSymbology() const;
-  // The symbology number a printer language is asked about: 99 for EAN/UPC
-  // with an add-on, else `btype`.
+  // The symbology number a printer language is asked about:
+  // Symbology::kEanUpcWithAddOn for EAN/UPC with an add-on, else `btype`.
   int GetEffectiveType() const;
+  // The stored symbology number as the enum (any number, named or not).
+  Symbology GetSymbology() const { return static_cast<Symbology>(m_btype); }
+  // The descriptor of the stored symbology; null for a number that names
+  // none.
+  const SymbologyInfo* GetSymbologyInfo() const { return FindSymbology(m_btype); }
+  // True for the kinds that are a matrix or a stack whatever their
+  // settings (PDF417, QR Code, Data Matrix, MaxiCode, Han Xin, cloud code):
+  // they carry no human-readable line.
+  bool IsMatrixKind() const;
+  // True for EAN-13, UPC-A, EAN-8 and UPC-E.
+  bool IsEanUpc() const;
+  // The Code 128 code-set type of the settings: 100 + `c128codeset`, or 110
+  // + `c128codeset` for GS1-128 (see code128.h).
+  int Code128SetType() const;
 
   // ---- Layout and printer fitting (draw_barcode_layout.cpp) ----
 
@@ -240,16 +230,15 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     int mirror = 0;
   };
   EncodeArgs ResolveEncodeArgs(int dpi, int reduction, int turns, int barHeight, int moduleWidth) const;
+  // The encoder options of one call: the resolved quantities and every
+  // symbology's settings (each entry reads its own).
+  SymbolOptions EncoderOptions(const EncodeArgs& args) const;
   // Encoder arguments derived from stored settings: the PDF417 level
   // (`p417ecc` - 1), the Han Xin level (`hsecc` + 1) and the DataBar option
   // word, without overflow for any stored value.
   int Pdf417Level() const;
   int HanXinLevel() const;
   int DataBarOptionWord() const;
-  // True for the kinds that are a matrix or a stack whatever their
-  // settings (PDF417, QR Code, Data Matrix, MaxiCode, Han Xin, cloud code):
-  // they carry no human-readable line.
-  bool IsMatrixKind() const;
   // True when the document prints through the driver.
   bool PrintsThroughDriver() const;
   // Colour of bars and text for this output: black, `color` on colour
