@@ -179,7 +179,12 @@ TEST(PrinterCounter, ObjectCheckCharactersAndStartStopKeepLabelValues) {
   for (const auto& c : cases) {
     CZPLPrinter zpl(nullptr, nullptr);
     zpl.format.dpix = zpl.format.dpiy = 203;
+    // A value the counter command reads whole, so that only the object's
+    // own settings decide.
+    CVariable value;
+    value.m_data = u"123";
     CDrawBarcode barcode;
+    barcode.m_variables.push_back(&value);
     barcode.m_btype = c.btype;
     barcode.m_check = c.check;
     barcode.m_stchar = c.stchar;
