@@ -13,7 +13,62 @@ class CLabelNo;
 class CVariableContext;
 class CVariableDependent;
 
-class CVariable {
+// The default private script of a variable.
+extern const char16_t kDefaultVariableScript[];
+
+// The stored settings of a variable, named as their XML attributes
+// (variable_xml.cpp): kind, identity, value, serial, data-field, date and
+// time, keyboard and script settings, and the length limits and cutting
+// rules of its output.
+struct VariableFields {
+  int m_kind = 0;                          // CVariable::Kind
+  int m_id = -1;                           // number within the document
+  platform::UString m_name;                // descriptive name
+  platform::UString m_shareid;             // name from outside; see AddressName
+  platform::UString m_data = u"12345678";  // stored value: constant, typed text, serial start
+  int m_serialtype = 0;                    // serial alphabet; 4 m_serealchars
+  int m_serialstep = 1;                    // increment; may be negative
+  int m_serialrepeat = 1;                  // labels or records per increment
+  int m_serealreptype = 0;                 // counts 0 records, 1 printed labels
+  int m_serealreset = 0;                   // 1: each record's copies count anew
+  platform::UString m_serealchars;         // alphabet of serial type 4
+  platform::UString m_serealupper;         // kept and written back
+  platform::UString m_sereallower;         // kept and written back
+  platform::UString m_serealfield;         // "column|name" of a record-sourced start
+  int m_serealsrc = 0;                     // start: 0 data, 1 typed at print, 2 record field
+  platform::UString m_databasefield;       // "column|name" of a data-field variable
+  platform::UString m_keyboardprompt;      // prompt for a typed value
+  int m_datatimetype = 0;                  // index of the date or time format
+  int m_datatimeoffect = 0;                // seconds added to the clock
+  platform::UString m_datatimeformat;      // kept and written back
+  int m_usertc = 0;                        // 1: the printer's clock prints it
+  int m_rtctype = 0;                       // format number of the printer's clock
+  platform::UString m_scripttext;          // kept and written back
+  // The variable's own script; its OnGetData gives the value.
+  platform::UString m_scriptpriv = kDefaultVariableScript;
+
+  // The output rules ("limit" and "cut" elements).
+  bool m_minLengthSet = false;     // shorter values are filled
+  int m_minlength = 1;             // length they are filled to
+  int m_filled = 0;                // fill side: 0 left, 1 right
+  char16_t m_fillchar = u'0';      // fill character
+  bool m_maxLengthSet = false;     // longer values are cut
+  int m_maxlength = 8;             // length they are cut to
+  int m_cutout = 0;                // side cut away: 0 right, 1 left
+  bool m_trimLeft = false;         // leading blanks removed
+  bool m_trimRight = false;        // trailing blanks removed
+  bool m_discardLeftSet = false;   // characters dropped at the start
+  int m_discardleft = 0;           // how many
+  bool m_discardRightSet = false;  // characters dropped at the end
+  int m_discardright = 0;          // how many
+  bool m_keepSet = false;          // the keep rule applies
+  int m_keepchars = 1;             // characters, or decimals, kept
+  int m_keeptype = 0;              // 0 left, 1 right, 2 decimal, 3 integer
+
+  bool operator==(const VariableFields&) const = default;
+};
+
+class CVariable : public VariableFields {
  public:
   // Kinds of variable.
   enum Kind { kConstant = 0, kSerial = 1, kDatabase = 2, kDate = 3, kTime = 4, kKeyboard = 5, kScript = 6 };
@@ -28,6 +83,8 @@ class CVariable {
   // of kind and id; kind 2 the five length rules; kind 3 the data text;
   // other kinds empty.
   virtual platform::UString FormatKey(int keyKind) const;
+
+  // ---- XML (variable_xml.cpp) ----
 
   // Resets every member to its default, then reads the "variable" element.
   // Never fails: missing attributes keep the defaults. Returns 0.
@@ -82,47 +139,6 @@ class CVariable {
   CVariableContext* Document() const { return m_document; }
   void SetDocument(CVariableContext* doc) { m_document = doc; }
 
-  // Members, named as their XML attributes.
-  int m_kind = kConstant;
-  int m_id = -1;
-  platform::UString m_name;
-  platform::UString m_shareid;
-  platform::UString m_data;
-  bool m_minLengthSet = false;
-  bool m_maxLengthSet = false;
-  int m_minlength = 1;
-  int m_filled = 0;
-  char16_t m_fillchar = u'0';
-  int m_maxlength = 8;
-  int m_cutout = 0;
-  bool m_trimLeft = false;
-  bool m_trimRight = false;
-  bool m_discardLeftSet = false;
-  bool m_discardRightSet = false;
-  int m_discardleft = 0;
-  int m_discardright = 0;
-  bool m_keepSet = false;
-  int m_keeptype = 0;
-  int m_keepchars = 1;
-  int m_serialtype = 0;
-  int m_serialstep = 1;
-  int m_serialrepeat = 1;
-  int m_serealreptype = 0;
-  platform::UString m_serealchars;
-  platform::UString m_serealupper;
-  platform::UString m_sereallower;
-  platform::UString m_serealfield;
-  int m_serealsrc = 0;
-  platform::UString m_databasefield;
-  int m_datatimetype = 0;
-  int m_datatimeoffect = 0;
-  platform::UString m_datatimeformat;
-  int m_usertc = 0;
-  int m_rtctype = 0;
-  platform::UString m_keyboardprompt;
-  platform::UString m_scripttext;
-  int m_serealreset = 0;
-  platform::UString m_scriptpriv;
   // Printer-side field number of a print run; -1 when none.
   int m_printerField = -1;
 
@@ -130,6 +146,3 @@ class CVariable {
   std::vector<CVariableDependent*> m_dependents;
   CVariableContext* m_document = nullptr;
 };
-
-// The default private script of a variable.
-extern const char16_t kDefaultVariableScript[];

@@ -7,11 +7,7 @@
 #include "engine/format/page_format.h"
 #include "platform/base/muldiv.h"
 
-using platform::UString;
-
 namespace {
-
-const char16_t* const kCornerNames[] = {u"LT", u"RT", u"RB", u"LB"};
 
 // A label format outside any document measures at a new page format's
 // resolution.
@@ -20,115 +16,17 @@ constexpr int kDefaultDpi = 600;
 }  // namespace
 
 void CPageNumberInfo::Copy(const CPageNumberInfo& o) {
-  m_enabled = o.m_enabled;
-  m_continueNumbering = o.m_continueNumbering;
-  m_startNumber = o.m_startNumber;
-  m_int1 = o.m_int1;
-  m_int2 = o.m_int2;
-  m_int3 = o.m_int3;
-  m_text1 = o.m_text1;
-  m_int4 = o.m_int4;
-  m_int5 = o.m_int5;
-  m_format = o.m_format;
-  m_text2 = o.m_text2;
+  *this = o;
 }
 
 bool CPageNumberInfo::Equal(const CPageNumberInfo& o) const {
-  if (&o == this) return true;
-  return m_enabled == o.m_enabled && m_continueNumbering == o.m_continueNumbering &&
-         m_startNumber == o.m_startNumber && m_int1 == o.m_int1 && m_int2 == o.m_int2 && m_int3 == o.m_int3 &&
-         m_int4 == o.m_int4 && m_int5 == o.m_int5 && m_text1 == o.m_text1 && m_format == o.m_format &&
-         m_text2 == o.m_text2;
-}
-
-CLabelFormat::CLabelFormat() {
-  Reset();
+  return *this == o;
 }
 
 void CLabelFormat::Reset() {
-  m_name = u"未命名";
-  m_viewrotate = 0;
-  m_rows = 4;
-  m_cols = 2;
-  m_rowgap = 200;
-  m_colgap = 200;
-  m_width = 10000;
-  m_height = 7000;
-  m_rotation = 0;
-  m_corner = 1;
-  m_hole = 0;
-  m_holesize = 0;
-  m_startCorner = 0;
-  m_vertical = 0;
-  m_left = 400;
-  m_top = 550;
-  m_right = 400;
-  m_bottom = 550;
+  static_cast<LabelFormatFields&>(*this) = LabelFormatFields{};
   m_startOffset = 0;
   m_stackRows = true;
-}
-
-int CLabelFormat::ReadXml(pugi::xml_node element) {
-  Reset();
-  XmlReadStringAttr(element, "name", m_name);
-  if (pugi::xml_node page = element.child("page")) {
-    XmlReadIntAttr(page, "left", m_left);
-    XmlReadIntAttr(page, "top", m_top);
-    XmlReadIntAttr(page, "right", m_right);
-    XmlReadIntAttr(page, "bottom", m_bottom);
-    XmlReadIntAttr(page, "viewrotate", m_viewrotate);
-  }
-  if (pugi::xml_node label = element.child("label")) {
-    XmlReadIntAttr(label, "width", m_width);
-    XmlReadIntAttr(label, "height", m_height);
-    XmlReadIntAttr(label, "rows", m_rows);
-    XmlReadIntAttr(label, "cols", m_cols);
-    XmlReadIntAttr(label, "rowgap", m_rowgap);
-    XmlReadIntAttr(label, "colgap", m_colgap);
-    XmlReadIntAttr(label, "rotation", m_rotation);
-  }
-  if (pugi::xml_node form = element.child("form")) {
-    XmlReadIntAttr(form, "corner", m_corner);
-    XmlReadIntAttr(form, "hole", m_hole);
-    XmlReadIntAttr(form, "holesize", m_holesize);
-    UString order = XmlAttrText(form, "order");
-    if (order.size() == 3) {
-      UString corner = order.substr(0, 2);
-      m_startCorner = 0;
-      for (int i = 1; i < 4; ++i) {
-        if (platform::EqualsNoCase(corner, kCornerNames[i])) m_startCorner = i;
-      }
-      m_vertical = platform::EqualsNoCase(order.substr(2, 1), u"V") ? 1 : 0;
-    }
-  }
-  return 0;
-}
-
-int CLabelFormat::WriteXml(pugi::xml_node element) const {
-  XmlSetAttr(element, "name", m_name);
-  XmlSetAttr(element, "uint", u"0");
-  pugi::xml_node page = element.append_child("page");
-  XmlSetAttr(page, "left", FormatIntText(m_left));
-  XmlSetAttr(page, "top", FormatIntText(m_top));
-  XmlSetAttr(page, "right", FormatIntText(m_right));
-  XmlSetAttr(page, "bottom", FormatIntText(m_bottom));
-  XmlSetAttr(page, "viewrotate", FormatIntText(m_viewrotate));
-  pugi::xml_node label = element.append_child("label");
-  XmlSetAttr(label, "width", FormatIntText(m_width));
-  XmlSetAttr(label, "height", FormatIntText(m_height));
-  XmlSetAttr(label, "rows", FormatIntText(m_rows));
-  XmlSetAttr(label, "cols", FormatIntText(m_cols));
-  XmlSetAttr(label, "rowgap", FormatIntText(m_rowgap));
-  XmlSetAttr(label, "colgap", FormatIntText(m_colgap));
-  XmlSetAttr(label, "rotation", FormatIntText(m_rotation));
-  pugi::xml_node form = element.append_child("form");
-  XmlSetAttr(form, "corner", FormatIntText(m_corner));
-  XmlSetAttr(form, "hole", FormatIntText(m_hole));
-  XmlSetAttr(form, "holesize", FormatIntText(m_holesize));
-  UString order = (m_startCorner >= 1 && m_startCorner <= 3) ? kCornerNames[m_startCorner] : u"LT";
-  order += m_vertical == 1 ? u'V' : u'H';
-  XmlSetAttr(form, "order", order);
-  return 0;
 }
 
 bool CLabelFormat::PrintsThroughDriver() const {

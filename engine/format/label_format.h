@@ -47,8 +47,12 @@ class CLabelExcludeInfo {
 class CPageNumberInfo {
  public:
   virtual ~CPageNumberInfo() = default;
+  // Takes every setting of the other.
   virtual void Copy(const CPageNumberInfo& other);
+  // True when every setting equals the other's.
   virtual bool Equal(const CPageNumberInfo& other) const;
+  bool operator==(const CPageNumberInfo&) const = default;
+
   int m_enabled = 0;
   int m_continueNumbering = 0;
   int m_startNumber = 1;
@@ -62,19 +66,51 @@ class CPageNumberInfo {
   platform::UString m_text2;
 };
 
-class CLabelFormat {
+// The stored settings of a label format, as its element and its "page",
+// "label" and "form" children hold them (label_format_xml.cpp): the
+// margins, the label and its grid of cells, and the numbering corner and
+// direction. Lengths are in 0.01 mm.
+struct LabelFormatFields {
+  platform::UString m_name = u"未命名";  // name of the format
+  int m_left = 400;                      // left margin
+  int m_top = 550;                       // top margin
+  int m_right = 400;                     // right margin
+  int m_bottom = 550;                    // bottom margin
+  int m_viewrotate = 0;                  // quarter turns added on screen
+  int m_width = 10000;                   // label width
+  int m_height = 7000;                   // label height
+  int m_rows = 4;                        // rows of labels on a page
+  int m_cols = 2;                        // columns of labels on a page
+  int m_rowgap = 200;                    // gap between rows
+  int m_colgap = 200;                    // gap between columns
+  int m_rotation = 0;                    // quarter turns of the layout
+  int m_corner = 1;                      // shape: 0 rectangle, 1 rounded, 2 ellipse
+  int m_hole = 0;                        // hole at the centre: 0 none, 1 round, 2 square
+  int m_holesize = 0;                    // diameter or side of the hole
+  int m_startCorner = 0;                 // corner of label 1: 0 LT, 1 RT, 2 RB, 3 LB
+  int m_vertical = 0;                    // 1: numbered down the columns first
+
+  bool operator==(const LabelFormatFields&) const = default;
+};
+
+class CLabelFormat : public LabelFormatFields {
  public:
-  CLabelFormat();
+  CLabelFormat() = default;
   virtual ~CLabelFormat() = default;
 
-  // Name and every number back to its default; the format pointers and the
-  // companions stay.
+  // Stored and working settings back to their defaults; the format
+  // pointers and the companions stay.
   void Reset();
+
+  // ---- XML (label_format_xml.cpp) ----
+
   // Reset, then read the element. Returns 0.
   virtual int ReadXml(pugi::xml_node element);
   // Writes "name", "uint" and the "page", "label" and "form" children.
   // Returns 0.
   virtual int WriteXml(pugi::xml_node element) const;
+
+  // ---- Geometry (label_format.cpp) ----
 
   // Label size, width and height swapped when the shown orientation is a
   // quarter or three-quarter turn.
@@ -98,26 +134,9 @@ class CLabelFormat {
   // True when the page prints through the Windows driver.
   bool PrintsThroughDriver() const;
 
-  int m_viewrotate = 0;
-  platform::UString m_name;
-  int m_rows = 4;
-  int m_cols = 2;
-  int m_rowgap = 200;
-  int m_colgap = 200;
-  int m_width = 10000;
-  int m_height = 7000;
-  int m_rotation = 0;
   CPageFormat* m_pageFormat = nullptr;
   CDatabaseFormat* m_databaseFormat = nullptr;
-  int m_corner = 1;
-  int m_hole = 0;
-  int m_holesize = 0;
-  int m_startCorner = 0;
-  int m_vertical = 0;
-  int m_left = 400;
-  int m_top = 550;
-  int m_right = 400;
-  int m_bottom = 550;
+  // Working settings of printing, never stored.
   int m_startOffset = 0;
   bool m_stackRows = true;
 

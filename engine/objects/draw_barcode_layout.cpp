@@ -340,8 +340,7 @@ void CDrawBarcode::FitToPrinter(int /*unused*/) {
 
 void CDrawBarcode::ChoosePrinterTextFont(int /*unused*/) {
   // EAN, UPC and the matrix kinds take no printer text face.
-  const bool eanUpc = m_btype == kEan13 || m_btype == kUpcA || m_btype == kEan8 || m_btype == kUpcE;
-  if (eanUpc || IsMatrixKind()) {
+  if (IsEanUpc() || IsMatrixKind()) {
     m_facename.clear();
     return;
   }

@@ -258,39 +258,12 @@ std::unique_ptr<CDrawObj> CDrawLine::NewOfSameClass(const LabelRect& rect) const
 
 void CDrawLine::CopyFrom(const CDrawObj& source) {
   CDrawObj::CopyFrom(source);
-  if (const auto* s = dynamic_cast<const CDrawLine*>(&source)) {
-    m_way = s->m_way;
-    m_lineWidth = s->m_lineWidth;
-    m_reserved = s->m_reserved;
-    m_color = s->m_color;
-  }
+  if (const auto* s = dynamic_cast<const CDrawLine*>(&source)) DrawLineFields::operator=(*s);
 }
 
 int CDrawLine::IsEqual(const CDrawObj& other) const {
   if (&other == this) return 1;
   const auto* o = dynamic_cast<const CDrawLine*>(&other);
-  return (o != nullptr && CDrawObj::IsEqual(other) && m_way == o->m_way && m_color == o->m_color &&
-          m_reserved == o->m_reserved && m_lineWidth == o->m_lineWidth)
-             ? 1
-             : 0;
-}
-
-int CDrawLine::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
-  if (pugi::xml_node line = element.child("line")) {
-    XmlReadIntAttr(line, "way", m_way);
-    XmlReadIntAttr(line, "linewidth", m_lineWidth);
-    m_color = ParseRgbColor(XmlAttrText(line, "linecolor"));
-  }
-  return 0;
-}
-
-int CDrawLine::SaveXml(pugi::xml_node element) const {
-  CDrawObj::SaveXml(element);
-  XmlSetAttr(element, "type", u"drawline");
-  pugi::xml_node line = ObjectDataElement(element, "line");
-  XmlSetAttr(line, "way", FormatIntText(m_way));
-  XmlSetAttr(line, "linewidth", FormatIntText(m_lineWidth));
-  XmlSetAttr(line, "linecolor", FormatRgbColor(m_color));
-  return 0;
+  return (o != nullptr && CDrawObj::IsEqual(other) && static_cast<const DrawLineFields&>(*this) == *o) ? 1
+                                                                                                       : 0;
 }

@@ -167,66 +167,6 @@ void CDrawPicture::Init() {
   m_style |= kStyleOpaque;
 }
 
-int CDrawPicture::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
-  pugi::xml_node picture = element.child("picture");
-  if (!picture) return 1;
-  XmlReadIntAttr(picture, "type", m_sourceType);
-  XmlReadIntAttr(picture, "scale", m_scaleMode);
-  XmlReadIntAttr(picture, "keep", m_keep);
-  XmlReadIntAttr(picture, "srcwidth", m_srcWidth);
-  XmlReadIntAttr(picture, "srcheight", m_srcHeight);
-  XmlReadIntAttr(picture, "change", m_change);
-  XmlReadIntAttr(picture, "onerr", m_onError);
-  XmlReadIntAttr(picture, "dbscale", m_dataScale);
-  XmlReadIntAttr(picture, "dbalign", m_alignment);
-  XmlReadStringAttr(picture, "file", m_file);
-  int compress = -1, length = 0;
-  XmlReadIntAttr(picture, "compress", compress);
-  XmlReadIntAttr(picture, "srclength", length);
-  const char* text = picture.text().get();
-  if (text != nullptr && *text != '\0' && compress == 2) {
-    DibBlock block = DecodeEmbeddedPicture(platform::FromUtf8(text), length);
-    if (m_bitmap->Attach(std::move(block))) {
-      // The stored pixels are already turned to the object's rotation and
-      // carry the change flags.
-      m_bitmap->m_rotationAngle = (m_rotation & 3) * 90;
-    }
-  }
-  return 0;
-}
-
-int CDrawPicture::SaveXml(pugi::xml_node element) const {
-  CDrawObj::SaveXml(element);
-  XmlSetAttr(element, "type", u"drawpicture");
-  pugi::xml_node picture = element.child("picture");
-  if (!picture) picture = element.append_child("picture");
-  XmlSetAttr(picture, "type", FormatIntText(m_sourceType));
-  XmlSetAttr(picture, "scale", FormatIntText(m_scaleMode));
-  XmlSetAttr(picture, "keep", FormatIntText(m_keep));
-  XmlSetAttr(picture, "srcwidth", FormatIntText(m_srcWidth));
-  XmlSetAttr(picture, "srcheight", FormatIntText(m_srcHeight));
-  XmlSetAttr(picture, "change", FormatIntText(m_change));
-  XmlSetAttr(picture, "onerr", FormatIntText(m_onError));
-  XmlSetAttr(picture, "dbscale", FormatIntText(m_dataScale));
-  XmlSetAttr(picture, "dbalign", FormatIntText(m_alignment));
-  XmlSetAttr(picture, "file", m_file);
-  if (m_sourceType == kEmbedded) {
-    XmlSetAttr(picture, "compress", u"2");
-    XmlSetAttr(picture, "srclength", FormatIntText(m_bitmap->BlockSize()));
-    picture.text().set(platform::ToUtf8(EncodeEmbeddedPicture(m_bitmap->Block())).c_str());
-  } else {
-    picture.remove_attribute("compress");
-    picture.remove_attribute("srclength");
-    for (pugi::xml_node child = picture.first_child(); child;) {
-      pugi::xml_node next = child.next_sibling();
-      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) picture.remove_child(child);
-      child = next;
-    }
-  }
-  return 0;
-}
-
 UString CDrawPicture::ResolvePicturePath(UStringView path) const {
   if (!path.empty() && path.front() == u'/' && (path.size() < 2 || path[1] != u'/')) return UString(path);
   const CDocumentContext* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
@@ -461,16 +401,7 @@ void CDrawPicture::CopyFrom(const CDrawObj& source) {
   CDrawObj::CopyFrom(source);
   const auto* o = dynamic_cast<const CDrawPicture*>(&source);
   if (o == nullptr || o == this) return;
-  m_file = o->m_file;
-  m_sourceType = o->m_sourceType;
-  m_scaleMode = o->m_scaleMode;
-  m_keep = o->m_keep;
-  m_srcWidth = o->m_srcWidth;
-  m_srcHeight = o->m_srcHeight;
-  m_change = o->m_change;
-  m_onError = o->m_onError;
-  m_dataScale = o->m_dataScale;
-  m_alignment = o->m_alignment;
+  DrawPictureFields::operator=(*o);
   m_bitmap->CopyFrom(*o->m_bitmap);
   // The copied pixels are turned as far as the source's: a reload of the
   // copy must not turn them again.
@@ -482,10 +413,5 @@ int CDrawPicture::IsEqual(const CDrawObj& other) const {
   if (!CDrawObj::IsEqual(other)) return 0;
   const auto* o = dynamic_cast<const CDrawPicture*>(&other);
   if (o == nullptr) return 0;
-  return (m_keep == o->m_keep && m_change == o->m_change && m_alignment == o->m_alignment &&
-          m_dataScale == o->m_dataScale && m_onError == o->m_onError && m_scaleMode == o->m_scaleMode &&
-          m_srcHeight == o->m_srcHeight && m_srcWidth == o->m_srcWidth && m_sourceType == o->m_sourceType &&
-          m_file == o->m_file && m_bitmap->IsSameAs(*o->m_bitmap))
-             ? 1
-             : 0;
+  return (static_cast<const DrawPictureFields&>(*this) == *o && m_bitmap->IsSameAs(*o->m_bitmap)) ? 1 : 0;
 }

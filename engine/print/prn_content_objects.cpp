@@ -18,10 +18,6 @@
 
 namespace {
 
-bool IsTwoDimensional(int btype) {
-  return btype == 10 || btype == 11 || btype == 20 || btype == 21 || btype == 22 || btype == 25;
-}
-
 LabelRect ToLabelRect(const platform::Rect& r) {
   return LabelRect{r.left, r.top, r.right, r.bottom};
 }
@@ -93,7 +89,8 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     return c;
   }
   CDrawBarcode& barcode = static_cast<CDrawBarcode&>(object);
-  const int btype = barcode.m_btype;
+  const Symbology symbology = barcode.GetSymbology();
+  const SymbologyInfo* info = barcode.GetSymbologyInfo();
   const bool native = QueryCapability(2, barcode.GetEffectiveType()) != 0;
   const CMVFont* font = FindJobFont(barcode.m_facename);
   const bool resident = font != nullptr && !font->IsOutlineFont();
@@ -101,7 +98,7 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     case 0:
       if (native) {
         object.m_outputMode = 0;
-      } else if (btype == 10) {
+      } else if (symbology == Symbology::kPdf417) {
         object.m_outputMode = 1;
       } else {
         object.m_outputMode = resident ? 3 : 1;
@@ -121,11 +118,11 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     default:
       break;
   }
-  if (IsTwoDimensional(btype) && object.m_outputMode != 0) object.m_outputMode = 1;
+  if (barcode.IsMatrixKind() && object.m_outputMode != 0) object.m_outputMode = 1;
   // Saturated, so that a module too wide for any int still counts as wider
   // than the printer draws.
   const int module = platform::SaturatingMulDiv(barcode.m_barwidth, format.dpix, kModuleUnitsPerInch);
-  if (module > QueryCapability(1, btype)) {
+  if (module > QueryCapability(1, barcode.m_btype)) {
     // Wider modules than the printer draws: the bars become a graphic. Their
     // human-readable line can stay printer text only in a resident face;
     // otherwise the whole object is one graphic, so the line is not lost.
@@ -137,19 +134,19 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     object.m_outputMode = 1;
   if (c == 1) {
     if (object.m_outputMode != 0) c = 2;
-    if ((btype == 1 && barcode.m_stchar != 0) || btype == 9) c = 2;
-    if (barcode.m_check != 0 &&
-        (btype == 1 || btype == 4 || btype == 9 || btype == 12 || btype == 13 || btype == 19))
-      c = 2;
+    // Values the printer does not count on its own: Code 39 shown with its
+    // start and stop characters, Codabar with its start and stop letters, and
+    // a value with a check character the object appends.
+    if ((symbology == Symbology::kCode39 && barcode.m_stchar != 0) || symbology == Symbology::kCodabar) c = 2;
+    if (barcode.m_check != 0 && info != nullptr && info->check_setting) c = 2;
     // The printer counts the last run of digits of the field's data. When
     // the Code 128 data written for the first label does not end in the
     // value's own number (a code-set switch such as ZPL's ">5" written as
     // digits right before it), the printer would count the switch along:
     // every label then carries its own value.
-    if (c == 1 && btype == 2) {
+    if (c == 1 && symbology == Symbology::kCode128) {
       const std::string value = barcode.GetLabelValueAnsi(&first);
-      const std::string data =
-          ConvertBarcodeData(value, (barcode.m_c128ean != 0 ? 110 : 100) + barcode.m_c128codeset);
+      const std::string data = ConvertBarcodeData(value, barcode.Code128SetType());
       if (TrailingDigits(data) != TrailingDigits(value)) c = 2;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/barcode/symbology.h"
 #include "engine/data/script_engine.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
@@ -43,8 +44,10 @@ void CPrnProcessor::LoadFormat() {
 
 int CPrnProcessor::QueryCapability(int type, int kind) {
   switch (type) {
-    case 2:
-      return (kind >= 10 && kind <= 13) || (kind >= 19 && kind <= 25) || kind == 99 ? 0 : 1;
+    case 2: {
+      const SymbologyInfo* symbology = FindSymbology(kind);
+      return symbology != nullptr && !symbology->printer_command ? 0 : 1;
+    }
     case 8:
       return 1;
     case 10:

@@ -552,35 +552,21 @@ std::string CZPLPrinter::DataCommand(const std::string& data, bool serial, int i
   return out;
 }
 
-std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, int btype, int module, int ratio,
-                                             int height, char interpretation) {
-  const char o = GetRotationLetter(rotation);
-  const std::string origin = FieldOrigin(x, y);
-  const int w = InRange(module, kMinModule, kMaxModule);
-  const double r = InRange(platform::MulDiv(ratio, 1, 10), kMinRatioTenths, kMaxRatioTenths) / 10.0;
-  const int h = InRange(height, kMinLength, kMaxDots);
-  switch (btype) {
-    case 1:
-      return origin + Printf("^BY%d,%.1f^B3%c,N,%d,%c,N", w, r, o, h, interpretation);
-    case 2:
-      return origin + Printf("^BY%d,%.1f^BC%c,%d,%c", w, r, o, h, interpretation);
-    case 4:
-      return origin + Printf("^BY%d,%.1f^B2%c,%d,%c,N,N", w, r, o, h, interpretation);
-    case 5:
-      return origin + Printf("^BY%d,%.1f^BA%c,%d,%c,N,N", w, r, o, h, interpretation);
-    case 9:
-      return origin + Printf("^BY%d,%.1f^BK%c,N,%d,%c,N", w, r, o, h, interpretation);
-    case 3:
-      return origin + Printf("^BY%d^BE%c,%d,%c", w, o, h, interpretation);
-    case 6:
-      return origin + Printf("^BY%d^BU%c,%d,%c", w, o, h, interpretation);
-    case 7:
-      return origin + Printf("^BY%d^B8%c,%d,%c", w, o, h, interpretation);
-    case 8:
-      return origin + Printf("^BY%d^B9%c,%d,%c", w, o, h, interpretation);
-    default:
-      return {};
+std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
+                                             int module, int ratio, int height, char interpretation) {
+  if (command.command.empty()) return {};
+  std::string out = FieldOrigin(x, y) + Printf("^BY%d", InRange(module, kMinModule, kMaxModule));
+  if (command.ratio) {
+    out += Printf(",%.1f", InRange(platform::MulDiv(ratio, 1, 10), kMinRatioTenths, kMaxRatioTenths) / 10.0);
   }
+  out += '^';
+  out += command.command;
+  out += GetRotationLetter(rotation);
+  out += ',';
+  out += command.before_height;
+  out += Printf("%d,%c", InRange(height, kMinLength, kMaxDots), interpretation);
+  out += command.after_line;
+  return out;
 }
 
 int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
@@ -595,47 +581,36 @@ int CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField
   long long fx = x;
   long long fy = y;
   long long height = h;
-  switch (field.btype) {
-    case 1:
-    case 4:
-    case 5:
-    case 9:
-      break;
-    case 2:
-      data = ConvertBarcodeData(field.value, (field.gs1 ? 110 : 100) + field.code_set);
-      break;
-    case 3:
-    case 6:
-    case 7:
-    case 8: {
-      const size_t keep = field.btype == 3 ? 12 : field.btype == 6 ? 11 : 7;
-      if (data.size() > keep) data.resize(keep);
-      int t = 0;
-      if (interpretation == 'Y') t = m == 1 ? 14 : m <= 3 ? 9 * m : 27;
-      height -= t;
-      switch (field.rotation) {
-        case 1:
-          fy += 9 * m;
-          break;
-        case 2:
-          fx += 9 * m;
-          fy += t;
-          break;
-        case 3:
-          fx += t;
-          fy += 9 * m;
-          break;
-        default:
-          fx += 9 * m;
-          break;
-      }
-      break;
+  const SymbologyInfo* symbology = FindSymbology(field.btype);
+  // No printer command draws this symbology here.
+  if (symbology == nullptr || symbology->zpl.command.empty()) return 1;
+  if (symbology->symbology == Symbology::kCode128) {
+    data = ConvertBarcodeData(field.value, (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set);
+  } else if (symbology->ean_upc_digits != 0) {
+    // The printer computes the check digit itself.
+    const size_t keep = static_cast<size_t>(symbology->ean_upc_digits);
+    if (data.size() > keep) data.resize(keep);
+    int t = 0;
+    if (interpretation == 'Y') t = m == 1 ? 14 : m <= 3 ? 9 * m : 27;
+    height -= t;
+    switch (field.rotation) {
+      case 1:
+        fy += 9 * m;
+        break;
+      case 2:
+        fx += 9 * m;
+        fy += t;
+        break;
+      case 3:
+        fx += t;
+        fy += 9 * m;
+        break;
+      default:
+        fx += 9 * m;
+        break;
     }
-    default:
-      // No printer command draws this symbology here.
-      return 1;
   }
-  std::string command = FormatLinearBarcode(field.rotation, Dots(fx), Dots(fy), field.btype, m, field.ratio,
+  std::string command = FormatLinearBarcode(field.rotation, Dots(fx), Dots(fy), symbology->zpl, m, field.ratio,
                                             InRange(height, kMinLength, kMaxDots), interpretation);
   const bool serial = field.variation == 1 && mode == 1;
   Send(sink, kFieldPrefix + command + DataCommand(data, serial, field.serial_increment));

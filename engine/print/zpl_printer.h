@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "engine/barcode/symbology.h"
 #include "engine/print/prn_processor.h"
 
 class CZPLPrinter : public CPrnProcessor {
@@ -62,10 +63,10 @@ class CZPLPrinter : public CPrnProcessor {
   static std::string EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed);
   // Orientation letter of a quarter-turn code: N, B, I, R.
   static char GetRotationLetter(int rotation);
-  // Field origin and barcode command of a printer-drawn linear symbology;
-  // empty for any other symbology.
-  static std::string FormatLinearBarcode(int rotation, int x, int y, int btype, int module, int ratio,
-                                         int height, char interpretation);
+  // Field origin and barcode command of a printer-drawn linear symbology
+  // with the symbology's ZPL command; empty for a symbology without one.
+  static std::string FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
+                                         int module, int ratio, int height, char interpretation);
   // The data command of a field ("^FD...^FS", or "^SN...,n,Y^FS" for a
   // printer-side counter), preceded by "^FH_" with the data escaped when
   // the data holds a ZPL control character.

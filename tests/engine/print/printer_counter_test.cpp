@@ -15,8 +15,10 @@
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
+#include "engine/objects/draw_barcode.h"
 #include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
+#include "engine/print/zpl_printer.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
@@ -159,5 +161,37 @@ TEST(PrinterCounter, AScriptQuantityIsJudgedByItsOwnLength) {
   for (size_t i = 0; i < labels.size(); ++i) {
     EXPECT_EQ(labels[i].find("^SN"), std::string::npos) << labels[i];
     EXPECT_NE(labels[i].find("^FD" + values[i] + "^FS^PQ1,0,1,Y"), std::string::npos) << labels[i];
+  }
+}
+
+// A printer-drawn barcode whose value could count on the printer (class 1)
+// keeps that class only when the value is the whole of what it encodes: a
+// check character the object appends (Code 39, Interleaved 2 of 5) or start
+// and stop characters (Code 39 shown with them, Codabar always) make every
+// label carry its own value. Symbologies without a check setting of the
+// object's own ignore it.
+TEST(PrinterCounter, ObjectCheckCharactersAndStartStopKeepLabelValues) {
+  const struct {
+    int btype, check, stchar, variation;
+  } cases[] = {
+      {1, 0, 0, 1}, {1, 1, 0, 2}, {1, 0, 1, 2}, {4, 0, 0, 1}, {4, 1, 0, 2},
+      {9, 0, 0, 2}, {5, 1, 0, 1}, {3, 1, 0, 1}, {6, 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    CZPLPrinter zpl(nullptr, nullptr);
+    zpl.format.dpix = zpl.format.dpiy = 203;
+    // A value the counter command reads whole, so that only the object's
+    // own settings decide.
+    CVariable value;
+    value.m_data = u"123";
+    CDrawBarcode barcode;
+    barcode.m_variables.push_back(&value);
+    barcode.m_btype = c.btype;
+    barcode.m_check = c.check;
+    barcode.m_stchar = c.stchar;
+    barcode.m_readable = 1;  // no line: the printer draws the whole object
+    EXPECT_EQ(zpl.ClassifyContentObject(barcode, 1), c.variation)
+        << c.btype << " " << c.check << " " << c.stchar;
+    EXPECT_EQ(barcode.m_outputMode, 0) << c.btype;
   }
 }

@@ -369,6 +369,58 @@ TEST(ZplFields, NumbersAreHeldInTheCommandsRanges) {
   EXPECT_EQ(y, kMin);
 }
 
+// Every symbology number: whether printers are asked to draw it themselves,
+// and the command ZPL draws it with (none for the symbologies that always
+// print as graphics, or that no object draws).
+TEST(ZplFields, EverySymbologyNumberHasItsCommandOrNone) {
+  const struct {
+    int btype;
+    int drawn;
+    const char* command;
+  } cases[] = {
+      {1, 1, "^FO10,20^BY2,3.0^B3N,N,80,Y,N^FD6901234567892^FS"},
+      {2, 1, "^FO10,20^BY2,3.0^BCN,80,Y^FD>:6>5901234567892^FS"},
+      {3, 1, "^FO28,20^BY2^BEN,62,Y^FD690123456789^FS"},
+      {4, 1, "^FO10,20^BY2,3.0^B2N,80,Y,N,N^FD6901234567892^FS"},
+      {5, 1, "^FO10,20^BY2,3.0^BAN,80,Y,N,N^FD6901234567892^FS"},
+      {6, 1, "^FO28,20^BY2^BUN,62,Y^FD69012345678^FS"},
+      {7, 1, "^FO28,20^BY2^B8N,62,Y^FD6901234^FS"},
+      {8, 1, "^FO28,20^BY2^B9N,62,Y^FD6901234^FS"},
+      {9, 1, "^FO10,20^BY2,3.0^BKN,N,80,Y,N^FD6901234567892^FS"},
+      {10, 0, ""},
+      {11, 0, ""},
+      {12, 0, ""},
+      {13, 0, ""},
+      {14, 1, ""},
+      {15, 1, ""},
+      {16, 1, ""},
+      {17, 1, ""},
+      {18, 1, ""},
+      {19, 0, ""},
+      {20, 0, ""},
+      {21, 0, ""},
+      {22, 0, ""},
+      {23, 0, ""},
+      {24, 0, ""},
+      {25, 0, ""},
+      {99, 0, ""},  // EAN/UPC with an add-on
+      {0, 1, ""},
+      {26, 1, ""},
+  };
+  Zpl z;
+  for (const auto& c : cases) {
+    PrnBarcodeField field;
+    field.btype = c.btype;
+    field.module_width = 1000;  // 2 dots at 203 dpi
+    field.ratio = 300;
+    field.bar_height = 1000;  // 80 dots
+    field.value = "6901234567892";
+    EXPECT_EQ(z.zpl.QueryCapability(2, c.btype), c.drawn) << c.btype;
+    const std::string expected = *c.command != 0 ? "\x0F" + std::string(c.command) : "";
+    EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 10, 20, field, 0); }), expected) << c.btype;
+  }
+}
+
 TEST(ZplFields, ControlCharactersInDataAreSentAsFieldHex) {
   const struct {
     std::string data;
