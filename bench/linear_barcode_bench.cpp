@@ -15,13 +15,16 @@ namespace {
 constexpr const char* kCode128Text = "Quorvel-128 0123456789";
 constexpr const char* kEan13Text = "400638133393";
 
+// Two-pixel modules, 100 pixels high, the line centred below.
+constexpr SymbolOptions kOptions{.module_width = 2, .bar_height = 100, .text_mode = kTextCentred};
+
 void OursCode128() {
-  SymbolBitmapPtr s(EncodeCode128(100, kCode128Text, 2, 0, 100, 0, 0, 3, nullptr));
+  SymbolBitmapPtr s(EncodeCode128(kCode128Text, kOptions, nullptr));
   benchmark::DoNotOptimize(s.get());
 }
 
 void OursEan13() {
-  SymbolBitmapPtr s(EncodeLinearBarcode(3, kEan13Text, 2, 0, 0, 100, 0, 0, 3, nullptr));
+  SymbolBitmapPtr s(EncodeLinearBarcode(Symbology::kEan13, kEan13Text, kOptions, nullptr));
   benchmark::DoNotOptimize(s.get());
 }
 

@@ -21,7 +21,8 @@
 #include <string>
 
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/prn_processor.h"
 
 namespace {
@@ -60,11 +61,11 @@ void BM_PrintJob(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     doc.m_pageFormat.m_total = kLabels;
-    doc.CreatePrinterDriver();
+    CreatePrinterDriver(doc);
     std::ostringstream out;
-    if (doc.m_processor && doc.m_processor->BeginPrint(true)) {
-      doc.m_processor->RunJobToStream(out);
-      doc.m_processor->EndPrint();
+    if (doc.m_processor && DocumentProcessor(doc)->BeginPrint(true)) {
+      DocumentProcessor(doc)->RunJobToStream(out);
+      DocumentProcessor(doc)->EndPrint();
     }
     bytes = out.str().size();
     auto t1 = Clock::now();
@@ -79,7 +80,7 @@ void BM_PrintJob(benchmark::State& state) {
   state.counters["zint_per_s"] = peer_s > 0 ? kLabels / peer_s : 0;
   state.counters["ratio"] = peer_s > 0 ? job_s / peer_s : 0;
   state.counters["job_bytes"] = static_cast<double>(bytes);
-  state.counters["print_mode"] = doc.m_processor ? doc.m_processor->print_mode : -1;
+  state.counters["print_mode"] = doc.m_processor ? DocumentProcessor(doc)->print_mode : -1;
 }
 
 }  // namespace

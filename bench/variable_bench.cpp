@@ -5,13 +5,13 @@
 
 #include <ctime>
 
+#include "engine/core/engine_resources.h"
 #include "engine/data/date_time_format.h"
 #include "engine/data/label_no.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
 #include "engine/data/variable_services.h"
 #include "engine/document/document.h"
-#include "engine/document/engine_resources.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ BENCHMARK(BM_FormatValue);
 
 class PrintEngineServices : public CVariableServices {
  public:
-  CScriptEngine* PrintScriptEngine(const CMVDocument&) const override { return engine; }
+  CScriptEngine* PrintScriptEngine(const CVariableContext&) const override { return engine; }
   CScriptEngine* engine = nullptr;
 };
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/api/korvane.h"
-#include "engine/document/view_info.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
+#include "engine/view/view_info.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 

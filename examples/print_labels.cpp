@@ -7,8 +7,11 @@
 //
 // Exit status 0 when the labels were printed, 1 on a usage error, 2 when
 // the engine refused (its result code is shown).
+#include <iconv.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +22,56 @@
 #include <vector>
 
 #include "korvane.h"
-#include "platform/folders/folders.h"
-#include "platform/text/ustring.h"
 
 namespace {
+
+// The UTF-16 form of a UTF-8 text (a command-line argument); false when
+// the text is not UTF-8. The engine's W functions take UTF-16 in the
+// machine's byte order.
+bool ToUtf16(const std::string& text, std::u16string& out) {
+  const char* target = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+  iconv_t converter = iconv_open(target, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  // UTF-8 never needs more UTF-16 units than it has bytes.
+  out.assign(text.size(), u'\0');
+  char* in = const_cast<char*>(text.data());
+  size_t in_left = text.size();
+  char* written = reinterpret_cast<char*>(out.data());
+  size_t out_left = out.size() * sizeof(char16_t);
+  const size_t result = iconv(converter, &in, &in_left, &written, &out_left);
+  iconv_close(converter);
+  if (result == static_cast<size_t>(-1)) return false;
+  out.resize(out.size() - out_left / sizeof(char16_t));
+  return true;
+}
+
+// The UTF-16 form of an argument ParseArguments has found to be UTF-8.
+std::u16string Utf16(const std::string& text) {
+  std::u16string out;
+  ToUtf16(text, out);
+  return out;
+}
+
+// A variable of the environment, empty when it is not set.
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The folder the engine writes its output file OutFile.txt to (see
+// korvane.h): $MIROVAD_HOME/desktop, else $XDG_DESKTOP_DIR when it is an
+// absolute path, else the Desktop folder of the home folder.
+std::string DesktopFolder() {
+  if (const std::string home = Environment("MIROVAD_HOME"); !home.empty()) return home + "/desktop";
+  if (const std::string desktop = Environment("XDG_DESKTOP_DIR"); !desktop.empty() && desktop[0] == '/')
+    return desktop;
+  std::string home = Environment("HOME");
+  if (home.empty()) {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/tmp";
+  }
+  return home + "/Desktop";
+}
 
 struct Options {
   std::string template_path;
@@ -41,6 +90,13 @@ void Usage() {
 // Reads the command line; false (after a message) when it is not usable.
 bool ParseArguments(int argc, char** argv, Options& options) {
   if (argc < 5) return false;
+  for (int i = 1; i < argc; ++i) {
+    std::u16string ignored;
+    if (!ToUtf16(argv[i], ignored)) {
+      std::fprintf(stderr, "argument %d is not UTF-8 text\n", i);
+      return false;
+    }
+  }
   options.template_path = argv[1];
   char* end = nullptr;
   errno = 0;
@@ -120,16 +176,22 @@ bool MoveOutput(const std::string& from, const std::string& to) {
 
 int Run(const Options& options) {
   int result = KVZInitLibrary();
-  if (result != KVZ_OK) return Fail("KVZInitLibrary", result);
+  // Without an answering spooler the engine has no queues, but the output
+  // file still works; a print to a queue fails on its own later.
+  if (result == KVZ_ERR_SPOOLER_NOT_ANSWERING) {
+    std::fprintf(stderr, "warning: the print spooler (CUPS) does not answer\n");
+  } else if (result != KVZ_OK) {
+    return Fail("KVZInitLibrary", result);
+  }
 
   DocumentHandle document;
-  const std::u16string path = platform::FromUtf8(options.template_path);
+  const std::u16string path = Utf16(options.template_path);
   result = KVZOpenDocumentW(path.c_str(), document.out());
   if (result != KVZ_OK) return Fail("KVZOpenDocumentW", result);
 
   for (const auto& [name, value] : options.values) {
-    const std::u16string wide_name = platform::FromUtf8(name);
-    const std::u16string wide_value = platform::FromUtf8(value);
+    const std::u16string wide_name = Utf16(name);
+    const std::u16string wide_value = Utf16(value);
     result = KVZSetNamedVariableW(document.get(), wide_name.c_str(), wide_value.c_str());
     if (result != KVZ_OK) {
       std::fprintf(stderr, "the template has no variable named %s\n", name.c_str());
@@ -138,7 +200,7 @@ int Run(const Options& options) {
   }
 
   if (!options.printer.empty()) {
-    const std::u16string printer = platform::FromUtf8(options.printer);
+    const std::u16string printer = Utf16(options.printer);
     result = KVZSetPrinterNameW(document.get(), printer.c_str());
     if (result != KVZ_OK) return Fail("KVZSetPrinterNameW (is the printer a CUPS queue?)", result);
     result = KVZOutputDocument(document.get(), options.count, 1, 0);
@@ -162,14 +224,13 @@ int Run(const Options& options) {
     }
   } folder{folder_template};
   TemporaryFile copy(folder.path + "/labels.mvdx");
-  const std::u16string copy_path = platform::FromUtf8(copy.path());
+  const std::u16string copy_path = Utf16(copy.path());
   result = KVZSaveAsDocumentW(document.get(), copy_path.c_str());
   if (result != KVZ_OK) return Fail("KVZSaveAsDocumentW", result);
   result = KVZPrintLabelsW(u"file", copy_path.c_str(), nullptr, nullptr, options.count, 1, 0);
   if (result != KVZ_OK) return Fail("KVZPrintLabelsW", result);
 
-  const std::string desktop = platform::EnsureSpecialFolder(platform::SpecialFolder::kDesktop);
-  if (desktop.empty() || !MoveOutput(desktop + "/OutFile.txt", options.output)) return 2;
+  if (!MoveOutput(DesktopFolder() + "/OutFile.txt", options.output)) return 2;
   std::printf("%d label(s) written to %s\n", options.count, options.output.c_str());
   return 0;
 }

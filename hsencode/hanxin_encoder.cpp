@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/barcode/reed_solomon.h"
 #include "hsencode/hanxin_tables.h"
+#include "hsencode/reed_solomon.h"
 
 namespace hsencode {
 namespace {

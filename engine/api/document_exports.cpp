@@ -7,7 +7,7 @@
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 
 using platform::UString;
 
@@ -54,8 +54,10 @@ int SaveTo(int handle, const UString* newPath) {
 
 KVZAPI int KVZInitLibrary(void) {
   return Guarded(KVZ_OK, [] {
-    GetGlobalInfo().Init();
-    return KVZ_OK;
+    CGlobalInfo& info = GetGlobalInfo();
+    info.Init();
+    const bool not_answering = info.printers.last_status().error == platform::SpoolerError::kNotAnswering;
+    return not_answering ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_OK;
   });
 }
 
@@ -186,8 +188,8 @@ KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml) {
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
     UString text;
     doc->GetXml(text);
-    doc->m_xmlText.wide = std::move(text);
-    if (xml != nullptr) *xml = doc->m_xmlText.wide.c_str();
+    doc.Texts().xml.wide = std::move(text);
+    if (xml != nullptr) *xml = doc.Texts().xml.wide.c_str();
     return KVZ_OK;
   });
 }
@@ -202,8 +204,8 @@ KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml) {
     const char16_t* wide = nullptr;
     int rc = KVZGetDocumentXMLW(handle, &wide);
     if (rc != KVZ_OK) return rc;
-    doc->m_xmlText.ansi = ApiWideToAnsi(doc->m_xmlText.wide);
-    if (xml != nullptr) *xml = doc->m_xmlText.ansi.c_str();
+    doc.Texts().xml.ansi = ApiWideToAnsi(doc.Texts().xml.wide);
+    if (xml != nullptr) *xml = doc.Texts().xml.ansi.c_str();
     return KVZ_OK;
   });
 }

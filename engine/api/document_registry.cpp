@@ -1,10 +1,21 @@
 #include "engine/api/document_registry.h"
 
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/objects/object_services.h"
 #include "platform/text/codepage.h"
 
+CDocumentRegistry::CDocumentRegistry() {
+  // Statics are destroyed in the reverse order of their making. The settings
+  // object (printer records, providers) and the service table are made
+  // before the list, so that the documents the list closes at unload detach
+  // from them while they are still there.
+  GetGlobalInfo();
+  ObjectServicesTable();
+}
+
 CDocumentRegistry& CDocumentRegistry::Instance() {
-  return GetGlobalInfo().documents;
+  static CDocumentRegistry registry;
+  return registry;
 }
 
 CDocumentLock::CDocumentLock(std::shared_ptr<OpenDocument> entry) : m_entry(std::move(entry)) {

@@ -1,8 +1,9 @@
 // The engine's open documents and their handles. One process-wide list in
 // order of opening, and one counter that every open export draws from (a
-// failed open uses its number too), both held by the engine settings object
-// (CGlobalInfo). When the library unloads, every document still open is
-// closed and deleted.
+// failed open uses its number too). When the program ends or the library
+// unloads, every document still open is closed and deleted, while the
+// engine settings object and the label objects' service table it reaches
+// are still there.
 //
 // Exports run on any thread. The list has a lock of its own, and each
 // document one more that an export holds for its whole call, so two calls
@@ -14,10 +15,26 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/document/document.h"
 #include "platform/text/ustring.h"
+
+// A text handed out by a getter export, wide and in the ANSI code page.
+struct ReturnedText {
+  platform::UString wide;
+  std::string ansi;
+};
+
+// The texts the getter exports hand out for one document, one pair per
+// family; each is valid until the next getter of its family or the close.
+struct ReturnedTexts {
+  ReturnedText varNames;
+  ReturnedText varValues;
+  ReturnedText printerName;
+  ReturnedText xml;
+};
 
 // One open document with the lock its callers take. The registry and every
 // caller holding the lock share it, so it outlives a close that happens
@@ -27,6 +44,8 @@ struct OpenDocument {
   std::recursive_mutex mutex;
   // Null once the document was taken out of the list.
   std::unique_ptr<CMVDocument> document;
+  // Guarded by the mutex like the document.
+  ReturnedTexts texts;
 };
 
 // An open document held locked for one call: null when no open document has
@@ -42,6 +61,8 @@ class CDocumentLock {
   CMVDocument* operator->() const { return m_document; }
   CMVDocument& operator*() const { return *m_document; }
   CMVDocument* get() const { return m_document; }
+  // The texts handed out for the document; only while it is held.
+  ReturnedTexts& Texts() const { return m_entry->texts; }
 
  private:
   std::shared_ptr<OpenDocument> m_entry;
@@ -51,7 +72,7 @@ class CDocumentLock {
 
 class CDocumentRegistry {
  public:
-  // The list of the engine settings object.
+  // The process's list.
   static CDocumentRegistry& Instance();
 
   ~CDocumentRegistry();
@@ -74,9 +95,8 @@ class CDocumentRegistry {
   CDocumentRegistry& operator=(const CDocumentRegistry&) = delete;
 
  private:
-  // Only the engine settings object holds the list.
-  friend class CGlobalInfo;
-  CDocumentRegistry() = default;
+  // Made once, by Instance.
+  CDocumentRegistry();
   // Takes the document out of an entry already removed from the list,
   // waiting for the caller that holds it.
   static std::unique_ptr<CMVDocument> TakeDocument(OpenDocument& entry);

@@ -61,6 +61,13 @@
 #define KVZ_ERR_PRINT 6       /* printing failed */
 #define KVZ_ERR_NO_VARIABLE 7 /* the document has no such named variable */
 #define KVZ_ERR_NO_PRINTER 11 /* no printer of the catalogue has the name */
+/* The printing system (the CUPS print spooler) took the connection but did
+ * not answer within its time-out: it is hung, stopped or overloaded. Given
+ * where a missing printer (KVZ_ERR_NO_PRINTER) or a failed print
+ * (KVZ_ERR_PRINT) would otherwise be reported; a print stops at the first
+ * write the spooler does not take. The time-out is the value SpoolerTimeout
+ * (seconds, 30 by default) of section [Printing] of the user's profile. */
+#define KVZ_ERR_SPOOLER_NOT_ANSWERING 15
 
 /* Answers of the yes/no exports. */
 #define KVZ_FALSE 0
@@ -76,7 +83,9 @@ typedef struct KVZBitmap* KVZBitmapHandle;
 
 /* ---- Library and documents ------------------------------------------------
  *
- * KVZInitLibrary: KVZ_OK. Open: KVZ_OK with the new handle, KVZ_ERR_OPEN
+ * KVZInitLibrary: KVZ_OK, or KVZ_ERR_SPOOLER_NOT_ANSWERING when the printer
+ * catalogue could not be read because the spooler did not answer (the
+ * library is initialised all the same, with no spooler printers). Open: KVZ_OK with the new handle, KVZ_ERR_OPEN
  * when the template cannot be opened or read, KVZ_ERR_FAILED otherwise (the
  * handle is then 0). Save and save as: KVZ_OK, KVZ_ERR_NO_DOCUMENT,
  * KVZ_ERR_SAVE. Close: KVZ_OK or KVZ_ERR_NO_DOCUMENT.
@@ -146,17 +155,23 @@ KVZAPI int KVZAfterPrintChange(int handle, int printed, int reserved1, int reser
 KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
 
 /* Printer and printing. The printer is one of the printer catalogue, named
- * without regard to case: set gives KVZ_OK, KVZ_ERR_NO_PRINTER,
- * KVZ_ERR_NO_DOCUMENT. KVZSetLabelOffect stores the page offsets (0.01 mm)
- * and returns KVZ_TRUE in every case. KVZOutputDocument prints count labels
- * (count > 0; else the stored count) of copies each (copies > 0; else the
- * stored copies) on the document's printer: KVZ_OK printed, KVZ_ERR_PRINT,
- * KVZ_ERR_NO_DOCUMENT. KVZPrintLabelsW opens a template, sets named
- * variables from a text "[name]value[name]value...", and prints it to the
- * target (null or empty: its printer; "file" or a printer name: the output
- * file OutFile.txt on the desktop): KVZ_OK printed, KVZ_ERR_OPEN,
- * KVZ_ERR_NOT_FOUND when the search text finds no record, KVZ_ERR_PRINT,
- * KVZ_ERR_FAILED otherwise. The reserved arguments have no effect. */
+ * without regard to case: set gives KVZ_OK, KVZ_ERR_NO_PRINTER (or
+ * KVZ_ERR_SPOOLER_NOT_ANSWERING when the spooler asked for it does not
+ * answer), KVZ_ERR_NO_DOCUMENT. KVZSetLabelOffect stores the page offsets
+ * (0.01 mm) and returns KVZ_TRUE in every case. KVZOutputDocument prints
+ * count labels (count > 0; else the stored count) of copies each
+ * (copies > 0; else the stored copies) on the document's printer: KVZ_OK
+ * printed, KVZ_ERR_PRINT, KVZ_ERR_SPOOLER_NOT_ANSWERING, KVZ_ERR_NO_DOCUMENT.
+ * KVZPrintLabelsW opens a template, sets named variables from a text
+ * "[name]value[name]value...", and prints it to the target (null or empty:
+ * its printer; "file" or a printer name: the output file OutFile.txt on the
+ * desktop, replaced only by a job written whole): KVZ_OK printed,
+ * KVZ_ERR_OPEN, KVZ_ERR_NOT_FOUND when the search text finds no record,
+ * KVZ_ERR_PRINT, KVZ_ERR_SPOOLER_NOT_ANSWERING, KVZ_ERR_FAILED otherwise.
+ * The reserved arguments have no effect. The desktop is
+ * $MIROVAD_HOME/desktop when MIROVAD_HOME is set, else $XDG_DESKTOP_DIR
+ * when it is an absolute path, else $HOME/Desktop; it is made when
+ * missing. */
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);

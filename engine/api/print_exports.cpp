@@ -7,7 +7,8 @@
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 
 using platform::UString;
 
@@ -37,8 +38,8 @@ KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name) {
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
-    doc->m_printerNameText.wide = doc->m_pageFormat.m_printer;
-    if (name != nullptr) *name = doc->m_printerNameText.wide.c_str();
+    doc.Texts().printerName.wide = doc->m_pageFormat.m_printer;
+    if (name != nullptr) *name = doc.Texts().printerName.wide.c_str();
     return KVZ_OK;
   });
 }
@@ -48,9 +49,9 @@ KVZAPI int KVZGetPrinterNameA(int handle, const char** name) {
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
-    doc->m_printerNameText.wide = doc->m_pageFormat.m_printer;
-    doc->m_printerNameText.ansi = ApiWideToAnsi(doc->m_printerNameText.wide);
-    if (name != nullptr) *name = doc->m_printerNameText.ansi.c_str();
+    doc.Texts().printerName.wide = doc->m_pageFormat.m_printer;
+    doc.Texts().printerName.ansi = ApiWideToAnsi(doc.Texts().printerName.wide);
+    if (name != nullptr) *name = doc.Texts().printerName.ansi.c_str();
     return KVZ_OK;
   });
 }
@@ -76,7 +77,7 @@ KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name) {
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
-    return doc->SetPrinterName(TextOrEmpty(name));
+    return SetPrinterName(*doc, TextOrEmpty(name));
   });
 }
 
@@ -103,7 +104,7 @@ KVZAPI int KVZOutputDocument(int handle, int count, int copies, int) {
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
     if (count > 0) doc->m_pageFormat.m_total = count;
     if (copies > 0) doc->m_pageFormat.m_copy = copies;
-    return doc->Print(nullptr);
+    return PrintDocument(*doc, nullptr);
   });
 }
 
@@ -114,13 +115,13 @@ KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const c
     // A document of its own: no handle, never in the open-document list.
     auto doc = std::make_unique<CMVDocument>();
     if (!doc->Open(TextOrEmpty(path))) return KVZ_ERR_OPEN;
-    doc->SelectPrinterModel();
+    SelectPrinterModel(*doc);
     if (count > 0) doc->m_pageFormat.m_total = count;
     if (copies > 0) doc->m_pageFormat.m_copy = copies;
     const UString searchText = TextOrEmpty(search);
     if (!searchText.empty() && !doc->SearchRecord(searchText)) return KVZ_ERR_NOT_FOUND;
     SetValuesText(*doc, TextOrEmpty(values));
-    int result = doc->Print(target);
+    int result = PrintDocument(*doc, target);
     doc->Close();
     return result;
   });

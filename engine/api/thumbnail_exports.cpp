@@ -3,7 +3,7 @@
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/view_info.h"
+#include "engine/view/view_info.h"
 
 // The public thumbnail flags are the view's own bits, passed on unchanged.
 static_assert(KVZ_THUMB_OUTLINE == kViewOutlineOnly);

@@ -13,7 +13,7 @@ namespace {
 
 // The getter families: which of the document's returned texts a getter
 // uses, and how it computes its text.
-using TextMember = CMVDocument::ReturnedText CMVDocument::*;
+using TextMember = ReturnedText ReturnedTexts::*;
 
 // Common body of the W getters that hand out a pointer to the document's
 // text of the family.
@@ -23,7 +23,7 @@ int GetIntoFamily(int handle, const char16_t** out, TextMember family, Compute&&
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
-    CMVDocument::ReturnedText& text = (*doc).*family;
+    ReturnedText& text = doc.Texts().*family;
     text.wide = compute(*doc);
     if (out != nullptr) *out = text.wide.c_str();
     return KVZ_OK;
@@ -37,7 +37,7 @@ int GetIntoFamilyAnsi(int handle, const char** out, TextMember family, Compute&&
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
-    CMVDocument::ReturnedText& text = (*doc).*family;
+    ReturnedText& text = doc.Texts().*family;
     text.wide = compute(*doc);
     text.ansi = ApiWideToAnsi(text.wide);
     if (out != nullptr) *out = text.ansi.c_str();
@@ -104,23 +104,23 @@ KVZAPI int KVZSetNamedVariableExA(int handle, const char* key, const char* value
 }
 
 KVZAPI int KVZGetNamedVarNamesW(int handle, const char16_t** names) {
-  return GetIntoFamily(handle, names, &CMVDocument::m_varNamesText, Names);
+  return GetIntoFamily(handle, names, &ReturnedTexts::varNames, Names);
 }
 
 KVZAPI int KVZGetNamedVarNamesA(int handle, const char** names) {
-  return GetIntoFamilyAnsi(handle, names, &CMVDocument::m_varNamesText, Names);
+  return GetIntoFamilyAnsi(handle, names, &ReturnedTexts::varNames, Names);
 }
 
 KVZAPI int KVZGetNamedVarNamesExW(int handle, const char16_t** names) {
-  return GetIntoFamily(handle, names, &CMVDocument::m_varNamesText, NamesEx);
+  return GetIntoFamily(handle, names, &ReturnedTexts::varNames, NamesEx);
 }
 
 KVZAPI int KVZGetNamedVarNamesExA(int handle, const char** names) {
-  return GetIntoFamilyAnsi(handle, names, &CMVDocument::m_varNamesText, NamesEx);
+  return GetIntoFamilyAnsi(handle, names, &ReturnedTexts::varNames, NamesEx);
 }
 
 KVZAPI int KVZGetNamedVarValueW(int handle, const char16_t* name, const char16_t** value) {
-  return GetIntoFamily(handle, value, &CMVDocument::m_varValuesText,
+  return GetIntoFamily(handle, value, &ReturnedTexts::varValues,
                        [&](CMVDocument& doc) { return doc.GetNamedVarValue(TextOrEmpty(name)); });
 }
 
@@ -128,13 +128,13 @@ KVZAPI int KVZGetNamedVarValueA(int handle, const char* name, const char** value
   if (value != nullptr) *value = nullptr;
   return Guarded(KVZ_ERR_FAILED, [&] {
     const UString n = ApiAnsiToWide(name);
-    return GetIntoFamilyAnsi(handle, value, &CMVDocument::m_varValuesText,
+    return GetIntoFamilyAnsi(handle, value, &ReturnedTexts::varValues,
                              [&](CMVDocument& doc) { return doc.GetNamedVarValue(n); });
   });
 }
 
 KVZAPI int KVZGetNamedVarValueExW(int handle, const char16_t* key, const char16_t** value) {
-  return GetIntoFamily(handle, value, &CMVDocument::m_varValuesText,
+  return GetIntoFamily(handle, value, &ReturnedTexts::varValues,
                        [&](CMVDocument& doc) { return doc.GetNamedVarValueEx(TextOrEmpty(key)); });
 }
 
@@ -142,7 +142,7 @@ KVZAPI int KVZGetNamedVarValueExA(int handle, const char* key, const char** valu
   if (value != nullptr) *value = nullptr;
   return Guarded(KVZ_ERR_FAILED, [&] {
     const UString k = ApiAnsiToWide(key);
-    return GetIntoFamilyAnsi(handle, value, &CMVDocument::m_varValuesText,
+    return GetIntoFamilyAnsi(handle, value, &ReturnedTexts::varValues,
                              [&](CMVDocument& doc) { return doc.GetNamedVarValueEx(k); });
   });
 }

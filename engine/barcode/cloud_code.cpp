@@ -77,20 +77,20 @@ HSYMBOLBITMAP RenderQuantumCloudSymbol(const unsigned char* text, int option1, i
 
 }  // namespace
 
-HSYMBOLBITMAP EncodeQuantumCloudCode(const unsigned char* data, int length, int option1, int option2,
-                                     int option3, int width, int height, int module_width, int rotation,
-                                     int mirror_mode, int reduction, std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeQuantumCloudCode(const unsigned char* data, int length, const SymbolOptions& options,
+                                     std::int32_t* error_word) {
   BarcodeReport report(error_word);
-  return report.Deliver(RenderQuantumCloudSymbol(data, option1, option2, option3, width, height, module_width,
-                                                 rotation, mirror_mode, reduction, report));
+  const CloudCodeSettings& c = options.cloud;
+  return report.Deliver(RenderQuantumCloudSymbol(data, c.option1, c.option2, c.option3, c.width, c.height,
+                                                 options.module_width, options.rotation, options.mirror_mode,
+                                                 options.reduction, report));
 }
 
-int GetQuantumCloudCodeSize(SymbolSize* size, const unsigned char* data, int length, int option1, int option2,
-                            int option3, int width, int height, int module_width, int rotation,
-                            int mirror_mode) {
+int GetQuantumCloudCodeSize(SymbolSize* size, const unsigned char* data, int length,
+                            const SymbolOptions& options) {
   if (!size) return 0;
-  const bool turned = rotation == 90 || rotation == 270;
-  size->cx = turned ? height : width;
-  size->cy = turned ? width : height;
+  const bool turned = options.rotation == 90 || options.rotation == 270;
+  size->cx = turned ? options.cloud.height : options.cloud.width;
+  size->cy = turned ? options.cloud.width : options.cloud.height;
   return 1;
 }

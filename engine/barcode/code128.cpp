@@ -9,6 +9,7 @@
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/linear_builders.h"
 #include "engine/barcode/linear_renderer.h"
+#include "engine/barcode/symbol_ops.h"
 
 namespace {
 
@@ -355,37 +356,29 @@ Code128Build BuildCode128AutoPattern(const std::string& text, int x, LinearPatte
   return BuildCode128Pattern(marked, x, out);
 }
 
-HSYMBOLBITMAP EncodeCode128(int set_type, const char* text, int module_width, int reduction, int bar_height,
-                            int rotation, int mirror_mode, int text_mode, std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeCode128(const char* text, const SymbolOptions& options, std::int32_t* error_word) {
   BarcodeReport report(error_word);
   std::string marked;
   // No text, an empty one, one whose coding is too long, or a GS1 text of
   // nothing but FNC1 markers: there is nothing to encode.
-  if (text == nullptr || !PrepareCode128Text(text, set_type, marked)) {
+  if (text == nullptr || !PrepareCode128Text(text, options.code128_set, marked)) {
     report.SetCaptionSuffix(barcode_caption::kCode128);
     return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   }
-  return report.Deliver(RenderLinearEntry(kLinearCode128Marked, marked.c_str(), module_width, reduction, 0,
-                                          bar_height, rotation, mirror_mode, text_mode, report));
+  return report.Deliver(RenderLinearEntry(Symbology::kCode128Marked, marked.c_str(), options, report));
 }
 
-HSYMBOLBITMAP EncodeCode128W(int set_type, const char16_t* text, int module_width, int reduction,
-                             int bar_height, int rotation, int mirror_mode, int text_mode,
-                             std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeCode128W(const char16_t* text, const SymbolOptions& options, std::int32_t* error_word) {
   const std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
-  return EncodeCode128(set_type, text ? narrow.c_str() : nullptr, module_width, reduction, bar_height,
-                       rotation, mirror_mode, text_mode, error_word);
+  return EncodeCode128(text ? narrow.c_str() : nullptr, options, error_word);
 }
 
-int GetCode128BarcodeSize(SymbolSize* size, int set_type, const char* text, int module_width, int reduction,
-                          int bar_height, int rotation, int text_mode, std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeCode128(set_type, text, module_width, reduction, bar_height, rotation, 0,
-                                           text_mode, error_word));
+int GetCode128BarcodeSize(SymbolSize* size, const char* text, const SymbolOptions& options,
+                          std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeCode128(text, Unmirrored(options), error_word));
 }
 
-int GetCode128BarcodeSizeW(SymbolSize* size, int set_type, const char16_t* text, int module_width,
-                           int reduction, int bar_height, int rotation, int text_mode,
+int GetCode128BarcodeSizeW(SymbolSize* size, const char16_t* text, const SymbolOptions& options,
                            std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeCode128W(set_type, text, module_width, reduction, bar_height, rotation, 0,
-                                            text_mode, error_word));
+  return MeasureSymbol(size, EncodeCode128W(text, Unmirrored(options), error_word));
 }

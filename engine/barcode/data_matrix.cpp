@@ -6,8 +6,8 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/module_image.h"
-#include "engine/barcode/reed_solomon.h"
 #include "engine/barcode/symbol_ops.h"
+#include "hsencode/reed_solomon.h"
 
 namespace {
 
@@ -357,15 +357,13 @@ HSYMBOLBITMAP RenderDataMatrixSymbol(const unsigned char* data, int length, int 
       DrawDataMatrixSymbol(data, length, module_width, rotation, mirror_mode, reduction, report));
 }
 
-HSYMBOLBITMAP EncodeDataMatrix(const unsigned char* data, int length, int ignored, int module_width,
-                               int rotation, int mirror_mode, int reduction, std::int32_t* error_word) {
-  return RenderDataMatrixSymbol(data, length, ignored, module_width, rotation, mirror_mode, reduction,
-                                error_word);
+HSYMBOLBITMAP EncodeDataMatrix(const unsigned char* data, int length, const SymbolOptions& options,
+                               std::int32_t* error_word) {
+  return RenderDataMatrixSymbol(data, length, 0, options.module_width, options.rotation, options.mirror_mode,
+                                options.reduction, error_word);
 }
 
-int GetDataMatrixSize(SymbolSize* size, const unsigned char* data, int length, int ignored, int module_width,
-                      int rotation, std::int32_t* error_word) {
-  SymbolBitmapPtr bitmap(EncodeDataMatrix(data, length, ignored, module_width, rotation, 0, 0, error_word));
-  if (size) *size = bitmap ? SymbolSize{bitmap->width(), bitmap->height()} : SymbolSize{};
-  return bitmap ? 1 : 0;
+int GetDataMatrixSize(SymbolSize* size, const unsigned char* data, int length, const SymbolOptions& options,
+                      std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeDataMatrix(data, length, UnmirroredUnreduced(options), error_word));
 }

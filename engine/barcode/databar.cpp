@@ -539,46 +539,38 @@ platform::MonoBitmap RenderDataBarModules(const char* text, int module_width, in
 // The renderer behind EncodeDataBar: the entry's copy of at most 101
 // characters, the checks in their order, the symbol, the human-readable line
 // with the caller's whole text, then rotation and mirroring.
-static HSYMBOLBITMAP RenderDataBarSymbol(const char* text, int module_width, int reduction, int bar_height,
-                                         int option, int rotation, int mirror_mode, int text_mode,
+static HSYMBOLBITMAP RenderDataBarSymbol(const char* text, const SymbolOptions& options,
                                          BarcodeReport& report) {
   report.SetCaptionSuffix(barcode_caption::kDataBar);
   std::string copy = text ? std::string(text).substr(0, kLinearTextCopyLimit) : std::string();
   if (copy.empty()) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
-  if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
+  if (!IsValidRotation(options.rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   int code = 0;
   platform::MonoBitmap image =
-      RenderDataBarModules(copy.c_str(), module_width, reduction, bar_height, option, text_mode, &code);
+      RenderDataBarModules(copy.c_str(), options.module_width, options.reduction, options.bar_height,
+                           options.databar_option_word, options.text_mode, &code);
   if (code != 0) return report.Fail(code, BarcodeErrorText(code));
-  if (text_mode & 7) DrawLinearTextLine(image, copy, module_width, text_mode);
-  return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+  if (options.text_mode & 7) DrawLinearTextLine(image, copy, options.module_width, options.text_mode);
+  return FinishSymbolBitmap(std::move(image), options.rotation, options.mirror_mode, report);
 }
 
-HSYMBOLBITMAP EncodeDataBar(const char* text, int module_width, int reduction, int bar_height,
-                            int option_word, int rotation, int mirror_mode, int text_mode,
-                            std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeDataBar(const char* text, const SymbolOptions& options, std::int32_t* error_word) {
   BarcodeReport report(error_word);
-  return report.Deliver(RenderDataBarSymbol(text, module_width, reduction, bar_height, option_word, rotation,
-                                            mirror_mode, text_mode, report));
+  return report.Deliver(RenderDataBarSymbol(text, options, report));
 }
 
-HSYMBOLBITMAP EncodeDataBarW(const char16_t* text, int module_width, int reduction, int bar_height,
-                             int option_word, int rotation, int mirror_mode, int text_mode,
-                             std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeDataBarW(const char16_t* text, const SymbolOptions& options, std::int32_t* error_word) {
   std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
-  return EncodeDataBar(text ? narrow.c_str() : nullptr, module_width, reduction, bar_height, option_word,
-                       rotation, mirror_mode, text_mode, error_word);
+  return EncodeDataBar(text ? narrow.c_str() : nullptr, options, error_word);
 }
 
-int GetDataBarSize(SymbolSize* size, const char* text, int module_width, int reduction, int bar_height,
-                   int option_word, int rotation, int text_mode, std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeDataBar(text, module_width, reduction, bar_height, option_word, rotation,
-                                           0, text_mode, error_word));
+int GetDataBarSize(SymbolSize* size, const char* text, const SymbolOptions& options,
+                   std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeDataBar(text, Unmirrored(options), error_word));
 }
 
-int GetDataBarSizeW(SymbolSize* size, const char16_t* text, int module_width, int reduction, int bar_height,
-                    int option_word, int rotation, int text_mode, std::int32_t* error_word) {
+int GetDataBarSizeW(SymbolSize* size, const char16_t* text, const SymbolOptions& options,
+                    std::int32_t* error_word) {
   std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
-  return GetDataBarSize(size, text ? narrow.c_str() : nullptr, module_width, reduction, bar_height,
-                        option_word, rotation, text_mode, error_word);
+  return GetDataBarSize(size, text ? narrow.c_str() : nullptr, options, error_word);
 }

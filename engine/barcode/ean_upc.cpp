@@ -175,40 +175,43 @@ bool BuildEanAddOn5Pattern(const std::string& text, int x, LinearPattern& out) {
 
 namespace {
 
+// EAN/UPC symbols have no wide elements: their parts are drawn with a wide
+// width of 0, so a symbology that needs one is refused rather than drawn.
+SymbolOptions WithoutWideElements(const SymbolOptions& options) {
+  SymbolOptions parts = options;
+  parts.wide_width = 0;
+  return parts;
+}
+
 // Modules of a main symbol, quiet zones included, and its right quiet zone.
-int MainModules(int type) {
+int MainModules(Symbology type) {
   switch (type) {
-    case kLinearEan13:
-    case kLinearUpcA:
+    case Symbology::kEan13:
+    case Symbology::kUpcA:
       return 113;
-    case kLinearEan8:
+    case Symbology::kEan8:
       return 81;
     default:
       return 67;
   }
 }
 
+// The digits of an EAN/UPC number before its check digit; 0 for any other
+// symbology.
+std::size_t EanUpcDigits(Symbology type) {
+  const SymbologyInfo* info = FindSymbology(type);
+  return info != nullptr ? static_cast<std::size_t>(info->ean_upc_digits) : 0;
+}
+
 // Length of the main number inside a text with an add-on, or 0 when the
 // text's length does not fit the type and add-on kind.
-std::size_t MainLength(int type, std::size_t length, int addon_kind) {
-  const std::size_t addon = addon_kind == 1 ? 2 : 5;
-  std::size_t full;
-  switch (type) {
-    case kLinearEan13:
-      full = 13;
-      break;
-    case kLinearUpcA:
-      full = 12;
-      break;
-    case kLinearEan8:
-    case kLinearUpcE:
-      full = 8;
-      break;
-    default:
-      return 0;
-  }
-  if (length == full + addon) return full;
-  if (length == full - 1 + addon) return full - 1;
+std::size_t MainLength(Symbology type, std::size_t length, int addon_kind) {
+  const std::size_t addon = addon_kind == kAddOnTwoDigits ? 2 : 5;
+  const std::size_t digits = EanUpcDigits(type);
+  if (digits == 0) return 0;
+  // The number with its check digit, or without it.
+  if (length == digits + 1 + addon) return digits + 1;
+  if (length == digits + addon) return digits;
   return 0;
 }
 
@@ -222,12 +225,11 @@ void Blit(platform::MonoBitmap& dest, const platform::MonoBitmap& src, int x0) {
 // A main symbol with its add-on (kind 1 two digits, 2 five digits). Only
 // EAN-13, UPC-A, EAN-8 and UPC-E take an add-on; the text must be the main
 // number (its check digit may be left out) followed by the add-on's digits.
-HSYMBOLBITMAP RenderWithAddOn(int type, const char* text, int addon_kind, int module_width, int reduction,
-                              int bar_height, int rotation, int mirror_mode, int text_mode,
+HSYMBOLBITMAP RenderWithAddOn(Symbology type, const char* text, const SymbolOptions& options,
                               BarcodeReport& report) {
-  const bool takes_addon =
-      type == kLinearEan13 || type == kLinearUpcA || type == kLinearEan8 || type == kLinearUpcE;
-  if (!takes_addon || (addon_kind != 1 && addon_kind != 2)) {
+  const int addon_kind = options.ean_addon;
+  const bool takes_addon = EanUpcDigits(type) != 0;
+  if (!takes_addon || (addon_kind != kAddOnTwoDigits && addon_kind != kAddOnFiveDigits)) {
     // No symbology has that form: as an unknown linear type, the bare caption.
     report.SetCaptionSuffix("");
     return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
@@ -237,7 +239,7 @@ HSYMBOLBITMAP RenderWithAddOn(int type, const char* text, int addon_kind, int mo
   const std::size_t length = strnlen(text, kLinearTextCopyLimit + 1);
   const std::size_t main_length = MainLength(type, length, addon_kind);
   if (main_length == 0) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
-  const std::size_t addon_length = addon_kind == 1 ? 2 : 5;
+  const std::size_t addon_length = addon_kind == kAddOnTwoDigits ? 2 : 5;
   const std::string main_text(text, main_length);
   const std::string addon_text(text + length - addon_length, addon_length);
 
@@ -246,16 +248,16 @@ HSYMBOLBITMAP RenderWithAddOn(int type, const char* text, int addon_kind, int mo
   // lands on the mirrored side of its main symbol. The parts still check the
   // rotation and mirror mode in their usual order, each reporting its own
   // failure.
-  SymbolBitmapPtr main(RenderLinearEntry(type, main_text.c_str(), module_width, reduction, 0, bar_height,
-                                         rotation, mirror_mode, text_mode, report, false));
+  const SymbolOptions parts = WithoutWideElements(options);
+  SymbolBitmapPtr main(RenderLinearEntry(type, main_text.c_str(), parts, report, false));
   if (!main) return nullptr;
-  const int addon_type = addon_kind == 1 ? kLinearEanAddOn2 : kLinearEanAddOn5;
-  SymbolBitmapPtr addon(RenderLinearEntry(addon_type, addon_text.c_str(), module_width, reduction, 0,
-                                          bar_height, rotation, mirror_mode, text_mode, report, false));
+  const Symbology addon_type = addon_kind == kAddOnTwoDigits ? Symbology::kEanAddOn2 : Symbology::kEanAddOn5;
+  SymbolBitmapPtr addon(RenderLinearEntry(addon_type, addon_text.c_str(), parts, report, false));
   if (!addon) return nullptr;
 
-  const int addon_modules = addon_kind == 1 ? 20 : 47;
-  const std::int64_t total = static_cast<std::int64_t>(module_width) * (MainModules(type) + addon_modules);
+  const int addon_modules = addon_kind == kAddOnTwoDigits ? 20 : 47;
+  const std::int64_t total =
+      static_cast<std::int64_t>(options.module_width) * (MainModules(type) + addon_modules);
   if (total > kMaxPatternWidth) return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
   platform::MonoBitmap joined;
   try {
@@ -265,43 +267,32 @@ HSYMBOLBITMAP RenderWithAddOn(int type, const char* text, int addon_kind, int mo
   }
   Blit(joined, *main, 0);
   Blit(joined, *addon, static_cast<int>(total) - addon->width());
-  return FinishSymbolBitmap(std::move(joined), rotation, mirror_mode, report);
+  return FinishSymbolBitmap(std::move(joined), options.rotation, options.mirror_mode, report);
 }
 
 }  // namespace
 
-HSYMBOLBITMAP EncodeEanUpc(int type, const char* text, int addon_kind, int module_width, int reduction,
-                           int bar_height, int rotation, int mirror_mode, int text_mode,
+HSYMBOLBITMAP EncodeEanUpc(Symbology type, const char* text, const SymbolOptions& options,
                            std::int32_t* error_word) {
-  if (addon_kind == 0)
-    return EncodeLinearBarcode(type, text, module_width, reduction, 0, bar_height, rotation, mirror_mode,
-                               text_mode, error_word);
+  if (options.ean_addon == kAddOnNone)
+    return EncodeLinearBarcode(type, text, WithoutWideElements(options), error_word);
   BarcodeReport report(error_word);
-  return report.Deliver(RenderWithAddOn(type, text, addon_kind, module_width, reduction, bar_height, rotation,
-                                        mirror_mode, text_mode, report));
+  return report.Deliver(RenderWithAddOn(type, text, options, report));
 }
 
-HSYMBOLBITMAP EncodeEanUpcW(int type, const char16_t* text, int addon_kind, int module_width, int reduction,
-                            int bar_height, int rotation, int mirror_mode, int text_mode,
+HSYMBOLBITMAP EncodeEanUpcW(Symbology type, const char16_t* text, const SymbolOptions& options,
                             std::int32_t* error_word) {
-  if (text == nullptr)
-    return EncodeEanUpc(type, nullptr, addon_kind, module_width, reduction, bar_height, rotation, mirror_mode,
-                        text_mode, error_word);
+  if (text == nullptr) return EncodeEanUpc(type, nullptr, options, error_word);
   const std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
-  return EncodeEanUpc(type, narrow.c_str(), addon_kind, module_width, reduction, bar_height, rotation,
-                      mirror_mode, text_mode, error_word);
+  return EncodeEanUpc(type, narrow.c_str(), options, error_word);
 }
 
-int GetEanUpcBarcodeSize(SymbolSize* size, int type, const char* text, int addon_kind, int module_width,
-                         int reduction, int bar_height, int rotation, int text_mode,
+int GetEanUpcBarcodeSize(SymbolSize* size, Symbology type, const char* text, const SymbolOptions& options,
                          std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeEanUpc(type, text, addon_kind, module_width, reduction, bar_height,
-                                          rotation, 0, text_mode, error_word));
+  return MeasureSymbol(size, EncodeEanUpc(type, text, Unmirrored(options), error_word));
 }
 
-int GetEanUpcBarcodeSizeW(SymbolSize* size, int type, const char16_t* text, int addon_kind, int module_width,
-                          int reduction, int bar_height, int rotation, int text_mode,
-                          std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeEanUpcW(type, text, addon_kind, module_width, reduction, bar_height,
-                                           rotation, 0, text_mode, error_word));
+int GetEanUpcBarcodeSizeW(SymbolSize* size, Symbology type, const char16_t* text,
+                          const SymbolOptions& options, std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeEanUpcW(type, text, Unmirrored(options), error_word));
 }

@@ -230,32 +230,30 @@ int CalcHanXinSize(SymbolSize* size, const unsigned char* data, int length, int 
 
 }  // namespace
 
-HSYMBOLBITMAP EncodeHanXin(const unsigned char* data, int length, int level, int encryption, const char* key,
-                           int key_length, int version, int module_width, int rotation, int mirror_mode,
-                           int reduction, std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeHanXin(const unsigned char* data, int length, const char* key, int key_length,
+                           const SymbolOptions& options, std::int32_t* error_word) {
   BarcodeReport report(error_word);
-  return report.Deliver(RenderHanXinSymbol(data, length, level, encryption, key, key_length, version,
-                                           module_width, rotation, mirror_mode, reduction, report));
+  const HanXinSettings& h = options.hanxin;
+  return report.Deliver(RenderHanXinSymbol(data, length, h.level, h.encryption, key, key_length, h.version,
+                                           options.module_width, options.rotation, options.mirror_mode,
+                                           options.reduction, report));
 }
 
-HSYMBOLBITMAP EncodeHanXinW(const unsigned char* data, int length, int level, int encryption,
-                            const char16_t* key, int key_length, int version, int module_width, int rotation,
-                            int mirror_mode, int reduction, std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeHanXinW(const unsigned char* data, int length, const char16_t* key, int key_length,
+                            const SymbolOptions& options, std::int32_t* error_word) {
   std::string narrow = HanXinKeyFromWide(key, &key_length);
-  return EncodeHanXin(data, length, level, encryption, key ? narrow.c_str() : nullptr, key_length, version,
-                      module_width, rotation, mirror_mode, reduction, error_word);
+  return EncodeHanXin(data, length, key ? narrow.c_str() : nullptr, key_length, options, error_word);
 }
 
-int GetHanXinSize(SymbolSize* size, const unsigned char* data, int length, int level, int encryption,
-                  const char* key, int key_length, int version, int module_width, int ignored1,
-                  int ignored2) {
-  return CalcHanXinSize(size, data, length, level, encryption, key, key_length, version, module_width);
+int GetHanXinSize(SymbolSize* size, const unsigned char* data, int length, const char* key, int key_length,
+                  const SymbolOptions& options) {
+  const HanXinSettings& h = options.hanxin;
+  return CalcHanXinSize(size, data, length, h.level, h.encryption, key, key_length, h.version,
+                        options.module_width);
 }
 
-int GetHanXinSizeW(SymbolSize* size, const unsigned char* data, int length, int level, int encryption,
-                   const char16_t* key, int key_length, int version, int module_width, int ignored1,
-                   int ignored2) {
+int GetHanXinSizeW(SymbolSize* size, const unsigned char* data, int length, const char16_t* key,
+                   int key_length, const SymbolOptions& options) {
   std::string narrow = HanXinKeyFromWide(key, &key_length);
-  return GetHanXinSize(size, data, length, level, encryption, key ? narrow.c_str() : nullptr, key_length,
-                       version, module_width, ignored1, ignored2);
+  return GetHanXinSize(size, data, length, key ? narrow.c_str() : nullptr, key_length, options);
 }

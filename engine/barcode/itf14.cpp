@@ -40,13 +40,15 @@ bool BuildItf14Pattern(const std::string& text, int n, int w, int bearer_type, i
   return true;
 }
 
-HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, int n, int reduction, int w, int bar_height,
-                                int bearer_type, int bearer_width, int bearer_spacing, int rotation,
-                                int mirror_mode, int text_mode, BarcodeReport& report) {
+HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, const SymbolOptions& options,
+                                BarcodeReport& report) {
+  const int n = options.module_width, w = options.wide_width, bar_height = options.bar_height;
+  const int text_mode = options.text_mode;
+  const Itf14Bearers& bearers = options.itf14;
   report.SetCaptionSuffix(barcode_caption::kItf14);
   if (text == nullptr || text->size() < kMinItf14Digits || text->size() > kMaxItf14Digits)
     return report.Fail(kBarcodeErrLength, barcode_text::kCount);
-  if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
+  if (!IsValidRotation(options.rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   if (n < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
   if (bar_height < 1) return report.Fail(kBarcodeErrBarHeight, barcode_text::kBarHeight);
   const std::int64_t x = n;
@@ -56,7 +58,7 @@ HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, int n, int reduction, i
       return report.Fail(kBarcodeErrCharacter, barcode_text::kIllegalChar);
 
   LinearPattern pattern;
-  if (!BuildItf14Pattern(*text, n, w, bearer_type, bearer_width, bearer_spacing, pattern))
+  if (!BuildItf14Pattern(*text, n, w, bearers.type, bearers.width, bearers.spacing, pattern))
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
 
   bool line = (text_mode & 7) != 0;
@@ -70,7 +72,7 @@ HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, int n, int reduction, i
     }
   }
 
-  int trim = reduction < 0 ? 0 : reduction;
+  int trim = options.reduction < 0 ? 0 : options.reduction;
   if (trim >= n) trim = n - 1;
   ReduceLinearRow(pattern.row(0), pattern.width, trim);
 
@@ -86,7 +88,7 @@ HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, int n, int reduction, i
   const int top = (line && (text_mode & 8)) ? static_cast<int>(bar_height - area) : 0;
   const int bottom = top + static_cast<int>(area);
   const std::int64_t bearer_rows =
-      bearer_type != 0 ? static_cast<std::int64_t>(bearer_width < 0 ? 0 : bearer_width) * x : 0;
+      bearers.type != kBearerNone ? static_cast<std::int64_t>(bearers.width < 0 ? 0 : bearers.width) * x : 0;
   const std::size_t stride = static_cast<std::size_t>(image.stride());
   for (int y = top; y < bottom; ++y) {
     const bool bearer = y - top < bearer_rows || bottom - 1 - y < bearer_rows;
@@ -94,40 +96,29 @@ HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, int n, int reduction, i
   }
 
   if (line) DrawLinearTextLine(image, *text, n, text_mode);
-  return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+  return FinishSymbolBitmap(std::move(image), options.rotation, options.mirror_mode, report);
 }
 
 }  // namespace
 
-HSYMBOLBITMAP EncodeItf14(const char* text, int module_width, int reduction, int wide_width, int bar_height,
-                          int bearer_type, int bearer_width, int bearer_spacing, int rotation,
-                          int mirror_mode, int text_mode, std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeItf14(const char* text, const SymbolOptions& options, std::int32_t* error_word) {
   BarcodeReport report(error_word);
   std::string work;
   if (text != nullptr) work.assign(text, strnlen(text, kLinearTextCopyLimit));
-  return report.Deliver(RenderItf14Symbol(text ? &work : nullptr, module_width, reduction, wide_width,
-                                          bar_height, bearer_type, bearer_width, bearer_spacing, rotation,
-                                          mirror_mode, text_mode, report));
+  return report.Deliver(RenderItf14Symbol(text ? &work : nullptr, options, report));
 }
 
-HSYMBOLBITMAP EncodeItf14W(const char16_t* text, int module_width, int reduction, int wide_width,
-                           int bar_height, int bearer_type, int bearer_width, int bearer_spacing,
-                           int rotation, int mirror_mode, int text_mode, std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeItf14W(const char16_t* text, const SymbolOptions& options, std::int32_t* error_word) {
   const std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
-  return EncodeItf14(text ? narrow.c_str() : nullptr, module_width, reduction, wide_width, bar_height,
-                     bearer_type, bearer_width, bearer_spacing, rotation, mirror_mode, text_mode, error_word);
+  return EncodeItf14(text ? narrow.c_str() : nullptr, options, error_word);
 }
 
-int GetItf14BarcodeSize(SymbolSize* size, const char* text, int module_width, int reduction, int wide_width,
-                        int bar_height, int bearer_type, int bearer_width, int bearer_spacing, int rotation,
-                        int text_mode, std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeItf14(text, module_width, reduction, wide_width, bar_height, bearer_type,
-                                         bearer_width, bearer_spacing, rotation, 0, text_mode, error_word));
+int GetItf14BarcodeSize(SymbolSize* size, const char* text, const SymbolOptions& options,
+                        std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeItf14(text, Unmirrored(options), error_word));
 }
 
-int GetItf14BarcodeSizeW(SymbolSize* size, const char16_t* text, int module_width, int reduction,
-                         int wide_width, int bar_height, int bearer_type, int bearer_width,
-                         int bearer_spacing, int rotation, int text_mode, std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeItf14W(text, module_width, reduction, wide_width, bar_height, bearer_type,
-                                          bearer_width, bearer_spacing, rotation, 0, text_mode, error_word));
+int GetItf14BarcodeSizeW(SymbolSize* size, const char16_t* text, const SymbolOptions& options,
+                         std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeItf14W(text, Unmirrored(options), error_word));
 }

@@ -26,41 +26,41 @@ constexpr std::size_t kMinCodabarLength = 3;
 
 }  // namespace
 
-const char* LinearCaptionSuffix(int type) {
+const char* LinearCaptionSuffix(Symbology type) {
   switch (type) {
-    case kLinearCode39:
+    case Symbology::kCode39:
       return barcode_caption::kCode39;
-    case kLinearCode128Auto:
+    case Symbology::kCode128:
       return barcode_caption::kCode128;
-    case kLinearEan13:
+    case Symbology::kEan13:
       return barcode_caption::kEan13;
-    case kLinearInterleaved25:
+    case Symbology::kInterleaved25:
       return barcode_caption::kItf25;
-    case kLinearCode93:
+    case Symbology::kCode93:
       return barcode_caption::kCode93;
-    case kLinearUpcA:
+    case Symbology::kUpcA:
       return barcode_caption::kUpcA;
-    case kLinearEan8:
+    case Symbology::kEan8:
       return barcode_caption::kEan8;
-    case kLinearUpcE:
+    case Symbology::kUpcE:
       return barcode_caption::kUpcE;
-    case kLinearCodabar:
+    case Symbology::kCodabar:
       return barcode_caption::kCodabar;
-    case kLinearCode25:
+    case Symbology::kCode25:
       return barcode_caption::kCode25;
-    case kLinearMatrix25:
+    case Symbology::kMatrix25:
       return barcode_caption::kMatrix25;
-    case kLinearCode39FullAscii:
+    case Symbology::kCode39FullAscii:
       return barcode_caption::kCode39FullAscii;
-    case kLinearEan128Auto:
+    case Symbology::kEan128Auto:
       return barcode_caption::kEan128;
-    case kLinearCode128Marked:
+    case Symbology::kCode128Marked:
       return barcode_caption::kCode128;
-    case kLinearEanAddOn2:
+    case Symbology::kEanAddOn2:
       return barcode_caption::kAddOn2;
-    case kLinearEanAddOn5:
+    case Symbology::kEanAddOn5:
       return barcode_caption::kAddOn5;
-    case kLinearChinaPost:
+    case Symbology::kChinaPost:
       return barcode_caption::kChinaPost;
     default:
       return nullptr;
@@ -69,35 +69,36 @@ const char* LinearCaptionSuffix(int type) {
 
 namespace {
 
-bool IsTwoWidth(int type) {
-  return type == kLinearCode39 || type == kLinearInterleaved25 || type == kLinearCodabar ||
-         type == kLinearCode25 || type == kLinearMatrix25 || type == kLinearCode39FullAscii ||
-         type == kLinearChinaPost;
+bool IsTwoWidth(Symbology type) {
+  return type == Symbology::kCode39 || type == Symbology::kInterleaved25 || type == Symbology::kCodabar ||
+         type == Symbology::kCode25 || type == Symbology::kMatrix25 || type == Symbology::kCode39FullAscii ||
+         type == Symbology::kChinaPost;
 }
 
-bool IsEanMain(int type) {
-  return type == kLinearEan13 || type == kLinearUpcA || type == kLinearEan8 || type == kLinearUpcE;
+bool IsEanMain(Symbology type) {
+  return type == Symbology::kEan13 || type == Symbology::kUpcA || type == Symbology::kEan8 ||
+         type == Symbology::kUpcE;
 }
 
-bool IsEanAddOn(int type) {
-  return type == kLinearEanAddOn2 || type == kLinearEanAddOn5;
+bool IsEanAddOn(Symbology type) {
+  return type == Symbology::kEanAddOn2 || type == Symbology::kEanAddOn5;
 }
 
 // The count test: 0 when the length fits, else the message to report.
-const char* CountMessage(int type, std::size_t length) {
+const char* CountMessage(Symbology type, std::size_t length) {
   switch (type) {
-    case kLinearEan13:
+    case Symbology::kEan13:
       return length == 13 ? nullptr : barcode_text::kNeed13;
-    case kLinearUpcA:
+    case Symbology::kUpcA:
       return length == 12 ? nullptr : barcode_text::kNeed12;
-    case kLinearEan8:
-    case kLinearUpcE:
+    case Symbology::kEan8:
+    case Symbology::kUpcE:
       return length == 8 ? nullptr : barcode_text::kNeed8;
-    case kLinearEanAddOn2:
+    case Symbology::kEanAddOn2:
       return length == 2 ? nullptr : barcode_text::kNeed2;
-    case kLinearEanAddOn5:
+    case Symbology::kEanAddOn5:
       return length == 5 ? nullptr : barcode_text::kNeed5;
-    case kLinearCodabar:
+    case Symbology::kCodabar:
       return length >= kMinCodabarLength && length <= kMaxLinearLength ? nullptr : barcode_text::kCount;
     default:
       return length >= 1 && length <= kMaxLinearLength ? nullptr : barcode_text::kCount;
@@ -109,21 +110,21 @@ bool IsCodabarBody(unsigned char c) {
 }
 
 // The character test: 0 when every character may appear, else the message.
-const char* CharacterMessage(int type, const std::string& text) {
+const char* CharacterMessage(Symbology type, const std::string& text) {
   switch (type) {
-    case kLinearCode39:
+    case Symbology::kCode39:
       for (char c : text)
-        if (!IsValidBarcodeChar(kLinearCode39, c)) return barcode_text::kIllegalChar;
+        if (!IsValidBarcodeChar(SymbologyNumber(Symbology::kCode39), c)) return barcode_text::kIllegalChar;
       return nullptr;
-    case kLinearCode128Auto:
-    case kLinearCode93:
-    case kLinearCode39FullAscii:
-    case kLinearEan128Auto:
-    case kLinearCode128Marked:
+    case Symbology::kCode128:
+    case Symbology::kCode93:
+    case Symbology::kCode39FullAscii:
+    case Symbology::kEan128Auto:
+    case Symbology::kCode128Marked:
       for (char c : text)
         if (static_cast<unsigned char>(c) >= 128) return barcode_text::kIllegalChar;
       return nullptr;
-    case kLinearCodabar:
+    case Symbology::kCodabar:
       if (!IsCodabarStartStopChar(text.front())) return barcode_text::kCodabarFirst;
       if (!IsCodabarStartStopChar(text.back())) return barcode_text::kCodabarLast;
       for (std::size_t i = 1; i + 1 < text.size(); ++i)
@@ -138,42 +139,42 @@ const char* CharacterMessage(int type, const std::string& text) {
 
 // Builds the type's pattern: kOk, kNoMemory, or for Code 128 kRefused (text
 // its code sets cannot carry) and kNoData (no data character).
-Code128Build BuildPattern(int type, std::string& text, int n, int w, BarcodeReport& report,
+Code128Build BuildPattern(Symbology type, std::string& text, int n, int w, BarcodeReport& report,
                           LinearPattern& out) {
   auto done = [](bool ok) { return ok ? Code128Build::kOk : Code128Build::kNoMemory; };
   switch (type) {
-    case kLinearCode39:
+    case Symbology::kCode39:
       return done(BuildCode39Pattern(text, n, w, out));
-    case kLinearCode128Auto:
-    case kLinearEan128Auto:
+    case Symbology::kCode128:
+    case Symbology::kEan128Auto:
       return BuildCode128AutoPattern(text, n, out);
-    case kLinearEan13:
+    case Symbology::kEan13:
       return done(BuildEan13Pattern(text, n, report, out));
-    case kLinearInterleaved25:
+    case Symbology::kInterleaved25:
       return done(BuildInterleaved25Pattern(text, n, w, out));
-    case kLinearCode93:
+    case Symbology::kCode93:
       return done(BuildCode93Pattern(text, n, out));
-    case kLinearUpcA:
+    case Symbology::kUpcA:
       return done(BuildUpcAPattern(text, n, report, out));
-    case kLinearEan8:
+    case Symbology::kEan8:
       return done(BuildEan8Pattern(text, n, report, out));
-    case kLinearUpcE:
+    case Symbology::kUpcE:
       return done(BuildUpcEPattern(text, n, report, out));
-    case kLinearCodabar:
+    case Symbology::kCodabar:
       return done(BuildCodabarPattern(text, n, w, out));
-    case kLinearCode25:
+    case Symbology::kCode25:
       return done(BuildCode25Pattern(text, n, w, out));
-    case kLinearMatrix25:
+    case Symbology::kMatrix25:
       return done(BuildMatrix25Pattern(text, n, w, out));
-    case kLinearCode39FullAscii:
+    case Symbology::kCode39FullAscii:
       return done(BuildCode39FullAsciiPattern(text, n, w, out));
-    case kLinearCode128Marked:
+    case Symbology::kCode128Marked:
       return BuildCode128Pattern(text, n, out);
-    case kLinearEanAddOn2:
+    case Symbology::kEanAddOn2:
       return done(BuildEanAddOn2Pattern(text, n, out));
-    case kLinearEanAddOn5:
+    case Symbology::kEanAddOn5:
       return done(BuildEanAddOn5Pattern(text, n, out));
-    case kLinearChinaPost:
+    case Symbology::kChinaPost:
       return done(BuildChinaPostPattern(text, n, w, out));
     default:
       return Code128Build::kNoMemory;
@@ -187,28 +188,28 @@ void PaintRows(platform::MonoBitmap& image, const std::uint8_t* inverted, int y0
 }
 
 // The EAN digits at their fixed places, the line's top at y.
-void DrawEanDigits(platform::MonoBitmap& image, int type, const std::string& t, int x, int y) {
+void DrawEanDigits(platform::MonoBitmap& image, Symbology type, const std::string& t, int x, int y) {
   const BarcodeFontSpec font{12 * x, 0};
   auto put = [&](int modules, std::size_t first, std::size_t count) {
     DrawBarcodeText(image, modules * x, y, std::string_view(t).substr(first, count), font);
   };
   switch (type) {
-    case kLinearEan13:
+    case Symbology::kEan13:
       put(0, 0, 1);
       put(12, 1, 6);
       put(58, 7, 6);
       break;
-    case kLinearUpcA:
+    case Symbology::kUpcA:
       put(0, 0, 1);
       put(19, 1, 5);
       put(58, 6, 5);
       put(105, 11, 1);
       break;
-    case kLinearEan8:
+    case Symbology::kEan8:
       put(10, 0, 4);
       put(43, 4, 4);
       break;
-    case kLinearUpcE:
+    case Symbology::kUpcE:
       put(0, 0, 1);
       put(12, 1, 6);
       put(60, 7, 1);
@@ -267,9 +268,10 @@ void DrawLinearTextLine(platform::MonoBitmap& image, const std::string& text, in
   }
 }
 
-HSYMBOLBITMAP RenderLinearSymbol(int type, std::string* text, int module_width, int reduction, int wide_width,
-                                 int bar_height, int rotation, int mirror_mode, int text_mode,
+HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const SymbolOptions& options,
                                  BarcodeReport& report, bool transform) {
+  const int module_width = options.module_width, wide_width = options.wide_width;
+  const int bar_height = options.bar_height, rotation = options.rotation, text_mode = options.text_mode;
   // 1-2: the type and its caption.
   const char* suffix = LinearCaptionSuffix(type);
   if (suffix == nullptr) {
@@ -314,7 +316,7 @@ HSYMBOLBITMAP RenderLinearSymbol(int type, std::string* text, int module_width, 
   }
 
   // 11: bar-width reduction, never a whole module.
-  int trim = reduction < 0 ? 0 : reduction;
+  int trim = options.reduction < 0 ? 0 : options.reduction;
   if (trim >= module_width) trim = module_width - 1;
   for (int r = 0; r < pattern.rows; ++r) ReduceLinearRow(pattern.row(r), pattern.width, trim);
 
@@ -357,67 +359,43 @@ HSYMBOLBITMAP RenderLinearSymbol(int type, std::string* text, int module_width, 
   }
 
   // 13, 15: the bitmap, turned and mirrored when asked.
-  if (transform) return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);
+  if (transform) return FinishSymbolBitmap(std::move(image), rotation, options.mirror_mode, report);
   HSYMBOLBITMAP bitmap = CreateSymbolBitmap(std::move(image));
   if (bitmap == nullptr) return report.Fail(kBarcodeErrBitmap, barcode_text::kUnknown);
   return bitmap;
 }
 
-HSYMBOLBITMAP RenderLinearEntry(int type, const char* text, int module_width, int reduction, int wide_width,
-                                int bar_height, int rotation, int mirror_mode, int text_mode,
+HSYMBOLBITMAP RenderLinearEntry(Symbology type, const char* text, const SymbolOptions& options,
                                 BarcodeReport& report, bool transform) {
-  if (text == nullptr)
-    return RenderLinearSymbol(type, nullptr, module_width, reduction, wide_width, bar_height, rotation,
-                              mirror_mode, text_mode, report, transform);
+  if (text == nullptr) return RenderLinearSymbol(type, nullptr, options, report, transform);
   std::string work(text, strnlen(text, kLinearTextCopyLimit));
   // One digit short of the full number: a placeholder check digit that the
   // builder then corrects.
-  const std::size_t full = type == kLinearEan13                           ? 13
-                           : type == kLinearUpcA                          ? 12
-                           : (type == kLinearEan8 || type == kLinearUpcE) ? 8
-                                                                          : 0;
-  if (full != 0 && work.size() == full - 1) work += '0';
-  return RenderLinearSymbol(type, &work, module_width, reduction, wide_width, bar_height, rotation,
-                            mirror_mode, text_mode, report, transform);
+  const SymbologyInfo* info = FindSymbology(type);
+  const std::size_t digits = info != nullptr ? static_cast<std::size_t>(info->ean_upc_digits) : 0;
+  if (digits != 0 && work.size() == digits) work += '0';
+  return RenderLinearSymbol(type, &work, options, report, transform);
 }
 
-int MeasureSymbol(SymbolSize* size, HSYMBOLBITMAP bitmap) {
-  SymbolBitmapPtr owned(bitmap);
-  SymbolSize result;
-  if (owned) result = {owned->width(), owned->height()};
-  if (size) *size = result;
-  return owned ? 1 : 0;
-}
-
-HSYMBOLBITMAP EncodeLinearBarcode(int type, const char* text, int module_width, int reduction, int wide_width,
-                                  int bar_height, int rotation, int mirror_mode, int text_mode,
+HSYMBOLBITMAP EncodeLinearBarcode(Symbology type, const char* text, const SymbolOptions& options,
                                   std::int32_t* error_word) {
   BarcodeReport report(error_word);
-  return report.Deliver(RenderLinearEntry(type, text, module_width, reduction, wide_width, bar_height,
-                                          rotation, mirror_mode, text_mode, report));
+  return report.Deliver(RenderLinearEntry(type, text, options, report));
 }
 
-HSYMBOLBITMAP EncodeLinearBarcodeW(int type, const char16_t* text, int module_width, int reduction,
-                                   int wide_width, int bar_height, int rotation, int mirror_mode,
-                                   int text_mode, std::int32_t* error_word) {
-  if (text == nullptr)
-    return EncodeLinearBarcode(type, nullptr, module_width, reduction, wide_width, bar_height, rotation,
-                               mirror_mode, text_mode, error_word);
+HSYMBOLBITMAP EncodeLinearBarcodeW(Symbology type, const char16_t* text, const SymbolOptions& options,
+                                   std::int32_t* error_word) {
+  if (text == nullptr) return EncodeLinearBarcode(type, nullptr, options, error_word);
   const std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
-  return EncodeLinearBarcode(type, narrow.c_str(), module_width, reduction, wide_width, bar_height, rotation,
-                             mirror_mode, text_mode, error_word);
+  return EncodeLinearBarcode(type, narrow.c_str(), options, error_word);
 }
 
-int GetLinearBarcodeSize(SymbolSize* size, int type, const char* text, int module_width, int reduction,
-                         int wide_width, int bar_height, int rotation, int text_mode,
+int GetLinearBarcodeSize(SymbolSize* size, Symbology type, const char* text, const SymbolOptions& options,
                          std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeLinearBarcode(type, text, module_width, reduction, wide_width, bar_height,
-                                                 rotation, 0, text_mode, error_word));
+  return MeasureSymbol(size, EncodeLinearBarcode(type, text, Unmirrored(options), error_word));
 }
 
-int GetLinearBarcodeSizeW(SymbolSize* size, int type, const char16_t* text, int module_width, int reduction,
-                          int wide_width, int bar_height, int rotation, int text_mode,
-                          std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeLinearBarcodeW(type, text, module_width, reduction, wide_width, bar_height,
-                                                  rotation, 0, text_mode, error_word));
+int GetLinearBarcodeSizeW(SymbolSize* size, Symbology type, const char16_t* text,
+                          const SymbolOptions& options, std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeLinearBarcodeW(type, text, Unmirrored(options), error_word));
 }

@@ -8,22 +8,20 @@
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/linear_pattern.h"
 
-// The caption suffix of a linear type ("__CODE 39", ...); null for a number
-// that is no linear type.
-const char* LinearCaptionSuffix(int type);
+// The caption suffix of a linear symbology ("__CODE 39", ...); null for one
+// that the linear renderer does not draw.
+const char* LinearCaptionSuffix(Symbology type);
 
 // The entry's rules (copy of at most 101 characters, placeholder check digit
 // for a one-short EAN/UPC text), then the renderer with the given report.
 // With transform false the checks of rotation still run but the bitmap comes
 // back upright and unmirrored, for callers that join parts first.
-HSYMBOLBITMAP RenderLinearEntry(int type, const char* text, int module_width, int reduction, int wide_width,
-                                int bar_height, int rotation, int mirror_mode, int text_mode,
+HSYMBOLBITMAP RenderLinearEntry(Symbology type, const char* text, const SymbolOptions& options,
                                 BarcodeReport& report, bool transform = true);
 
 // The renderer proper, on the entry's working copy of the text (null for a
 // null text).
-HSYMBOLBITMAP RenderLinearSymbol(int type, std::string* text, int module_width, int reduction, int wide_width,
-                                 int bar_height, int rotation, int mirror_mode, int text_mode,
+HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const SymbolOptions& options,
                                  BarcodeReport& report, bool transform = true);
 
 // Light-makes the first `reduction` pixels of every dark run of a pattern row.
@@ -35,6 +33,3 @@ void ReduceLinearRow(std::uint8_t* row, int width, int reduction);
 // modules below them, aligned by text mode bits 0-2.
 void DrawLinearTextLine(platform::MonoBitmap& image, const std::string& text, int module_width,
                         int text_mode);
-
-// Stores a symbol's size and deletes it: 1, or 0 with 0, 0 for null.
-int MeasureSymbol(SymbolSize* size, HSYMBOLBITMAP bitmap);

@@ -6,8 +6,8 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/linear_renderer.h"
-#include "engine/barcode/reed_solomon.h"
 #include "engine/barcode/symbol_ops.h"
+#include "hsencode/reed_solomon.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -547,27 +547,28 @@ static std::string MaxiCodeTextFromWide(const char16_t* text, int length) {
   return EncoderTextFromWide(text, kWideTwinBufferLarge);
 }
 
-HSYMBOLBITMAP EncodeMaxiCode(const char* text, int length, int ignored, int module_width, int rotation,
-                             int mirror_mode, int ignored2, std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeMaxiCode(const char* text, int length, const SymbolOptions& options,
+                             std::int32_t* error_word) {
   BarcodeReport report(error_word);
-  return report.Deliver(RenderMaxiCodeSymbol(text, length, module_width, rotation, mirror_mode, report));
+  return report.Deliver(RenderMaxiCodeSymbol(text, length, options.module_width, options.rotation,
+                                             options.mirror_mode, report));
 }
 
-HSYMBOLBITMAP EncodeMaxiCodeW(const char16_t* text, int length, int ignored, int module_width, int rotation,
-                              int mirror_mode, int ignored2, std::int32_t* error_word) {
+HSYMBOLBITMAP EncodeMaxiCodeW(const char16_t* text, int length, const SymbolOptions& options,
+                              std::int32_t* error_word) {
   std::string narrow = MaxiCodeTextFromWide(text, length);
-  return EncodeMaxiCode(text ? narrow.c_str() : nullptr, static_cast<int>(narrow.size()), ignored,
-                        module_width, rotation, mirror_mode, ignored2, error_word);
+  return EncodeMaxiCode(text ? narrow.c_str() : nullptr, static_cast<int>(narrow.size()), options,
+                        error_word);
 }
 
-int GetMaxiCodeSize(SymbolSize* size, const char* text, int length, int ignored, int module_width,
-                    int rotation, std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeMaxiCode(text, length, ignored, module_width, rotation, 0, 0, error_word));
+int GetMaxiCodeSize(SymbolSize* size, const char* text, int length, const SymbolOptions& options,
+                    std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeMaxiCode(text, length, Unmirrored(options), error_word));
 }
 
-int GetMaxiCodeSizeW(SymbolSize* size, const char16_t* text, int length, int ignored, int module_width,
-                     int rotation, std::int32_t* error_word) {
+int GetMaxiCodeSizeW(SymbolSize* size, const char16_t* text, int length, const SymbolOptions& options,
+                     std::int32_t* error_word) {
   std::string narrow = MaxiCodeTextFromWide(text, length);
-  return GetMaxiCodeSize(size, text ? narrow.c_str() : nullptr, static_cast<int>(narrow.size()), ignored,
-                         module_width, rotation, error_word);
+  return GetMaxiCodeSize(size, text ? narrow.c_str() : nullptr, static_cast<int>(narrow.size()), options,
+                         error_word);
 }

@@ -9,8 +9,8 @@
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/module_image.h"
 #include "engine/barcode/pdf417_patterns.h"
-#include "engine/barcode/reed_solomon.h"
 #include "engine/barcode/symbol_ops.h"
+#include "hsencode/reed_solomon.h"
 
 namespace {
 
@@ -552,33 +552,33 @@ HSYMBOLBITMAP RenderPdf417Symbol(const unsigned char* data, int length, int* row
                                          module_width, row_height, truncated, reduction, report));
 }
 
-HSYMBOLBITMAP EncodePdf417(const unsigned char* data, int length, int rows, int columns, int level,
-                           int rotation, int mirror_mode, int module_width, int row_height, int truncated,
-                           int reduction, std::int32_t* error_word) {
-  return RenderPdf417Symbol(data, length, &rows, &columns, &level, rotation, mirror_mode, module_width,
-                            row_height, truncated, reduction, error_word);
+HSYMBOLBITMAP EncodePdf417(const unsigned char* data, int length, const SymbolOptions& options,
+                           std::int32_t* error_word) {
+  Pdf417Layout layout = options.pdf417;
+  return RenderPdf417Symbol(data, length, &layout.rows, &layout.columns, &layout.level, options.rotation,
+                            options.mirror_mode, options.module_width, layout.row_height, layout.truncated,
+                            options.reduction, error_word);
 }
 
-int GetPdf417Size(SymbolSize* size, const unsigned char* data, int length, int rows, int columns, int level,
-                  int rotation, int module_width, int row_height, int truncated, std::int32_t* error_word) {
-  SymbolBitmapPtr bitmap(EncodePdf417(data, length, rows, columns, level, rotation, 0, module_width,
-                                      row_height, truncated, 0, error_word));
-  if (size) *size = bitmap ? SymbolSize{bitmap->width(), bitmap->height()} : SymbolSize{};
-  return bitmap ? 1 : 0;
+int GetPdf417Size(SymbolSize* size, const unsigned char* data, int length, const SymbolOptions& options,
+                  std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodePdf417(data, length, UnmirroredUnreduced(options), error_word));
 }
 
-int GetPdf417SizeW(SymbolSize* size, const char16_t* text, int length, int rows, int columns, int level,
-                   int rotation, int module_width, int row_height, int truncated, std::int32_t* error_word) {
+int GetPdf417SizeW(SymbolSize* size, const char16_t* text, int length, const SymbolOptions& options,
+                   std::int32_t* error_word) {
   (void)length;  // the converted text's own length is passed on
   const std::string narrow = EncoderTextFromWide(text, kWideTwinBufferPdf417);
   return GetPdf417Size(size, reinterpret_cast<const unsigned char*>(narrow.c_str()),
-                       static_cast<int>(narrow.size()), rows, columns, level, rotation, module_width,
-                       row_height, truncated, error_word);
+                       static_cast<int>(narrow.size()), options, error_word);
 }
 
-int CalcPdf417Layout(const unsigned char* data, int length, int* rows, int* columns, int* level, int rotation,
-                     int module_width, int row_height, int truncated, std::int32_t* error_word) {
-  SymbolBitmapPtr bitmap(RenderPdf417Symbol(data, length, rows, columns, level, rotation, 0, module_width,
-                                            row_height, truncated, 0, error_word));
+int CalcPdf417Layout(const unsigned char* data, int length, const SymbolOptions& options,
+                     Pdf417Layout* layout, std::int32_t* error_word) {
+  Pdf417Layout settled = options.pdf417;
+  SymbolBitmapPtr bitmap(RenderPdf417Symbol(data, length, &settled.rows, &settled.columns, &settled.level,
+                                            options.rotation, 0, options.module_width, settled.row_height,
+                                            settled.truncated, 0, error_word));
+  if (layout) *layout = settled;
   return 1;
 }

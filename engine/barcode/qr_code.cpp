@@ -10,8 +10,8 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/module_image.h"
-#include "engine/barcode/reed_solomon.h"
 #include "engine/barcode/symbol_ops.h"
+#include "hsencode/reed_solomon.h"
 #include "platform/text/codepage.h"
 
 namespace {
@@ -772,14 +772,13 @@ HSYMBOLBITMAP RenderQrSymbol(const unsigned char* data, int length, int level, i
       DrawQrSymbol(data, length, level, module_width, rotation, mirror_mode, reduction, report));
 }
 
-HSYMBOLBITMAP EncodeQrCode(const unsigned char* data, int length, int level, int module_width, int rotation,
-                           int mirror_mode, int reduction, std::int32_t* error_word) {
-  return RenderQrSymbol(data, length, level, module_width, rotation, mirror_mode, reduction, error_word);
+HSYMBOLBITMAP EncodeQrCode(const unsigned char* data, int length, const SymbolOptions& options,
+                           std::int32_t* error_word) {
+  return RenderQrSymbol(data, length, options.qr_level, options.module_width, options.rotation,
+                        options.mirror_mode, options.reduction, error_word);
 }
 
-int GetQrCodeSize(SymbolSize* size, const unsigned char* data, int length, int level, int module_width,
-                  int rotation, std::int32_t* error_word) {
-  SymbolBitmapPtr bitmap(EncodeQrCode(data, length, level, module_width, rotation, 0, 0, error_word));
-  if (size) *size = bitmap ? SymbolSize{bitmap->width(), bitmap->height()} : SymbolSize{};
-  return bitmap ? 1 : 0;
+int GetQrCodeSize(SymbolSize* size, const unsigned char* data, int length, const SymbolOptions& options,
+                  std::int32_t* error_word) {
+  return MeasureSymbol(size, EncodeQrCode(data, length, UnmirroredUnreduced(options), error_word));
 }

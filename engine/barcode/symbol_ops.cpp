@@ -143,6 +143,26 @@ HSYMBOLBITMAP FinishSymbolBitmap(platform::MonoBitmap&& image, int rotation, int
   return turned;
 }
 
+int MeasureSymbol(SymbolSize* size, HSYMBOLBITMAP bitmap) {
+  SymbolBitmapPtr owned(bitmap);
+  SymbolSize result;
+  if (owned) result = {owned->width(), owned->height()};
+  if (size) *size = result;
+  return owned ? 1 : 0;
+}
+
+SymbolOptions Unmirrored(const SymbolOptions& options) {
+  SymbolOptions upright = options;
+  upright.mirror_mode = kMirrorNone;
+  return upright;
+}
+
+SymbolOptions UnmirroredUnreduced(const SymbolOptions& options) {
+  SymbolOptions plain = Unmirrored(options);
+  plain.reduction = 0;
+  return plain;
+}
+
 bool WriteBits(std::uint8_t* buffer, std::size_t buffer_bytes, std::size_t bit_position, std::uint32_t value,
                int bit_count) {
   if (bit_count == 0) return true;

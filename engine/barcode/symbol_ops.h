@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/symbol_bitmap.h"
 
 // Trims every dark run of a module grid in place by `reduction` pixels: the
@@ -30,6 +31,16 @@ HSYMBOLBITMAP RotateMirrorBitmap(const platform::MonoBitmap& source, int rotatio
 class BarcodeReport;
 HSYMBOLBITMAP FinishSymbolBitmap(platform::MonoBitmap&& image, int rotation, int mirror_mode,
                                  BarcodeReport& report);
+
+// Stores a symbol's size and deletes it: 1, or 0 with 0, 0 for null.
+int MeasureSymbol(SymbolSize* size, HSYMBOLBITMAP bitmap);
+
+// The options a size query draws with: the same symbol, unmirrored
+// (mirroring never changes the size).
+SymbolOptions Unmirrored(const SymbolOptions& options);
+// The same for the module-grid symbols, whose size queries also leave the
+// reduction out.
+SymbolOptions UnmirroredUnreduced(const SymbolOptions& options);
 
 // Writes the low bit_count bits of value at bit_position (MSB first),
 // keeping the neighbouring bits. A bit_count of 0 writes nothing. False, and

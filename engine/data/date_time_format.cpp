@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/document/engine_resources.h"
+#include "engine/core/engine_resources.h"
 
 using platform::UString;
 using platform::UStringView;

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "engine/core/engine_resources.h"
 #include "engine/data/script_events.h"
-#include "engine/document/engine_resources.h"
 #include "platform/script/conversions.h"
 #include "platform/script/errors.h"
 #include "platform/script/script_engine.h"

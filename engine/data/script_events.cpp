@@ -2,11 +2,12 @@
 
 #include <atomic>
 
+#include "engine/core/engine_resources.h"
 #include "engine/data/label_no.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
-#include "engine/document/document.h"
-#include "engine/document/engine_resources.h"
+#include "engine/data/variable_context.h"
+#include "engine/format/page_format.h"
 
 using platform::UString;
 
@@ -19,8 +20,8 @@ std::atomic<platform::script::ScriptDialogs*> g_dialogs{nullptr};
 // Hands each variable's value for the label to the script as a text global
 // named by its share name. Script variables, and variables whose share name
 // is not an identifier, are not visible to the script.
-void SetVariableValues(CScriptEngine& engine, CMVDocument& doc, const CLabelNo& label) {
-  for (const auto& var : doc.m_variables) {
+void SetVariableValues(CScriptEngine& engine, CVariableContext& doc, const CLabelNo& label) {
+  for (const auto& var : doc.Variables()) {
     if (var->m_kind == CVariable::kScript || !IsIdentifierName(var->m_shareid)) continue;
     engine.SetScriptVariable(var->m_shareid, var->GetPrintValue(&label, nullptr));
   }
@@ -28,14 +29,14 @@ void SetVariableValues(CScriptEngine& engine, CMVDocument& doc, const CLabelNo& 
 
 }  // namespace
 
-bool HasScriptVariable(const CMVDocument& doc) {
-  for (const auto& var : doc.m_variables) {
+bool HasScriptVariable(const CVariableContext& doc) {
+  for (const auto& var : doc.Variables()) {
     if (var->m_kind == CVariable::kScript) return true;
   }
   return false;
 }
 
-int BeginScriptPrint(CScriptEngine& engine, CMVDocument& doc, ScriptPrintState state, int totalLabels,
+int BeginScriptPrint(CScriptEngine& engine, CVariableContext& doc, ScriptPrintState state, int totalLabels,
                      int startNo, int printTotal) {
   if (!engine.StartEngine()) return -1;
   engine.m_page = engine.m_copy = engine.m_row = engine.m_column = engine.m_labelNo = 1;
@@ -43,17 +44,17 @@ int BeginScriptPrint(CScriptEngine& engine, CMVDocument& doc, ScriptPrintState s
   engine.m_startNo = startNo;
   engine.m_printTotal = printTotal;
   engine.m_title = kDocTypeName;
-  engine.m_printer = doc.m_pageFormat.m_printer;
+  engine.m_printer = doc.PageFormat().m_printer;
   engine.SetPrintVariables();
   SetVariableValues(engine, doc, CLabelNo());
   engine.AddScript(LoadScriptResource(kScriptHelperLibrary));
-  engine.AddScript(doc.m_pageFormat.m_script);
+  engine.AddScript(doc.PageFormat().m_script);
   UString ignored;
   engine.CallFunction(u"OnBeginPrint", ignored, state);
   return engine.GetTotalLabels();
 }
 
-void BeginScriptLabel(CScriptEngine& engine, CMVDocument& doc, const CLabelNo& label) {
+void BeginScriptLabel(CScriptEngine& engine, CVariableContext& doc, const CLabelNo& label) {
   engine.SetLabelVariables();
   SetVariableValues(engine, doc, label);
   UString ignored;

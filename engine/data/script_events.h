@@ -7,7 +7,7 @@
 #include "platform/text/ustring.h"
 
 class CLabelNo;
-class CMVDocument;
+class CVariableContext;
 class CScriptEngine;
 
 namespace platform::script {
@@ -23,7 +23,7 @@ extern const char16_t kDocTypeName[];
 
 // True when the document holds a variable of the script kind: only then do
 // the print events run.
-bool HasScriptVariable(const CMVDocument& doc);
+bool HasScriptVariable(const CVariableContext& doc);
 
 // Starts the engine and runs the prologue of a print run: the globals
 // (page, copy, row, column and label number 1; total labels, start number
@@ -33,13 +33,13 @@ bool HasScriptVariable(const CMVDocument& doc);
 // document's event script and "OnBeginPrint" with the state. Returns the
 // script's V_TOTALLABELS (-1 when it has none; see
 // CScriptEngine::GetTotalLabels), or -1 when the engine did not start.
-int BeginScriptPrint(CScriptEngine& engine, CMVDocument& doc, ScriptPrintState state, int totalLabels,
+int BeginScriptPrint(CScriptEngine& engine, CVariableContext& doc, ScriptPrintState state, int totalLabels,
                      int startNo, int printTotal);
 
 // Before a label: the per-label globals from the engine's members (the
 // caller sets page, copy, row, column, label number and print total for the
 // label), the variables' values for this label, then "OnBeginLabel".
-void BeginScriptLabel(CScriptEngine& engine, CMVDocument& doc, const CLabelNo& label);
+void BeginScriptLabel(CScriptEngine& engine, CVariableContext& doc, const CLabelNo& label);
 
 // After a label: "OnEndLabel".
 void EndScriptLabel(CScriptEngine& engine);

@@ -9,8 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/core/text_codecs.h"
 #include "engine/data/data_source_limits.h"
-#include "engine/document/text_codecs.h"
 #include "platform/base/file_descriptor.h"
 #include "platform/text/codepage.h"
 

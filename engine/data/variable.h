@@ -8,12 +8,67 @@
 
 #include "platform/text/ustring.h"
 
-class CDrawObj;
-class CLabelLayer;
+class CLabelFormat;
 class CLabelNo;
-class CMVDocument;
+class CVariableContext;
+class CVariableDependent;
 
-class CVariable {
+// The default private script of a variable.
+extern const char16_t kDefaultVariableScript[];
+
+// The stored settings of a variable, named as their XML attributes
+// (variable_xml.cpp): kind, identity, value, serial, data-field, date and
+// time, keyboard and script settings, and the length limits and cutting
+// rules of its output.
+struct VariableFields {
+  int m_kind = 0;                          // CVariable::Kind
+  int m_id = -1;                           // number within the document
+  platform::UString m_name;                // descriptive name
+  platform::UString m_shareid;             // name from outside; see AddressName
+  platform::UString m_data = u"12345678";  // stored value: constant, typed text, serial start
+  int m_serialtype = 0;                    // serial alphabet; 4 m_serealchars
+  int m_serialstep = 1;                    // increment; may be negative
+  int m_serialrepeat = 1;                  // labels or records per increment
+  int m_serealreptype = 0;                 // counts 0 records, 1 printed labels
+  int m_serealreset = 0;                   // 1: each record's copies count anew
+  platform::UString m_serealchars;         // alphabet of serial type 4
+  platform::UString m_serealupper;         // kept and written back
+  platform::UString m_sereallower;         // kept and written back
+  platform::UString m_serealfield;         // "column|name" of a record-sourced start
+  int m_serealsrc = 0;                     // start: 0 data, 1 typed at print, 2 record field
+  platform::UString m_databasefield;       // "column|name" of a data-field variable
+  platform::UString m_keyboardprompt;      // prompt for a typed value
+  int m_datatimetype = 0;                  // index of the date or time format
+  int m_datatimeoffect = 0;                // seconds added to the clock
+  platform::UString m_datatimeformat;      // kept and written back
+  int m_usertc = 0;                        // 1: the printer's clock prints it
+  int m_rtctype = 0;                       // format number of the printer's clock
+  platform::UString m_scripttext;          // kept and written back
+  // The variable's own script; its OnGetData gives the value.
+  platform::UString m_scriptpriv = kDefaultVariableScript;
+
+  // The output rules ("limit" and "cut" elements).
+  bool m_minLengthSet = false;     // shorter values are filled
+  int m_minlength = 1;             // length they are filled to
+  int m_filled = 0;                // fill side: 0 left, 1 right
+  char16_t m_fillchar = u'0';      // fill character
+  bool m_maxLengthSet = false;     // longer values are cut
+  int m_maxlength = 8;             // length they are cut to
+  int m_cutout = 0;                // side cut away: 0 right, 1 left
+  bool m_trimLeft = false;         // leading blanks removed
+  bool m_trimRight = false;        // trailing blanks removed
+  bool m_discardLeftSet = false;   // characters dropped at the start
+  int m_discardleft = 0;           // how many
+  bool m_discardRightSet = false;  // characters dropped at the end
+  int m_discardright = 0;          // how many
+  bool m_keepSet = false;          // the keep rule applies
+  int m_keepchars = 1;             // characters, or decimals, kept
+  int m_keeptype = 0;              // 0 left, 1 right, 2 decimal, 3 integer
+
+  bool operator==(const VariableFields&) const = default;
+};
+
+class CVariable : public VariableFields {
  public:
   // Kinds of variable.
   enum Kind { kConstant = 0, kSerial = 1, kDatabase = 2, kDate = 3, kTime = 4, kKeyboard = 5, kScript = 6 };
@@ -28,6 +83,8 @@ class CVariable {
   // of kind and id; kind 2 the five length rules; kind 3 the data text;
   // other kinds empty.
   virtual platform::UString FormatKey(int keyKind) const;
+
+  // ---- XML (variable_xml.cpp) ----
 
   // Resets every member to its default, then reads the "variable" element.
   // Never fails: missing attributes keep the defaults. Returns 0.
@@ -44,17 +101,17 @@ class CVariable {
   // ---- Values (variable_value.cpp) ----
   // The design-time value: date and time now, every other kind its stored
   // text; formatted.
-  platform::UString GetCurrentValue(const CDrawObj* obj);
+  platform::UString GetCurrentValue(const CVariableDependent* obj);
   // The value for one label of a print run (null label: the first).
-  platform::UString GetPrintValue(const CLabelNo* label, const CDrawObj* obj);
+  platform::UString GetPrintValue(const CLabelNo* label, const CVariableDependent* obj);
   // The serial value for a label position (null: the first).
   platform::UString GetSerialValue(const CLabelNo* label) const;
   // The data-field value of the current record plus the label's record index.
   platform::UString GetDatabaseValue(const CLabelNo* label) const;
   // The date and time now (plus the offset); stored as the data, and the
   // dependents reload when the text changed.
-  platform::UString GetDateValue(const CDrawObj* obj);
-  platform::UString GetTimeValue(const CDrawObj* obj);
+  platform::UString GetDateValue(const CVariableDependent* obj);
+  platform::UString GetTimeValue(const CVariableDependent* obj);
   // The script value in the running print's engine; empty without one.
   platform::UString GetScriptValue();
   // Runs the variable's script in the document's own engine outside a
@@ -64,8 +121,9 @@ class CVariable {
   platform::UString FormatValue(platform::UStringView text) const;
   // The serial alphabet of "serialtype"; empty for an unknown type.
   platform::UString GetSerialAlphabet() const;
-  // The step of a printer-side counter for `count` labels of the layer.
-  int GetPrinterSerialIncrement(const CLabelLayer& layer, int count) const;
+  // The step of a printer-side counter for `count` labels of a layer laid
+  // out by `format`.
+  int GetPrinterSerialIncrement(const CLabelFormat& format, int count) const;
   // True when a bound named-variable table has a column of this name.
   bool IsBoundToRecordColumn() const;
 
@@ -73,62 +131,18 @@ class CVariable {
   void ResetToDefaults();
 
   // Links to the objects that use the variable (not owned).
-  void AddDependent(CDrawObj* obj);
+  void AddDependent(CVariableDependent* obj);
   // Removes one object; true when none is left.
-  bool RemoveDependent(CDrawObj* obj);
-  const std::vector<CDrawObj*>& Dependents() const { return m_dependents; }
+  bool RemoveDependent(CVariableDependent* obj);
+  const std::vector<CVariableDependent*>& Dependents() const { return m_dependents; }
 
-  CMVDocument* Document() const { return m_document; }
-  void SetDocument(CMVDocument* doc) { m_document = doc; }
+  CVariableContext* Document() const { return m_document; }
+  void SetDocument(CVariableContext* doc) { m_document = doc; }
 
-  // Members, named as their XML attributes.
-  int m_kind = kConstant;
-  int m_id = -1;
-  platform::UString m_name;
-  platform::UString m_shareid;
-  platform::UString m_data;
-  bool m_minLengthSet = false;
-  bool m_maxLengthSet = false;
-  int m_minlength = 1;
-  int m_filled = 0;
-  char16_t m_fillchar = u'0';
-  int m_maxlength = 8;
-  int m_cutout = 0;
-  bool m_trimLeft = false;
-  bool m_trimRight = false;
-  bool m_discardLeftSet = false;
-  bool m_discardRightSet = false;
-  int m_discardleft = 0;
-  int m_discardright = 0;
-  bool m_keepSet = false;
-  int m_keeptype = 0;
-  int m_keepchars = 1;
-  int m_serialtype = 0;
-  int m_serialstep = 1;
-  int m_serialrepeat = 1;
-  int m_serealreptype = 0;
-  platform::UString m_serealchars;
-  platform::UString m_serealupper;
-  platform::UString m_sereallower;
-  platform::UString m_serealfield;
-  int m_serealsrc = 0;
-  platform::UString m_databasefield;
-  int m_datatimetype = 0;
-  int m_datatimeoffect = 0;
-  platform::UString m_datatimeformat;
-  int m_usertc = 0;
-  int m_rtctype = 0;
-  platform::UString m_keyboardprompt;
-  platform::UString m_scripttext;
-  int m_serealreset = 0;
-  platform::UString m_scriptpriv;
   // Printer-side field number of a print run; -1 when none.
   int m_printerField = -1;
 
  private:
-  std::vector<CDrawObj*> m_dependents;
-  CMVDocument* m_document = nullptr;
+  std::vector<CVariableDependent*> m_dependents;
+  CVariableContext* m_document = nullptr;
 };
-
-// The default private script of a variable.
-extern const char16_t kDefaultVariableScript[];

@@ -2,8 +2,8 @@
 // running script engine, returns the value from its function "OnGetData".
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
+#include "engine/data/variable_context.h"
 #include "engine/data/variable_services.h"
-#include "engine/document/document.h"
 
 using platform::UString;
 
@@ -29,7 +29,7 @@ UString CVariable::GetScriptValue() {
 }
 
 void CVariable::RefreshScriptValue() {
-  if (m_document == nullptr || !m_document->m_scriptEngine.IsRunning()) return;
+  if (m_document == nullptr || !m_document->ScriptEngine().IsRunning()) return;
   UString value;
-  if (RunVariableScript(m_document->m_scriptEngine, m_scriptpriv, value)) m_data = value;
+  if (RunVariableScript(m_document->ScriptEngine(), m_scriptpriv, value)) m_data = value;
 }

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/document/document.h"
+#include "engine/data/variable_context.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -16,25 +16,25 @@ std::atomic<const CVariableServices*> g_services{nullptr};
 
 CVariableServices::~CVariableServices() = default;
 
-UString CVariableServices::GetRecordFieldValue(const CMVDocument& doc, int record, UStringView fieldName,
+UString CVariableServices::GetRecordFieldValue(const CVariableContext& doc, int record, UStringView fieldName,
                                                int column) const {
   return doc.GetRecordFieldValue(record, fieldName, column);
 }
 
-int CVariableServices::FindNamedVarColumn(const CMVDocument&, UStringView) const {
+int CVariableServices::FindNamedVarColumn(const CVariableContext&, UStringView) const {
   return -1;
 }
 
-bool CVariableServices::GetNamedVarFieldText(const CMVDocument&, int, int, UString&) const {
+bool CVariableServices::GetNamedVarFieldText(const CVariableContext&, int, int, UString&) const {
   return false;
 }
 
-bool CVariableServices::FormatPrinterClock(const CMVDocument&, const CDrawObj*, bool, int, std::time_t,
-                                           UString&) const {
+bool CVariableServices::FormatPrinterClock(const CVariableContext&, const CVariableDependent*, bool, int,
+                                           std::time_t, UString&) const {
   return false;
 }
 
-CScriptEngine* CVariableServices::PrintScriptEngine(const CMVDocument& doc) const {
+CScriptEngine* CVariableServices::PrintScriptEngine(const CVariableContext& doc) const {
   return doc.PrintScriptEngine();
 }
 

@@ -10,9 +10,9 @@
 
 #include "platform/text/ustring.h"
 
-class CDrawObj;
-class CMVDocument;
 class CScriptEngine;
+class CVariableContext;
+class CVariableDependent;
 
 class CVariableServices {
  public:
@@ -21,27 +21,27 @@ class CVariableServices {
   // The text of one field of record `record` (counted from 1) of the
   // document's bound data, found by `fieldName` or by `column` (from 0);
   // empty when there is no such record or field. The default asks the
-  // document (CMVDocument::GetRecordFieldValue).
-  virtual platform::UString GetRecordFieldValue(const CMVDocument& doc, int record,
+  // document (CVariableContext::GetRecordFieldValue).
+  virtual platform::UString GetRecordFieldValue(const CVariableContext& doc, int record,
                                                 platform::UStringView fieldName, int column) const;
 
   // The column of the document's named-variable table whose name equals
   // `name` without regard to case; -1 when no table is bound or it has no
   // such column.
-  virtual int FindNamedVarColumn(const CMVDocument& doc, platform::UStringView name) const;
+  virtual int FindNamedVarColumn(const CVariableContext& doc, platform::UStringView name) const;
   // The text of (row, column) of that table; false when out of range.
-  virtual bool GetNamedVarFieldText(const CMVDocument& doc, int row, int column,
+  virtual bool GetNamedVarFieldText(const CVariableContext& doc, int row, int column,
                                     platform::UString& text) const;
 
   // When `obj` prints a date (or time) variable with the printer's own
   // clock, the printer's clock command for format `rtctype` and time `t` in
   // `command`, and true; false otherwise.
-  virtual bool FormatPrinterClock(const CMVDocument& doc, const CDrawObj* obj, bool date, int rtctype,
-                                  std::time_t t, platform::UString& command) const;
+  virtual bool FormatPrinterClock(const CVariableContext& doc, const CVariableDependent* obj, bool date,
+                                  int rtctype, std::time_t t, platform::UString& command) const;
 
   // The script engine of the document's running print; null when no print
   // with scripts runs.
-  virtual CScriptEngine* PrintScriptEngine(const CMVDocument& doc) const;
+  virtual CScriptEngine* PrintScriptEngine(const CVariableContext& doc) const;
 
   // Seconds since the epoch, now.
   virtual std::time_t Now() const;

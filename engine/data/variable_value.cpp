@@ -6,14 +6,15 @@
 #include <climits>
 #include <cstdint>
 
+#include "engine/core/engine_resources.h"
 #include "engine/data/date_time_format.h"
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
+#include "engine/data/variable_context.h"
+#include "engine/data/variable_dependent.h"
 #include "engine/data/variable_services.h"
-#include "engine/document/document.h"
-#include "engine/document/engine_resources.h"
-#include "engine/document/label_layer.h"
-#include "engine/objects/draw_obj.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "platform/base/muldiv.h"
 
 using platform::UString;
@@ -83,7 +84,9 @@ void SubtractFromTail(UString& s, std::size_t p, UStringView alphabet, long long
 UString KeepDecimals(UString text, int k) {
   if (text.empty()) text = u"0";
   if (text.find_first_not_of(u"0123456789.") != UString::npos) return text;
-  if (k < 0) k = 0;
+  // Like a fill, a count of decimals from a template is held where a label
+  // could still show them.
+  k = std::clamp(k, 0, kMaxFillLength);
   std::size_t dot = text.find(u'.');
   if (dot == UString::npos) {
     if (k < 1) return text;
@@ -138,7 +141,7 @@ UString CutAtLineFeed(UString text) {
 void StoreClockText(CVariable& var, const UString& value) {
   if (value == var.m_data) return;
   var.m_data = value;
-  for (CDrawObj* obj : var.Dependents()) obj->ReloadContent();
+  for (CVariableDependent* obj : var.Dependents()) obj->ReloadContent();
 }
 
 std::tm LocalTime(std::time_t t) {
@@ -170,8 +173,8 @@ UString CVariable::GetSerialValue(const CLabelNo* label) const {
   const CLabelNo position = label != nullptr ? *label : CLabelNo();
   UString s = m_data;
   if (m_serealsrc == 2 && m_document != nullptr) {
-    const long long r = static_cast<long long>(m_document->m_pageFormat.m_startrecord) + position.m_record;
-    if (r >= 1 && r <= m_document->m_recordCount) {
+    const long long r = static_cast<long long>(m_document->PageFormat().m_startrecord) + position.m_record;
+    if (r >= 1 && r <= m_document->RecordCount()) {
       int column = 0;
       UString name;
       SplitFieldReference(m_serealfield, column, name);
@@ -207,20 +210,20 @@ UString CVariable::GetSerialValue(const CLabelNo* label) const {
 
 UString CVariable::GetDatabaseValue(const CLabelNo* label) const {
   if (m_document == nullptr) return UString();
-  const long long r = static_cast<long long>(m_document->m_pageFormat.m_startrecord) +
+  const long long r = static_cast<long long>(m_document->PageFormat().m_startrecord) +
                       (label != nullptr ? label->m_record : 0);
-  if (r > m_document->m_recordCount || r < INT_MIN) return UString();
+  if (r > m_document->RecordCount() || r < INT_MIN) return UString();
   int column = 0;
   UString name;
   SplitFieldReference(m_databasefield, column, name);
   return GetVariableServices().GetRecordFieldValue(*m_document, static_cast<int>(r), name, column);
 }
 
-UString CVariable::GetTimeValue(const CDrawObj* obj) {
+UString CVariable::GetTimeValue(const CVariableDependent* obj) {
   const CVariableServices& services = GetVariableServices();
   const std::time_t t = services.Now() + m_datatimeoffect;
   UString value;
-  if (obj == nullptr || m_document == nullptr || obj->m_kind != CDrawObj::kText ||
+  if (obj == nullptr || m_document == nullptr || !obj->IsTextObject() ||
       !services.FormatPrinterClock(*m_document, obj, false, m_rtctype, t, value)) {
     EnsureDateTimeFormatTexts();
     UString format;
@@ -234,11 +237,11 @@ UString CVariable::GetTimeValue(const CDrawObj* obj) {
   return value;
 }
 
-UString CVariable::GetDateValue(const CDrawObj* obj) {
+UString CVariable::GetDateValue(const CVariableDependent* obj) {
   const CVariableServices& services = GetVariableServices();
   const std::time_t t = services.Now() + static_cast<std::time_t>(m_datatimeoffect / 86400) * 86400;
   UString value;
-  if (obj == nullptr || m_document == nullptr || obj->m_kind != CDrawObj::kText ||
+  if (obj == nullptr || m_document == nullptr || !obj->IsTextObject() ||
       !services.FormatPrinterClock(*m_document, obj, true, m_rtctype, t, value)) {
     EnsureDateTimeFormatTexts();
     UString format;
@@ -328,7 +331,7 @@ UString CVariable::FormatValue(UStringView input) const {
   return text;
 }
 
-UString CVariable::GetCurrentValue(const CDrawObj* obj) {
+UString CVariable::GetCurrentValue(const CVariableDependent* obj) {
   switch (m_kind) {
     case kDate:
       return FormatValue(GetDateValue(obj));
@@ -343,7 +346,7 @@ bool CVariable::IsBoundToRecordColumn() const {
   return m_document != nullptr && GetVariableServices().FindNamedVarColumn(*m_document, AddressName()) >= 0;
 }
 
-UString CVariable::GetPrintValue(const CLabelNo* label, const CDrawObj* obj) {
+UString CVariable::GetPrintValue(const CLabelNo* label, const CVariableDependent* obj) {
   if (m_document != nullptr) {
     const CVariableServices& services = GetVariableServices();
     const int column = services.FindNamedVarColumn(*m_document, AddressName());
@@ -377,20 +380,20 @@ UString CVariable::GetPrintValue(const CLabelNo* label, const CDrawObj* obj) {
   return FormatValue(value);
 }
 
-int CVariable::GetPrinterSerialIncrement(const CLabelLayer& layer, int count) const {
-  if (m_serealreptype == 1 && m_document != nullptr && m_document->m_pageFormat.m_total == 1) {
+int CVariable::GetPrinterSerialIncrement(const CLabelFormat& format, int count) const {
+  if (m_serealreptype == 1 && m_document != nullptr && m_document->PageFormat().m_total == 1) {
     return m_serialstep;
   }
   // A copies or repeat value below 1 from a template counts as 1 rather than
   // dividing by zero.
-  const long long copies = m_document != nullptr ? std::max(m_document->m_pageFormat.m_copy, 1) : 1;
+  const long long copies = m_document != nullptr ? std::max(m_document->PageFormat().m_copy, 1) : 1;
   const long long repeat = std::max(m_serialrepeat, 1);
   // Template values can be anything; the products saturate instead of
   // overflowing.
   long long numerator = 0;
   long long divisor = 0;
   if (__builtin_mul_overflow(static_cast<long long>(m_serialstep),
-                             static_cast<long long>(std::max(layer.m_labelFormat.m_cols, 1)), &numerator) ||
+                             static_cast<long long>(std::max(format.m_cols, 1)), &numerator) ||
       __builtin_mul_overflow(numerator, static_cast<long long>(count), &numerator)) {
     numerator = ((m_serialstep < 0) != (count < 0)) ? LLONG_MIN : LLONG_MAX;
   }

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/path_helpers.h"
 #include "engine/data/data_source_limits.h"
+#include "engine/data/engine_helpers.h"
 #include "engine/data/label_no.h"
 #include "engine/data/text_data_file.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/engine_helpers.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/path_helpers.h"
+#include "engine/objects/label_layer.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -164,7 +164,8 @@ void FailBoundData(CMVDocument& doc, const UString& reason) {
 
 // Appends the objects of a variable to a list, each object once.
 void GatherDependents(const CVariable& var, std::vector<CDrawObj*>& objects) {
-  for (CDrawObj* obj : var.Dependents()) {
+  for (CVariableDependent* dependent : var.Dependents()) {
+    CDrawObj* obj = DrawObjOf(dependent);
     if (std::find(objects.begin(), objects.end(), obj) == objects.end()) objects.push_back(obj);
   }
 }
@@ -295,7 +296,7 @@ void CMVDocument::RefreshRecordVariables() {
       } else {
         continue;
       }
-      for (CDrawObj* obj : var->Dependents()) obj->Refresh();
+      for (CVariableDependent* dependent : var->Dependents()) DrawObjOf(dependent)->Refresh();
     }
     std::vector<CDrawObj*> changed;
     layer->EvaluateScript(&changed);

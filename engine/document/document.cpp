@@ -5,11 +5,13 @@
 #include <map>
 #include <unordered_set>
 
-#include "engine/document/engine_helpers.h"
-#include "engine/document/machine_identity.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/core/xml_load.h"
+#include "engine/data/engine_helpers.h"
 #include "engine/document/template_xml.h"
-#include "engine/document/xml_helpers.h"
-#include "engine/document/xml_load.h"
+#include "engine/env/global_info.h"
+#include "engine/env/machine_identity.h"
+#include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
 #include "platform/fonts/font_enum.h"
 
@@ -67,7 +69,6 @@ CTemplateSource* SetTemplateSource(CTemplateSource* source) {
 
 CMVDocument::CMVDocument() {
   LoadInstalledFaces();
-  m_fonts.m_document = this;
   m_fonts.SetResolutionSource([this] { return FontResolution{m_pageFormat.m_dpix, m_pageFormat.m_dpiy}; });
   AttachObjectServices(this, ObjectServices{nullptr, &m_fonts, nullptr});
 }
@@ -284,4 +285,18 @@ void CMVDocument::AddPrintFormItem(int type, const char16_t* prompt, const char1
     edit->m_varName = varName ? UString(varName) : UString();
     m_printForm.push_back(std::move(edit));
   }
+}
+
+void CMVDocument::RefreshPrinterFonts() {
+  m_fonts.RemovePrinterFonts();
+  const CPageFormat& page = m_pageFormat;
+  if (page.m_lang == 0) return;
+  CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
+  const platform::UString family = printer != nullptr ? printer->family : platform::UString();
+  const std::uint8_t driver = (page.m_set & CPageFormat::kSetDriverPrint) != 0 ? 1 : 0;
+  m_fonts.AddPrinterFonts(page.m_lang, page.m_dpix, family.c_str(), driver);
+}
+
+CScriptEngine* CMVDocument::PrintScriptEngine() const {
+  return m_processor ? m_processor->running_script() : nullptr;
 }

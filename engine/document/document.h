@@ -11,17 +11,18 @@
 #include "engine/data/odbc_snapshot.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
-#include "engine/document/database_format.h"
-#include "engine/document/fonts_enum.h"
+#include "engine/document/document_processor.h"
 #include "engine/document/form_item.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/page_format.h"
 #include "engine/document/template_source.h"
-#include "engine/print/prn_processor.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/format/database_format.h"
+#include "engine/format/page_format.h"
+#include "engine/objects/document_context.h"
+#include "engine/objects/label_layer.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
-class CMVDocument {
+class CMVDocument : public CDocumentContext {
  public:
   CMVDocument();
   virtual ~CMVDocument();
@@ -84,26 +85,13 @@ class CMVDocument {
   // Appends an edit item (type 1); any other type adds nothing.
   void AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName);
 
-  // Printer selection and print entry (document_printer.cpp).
-  // Selects the catalogue's printer of that name (case ignored): KVZ_OK, or
-  // KVZ_ERR_NO_PRINTER when there is none. A sheet printer turns a roll into an A4 sheet, a
-  // roll printer a sheet into one label per row.
-  int SetPrinterName(const platform::UString& name);
-  // Settles the printer (a replacement from the catalogue when the named
-  // one is gone), its settings block, resolution and print processor.
-  void SelectPrinterModel();
-  // Replaces the print processor by the one of the printer's language.
-  void CreatePrinterDriver();
+  // Printer selection and printing are the print layer's
+  // (engine/print/document_printer.h).
   // Replaces the printer-resident faces of the font catalogue by those of
   // the page format's language at its horizontal resolution (none for
   // language 0); to the driver-font list when the page prints through the
   // driver.
   void RefreshPrinterFonts();
-  // Prints the document: KVZ_OK, or KVZ_ERR_PRINT when nothing can be
-  // printed or the job could not be delivered. Target: null or empty the document's printer,
-  // "file" (any case) the output file, any other text the output file of a
-  // one-shot print that names a printer.
-  int Print(const char16_t* target);
 
   // Bound data (bound_data.cpp). The current record is the page format's
   // start record, counted from 1.
@@ -125,8 +113,9 @@ class CMVDocument {
   // The script engine of the print running for this document, in which
   // script variables compute their values; null outside a print with
   // scripts.
-  CScriptEngine* PrintScriptEngine() const;
-  platform::UString GetRecordFieldValue(int record, platform::UStringView fieldName, int column) const;
+  CScriptEngine* PrintScriptEngine() const override;
+  platform::UString GetRecordFieldValue(int record, platform::UStringView fieldName,
+                                        int column) const override;
   // Stores the current record's values in the record-bound variables (data
   // fields, serials that start from a field) and refreshes their objects,
   // then lets the layers' scripts follow.
@@ -146,7 +135,16 @@ class CMVDocument {
 
   // Removes a variable from the list and deletes it. While the document
   // closes, removals are gathered and done in one pass.
-  void RemoveVariable(CVariable* var);
+  void RemoveVariable(CVariable* var) override;
+
+  // What the document's variables and objects reach through their context.
+  CPageFormat& PageFormat() override { return m_pageFormat; }
+  const CPageFormat& PageFormat() const override { return m_pageFormat; }
+  const std::vector<std::unique_ptr<CVariable>>& Variables() const override { return m_variables; }
+  int RecordCount() const override { return m_recordCount; }
+  CScriptEngine& ScriptEngine() override { return m_scriptEngine; }
+  const platform::UString& DocumentPath() const override { return m_path; }
+  CDatabaseFormat& DatabaseFormat() override { return m_databaseFormat; }
 
   LabelTemplate m_template;
   platform::UString m_version;
@@ -181,19 +179,9 @@ class CMVDocument {
   bool m_fromTemplateAddress = false;
   platform::UString m_path;
   // The print processor of the printer's language; null until a printer is
-  // selected, and for languages this engine has no generator for.
-  std::unique_ptr<CPrnProcessor> m_processor;
-
-  // Texts handed out by the getters of the exported functions, one pair per
-  // family; valid until the next getter of the family or the close.
-  struct ReturnedText {
-    platform::UString wide;
-    std::string ansi;
-  };
-  ReturnedText m_varNamesText;
-  ReturnedText m_varValuesText;
-  ReturnedText m_printerNameText;
-  ReturnedText m_xmlText;
+  // selected, and for languages this engine has no generator for. Made by
+  // the print layer's CreatePrinterDriver.
+  std::unique_ptr<CDocumentProcessor> m_processor;
 
  private:
   // Lists the installed outline faces in the font catalogue, replacing

@@ -2,11 +2,11 @@
 // handed out as a bitmap or as base64 PNG text.
 #include <cstdlib>
 
+#include "engine/core/png_encoding.h"
+#include "engine/core/text_codecs.h"
 #include "engine/document/document.h"
-#include "engine/document/png_encoding.h"
-#include "engine/document/text_codecs.h"
-#include "engine/document/view_info.h"
 #include "engine/objects/draw_obj.h"
+#include "engine/view/view_info.h"
 
 namespace {
 

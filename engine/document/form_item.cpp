@@ -1,6 +1,6 @@
 #include "engine/document/form_item.h"
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 
 void CFormItemBase::LoadXml(pugi::xml_node element) {
   XmlReadStringAttr(element, "prompt", m_prompt);

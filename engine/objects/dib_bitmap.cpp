@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "engine/objects/object_imaging.h"
 #include "platform/base/muldiv.h"
 #include "platform/image/decoded_image.h"

@@ -5,8 +5,8 @@
 // symbol and the text, adapts its module widths to the chosen printer and
 // renders itself, or the text or the symbol alone, as a one-bit bitmap.
 //
-// The class is split over four sources: its data and XML
-// (draw_barcode.cpp), value normalisation and encoding
+// The class is split over five sources: its data (draw_barcode.cpp), its
+// XML (draw_barcode_xml.cpp), value normalisation and encoding
 // (draw_barcode_value.cpp), layout and printer fitting
 // (draw_barcode_layout.cpp), drawing and one-bit rendering
 // (draw_barcode_render.cpp).
@@ -16,37 +16,94 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/symbol_bitmap.h"
+#include "engine/barcode/symbology.h"
 #include "engine/objects/draw_obj.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/raster.h"
 
-class CDrawBarcode : public CDrawObj {
+// Module widths ("barwidth", "reduction") are stored in 1/100000 inch.
+inline constexpr int kModuleUnitsPerInch = 100000;
+
+// The stored settings of a barcode object, as its "barcode", "font",
+// "baroption" and "baroption2" elements hold them (draw_barcode_xml.cpp):
+// the symbology and its sizes, the human-readable line and its font, and
+// the options of each symbology.
+struct DrawBarcodeFields {
+  // "barcode": the symbology and its sizes (module widths in kModuleUnitsPerInch).
+  int m_btype = SymbologyNumber(Symbology::kCode39);  // symbology (the symbology table)
+  int m_barwidth = 1000;           // module width
+  int m_charextra = 0;             // extra space between text characters
+  int m_gapwidth = 0;              // kept and written back
+  int m_radio = 300;               // kept and written back
+  int m_wide = 300;                // wide element, hundredths of the module
+  int m_reduction = 0;             // bar-width reduction on driver output
+  int m_high = 1000;               // bar height; 2D kinds follow their symbol
+  int m_readable = 3;              // text: 0 by the printer, 1 none, 2 above, 3 below
+  int m_ralign = 2;                // text along the bars: 0 start, 1 end, 2 centre, 3 spread
+  int m_rcolgap = 0;               // kept and written back
+  int m_readx = 0;                 // kept and written back
+  int m_ready = 0;                 // gap between bars and text
+  int m_templet = 0;               // non-zero: the text goes through the template
+  platform::UString m_templtestr;  // display template of the text
+
+  // "font": the human-readable text's face, as the text object's.
+  platform::UString m_facename;  // empty: no text of the object's own
+  int m_fontStyle = 0;           // CDrawBarcode::kFontBold, kFontItalic, kFontReverse
+  int m_charset = 1;             // character set byte
+  int m_height = 900;            // size in hundredths of a point
+  int m_width = 0;               // width ratio; 0 the natural width
+  int m_italic = 0;              // kept; italics come from the style
+  int m_steikeout = 0;           // strike-out
+  int m_underline = 0;           // underline
+  int m_family = 0;              // pitch and family byte
+  int m_color = 0;               // bars and text on colour output, reverse field
+  int m_bkcolor = 0xFFFFFF;      // kept and written back
+
+  // "baroption": options of the linear symbologies.
+  int m_check = 0;           // check character: 0 none, 1 mod 10 (3, 1), 2 mod 43, 3 mod 10 (2, 1)
+  int m_stchar = 0;          // the text shows start and stop characters
+  int m_fullascii = 0;       // kept and written back
+  int m_c128codeset = 0;     // Code 128 set: 0 automatic, 1 A, 2 B, 3 C, 4 marked text
+  int m_c128ean = 0;         // non-zero: GS1-128
+  int m_codabarschar = 0;    // Codabar start forced to A..D by 1..4
+  int m_codabarechar = 0;    // Codabar stop likewise
+  int m_c25schar = 0;        // kept and written back
+  int m_c25echar = 0;        // kept and written back
+  int m_eanaddon = 0;        // EAN/UPC add-on: 0 none, 1 two digits, 2 five
+  int m_itf14bar = 1;        // ITF-14 bearer: 0 none, 1 frame, 2 top and bottom
+  int m_itf14barwidth = 5;   // bearer width in modules
+  int m_itf14barspace = 10;  // bearer spacing in modules
+  int m_itf14check = 1;      // 1: ITF-14 appends its check digit
+  int m_rsstype = 0;         // DataBar form
+  int m_rssseph = 1;         // DataBar separator height in modules
+  int m_rsssegr = 11;        // DataBar option bits the encoder ignores
+  int m_rsshold = 0;         // 1: DataBar standard heights
+
+  // "baroption2": options of the 2D symbologies.
+  int m_p417cols = 0;         // PDF417 data columns; 0 automatic
+  int m_p4172rows = 0;        // PDF417 rows; 0 automatic
+  int m_p417ecc = 0;          // PDF417 level plus one; 0 automatic
+  int m_p417t = 0;            // PDF417 truncated
+  int m_qrecc = 0;            // QR level: 0 L, 1 M, 2 Q, 3 H
+  int m_dmbw = 0;             // kept and written back
+  int m_mxsize = 0;           // kept and written back
+  int m_mxmode = 0;           // kept and written back
+  int m_hsecc = 0;            // Han Xin level minus one
+  int m_hsencrypt = 0;        // kept; never encrypted
+  platform::UString m_hskey;  // kept; never used as a key
+  int m_hsver = 0;            // Han Xin version
+  int m_codepage = 0;         // code page of 2D text; 0 the ANSI page
+  int m_stdisx = 4;           // first cloud code option
+  int m_stdisy = 4;           // second cloud code option
+  int m_stdot = 1;            // third cloud code option
+  int m_width2d = 2000;       // cloud code width
+  int m_height2d = 2000;      // cloud code height
+
+  bool operator==(const DrawBarcodeFields&) const = default;
+};
+
+class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
  public:
-  // Symbology numbers that the object handles specially.
-  enum Symbology {
-    kCode39 = 1,
-    kCode128 = 2,
-    kEan13 = 3,
-    kInterleaved25 = 4,
-    kCode93 = 5,
-    kUpcA = 6,
-    kEan8 = 7,
-    kUpcE = 8,
-    kCodabar = 9,
-    kPdf417 = 10,
-    kQrCode = 11,
-    kCode25 = 12,
-    kMatrix25 = 13,
-    kChinaPost = 19,
-    kDataMatrix = 20,
-    kMaxiCode = 21,
-    kHanXin = 22,
-    kItf14 = 23,
-    kDataBar = 24,
-    kCloudCode = 25,
-  };
-  // What GetEffectiveType answers for EAN/UPC with an add-on.
-  static constexpr int kEanUpcWithAddOn = 99;
   // Bits of the font style.
   static constexpr int kFontBold = 0x1;
   static constexpr int kFontItalic = 0x2;
@@ -59,11 +116,18 @@ class CDrawBarcode : public CDrawObj {
   // Every field at its default, the kind 1 and no symbol.
   void InitDefaults();
 
-  // ---- Data and XML (draw_barcode.cpp) ----
+  // ---- Data (draw_barcode.cpp) ----
   std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
+
+  // ---- XML (draw_barcode_xml.cpp) ----
+
+  // Reads the common attributes and the four children; a missing attribute
+  // keeps its field, but for the colours (as the text object's). Returns 0.
   int LoadXml(pugi::xml_node element) override;
+  // Writes type "drawbarcode" and the four children, updating existing
+  // ones in place. Returns 0.
   int SaveXml(pugi::xml_node element) const override;
 
   // ---- Value and symbol (draw_barcode_value.cpp) ----
@@ -95,9 +159,23 @@ class CDrawBarcode : public CDrawObj {
   // 1 for the kinds whose height follows the symbol and that have no text
   // of their own.
   int Is2DSymbology() const;
-  // The symbology number a printer language is asked about: 99 for EAN/UPC
-  // with an add-on, else `btype`.
+  // The symbology number a printer language is asked about:
+  // Symbology::kEanUpcWithAddOn for EAN/UPC with an add-on, else `btype`.
   int GetEffectiveType() const;
+  // The stored symbology number as the enum (any number, named or not).
+  Symbology GetSymbology() const { return static_cast<Symbology>(m_btype); }
+  // The descriptor of the stored symbology; null for a number that names
+  // none.
+  const SymbologyInfo* GetSymbologyInfo() const { return FindSymbology(m_btype); }
+  // True for the kinds that are a matrix or a stack whatever their
+  // settings (PDF417, QR Code, Data Matrix, MaxiCode, Han Xin, cloud code):
+  // they carry no human-readable line.
+  bool IsMatrixKind() const;
+  // True for EAN-13, UPC-A, EAN-8 and UPC-E.
+  bool IsEanUpc() const;
+  // The Code 128 code-set type of the settings: 100 + `c128codeset`, or 110
+  // + `c128codeset` for GS1-128 (see code128.h).
+  int Code128SetType() const;
 
   // ---- Layout and printer fitting (draw_barcode_layout.cpp) ----
 
@@ -139,70 +217,6 @@ class CDrawBarcode : public CDrawObj {
   // Shift of the bars along the reading direction when the text is longer.
   int BarOffset() const { return m_barOffset; }
 
-  // ---- Stored settings (see the element layout in draw_barcode.cpp) ----
-  int m_btype = 1;
-  int m_barwidth = 1000;
-  int m_charextra = 0;
-  int m_gapwidth = 0;
-  int m_radio = 300;
-  int m_wide = 300;
-  int m_reduction = 0;
-  int m_high = 1000;
-  int m_readable = 3;
-  int m_ralign = 2;
-  int m_rcolgap = 0;
-  int m_ready = 0;
-  int m_readx = 0;
-  int m_templet = 0;
-  platform::UString m_templtestr;
-  platform::UString m_facename;
-  int m_fontStyle = 0;
-  int m_charset = 1;
-  int m_height = 900;
-  int m_width = 0;
-  int m_italic = 0;
-  int m_steikeout = 0;
-  int m_underline = 0;
-  int m_family = 0;
-  int m_color = 0;
-  int m_bkcolor = 0xFFFFFF;
-  int m_check = 0;
-  int m_stchar = 0;
-  int m_fullascii = 0;
-  int m_c128codeset = 0;
-  int m_c128ean = 0;
-  int m_codabarschar = 0;
-  int m_codabarechar = 0;
-  int m_p417cols = 0;
-  int m_p4172rows = 0;
-  int m_p417ecc = 0;
-  int m_p417t = 0;
-  int m_qrecc = 0;
-  int m_c25schar = 0;
-  int m_c25echar = 0;
-  int m_eanaddon = 0;
-  int m_dmbw = 0;
-  int m_mxsize = 0;
-  int m_mxmode = 0;
-  int m_hsecc = 0;
-  int m_hsencrypt = 0;
-  platform::UString m_hskey;
-  int m_hsver = 0;
-  int m_itf14bar = 1;
-  int m_itf14barwidth = 5;
-  int m_itf14barspace = 10;
-  int m_itf14check = 1;
-  int m_rsstype = 0;
-  int m_rssseph = 1;
-  int m_rsssegr = 11;
-  int m_rsshold = 0;
-  int m_codepage = 0;
-  int m_stdisx = 4;
-  int m_stdisy = 4;
-  int m_stdot = 1;
-  int m_width2d = 2000;
-  int m_height2d = 2000;
-
  private:
   // Resolved encoder quantities of one call, in dots.
   struct EncodeArgs {
@@ -216,16 +230,15 @@ class CDrawBarcode : public CDrawObj {
     int mirror = 0;
   };
   EncodeArgs ResolveEncodeArgs(int dpi, int reduction, int turns, int barHeight, int moduleWidth) const;
+  // The encoder options of one call: the resolved quantities and every
+  // symbology's settings (each entry reads its own).
+  SymbolOptions EncoderOptions(const EncodeArgs& args) const;
   // Encoder arguments derived from stored settings: the PDF417 level
   // (`p417ecc` - 1), the Han Xin level (`hsecc` + 1) and the DataBar option
   // word, without overflow for any stored value.
   int Pdf417Level() const;
   int HanXinLevel() const;
   int DataBarOptionWord() const;
-  // True for the kinds that are a matrix or a stack whatever their
-  // settings (PDF417, QR Code, Data Matrix, MaxiCode, Han Xin, cloud code):
-  // they carry no human-readable line.
-  bool IsMatrixKind() const;
   // True when the document prints through the driver.
   bool PrintsThroughDriver() const;
   // Colour of bars and text for this output: black, `color` on colour

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "engine/data/variable.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/label_format.h"
-#include "engine/document/mv_font.h"
-#include "engine/document/page_format.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/fonts/mv_font.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_barcode.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -310,7 +310,7 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
 void CDrawBarcode::FitToPrinter(int /*unused*/) {
   const CPageFormat* page = PageFormat();
   const int dpiX = page != nullptr ? page->m_dpix : 600;
-  int module = std::max(1, platform::MulDiv(m_barwidth, dpiX, 100000));
+  int module = std::max(1, platform::SaturatingMulDiv(m_barwidth, dpiX, kModuleUnitsPerInch));
   // A processor that names no limit (answer 0) leaves the module as it is.
   const int limit = QueryCapability(kCapFittingModuleLimit, m_btype);
   if (limit >= 1 && limit < module) module = limit;
@@ -338,8 +338,7 @@ void CDrawBarcode::FitToPrinter(int /*unused*/) {
 
 void CDrawBarcode::ChoosePrinterTextFont(int /*unused*/) {
   // EAN, UPC and the matrix kinds take no printer text face.
-  const bool eanUpc = m_btype == kEan13 || m_btype == kUpcA || m_btype == kEan8 || m_btype == kUpcE;
-  if (eanUpc || IsMatrixKind()) {
+  if (IsEanUpc() || IsMatrixKind()) {
     m_facename.clear();
     return;
   }
@@ -349,7 +348,7 @@ void CDrawBarcode::ChoosePrinterTextFont(int /*unused*/) {
   if (row == nullptr) return;
   const int dpiX = page != nullptr ? page->m_dpix : 600;
   const int dpiY = page != nullptr ? page->m_dpiy : 600;
-  const int module = platform::MulDiv(m_barwidth, dpiX, 100000);
+  const int module = platform::SaturatingMulDiv(m_barwidth, dpiX, kModuleUnitsPerInch);
 
   m_charset = 0;
   m_width = 0;

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/document/fonts_enum.h"
-#include "engine/document/mv_font.h"
-#include "engine/document/view_info.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_barcode.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
@@ -100,7 +100,7 @@ platform::ColorRef CDrawBarcode::SetSymbolColours(platform::DeviceContext& dc, c
 
 void CDrawBarcode::StretchSymbol(platform::DeviceContext& dc, const platform::MonoBitmap& symbol,
                                  const Rect& box, platform::ColorRef barColor) const {
-  const int w = box.right - box.left, h = box.bottom - box.top;
+  const int w = box.Width(), h = box.Height();
   if (w <= 0 || h <= 0) return;
   const int sw = symbol.width(), sh = symbol.height();
   if ((m_style & kStyleOpaque) != 0) {
@@ -310,7 +310,7 @@ platform::UniqueBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int fla
         // Flipped across the reading direction: bars and text change sides,
         // each keeping its thickness.
         if (turn == 0 || turn == 2) {
-          const int bh = bars.bottom - bars.top, th = text.bottom - text.top;
+          const int bh = bars.Height(), th = text.Height();
           if (text.top < bars.top) {
             bars.top = outer.top, bars.bottom = outer.top + bh;
             text.bottom = outer.bottom, text.top = outer.bottom - th;
@@ -319,7 +319,7 @@ platform::UniqueBitmap CDrawBarcode::RenderBitmap(const CLabelNo* label, int fla
             text.top = outer.top, text.bottom = outer.top + th;
           }
         } else {
-          const int bw = bars.right - bars.left, tw = text.right - text.left;
+          const int bw = bars.Width(), tw = text.Width();
           if (text.left < bars.left) {
             bars.left = outer.left, bars.right = outer.left + bw;
             text.right = outer.right, text.left = outer.right - tw;

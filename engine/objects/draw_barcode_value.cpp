@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "engine/barcode/barcode_encoder.h"
-#include "engine/document/page_format.h"
-#include "engine/document/text_codecs.h"
+#include "engine/barcode/module_image.h"
+#include "engine/core/text_codecs.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_barcode.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "platform/base/muldiv.h"
 
 using platform::UString;
@@ -20,6 +21,8 @@ namespace {
 
 // Longest value the linear symbologies keep.
 constexpr std::size_t kLinearMaxLength = 80;
+// The character check types of GS1 DataBar: this plus the sub-type.
+constexpr int kDataBarCheckTypes = 120;
 
 // n zeros in front, then the rightmost n characters.
 UString LeftPad(const UString& value, std::size_t n) {
@@ -53,11 +56,12 @@ char16_t StartStopLetter(int code) {
   return static_cast<char16_t>(u'A' + (code - 1));
 }
 
-// The four-stage EAN/UPC length rule; nothing for an unknown add-on kind.
-void FitEanUpcLength(UString& value, int btype, int addon) {
-  if (addon < 0 || addon > 2) return;
-  const std::size_t n = btype == CDrawBarcode::kEan13 ? 12 : btype == CDrawBarcode::kUpcA ? 11 : 7;
-  const std::size_t a = addon == 0 ? 0 : addon == 1 ? 2 : 5;
+// The four-stage EAN/UPC length rule for a number of `digits` before its
+// check digit; nothing for an unknown add-on kind.
+void FitEanUpcLength(UString& value, int digits, int addon) {
+  if (addon < kAddOnNone || addon > kAddOnFiveDigits) return;
+  const std::size_t n = static_cast<std::size_t>(digits);
+  const std::size_t a = addon == kAddOnNone ? 0 : addon == kAddOnTwoDigits ? 2 : 5;
   if (value.size() > n + a) {
     // The main symbol's own check digit (position n) is dropped: the
     // encoder computes it.
@@ -115,7 +119,9 @@ UString CDrawBarcode::GetLabelValue(const CLabelNo* label, int flag) {
 UString CDrawBarcode::NormalizeValue(UStringView input) const {
   UString v(input);
   if (v.empty()) return v;
-  const int bt = m_btype;
+  const Symbology bt = GetSymbology();
+  const SymbologyInfo* info = GetSymbologyInfo();
+  using enum Symbology;
 
   // Stage 1: length.
   switch (bt) {
@@ -146,24 +152,25 @@ UString CDrawBarcode::NormalizeValue(UStringView input) const {
     case kUpcA:
     case kEan8:
     case kUpcE:
-      FitEanUpcLength(v, bt, m_eanaddon);
+      FitEanUpcLength(v, info->ean_upc_digits, m_eanaddon);
       break;
     default:
       break;
   }
 
-  // Stage 2: characters the symbology cannot carry become "0".
-  if (bt >= 1 && bt <= 25 && !(bt >= 14 && bt <= 18)) {
+  // Stage 2: characters the symbology cannot carry become "0"; numbers that
+  // draw no symbol keep every character.
+  if (info != nullptr && info->entry != nullptr) {
     if (bt == kCodabar) {
       if (m_codabarschar >= 1 && m_codabarschar <= 4) v.front() = StartStopLetter(m_codabarschar);
       if (m_codabarechar >= 1 && m_codabarechar <= 4) v.back() = StartStopLetter(m_codabarechar);
       for (std::size_t i = 1; i + 1 < v.size(); ++i) {
-        if (!IsValidBarcodeCharW(kCodabar, v[i])) v[i] = u'0';
+        if (!IsValidBarcodeCharW(SymbologyNumber(kCodabar), v[i])) v[i] = u'0';
       }
     } else {
-      int checkType = bt;
-      if (bt == kCode128) checkType = (m_c128ean != 0 ? 110 : 100) + m_c128codeset;
-      if (bt == kDataBar) checkType = 120 + m_rsstype;
+      int checkType = m_btype;
+      if (bt == kCode128) checkType = Code128SetType();
+      if (bt == kDataBar) checkType = kDataBarCheckTypes + m_rsstype;
       for (char16_t& c : v) {
         if (!IsValidBarcodeCharW(checkType, c)) c = u'0';
       }
@@ -224,10 +231,10 @@ UString CDrawBarcode::NormalizeValue(UStringView input) const {
 
   // Stage 4: Code 128 set C takes digits in pairs.
   if (bt == kCode128) {
-    const int setType = (m_c128ean != 0 ? 110 : 100) + m_c128codeset;
-    if (setType == 103) {
+    const int setType = Code128SetType();
+    if (setType == kCode128FixedC) {
       if (v.size() % 2 != 0) v.insert(v.begin(), u'0');
-    } else if (setType == 113) {
+    } else if (setType == kGs1128FixedC) {
       if (v.find(u"^1") != UString::npos) {
         UString joined;
         std::size_t start = 0;
@@ -251,9 +258,11 @@ UString CDrawBarcode::NormalizeValue(UStringView input) const {
 
 UString CDrawBarcode::FormatHumanReadable(UStringView value) const {
   UString text(value);
-  if (m_btype == kCode39 && m_stchar != 0) {
+  const Symbology symbology = GetSymbology();
+  if (symbology == Symbology::kCode39 && m_stchar != 0) {
     text = u"*" + text + u"*";
-  } else if (m_btype == kCode128 && (m_c128ean != 0 || m_c128codeset == 4)) {
+  } else if (symbology == Symbology::kCode128 &&
+             (m_c128ean != 0 || m_c128codeset == kCode128Marked - kCode128Auto)) {
     UString plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] != u'^' || i + 1 == text.size()) {
@@ -266,7 +275,7 @@ UString CDrawBarcode::FormatHumanReadable(UStringView value) const {
       }
     }
     text = plain;
-  } else if (m_btype == kCodabar && m_stchar == 0) {
+  } else if (symbology == Symbology::kCodabar && m_stchar == 0) {
     text = text.size() >= 2 ? text.substr(1, text.size() - 2) : UString();
   }
   if (m_templet != 0) text = ApplyTemplate(m_templtestr, text);
@@ -305,7 +314,10 @@ CDrawBarcode::EncodeArgs CDrawBarcode::ResolveEncodeArgs(int dpi, int reduction,
   const int high = barHeight == -1 ? m_high : barHeight;
   const int reductionValue = reduction == -1 ? m_reduction : reduction;
   const int quarter = turns == -1 ? m_rotation : turns;
-  a.module = platform::MulDiv(barwidth, a.dpiX, 100000);
+  // A module wider than the largest symbol image is held there: the
+  // encoders refuse such a symbol by its size, and their sums of modules
+  // stay far inside the int range.
+  a.module = std::min(platform::SaturatingMulDiv(barwidth, a.dpiX, kModuleUnitsPerInch), kMaxSymbolPixels);
   a.wide = platform::MulDiv(a.module, m_wide, 100);
   a.barHeight = units::HimetricToDots(high, a.dpiY);
   a.reduction = PrintsThroughDriver() ? platform::MulDiv(reductionValue, a.dpiX, 100000) : 0;
@@ -314,165 +326,80 @@ CDrawBarcode::EncodeArgs CDrawBarcode::ResolveEncodeArgs(int dpi, int reduction,
   return a;
 }
 
+SymbolOptions CDrawBarcode::EncoderOptions(const EncodeArgs& a) const {
+  // The cloud code's 0.01 mm sizes in whole modules.
+  const long long unit = static_cast<long long>(a.module) * 25402;
+  const int cloudWidth =
+      BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
+  const int cloudHeight =
+      BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_height2d) * a.dpiY, 10, unit), a.module, 1);
+  return {.module_width = a.module,
+          .wide_width = a.wide,
+          .bar_height = a.barHeight,
+          .reduction = a.reduction,
+          .rotation = a.rotation,
+          .mirror_mode = a.mirror,
+          // Only EAN/UPC symbols carry their own digits; every other line is
+          // the object's own text.
+          .text_mode = IsEanUpc() && m_readable != 1 ? kTextCentred : kTextNone,
+          .code128_set = Code128SetType(),
+          .ean_addon = m_eanaddon,
+          .itf14 = {m_itf14bar, m_itf14barwidth, m_itf14barspace},
+          .databar_option_word = DataBarOptionWord(),
+          .pdf417 = {m_p4172rows, m_p417cols, Pdf417Level(), a.wide, m_p417t},
+          .qr_level = m_qrecc,
+          .hanxin = {HanXinLevel(), 0, m_hsver},
+          .cloud = {m_stdisx, m_stdisy, m_stdot, cloudWidth, cloudHeight}};
+}
+
 namespace {
 
-// The value as bytes of a code page, with its length.
-struct ValueBytes {
-  std::string bytes;
-  const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes.data()); }
-  int length() const { return static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)); }
-};
+// A value in the form a symbology's entry takes it: the text, or its bytes in
+// the object's code page (or the ANSI one). Holds what the entry reads.
+class EntryValue {
+ public:
+  EntryValue(const SymbolEntry& entry, UStringView value, int codePage) : m_text(value) {
+    m_value.text = m_text.c_str();
+    m_value.text_length = static_cast<int>(std::min<std::size_t>(m_text.size(), INT32_MAX));
+    if (entry.input == SymbolInput::kText) return;
+    const unsigned page =
+        entry.input == SymbolInput::kBytes ? static_cast<unsigned>(codePage) : kCodePageAnsi;
+    WideToCodePageString(m_text, m_bytes, page);
+    m_value.bytes = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    m_value.byte_length = static_cast<int>(std::min<std::size_t>(m_bytes.size(), INT32_MAX));
+  }
+  EntryValue(const EntryValue&) = delete;
+  EntryValue& operator=(const EntryValue&) = delete;
 
-ValueBytes InCodePage(UStringView value, int codePage) {
-  ValueBytes b;
-  WideToCodePageString(value, b.bytes, static_cast<unsigned>(codePage));
-  return b;
-}
+  const SymbolValue& get() const { return m_value; }
+
+ private:
+  UString m_text;
+  std::string m_bytes;
+  SymbolValue m_value;
+};
 
 }  // namespace
 
-HSYMBOLBITMAP CDrawBarcode::EncodeSymbol(UStringView valueView, int dpi, int reduction, int turns,
-                                         int barHeight, int moduleWidth) const {
-  const EncodeArgs a = ResolveEncodeArgs(dpi, reduction, turns, barHeight, moduleWidth);
-  const UString value(valueView);
-  const char16_t* text = value.c_str();
-  switch (m_btype) {
-    case kCode39:
-    case kInterleaved25:
-    case kCode93:
-    case kCodabar:
-    case kCode25:
-    case kMatrix25:
-    case kChinaPost:
-      return EncodeLinearBarcodeW(m_btype, text, a.module, a.reduction, a.wide, a.barHeight, a.rotation,
-                                  a.mirror, 0, nullptr);
-    case kCode128:
-      return EncodeCode128W((m_c128ean != 0 ? 110 : 100) + m_c128codeset, text, a.module, a.reduction,
-                            a.barHeight, a.rotation, a.mirror, 0, nullptr);
-    case kEan13:
-    case kUpcA:
-    case kEan8:
-    case kUpcE:
-      return EncodeEanUpcW(m_btype, text, m_eanaddon, a.module, a.reduction, a.barHeight, a.rotation,
-                           a.mirror, m_readable == 1 ? 0 : 3, nullptr);
-    case kPdf417: {
-      ValueBytes b = InCodePage(value, m_codepage);
-      return EncodePdf417(b.data(), b.length(), m_p4172rows, m_p417cols, Pdf417Level(), a.rotation, a.mirror,
-                          a.module, a.wide, m_p417t, a.reduction, nullptr);
-    }
-    case kQrCode: {
-      ValueBytes b = InCodePage(value, m_codepage);
-      return EncodeQrCode(b.data(), b.length(), m_qrecc, a.module, a.rotation, a.mirror, a.reduction,
-                          nullptr);
-    }
-    case kDataMatrix: {
-      ValueBytes b = InCodePage(value, m_codepage);
-      return EncodeDataMatrix(b.data(), b.length(), 0, a.module, a.rotation, a.mirror, a.reduction, nullptr);
-    }
-    case kMaxiCode:
-      return EncodeMaxiCodeW(text, static_cast<int>(value.size()), 0, a.module, a.rotation, a.mirror,
-                             a.reduction, nullptr);
-    case kHanXin: {
-      ValueBytes b = InCodePage(value, m_codepage);
-      return EncodeHanXinW(b.data(), b.length(), HanXinLevel(), 0, nullptr, 0, m_hsver, a.module, a.rotation,
-                           a.mirror, a.reduction, nullptr);
-    }
-    case kItf14:
-      return EncodeItf14W(text, a.module, a.reduction, a.wide, a.barHeight, m_itf14bar, m_itf14barwidth,
-                          m_itf14barspace, a.rotation, a.mirror, 0, nullptr);
-    case kDataBar:
-      return EncodeDataBarW(text, a.module, a.reduction, a.barHeight, DataBarOptionWord(), a.rotation,
-                            a.mirror, 0, nullptr);
-    case kCloudCode: {
-      ValueBytes b = InCodePage(value, 0);
-      const long long unit = static_cast<long long>(a.module) * units::kHimetricPerInchTimes10;
-      const int w =
-          BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
-      const int h =
-          BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_height2d) * a.dpiY, 10, unit), a.module, 1);
-      return EncodeQuantumCloudCode(b.data(), b.length(), m_stdisx, m_stdisy, m_stdot, w, h, a.module,
-                                    a.rotation, a.mirror, a.reduction, nullptr);
-    }
-    default:
-      return nullptr;
-  }
+HSYMBOLBITMAP CDrawBarcode::EncodeSymbol(UStringView value, int dpi, int reduction, int turns, int barHeight,
+                                         int moduleWidth) const {
+  const SymbologyInfo* info = GetSymbologyInfo();
+  if (info == nullptr || info->entry == nullptr) return nullptr;
+  const EntryValue input(*info->entry, value, m_codepage);
+  const SymbolOptions options =
+      EncoderOptions(ResolveEncodeArgs(dpi, reduction, turns, barHeight, moduleWidth));
+  return info->entry->encode(info->symbology, input.get(), options, nullptr);
 }
 
-void CDrawBarcode::GetSymbolSize(SymbolSize& size, UStringView valueView, int dpi, int reduction, int turns,
+void CDrawBarcode::GetSymbolSize(SymbolSize& size, UStringView value, int dpi, int reduction, int turns,
                                  int barHeight, int moduleWidth) const {
-  const EncodeArgs a = ResolveEncodeArgs(dpi, reduction, turns, barHeight, moduleWidth);
-  const UString value(valueView);
-  const char16_t* text = value.c_str();
   size = {0, 0};
-  switch (m_btype) {
-    case kCode39:
-    case kInterleaved25:
-    case kCode93:
-    case kCodabar:
-    case kCode25:
-    case kMatrix25:
-    case kChinaPost:
-      GetLinearBarcodeSizeW(&size, m_btype, text, a.module, a.reduction, a.wide, a.barHeight, a.rotation, 0,
-                            nullptr);
-      break;
-    case kCode128:
-      GetCode128BarcodeSizeW(&size, (m_c128ean != 0 ? 110 : 100) + m_c128codeset, text, a.module, a.reduction,
-                             a.barHeight, a.rotation, 0, nullptr);
-      break;
-    case kEan13:
-    case kUpcA:
-    case kEan8:
-    case kUpcE:
-      GetEanUpcBarcodeSizeW(&size, m_btype, text, m_eanaddon, a.module, a.reduction, a.barHeight, a.rotation,
-                            m_readable == 1 ? 0 : 3, nullptr);
-      break;
-    case kPdf417: {
-      ValueBytes b = InCodePage(value, m_codepage);
-      GetPdf417Size(&size, b.data(), b.length(), m_p4172rows, m_p417cols, Pdf417Level(), a.rotation, a.module,
-                    a.wide, m_p417t, nullptr);
-      break;
-    }
-    case kQrCode: {
-      ValueBytes b = InCodePage(value, m_codepage);
-      GetQrCodeSize(&size, b.data(), b.length(), m_qrecc, a.module, a.rotation, nullptr);
-      break;
-    }
-    case kDataMatrix: {
-      ValueBytes b = InCodePage(value, m_codepage);
-      GetDataMatrixSize(&size, b.data(), b.length(), 0, a.module, a.rotation, nullptr);
-      break;
-    }
-    case kMaxiCode:
-      GetMaxiCodeSizeW(&size, text, static_cast<int>(value.size()), 0, a.module, a.rotation, nullptr);
-      break;
-    case kHanXin: {
-      ValueBytes b = InCodePage(value, m_codepage);
-      GetHanXinSizeW(&size, b.data(), b.length(), HanXinLevel(), 0, nullptr, 0, m_hsver, a.module, a.rotation,
-                     a.reduction);
-      break;
-    }
-    case kItf14:
-      GetItf14BarcodeSizeW(&size, text, a.module, a.reduction, a.wide, a.barHeight, m_itf14bar,
-                           m_itf14barwidth, m_itf14barspace, a.rotation, 0, nullptr);
-      break;
-    case kDataBar:
-      GetDataBarSizeW(&size, text, a.module, a.reduction, a.barHeight, DataBarOptionWord(), a.rotation, 0,
-                      nullptr);
-      break;
-    case kCloudCode: {
-      ValueBytes b = InCodePage(value, 0);
-      const long long unit = static_cast<long long>(a.module) * units::kHimetricPerInchTimes10;
-      const int w =
-          BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
-      const int h =
-          BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_height2d) * a.dpiY, 10, unit), a.module, 1);
-      GetQuantumCloudCodeSize(&size, b.data(), b.length(), m_stdisx, m_stdisy, m_stdot, w, h, a.module,
-                              a.rotation, a.mirror);
-      break;
-    }
-    default:
-      break;
-  }
+  const SymbologyInfo* info = GetSymbologyInfo();
+  if (info == nullptr || info->entry == nullptr) return;
+  const EntryValue input(*info->entry, value, m_codepage);
+  const SymbolOptions options =
+      EncoderOptions(ResolveEncodeArgs(dpi, reduction, turns, barHeight, moduleWidth));
+  info->entry->measure(&size, info->symbology, input.get(), options, nullptr);
   if (size.cx <= 0 || size.cy <= 0) size = {0, 0};
 }
 
@@ -493,28 +420,32 @@ int CDrawBarcode::DataBarOptionWord() const {
   return static_cast<int>(word);
 }
 
+int CDrawBarcode::Code128SetType() const {
+  // Held within int for any stored code set: no code set reaches the end
+  // of the range.
+  const long long type =
+      (m_c128ean != 0 ? kGs1128Auto : kCode128Auto) + static_cast<long long>(m_c128codeset);
+  return static_cast<int>(std::min<long long>(type, INT32_MAX));
+}
+
 bool CDrawBarcode::IsMatrixKind() const {
-  switch (m_btype) {
-    case kPdf417:
-    case kQrCode:
-    case kDataMatrix:
-    case kMaxiCode:
-    case kHanXin:
-    case kCloudCode:
-      return true;
-    default:
-      return false;
-  }
+  const SymbologyInfo* info = GetSymbologyInfo();
+  return info != nullptr && info->form == SymbolForm::kTwoDimensional;
+}
+
+bool CDrawBarcode::IsEanUpc() const {
+  const SymbologyInfo* info = GetSymbologyInfo();
+  return info != nullptr && info->ean_upc_digits != 0;
 }
 
 int CDrawBarcode::Is2DSymbology() const {
   if (IsMatrixKind()) return 1;
-  if (m_btype != kDataBar) return 0;
+  const SymbologyInfo* info = GetSymbologyInfo();
+  if (info == nullptr || info->form != SymbolForm::kLinearOrStacked) return 0;
   if (m_rsstype == 2) return 1;
   return (m_rsstype >= 0 && m_rsstype <= 6 && m_rsshold == 1) ? 1 : 0;
 }
 
 int CDrawBarcode::GetEffectiveType() const {
-  const bool eanUpc = m_btype == kEan13 || m_btype == kUpcA || m_btype == kEan8 || m_btype == kUpcE;
-  return (eanUpc && m_eanaddon != 0) ? kEanUpcWithAddOn : m_btype;
+  return IsEanUpc() && m_eanaddon != kAddOnNone ? SymbologyNumber(Symbology::kEanUpcWithAddOn) : m_btype;
 }

@@ -3,10 +3,11 @@
 // prints.
 #include <algorithm>
 
+#include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
-#include "engine/document/document.h"
-#include "engine/document/text_codecs.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"

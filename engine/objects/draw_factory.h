@@ -1,7 +1,10 @@
-// The object factory: the class of a "drawobj" element by its "type".
+// The object factory: the class of a "drawobj" element by its "type", and
+// the object lists of a layer or group read from and written to XML.
 #pragma once
 
 #include <memory>
+#include <pugixml.hpp>
+#include <vector>
 
 #include "engine/objects/draw_obj.h"
 #include "platform/text/ustring.h"
@@ -14,3 +17,11 @@ int DrawObjKindOfType(platform::UStringView type);
 // type. Barcode and picture objects come as CDrawRetained of the right
 // kind until their classes are in.
 std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type);
+
+// Reads every "drawobj" child (name without regard to case) into the list;
+// unknown types are skipped. Objects get `layer` as their owner. Nesting of
+// groups is bounded; deeper groups are dropped.
+void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
+                        CLabelLayer* layer);
+// Writes one "drawobj" child per object.
+void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects);

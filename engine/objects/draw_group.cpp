@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/document/template_xml.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/objects/draw_factory.h"
 
 CDrawGroup::CDrawGroup() {
   m_kind = kGroup;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/document/label_format.h"
-#include "engine/document/view_info.h"
+#include "engine/format/label_format.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
@@ -82,9 +82,9 @@ LabelRect CDrawLine::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* /*l
   platform::Rect out = RectToDevice(n, dc);
   // The size converted as a size, so rounding of the two edges does not
   // change it.
-  const LabelSize size = SizeToDevice(n.right - n.left, n.bottom - n.top, dc);
-  out.right = out.left + size.cx;
-  out.bottom = out.top + size.cy;
+  const LabelSize size = SizeToDevice(n.Width(), n.Height(), dc);
+  out.right = platform::SaturateToInt(static_cast<long long>(out.left) + size.cx);
+  out.bottom = platform::SaturateToInt(static_cast<long long>(out.top) + size.cy);
   if (m_way == kDiagonalDown || m_way == kDiagonalUp) {
     const platform::Point o = DiagonalBandOffsets(out, SizeToDevice(m_lineWidth, m_lineWidth, dc).cx);
     out.Inflate(o.x, o.y);
@@ -258,39 +258,12 @@ std::unique_ptr<CDrawObj> CDrawLine::NewOfSameClass(const LabelRect& rect) const
 
 void CDrawLine::CopyFrom(const CDrawObj& source) {
   CDrawObj::CopyFrom(source);
-  if (const auto* s = dynamic_cast<const CDrawLine*>(&source)) {
-    m_way = s->m_way;
-    m_lineWidth = s->m_lineWidth;
-    m_reserved = s->m_reserved;
-    m_color = s->m_color;
-  }
+  if (const auto* s = dynamic_cast<const CDrawLine*>(&source)) DrawLineFields::operator=(*s);
 }
 
 int CDrawLine::IsEqual(const CDrawObj& other) const {
   if (&other == this) return 1;
   const auto* o = dynamic_cast<const CDrawLine*>(&other);
-  return (o != nullptr && CDrawObj::IsEqual(other) && m_way == o->m_way && m_color == o->m_color &&
-          m_reserved == o->m_reserved && m_lineWidth == o->m_lineWidth)
-             ? 1
-             : 0;
-}
-
-int CDrawLine::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
-  if (pugi::xml_node line = element.child("line")) {
-    XmlReadIntAttr(line, "way", m_way);
-    XmlReadIntAttr(line, "linewidth", m_lineWidth);
-    m_color = ParseRgbColor(XmlAttrText(line, "linecolor"));
-  }
-  return 0;
-}
-
-int CDrawLine::SaveXml(pugi::xml_node element) const {
-  CDrawObj::SaveXml(element);
-  XmlSetAttr(element, "type", u"drawline");
-  pugi::xml_node line = ObjectDataElement(element, "line");
-  XmlSetAttr(line, "way", FormatIntText(m_way));
-  XmlSetAttr(line, "linewidth", FormatIntText(m_lineWidth));
-  XmlSetAttr(line, "linecolor", FormatRgbColor(m_color));
-  return 0;
+  return (o != nullptr && CDrawObj::IsEqual(other) && static_cast<const DrawLineFields&>(*this) == *o) ? 1
+                                                                                                       : 0;
 }

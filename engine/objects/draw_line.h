@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_obj.h"
 
 // The five points (the last equal to the first) of the band of a diagonal
@@ -19,7 +19,19 @@ std::array<platform::Point, 5> DiagonalBand(const platform::Rect& box, int width
 // the diagonal, split on the two axes.
 platform::Point DiagonalBandOffsets(const platform::Rect& box, int width);
 
-class CDrawLine : public CDrawObj {
+// The stored settings of a line object, as its "line" element holds them
+// (draw_line_xml.cpp), but the reserved word, which is only copied and
+// compared.
+struct DrawLineFields {
+  int m_way = 1;         // CDrawLine::kVertical ... kDiagonalUp
+  int m_lineWidth = 30;  // thickness in 0.01 mm
+  int m_reserved = 0;    // kept with copies, never stored
+  COLORREF m_color = 0;  // colour on colour output
+
+  bool operator==(const DrawLineFields&) const = default;
+};
+
+class CDrawLine : public CDrawObj, public DrawLineFields {
  public:
   // Ways.
   enum { kVertical = 0, kHorizontal = 1, kDiagonalDown = 2, kDiagonalUp = 3 };
@@ -49,13 +61,14 @@ class CDrawLine : public CDrawObj {
   std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
-  int LoadXml(pugi::xml_node element) override;
-  int SaveXml(pugi::xml_node element) const override;
 
-  int m_way = kHorizontal;
-  int m_lineWidth = 30;
-  int m_reserved = 0;
-  COLORREF m_color = 0;
+  // ---- XML (draw_line_xml.cpp) ----
+
+  // Reads the common attributes and the "line" child; a missing colour
+  // reads as black. Returns 0.
+  int LoadXml(pugi::xml_node element) override;
+  // Writes type "drawline" and the "line" child. Returns 0.
+  int SaveXml(pugi::xml_node element) const override;
 
  private:
   // Handle number of the base numbering that line handle 1 or 2 stands for.

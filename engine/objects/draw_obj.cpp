@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/core/xml_helpers.h"
 #include "engine/data/variable.h"
-#include "engine/document/document.h"
-#include "engine/document/label_format.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
+#include "engine/objects/document_context.h"
+#include "engine/objects/label_layer.h"
 #include "engine/objects/marker_glyphs.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
@@ -18,6 +19,14 @@ using platform::UString;
 
 LabelRect LabelRect::Normalized() const {
   return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+int LabelRect::Width() const {
+  return platform::SaturateToInt(static_cast<long long>(right) - left);
+}
+
+int LabelRect::Height() const {
+  return platform::SaturateToInt(static_cast<long long>(bottom) - top);
 }
 
 const char16_t* RotationName(int rotation) {
@@ -69,9 +78,10 @@ std::unique_ptr<CDrawObj> CDrawObj::Clone() const {
 CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
   std::unique_ptr<CDrawObj> copy = Clone();
   copy->m_layer = &layer;
-  if (CMVDocument* doc = layer.Document()) {
-    copy->m_id = doc->m_pageFormat.m_maxid;
-    if (doc->m_pageFormat.m_maxid < INT32_MAX) ++doc->m_pageFormat.m_maxid;
+  if (CDocumentContext* doc = layer.Document()) {
+    CPageFormat& page = doc->PageFormat();
+    copy->m_id = page.m_maxid;
+    if (page.m_maxid < INT32_MAX) ++page.m_maxid;
   }
   CDrawObj* raw = copy.get();
   layer.m_objects.push_back(std::move(copy));
@@ -280,7 +290,7 @@ LabelRect UnionRect(const LabelRect& a, const LabelRect& b) {
           std::max(a.bottom, b.bottom)};
 }
 
-CMVDocument* CDrawObj::Document() const {
+CDocumentContext* CDrawObj::Document() const {
   return m_layer != nullptr ? m_layer->m_document : nullptr;
 }
 
@@ -291,7 +301,7 @@ const CLabelFormat* CDrawObj::LabelFormat() const {
 const CPageFormat* CDrawObj::PageFormat() const {
   if (m_layer == nullptr) return nullptr;
   if (m_layer->m_labelFormat.m_pageFormat != nullptr) return m_layer->m_labelFormat.m_pageFormat;
-  return m_layer->m_document != nullptr ? &m_layer->m_document->m_pageFormat : nullptr;
+  return m_layer->m_document != nullptr ? &m_layer->m_document->PageFormat() : nullptr;
 }
 
 void CDrawObj::PageDpi(int& dpiX, int& dpiY) const {
@@ -388,12 +398,12 @@ void CDrawObj::DrawOutput(platform::DeviceContext& /*dc*/, const CLabelNo* /*lab
 
 void CDrawObj::DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) {
   if (view == nullptr) return;
-  const ViewSettings& s = view->settings();
   if (state >= 2 && state <= 4) {
     for (int n = 1; n <= GetHandleCount(); ++n) {
-      LabelPoint p = GetHandlePoint(n, 0, 0);
-      const int x = units::HimetricToScreen(p.x, s.screenDpiX, view->zoom) + view->originX;
-      const int y = units::HimetricToScreen(p.y, s.screenDpiY, view->zoom) + view->originY;
+      const LabelPoint p = GetHandlePoint(n, 0, 0);
+      platform::Rect handle = {p.x, p.y, p.x, p.y};
+      view->ModelToDevice(handle, false);
+      const int x = handle.left, y = handle.top;
       if (state == 3) {
         dc.FillSolidRect({x - 3, y - 3, x + 3, y + 3}, platform::Rgb(0, 0, 0xFF));
       } else {

@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/variable_dependent.h"
 #include "platform/base/muldiv.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/raster.h"
 #include "platform/text/ustring.h"
 
+class CDocumentContext;
 class CLabelLayer;
 class CLabelFormat;
 class CLabelNo;
-class CMVDocument;
 class CMVViewInfo;
 class CPageFormat;
 class CVariable;
@@ -39,6 +40,10 @@ struct LabelRect {
 
   // A copy with left <= right and top <= bottom.
   LabelRect Normalized() const;
+  // Width and height held in the int range: the edges come from templates
+  // and may lie anywhere in it.
+  int Width() const;
+  int Height() const;
   bool IsEmpty() const { return right <= left || bottom <= top; }
   bool operator==(const LabelRect&) const = default;
 };
@@ -62,7 +67,7 @@ enum HandleCursor { kCursorSizeNWSE = 0, kCursorSizeNS = 1, kCursorSizeNESW = 2,
 // Key flag of mouse messages: the Shift key.
 constexpr int kKeyShift = 0x4;
 
-class CDrawObj {
+class CDrawObj : public CVariableDependent {
  public:
   // Object kinds; 7 is not used.
   enum Kind { kBarcode = 1, kText = 2, kPicture = 3, kLine = 4, kRect = 5, kGroup = 6, kRfid = 8 };
@@ -155,7 +160,9 @@ class CDrawObj {
 
   // Recomputes what the object derives from its content; nothing in the
   // base.
-  virtual void ReloadContent() {}
+  void ReloadContent() override {}
+  // True for a text object: only a text prints with the printer's clock.
+  bool IsTextObject() const override { return m_kind == kText; }
   // Reloads, then refreshes the parent group.
   virtual void Refresh();
   // Adapts the object to the chosen printer; nothing in the base.
@@ -233,7 +240,7 @@ class CDrawObj {
   void LinkVariable(CVariable* var);
 
   // What the object reaches through its layer; null without one.
-  CMVDocument* Document() const;
+  CDocumentContext* Document() const;
   const CLabelFormat* LabelFormat() const;
   const CPageFormat* PageFormat() const;
   // Mirror mode of the style: 0 none, 1 mirrored, 2 flipped, 3 as none.
@@ -288,6 +295,12 @@ class CDrawObj {
   // The resolution of a device context as the label format converts by it.
   static DeviceMetrics MetricsOf(const platform::DeviceContext& dc);
 };
+
+// The label object behind a variable's dependent: label objects are the
+// only dependents variables have.
+inline CDrawObj* DrawObjOf(CVariableDependent* dependent) {
+  return static_cast<CDrawObj*>(dependent);
+}
 
 // A keyboard variable, or a serial whose start value the printer takes in
 // (source 1): the printer keeps such a value in a field of its own.

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
-#include "engine/document/document.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/path_helpers.h"
-#include "engine/document/text_codecs.h"
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/path_helpers.h"
+#include "engine/core/text_codecs.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
+#include "engine/objects/document_context.h"
+#include "engine/objects/label_layer.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/device_context.h"
@@ -62,24 +64,26 @@ void SizeByScaleMode(int mode, int keep, int pw, int ph, int prevW, int prevH, i
 // to 8 middle-left).
 template <typename R>
 void AlignToSize(R& r, int alignment, int w, int h) {
-  const int W = r.right - r.left, H = r.bottom - r.top;
+  // Wide arithmetic held in the int range: the edges come from the template.
+  const long long W = static_cast<long long>(r.right) - r.left, H = static_cast<long long>(r.bottom) - r.top;
+  auto plus = [](int edge, long long by) { return platform::SaturateToInt(edge + by); };
   if (w != W) {
     switch (alignment) {
       case 0:
       case 2:
       case 6:
-        r.left += (W - w) / 2;
-        r.right = r.left + w;
+        r.left = plus(r.left, (W - w) / 2);
+        r.right = plus(r.left, w);
         break;
       case 1:
       case 7:
       case 8:
-        r.right = r.left + w;
+        r.right = plus(r.left, w);
         break;
       case 3:
       case 4:
       case 5:
-        r.left = r.right - w;
+        r.left = plus(r.right, -static_cast<long long>(w));
         break;
       default:
         break;
@@ -90,18 +94,18 @@ void AlignToSize(R& r, int alignment, int w, int h) {
       case 0:
       case 4:
       case 8:
-        r.top += (H - h) / 2;
-        r.bottom = r.top + h;
+        r.top = plus(r.top, (H - h) / 2);
+        r.bottom = plus(r.top, h);
         break;
       case 1:
       case 2:
       case 3:
-        r.bottom = r.top + h;
+        r.bottom = plus(r.top, h);
         break;
       case 5:
       case 6:
       case 7:
-        r.top = r.bottom - h;
+        r.top = plus(r.bottom, -static_cast<long long>(h));
         break;
       default:
         break;
@@ -163,71 +167,11 @@ void CDrawPicture::Init() {
   m_style |= kStyleOpaque;
 }
 
-int CDrawPicture::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
-  pugi::xml_node picture = element.child("picture");
-  if (!picture) return 1;
-  XmlReadIntAttr(picture, "type", m_sourceType);
-  XmlReadIntAttr(picture, "scale", m_scaleMode);
-  XmlReadIntAttr(picture, "keep", m_keep);
-  XmlReadIntAttr(picture, "srcwidth", m_srcWidth);
-  XmlReadIntAttr(picture, "srcheight", m_srcHeight);
-  XmlReadIntAttr(picture, "change", m_change);
-  XmlReadIntAttr(picture, "onerr", m_onError);
-  XmlReadIntAttr(picture, "dbscale", m_dataScale);
-  XmlReadIntAttr(picture, "dbalign", m_alignment);
-  XmlReadStringAttr(picture, "file", m_file);
-  int compress = -1, length = 0;
-  XmlReadIntAttr(picture, "compress", compress);
-  XmlReadIntAttr(picture, "srclength", length);
-  const char* text = picture.text().get();
-  if (text != nullptr && *text != '\0' && compress == 2) {
-    DibBlock block = DecodeEmbeddedPicture(platform::FromUtf8(text), length);
-    if (m_bitmap->Attach(std::move(block))) {
-      // The stored pixels are already turned to the object's rotation and
-      // carry the change flags.
-      m_bitmap->m_rotationAngle = (m_rotation & 3) * 90;
-    }
-  }
-  return 0;
-}
-
-int CDrawPicture::SaveXml(pugi::xml_node element) const {
-  CDrawObj::SaveXml(element);
-  XmlSetAttr(element, "type", u"drawpicture");
-  pugi::xml_node picture = element.child("picture");
-  if (!picture) picture = element.append_child("picture");
-  XmlSetAttr(picture, "type", FormatIntText(m_sourceType));
-  XmlSetAttr(picture, "scale", FormatIntText(m_scaleMode));
-  XmlSetAttr(picture, "keep", FormatIntText(m_keep));
-  XmlSetAttr(picture, "srcwidth", FormatIntText(m_srcWidth));
-  XmlSetAttr(picture, "srcheight", FormatIntText(m_srcHeight));
-  XmlSetAttr(picture, "change", FormatIntText(m_change));
-  XmlSetAttr(picture, "onerr", FormatIntText(m_onError));
-  XmlSetAttr(picture, "dbscale", FormatIntText(m_dataScale));
-  XmlSetAttr(picture, "dbalign", FormatIntText(m_alignment));
-  XmlSetAttr(picture, "file", m_file);
-  if (m_sourceType == kEmbedded) {
-    XmlSetAttr(picture, "compress", u"2");
-    XmlSetAttr(picture, "srclength", FormatIntText(m_bitmap->BlockSize()));
-    picture.text().set(platform::ToUtf8(EncodeEmbeddedPicture(m_bitmap->Block())).c_str());
-  } else {
-    picture.remove_attribute("compress");
-    picture.remove_attribute("srclength");
-    for (pugi::xml_node child = picture.first_child(); child;) {
-      pugi::xml_node next = child.next_sibling();
-      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) picture.remove_child(child);
-      child = next;
-    }
-  }
-  return 0;
-}
-
 UString CDrawPicture::ResolvePicturePath(UStringView path) const {
   if (!path.empty() && path.front() == u'/' && (path.size() < 2 || path[1] != u'/')) return UString(path);
-  const CMVDocument* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
-  if (doc == nullptr || doc->m_path.empty()) return UString(path);
-  const UString folder = GetDirectoryPart(doc->m_path);
+  const CDocumentContext* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
+  if (doc == nullptr || doc->DocumentPath().empty()) return UString(path);
+  const UString folder = GetDirectoryPart(doc->DocumentPath());
   const bool foreignRoot =
       path.find(u':') != UStringView::npos ||
       (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/'));
@@ -297,8 +241,8 @@ void CDrawPicture::ReloadContent() {
   m_srcWidth = bmp.m_physicalWidth;
   m_srcHeight = bmp.m_physicalHeight;
   int w = 0, h = 0;
-  SizeByScaleMode(m_scaleMode, m_keep, m_srcWidth, m_srcHeight, prevW, prevH, m_rect.right - m_rect.left,
-                  m_rect.bottom - m_rect.top, w, h);
+  SizeByScaleMode(m_scaleMode, m_keep, m_srcWidth, m_srcHeight, prevW, prevH, m_rect.Width(), m_rect.Height(),
+                  w, h);
   AlignToSize(m_rect, m_alignment, w, h);
 }
 
@@ -309,14 +253,14 @@ LabelRect CDrawPicture::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* 
   if (!LoadLabelPicture(label, bmp)) return rect;
   int pw = bmp.m_physicalWidth, ph = bmp.m_physicalHeight;
   m_layer->m_labelFormat.SizeToDevice(pw, ph, dc);
-  const int W = rect.right - rect.left, H = rect.bottom - rect.top;
+  const int W = rect.Width(), H = rect.Height();
   const LabelRect own = m_rect.Normalized();
   int w = pw, h = ph;
   switch (m_scaleMode) {
     case 1:
       if (m_srcWidth != 0 && m_srcHeight != 0) {
-        w = MulDiv(pw, own.right - own.left, m_srcWidth);
-        h = MulDiv(ph, own.bottom - own.top, m_srcHeight);
+        w = MulDiv(pw, own.Width(), m_srcWidth);
+        h = MulDiv(ph, own.Height(), m_srcHeight);
       }
       break;
     case 2:
@@ -413,8 +357,8 @@ void CDrawPicture::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* 
   const LabelRect old = m_rect;
   if (n < 1 || n > 8) n = 1;
   LabelRect r = RectWithHandleAt(n, x, y);
-  const float u = static_cast<float>(r.right - r.left) / static_cast<float>(m_srcWidth);
-  const float v = static_cast<float>(r.bottom - r.top) / static_cast<float>(m_srcHeight);
+  const float u = static_cast<float>(r.Width()) / static_cast<float>(m_srcWidth);
+  const float v = static_cast<float>(r.Height()) / static_cast<float>(m_srcHeight);
   if (u != v) {
     const int byV = static_cast<int>(static_cast<float>(m_srcWidth) * v);
     const int byU = static_cast<int>(static_cast<float>(m_srcHeight) * u);
@@ -458,16 +402,7 @@ void CDrawPicture::CopyFrom(const CDrawObj& source) {
   CDrawObj::CopyFrom(source);
   const auto* o = dynamic_cast<const CDrawPicture*>(&source);
   if (o == nullptr || o == this) return;
-  m_file = o->m_file;
-  m_sourceType = o->m_sourceType;
-  m_scaleMode = o->m_scaleMode;
-  m_keep = o->m_keep;
-  m_srcWidth = o->m_srcWidth;
-  m_srcHeight = o->m_srcHeight;
-  m_change = o->m_change;
-  m_onError = o->m_onError;
-  m_dataScale = o->m_dataScale;
-  m_alignment = o->m_alignment;
+  DrawPictureFields::operator=(*o);
   m_bitmap->CopyFrom(*o->m_bitmap);
   // The copied pixels are turned as far as the source's: a reload of the
   // copy must not turn them again.
@@ -479,10 +414,5 @@ int CDrawPicture::IsEqual(const CDrawObj& other) const {
   if (!CDrawObj::IsEqual(other)) return 0;
   const auto* o = dynamic_cast<const CDrawPicture*>(&other);
   if (o == nullptr) return 0;
-  return (m_keep == o->m_keep && m_change == o->m_change && m_alignment == o->m_alignment &&
-          m_dataScale == o->m_dataScale && m_onError == o->m_onError && m_scaleMode == o->m_scaleMode &&
-          m_srcHeight == o->m_srcHeight && m_srcWidth == o->m_srcWidth && m_sourceType == o->m_sourceType &&
-          m_file == o->m_file && m_bitmap->IsSameAs(*o->m_bitmap))
-             ? 1
-             : 0;
+  return (static_cast<const DrawPictureFields&>(*this) == *o && m_bitmap->IsSameAs(*o->m_bitmap)) ? 1 : 0;
 }

@@ -13,7 +13,24 @@
 #include "engine/objects/draw_obj.h"
 #include "platform/text/ustring.h"
 
-class CDrawPicture : public CDrawObj {
+// The stored settings of a picture object, as its "picture" element holds
+// them (draw_picture_xml.cpp); the embedded image is the object's own.
+struct DrawPictureFields {
+  int m_sourceType = 1;      // CDrawPicture::Source
+  int m_scaleMode = 1;       // sizing: 0 the picture's, 1 the scale kept, 2 the rectangle kept
+  int m_keep = 1;            // non-zero: the aspect ratio is kept
+  int m_srcWidth = 0;        // physical width of the picture last loaded
+  int m_srcHeight = 0;       // and its height
+  int m_change = 0;          // CDrawPicture::kChange... bits applied to the pixels
+  int m_onError = 3;         // kept and written back
+  int m_dataScale = 0;       // kept and written back
+  int m_alignment = 0;       // anchor kept when the size changes: 0 centre, 1..8 round from top-left
+  platform::UString m_file;  // path of a linked picture
+
+  bool operator==(const DrawPictureFields&) const = default;
+};
+
+class CDrawPicture : public CDrawObj, public DrawPictureFields {
  public:
   // Source types.
   enum Source { kEmbedded = 0, kLinkedFile = 1, kDataField = 2 };
@@ -30,6 +47,8 @@ class CDrawPicture : public CDrawObj {
   explicit CDrawPicture(const LabelRect& rect);
   ~CDrawPicture() override;
 
+  // ---- XML (draw_picture_xml.cpp) ----
+
   // Reads the common attributes and the "picture" child. An embedded image
   // is used only when it passes every check (see DecodeEmbeddedPicture);
   // one that does not leaves the object without an image. Returns 1 (an
@@ -39,6 +58,8 @@ class CDrawPicture : public CDrawObj {
   // child (reused when present); for an embedded picture its compressed
   // image as the child's text. Returns 0.
   int SaveXml(pugi::xml_node element) const override;
+
+  // ---- Content, drawing and copying (draw_picture.cpp) ----
 
   // Loads the picture by source type, turns it to the object's rotation,
   // applies the change flags to pixels just loaded from a file, and sizes
@@ -66,17 +87,6 @@ class CDrawPicture : public CDrawObj {
 
   const CDibBitmap& Bitmap() const { return *m_bitmap; }
   CDibBitmap& Bitmap() { return *m_bitmap; }
-
-  int m_sourceType = kLinkedFile;
-  platform::UString m_file;
-  int m_scaleMode = 1;
-  int m_keep = 1;
-  int m_srcWidth = 0;
-  int m_srcHeight = 0;
-  int m_change = 0;
-  int m_onError = 3;
-  int m_dataScale = 0;
-  int m_alignment = 0;
 
  private:
   void Init();

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/document/label_format.h"
-#include "engine/document/page_format.h"
-#include "engine/document/view_info.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
 namespace {
-
-// Kind names of "type" by square flag and shape.
-const char16_t* ShapeName(int square, int shape) {
-  if (square == 0) return shape == 1 ? u"roundrect" : shape == 2 ? u"ellipse" : u"rect";
-  return shape == 1 ? u"roundsquare" : shape == 2 ? u"circle" : u"square";
-}
 
 // Regions of the hit test, in 0.01 mm; a region holds the pixels
 // [left, right) x [top, bottom) that its shape covers.
@@ -38,8 +32,8 @@ bool RectMeetsEllipse(const LabelRect& e, const LabelRect& r) {
 
 bool RectMeetsRoundRect(const LabelRect& o, int rw, int rh, const LabelRect& r) {
   if (o.IsEmpty() || r.IsEmpty()) return false;
-  rw = std::clamp(rw, 0, o.right - o.left);
-  rh = std::clamp(rh, 0, o.bottom - o.top);
+  rw = std::clamp(rw, 0, o.Width());
+  rh = std::clamp(rh, 0, o.Height());
   if (RectMeetsRect({o.left + rw / 2, o.top, o.right - rw / 2, o.bottom}, r) ||
       RectMeetsRect({o.left, o.top + rh / 2, o.right, o.bottom - rh / 2}, r)) {
     return true;
@@ -68,15 +62,7 @@ CDrawRect::~CDrawRect() = default;
 
 void CDrawRect::InitDefaults() {
   m_kind = kRect;
-  m_shape = kShapeRect;
-  m_lineWidth = 30;
-  m_reserved = 0;
-  m_square = 0;
-  m_lineColor = 0;
-  m_fill = 0;
-  m_fillReserved = 0;
-  m_fillColor = 0xFFFFFF;
-  m_roundness[0] = m_roundness[1] = 200;
+  static_cast<DrawRectFields&>(*this) = DrawRectFields{};
 }
 
 void CDrawRect::DrawShape(platform::DeviceContext& dc, const platform::Rect& box, bool drawShapes, int roundW,
@@ -183,8 +169,8 @@ bool CDrawRect::Intersects(const LabelRect& rect) const {
 
 void CDrawRect::MoveHandleTo(int n, int x, int y, int keyFlags, CMVViewInfo* view) {
   LabelRect r = RectWithHandleAt(n, x, y);
-  if ((keyFlags & kKeyShift) != 0 && r.right - r.left != r.bottom - r.top) {
-    const int height = r.bottom - r.top;
+  if ((keyFlags & kKeyShift) != 0 && r.Width() != r.Height()) {
+    const int height = r.Height();
     if (n == 1 || n == 7) r.left = r.right - height;
     if (n == 3 || n == 5) r.right = r.left + height;
   }
@@ -197,76 +183,12 @@ std::unique_ptr<CDrawObj> CDrawRect::NewOfSameClass(const LabelRect& rect) const
 
 void CDrawRect::CopyFrom(const CDrawObj& source) {
   CDrawObj::CopyFrom(source);
-  if (const auto* s = dynamic_cast<const CDrawRect*>(&source)) {
-    m_shape = s->m_shape;
-    m_lineWidth = s->m_lineWidth;
-    m_reserved = s->m_reserved;
-    m_square = s->m_square;
-    m_lineColor = s->m_lineColor;
-    m_fill = s->m_fill;
-    m_fillReserved = s->m_fillReserved;
-    m_fillColor = s->m_fillColor;
-    m_roundness[0] = s->m_roundness[0];
-    m_roundness[1] = s->m_roundness[1];
-  }
+  if (const auto* s = dynamic_cast<const CDrawRect*>(&source)) DrawRectFields::operator=(*s);
 }
 
 int CDrawRect::IsEqual(const CDrawObj& other) const {
   if (&other == this) return 1;
   const auto* o = dynamic_cast<const CDrawRect*>(&other);
-  return (o != nullptr && CDrawObj::IsEqual(other) && m_shape == o->m_shape &&
-          m_lineWidth == o->m_lineWidth && m_reserved == o->m_reserved && m_square == o->m_square &&
-          m_lineColor == o->m_lineColor && m_fill == o->m_fill && m_fillReserved == o->m_fillReserved &&
-          m_fillColor == o->m_fillColor && m_roundness[0] == o->m_roundness[0] &&
-          m_roundness[1] == o->m_roundness[1])
-             ? 1
-             : 0;
-}
-
-int CDrawRect::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
-  pugi::xml_node rect = element.child("rect");
-  if (!rect) return 0;
-  const platform::UString type = XmlAttrText(rect, "type");
-  bool readRoundness = false;
-  if (platform::EqualsNoCase(type, u"roundrect")) {
-    m_shape = kShapeRoundRect, m_square = 0, readRoundness = true;
-  } else if (platform::EqualsNoCase(type, u"ellipse")) {
-    m_shape = kShapeEllipse, m_square = 0;
-  } else if (platform::EqualsNoCase(type, u"square")) {
-    m_shape = kShapeRect, m_square = 1;
-  } else if (platform::EqualsNoCase(type, u"circle")) {
-    m_shape = kShapeEllipse, m_square = 1;
-  } else if (platform::EqualsNoCase(type, u"roundsquare")) {
-    m_shape = kShapeRoundRect, m_square = 1, readRoundness = true;
-  } else {
-    m_shape = kShapeRect, m_square = 0;
-  }
-  if (readRoundness) {
-    const auto pair = ParseIntPair(XmlAttrText(rect, "roundness"));
-    m_roundness[0] = pair.first;
-    m_roundness[1] = pair.second;
-  }
-  XmlReadIntAttr(rect, "linewidth", m_lineWidth);
-  m_lineColor = ParseRgbColor(XmlAttrText(rect, "linecolor"));
-  m_fillReserved = 0;
-  m_fill = platform::EqualsNoCase(XmlAttrText(rect, "fill"), u"solid") ? 1 : 0;
-  if (m_fill == 1) m_fillColor = ParseRgbColor(XmlAttrText(rect, "fillcolor"));
-  return 0;
-}
-
-int CDrawRect::SaveXml(pugi::xml_node element) const {
-  CDrawObj::SaveXml(element);
-  XmlSetAttr(element, "type", u"drawrect");
-  pugi::xml_node rect = ObjectDataElement(element, "rect");
-  XmlSetAttr(rect, "type", ShapeName(m_square, m_shape));
-  if (m_shape == kShapeRoundRect)
-    XmlSetAttr(rect, "roundness", FormatIntPair(m_roundness[0], m_roundness[1]));
-  XmlSetAttr(rect, "linewidth", FormatIntText(m_lineWidth));
-  XmlSetAttr(rect, "linecolor", FormatRgbColor(m_lineColor));
-  if (m_fill == 1) {
-    XmlSetAttr(rect, "fill", u"solid");
-    XmlSetAttr(rect, "fillcolor", FormatRgbColor(m_fillColor));
-  }
-  return 0;
+  return (o != nullptr && CDrawObj::IsEqual(other) && static_cast<const DrawRectFields&>(*this) == *o) ? 1
+                                                                                                       : 0;
 }

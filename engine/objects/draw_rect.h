@@ -3,10 +3,27 @@
 // outline width and colour and an optional solid fill.
 #pragma once
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_obj.h"
 
-class CDrawRect : public CDrawObj {
+// The stored settings of a rectangle object, as its "rect" element holds
+// them (draw_rect_xml.cpp), but the two reserved words, which are only
+// copied and compared. Lengths are in 0.01 mm.
+struct DrawRectFields {
+  int m_shape = 0;                  // CDrawRect::kShapeRect, kShapeRoundRect or kShapeEllipse
+  int m_lineWidth = 30;             // outline width
+  int m_reserved = 0;               // kept with copies, never stored
+  int m_square = 0;                 // 1: the sides are kept equal
+  COLORREF m_lineColor = 0;         // outline colour
+  int m_fill = 0;                   // 1: filled solid with m_fillColor
+  int m_fillReserved = 0;           // cleared on reading, never stored
+  COLORREF m_fillColor = 0xFFFFFF;  // fill colour
+  int m_roundness[2] = {200, 200};  // corner ellipse of a rounded shape
+
+  bool operator==(const DrawRectFields&) const = default;
+};
+
+class CDrawRect : public CDrawObj, public DrawRectFields {
  public:
   enum { kShapeRect = 0, kShapeRoundRect = 1, kShapeEllipse = 2 };
 
@@ -29,18 +46,15 @@ class CDrawRect : public CDrawObj {
   std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
-  int LoadXml(pugi::xml_node element) override;
-  int SaveXml(pugi::xml_node element) const override;
 
-  int m_shape = kShapeRect;
-  int m_lineWidth = 30;
-  int m_reserved = 0;
-  int m_square = 0;
-  COLORREF m_lineColor = 0;
-  int m_fill = 0;
-  int m_fillReserved = 0;
-  COLORREF m_fillColor = 0xFFFFFF;
-  int m_roundness[2] = {200, 200};
+  // ---- XML (draw_rect_xml.cpp) ----
+
+  // Reads the common attributes and the "rect" child: the shape from its
+  // type name, the roundness of rounded shapes only and the fill colour of
+  // filled ones only. Returns 0.
+  int LoadXml(pugi::xml_node element) override;
+  // Writes type "drawrect" and the "rect" child. Returns 0.
+  int SaveXml(pugi::xml_node element) const override;
 
  private:
   // Draws the shape into a box with the selected pen and brush; shapes the

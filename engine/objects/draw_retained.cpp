@@ -1,7 +1,7 @@
 #include "engine/objects/draw_retained.h"
 
-#include "engine/document/template_xml.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/objects/draw_factory.h"
 
 CDrawRetained::CDrawRetained(int kind) {
   m_kind = kind;

@@ -2,23 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/document/setting_cipher.h"
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/setting_cipher.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/view/view_info.h"
 #include "platform/gdi/device_context.h"
 
 using platform::UString;
 
 namespace {
-
-const char* const kPasswordAttrs[3] = {"wdaccnew", "wdaccold", "wdkill"};
-
-// Overwrites a text's characters before it is released.
-void Wipe(UString& text) {
-  volatile char16_t* p = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
-  text.clear();
-}
 
 bool InCodeRange(int c) {
   return c >= 0 && c <= 6;
@@ -53,6 +44,12 @@ void UnpackKillCodes(int value, int codes[2]) {
   codes[1] = value % 256;
   codes[0] = (value / 256) % 256;
   if (!InCodeRange(codes[0]) || !InCodeRange(codes[1])) codes[0] = codes[1] = 0;
+}
+
+void CDrawRfid::Wipe(UString& text) {
+  volatile char16_t* p = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
+  text.clear();
 }
 
 CDrawRfid::CDrawRfid() {
@@ -146,12 +143,7 @@ void CDrawRfid::CopyFrom(const CDrawObj& source) {
   CDrawObj::CopyFrom(source);
   const auto* s = dynamic_cast<const CDrawRfid*>(&source);
   if (s == nullptr || s == this) return;
-  m_readerType = s->m_readerType;
-  m_dataField = s->m_dataField;
-  m_startBlock = s->m_startBlock;
-  m_dataType = s->m_dataType;
-  std::copy(s->m_epc, s->m_epc + 4, m_epc);
-  std::copy(s->m_kill, s->m_kill + 2, m_kill);
+  DrawRfidFields::operator=(*s);
   for (int i = 0; i < 3; ++i) {
     SetPassword(static_cast<Password>(i), s->m_passwords[i]);
     m_stored[i] = s->m_stored[i];
@@ -164,54 +156,8 @@ int CDrawRfid::IsEqual(const CDrawObj& other) const {
   if (&other == this) return 1;
   const auto* o = dynamic_cast<const CDrawRfid*>(&other);
   if (o == nullptr || !CDrawObj::IsEqual(other)) return 0;
-  return (m_readerType == o->m_readerType && m_dataField == o->m_dataField &&
-          m_startBlock == o->m_startBlock && m_dataType == o->m_dataType &&
-          std::equal(m_epc, m_epc + 4, o->m_epc) && std::equal(m_kill, m_kill + 2, o->m_kill) &&
-          m_passwords[0] == o->m_passwords[0] && m_passwords[1] == o->m_passwords[1] &&
-          m_passwords[2] == o->m_passwords[2])
+  return (static_cast<const DrawRfidFields&>(*this) == *o && m_passwords[0] == o->m_passwords[0] &&
+          m_passwords[1] == o->m_passwords[1] && m_passwords[2] == o->m_passwords[2])
              ? 1
              : 0;
-}
-
-int CDrawRfid::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
-  pugi::xml_node rfid = element.child("rfid");
-  if (!rfid) return 0;
-  XmlReadIntAttr(rfid, "readertype", m_readerType);
-  XmlReadIntAttr(rfid, "datafield", m_dataField);
-  XmlReadIntAttr(rfid, "startblock", m_startBlock);
-  XmlReadIntAttr(rfid, "datatype", m_dataType);
-  int epc = 0, kill = 0;
-  XmlReadIntAttr(rfid, "epc", epc);
-  XmlReadIntAttr(rfid, "kill", kill);
-  UnpackEpcCodes(epc, m_epc);
-  UnpackKillCodes(kill, m_kill);
-  for (int i = 0; i < 3; ++i) {
-    UString stored;
-    XmlReadStringAttr(rfid, kPasswordAttrs[i], stored);
-    const UString clear = stored.empty() ? UString() : DecryptSettingText(stored);
-    SetPassword(static_cast<Password>(i), clear);
-    m_stored[i] = stored;
-    Wipe(m_storedClear[i]);
-    m_storedClear[i] = clear;
-  }
-  return 0;
-}
-
-int CDrawRfid::SaveXml(pugi::xml_node element) const {
-  CDrawObj::SaveXml(element);
-  XmlSetAttr(element, "type", u"drawrfid");
-  pugi::xml_node rfid = ObjectDataElement(element, "rfid");
-  XmlSetAttr(rfid, "readertype", FormatIntText(m_readerType));
-  XmlSetAttr(rfid, "datafield", FormatIntText(m_dataField));
-  XmlSetAttr(rfid, "startblock", FormatIntText(m_startBlock));
-  XmlSetAttr(rfid, "datatype", FormatIntText(m_dataType));
-  XmlSetAttr(rfid, "epc", FormatIntText(PackEpcCodes(m_epc)));
-  XmlSetAttr(rfid, "kill", FormatIntText(PackKillCodes(m_kill)));
-  for (int i = 0; i < 3; ++i) {
-    // An unchanged password keeps the enciphered text it was read as.
-    const bool unchanged = !m_stored[i].empty() && m_passwords[i] == m_storedClear[i];
-    XmlSetAttr(rfid, kPasswordAttrs[i], unchanged ? m_stored[i] : EncryptSettingText(m_passwords[i]));
-  }
-  return 0;
 }

@@ -13,7 +13,20 @@
 #include "engine/objects/draw_obj.h"
 #include "platform/fonts/logfont.h"
 
-class CDrawRfid : public CDrawObj {
+// The stored tag settings of an RFID object, as its "rfid" element holds
+// them (draw_rfid_xml.cpp); the passwords are the object's own.
+struct DrawRfidFields {
+  int m_readerType = 0;         // reader type of the printer's RFID unit
+  int m_dataField = 0;          // tag data field the value goes to
+  int m_startBlock = 0;         // first block written
+  int m_dataType = 0;           // 0 hexadecimal text, else the bytes as they are
+  int m_epc[4] = {0, 0, 0, 0};  // lock codes 0..6, packed into "epc"
+  int m_kill[2] = {0, 0};       // kill codes 0..6, packed into "kill"
+
+  bool operator==(const DrawRfidFields&) const = default;
+};
+
+class CDrawRfid : public CDrawObj, public DrawRfidFields {
  public:
   // The three passwords.
   enum Password { kAccessNew = 0, kAccessOld = 1, kKill = 2 };
@@ -34,7 +47,14 @@ class CDrawRfid : public CDrawObj {
   std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   void CopyFrom(const CDrawObj& source) override;
   int IsEqual(const CDrawObj& other) const override;
+
+  // ---- XML (draw_rfid_xml.cpp) ----
+
+  // Reads the common attributes and the "rfid" child; the passwords are
+  // deciphered and their stored texts kept. Returns 0.
   int LoadXml(pugi::xml_node element) override;
+  // Writes type "drawrfid" and the "rfid" child; an unchanged password
+  // keeps the enciphered text it was read as. Returns 0.
   int SaveXml(pugi::xml_node element) const override;
 
   // The text shown on screen: the display text, cut to its first 5
@@ -48,14 +68,10 @@ class CDrawRfid : public CDrawObj {
   const platform::UString& GetPassword(Password which) const { return m_passwords[which]; }
   void SetPassword(Password which, platform::UStringView text);
 
-  int m_readerType = 0;
-  int m_dataField = 0;
-  int m_startBlock = 0;
-  int m_dataType = 0;
-  int m_epc[4] = {0, 0, 0, 0};
-  int m_kill[2] = {0, 0};
-
  private:
+  // Overwrites a text's characters before it is released.
+  static void Wipe(platform::UString& text);
+
   platform::UString m_passwords[3];
   // The enciphered texts as read, with the clear text they stood for.
   platform::UString m_stored[3];

@@ -3,7 +3,7 @@
 // arc, in an installed face or a printer-resident font.
 #pragma once
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/draw_text_lines.h"
 #include "platform/fonts/logfont.h"
@@ -11,7 +11,41 @@
 class CFontsEnum;
 class CMVFont;
 
-class CDrawText : public CDrawObj {
+// The stored settings of a text object, as its "text" and "font" elements
+// hold them (draw_text_xml.cpp): layout mode, width, alignment, spacing,
+// display template, arc and font. Copying and comparing a text object is
+// copying and comparing these.
+struct DrawTextFields {
+  int m_type = 0;                  // layout mode: kTypeLines, kTypeSingle or kTypeArc
+  int m_textWidth = 0;             // kept and written back
+  int m_align = 0;                 // along the line: 0 start, 1 end, 2 centre, 3 fit
+  int m_cut = 0;                   // kept and written back
+  int m_spactype = 0;              // gap between lines: 0 none, 1 half, 2 one line, 3 m_spacing
+  int m_spacing = 0;               // gap between lines of spacing type 3
+  int m_charextra = 0;             // extra space after each character
+  int m_template = 0;              // non-zero: a single line goes through the template
+  platform::UString m_templtestr;  // display template, "?" for each value character
+  int m_circr = 0;                 // radius of the arc
+  int m_circradian = 0;            // degrees the arc spans; 0 the full circle
+  int m_circstart = 0;             // degrees of the first character from three o'clock
+  int m_circtw = 0;                // 1: the tops of the characters face the centre
+  int m_circway = 0;               // non-zero: counter-clockwise
+  platform::UString m_facename;    // installed face or printer-resident font
+  int m_fontStyle = 0;             // CDrawText::kFontBold, kFontItalic, kFontInverse
+  int m_charset = 0;               // character set byte
+  int m_height = 0;                // size in hundredths of a point
+  int m_fontWidth = 0;             // width ratio; 0 the natural width
+  int m_italic = 0;                // kept; italics come from the style
+  int m_steikeout = 0;             // strike-out in the low byte
+  int m_underline = 0;             // underline in the low byte
+  int m_family = 0;                // pitch and family byte
+  COLORREF m_color = 0;            // text, and the box of inverse text
+  COLORREF m_bkcolor = 0;          // kept and written back
+
+  bool operator==(const DrawTextFields&) const = default;
+};
+
+class CDrawText : public CDrawObj, public DrawTextFields {
  public:
   // Layout modes.
   enum { kTypeLines = 0, kTypeSingle = 1, kTypeArc = 2 };
@@ -28,7 +62,7 @@ class CDrawText : public CDrawObj {
   explicit CDrawText(const LabelRect& rect);
   ~CDrawText() override;
 
-  // ---- Data, content and XML (draw_text.cpp) ----
+  // ---- Data and content (draw_text.cpp) ----
 
   // Marker glyph the view shows: 6 for a stored-form field in an installed
   // face, 2 for a fitted single line in a printer-resident font, else -1.
@@ -48,8 +82,11 @@ class CDrawText : public CDrawObj {
   void CopyFrom(const CDrawObj& source) override;
   // 1 for this object or an equal text object (texts compared exactly).
   int IsEqual(const CDrawObj& other) const override;
+
+  // ---- XML (draw_text_xml.cpp) ----
+
   // Reads the "text" and "font" children; a missing attribute keeps its
-  // field. Returns 0.
+  // field, but for the colours (see the table). Returns 0.
   int LoadXml(pugi::xml_node element) override;
   // Writes type "drawtext" and the "text" and "font" children, updating
   // existing ones in place. Returns 0.
@@ -90,33 +127,8 @@ class CDrawText : public CDrawObj {
   // A line's rectangle mirrored inside the object's by the mirror mode.
   platform::Rect MirrorLineRect(const platform::Rect& object, const platform::Rect& line) const;
 
-  int m_type = 0;
-  int m_textWidth = 0;
-  int m_align = 0;
-  int m_cut = 0;
-  int m_spactype = 0;
-  int m_spacing = 0;
-  int m_charextra = 0;
-  int m_template = 0;
-  platform::UString m_templtestr;
-  platform::UString m_facename;
-  int m_fontStyle = 0;
-  int m_charset = 0;
-  int m_height = 0;
-  int m_fontWidth = 0;
-  int m_italic = 0;
-  int m_steikeout = 0;
-  int m_underline = 0;
-  int m_family = 0;
-  COLORREF m_color = 0;
-  COLORREF m_bkcolor = 0;
   // The lines of the last layout in mode 0; working data, never copied.
   CTextLineList m_lines;
-  int m_circr = 0;
-  int m_circradian = 0;
-  int m_circstart = 0;
-  int m_circtw = 0;
-  int m_circway = 0;
 
  private:
   // Where and how the text of one drawing goes: the box in the target's

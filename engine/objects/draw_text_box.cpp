@@ -6,13 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "engine/document/document.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/view_info.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_obj.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "engine/objects/object_imaging.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 
@@ -109,16 +110,16 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
   int x = 0, y = 0, length = 0;
   switch (m_rotation) {
     case 1:
-      x = b.left, y = b.bottom, length = b.bottom - b.top;
+      x = b.left, y = b.bottom, length = b.Height();
       break;
     case 2:
-      x = b.right, y = b.bottom, length = b.right - b.left;
+      x = b.right, y = b.bottom, length = b.Width();
       break;
     case 3:
-      x = b.right, y = b.top, length = b.bottom - b.top;
+      x = b.right, y = b.top, length = b.Height();
       break;
     default:
-      x = b.left, y = b.top, length = b.right - b.left;
+      x = b.left, y = b.top, length = b.Width();
       break;
   }
   // Unit vector of the reading direction on the device.

@@ -2,12 +2,13 @@
 // device for one label, and into a one-bit bitmap at printer resolution.
 // All three share the colours, the placing and mirroring of lines and the
 // placing of characters on an arc.
-#include "engine/document/document.h"
-#include "engine/document/view_info.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_text.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "engine/objects/object_imaging.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/device_context.h"

@@ -4,10 +4,11 @@
 // rectangle the object covers for one label.
 #include <algorithm>
 
-#include "engine/document/document.h"
-#include "engine/document/fonts_enum.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_text.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -16,9 +17,12 @@ using platform::UStringView;
 
 namespace {
 
-// The square of half side `half` around (cx, cy), computed wide and kept in
-// the int range, so a damaged radius in a template cannot overflow.
-platform::Rect SquareAround(int cx, int cy, long long half) {
+// The square of half side `half` around the centre of a rectangle,
+// computed wide and kept in the int range, so a damaged radius or position
+// in a template cannot overflow.
+platform::Rect SquareAround(const platform::Rect& r, long long half) {
+  const long long cx = (static_cast<long long>(r.left) + r.right) / 2;
+  const long long cy = (static_cast<long long>(r.top) + r.bottom) / 2;
   return {platform::SaturateToInt(cx - half), platform::SaturateToInt(cy - half),
           platform::SaturateToInt(cx + half), platform::SaturateToInt(cy + half)};
 }
@@ -27,8 +31,11 @@ platform::Rect SquareAround(int cx, int cy, long long half) {
 
 int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, CTextLineList& target) const {
   target.clear();
-  const int length =
-      (m_rotation == 1 || m_rotation == 3) ? m_rect.bottom - m_rect.top : m_rect.right - m_rect.left;
+  // The object's length across the reading direction, taken wide: its
+  // edges come from the template.
+  const long long length = (m_rotation == 1 || m_rotation == 3)
+                               ? static_cast<long long>(m_rect.bottom) - m_rect.top
+                               : static_cast<long long>(m_rect.right) - m_rect.left;
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   const int dots = units::HimetricToDots(length, dpiX);
@@ -54,8 +61,7 @@ void CDrawText::ReloadContent() {
   platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
   if (m_type == kTypeArc) {
     const LabelSize abc = MeasureText(u"ABC", font, m_charextra);
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const platform::Rect sq = SquareAround(cx, cy, static_cast<long long>(abc.cy) + m_circr);
+    const platform::Rect sq = SquareAround(r, static_cast<long long>(abc.cy) + m_circr);
     m_rect = {sq.left, sq.top, sq.right, sq.bottom};
     return;
   }
@@ -69,18 +75,21 @@ void CDrawText::ReloadContent() {
   // characters always fit a line.
   const LabelSize abc = MeasureText(u"ABC", font, m_charextra);
   const int w = abc.cx, h = abc.cy;
+  // Wide arithmetic: the rectangle's edges come from the template.
+  const long long width = static_cast<long long>(m_rect.right) - m_rect.left;
+  const long long height = static_cast<long long>(m_rect.bottom) - m_rect.top;
   switch (m_rotation) {
     case 0:
-      if (m_rect.right - m_rect.left < w) m_rect.right = m_rect.left + w;
+      if (width < w) m_rect.right = platform::SaturateToInt(static_cast<long long>(m_rect.left) + w);
       break;
     case 1:
-      if (m_rect.bottom - m_rect.top < w) m_rect.top = m_rect.bottom - w;
+      if (height < w) m_rect.top = platform::SaturateToInt(static_cast<long long>(m_rect.bottom) - w);
       break;
     case 2:
-      if (m_rect.right - m_rect.left < w) m_rect.left = m_rect.right - w;
+      if (width < w) m_rect.left = platform::SaturateToInt(static_cast<long long>(m_rect.right) - w);
       break;
     case 3:
-      if (m_rect.bottom - m_rect.top < w) m_rect.bottom = m_rect.top + w;
+      if (height < w) m_rect.bottom = platform::SaturateToInt(static_cast<long long>(m_rect.top) + w);
       break;
     default:
       break;
@@ -90,7 +99,7 @@ void CDrawText::ReloadContent() {
   if (n < 1) return;
   const int gap = TextLineGap(m_spactype, h, m_spacing);
   r = BlockTextRect({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom}, m_rotation, m_tvalign,
-                    n * h + (n - 1) * gap);
+                    TextBlockExtent(n, h, gap));
   m_rect = {r.left, r.top, r.right, r.bottom};
 }
 
@@ -121,8 +130,7 @@ LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* lab
   if (m_type == kTypeArc) {
     const LabelSize ext = MeasureTextExtent(value, font, m_charextra);
     const int radius = SizeToDevice(m_circr, m_circr, dc).cx;
-    const int cx = (out.left + out.right) / 2, cy = (out.top + out.bottom) / 2;
-    out = SquareAround(cx, cy, static_cast<long long>(ext.cy) + radius);
+    out = SquareAround(out, static_cast<long long>(ext.cy) + radius);
     return result();
   }
   if (m_type != kTypeLines) {
@@ -136,6 +144,6 @@ LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* lab
   if (n <= 0) return result();
   const int h = MeasureTextExtent(u"ABC", font, m_charextra).cy;
   const int gap = TextLineGap(m_spactype, h, SizeToDevice(m_spacing, m_spacing, dc).cy);
-  out = BlockTextRect(out, m_rotation, m_tvalign, n * h + (n - 1) * gap);
+  out = BlockTextRect(out, m_rotation, m_tvalign, TextBlockExtent(n, h, gap));
   return result();
 }

@@ -2,7 +2,20 @@
 
 #include <cmath>
 
+#include "platform/base/muldiv.h"
+
 namespace {
+
+// Edges and extents come from the template and may lie anywhere in the int
+// range: sums are taken wide and held in it.
+int Plus(int edge, long long by) {
+  return platform::SaturateToInt(edge + by);
+}
+
+// The middle of two edges, rounded toward zero.
+int Middle(int a, int b) {
+  return static_cast<int>((static_cast<long long>(a) + b) / 2);
+}
 
 // Number of UTF-16 units of the character starting at index i: a
 // surrogate pair is kept whole so a line never splits it.
@@ -76,33 +89,33 @@ platform::Rect SingleLineTextRect(platform::Rect rect, int rotation, int align, 
     case 0:
     case 2:
       if ((align == 0 && rotation == 0) || (align == 1 && rotation == 2)) {
-        r.right = r.left + w;
+        r.right = Plus(r.left, w);
       } else if ((align == 1 && rotation == 0) || (align == 0 && rotation == 2)) {
-        r.left = r.right - w;
+        r.left = Plus(r.right, -static_cast<long long>(w));
       } else if (align == 2) {
-        r.left = (r.left + r.right) / 2 - w / 2;
-        r.right = r.left + w;
+        r.left = Plus(Middle(r.left, r.right), -static_cast<long long>(w / 2));
+        r.right = Plus(r.left, w);
       }
       if (rotation == 0) {
-        r.bottom = r.top + h;
+        r.bottom = Plus(r.top, h);
       } else {
-        r.top = r.bottom - h;
+        r.top = Plus(r.bottom, -static_cast<long long>(h));
       }
       break;
     case 1:
     case 3:
       if ((align == 0 && rotation == 1) || (align == 1 && rotation == 3)) {
-        r.top = r.bottom - w;
+        r.top = Plus(r.bottom, -static_cast<long long>(w));
       } else if ((align == 1 && rotation == 1) || (align == 0 && rotation == 3)) {
-        r.bottom = r.top + w;
+        r.bottom = Plus(r.top, w);
       } else if (align == 2) {
-        r.top = (r.top + r.bottom) / 2 - w / 2;
-        r.bottom = r.top + w;
+        r.top = Plus(Middle(r.top, r.bottom), -static_cast<long long>(w / 2));
+        r.bottom = Plus(r.top, w);
       }
       if (rotation == 1) {
-        r.right = r.left + h;
+        r.right = Plus(r.left, h);
       } else {
-        r.left = r.right - h;
+        r.left = Plus(r.right, -static_cast<long long>(h));
       }
       break;
     default:
@@ -118,17 +131,17 @@ platform::Rect BlockTextRect(platform::Rect rect, int rotation, int valign, int 
   int& nearEdge = vertical ? (rotation == 0 ? r.top : r.bottom) : (rotation == 1 ? r.left : r.right);
   int& farEdge = vertical ? (rotation == 0 ? r.bottom : r.top) : (rotation == 1 ? r.right : r.left);
   // +1 when the block grows toward larger coordinates from its near edge.
-  const int dir = (rotation == 0 || rotation == 1) ? 1 : -1;
+  const long long dir = (rotation == 0 || rotation == 1) ? 1 : -1;
   if (valign == 0) {
-    farEdge = nearEdge + dir * extent;
+    farEdge = Plus(nearEdge, dir * extent);
   } else if (valign == 2) {
-    nearEdge = farEdge - dir * extent;
+    nearEdge = Plus(farEdge, -dir * extent);
   } else {
     int& low = vertical ? r.top : r.left;
     int& high = vertical ? r.bottom : r.right;
-    int d = (extent - (high - low)) / 2;
-    low -= d;
-    high += d;
+    const long long d = (extent - (static_cast<long long>(high) - low)) / 2;
+    low = Plus(low, -d);
+    high = Plus(high, d);
   }
   return r;
 }
@@ -146,59 +159,68 @@ int TextLineGap(int spacingType, int lineHeight, int fixedSpacing) {
   }
 }
 
+int TextBlockExtent(int lines, int lineHeight, int gap) {
+  return platform::SaturateToInt(static_cast<long long>(lines) * lineHeight +
+                                 (static_cast<long long>(lines) - 1) * gap);
+}
+
 platform::Rect PlaceTextLine(const platform::Rect& o, int rotation, int align, int i, int w, int h, int g) {
   platform::Rect r;
   // Along the reading direction.
   if (rotation == 1 || rotation == 3) {
-    int mid = (o.top + o.bottom) / 2 - w / 2;
+    const int mid = Plus(Middle(o.top, o.bottom), -static_cast<long long>(w / 2));
     bool startAtTop = (rotation == 1) ? align == 1 : align == 0;
     if (align == 3) {
       r.top = o.top;
       r.bottom = o.bottom;
     } else if (align == 2) {
       r.top = mid;
-      r.bottom = mid + w;
+      r.bottom = Plus(mid, w);
     } else if (startAtTop) {
       r.top = o.top;
-      r.bottom = o.top + w;
+      r.bottom = Plus(o.top, w);
     } else {
-      r.top = o.bottom - w;
+      r.top = Plus(o.bottom, -static_cast<long long>(w));
       r.bottom = o.bottom;
     }
   } else {
-    int mid = (o.left + o.right) / 2 - w / 2;
+    const int mid = Plus(Middle(o.left, o.right), -static_cast<long long>(w / 2));
     bool startAtLeft = (rotation == 2) ? align == 1 : align == 0;
     if (align == 3) {
       r.left = o.left;
       r.right = o.right;
     } else if (align == 2) {
       r.left = mid;
-      r.right = mid + w;
+      r.right = Plus(mid, w);
     } else if (startAtLeft) {
       r.left = o.left;
-      r.right = o.left + w;
+      r.right = Plus(o.left, w);
     } else {
-      r.left = o.right - w;
+      r.left = Plus(o.right, -static_cast<long long>(w));
       r.right = o.right;
     }
   }
-  // Across: the lines stack from the edge the rotation reads from.
+  // Across: the lines stack from the edge the rotation reads from. Wide
+  // arithmetic: a line's place is its index times a height and gap that
+  // come from the template.
+  const long long near = static_cast<long long>(i) * (static_cast<long long>(g) + h);
+  const long long far = static_cast<long long>(i) * g + (static_cast<long long>(i) + 1) * h;
   switch (rotation) {
     case 1:
-      r.left = o.left + i * (g + h);
-      r.right = o.left + i * g + (i + 1) * h;
+      r.left = Plus(o.left, near);
+      r.right = Plus(o.left, far);
       break;
     case 2:
-      r.top = o.bottom - (i + 1) * h - i * g;
-      r.bottom = o.bottom - i * (g + h);
+      r.top = Plus(o.bottom, -far);
+      r.bottom = Plus(o.bottom, -near);
       break;
     case 3:
-      r.left = o.right - (i + 1) * h - i * g;
-      r.right = o.right - i * (g + h);
+      r.left = Plus(o.right, -far);
+      r.right = Plus(o.right, -near);
       break;
     default:
-      r.top = o.top + i * (g + h);
-      r.bottom = o.top + i * g + (i + 1) * h;
+      r.top = Plus(o.top, near);
+      r.bottom = Plus(o.top, far);
       break;
   }
   return r;
@@ -211,25 +233,25 @@ platform::Rect MirrorTextLine(const platform::Rect& o, const platform::Rect& lin
   if (mirrorMode == 1) {
     int& start = readsAlongX ? r.left : r.top;
     int& end = readsAlongX ? r.right : r.bottom;
-    const int objStart = readsAlongX ? o.left : o.top;
-    const int objEnd = readsAlongX ? o.right : o.bottom;
-    const int shift = (objEnd - objStart) - (end - start);
+    const long long objStart = readsAlongX ? o.left : o.top;
+    const long long objEnd = readsAlongX ? o.right : o.bottom;
+    const long long shift = (objEnd - objStart) - (static_cast<long long>(end) - start);
     if (shift == 0) return r;
     if (start == objStart) {
-      start += shift;
-      end += shift;
+      start = Plus(start, shift);
+      end = Plus(end, shift);
     } else if (end == objEnd) {
-      start -= shift;
-      end -= shift;
+      start = Plus(start, -shift);
+      end = Plus(end, -shift);
     }
   } else if (mirrorMode == 2) {
     int& nearEdge = readsAlongX ? r.top : r.left;
     int& farEdge = readsAlongX ? r.bottom : r.right;
-    const int objNear = readsAlongX ? o.top : o.left;
-    const int objFar = readsAlongX ? o.bottom : o.right;
-    const int thickness = farEdge - nearEdge;
-    farEdge = objNear + objFar - nearEdge;
-    nearEdge = farEdge - thickness;
+    const long long objNear = readsAlongX ? o.top : o.left;
+    const long long objFar = readsAlongX ? o.bottom : o.right;
+    const long long thickness = static_cast<long long>(farEdge) - nearEdge;
+    farEdge = platform::SaturateToInt(objNear + objFar - nearEdge);
+    nearEdge = Plus(farEdge, -thickness);
   }
   return r;
 }

@@ -54,6 +54,10 @@ platform::Rect BlockTextRect(platform::Rect rect, int rotation, int valign, int 
 // line height, 3 the fixed spacing, any other 0.
 int TextLineGap(int spacingType, int lineHeight, int fixedSpacing);
 
+// The extent across the reading direction of a block of `lines` lines of a
+// height with a gap between them, held in the int range.
+int TextBlockExtent(int lines, int lineHeight, int gap);
+
 // Where line i (counted from 0) of length w and thickness h stands in the
 // object's rectangle, with gap g between lines, for a rotation and an
 // alignment (0 start, 1 end, 2 centre, 3 the whole length).

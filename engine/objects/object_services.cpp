@@ -1,11 +1,11 @@
 #include "engine/objects/object_services.h"
 
-#include "engine/document/document.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/global_info.h"
-#include "engine/print/printer_enum.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/format/page_format.h"
+#include "engine/objects/document_context.h"
+#include "engine/printers/printer_enum.h"
 
-void CObjectServicesTable::Attach(const CMVDocument* document, const ObjectServices& services) {
+void CObjectServicesTable::Attach(const CDocumentContext* document, const ObjectServices& services) {
   std::lock_guard lock(m_mutex);
   if (services.processor == nullptr && services.fonts == nullptr && services.printers == nullptr) {
     m_table.erase(document);
@@ -14,29 +14,34 @@ void CObjectServicesTable::Attach(const CMVDocument* document, const ObjectServi
   }
 }
 
-void CObjectServicesTable::Detach(const CMVDocument* document) {
+void CObjectServicesTable::Detach(const CDocumentContext* document) {
   std::lock_guard lock(m_mutex);
   m_table.erase(document);
 }
 
-ObjectServices CObjectServicesTable::Find(const CMVDocument* document) const {
+ObjectServices CObjectServicesTable::Find(const CDocumentContext* document) const {
   std::lock_guard lock(m_mutex);
   auto it = m_table.find(document);
   return it == m_table.end() ? ObjectServices{} : it->second;
 }
 
-void AttachObjectServices(const CMVDocument* document, const ObjectServices& services) {
+CObjectServicesTable& ObjectServicesTable() {
+  static CObjectServicesTable table;
+  return table;
+}
+
+void AttachObjectServices(const CDocumentContext* document, const ObjectServices& services) {
   if (document == nullptr) return;
-  GetGlobalInfo().object_services.Attach(document, services);
+  ObjectServicesTable().Attach(document, services);
 }
 
-void DetachObjectServices(const CMVDocument* document) {
-  GetGlobalInfo().object_services.Detach(document);
+void DetachObjectServices(const CDocumentContext* document) {
+  ObjectServicesTable().Detach(document);
 }
 
-ObjectServices ServicesOf(const CMVDocument* document) {
+ObjectServices ServicesOf(const CDocumentContext* document) {
   if (document == nullptr) return {};
-  return GetGlobalInfo().object_services.Find(document);
+  return ObjectServicesTable().Find(document);
 }
 
 const CFontsEnum& InstalledOutlineFaces() {
@@ -48,14 +53,14 @@ const CFontsEnum& InstalledOutlineFaces() {
   return *catalogue;
 }
 
-int QueryDocumentCapability(const CMVDocument* document, int capability, int detail) {
+int QueryDocumentCapability(const CDocumentContext* document, int capability, int detail) {
   const CPrnCapabilityQuery* processor = ServicesOf(document).processor;
   return processor != nullptr ? processor->QueryCapability(capability, detail) : 0;
 }
 
-platform::UString DocumentPrinterFamily(const CMVDocument* document) {
+platform::UString DocumentPrinterFamily(const CDocumentContext* document) {
   CPrinterEnum* printers = ServicesOf(document).printers;
   if (printers == nullptr || document == nullptr) return {};
-  CMVPrn* printer = printers->FindPrinter(document->m_pageFormat.m_printer);
+  CMVPrn* printer = printers->FindPrinter(document->PageFormat().m_printer);
   return printer != nullptr ? printer->family : platform::UString();
 }

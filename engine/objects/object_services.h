@@ -14,8 +14,8 @@
 
 #include "platform/text/ustring.h"
 
+class CDocumentContext;
 class CFontsEnum;
-class CMVDocument;
 class CPrinterEnum;
 
 // The questions label objects, the document and the print processor's own
@@ -80,37 +80,42 @@ struct ObjectServices {
   CPrinterEnum* printers = nullptr;
 };
 
-// Every document's attachments. The engine settings object owns the one
-// table the free functions below use, and keeps it until the documents it
-// closes at unload have detached; documents on several threads attach and
-// look up at once, so every access takes the table's lock.
+// Every document's attachments. One table serves the free functions below;
+// documents on several threads attach and look up at once, so every access
+// takes the table's lock.
 class CObjectServicesTable {
  public:
   // Stores a document's services; all-null services remove its entry.
-  void Attach(const CMVDocument* document, const ObjectServices& services);
-  void Detach(const CMVDocument* document);
+  void Attach(const CDocumentContext* document, const ObjectServices& services);
+  void Detach(const CDocumentContext* document);
   // The document's services; all null when none.
-  ObjectServices Find(const CMVDocument* document) const;
+  ObjectServices Find(const CDocumentContext* document) const;
 
  private:
   mutable std::mutex m_mutex;
-  std::map<const CMVDocument*, ObjectServices> m_table;
+  std::map<const CDocumentContext*, ObjectServices> m_table;
 };
+
+// The process's table. It lives until the program ends or the library
+// unloads; whoever keeps documents open until then (the exports' document
+// list) asks for it first, so that it is made earlier and destroyed later
+// than they are and their closing documents can still detach.
+CObjectServicesTable& ObjectServicesTable();
 
 // Attaches (or, with all-null services, detaches) a document's services.
 // The owner detaches before the document or a service goes away.
-void AttachObjectServices(const CMVDocument* document, const ObjectServices& services);
-void DetachObjectServices(const CMVDocument* document);
+void AttachObjectServices(const CDocumentContext* document, const ObjectServices& services);
+void DetachObjectServices(const CDocumentContext* document);
 // The services attached to a document; all null when none.
-ObjectServices ServicesOf(const CMVDocument* document);
+ObjectServices ServicesOf(const CDocumentContext* document);
 
 // The installed outline faces, listed once per process and kept for its
 // life: the catalogue of an object whose document has none attached.
 const CFontsEnum& InstalledOutlineFaces();
 
 // The capability answer of the document's print processor; 0 without one.
-int QueryDocumentCapability(const CMVDocument* document, int capability, int detail);
+int QueryDocumentCapability(const CDocumentContext* document, int capability, int detail);
 // The family text of the document's printer in the printer catalogue
 // (taken from its row of the known-driver table); empty when the document
 // has no printer record.
-platform::UString DocumentPrinterFamily(const CMVDocument* document);
+platform::UString DocumentPrinterFamily(const CDocumentContext* document);

@@ -1,8 +1,8 @@
 #include "engine/print/printer.h"
 
-#include <cerrno>
 #include <cstring>
 
+#include "engine/printers/spooler_timeout.h"
 #include "platform/folders/folders.h"
 
 CPrinter::CPrinter() = default;
@@ -18,7 +18,7 @@ CPrinter::CPrinter(const char16_t* printer, const char16_t* document) {
 }
 
 CPrinter::~CPrinter() {
-  bool open = (type_ == kOutputFile && file_) || (type_ == kSpooler && job_.is_open()) ||
+  bool open = (type_ == kOutputFile && file_.is_open()) || (type_ == kSpooler && job_.is_open()) ||
               (type_ == kStream && stream_open_);
   if (open) Close();
 }
@@ -26,6 +26,11 @@ CPrinter::~CPrinter() {
 void CPrinter::Fail(const std::string& message) {
   failed_ = true;
   error_ = message;
+}
+
+void CPrinter::Fail(const platform::SpoolerStatus& status) {
+  Fail(status.message);
+  spooler_not_answering_ = status.error == platform::SpoolerError::kNotAnswering;
 }
 
 std::string CPrinter::OutputFilePath() {
@@ -37,27 +42,28 @@ std::string CPrinter::OutputFilePath() {
 
 int CPrinter::Open() {
   failed_ = false;
+  spooler_not_answering_ = false;
   error_.clear();
   switch (type_) {
     case kOutputFile: {
-      file_.reset();
+      file_.Discard();
       std::string path = OutputFilePath();
       if (path.empty()) {
         Fail("the desktop folder for the output file cannot be made");
         return 1;
       }
-      file_.reset(std::fopen(path.c_str(), "wb"));
-      if (!file_) {
-        Fail("cannot create the output file " + path + ": " + std::strerror(errno));
+      if (!file_.Open(path)) {
+        Fail("cannot create the output file " + path + " (" + file_.error() + ")");
         return 1;
       }
       return 0;
     }
     case kSpooler: {
       platform::UString title = document_name_.empty() ? platform::UString(u"Mirovad") : document_name_;
-      platform::SpoolerStatus status = job_.Open(platform::ToUtf8(printer_name_), platform::ToUtf8(title));
+      platform::SpoolerStatus status =
+          job_.Open(platform::ToUtf8(printer_name_), platform::ToUtf8(title), ConfiguredSpoolerTimeout());
       if (!status.ok()) {
-        Fail(status.message);
+        Fail(status);
         return 1;
       }
       return 0;
@@ -75,20 +81,21 @@ int CPrinter::Open() {
 
 bool CPrinter::Write(const void* bytes, std::uint32_t count, std::uint32_t* written) {
   if (written != nullptr) *written = 0;
+  if (failed_) return false;
   if (count == 0) return true;
   if (bytes == nullptr) return false;
   switch (type_) {
     case kOutputFile:
-      if (!file_) return false;
-      if (std::fwrite(bytes, 1, count, file_.get()) != count) {
-        Fail("writing the output file failed: " + std::string(std::strerror(errno)));
+      if (!file_.is_open()) return false;
+      if (!file_.Write(bytes, count)) {
+        Fail("writing the output file failed (" + file_.error() + ")");
         return false;
       }
       return true;
     case kSpooler: {
       platform::SpoolerStatus status = job_.Write(bytes, count);
       if (!status.ok()) {
-        Fail(status.message);
+        Fail(status);
         return false;
       }
       if (written != nullptr) *written = count;
@@ -118,16 +125,17 @@ bool CPrinter::WriteString(const std::string& text) {
 int CPrinter::Close() {
   switch (type_) {
     case kOutputFile:
-      if (file_) {
-        std::FILE* file = file_.release();
-        if (std::fclose(file) != 0)
-          Fail("writing the output file failed: " + std::string(std::strerror(errno)));
+      if (failed_) {
+        // A job that did not go out whole leaves the earlier file as it was.
+        file_.Discard();
+      } else if (file_.is_open() && !file_.Commit()) {
+        Fail("writing the output file failed (" + file_.error() + ")");
       }
       return 1;
     case kSpooler: {
       if (!job_.is_open()) return 0;
       platform::SpoolerStatus status = job_.Close();
-      if (!status.ok()) Fail(status.message);
+      if (!status.ok()) Fail(status);
       return 1;
     }
     case kStream:

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/text_codecs.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_text.h"
 #include "engine/print/prn_processor.h"
@@ -17,10 +17,6 @@
 #include "platform/base/muldiv.h"
 
 namespace {
-
-bool IsTwoDimensional(int btype) {
-  return btype == 10 || btype == 11 || btype == 20 || btype == 21 || btype == 22 || btype == 25;
-}
 
 LabelRect ToLabelRect(const platform::Rect& r) {
   return LabelRect{r.left, r.top, r.right, r.bottom};
@@ -70,12 +66,17 @@ int CPrnProcessor::SerialIncrementOf(const CDrawObj& object) const {
   // The counter steps once per printed row: the step of every label column
   // of the row (the printer repeats each value by the row's copies itself).
   if (document_ != nullptr && document_->m_currentLayer != nullptr)
-    return variable.GetPrinterSerialIncrement(*document_->m_currentLayer, 1);
+    return variable.GetPrinterSerialIncrement(document_->m_currentLayer->m_labelFormat, 1);
   return variable.m_serialstep;
 }
 
 int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
   int c = variation;
+  // The counter starts from the first label's value, as the object's field
+  // data: a value the counter command would misread goes out whole on each
+  // label instead, as escaped field data.
+  const CLabelNo first(0, 0, 0);
+  if (c == 1 && !IsPrinterCounterValue(CounterKind(), object.GetLabelValueAnsi(&first))) c = 2;
   if (object.m_kind == CDrawObj::kText) {
     const CDrawText& text = static_cast<CDrawText&>(object);
     // Text in one of the printer's own fonts is a printer command; any
@@ -88,7 +89,8 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     return c;
   }
   CDrawBarcode& barcode = static_cast<CDrawBarcode&>(object);
-  const int btype = barcode.m_btype;
+  const Symbology symbology = barcode.GetSymbology();
+  const SymbologyInfo* info = barcode.GetSymbologyInfo();
   const bool native = QueryCapability(kCapPrinterDrawsSymbology, barcode.GetEffectiveType()) != 0;
   const CMVFont* font = FindJobFont(barcode.m_facename);
   const bool resident = font != nullptr && !font->IsOutlineFont();
@@ -96,7 +98,7 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     case 0:
       if (native) {
         object.m_outputMode = 0;
-      } else if (btype == 10) {
+      } else if (symbology == Symbology::kPdf417) {
         object.m_outputMode = 1;
       } else {
         object.m_outputMode = resident ? 3 : 1;
@@ -116,9 +118,11 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     default:
       break;
   }
-  if (IsTwoDimensional(btype) && object.m_outputMode != 0) object.m_outputMode = 1;
-  const int module = platform::MulDiv(barcode.m_barwidth, format.dpix, 100000);
-  if (module > QueryCapability(kCapLargestPrinterModule, btype)) {
+  if (barcode.IsMatrixKind() && object.m_outputMode != 0) object.m_outputMode = 1;
+  // Saturated, so that a module too wide for any int still counts as wider
+  // than the printer draws.
+  const int module = platform::SaturatingMulDiv(barcode.m_barwidth, format.dpix, kModuleUnitsPerInch);
+  if (module > QueryCapability(kCapLargestPrinterModule, barcode.m_btype)) {
     // Wider modules than the printer draws: the bars become a graphic. Their
     // human-readable line can stay printer text only in a resident face;
     // otherwise the whole object is one graphic, so the line is not lost.
@@ -130,20 +134,19 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
     object.m_outputMode = 1;
   if (c == 1) {
     if (object.m_outputMode != 0) c = 2;
-    if ((btype == 1 && barcode.m_stchar != 0) || btype == 9) c = 2;
-    if (barcode.m_check != 0 &&
-        (btype == 1 || btype == 4 || btype == 9 || btype == 12 || btype == 13 || btype == 19))
-      c = 2;
+    // Values the printer does not count on its own: Code 39 shown with its
+    // start and stop characters, Codabar with its start and stop letters, and
+    // a value with a check character the object appends.
+    if ((symbology == Symbology::kCode39 && barcode.m_stchar != 0) || symbology == Symbology::kCodabar) c = 2;
+    if (barcode.m_check != 0 && info != nullptr && info->check_setting) c = 2;
     // The printer counts the last run of digits of the field's data. When
     // the Code 128 data written for the first label does not end in the
     // value's own number (a code-set switch such as ZPL's ">5" written as
     // digits right before it), the printer would count the switch along:
     // every label then carries its own value.
-    if (c == 1 && btype == 2) {
-      const CLabelNo first(0, 0, 0);
+    if (c == 1 && symbology == Symbology::kCode128) {
       const std::string value = barcode.GetLabelValueAnsi(&first);
-      const std::string data =
-          ConvertBarcodeData(value, (barcode.m_c128ean != 0 ? 110 : 100) + barcode.m_c128codeset);
+      const std::string data = ConvertBarcodeData(value, barcode.Code128SetType());
       if (TrailingDigits(data) != TrailingDigits(value)) c = 2;
     }
   }

@@ -6,11 +6,11 @@
 #include "engine/data/script_engine.h"
 #include "engine/data/script_events.h"
 #include "engine/data/variable.h"
-#include "engine/document/database_format.h"
 #include "engine/document/document.h"
-#include "engine/document/label_layer.h"
+#include "engine/format/database_format.h"
 #include "engine/objects/draw_line.h"
 #include "engine/objects/draw_rect.h"
+#include "engine/objects/label_layer.h"
 #include "engine/print/prn_processor.h"
 
 void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width,

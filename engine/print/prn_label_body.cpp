@@ -48,6 +48,7 @@ void CPrnProcessor::EndLabelScript() {
 void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column) {
   const CLabelNo label = LabelPosition(label_number);
   for (CDrawObj* object : job_objects_) {
+    if (sink.failed()) return;  // nothing rendered now would be sent
     if (object->m_outputMode == 0) continue;
     const bool constant = object->m_variationClass == 0;
     if (constant != (which == kConstantGraphics)) continue;
@@ -66,6 +67,7 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
 }
 
 void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {
+  if (sink.failed()) return;
   const CLabelNo label = LabelPosition(label_number);
   BeginLabelScript(1, 1, column + 1, label);
   const int placement = format.Placement(column);
@@ -89,8 +91,8 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
         const LabelRect r = object->GetBoundsForDC(nullptr, &label);
         LabelPoint p = GetAnchorPoint(r, 0);
         OffsetToColumn(p.x, p.y, placement);
-        int width = r.right - r.left;
-        int height = r.bottom - r.top;
+        int width = r.Width();
+        int height = r.Height();
         AdjustPoint(width, height);
         if (kind == CDrawObj::kLine) {
           EmitLine(sink, p.x, p.y, width, height, static_cast<CDrawLine*>(object)->m_way);

@@ -4,7 +4,9 @@
 //
 // Every count here comes from a template or a script, so none is trusted:
 // columns and copies below 1 count as 1, products are taken in 64 bits and
-// cut to the int range, and every loop advances.
+// cut to the int range, and every loop advances. Every loop also ends once
+// the sink has failed: the labels after a failed write reach nobody, and a
+// long job would otherwise go on rendering all of them.
 #include <algorithm>
 
 #include "engine/data/label_no.h"
@@ -138,7 +140,7 @@ void CPrnProcessor::PrintVariableJob(CPrinter& sink) {
   const int copies = format.Copies();
   const int c = format.Columns();
   if (copies % c == 0) {
-    for (int i = 0; i < format.total; ++i) {
+    for (int i = 0; i < format.total && !sink.failed(); ++i) {
       const int label = SaturateToInt(static_cast<long long>(copies) * i);
       MakeScriptedLabel(sink, label, 0, persist);
       IssueLabel(sink, label, c, copies / c, 1, kPrintGrouped);
@@ -158,7 +160,7 @@ void CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
   int n = 0;
   int g = 0;
   int o = 0;
-  while (g < groups && n < total_labels) {
+  while (g < groups && n < total_labels && !sink.failed()) {
     if (record_groups[static_cast<size_t>(g)].count <= 0) {
       ++g;
       continue;
@@ -198,6 +200,7 @@ void CPrnProcessor::PrintMixedJob(CPrinter& sink) {
 }
 
 void CPrnProcessor::MakeScriptedLabel(CPrinter& sink, int label, int column, bool persist) {
+  if (sink.failed()) return;
   BeginLabelScript(1, 1, column + 1, LabelPosition(label));
   if (!persist) GraphicsStep(sink, kConstantGraphics, label, column);
   GraphicsStep(sink, kPerLabelGraphics, label, column);
@@ -207,11 +210,11 @@ void CPrnProcessor::MakeScriptedLabel(CPrinter& sink, int label, int column, boo
 void CPrnProcessor::IssueScriptedRows(CPrinter& sink, long long count, bool persist, int mode) {
   const int c = format.Columns();
   const long long rows = count / c;
-  for (long long j = 0; j < rows; ++j) {
+  for (long long j = 0; j < rows && !sink.failed(); ++j) {
     for (int k = 0; k < c; ++k) MakeScriptedLabel(sink, SaturateToInt(c * j + k), k, persist);
     IssueLabel(sink, SaturateToInt(c * j), c, 1, 1, mode);
   }
-  if (count % c >= 1) {
+  if (count % c >= 1 && !sink.failed()) {
     const int rest = static_cast<int>(count % c);
     for (int k = 0; k < rest; ++k) MakeScriptedLabel(sink, SaturateToInt(rows * c + k), k, persist);
     IssueLabel(sink, SaturateToInt(rows * c), rest, 1, 1, mode);

@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "engine/barcode/symbology.h"
 #include "engine/data/script_engine.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
-#include "engine/document/label_layer.h"
+#include "engine/env/global_info.h"
+#include "engine/objects/label_layer.h"
 #include "platform/base/muldiv.h"
 #include "platform/text/codepage.h"
 
@@ -45,8 +46,10 @@ int CPrnProcessor::QueryCapability(int type, int kind) {
   // Graphic and language names of up to eight characters.
   constexpr int kNameLength = 8;
   switch (type) {
-    case kCapPrinterDrawsSymbology:
-      return (kind >= 10 && kind <= 13) || (kind >= 19 && kind <= 25) || kind == 99 ? 0 : 1;
+    case kCapPrinterDrawsSymbology: {
+      const SymbologyInfo* symbology = FindSymbology(kind);
+      return symbology != nullptr && !symbology->printer_command ? 0 : 1;
+    }
     case kCapGraphicsPersist:
       return 1;
     case kCapFittingModuleLimit:
@@ -82,12 +85,14 @@ void CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {}
 void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   BeginJob(port_printer);
   WriteSetup(sink);
+  if (sink.failed()) return;
   PrintLabels(sink);
-  FinishJob(sink);
+  if (!sink.failed()) FinishJob(sink);
 }
 
 bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {
   last_error_.clear();
+  spooler_not_answering_ = false;
   std::unique_ptr<CPrinter> sink;
   bool port_printer = false;
   if (output_mode != 0) {
@@ -96,7 +101,9 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
   } else {
     CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(printer_name);
     if (printer == nullptr) {
-      last_error_ = "the printer is not in the catalogue";
+      spooler_not_answering_ = CPrinterEnum::SpoolerNotAnswering(printer_name);
+      last_error_ = spooler_not_answering_ ? "the print spooler does not answer"
+                                           : "the printer is not in the catalogue";
       return false;
     }
     if (printer->port_mode >= 1) {
@@ -105,14 +112,13 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
     }
     sink = std::make_unique<CPrinter>(printer->GetName().c_str(), job_name.c_str());
   }
-  if (sink->Open() != 0) {
-    last_error_ = sink->error();
-    return false;
+  if (sink->Open() == 0) {
+    WriteJob(*sink, port_printer);
+    sink->Close();
   }
-  WriteJob(*sink, port_printer);
-  sink->Close();
   if (sink->failed()) {
     last_error_ = sink->error();
+    spooler_not_answering_ = sink->spooler_not_answering();
     return false;
   }
   return true;

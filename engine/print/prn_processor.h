@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document/document_processor.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/object_services.h"
 #include "engine/print/job_settings.h"
-#include "engine/print/known_drivers.h"
 #include "engine/print/printer.h"
+#include "engine/print/printer_counter.h"
 #include "engine/print/prn_fields.h"
+#include "engine/printers/known_drivers.h"
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/print/devmode.h"
 #include "platform/text/ustring.h"
@@ -85,7 +87,7 @@ struct DB_SameCol_Count {
   int first = 0;
 };
 
-class CPrnProcessor {
+class CPrnProcessor : public CDocumentProcessor {
  public:
   // document may be null (a job described by its format alone); driver is
   // the known-driver row that identified the printer's language, or null.
@@ -99,6 +101,9 @@ class CPrnProcessor {
 
   // The answer to a capability question (type, kind).
   virtual int QueryCapability(int type, int kind);
+  // The counter command the language writes for values the printer counts;
+  // the base has none.
+  virtual PrinterCounterKind CounterKind() const { return PrinterCounterKind::kNone; }
   // Zeroes the job settings. Languages read the driver's settings here.
   virtual void BeginJob(bool port_printer);
   // The job header; the base writes nothing.
@@ -182,7 +187,7 @@ class CPrnProcessor {
   void EndLabelScript();
   // The script engine of the running print (its prologue has run and the
   // print has not ended); null when no print with scripts runs.
-  CScriptEngine* running_script() const { return script_running_ ? script_.get() : nullptr; }
+  CScriptEngine* running_script() const override { return script_running_ ? script_.get() : nullptr; }
   // The label position of a label number.
   CLabelNo LabelPosition(int label_number) const;
 
@@ -194,7 +199,8 @@ class CPrnProcessor {
   virtual void GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column);
 
   // Runs the job into a sink: the language's BeginJob, header, labels and
-  // trailer. The sink must be open.
+  // trailer. The sink must be open. Once a write to the sink has failed no
+  // further label is rendered and no trailer written.
   void WriteJob(CPrinter& sink, bool port_printer);
   // Runs the job: output mode 0 sends it to the named printer of the
   // catalogue as a raw spooler job named after the document; any other
@@ -206,6 +212,9 @@ class CPrnProcessor {
   bool RunJobToStream(std::ostream& stream);
   // Why the last RunJob failed.
   const std::string& last_error() const { return last_error_; }
+  // True when the last RunJob failed because the print spooler did not
+  // answer within its time-out.
+  bool spooler_not_answering() const { return spooler_not_answering_; }
 
   // Prepares a print of the document: copies at least 1, the current layer
   // turned to its shown orientation, its printable objects collected and
@@ -233,11 +242,14 @@ class CPrnProcessor {
   // `grouped` when a same-column rule groups the records.
   void ClassifyJobObjects(int language_code, bool grouped);
   // The output mode of a barcode or text object and its variation class,
-  // starting from the class its value gives.
+  // starting from the class its value gives. A value the printer would
+  // count (class 1) that the language's counter command could misread is
+  // written label by label instead (class 2).
   int ClassifyContentObject(CDrawObj& object, int variation);
   const std::vector<CDrawObj*>& job_objects() const { return job_objects_; }
 
-  // The walkers of the print modes.
+  // The walkers of the print modes. Each stops at the first label after a
+  // write to the sink failed.
   void PrintLabels(CPrinter& sink);
   void PrintStaticJob(CPrinter& sink);
   void PrintCounterJob(CPrinter& sink);
@@ -249,7 +261,7 @@ class CPrnProcessor {
   void MapLabelIndex(int label_number, int& record, int& copy) const;
   // Labels of the job: the grouped modes' last group end, else copies x
   // total.
-  int GetTotalLabelCount() const;
+  int GetTotalLabelCount() const override;
   // Print mode from the objects' variation classes in job order, the
   // same-column rule and a bound named-variable table.
   int ClassifyJob(const std::vector<std::pair<int, int>>& classes_and_repeats, bool same_column_rule,
@@ -278,6 +290,7 @@ class CPrnProcessor {
   std::vector<CDrawObj*> job_objects_;
   int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
+  bool spooler_not_answering_ = false;
   std::set<std::string> downloaded_;
   std::unique_ptr<CScriptEngine> script_;
   bool script_running_ = false;

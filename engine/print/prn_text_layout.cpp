@@ -1,7 +1,7 @@
 // Line placement of printer-font text blocks.
 #include "engine/print/prn_text_layout.h"
 
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "platform/base/muldiv.h"
 
 int PrnTextLineSpacing(int spacing_type, int line_height, int fixed_spacing, int dpiy) {

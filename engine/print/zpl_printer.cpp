@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "engine/barcode/code128.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
+#include "engine/objects/draw_barcode.h"
 #include "engine/print/zpl_driver_settings.h"
 #include "platform/base/muldiv.h"
 
@@ -40,6 +41,43 @@ std::string Printf(const char* format, ...) {
   }
   va_end(args);
   return out;
+}
+
+// What the commands accept (ZPL II manual). Field origins, box sides and
+// borders, bar heights, font cells, the print width and the label length
+// all end at 32000 dots; a number past a range is a damaged template's
+// (a resolution or size no label has), and sending it would have the
+// printer place the field somewhere else or refuse the command.
+constexpr int kMaxDots = 32000;
+// ^PW takes at least 2 dots, ^LL and a ^GB border or bar height at least 1.
+constexpr int kMinPrintWidth = 2;
+constexpr int kMinLength = 1;
+// ^BY module width in dots and wide-to-narrow ratio in tenths (2.0 to 3.0).
+constexpr int kMinModule = 1;
+constexpr int kMaxModule = 10;
+constexpr int kMinRatioTenths = 20;
+constexpr int kMaxRatioTenths = 30;
+// ^LT label top and ~TA tear-off adjustment, dots either way.
+constexpr int kMaxShift = 120;
+
+// A number held in a command's range.
+int InRange(long long v, int low, int high) {
+  return static_cast<int>(std::clamp<long long>(v, low, high));
+}
+
+// A position or size in dots as the commands take it: 0 to 32000.
+int Dots(long long v) {
+  return InRange(v, 0, kMaxDots);
+}
+
+// A ^GB border: 1 to 32000 dots.
+int Border(long long v) {
+  return InRange(v, kMinLength, kMaxDots);
+}
+
+// The field origin command of a point in dots.
+std::string FieldOrigin(long long x, long long y) {
+  return Printf("^FO%d,%d", Dots(x), Dots(y));
 }
 
 bool NeedsFieldHex(char c) {
@@ -219,8 +257,8 @@ void CZPLPrinter::ReadLayout3() {
   job.print_speed = job.slew_speed = job.backfeed_speed = i32(kSpeed);
   int tracking = i32(kMediaTracking);
   job.media_tracking = tracking == 1 ? 0 : tracking == 2 ? 2 : 1;
-  job.label_top = units::MicrometresToDots(i32(kLabelTop) * kMicrometresPerUnit, format.dpix);
-  job.tear_off = units::MicrometresToDots(i32(kTearOff) * kMicrometresPerUnit, format.dpix);
+  job.label_top = units::MicrometresToDots(static_cast<long long>(i32(kLabelTop)) * kMicrometresPerUnit, format.dpix);
+  job.tear_off = units::MicrometresToDots(static_cast<long long>(i32(kTearOff)) * kMicrometresPerUnit, format.dpix);
   job.pause_interval = i32(kPauseInterval);
   switch (i32(kPrintMode)) {
     case 0:
@@ -298,7 +336,7 @@ void CZPLPrinter::BeginJob(bool) {
 std::string CZPLPrinter::SetupText() const {
   std::string out = "^XA^SZ2^MCY";
   if (job.keep_media_type == 0) out += job.media_type == 1 ? "^MTT" : "^MTD";
-  if (job.keep_tear_off == 0) out += Printf("~TA%d", job.tear_off);
+  if (job.keep_tear_off == 0) out += Printf("~TA%d", InRange(job.tear_off, -kMaxShift, kMaxShift));
   switch (job.backfeed_kind) {
     case 0:
       out += "~JSN";
@@ -322,7 +360,7 @@ std::string CZPLPrinter::SetupText() const {
     out += job.relative_darkness_flag == 1 ? Printf("^MD%d", job.relative_darkness)
                                            : Printf("~SD%d^MD0", job.absolute_darkness);
   }
-  if (job.keep_label_top == 0) out += Printf("^LT%d", job.label_top);
+  if (job.keep_label_top == 0) out += Printf("^LT%d", InRange(job.label_top, -kMaxShift, kMaxShift));
   constexpr const char* kModes[] = {"", "^MMT", "^MMP", "^MMR", "^MMC"};
   if (job.print_mode >= 1 && job.print_mode <= 4) out += kModes[job.print_mode];
   if (job.skip_media_feed == 0) {
@@ -333,20 +371,21 @@ std::string CZPLPrinter::SetupText() const {
   }
   if (job.error_reprint == 0) out += "^JZY";
   if (job.error_reprint == 1) out += "^JZN";
-  const int columns = format.Columns();
-  const long long width = static_cast<long long>(columns) * format.label_width +
-                          static_cast<long long>(columns - 1) * format.column_gap;
-  out += Printf("^PW%d", units::HimetricToDots(platform::SaturateToInt(width), format.dpix));
+  // Every column and the gaps between them; each product is held in the
+  // int range first so that their sum cannot overflow either.
+  const long long columns = format.Columns();
+  const long long width = static_cast<long long>(platform::SaturateToInt(columns * format.label_width)) +
+                          platform::SaturateToInt((columns - 1) * format.column_gap);
+  out += Printf("^PW%d", InRange(units::HimetricToDots(width, format.dpix), kMinPrintWidth, kMaxDots));
   if (job.keep_media_tracking == 0) {
     if (job.media_tracking == 1) {
       out += "^MNW";
     } else if (job.media_tracking == 2) {
       out += "^MNM";
     } else {
-      // The horizontal resolution serves the length too, as the printers
-      // expect it.
       const long long length = static_cast<long long>(format.label_height) + format.row_gap;
-      out += Printf("^MNN^LL%d", units::HimetricToDots(platform::SaturateToInt(length), format.dpix));
+      out +=
+          Printf("^MNN^LL%d", InRange(units::HimetricToDots(length, format.dpix), kMinLength, kMaxDots));
     }
   }
   if (job.keep_speed == 0) out += Printf("^PR%d,%d,%d", job.print_speed, job.slew_speed, job.backfeed_speed);
@@ -407,14 +446,14 @@ void CZPLPrinter::DownloadGraphic(CPrinter& sink, const std::string& name,
 }
 
 void CZPLPrinter::OffsetToColumn(int& x, int& y, int column) {
-  long long dx =
-      static_cast<long long>(format.page_left) + format.left_margin +
-      static_cast<long long>(column) * (static_cast<long long>(format.label_width) + format.column_gap);
-  int ox = platform::SaturateToInt(dx);
-  int oy = format.page_top;
-  HimetricToDots(ox, oy);
-  x += ox;
-  y += oy;
+  // The column's offset is held in the int range before the margins are
+  // added, so the sum fits in 64 bits whatever the template says.
+  const long long pitch = static_cast<long long>(format.label_width) + format.column_gap;
+  const long long dx = static_cast<long long>(format.page_left) + format.left_margin +
+                       platform::SaturateToInt(static_cast<long long>(column) * pitch);
+  x = platform::SaturateToInt(static_cast<long long>(x) + units::HimetricToDots(dx, format.dpix));
+  y = platform::SaturateToInt(static_cast<long long>(y) +
+                              units::HimetricToDots(format.page_top, format.dpiy));
 }
 
 void CZPLPrinter::HimetricToDots(int& x, int& y) {
@@ -511,82 +550,66 @@ std::string CZPLPrinter::DataCommand(const std::string& data, bool serial, int i
   return out;
 }
 
-std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, int btype, int module, int ratio,
-                                             int height, char interpretation) {
-  const char o = GetRotationLetter(rotation);
-  const double r = platform::MulDiv(ratio, 1, 10) / 10.0;
-  switch (btype) {
-    case 1:
-      return Printf("^FO%d,%d^BY%d,%.1f^B3%c,N,%d,%c,N", x, y, module, r, o, height, interpretation);
-    case 2:
-      return Printf("^FO%d,%d^BY%d,%.1f^BC%c,%d,%c", x, y, module, r, o, height, interpretation);
-    case 4:
-      return Printf("^FO%d,%d^BY%d,%.1f^B2%c,%d,%c,N,N", x, y, module, r, o, height, interpretation);
-    case 5:
-      return Printf("^FO%d,%d^BY%d,%.1f^BA%c,%d,%c,N,N", x, y, module, r, o, height, interpretation);
-    case 9:
-      return Printf("^FO%d,%d^BY%d,%.1f^BK%c,N,%d,%c,N", x, y, module, r, o, height, interpretation);
-    case 3:
-      return Printf("^FO%d,%d^BY%d^BE%c,%d,%c", x, y, module, o, height, interpretation);
-    case 6:
-      return Printf("^FO%d,%d^BY%d^BU%c,%d,%c", x, y, module, o, height, interpretation);
-    case 7:
-      return Printf("^FO%d,%d^BY%d^B8%c,%d,%c", x, y, module, o, height, interpretation);
-    case 8:
-      return Printf("^FO%d,%d^BY%d^B9%c,%d,%c", x, y, module, o, height, interpretation);
-    default:
-      return {};
+std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
+                                             int module, int ratio, int height, char interpretation) {
+  if (command.command.empty()) return {};
+  std::string out = FieldOrigin(x, y) + Printf("^BY%d", InRange(module, kMinModule, kMaxModule));
+  if (command.ratio) {
+    out += Printf(",%.1f", InRange(platform::MulDiv(ratio, 1, 10), kMinRatioTenths, kMaxRatioTenths) / 10.0);
   }
+  out += '^';
+  out += command.command;
+  out += GetRotationLetter(rotation);
+  out += ',';
+  out += command.before_height;
+  out += Printf("%d,%c", InRange(height, kMinLength, kMaxDots), interpretation);
+  out += command.after_line;
+  return out;
 }
 
 void CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
   const int h = units::HimetricToDots(field.bar_height, format.dpiy);
-  const int m = platform::MulDiv(field.module_width, format.dpix, 100000);
+  // The module as ^BY takes it; the text allowance below is counted in it.
+  const int m = InRange(platform::SaturatingMulDiv(field.module_width, format.dpix, kModuleUnitsPerInch),
+                        kMinModule, kMaxModule);
   const char interpretation = field.readable == 0 ? 'Y' : 'N';
   std::string data = field.value;
-  int height = h;
-  switch (field.btype) {
-    case 1:
-    case 4:
-    case 5:
-    case 9:
-      break;
-    case 2:
-      data = ConvertBarcodeData(field.value, (field.gs1 ? 110 : 100) + field.code_set);
-      break;
-    case 3:
-    case 6:
-    case 7:
-    case 8: {
-      const size_t keep = field.btype == 3 ? 12 : field.btype == 6 ? 11 : 7;
-      if (data.size() > keep) data.resize(keep);
-      int t = 0;
-      if (interpretation == 'Y') t = m == 1 ? 14 : m <= 3 ? 9 * m : 27;
-      height = h - t;
-      switch (field.rotation) {
-        case 1:
-          y += 9 * m;
-          break;
-        case 2:
-          x += 9 * m;
-          y += t;
-          break;
-        case 3:
-          x += t;
-          y += 9 * m;
-          break;
-        default:
-          x += 9 * m;
-          break;
-      }
-      break;
+  // Wide arithmetic: the origin and height are moved by the text allowance
+  // from wherever the template put them.
+  long long fx = x;
+  long long fy = y;
+  long long height = h;
+  const SymbologyInfo* symbology = FindSymbology(field.btype);
+  // No printer command draws this symbology here.
+  if (symbology == nullptr || symbology->zpl.command.empty()) return;
+  if (symbology->symbology == Symbology::kCode128) {
+    data = ConvertBarcodeData(field.value, (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set);
+  } else if (symbology->ean_upc_digits != 0) {
+    // The printer computes the check digit itself.
+    const size_t keep = static_cast<size_t>(symbology->ean_upc_digits);
+    if (data.size() > keep) data.resize(keep);
+    int t = 0;
+    if (interpretation == 'Y') t = m == 1 ? 14 : m <= 3 ? 9 * m : 27;
+    height -= t;
+    switch (field.rotation) {
+      case 1:
+        fy += 9 * m;
+        break;
+      case 2:
+        fx += 9 * m;
+        fy += t;
+        break;
+      case 3:
+        fx += t;
+        fy += 9 * m;
+        break;
+      default:
+        fx += 9 * m;
+        break;
     }
-    default:
-      // No printer command draws this symbology here.
-      return;
   }
-  std::string command =
-      FormatLinearBarcode(field.rotation, x, y, field.btype, m, field.ratio, height, interpretation);
+  std::string command = FormatLinearBarcode(field.rotation, Dots(fx), Dots(fy), symbology->zpl, m, field.ratio,
+                                            InRange(height, kMinLength, kMaxDots), interpretation);
   const bool serial = field.variation == 1 && mode == kPrintCounter;
   Send(sink, kFieldPrefix + command + DataCommand(data, serial, field.serial_increment));
 }
@@ -595,34 +618,39 @@ void CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
                                 const std::string& text, int mode) {
   // A face that is not one of the printer's fonts has no command here.
   if (field.font_code.empty()) return;
-  const int h = field.cell_height;
+  // A cell of 0 takes the font's own size.
+  const int h = Dots(field.cell_height);
+  long long fx = x;
+  long long fy = y;
   if (field.font_code == "0") {
     switch (field.rotation) {
       case 1:
-        x += h / 6;
+        fx += h / 6;
         break;
       case 2:
-        y -= h / 15;
+        fy -= h / 15;
         break;
       case 3:
-        x -= h / 15;
+        fx -= h / 15;
         break;
       default:
-        y += h / 6;
+        fy += h / 6;
         break;
     }
   }
-  std::string command = Printf("^FO%d,%d^A%s%c,%d,%d", x, y, field.font_code.c_str(),
-                               GetRotationLetter(field.rotation), h, field.cell_width);
+  std::string command =
+      FieldOrigin(fx, fy) + Printf("^A%s%c,%d,%d", field.font_code.c_str(), GetRotationLetter(field.rotation),
+                                   h, Dots(field.cell_width));
   const bool serial = field.variation == 1 && mode == kPrintCounter;
   Send(sink, kFieldPrefix + command + DataCommand(text, serial, field.serial_increment));
 }
 
 void CZPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) {
+  // A line is a box with one side 0 and the line's thickness as border.
   if (way != 0) {
-    Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB%d,0,%d", x, y, width, height));
+    Send(sink, kFieldPrefix + FieldOrigin(x, y) + Printf("^GB%d,0,%d", Dots(width), Border(height)));
   } else {
-    Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB0,%d,%d", x, y, height, width));
+    Send(sink, kFieldPrefix + FieldOrigin(x, y) + Printf("^GB0,%d,%d", Dots(height), Border(width)));
   }
 }
 
@@ -630,11 +658,12 @@ void CZPLPrinter::EmitBox(CPrinter& sink, int x, int y, int width, int height, i
   int border = line_width;
   int unused = 0;
   HimetricToDots(border, unused);
-  Send(sink, kFieldPrefix + Printf("^FO%d,%d^GB%d,%d,%d", x, y, width, height, border));
+  Send(sink,
+       kFieldPrefix + FieldOrigin(x, y) + Printf("^GB%d,%d,%d", Dots(width), Dots(height), Border(border)));
 }
 
 void CZPLPrinter::EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) {
-  Send(sink, kFieldPrefix + Printf("^FO%d,%d^XG%s", x, y, name.c_str()));
+  Send(sink, kFieldPrefix + FieldOrigin(x, y) + "^XG" + name);
 }
 
 std::string CZPLPrinter::EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed) {

@@ -8,10 +8,16 @@
 // format prefix "^", the control prefix "~" or the field prefix byte 0x0F is
 // sent as field hexadecimal (^FH) with those bytes, and the hexadecimal
 // indicator "_" itself, escaped.
+//
+// Every number a command carries is held in the range the command accepts
+// (field origins and sizes 0 to 32000 dots, module widths 1 to 10, ...), so
+// a template's absurd size or resolution never sends a negative or wrapped
+// coordinate.
 #pragma once
 
 #include <string>
 
+#include "engine/barcode/symbology.h"
 #include "engine/print/prn_processor.h"
 
 class CZPLPrinter : public CPrnProcessor {
@@ -21,6 +27,8 @@ class CZPLPrinter : public CPrnProcessor {
   // Capability 1 (largest module the printer draws) is 10 dots for every
   // symbology; the rest are the base's.
   int QueryCapability(int type, int kind) override;
+  // "^SN" counts a field's value on the printer.
+  PrinterCounterKind CounterKind() const override { return PrinterCounterKind::kZplSerial; }
   // Zeroes the job settings and reads the driver's private settings in the
   // layout its known-driver row or its settings header names. A printer
   // without a known layout keeps its own media type, media tracking, speed
@@ -55,10 +63,10 @@ class CZPLPrinter : public CPrnProcessor {
   static std::string EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed);
   // Orientation letter of a quarter-turn code: N, B, I, R.
   static char GetRotationLetter(int rotation);
-  // Field origin and barcode command of a printer-drawn linear symbology;
-  // empty for any other symbology.
-  static std::string FormatLinearBarcode(int rotation, int x, int y, int btype, int module, int ratio,
-                                         int height, char interpretation);
+  // Field origin and barcode command of a printer-drawn linear symbology
+  // with the symbology's ZPL command; empty for a symbology without one.
+  static std::string FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
+                                         int module, int ratio, int height, char interpretation);
   // The data command of a field ("^FD...^FS", or "^SN...,n,Y^FS" for a
   // printer-side counter), preceded by "^FH_" with the data escaped when
   // the data holds a ZPL control character.

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "engine/data/data_provider.h"
+#include "engine/service/data_provider.h"
 #include "platform/folders/folders.h"
 
 namespace {

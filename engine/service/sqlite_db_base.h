@@ -5,8 +5,8 @@
 // the "config" table that every store has.
 #pragma once
 
-#include "engine/data/field_table.h"
 #include "engine/service/cppsqlite3.h"
+#include "engine/service/field_table.h"
 #include "engine/service/proc_params.h"
 #include "platform/text/ustring.h"
 

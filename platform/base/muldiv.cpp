@@ -1,22 +1,40 @@
 #include "platform/base/muldiv.h"
 
 #include <climits>
-#include <cstdlib>
 
 namespace platform {
 
+namespace {
+
+// A product of two 64-bit values needs 128 bits.
+__extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 WideUnsigned;
+
+// product / denominator rounded to the nearest integer, halves away from
+// zero. The denominator is not 0.
+Wide RoundedQuotient(Wide product, long long denominator) {
+  const bool negative = (product < 0) != (denominator < 0);
+  const WideUnsigned p =
+      product < 0 ? WideUnsigned{0} - static_cast<WideUnsigned>(product) : static_cast<WideUnsigned>(product);
+  const WideUnsigned d = denominator < 0 ? WideUnsigned{0} - static_cast<WideUnsigned>(Wide{denominator})
+                                         : static_cast<WideUnsigned>(denominator);
+  WideUnsigned q = p / d;
+  if ((p % d) * 2 >= d) ++q;  // halves go away from zero
+  return negative ? -static_cast<Wide>(q) : static_cast<Wide>(q);
+}
+
+}  // namespace
+
 int MulDiv(int number, int numerator, int denominator) {
   if (denominator == 0) return -1;
-  long long product = static_cast<long long>(number) * numerator;
-  bool negative = (product < 0) != (denominator < 0);
-  unsigned long long p = product < 0 ? 0ULL - static_cast<unsigned long long>(product) : product;
-  unsigned long long d = denominator < 0 ? 0ULL - static_cast<unsigned long long>(static_cast<long long>(denominator))
-                                         : static_cast<unsigned long long>(denominator);
-  unsigned long long q = p / d;
-  unsigned long long r = p % d;
-  if (r * 2 >= d) ++q;  // halves go away from zero
-  if (q > static_cast<unsigned long long>(INT_MAX) + (negative ? 1 : 0)) return -1;
-  return negative ? static_cast<int>(0 - static_cast<long long>(q)) : static_cast<int>(q);
+  const Wide q = RoundedQuotient(static_cast<Wide>(number) * numerator, denominator);
+  return q < INT_MIN || q > INT_MAX ? -1 : static_cast<int>(q);
+}
+
+int SaturatingMulDiv(long long number, long long numerator, long long denominator) {
+  if (denominator == 0) return -1;
+  const Wide q = RoundedQuotient(static_cast<Wide>(number) * numerator, denominator);
+  return q < INT_MIN ? INT_MIN : q > INT_MAX ? INT_MAX : static_cast<int>(q);
 }
 
 }  // namespace platform

@@ -17,4 +17,10 @@ inline int SaturateToInt(long long v) {
 // the denominator is 0 or the result does not fit in an int.
 int MulDiv(int number, int numerator, int denominator);
 
+// number * numerator / denominator of any 64-bit values, rounded as MulDiv
+// rounds, with a result beyond the int range held at its nearest end rather
+// than reported as -1 (so a huge template number stays huge instead of
+// turning into a small negative one); -1 when the denominator is 0.
+int SaturatingMulDiv(long long number, long long numerator, long long denominator);
+
 }  // namespace platform

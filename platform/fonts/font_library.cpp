@@ -19,7 +19,9 @@ namespace platform {
 namespace {
 
 // The alias file: MIROVAD_RESOURCES (a resources folder) when set, then the
-// resources folder beside the installed library, then the source tree's.
+// installed resources (in the data folder, found from this library's own
+// folder), then a resources folder beside the library, then the source
+// tree's.
 std::string FindAliasFile() {
   namespace fs = std::filesystem;
   std::vector<fs::path> candidates;
@@ -27,7 +29,9 @@ std::string FindAliasFile() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&FindAliasFile), &info) && info.dli_fname) {
     fs::path lib = fs::path(info.dli_fname).parent_path();
-    candidates.push_back(lib / ".." / "share" / "mirovad" / "resources");
+#ifdef KVZ_RESOURCES_FROM_LIBDIR
+    candidates.push_back(lib / KVZ_RESOURCES_FROM_LIBDIR);
+#endif
     candidates.push_back(lib / "resources");
   }
 #ifdef KVZ_RESOURCE_DIR

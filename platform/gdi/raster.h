@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/base/muldiv.h"
+
 namespace platform {
 
 // A colour as 0x00BBGGRR (red in the low byte).
@@ -61,8 +63,10 @@ struct Rect {
   int right = 0;
   int bottom = 0;
 
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
+  // Sizes and moves are held in the int range: rectangles carry template
+  // coordinates, which may lie anywhere in it.
+  int Width() const { return SaturateToInt(static_cast<long long>(right) - left); }
+  int Height() const { return SaturateToInt(static_cast<long long>(bottom) - top); }
   bool IsEmpty() const { return right <= left || bottom <= top; }
   // The same rectangle with left <= right and top <= bottom.
   Rect Normalized() const {
@@ -75,16 +79,16 @@ struct Rect {
     return r;
   }
   void Offset(int dx, int dy) {
-    left += dx;
-    right += dx;
-    top += dy;
-    bottom += dy;
+    left = SaturateToInt(static_cast<long long>(left) + dx);
+    right = SaturateToInt(static_cast<long long>(right) + dx);
+    top = SaturateToInt(static_cast<long long>(top) + dy);
+    bottom = SaturateToInt(static_cast<long long>(bottom) + dy);
   }
   void Inflate(int dx, int dy) {
-    left -= dx;
-    right += dx;
-    top -= dy;
-    bottom += dy;
+    left = SaturateToInt(static_cast<long long>(left) - dx);
+    right = SaturateToInt(static_cast<long long>(right) + dx);
+    top = SaturateToInt(static_cast<long long>(top) - dy);
+    bottom = SaturateToInt(static_cast<long long>(bottom) + dy);
   }
   bool operator==(const Rect&) const = default;
 };

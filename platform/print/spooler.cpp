@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -26,6 +28,13 @@ struct HttpCloser {
 };
 using HttpPtr = std::unique_ptr<http_t, HttpCloser>;
 
+struct IppDelete {
+  void operator()(ipp_t* ipp) const {
+    if (ipp != nullptr) ippDelete(ipp);
+  }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
+
 struct DestInfoFree {
   void operator()(cups_dinfo_t* info) const {
     if (info != nullptr) cupsFreeDestInfo(info);
@@ -46,32 +55,131 @@ class DestArray {
   void set_count(int count) { count_ = count; }
   int count() const { return count_; }
   cups_dest_t* at(int i) const { return dests_ + i; }
+  // The queue of that name (not an instance), compared without regard to
+  // case as the scheduler does; null when there is none.
+  cups_dest_t* Find(const std::string& name) const {
+    return cupsGetDest(name.c_str(), nullptr, count_, dests_);
+  }
 
  private:
   cups_dest_t* dests_ = nullptr;
   int count_ = 0;
 };
 
-// The address the client talks to, for messages.
+// The address the client talks to, for messages: a local socket's path, or
+// host and port.
 std::string ServerName() {
   const char* server = cupsServer();
-  return server != nullptr ? server : "";
+  if (server == nullptr) return "";
+  if (server[0] == '/') return server;
+  return std::string(server) + ":" + std::to_string(ippPort());
 }
 
 std::string ServerUnavailableMessage() {
   return "the print server (CUPS) at \"" + ServerName() + "\" is not running or cannot be reached";
 }
 
-// A fresh connection to the configured scheduler; null with the status set
-// when nothing answers.
-HttpPtr Connect(SpoolerStatus* status) {
-  HttpPtr http(
-      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr));
-  if (!http) {
-    status->error = SpoolerError::kServerUnavailable;
-    status->message = ServerUnavailableMessage();
+SpoolerStatus NoSuchPrinter(const std::string& printer) {
+  SpoolerStatus status;
+  status.error = SpoolerError::kNoSuchPrinter;
+  status.message =
+      "printer \"" + printer + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
+  return status;
+}
+
+// A time-out as people read it: whole seconds, else milliseconds.
+std::string TimeoutText(std::chrono::milliseconds timeout) {
+  if (timeout.count() % 1000 == 0) return std::to_string(timeout.count() / 1000) + " s";
+  return std::to_string(timeout.count()) + " ms";
+}
+
+// A connection to the configured scheduler whose every call is bounded.
+// Call() hands the connection to one libcups call and starts that call's
+// time-out. libcups asks KeepWaiting each time it has waited a check
+// interval for the scheduler without progress, and the call is abandoned
+// once its deadline has passed. One libcups call may make several requests
+// (listing the printers asks for the default one too) and retries a failed
+// one on its own, reconnecting first; all of them run against the same
+// deadline, so once it has passed each further request costs only libcups's
+// own fixed wait of about a second and one check interval.
+class SchedulerLink {
+ public:
+  // Connects, giving the connection attempt the time-out too. A time-out
+  // that is not positive stands for the default one.
+  explicit SchedulerLink(std::chrono::milliseconds timeout);
+  SchedulerLink(const SchedulerLink&) = delete;
+  SchedulerLink& operator=(const SchedulerLink&) = delete;
+
+  bool connected() const { return http_ != nullptr; }
+  // The connection for the next libcups call, whose time-out starts now.
+  http_t* Call();
+  // True once a call (or the connection attempt) was abandoned because the
+  // scheduler did not answer within the time-out.
+  bool timed_out() const { return timed_out_; }
+  // The status of a connection that could not be made.
+  SpoolerStatus ConnectFailure() const;
+  // The status of a call that was abandoned; `what` says what was asked.
+  SpoolerStatus NotAnswering(const std::string& what) const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // libcups's question after a wait without progress: 1 to wait on, 0 to
+  // give the call up.
+  static int KeepWaiting(http_t* http, void* link);
+
+  std::chrono::milliseconds timeout_;
+  Clock::time_point deadline_;
+  bool timed_out_ = false;
+  HttpPtr http_;
+};
+
+// How often a wait for the scheduler looks at its call's deadline: short,
+// so that a call ends soon after its time-out. It does not limit how long
+// an answer may take; libcups waits on after each look.
+constexpr std::chrono::milliseconds kDeadlineCheckInterval{250};
+
+SchedulerLink::SchedulerLink(std::chrono::milliseconds timeout)
+    : timeout_(timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout)) {
+  const int msec = static_cast<int>(std::min<std::chrono::milliseconds::rep>(timeout_.count(), INT_MAX));
+  const Clock::time_point start = Clock::now();
+  http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr));
+  if (!http_) {
+    // Refused at once: nothing runs there. Still pending when the time-out
+    // ran out: something is there but does not take connections.
+    timed_out_ = Clock::now() - start >= timeout_;
+    return;
   }
-  return http;
+  const std::chrono::duration<double> check = std::min(timeout_, kDeadlineCheckInterval);
+  httpSetTimeout(http_.get(), check.count(), &SchedulerLink::KeepWaiting, this);
+}
+
+http_t* SchedulerLink::Call() {
+  deadline_ = Clock::now() + timeout_;
+  return http_.get();
+}
+
+int SchedulerLink::KeepWaiting(http_t*, void* link) {
+  auto* self = static_cast<SchedulerLink*>(link);
+  if (Clock::now() < self->deadline_) return 1;
+  self->timed_out_ = true;
+  return 0;
+}
+
+SpoolerStatus SchedulerLink::ConnectFailure() const {
+  if (timed_out_) return NotAnswering("connect");
+  SpoolerStatus status;
+  status.error = SpoolerError::kServerUnavailable;
+  status.message = ServerUnavailableMessage();
+  return status;
+}
+
+SpoolerStatus SchedulerLink::NotAnswering(const std::string& what) const {
+  SpoolerStatus status;
+  status.error = SpoolerError::kNotAnswering;
+  status.message = "the print server (CUPS) at \"" + ServerName() + "\" did not answer within " +
+                   TimeoutText(timeout_) + " (" + what + ")";
+  return status;
 }
 
 // Turns the last IPP status of this thread into a spooler status for a
@@ -83,9 +191,7 @@ SpoolerStatus StatusFromLastError(const std::string& printer, const std::string&
   std::string detail = text != nullptr ? text : "";
   switch (ipp) {
     case IPP_STATUS_ERROR_NOT_FOUND:
-      status.error = SpoolerError::kNoSuchPrinter;
-      status.message =
-          "printer \"" + printer + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
+      status = NoSuchPrinter(printer);
       break;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
       status.error = SpoolerError::kServerUnavailable;
@@ -99,6 +205,30 @@ SpoolerStatus StatusFromLastError(const std::string& printer, const std::string&
   return status;
 }
 
+// The status of a failed call on a link about one printer: not answering
+// when the call was abandoned, else what the scheduler said.
+SpoolerStatus CallFailure(const SchedulerLink& link, const std::string& printer, const std::string& what) {
+  if (link.timed_out()) return link.NotAnswering(what + " on printer \"" + printer + "\"");
+  return StatusFromLastError(printer, what);
+}
+
+// Reads the scheduler's destinations into `dests`. False, with the status
+// set, when the scheduler does not answer or cannot be reached; a scheduler
+// without queues gives true and an empty array.
+bool ReadDestinations(SchedulerLink& link, DestArray* dests, SpoolerStatus* status) {
+  dests->set_count(cupsGetDests2(link.Call(), dests->out()));
+  if (link.timed_out()) {
+    *status = link.NotAnswering("list the printers");
+    return false;
+  }
+  if (dests->count() == 0 && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+    status->error = SpoolerError::kServerUnavailable;
+    status->message = ServerUnavailableMessage();
+    return false;
+  }
+  return true;
+}
+
 // CUPS queue names are printable text without blanks, slashes, quotes,
 // question marks or number signs. A name from a template or a caller that
 // breaks these rules names no queue, and must not reach a request path.
@@ -110,14 +240,6 @@ bool IsQueueName(const std::string& name) {
     }
   }
   return true;
-}
-
-SpoolerStatus NoSuchPrinter(const std::string& printer) {
-  SpoolerStatus status;
-  status.error = SpoolerError::kNoSuchPrinter;
-  status.message =
-      "printer \"" + printer + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
-  return status;
 }
 
 // A job name the scheduler takes: at most 255 bytes, cut at a character
@@ -235,11 +357,11 @@ std::string FilePart(const std::string& path) {
 
 // Fetches the queue's driver description, when it has one, and keeps its
 // file name and maker. A queue without one (raw queue) leaves has_ppd false.
-void ReadPpd(http_t* http, PrintDestination* out) {
+void ReadPpd(SchedulerLink& link, PrintDestination* out) {
   FileDescriptor fd(memfd_create("mirovad-ppd", MFD_CLOEXEC));
   if (fd.get() < 0) return;
   std::string resource = "/printers/" + out->name + ".ppd";
-  if (cupsGetFd(http, resource.c_str(), fd.get()) != HTTP_STATUS_OK) return;
+  if (cupsGetFd(link.Call(), resource.c_str(), fd.get()) != HTTP_STATUS_OK) return;
   off_t end = lseek(fd.get(), 0, SEEK_END);
   if (end <= 0) return;
   out->has_ppd = true;
@@ -266,8 +388,10 @@ void ReadPpd(http_t* http, PrintDestination* out) {
   }
 }
 
-// Everything the engine reads of one destination.
-void DescribeDestination(http_t* http, cups_dest_t* dest, PrintDestination* out) {
+// Everything the engine reads of one destination. A scheduler that stops
+// answering midway leaves the description incomplete and the link timed
+// out.
+void DescribeDestination(SchedulerLink& link, cups_dest_t* dest, PrintDestination* out) {
   out->name = dest->name != nullptr ? dest->name : "";
   out->is_default = dest->is_default != 0;
   if (const char* v = OptionValue(dest, "printer-make-and-model")) out->make_and_model = v;
@@ -276,7 +400,9 @@ void DescribeDestination(http_t* http, cups_dest_t* dest, PrintDestination* out)
   if (const char* v = OptionValue(dest, "printer-location")) out->location = v;
   out->language = ParseLanguageCode(OptionValue(dest, "mirovad-language"));
 
+  http_t* http = link.Call();
   DestInfoPtr info(cupsCopyDestInfo(http, dest));
+  if (link.timed_out()) return;
   if (info) {
     out->capabilities_read = true;
     out->default_xres =
@@ -285,59 +411,87 @@ void DescribeDestination(http_t* http, cups_dest_t* dest, PrintDestination* out)
         ResolutionDpi(cupsFindDestSupported(http, dest, info.get(), "printer-resolution"), &out->device_yres);
     ReadMedia(http, dest, info.get(), out);
   }
-  ReadPpd(http, out);
+  ReadPpd(link, out);
+}
+
+// Creates a job on a queue; its id, or 0 when the scheduler refused or did
+// not answer. The request is the one cupsCreateJob sends, made here
+// because cupsCreateJob first looks the queue up with cupsGetNamedDest,
+// which on a failed lookup browses the network on a connection of its own
+// that no time-out bounds.
+int CreateJob(SchedulerLink& link, const std::string& printer, const std::string& title) {
+  ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+  if (request == nullptr) return 0;
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", printer.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  const std::string resource = "/printers/" + printer;
+  // cupsDoRequest takes the request over, answered or not.
+  IppPtr response(cupsDoRequest(link.Call(), request, resource.c_str()));
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
+  ipp_attribute_t* id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
+  return id != nullptr ? ippGetInteger(id, 0) : 0;
+}
+
+// Cancels a job over a connection of its own: the job's connection may be
+// in the middle of a request, or broken.
+void CancelJob(const std::string& printer, int job, std::chrono::milliseconds timeout) {
+  SchedulerLink link(timeout);
+  if (link.connected()) cupsCancelJob2(link.Call(), printer.c_str(), job, 0);
 }
 
 }  // namespace
 
-SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out) {
+SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out, std::chrono::milliseconds timeout) {
   SpoolerStatus status;
   out->clear();
-  HttpPtr http = Connect(&status);
-  if (!http) return status;
+  SchedulerLink link(timeout);
+  if (!link.connected()) return link.ConnectFailure();
   DestArray dests;
-  dests.set_count(cupsGetDests2(http.get(), dests.out()));
-  if (dests.count() == 0) {
-    ipp_status_t ipp = cupsLastError();
-    if (ipp == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
-      status.error = SpoolerError::kServerUnavailable;
-      status.message = ServerUnavailableMessage();
-    }
-    return status;
-  }
+  if (!ReadDestinations(link, &dests, &status)) return status;
   for (int i = 0; i < dests.count(); ++i) {
     cups_dest_t* dest = dests.at(i);
     if (dest->instance != nullptr) continue;  // instances are option sets of a queue, not printers
     PrintDestination destination;
-    DescribeDestination(http.get(), dest, &destination);
+    DescribeDestination(link, dest, &destination);
+    if (link.timed_out()) {
+      // Printers the scheduler stopped describing midway are no catalogue.
+      out->clear();
+      return link.NotAnswering("describe printer \"" + destination.name + "\"");
+    }
     out->push_back(std::move(destination));
   }
   return status;
 }
 
-SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out) {
+SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out,
+                                  std::chrono::milliseconds timeout) {
   SpoolerStatus status;
   *out = PrintDestination();
   if (!IsQueueName(name)) return NoSuchPrinter(name);
-  HttpPtr http = Connect(&status);
-  if (!http) return status;
-  cups_dest_t* dest = cupsGetNamedDest(http.get(), name.c_str(), nullptr);
-  if (dest == nullptr) {
-    status = StatusFromLastError(name, "describe the printer");
-    // cupsGetNamedDest reports a missing queue in more than one way.
-    if (status.error == SpoolerError::kRefused) status = NoSuchPrinter(name);
-    return status;
+  SchedulerLink link(timeout);
+  if (!link.connected()) return link.ConnectFailure();
+  // The whole list is read rather than asking cupsGetNamedDest, which on a
+  // failed lookup browses the network without a time-out.
+  DestArray dests;
+  if (!ReadDestinations(link, &dests, &status)) return status;
+  cups_dest_t* dest = dests.Find(name);
+  if (dest == nullptr) return NoSuchPrinter(name);
+  DescribeDestination(link, dest, out);
+  if (link.timed_out()) {
+    *out = PrintDestination();
+    return link.NotAnswering("describe printer \"" + name + "\"");
   }
-  DescribeDestination(http.get(), dest, out);
-  cupsFreeDests(1, dest);
   return status;
 }
 
-std::string GetDefaultPrintDestinationName() {
-  SpoolerStatus status;
-  HttpPtr http = Connect(&status);
-  if (!http) return {};
-  const char* name = cupsGetDefault2(http.get());
+std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout) {
+  SchedulerLink link(timeout);
+  if (!link.connected()) return {};
+  const char* name = cupsGetDefault2(link.Call());
   return name != nullptr ? name : "";
 }
 
@@ -376,7 +530,8 @@ DevModeBlock DestinationDevMode(const PrintDestination& destination) {
 // The job's own connection: a raw job streams its document over the
 // connection that created it.
 struct RawPrintJob::Connection {
-  HttpPtr http;
+  explicit Connection(std::chrono::milliseconds timeout) : link(timeout) {}
+  SchedulerLink link;
 };
 
 RawPrintJob::RawPrintJob() = default;
@@ -385,32 +540,36 @@ RawPrintJob::~RawPrintJob() {
   Cancel();
 }
 
-SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& title) {
+SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& title,
+                                std::chrono::milliseconds timeout) {
   SpoolerStatus status;
   if (is_open()) Cancel();
+  timeout_ = timeout;
   if (!IsQueueName(printer)) return NoSuchPrinter(printer);
   const std::string job_title = JobTitle(title);
-  auto connection = std::make_unique<Connection>();
-  connection->http = Connect(&status);
-  if (!connection->http) return status;
+  auto connection = std::make_unique<Connection>(timeout);
+  SchedulerLink& link = connection->link;
+  if (!link.connected()) return link.ConnectFailure();
   // Asked first so that a printer that vanished is told apart from a
   // scheduler that refuses the job.
-  cups_dest_t* dest = cupsGetNamedDest(connection->http.get(), printer.c_str(), nullptr);
+  DestArray dests;
+  if (!ReadDestinations(link, &dests, &status)) return status;
+  const cups_dest_t* dest = dests.Find(printer);
   if (dest == nullptr) return NoSuchPrinter(printer);
-  cupsFreeDests(1, dest);
-  int job = cupsCreateJob(connection->http.get(), printer.c_str(), job_title.c_str(), 0, nullptr);
-  if (job <= 0) return StatusFromLastError(printer, "create a job");
+  // The scheduler's own spelling of the queue name.
+  const std::string queue = dest->name;
+  const int job = CreateJob(link, queue, job_title);
+  if (job <= 0) return CallFailure(link, queue, "create a job");
   http_status_t started =
-      cupsStartDocument(connection->http.get(), printer.c_str(), job, job_title.c_str(), CUPS_FORMAT_RAW, 1);
+      cupsStartDocument(link.Call(), queue.c_str(), job, job_title.c_str(), CUPS_FORMAT_RAW, 1);
   if (started != HTTP_STATUS_CONTINUE) {
-    status = StatusFromLastError(printer, "start the job's document");
-    connection->http.reset();
-    SpoolerStatus ignored;
-    if (HttpPtr cancel = Connect(&ignored)) cupsCancelJob2(cancel.get(), printer.c_str(), job, 0);
+    status = CallFailure(link, queue, "start the job's document");
+    connection.reset();
+    CancelJob(queue, job, timeout_);
     return status;
   }
   connection_ = std::move(connection);
-  printer_ = printer;
+  printer_ = queue;
   job_id_ = job;
   return status;
 }
@@ -425,12 +584,25 @@ SpoolerStatus RawPrintJob::Write(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     // cupsWriteRequestData takes the whole buffer; chunk only so that a
-    // huge job does not hold one enormous write.
+    // huge job does not hold one enormous write, and each chunk gets the
+    // whole time-out.
     std::size_t chunk = size < (1u << 20) ? size : (1u << 20);
-    if (cupsWriteRequestData(connection_->http.get(), bytes, chunk) != HTTP_STATUS_CONTINUE) {
-      status.error = SpoolerError::kWriteFailed;
-      const char* detail = cupsLastErrorString();
-      status.message = "sending the job to printer \"" + printer_ + "\" failed: " + (detail ? detail : "");
+    SchedulerLink& link = connection_->link;
+    http_t* http = link.Call();
+    const http_status_t sent = cupsWriteRequestData(http, bytes, chunk);
+    // libcups drops buffered data whose flush failed or timed out and still
+    // answers "continue": such a failure fails the write too.
+    const int send_error = httpError(http);
+    if (sent != HTTP_STATUS_CONTINUE || link.timed_out() || send_error != 0) {
+      if (link.timed_out()) {
+        status = link.NotAnswering("take the job's data for printer \"" + printer_ + "\"");
+      } else {
+        status.error = SpoolerError::kWriteFailed;
+        const char* detail = send_error != 0 ? std::strerror(send_error) : cupsLastErrorString();
+        status.message = "sending the job to printer \"" + printer_ + "\" failed: " + (detail ? detail : "");
+      }
+      // The document is broken: nothing more can go into it.
+      Cancel();
       return status;
     }
     bytes += chunk;
@@ -446,10 +618,10 @@ SpoolerStatus RawPrintJob::Close() {
     status.message = "no print job is open";
     return status;
   }
-  ipp_status_t finished = cupsFinishDocument(connection_->http.get(), printer_.c_str());
-  if (finished > IPP_STATUS_OK_CONFLICTING) {
+  ipp_status_t finished = cupsFinishDocument(connection_->link.Call(), printer_.c_str());
+  if (finished > IPP_STATUS_OK_CONFLICTING || connection_->link.timed_out()) {
     // A job the scheduler did not take whole must not print in part.
-    status = StatusFromLastError(printer_, "finish the job");
+    status = CallFailure(connection_->link, printer_, "finish the job");
     Cancel();
     return status;
   }
@@ -463,8 +635,7 @@ void RawPrintJob::Cancel() {
   // The streaming connection is mid-request; drop it and cancel the job
   // over a fresh one.
   connection_.reset();
-  SpoolerStatus ignored;
-  if (HttpPtr http = Connect(&ignored)) cupsCancelJob2(http.get(), printer_.c_str(), job_id_, 0);
+  CancelJob(printer_, job_id_, timeout_);
   job_id_ = 0;
 }
 

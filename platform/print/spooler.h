@@ -2,8 +2,14 @@
 // lists, and raw CUPS jobs for the spooler jobs it writes printer commands
 // into. The client talks to the server named by CUPS_SERVER (or the CUPS
 // client configuration), so tests can point it at a private scheduler.
+//
+// Every call to the scheduler is bounded by a time-out the caller gives: a
+// scheduler that takes the connection but stops answering (hung, stopped,
+// overloaded) fails the call with kNotAnswering once the time-out has passed
+// without an answer, instead of holding the caller for ever.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -21,7 +27,11 @@ enum class SpoolerError {
   kRefused,            // the scheduler refused the request (stopped queue, rights, ...)
   kWriteFailed,        // sending job data failed
   kNotOpen,            // the job was not open
+  kNotAnswering,       // the scheduler did not answer within the time-out
 };
+
+// The time-out of a call to the scheduler when nothing else is configured.
+inline constexpr std::chrono::seconds kDefaultSpoolerTimeout{30};
 
 // Outcome of a spooler call: kNone, or an error with a readable message
 // that names the server or the printer.
@@ -75,18 +85,23 @@ struct PrintDestination {
   std::optional<int> language;
 };
 
+// Every function below gives each call to the scheduler `timeout` to be
+// answered; a time-out that is not positive stands for the default.
+
 // Every destination of the scheduler (instances left out), in the
 // scheduler's order. An unreachable scheduler gives kServerUnavailable and
-// an empty list; a scheduler without queues gives an empty list and kNone.
-SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out);
+// an empty list, one that stops answering kNotAnswering and an empty list;
+// a scheduler without queues gives an empty list and kNone.
+SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out, std::chrono::milliseconds timeout);
 
-// One destination by queue name (the scheduler compares names without
-// regard to case); kNoSuchPrinter when it does not exist.
-SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out);
+// One destination by queue name (names compared without regard to case);
+// kNoSuchPrinter when it does not exist.
+SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out,
+                                  std::chrono::milliseconds timeout);
 
 // The name of the default destination; empty when there is none or the
-// scheduler cannot be reached.
-std::string GetDefaultPrintDestinationName();
+// scheduler cannot be reached or does not answer.
+std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout);
 
 // The settings block a destination is described by: a public header only
 // (dmDriverExtra 0), with the device name, the queue's default resolution
@@ -94,8 +109,10 @@ std::string GetDefaultPrintDestinationName();
 DevModeBlock DestinationDevMode(const PrintDestination& destination);
 
 // A raw job: bytes go to the printer unchanged (no filters). Open, Write
-// any number of times, Close. A job that is destroyed while still open is
-// cancelled, so a failed print never leaves half a job in the queue.
+// any number of times, Close. A job that is destroyed while still open, or
+// whose data could not be sent, is cancelled, so a failed print never
+// leaves half a job in the queue (a scheduler that does not answer cannot
+// be told; CUPS keeps such a half-sent job held, and it never prints).
 class RawPrintJob {
  public:
   RawPrintJob();
@@ -104,11 +121,13 @@ class RawPrintJob {
   RawPrintJob& operator=(const RawPrintJob&) = delete;
 
   // Creates the job on the printer with the given title and starts its one
-  // document. Fails when the scheduler is down, the printer does not exist
-  // or refuses jobs.
-  SpoolerStatus Open(const std::string& printer, const std::string& title);
+  // document; every later call of the job gets `timeout` too. Fails when
+  // the scheduler is down or does not answer, the printer does not exist or
+  // refuses jobs.
+  SpoolerStatus Open(const std::string& printer, const std::string& title, std::chrono::milliseconds timeout);
   // Sends bytes of the document; kWriteFailed when the scheduler stops
-  // taking them, kNotOpen when no job is open.
+  // taking them, kNotAnswering when it takes none within the time-out,
+  // kNotOpen when no job is open. A failed write cancels the job.
   SpoolerStatus Write(const void* data, std::size_t size);
   // Ends the document so the job prints; kNotOpen when no job was open.
   SpoolerStatus Close();
@@ -123,6 +142,7 @@ class RawPrintJob {
   std::unique_ptr<Connection> connection_;
   std::string printer_;
   int job_id_ = 0;
+  std::chrono::milliseconds timeout_ = kDefaultSpoolerTimeout;
 };
 
 }  // namespace platform

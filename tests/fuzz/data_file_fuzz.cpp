@@ -1,25 +1,28 @@
 // Fuzz target for bound text data: any bytes become the data file of a
 // template (the first byte chooses the separator kind, header line and field
 // mode), which is loaded, read field by field and searched. Nothing may
-// crash, leak, hang or read out of bounds, whatever the file holds.
+// crash, leak, hang or read out of bounds, whatever the file holds. The run
+// keeps its files in a private temporary folder that it removes at exit.
 //
 // Build and run with clang (not part of the normal build or CI):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target data_file_fuzz
 //   build-fuzz/tests/data_file_fuzz -max_total_time=60 tests/fixtures/data
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 
 namespace {
 
@@ -40,12 +43,38 @@ std::string TemplateText(const std::string& file, const std::string& parameter) 
   return out;
 }
 
+// A folder of the run's own in the temporary folder: it holds the data file
+// and is the engine's home (MIROVAD_HOME), so the run writes nothing
+// anywhere else. It is removed when the fuzzer exits.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-data-file-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  // Empty when the folder could not be made.
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const PrivateFolder folder;
   static const std::string path = [] {
+    if (folder.path().empty()) std::abort();  // nowhere to put the data file
+    setenv("MIROVAD_HOME", folder.path().c_str(), 1);
     GetGlobalInfo().Init();
-    return "/tmp/kvz_data_file_fuzz_" + std::to_string(getpid()) + ".csv";
+    return folder.path() + "/data.csv";
   }();
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/document/text_codecs.h"
+#include "engine/core/text_codecs.h"
 #include "engine/objects/dib_bitmap.h"
 #include "engine/objects/draw_picture.h"
 #include "platform/gdi/device_context.h"

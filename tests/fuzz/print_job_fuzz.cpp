@@ -8,16 +8,14 @@
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target print_job_fuzz
 //   build-fuzz/tests/print_job_fuzz -max_total_time=60 -rss_limit_mb=4096 tests/fixtures/templates
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
-#include "engine/document/xml_load.h"
-#include "engine/print/prn_processor.h"
+#include "engine/env/global_info.h"
+#include "engine/core/xml_load.h"
+#include "tests/fuzz/fuzz_print.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool initialised = [] {
@@ -30,16 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!XmlLoadBytes(tree, bytes)) return 0;
   CMVDocument doc;
   if (!doc.ParseXml(tree)) return 0;
-  // A few labels and copies are enough to reach every walker; the template's
-  // own counts could ask for millions.
-  CPageFormat& page = doc.m_pageFormat;
-  page.m_total = std::clamp(page.m_total, -1, 3);
-  page.m_copy = std::clamp(page.m_copy, -1, 2);
-  doc.CreatePrinterDriver();
-  if (doc.m_processor && doc.m_processor->BeginPrint(true)) {
-    std::ostringstream out;
-    doc.m_processor->RunJobToStream(out);
-    doc.m_processor->EndPrint();
-  }
+  PrintFewLabels(doc);
   return 0;
 }

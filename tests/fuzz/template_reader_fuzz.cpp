@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/xml_load.h"
 #include "engine/document/document.h"
-#include "engine/document/xml_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

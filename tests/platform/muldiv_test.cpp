@@ -35,5 +35,27 @@ TEST(MulDivTest, RoundsHalvesAwayFromZero) {
         << c.number << "*" << c.numerator << "/" << c.denominator;
 }
 
+TEST(MulDivTest, SaturatingFormHoldsHugeResultsAtTheEnds) {
+  struct Case {
+    long long number, numerator, denominator;
+    int expected;
+  } cases[] = {
+      {10, 3, 4, 8},  // ordinary values round as MulDiv does
+      {-5, 1, 2, -3},
+      {INT_MAX, 2, 1, INT_MAX},  // MulDiv gives -1 here
+      {INT_MIN, 2, 1, INT_MIN},
+      {LLONG_MAX, LLONG_MAX, 1, INT_MAX},  // 128-bit product
+      {LLONG_MIN, LLONG_MAX, -1, INT_MAX},
+      {LLONG_MIN, LLONG_MIN, LLONG_MIN, INT_MIN},
+      {LLONG_MAX, LLONG_MAX, LLONG_MAX, INT_MAX},
+      {6LL * INT_MAX, 1, 3, INT_MAX},
+      {4LL * INT_MAX, 1, 8, 1073741824},  // a product beyond int, a quotient inside
+      {5, 7, 0, -1},                      // zero divisor
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SaturatingMulDiv(c.number, c.numerator, c.denominator), c.expected)
+        << c.number << "*" << c.numerator << "/" << c.denominator;
+}
+
 }  // namespace
 }  // namespace platform

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "platform/folders/folders.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace platform {
@@ -53,16 +55,20 @@ TEST(ProfileTest, SeesChangesMadeByAnotherWriter) {
 }
 
 TEST(ProfileTest, FailedWriteKeepsTheStoredFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   std::string dir = kvztest::MakeTempDir("profile");
   std::string path = dir + "/p.ini";
   Profile p(path);
   ASSERT_TRUE(p.WriteString(u"S", u"k", u"kept"));
-  chmod(dir.c_str(), 0500);
-  EXPECT_FALSE(p.WriteString(u"S", u"k", u"lost"));
-  chmod(dir.c_str(), 0700);
+  {
+    // A full disk: the new file cannot grow past a few bytes.
+    kvztest::ScopedFileSizeLimit full(4);
+    ASSERT_TRUE(full.active());
+    EXPECT_FALSE(p.WriteString(u"S", u"k", u"lost"));
+  }
   EXPECT_EQ(Profile(path).GetString(u"S", u"k"), u"kept");
   EXPECT_EQ(p.GetString(u"S", u"k"), u"kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+      << "the temporary file was left behind";
 }
 
 TEST(ProfileTest, ProcessKilledMidWriteLeavesACompleteFile) {

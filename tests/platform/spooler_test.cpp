@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "tests/support/cups_server.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -13,6 +15,17 @@ namespace {
 using kvztest::CupsServer;
 using platform::PrintDestination;
 using platform::SpoolerError;
+
+// The time-out of calls to a scheduler that answers.
+constexpr std::chrono::milliseconds kTimeout = platform::kDefaultSpoolerTimeout;
+// The time-out of calls to a scheduler that never answers: short, since
+// every call waits it out.
+constexpr std::chrono::milliseconds kSilentTimeout{300};
+// The time-out of a job whose scheduler answers at first and is paused
+// later: long enough for a busy scheduler to answer the opening calls.
+constexpr std::chrono::milliseconds kPausedTimeout{2000};
+// After this long a call that should have given up counts as hung.
+constexpr std::chrono::seconds kHangBound{120};
 
 // One private scheduler with a raw queue behind a loopback listener and a
 // label-printer queue with a driver description.
@@ -29,7 +42,14 @@ class SpoolerTest : public ::testing::Test {
              server.AddQueue("spool_zebra", "socket://127.0.0.1:9", ppds + "/zt410.ppd") &&
              server.SetDefaultQueue("spool_zebra");
   }
+  // The queues (the default among them) go with the listener, so that the
+  // rest of the program sees the scheduler as the suite found it.
   static void TearDownTestSuite() {
+    CupsServer& server = CupsServer::Shared();
+    if (server.running()) {
+      server.RemoveQueue("spool_raw");
+      server.RemoveQueue("spool_zebra");
+    }
     delete listener_;
     listener_ = nullptr;
   }
@@ -54,7 +74,7 @@ bool SpoolerTest::ready_ = false;
 
 TEST_F(SpoolerTest, ListsQueuesWithDriverResolutionPapersAndLanguageOption) {
   std::vector<PrintDestination> list;
-  platform::SpoolerStatus status = platform::ListPrintDestinations(&list);
+  platform::SpoolerStatus status = platform::ListPrintDestinations(&list, kTimeout);
   ASSERT_TRUE(status.ok()) << status.message;
 
   const PrintDestination* raw = Find(list, "spool_raw");
@@ -85,12 +105,12 @@ TEST_F(SpoolerTest, ListsQueuesWithDriverResolutionPapersAndLanguageOption) {
   EXPECT_EQ(zebra->custom_min_width, 635);  // 0.25 in
   EXPECT_GT(zebra->custom_max_length, zebra->custom_min_length);
 
-  EXPECT_EQ(platform::GetDefaultPrintDestinationName(), "spool_zebra");
+  EXPECT_EQ(platform::GetDefaultPrintDestinationName(kTimeout), "spool_zebra");
 }
 
 TEST_F(SpoolerTest, DestinationSettingsBlockCarriesNameResolutionAndPaper) {
   PrintDestination zebra;
-  ASSERT_TRUE(platform::GetPrintDestination("spool_zebra", &zebra).ok());
+  ASSERT_TRUE(platform::GetPrintDestination("spool_zebra", &zebra, kTimeout).ok());
   platform::DevModeBlock block = platform::DestinationDevMode(zebra);
   ASSERT_TRUE(block.IsUsable());
   EXPECT_EQ(block.ReadText(platform::devmode::kDeviceName, 32), u"spool_zebra");
@@ -104,9 +124,9 @@ TEST_F(SpoolerTest, DestinationSettingsBlockCarriesNameResolutionAndPaper) {
 
 TEST_F(SpoolerTest, NamedLookupIgnoresCaseAndReportsMissingPrinters) {
   PrintDestination found;
-  EXPECT_TRUE(platform::GetPrintDestination("SPOOL_ZEBRA", &found).ok());
+  EXPECT_TRUE(platform::GetPrintDestination("SPOOL_ZEBRA", &found, kTimeout).ok());
   EXPECT_EQ(found.ppd_file_name, "ZT410.PPD");
-  platform::SpoolerStatus missing = platform::GetPrintDestination("no_such_queue", &found);
+  platform::SpoolerStatus missing = platform::GetPrintDestination("no_such_queue", &found, kTimeout);
   EXPECT_EQ(missing.error, SpoolerError::kNoSuchPrinter);
   EXPECT_NE(missing.message.find("no_such_queue"), std::string::npos);
 }
@@ -117,7 +137,7 @@ TEST_F(SpoolerTest, RawJobArrivesByteForByteWithItsTitle) {
   payload.push_back(static_cast<char>(0xFF));
   for (int i = 0; i < 70000; ++i) payload.push_back(static_cast<char>(i * 7));
   platform::RawPrintJob job;
-  platform::SpoolerStatus opened = job.Open("spool_raw", "标签 Job");
+  platform::SpoolerStatus opened = job.Open("spool_raw", "标签 Job", kTimeout);
   ASSERT_TRUE(opened.ok()) << opened.message;
   int id = job.job_id();
   ASSERT_TRUE(job.Write(payload.data(), 1000).ok());
@@ -144,9 +164,9 @@ TEST(SpoolerWithoutScheduler, NamesThatAreNoQueueNamesNameNoPrinter) {
   for (const char* name : {"", "../admin", "spool_raw?x=1", "spool raw", "spool#raw", "spool_raw/x"}) {
     SCOPED_TRACE(name);
     PrintDestination found;
-    EXPECT_EQ(platform::GetPrintDestination(name, &found).error, SpoolerError::kNoSuchPrinter);
+    EXPECT_EQ(platform::GetPrintDestination(name, &found, kTimeout).error, SpoolerError::kNoSuchPrinter);
     platform::RawPrintJob job;
-    EXPECT_EQ(job.Open(name, "t").error, SpoolerError::kNoSuchPrinter);
+    EXPECT_EQ(job.Open(name, "t", kTimeout).error, SpoolerError::kNoSuchPrinter);
     EXPECT_FALSE(job.is_open());
   }
 }
@@ -155,7 +175,7 @@ TEST_F(SpoolerTest, OverlongTitleIsCutAtACharacterBoundary) {
   std::string title;
   for (int i = 0; i < 100; ++i) title += "标";  // 300 bytes of UTF-8
   platform::RawPrintJob job;
-  ASSERT_TRUE(job.Open("spool_raw", title).ok());
+  ASSERT_TRUE(job.Open("spool_raw", title, kTimeout).ok());
   int id = job.job_id();
   ASSERT_TRUE(job.Write("x", 1).ok());
   ASSERT_TRUE(job.Close().ok());
@@ -171,7 +191,7 @@ TEST_F(SpoolerTest, JobDestroyedWhileOpenIsCancelled) {
   int id = 0;
   {
     platform::RawPrintJob job;
-    ASSERT_TRUE(job.Open("spool_raw", "abandoned").ok());
+    ASSERT_TRUE(job.Open("spool_raw", "abandoned", kTimeout).ok());
     id = job.job_id();
     ASSERT_TRUE(job.Write("half", 4).ok());
   }
@@ -187,11 +207,11 @@ TEST_F(SpoolerTest, VanishedPrinterFailsClearly) {
   CupsServer& server = CupsServer::Shared();
   ASSERT_TRUE(server.AddQueue("spool_gone", "socket://127.0.0.1:9"));
   PrintDestination gone;
-  ASSERT_TRUE(platform::GetPrintDestination("spool_gone", &gone).ok());
+  ASSERT_TRUE(platform::GetPrintDestination("spool_gone", &gone, kTimeout).ok());
   ASSERT_TRUE(server.RemoveQueue("spool_gone"));
 
   platform::RawPrintJob job;
-  platform::SpoolerStatus status = job.Open("spool_gone", "late");
+  platform::SpoolerStatus status = job.Open("spool_gone", "late", kTimeout);
   EXPECT_EQ(status.error, SpoolerError::kNoSuchPrinter) << status.message;
   EXPECT_NE(status.message.find("spool_gone"), std::string::npos);
   EXPECT_FALSE(job.is_open());
@@ -202,15 +222,87 @@ TEST(SpoolerWithoutScheduler, SchedulerNotRunningFailsClearly) {
   std::string dead = kvztest::MakeTempDir("nocups") + "/cups.sock";
   kvztest::ScopedCupsServer scoped(dead);
   std::vector<PrintDestination> list;
-  platform::SpoolerStatus status = platform::ListPrintDestinations(&list);
+  platform::SpoolerStatus status = platform::ListPrintDestinations(&list, kTimeout);
   EXPECT_EQ(status.error, SpoolerError::kServerUnavailable);
   EXPECT_NE(status.message.find(dead), std::string::npos);
   EXPECT_TRUE(list.empty());
   PrintDestination one;
-  EXPECT_EQ(platform::GetPrintDestination("spool_raw", &one).error, SpoolerError::kServerUnavailable);
-  EXPECT_EQ(platform::GetDefaultPrintDestinationName(), "");
+  EXPECT_EQ(platform::GetPrintDestination("spool_raw", &one, kTimeout).error,
+            SpoolerError::kServerUnavailable);
+  EXPECT_EQ(platform::GetDefaultPrintDestinationName(kTimeout), "");
   platform::RawPrintJob job;
-  EXPECT_EQ(job.Open("spool_raw", "x").error, SpoolerError::kServerUnavailable);
+  EXPECT_EQ(job.Open("spool_raw", "x", kTimeout).error, SpoolerError::kServerUnavailable);
+}
+
+TEST(SpoolerNotAnswering, EveryCallToASilentSchedulerGivesUp) {
+  kvztest::SilentListener silent;
+  ASSERT_TRUE(silent.listening());
+  kvztest::ScopedCupsServer scoped(silent.address());
+  kvztest::HangGuard guard("calls to a scheduler that never answers", kHangBound);
+  struct Call {
+    const char* what;
+    std::function<platform::SpoolerStatus()> run;
+  };
+  const Call calls[] = {
+      {"list",
+       [] {
+         std::vector<PrintDestination> list;
+         platform::SpoolerStatus status = platform::ListPrintDestinations(&list, kSilentTimeout);
+         EXPECT_TRUE(list.empty());
+         return status;
+       }},
+      {"look up",
+       [] {
+         PrintDestination one;
+         return platform::GetPrintDestination("spool_raw", &one, kSilentTimeout);
+       }},
+      {"open a job",
+       [] {
+         platform::RawPrintJob job;
+         platform::SpoolerStatus status = job.Open("spool_raw", "x", kSilentTimeout);
+         EXPECT_FALSE(job.is_open());
+         return status;
+       }},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.what);
+    platform::SpoolerStatus status = call.run();
+    EXPECT_EQ(status.error, SpoolerError::kNotAnswering) << status.message;
+    EXPECT_NE(status.message.find(silent.address()), std::string::npos) << status.message;
+  }
+  EXPECT_EQ(platform::GetDefaultPrintDestinationName(kSilentTimeout), "");
+}
+
+TEST_F(SpoolerTest, JobWhoseSchedulerStopsAnsweringFailsAndIsDropped) {
+  // A queue of its own, so the half-sent job left behind holds up no other
+  // test; its device is never reached.
+  CupsServer& server = CupsServer::Shared();
+  ASSERT_TRUE(server.AddQueue("spool_paused", "socket://127.0.0.1:9")) << server.error();
+  kvztest::HangGuard guard("a job whose scheduler is paused", kHangBound);
+  platform::RawPrintJob job;
+  platform::SpoolerStatus opened = job.Open("spool_paused", "paused", kPausedTimeout);
+  ASSERT_TRUE(opened.ok()) << opened.message;
+
+  // The connection's buffers take a few hundred kilobytes before a paused
+  // scheduler blocks the writes; the bound only keeps a broken test finite.
+  constexpr std::size_t kBlockBytes = 64 * 1024;
+  constexpr int kMaxBlocks = 1000;
+  const std::string block(kBlockBytes, 'x');
+  platform::SpoolerStatus status;
+  int blocks = 0;
+  {
+    kvztest::PausedScheduler paused(server);
+    ASSERT_TRUE(paused.paused());
+    while (status.ok() && blocks < kMaxBlocks) {
+      status = job.Write(block.data(), block.size());
+      ++blocks;
+    }
+  }
+  EXPECT_EQ(status.error, SpoolerError::kNotAnswering) << status.message;
+  EXPECT_NE(status.message.find("spool_paused"), std::string::npos) << status.message;
+  EXPECT_FALSE(job.is_open());
+  EXPECT_EQ(job.Write("x", 1).error, SpoolerError::kNotOpen);
+  EXPECT_TRUE(server.RemoveQueue("spool_paused")) << server.error();
 }
 
 }  // namespace

@@ -210,6 +210,41 @@ std::vector<std::string> LoopbackListener::Received() const {
 }
 
 // ---------------------------------------------------------------------------
+// SilentListener
+
+namespace {
+
+// Connections the kernel completes for the silent port before it refuses
+// more: enough for every retry the CUPS client makes.
+constexpr int kSilentBacklog = 64;
+
+}  // namespace
+
+SilentListener::SilentListener() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, kSilentBacklog) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(fd);
+    return;
+  }
+  fd_ = fd;
+  port_ = ntohs(addr.sin_port);
+}
+
+SilentListener::~SilentListener() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string SilentListener::address() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
+// ---------------------------------------------------------------------------
 // CupsServer
 
 CupsServer& CupsServer::Shared() {
@@ -316,7 +351,21 @@ bool CupsServer::Start() {
   return false;
 }
 
+bool CupsServer::Pause() {
+  if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
+  paused_ = true;
+  return true;
+}
+
+bool CupsServer::Resume() {
+  if (!paused_) return true;
+  if (pid_ <= 0 || kill(pid_, SIGCONT) != 0) return false;
+  paused_ = false;
+  return true;
+}
+
 void CupsServer::Stop() {
+  Resume();
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     bool ended = false;
@@ -427,6 +476,17 @@ bool CupsServer::WaitForJobDone(const std::string& printer, int job_id, std::chr
 std::string CupsServer::LogTail(std::size_t bytes) const {
   std::string log = ReadFileBytes(folder_ + "/log/error_log");
   return log.size() > bytes ? log.substr(log.size() - bytes) : log;
+}
+
+// ---------------------------------------------------------------------------
+// PausedScheduler
+
+PausedScheduler::PausedScheduler(CupsServer& server) : server_(server) {
+  paused_ = server_.Pause();
+}
+
+PausedScheduler::~PausedScheduler() {
+  if (paused_) server_.Resume();
 }
 
 // ---------------------------------------------------------------------------

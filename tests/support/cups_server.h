@@ -9,6 +9,11 @@
 // LoopbackListener stands in for a network printer: it accepts connections
 // on 127.0.0.1 and keeps the bytes of each one, which is what a
 // socket://127.0.0.1:PORT queue sends.
+//
+// A scheduler that has stopped answering is played two ways: SilentListener
+// is a loopback port that takes connections and never answers (a scheduler
+// hung from the start), and PausedScheduler stops the private scheduler's
+// process for a while (a scheduler that hangs in the middle of a job).
 #pragma once
 
 #include <sys/types.h>
@@ -55,6 +60,24 @@ class LoopbackListener {
   std::condition_variable changed_;
   std::vector<std::string> received_;
   std::thread thread_;
+};
+
+// A loopback port whose connections the kernel completes (up to a queue of
+// pending ones) and that nobody ever reads or answers.
+class SilentListener {
+ public:
+  SilentListener();
+  ~SilentListener();
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  bool listening() const { return fd_ >= 0; }
+  // "127.0.0.1:PORT", a server address for the CUPS client.
+  std::string address() const;
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 // A job as the scheduler lists it.
@@ -104,6 +127,12 @@ class CupsServer {
   // Tail of the scheduler's error log, for failure messages.
   std::string LogTail(std::size_t bytes = 4000) const;
 
+  // Stops the scheduler's process (SIGSTOP): it keeps taking connections
+  // (the kernel queues them) but reads and answers nothing. Resume lets it
+  // run on. Use PausedScheduler, which resumes however the test ends.
+  bool Pause();
+  bool Resume();
+
   // Stops the scheduler and removes its folder (also done at program end).
   void Stop();
 
@@ -117,7 +146,23 @@ class CupsServer {
   std::string socket_path_;
   int port_ = 0;
   pid_t pid_ = -1;
+  bool paused_ = false;
   std::string error_;
+};
+
+// Keeps the scheduler paused from construction to destruction.
+class PausedScheduler {
+ public:
+  explicit PausedScheduler(CupsServer& server);
+  ~PausedScheduler();
+  PausedScheduler(const PausedScheduler&) = delete;
+  PausedScheduler& operator=(const PausedScheduler&) = delete;
+
+  bool paused() const { return paused_; }
+
+ private:
+  CupsServer& server_;
+  bool paused_ = false;
 };
 
 // Points this thread's CUPS client at another server address for its

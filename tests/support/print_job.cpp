@@ -8,7 +8,8 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "platform/text/ustring.h"
 #include "tests/support/test_env.h"
@@ -29,17 +30,17 @@ std::string PrintLabelsToFile(const std::string& path, int labels) {
   EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
   doc.m_pageFormat.m_total = labels;
   std::remove(CPrinter::OutputFilePath().c_str());
-  EXPECT_EQ(doc.Print(u"file"), KVZ_OK);
+  EXPECT_EQ(PrintDocument(doc, u"file"), KVZ_OK);
   return ReadFileBytes(CPrinter::OutputFilePath());
 }
 
 std::string PrintLabelsToMemory(CMVDocument& doc, int labels) {
   doc.m_pageFormat.m_total = labels;
-  if (!doc.m_processor) doc.CreatePrinterDriver();
-  if (!doc.m_processor || !doc.m_processor->BeginPrint(true)) return {};
+  if (!doc.m_processor) CreatePrinterDriver(doc);
+  if (!doc.m_processor || !DocumentProcessor(doc)->BeginPrint(true)) return {};
   std::ostringstream job;
-  const bool printed = doc.m_processor->RunJobToStream(job);
-  doc.m_processor->EndPrint();
+  const bool printed = DocumentProcessor(doc)->RunJobToStream(job);
+  DocumentProcessor(doc)->EndPrint();
   return printed ? job.str() : std::string();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,6 +66,38 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const char* value) : m_name(name) {
+  if (const char* previous = getenv(name)) {
+    m_previous = previous;
+    m_hadPrevious = true;
+  }
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
+  if (m_hadPrevious) {
+    setenv(m_name.c_str(), m_previous.c_str(), 1);
+  } else {
+    unsetenv(m_name.c_str());
+  }
+}
+
+// The C library reads TZ only in tzset, so the zone is read again after
+// every change, and again after the old value is back.
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  m_zone.emplace("TZ", zone);
+  tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  m_zone.reset();
+  tzset();
 }
 
 }  // namespace kvztest

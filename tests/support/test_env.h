@@ -3,6 +3,7 @@
 // after the last, so no test touches the real user's files.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kvztest {
@@ -16,5 +17,33 @@ std::string Fixture(const std::string& relative);
 // Whole file as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Sets an environment variable (unsets it for a null value) for its
+// lifetime, then puts back what was there before, so that no test leaves a
+// changed environment to the tests after it.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(const char* name, const char* value);
+  ~ScopedEnvironmentVariable();
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  std::string m_name;
+  std::string m_previous;
+  bool m_hadPrevious = false;
+};
+
+// The local time zone (TZ, for example "UTC" or "CST-8") for its lifetime.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<ScopedEnvironmentVariable> m_zone;
+};
 
 }  // namespace kvztest

@@ -57,18 +57,14 @@ bool ReadPng(const std::string& path, GreyImage& image) {
 
 }  // namespace
 
-bool ZplRendererAvailable(std::string* why) {
+std::string MissingZplRenderer() {
   int status = 0;
   Run("node --version >/dev/null 2>&1", &status);
-  if (status != 0) {
-    if (why != nullptr) *why = "Node.js is not installed";
-    return false;
-  }
+  if (status != 0) return "Node.js is not installed";
   if (!Exists(ToolsDir() + "/node_modules/zpl-renderer-js/package.json")) {
-    if (why != nullptr) *why = "zpl-renderer-js is not installed (run scripts/setup)";
-    return false;
+    return "zpl-renderer-js is not installed in tests/tools (run scripts/setup)";
   }
-  return true;
+  return {};
 }
 
 std::vector<GreyImage> RenderZpl(const std::string& zpl, double width_mm, double height_mm, int dots_per_mm) {

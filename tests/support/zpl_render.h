@@ -21,9 +21,9 @@ struct GreyImage {
   }
 };
 
-// True when Node.js and the renderer are installed; otherwise false with
-// the reason.
-bool ZplRendererAvailable(std::string* why);
+// Empty when Node.js and the renderer are installed; otherwise what is
+// missing (for KVZ_REQUIRE_TOOL).
+std::string MissingZplRenderer();
 
 // Renders each label of the stream; empty when the renderer fails.
 std::vector<GreyImage> RenderZpl(const std::string& zpl, double width_mm, double height_mm, int dots_per_mm);

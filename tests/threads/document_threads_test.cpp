@@ -14,7 +14,8 @@
 
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 #include "tests/support/print_job.h"
 #include "tests/support/test_env.h"

@@ -4,6 +4,9 @@
 // Writes <png prefix>-<n>.png for each label and prints the number of labels.
 'use strict';
 const fs = require('fs');
+// The renderer's Go runtime draws random bytes from globalThis.crypto, which
+// Node.js 18 (Debian 12's) only offers as require('crypto').webcrypto.
+if (!globalThis.crypto) globalThis.crypto = require('crypto').webcrypto;
 const { ready } = require('zpl-renderer-js');
 
 (async () => {

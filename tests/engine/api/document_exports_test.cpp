@@ -208,7 +208,7 @@ TEST(DocumentExports, FormatXmlAndIds) {
   ASSERT_EQ(KVZGetDocumentXMLA(doc.handle, &ansi), KVZ_OK);
   // The ANSI text is the wide one in the code page: the Chinese names come
   // through as GBK.
-  EXPECT_EQ(platform::AnsiToWide(ansi), CDocumentRegistry::Instance().Lock(doc.handle)->m_xmlText.wide);
+  EXPECT_EQ(platform::AnsiToWide(ansi), CDocumentRegistry::Instance().Lock(doc.handle).Texts().xml.wide);
   EXPECT_EQ(WithoutDate(platform::AnsiToWide(ansi)), WithoutDate(firstText));
   std::u16string cppw;
   ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, cppw), KVZ_OK);

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "engine/api/korvane.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "engine/print/printer.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(PrintExports, PrinterNameAndOffsets) {
   roll.language = 1;
   roll.xres = roll.yres = 203;
   roll.papers.emplace_back(u"Label", 1000, 700, 256);
-  GetGlobalInfo().printers.printers.push_back(roll);
+  const kvztest::ScopedPrinterCatalogue catalogue({roll});
 
   const char16_t* name = u"x";
   EXPECT_EQ(KVZGetPrinterNameW(987654, &name), KVZ_ERR_NO_DOCUMENT);

@@ -8,7 +8,7 @@
 
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "engine/print/printer.h"
 #include "tests/support/test_env.h"
 

@@ -8,8 +8,8 @@
 
 #include "engine/api/bitmap_handle.h"
 #include "engine/api/korvane.h"
-#include "engine/document/text_codecs.h"
-#include "engine/document/view_info.h"
+#include "engine/core/text_codecs.h"
+#include "engine/view/view_info.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "tests/support/barcode_decode.h"
 #include "tests/support/png_decode.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/barcode_error.h"
 #include "platform/gdi/mono_bitmap.h"
 
@@ -24,6 +25,25 @@ class RecordingBox : public IBarcodeMessageBox {
   }
   std::vector<Box> boxes;
 };
+
+// Linear options of a module width, wide width, bar height and rotation,
+// with the line centred below: the arguments the checks look at.
+inline SymbolOptions Sized(int module_width, int wide_width, int bar_height, int rotation) {
+  return {.module_width = module_width,
+          .wide_width = wide_width,
+          .bar_height = bar_height,
+          .rotation = rotation,
+          .text_mode = kTextCentred};
+}
+
+// Options drawn with another text mode, rotation and mirror mode.
+inline SymbolOptions Drawn(SymbolOptions options, int text_mode, int rotation = 0,
+                           int mirror_mode = kMirrorNone) {
+  options.text_mode = text_mode;
+  options.rotation = rotation;
+  options.mirror_mode = mirror_mode;
+  return options;
+}
 
 // One pixel row as '1' (dark) and '0' (light).
 inline std::string RowString(const platform::MonoBitmap& bitmap, int y) {

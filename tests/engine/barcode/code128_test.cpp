@@ -18,33 +18,33 @@ struct CodingCase {
 
 TEST(Code128Test, PreparedMarkerCoding) {
   const CodingCase cases[] = {
-      {100, "12345", "^B1^C2345"},  // odd digits alone start in B
-      {100, "12345A", "^C1234^B5A"},
-      {100, "123456", "^C123456"},
-      {100, "abc\tdef", "^Babc^S\tdef"},
-      {100, "ab\t\tcd", "^Bab^A\t\t^Bcd"},
-      {100, "a^b", "^Ba^^b"},
-      {100,
+      {kCode128Auto, "12345", "^B1^C2345"},  // odd digits alone start in B
+      {kCode128Auto, "12345A", "^C1234^B5A"},
+      {kCode128Auto, "123456", "^C123456"},
+      {kCode128Auto, "abc\tdef", "^Babc^S\tdef"},
+      {kCode128Auto, "ab\t\tcd", "^Bab^A\t\t^Bcd"},
+      {kCode128Auto, "a^b", "^Ba^^b"},
+      {kCode128Auto,
        "\x01"
        "ABc",
        "^A\x01"
        "AB^Sc"},
-      {100, "AB\x01", "^AAB\x01"},
-      {100, "AB", "^BAB"},
-      {100, "12", "^B12"},
-      {100, "ab123456", "^Bab^C123456"},
-      {100, "1234567", "^B1^C234567"},
-      {101, "ABC", "^AABC"},
-      {102, "abc", "^Babc"},
-      {103, "1234", "^C1234"},
-      {104, "^B^1xyz", "^B^1xyz"},
-      {110, "^10101234567890128^110ABC123", "^C^10101234567890128^1^B10ABC123"},
-      {110, "0101234567890128", "^C^10101234567890128"},
-      {110, "^1ab^1cd^1", "^B^1ab^1cd^1"},
-      {999, "12", "^B^112"},
-      {111, "ABC", "^A^1ABC"},
-      {113, "^10101234567890128", "^C^10101234567890128"},
-      {114, "^C^112", "^C^112"},
+      {kCode128Auto, "AB\x01", "^AAB\x01"},
+      {kCode128Auto, "AB", "^BAB"},
+      {kCode128Auto, "12", "^B12"},
+      {kCode128Auto, "ab123456", "^Bab^C123456"},
+      {kCode128Auto, "1234567", "^B1^C234567"},
+      {kCode128FixedA, "ABC", "^AABC"},
+      {kCode128FixedB, "abc", "^Babc"},
+      {kCode128FixedC, "1234", "^C1234"},
+      {kCode128Marked, "^B^1xyz", "^B^1xyz"},
+      {kGs1128Auto, "^10101234567890128^110ABC123", "^C^10101234567890128^1^B10ABC123"},
+      {kGs1128Auto, "0101234567890128", "^C^10101234567890128"},
+      {kGs1128Auto, "^1ab^1cd^1", "^B^1ab^1cd^1"},
+      {999, "12", "^B^112"},  // an unknown type is GS1-128 automatic
+      {kGs1128FixedA, "ABC", "^A^1ABC"},
+      {kGs1128FixedC, "^10101234567890128", "^C^10101234567890128"},
+      {kGs1128Marked, "^C^112", "^C^112"},
   };
   for (const CodingCase& c : cases) {
     std::string marked;
@@ -52,9 +52,9 @@ TEST(Code128Test, PreparedMarkerCoding) {
     EXPECT_EQ(marked, c.marked) << c.set_type << " " << c.text;
   }
   std::string out;
-  EXPECT_FALSE(PrepareCode128Text("", 100, out));
-  EXPECT_FALSE(PrepareCode128Text("^1^1", 110, out));
-  EXPECT_FALSE(PrepareCode128Text(std::string(250, '\t') + "a", 100, out));
+  EXPECT_FALSE(PrepareCode128Text("", kCode128Auto, out));
+  EXPECT_FALSE(PrepareCode128Text("^1^1", kGs1128Auto, out));
+  EXPECT_FALSE(PrepareCode128Text(std::string(250, '\t') + "a", kCode128Auto, out));
 }
 
 TEST(Code128Test, RunLengthsAndClasses) {
@@ -84,44 +84,51 @@ struct RefusalCase {
   std::int32_t code;
 };
 
+// Two-pixel modules, 60 pixels high, the line centred below, in a code set.
+SymbolOptions InSet(int set_type) {
+  return {.module_width = 2, .bar_height = 60, .text_mode = kTextCentred, .code128_set = set_type};
+}
+
 TEST(Code128Test, InputASetCannotCarryIsRefused) {
   const RefusalCase cases[] = {
-      {101, "abc", 0x20000004},       // lower case in set A
-      {102, "A\x01", 0x20000004},     // control character in set B
-      {103, "12345", 0x20000004},     // odd digit count in set C
-      {103, "12AB", 0x20000004},      // letters in set C
-      {103, "12^^", 0x20000004},      // a literal caret in set C
-      {113, "^1123", 0x20000004},     // odd count after FNC1
-      {104, "ABC", 0x20000004},       // no start marker
-      {104, "^Bab^S", 0x20000004},    // dangling shift
-      {104, "^C12^S", 0x20000004},    // shift in set C
-      {100, "\xc4\xe3", 0x20000004},  // bytes of 128 and above
-      {101, std::string(120, 'A'), 0x20000006},
+      {kCode128FixedA, "abc", kBarcodeErrCharacter},     // lower case in set A
+      {kCode128FixedB, "A\x01", kBarcodeErrCharacter},   // control character in set B
+      {kCode128FixedC, "12345", kBarcodeErrCharacter},   // odd digit count in set C
+      {kCode128FixedC, "12AB", kBarcodeErrCharacter},    // letters in set C
+      {kCode128FixedC, "12^^", kBarcodeErrCharacter},    // a literal caret in set C
+      {kGs1128FixedC, "^1123", kBarcodeErrCharacter},    // odd count after FNC1
+      {kCode128Marked, "ABC", kBarcodeErrCharacter},     // no start marker
+      {kCode128Marked, "^Bab^S", kBarcodeErrCharacter},  // dangling shift
+      {kCode128Marked, "^C12^S", kBarcodeErrCharacter},  // shift in set C
+      {kCode128Auto, "\xc4\xe3", kBarcodeErrCharacter},  // bytes of 128 and above
+      {kCode128FixedA, std::string(120, 'A'), kBarcodeErrLength},
   };
   for (const RefusalCase& c : cases) {
     std::int32_t word = 0;
-    HSYMBOLBITMAP s = EncodeCode128(c.set_type, c.text.c_str(), 2, 0, 60, 0, 0, 3, &word);
+    HSYMBOLBITMAP s = EncodeCode128(c.text.c_str(), InSet(c.set_type), &word);
     EXPECT_EQ(s, nullptr) << c.set_type << " " << c.text;
     DeleteSymbolBitmap(s);
     EXPECT_EQ(word, c.code) << c.set_type << " " << c.text;
   }
   // An empty text has nothing to encode.
-  std::int32_t word = 1;
-  EXPECT_EQ(EncodeCode128(100, "", 2, 0, 60, 0, 0, 3, &word), nullptr);
+  std::int32_t word = kBarcodeShowErrors;
+  EXPECT_EQ(EncodeCode128("", InSet(kCode128Auto), &word), nullptr);
   EXPECT_EQ(word, kBarcodeErrLength);
   // A GS1 text longer than its coding may be is refused as too long.
   const std::string long_gs1 = "^1" + std::string(260, 'a');
-  EXPECT_EQ(EncodeCode128(110, long_gs1.c_str(), 2, 0, 60, 0, 0, 3, &word), nullptr);
-  EXPECT_EQ(word, 0x20000006);
+  EXPECT_EQ(EncodeCode128(long_gs1.c_str(), InSet(kGs1128Auto), &word), nullptr);
+  EXPECT_EQ(word, kBarcodeErrLength);
 }
 
 TEST(Code128Test, RedundantSetSwitchDrawsNoFnc4) {
   // "^B" while already in set B must not become value 100 (FNC4 in set B).
   SymbolSize a, b;
-  ASSERT_EQ(GetCode128BarcodeSize(&a, 104, "^Bab^Bcd", 1, 0, 10, 0, 0, nullptr), 1);
-  ASSERT_EQ(GetCode128BarcodeSize(&b, 104, "^Babcd", 1, 0, 10, 0, 0, nullptr), 1);
+  const SymbolOptions marked{.module_width = 1, .bar_height = 10, .code128_set = kCode128Marked};
+  ASSERT_EQ(GetCode128BarcodeSize(&a, "^Bab^Bcd", marked, nullptr), 1);
+  ASSERT_EQ(GetCode128BarcodeSize(&b, "^Babcd", marked, nullptr), 1);
   EXPECT_EQ(a.cx, b.cx);
-  ASSERT_EQ(GetCode128BarcodeSizeW(&b, 100, u"abcd", 1, 0, 10, 0, 0, nullptr), 1);
+  const SymbolOptions automatic{.module_width = 1, .bar_height = 10, .code128_set = kCode128Auto};
+  ASSERT_EQ(GetCode128BarcodeSizeW(&b, u"abcd", automatic, nullptr), 1);
   EXPECT_EQ(a.cx, b.cx);
 }
 

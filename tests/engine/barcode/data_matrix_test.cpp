@@ -83,10 +83,10 @@ TEST(DataMatrix, ZxingReadsEveryInputAtEveryRotation) {
   for (const std::string& data : cases) {
     for (int rotation : {0, 90, 180, 270}) {
       std::int32_t err = 0;
-      SymbolBitmapPtr bmp(
-          EncodeDataMatrix(Bytes(data), static_cast<int>(data.size()), 0, 3, rotation, 0, 0, &err));
+      const SymbolOptions options{.module_width = 3, .rotation = rotation};
+      SymbolBitmapPtr bmp(EncodeDataMatrix(Bytes(data), static_cast<int>(data.size()), options, &err));
       ASSERT_TRUE(bmp) << data.substr(0, 20);
-      EXPECT_EQ(err, 0);
+      EXPECT_EQ(err, kBarcodeOk);
       kvztest::DecodedSymbol d = kvztest::ZxingDecode(*bmp, "DataMatrix", 6);
       ASSERT_TRUE(d.found) << data.size() << " bytes, rotation " << rotation;
       EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), data) << data.size() << " bytes";
@@ -136,12 +136,13 @@ TEST(DataMatrix, RendererErrors) {
   };
   for (const Case& c : cases) {
     std::int32_t err = 0;
-    SymbolBitmapPtr bmp(EncodeDataMatrix(Bytes(c.data), c.length, 0, c.module_width, c.rotation, 0, 0, &err));
+    const SymbolOptions options{.module_width = c.module_width, .rotation = c.rotation};
+    SymbolBitmapPtr bmp(EncodeDataMatrix(Bytes(c.data), c.length, options, &err));
     EXPECT_FALSE(bmp);
     EXPECT_EQ(err, c.code);
   }
   SymbolSize size;
-  EXPECT_EQ(GetDataMatrixSize(&size, Bytes("123"), 3, 0, 4, 270, nullptr), 1);
+  EXPECT_EQ(GetDataMatrixSize(&size, Bytes("123"), 3, {.module_width = 4, .rotation = 270}, nullptr), 1);
   EXPECT_EQ(size.cx, 40);
   EXPECT_EQ(size.cy, 40);
 }

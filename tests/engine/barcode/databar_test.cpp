@@ -108,19 +108,19 @@ TEST(DataBarSymbol, InputForms) {
     int code;
   } cases[] = {
       {"0012345678901", 0, 0},
-      {"00123456789012", 0, 0},             // GTIN-14 with its check digit
-      {"0100123456789012", 0, 0},           // application identifier 01
-      {"00123456789013", 0, 0x20000004},    // wrong check digit
-      {"0200123456789012", 0, 0x20000004},  // another application identifier
-      {"001234567890", 0, 0x20000006},      // too short
-      {"001234567890123", 0, 0x20000006},   // 15 characters
-      {"00123456789O1", 0, 0x20000004},     // a letter
-      {"", 0, 0x20000006},
+      {"00123456789012", 0, 0},                       // GTIN-14 with its check digit
+      {"0100123456789012", 0, 0},                     // application identifier 01
+      {"00123456789013", 0, kBarcodeErrCharacter},    // wrong check digit
+      {"0200123456789012", 0, kBarcodeErrCharacter},  // another application identifier
+      {"001234567890", 0, kBarcodeErrLength},         // too short
+      {"001234567890123", 0, kBarcodeErrLength},      // 15 characters
+      {"00123456789O1", 0, kBarcodeErrCharacter},     // a letter
+      {"", 0, kBarcodeErrLength},
       {"1999999999999", 4, 0},
-      {"7001234567890", 4, 0x20000004},  // beyond Limited's range
-      {"0012345678901", 5, 0x20000001},  // sub-types without a pattern draw nothing
-      {"0012345678901", 6, 0x20000001},
-      {"0012345678901", 15, 0x20000001},
+      {"7001234567890", 4, kBarcodeErrCharacter},    // beyond Limited's range
+      {"0012345678901", 5, kBarcodeErrUnsupported},  // sub-types without a pattern draw nothing
+      {"0012345678901", 6, kBarcodeErrUnsupported},
+      {"0012345678901", 15, kBarcodeErrUnsupported},
   };
   for (const Case& c : cases) {
     int code = -1;
@@ -130,13 +130,13 @@ TEST(DataBarSymbol, InputForms) {
   }
   int code = -1;
   EXPECT_TRUE(RenderDataBarModules(nullptr, 2, 0, 50, 0, 0, &code).empty());
-  EXPECT_EQ(code, 0x20000006);
+  EXPECT_EQ(code, kBarcodeErrLength);
   EXPECT_TRUE(RenderDataBarModules("0012345678901", 0, 0, 50, 0, 0, &code).empty());
-  EXPECT_EQ(code, 0x20000002);
+  EXPECT_EQ(code, kBarcodeErrModuleWidth);
   EXPECT_TRUE(RenderDataBarModules("0012345678901", 2, 0, 0, 0, 0, &code).empty());
-  EXPECT_EQ(code, 0x20000003);
+  EXPECT_EQ(code, kBarcodeErrBarHeight);
   EXPECT_TRUE(RenderDataBarModules("0012345678901", 1000, 0, 90000, 0, 0, &code).empty());
-  EXPECT_EQ(code, 0x20000008);  // an absurd size is refused, not attempted
+  EXPECT_EQ(code, kBarcodeErrMemory);  // an absurd size is refused, not attempted
 }
 
 TEST(DataBarSymbol, SixteenCharacterFormDrawsTheSameSymbol) {
@@ -214,6 +214,17 @@ TEST(DataBarSymbol, ReductionTrimsTheStartOfEveryDarkRun) {
 
 namespace {
 
+// The option word's standard heights (bits 12-15 set to 1).
+constexpr int kStandardHeights = 1 << 12;
+
+// Two-pixel modules, a DataBar option word and a bar height.
+SymbolOptions DataBarX2(int option_word, int bar_height, int text_mode = kTextNone) {
+  return {.module_width = 2,
+          .bar_height = bar_height,
+          .text_mode = text_mode,
+          .databar_option_word = option_word};
+}
+
 TEST(DataBarEntry, ChecksRunInOrderAndReachTheErrorWord) {
   struct Case {
     const char* text;
@@ -222,36 +233,40 @@ TEST(DataBarEntry, ChecksRunInOrderAndReachTheErrorWord) {
     int rotation;
     std::int32_t code;
   } cases[] = {
-      {"", 0, 0, 45, 0x20000006},  // the text first
-      {"0012345678901", 0, 0, 45, 0x20000007},
-      {"0012345678901", 0, 0, 90, 0x20000002},
-      {"0012345678901", 2, 0, 90, 0x20000003},
-      {"00123456789A1", 2, 50, 90, 0x20000004},
-      {"0012345678901", 2, 50, 90, 0},
+      {"", 0, 0, 45, kBarcodeErrLength},  // the text first
+      {"0012345678901", 0, 0, 45, kBarcodeErrRotation},
+      {"0012345678901", 0, 0, 90, kBarcodeErrModuleWidth},
+      {"0012345678901", 2, 0, 90, kBarcodeErrBarHeight},
+      {"00123456789A1", 2, 50, 90, kBarcodeErrCharacter},
+      {"0012345678901", 2, 50, 90, kBarcodeOk},
   };
   for (const Case& c : cases) {
-    std::int32_t word = 3;
-    SymbolBitmapPtr bitmap(
-        EncodeDataBar(c.text, c.module_width, 0, c.bar_height, 0, c.rotation, 0, 0, &word));
+    std::int32_t word = kBarcodeShowErrors | kBarcodeShowWarnings;
+    const SymbolOptions options{
+        .module_width = c.module_width, .bar_height = c.bar_height, .rotation = c.rotation};
+    SymbolBitmapPtr bitmap(EncodeDataBar(c.text, options, &word));
     EXPECT_EQ(word, c.code) << c.text;
-    EXPECT_EQ(bitmap != nullptr, c.code == 0);
+    EXPECT_EQ(bitmap != nullptr, c.code == kBarcodeOk);
   }
   // A text longer than 101 characters arrives cut and fails the length test.
   std::string long_text(150, '1');
   std::int32_t word = 0;
-  EXPECT_EQ(EncodeDataBar(long_text.c_str(), 2, 0, 50, 0, 0, 0, 0, &word), nullptr);
-  EXPECT_EQ(word, 0x20000006);
-  EXPECT_EQ(EncodeDataBar("0012345678901", 2, 0, 50, 5, 0, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(EncodeDataBar(long_text.c_str(), DataBarX2(kDataBarOmnidirectional, 50), &word), nullptr);
+  EXPECT_EQ(word, kBarcodeErrLength);
+  // A sub-type without a pattern.
+  EXPECT_EQ(EncodeDataBar("0012345678901", DataBarX2(kDataBarLimited + 1, 50), nullptr), nullptr);
 }
 
 TEST(DataBarEntry, ZXingReadsTheRotatedAndMirroredSymbols) {
-  for (int mirror : {0, 1, 2})
+  for (int mirror : {kMirrorNone, kMirrorLeftRight, kMirrorTopBottom})
     for (int rotation : {0, 90, 180, 270}) {
-      SymbolBitmapPtr bitmap(
-          EncodeDataBarW(u"0100614141999996", 2, 0, 80, 0x1000, rotation, mirror, 3, nullptr));
+      SymbolOptions options = DataBarX2(kStandardHeights | kDataBarOmnidirectional, 80, kTextCentred);
+      options.rotation = rotation;
+      options.mirror_mode = mirror;
+      SymbolBitmapPtr bitmap(EncodeDataBarW(u"0100614141999996", options, nullptr));
       ASSERT_TRUE(bitmap);
       std::string decoded = barcode_peers::Decode(*bitmap, ZXing::BarcodeFormat::DataBar);
-      if (mirror == 0) {
+      if (mirror == kMirrorNone) {
         EXPECT_EQ(decoded, "00614141999996") << rotation;
       } else {
         // A mirrored DataBar reads backwards; ZXing finds nothing or the same item.
@@ -262,18 +277,22 @@ TEST(DataBarEntry, ZXingReadsTheRotatedAndMirroredSymbols) {
 
 TEST(DataBarEntry, HumanReadableLineAndSizes) {
   SymbolSize size;
-  ASSERT_EQ(GetDataBarSize(&size, "0012345678901", 2, 0, 20, 0x1000, 0, 0, nullptr), 1);
+  const SymbolOptions standard = DataBarX2(kStandardHeights | kDataBarOmnidirectional, 20);
+  ASSERT_EQ(GetDataBarSize(&size, "0012345678901", standard, nullptr), 1);
   EXPECT_EQ(size.cx, 192);
   EXPECT_EQ(size.cy, 66);
-  ASSERT_EQ(GetDataBarSizeW(&size, u"0012345678901", 2, 0, 20, 0x1000, 90, 3, nullptr), 1);
+  SymbolOptions turned = DataBarX2(kStandardHeights | kDataBarOmnidirectional, 20, kTextCentred);
+  turned.rotation = 90;
+  ASSERT_EQ(GetDataBarSizeW(&size, u"0012345678901", turned, nullptr), 1);
   EXPECT_EQ(size.cx, 66 + 24);  // the line's area, turned
   EXPECT_EQ(size.cy, 192);
-  EXPECT_EQ(GetDataBarSize(&size, "12", 2, 0, 20, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(GetDataBarSize(&size, "12", DataBarX2(kDataBarOmnidirectional, 20), nullptr), 0);
   EXPECT_EQ(size.cx, 0);
 
   // The line below the bars: the text area holds ink, the bars end above it.
-  SymbolBitmapPtr with_line(EncodeDataBar("0012345678901", 2, 0, 90, 0, 0, 0, 3, nullptr));
-  SymbolBitmapPtr without(EncodeDataBar("0012345678901", 2, 0, 90, 0, 0, 0, 0, nullptr));
+  SymbolBitmapPtr with_line(
+      EncodeDataBar("0012345678901", DataBarX2(kDataBarOmnidirectional, 90, kTextCentred), nullptr));
+  SymbolBitmapPtr without(EncodeDataBar("0012345678901", DataBarX2(kDataBarOmnidirectional, 90), nullptr));
   ASSERT_TRUE(with_line && without);
   EXPECT_EQ(with_line->height(), 90);
   int ink = 0;

@@ -44,9 +44,9 @@ TEST(BarcodeErrorTest, ErrorWordOptionsAndSilentNull) {
   }
   EXPECT_TRUE(box.boxes.empty());
 
-  std::int32_t word = 3;
+  std::int32_t word = kBarcodeShowErrors | kBarcodeShowWarnings;
   BarcodeReport loud(&word);
-  EXPECT_EQ(word, 0);  // cleared on entry
+  EXPECT_EQ(word, kBarcodeOk);  // cleared on entry
   EXPECT_TRUE(loud.show_errors());
   EXPECT_TRUE(loud.show_warnings());
   loud.SetCaptionSuffix(barcode_caption::kCode39FullAscii);
@@ -64,7 +64,7 @@ TEST(BarcodeErrorTest, ErrorWordOptionsAndSilentNull) {
 
   // Bit 1 alone: warnings but no error box; the code is still stored.
   box.boxes.clear();
-  word = 2 | 0x100;
+  word = kBarcodeShowWarnings | 0x100;
   BarcodeReport warn_only(&word);
   warn_only.Fail(kBarcodeErrRotation, barcode_text::kRotation);
   warn_only.Warn(barcode_text::kNoRoomForText);

@@ -35,46 +35,48 @@ struct ZintCase {
   const char* name;
   int zint_symbology;
   std::string zint_input;
-  int type;  // our linear type
+  Symbology type;  // our symbology
   std::string input;
   int wide;       // our wide width at a module of 1 (zint's ratio)
   int skip_ours;  // modules of our row not compared at the left and right
   int skip_zint;  // the same for zint's row
-  int addon = 0;
 };
 
 const ZintCase kCases[] = {
-    {"code25", BARCODE_C25IND, "0123456789", 12, "0123456789", 3, 0, 0},
-    {"china_post", BARCODE_C25LOGIC, "9876543210", 19, "9876543210", 3, 0, 0},
-    {"interleaved", BARCODE_C25INTER, "00123456", 4, "00123456", 3, 0, 0},
-    {"interleaved_odd", BARCODE_C25INTER, "0123", 4, "123", 3, 0, 0},
+    {"code25", BARCODE_C25IND, "0123456789", Symbology::kCode25, "0123456789", 3, 0, 0},
+    {"china_post", BARCODE_C25LOGIC, "9876543210", Symbology::kChinaPost, "9876543210", 3, 0, 0},
+    {"interleaved", BARCODE_C25INTER, "00123456", Symbology::kInterleaved25, "00123456", 3, 0, 0},
+    {"interleaved_odd", BARCODE_C25INTER, "0123", Symbology::kInterleaved25, "123", 3, 0, 0},
     // zint draws Matrix 2 of 5's start and stop bar four modules wide.
-    {"matrix25", BARCODE_C25STANDARD, "13579024", 13, "13579024", 3, 10, 11},
-    {"code39", BARCODE_CODE39, "CODE-39 $/+%.", 1, "CODE-39 $/+%.", 2, 0, 0},
-    {"code39_full_ascii", BARCODE_EXCODE39, "ab\x01:@~", 14, "ab\x01:@~", 2, 0, 0},
-    {"codabar", BARCODE_CODABAR, "A0123456789-$:/.+D", 9, "A0123456789-$:/.+D", 2, 0, 0},
+    {"matrix25", BARCODE_C25STANDARD, "13579024", Symbology::kMatrix25, "13579024", 3, 10, 11},
+    {"code39", BARCODE_CODE39, "CODE-39 $/+%.", Symbology::kCode39, "CODE-39 $/+%.", 2, 0, 0},
+    {"code39_full_ascii", BARCODE_EXCODE39, "ab\x01:@~", Symbology::kCode39FullAscii, "ab\x01:@~", 2, 0, 0},
+    {"codabar", BARCODE_CODABAR, "A0123456789-$:/.+D", Symbology::kCodabar, "A0123456789-$:/.+D", 2, 0, 0},
     // The shortest Codabar: start, one data character, stop (too short for
     // ZXing's reader, which wants two data characters).
-    {"codabar_shortest", BARCODE_CODABAR, "A1B", 9, "A1B", 2, 0, 0},
-    {"code93", BARCODE_CODE93, "CODE 93 full ascii &~", 5, "CODE 93 full ascii &~", 0, 0, 0},
-    {"code128_text", BARCODE_CODE128, "Code 128", 2, "Code 128", 0, 0, 0},
-    {"code128_digits", BARCODE_CODE128, "12345678", 2, "12345678", 0, 0, 0},
-    {"ean13", BARCODE_EANX, "400638133393", 3, "4006381333931", 0, 9, 0},
-    {"upca", BARCODE_UPCA, "03600029145", 6, "036000291452", 0, 9, 0},
-    {"ean8", BARCODE_EANX, "9638507", 7, "96385074", 0, 7, 0},
-    {"upce", BARCODE_UPCE, "0123456", 8, "01234565", 0, 9, 0},
+    {"codabar_shortest", BARCODE_CODABAR, "A1B", Symbology::kCodabar, "A1B", 2, 0, 0},
+    {"code93", BARCODE_CODE93, "CODE 93 full ascii &~", Symbology::kCode93, "CODE 93 full ascii &~", 0, 0, 0},
+    {"code128_text", BARCODE_CODE128, "Code 128", Symbology::kCode128, "Code 128", 0, 0, 0},
+    {"code128_digits", BARCODE_CODE128, "12345678", Symbology::kCode128, "12345678", 0, 0, 0},
+    {"ean13", BARCODE_EANX, "400638133393", Symbology::kEan13, "4006381333931", 0, 9, 0},
+    {"upca", BARCODE_UPCA, "03600029145", Symbology::kUpcA, "036000291452", 0, 9, 0},
+    {"ean8", BARCODE_EANX, "9638507", Symbology::kEan8, "96385074", 0, 7, 0},
+    {"upce", BARCODE_UPCE, "0123456", Symbology::kUpcE, "01234565", 0, 9, 0},
 };
 
 class LinearZintTest : public ::testing::TestWithParam<ZintCase> {};
 
 TEST_P(LinearZintTest, ModuleRowsEqualZints) {
   const ZintCase& c = GetParam();
-  SymbolBitmapPtr ours(EncodeLinearBarcode(c.type, c.input.c_str(), 1, 0, c.wide, 1, 0, 0, 0, nullptr));
+  // One-pixel modules, one pixel high: a pixel row is a module row.
+  const SymbolOptions options{.module_width = 1, .wide_width = c.wide, .bar_height = 1};
+  SymbolBitmapPtr ours(EncodeLinearBarcode(c.type, c.input.c_str(), options, nullptr));
   ASSERT_TRUE(ours);
   std::string our_row = barcode_test::RowString(*ours, 0);
   std::string zint_row = ZintRow(c.zint_symbology, c.zint_input);
   // Our EAN symbols end in a light quiet zone; zint's rows end at the last bar.
-  if (c.type == 3 || c.type == 6 || c.type == 7 || c.type == 8) {
+  if (c.type == Symbology::kEan13 || c.type == Symbology::kUpcA || c.type == Symbology::kEan8 ||
+      c.type == Symbology::kUpcE) {
     our_row = our_row.substr(c.skip_ours);
     our_row.erase(our_row.find_last_of('1') + 1);
   } else if (c.skip_ours) {
@@ -95,20 +97,22 @@ INSTANTIATE_TEST_SUITE_P(Symbologies, LinearZintTest, ::testing::ValuesIn(kCases
 // two parts are compared separately and the gap checked on its own.
 TEST(LinearZintJoinTest, AddOnsSitWhereZintPutsThem) {
   struct Join {
-    int type, kind;
+    Symbology type;
+    int kind;
     std::string ours, zint;
     int zint_symbology;
   } joins[] = {
-      {3, 1, "590123412345712", "5901234123457+12", BARCODE_EANX},
-      {3, 2, "590123412345752495", "5901234123457+52495", BARCODE_EANX},
-      {6, 2, "03600029145290210", "03600029145+90210", BARCODE_UPCA},
+      {Symbology::kEan13, kAddOnTwoDigits, "590123412345712", "5901234123457+12", BARCODE_EANX},
+      {Symbology::kEan13, kAddOnFiveDigits, "590123412345752495", "5901234123457+52495", BARCODE_EANX},
+      {Symbology::kUpcA, kAddOnFiveDigits, "03600029145290210", "03600029145+90210", BARCODE_UPCA},
   };
   for (const Join& j : joins) {
-    SymbolBitmapPtr ours(EncodeEanUpc(j.type, j.ours.c_str(), j.kind, 1, 0, 1, 0, 0, 0, nullptr));
+    const SymbolOptions options{.module_width = 1, .wide_width = 0, .bar_height = 1, .ean_addon = j.kind};
+    SymbolBitmapPtr ours(EncodeEanUpc(j.type, j.ours.c_str(), options, nullptr));
     ASSERT_TRUE(ours) << j.ours;
     const std::string row = barcode_test::RowString(*ours, 0);
     const std::string zint = ZintRow(j.zint_symbology, j.zint);
-    const std::size_t addon = j.kind == 1 ? 20 : 47;
+    const std::size_t addon = j.kind == kAddOnTwoDigits ? 20 : 47;
     ASSERT_EQ(row.size(), 113 + addon);
     EXPECT_EQ(row.substr(9, 95), zint.substr(0, 95)) << j.ours;
     EXPECT_EQ(row.substr(104, 9), std::string(9, '0'));

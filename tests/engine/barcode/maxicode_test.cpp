@@ -129,17 +129,17 @@ TEST(MaxiCodeSymbol, ForcedModes) {
 TEST(MaxiCodeSymbol, ErrorsAndLimits) {
   int code = -1;
   EXPECT_TRUE(Draw("", 5, &code).empty());
-  EXPECT_EQ(code, 0x20000006);
+  EXPECT_EQ(code, kBarcodeErrLength);
   EXPECT_TRUE(Draw("abc", 0, &code).empty());
-  EXPECT_EQ(code, 0x20000002);
+  EXPECT_EQ(code, kBarcodeErrModuleWidth);
   EXPECT_TRUE(Draw(std::string(94, 'A'), 5, &code).empty());
-  EXPECT_EQ(code, 0x20000006);
+  EXPECT_EQ(code, kBarcodeErrLength);
   EXPECT_FALSE(Draw(std::string(93, 'A'), 5, &code).empty());
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(Draw("abc", 151, &code).empty());  // an absurd size is refused, not attempted
-  EXPECT_EQ(code, 0x20000008);
+  EXPECT_EQ(code, kBarcodeErrMemory);
   EXPECT_TRUE(RenderMaxiCodeModules(nullptr, 3, 5, &code).empty());
-  EXPECT_EQ(code, 0x20000006);
+  EXPECT_EQ(code, kBarcodeErrLength);
 }
 
 TEST(MaxiCodeSymbol, Geometry) {
@@ -185,20 +185,25 @@ TEST(MaxiCodeGrid, ModulePositions) {
 
 namespace {
 
+// Four-pixel modules, turned by a rotation.
+SymbolOptions MaxiX4(int rotation = 0) {
+  return {.module_width = 4, .rotation = rotation};
+}
+
 TEST(MaxiCodeEntry, ZXingReadsEveryRotationAndTheWideTwin) {
   const std::string text = "MaxiCode \xd6\xd0\xce\xc4 42";
   for (int rotation : {0, 90, 180, 270}) {
     SymbolBitmapPtr bitmap(
-        EncodeMaxiCode(text.c_str(), static_cast<int>(text.size()), 0, 4, rotation, 0, 0, nullptr));
+        EncodeMaxiCode(text.c_str(), static_cast<int>(text.size()), MaxiX4(rotation), nullptr));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(barcode_peers::Decode(*bitmap, ZXing::BarcodeFormat::MaxiCode), text) << rotation;
   }
   // The W twin counts its length in UTF-16 units; the Chinese characters
   // become two bytes each and all of them are carried.
-  SymbolBitmapPtr wide(EncodeMaxiCodeW(u"MaxiCode 中文 42", 14, 0, 4, 0, 0, 0, nullptr));
+  SymbolBitmapPtr wide(EncodeMaxiCodeW(u"MaxiCode 中文 42", 14, MaxiX4(), nullptr));
   ASSERT_TRUE(wide);
   EXPECT_EQ(barcode_peers::Decode(*wide, ZXing::BarcodeFormat::MaxiCode), text);
-  SymbolBitmapPtr part(EncodeMaxiCodeW(u"MaxiCode 中文 42", 8, 0, 4, 0, 0, 0, nullptr));
+  SymbolBitmapPtr part(EncodeMaxiCodeW(u"MaxiCode 中文 42", 8, MaxiX4(), nullptr));
   ASSERT_TRUE(part);
   EXPECT_EQ(barcode_peers::Decode(*part, ZXing::BarcodeFormat::MaxiCode), "MaxiCode");
 }
@@ -211,23 +216,25 @@ TEST(MaxiCodeEntry, ChecksAndSizes) {
     int rotation;
     std::int32_t code;
   } cases[] = {
-      {"", 0, 0, 45, 0x20000007},  // the rotation first
-      {"", 0, 0, 0, 0x20000002},     {"", 0, 5, 0, 0x20000006}, {nullptr, 3, 5, 0, 0x20000006},
-      {"abc", -1, 5, 0, 0x20000006}, {"abc", 3, 5, 0, 0},
+      {"", 0, 0, 45, kBarcodeErrRotation},  // the rotation first
+      {"", 0, 0, 0, kBarcodeErrModuleWidth}, {"", 0, 5, 0, kBarcodeErrLength},
+      {nullptr, 3, 5, 0, kBarcodeErrLength}, {"abc", -1, 5, 0, kBarcodeErrLength},
+      {"abc", 3, 5, 0, kBarcodeOk},
   };
   for (const Case& c : cases) {
-    std::int32_t word = 1;
-    SymbolBitmapPtr bitmap(EncodeMaxiCode(c.text, c.length, 0, c.module_width, c.rotation, 0, 0, &word));
+    std::int32_t word = kBarcodeShowErrors;
+    const SymbolOptions options{.module_width = c.module_width, .rotation = c.rotation};
+    SymbolBitmapPtr bitmap(EncodeMaxiCode(c.text, c.length, options, &word));
     EXPECT_EQ(word, c.code);
-    EXPECT_EQ(bitmap != nullptr, c.code == 0);
+    EXPECT_EQ(bitmap != nullptr, c.code == kBarcodeOk);
   }
   SymbolSize size;
-  ASSERT_EQ(GetMaxiCodeSize(&size, "abc", 3, 0, 5, 90, nullptr), 1);
+  ASSERT_EQ(GetMaxiCodeSize(&size, "abc", 3, {.module_width = 5, .rotation = 90}, nullptr), 1);
   EXPECT_EQ(size.cx, 500);
   EXPECT_EQ(size.cy, 510);
-  ASSERT_EQ(GetMaxiCodeSizeW(&size, u"abc", 3, 0, 5, 0, nullptr), 1);
+  ASSERT_EQ(GetMaxiCodeSizeW(&size, u"abc", 3, {.module_width = 5}, nullptr), 1);
   EXPECT_EQ(size.cx, 510);
-  EXPECT_EQ(GetMaxiCodeSize(&size, "abc", 3, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(GetMaxiCodeSize(&size, "abc", 3, {.module_width = 0}, nullptr), 0);
 }
 
 }  // namespace

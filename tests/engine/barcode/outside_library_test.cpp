@@ -18,11 +18,17 @@ namespace {
 
 const std::string kData = "\xba\xba\xd0\xc5\xc2\xeb 2026-12-13 GB/T 21049";
 
+// Han Xin options: a level, a version (0 the library's choice), the module
+// width and a rotation; no encryption.
+SymbolOptions HanXin(int level, int version, int module_width, int rotation = 0) {
+  return {.module_width = module_width, .rotation = rotation, .hanxin = {.level = level, .version = version}};
+}
+
 SymbolBitmapPtr DrawHanXin(int level, int version, int module_width, int rotation, std::int32_t* word,
                            const std::string& data = kData) {
   return SymbolBitmapPtr(EncodeHanXin(reinterpret_cast<const unsigned char*>(data.data()),
-                                      static_cast<int>(data.size()), level, 0, nullptr, 0, version,
-                                      module_width, rotation, 0, 0, word));
+                                      static_cast<int>(data.size()), nullptr, 0,
+                                      HanXin(level, version, module_width, rotation), word));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -42,7 +48,7 @@ TEST(HanXinLibrary, FirstSymbolWritesTheLibraryIntoThePrivateFolder) {
   std::int32_t word = 0;
   SymbolBitmapPtr bitmap = DrawHanXin(2, 0, 3, 0, &word);
   ASSERT_TRUE(bitmap);
-  EXPECT_EQ(word, 0);
+  EXPECT_EQ(word, kBarcodeOk);
   EXPECT_TRUE(FileHoldsImage(path));
   struct stat st {};
   ASSERT_EQ(stat(FolderOf(path).c_str(), &st), 0);
@@ -121,12 +127,12 @@ TEST(HanXinSymbol, FailuresAndSizes) {
     std::string data;
     std::int32_t code;
   } cases[] = {
-      {0, 0, 2, 0, kData, 0x2000000A},                  // level outside 1-4
-      {5, 0, 2, 0, kData, 0x2000000A},                  //
-      {1, 1, 2, 0, std::string(200, '7'), 0x20000006},  // too much for version 1
-      {1, 0, 2, 0, "", 0x20000006},                     // nothing to encode
-      {1, 0, 0, 0, kData, 0x20000002},                  // module width 0
-      {1, 0, 2, 45, kData, 0x20000008},                 // the rotation fails last
+      {0, 0, 2, 0, kData, kBarcodeErrLevel},                   // level outside 1-4
+      {5, 0, 2, 0, kData, kBarcodeErrLevel},                   //
+      {1, 1, 2, 0, std::string(200, '7'), kBarcodeErrLength},  // too much for version 1
+      {1, 0, 2, 0, "", kBarcodeErrLength},                     // nothing to encode
+      {1, 0, 0, 0, kData, kBarcodeErrModuleWidth},             // module width 0
+      {1, 0, 2, 45, kData, kBarcodeErrMemory},                 // the rotation fails last
   };
   for (const Case& c : cases) {
     std::int32_t word = 0;
@@ -136,35 +142,42 @@ TEST(HanXinSymbol, FailuresAndSizes) {
   }
   SymbolSize size;
   EXPECT_EQ(GetHanXinSize(&size, reinterpret_cast<const unsigned char*>(kData.data()),
-                          static_cast<int>(kData.size()), 3, 0, nullptr, 0, 10, 4, 0, 0),
+                          static_cast<int>(kData.size()), nullptr, 0, HanXin(3, 10, 4)),
             1);
   EXPECT_EQ(size.cx, (2 * 10 + 21) * 4);
   EXPECT_EQ(size.cy, size.cx);
   EXPECT_EQ(GetHanXinSize(&size, reinterpret_cast<const unsigned char*>(kData.data()),
-                          static_cast<int>(kData.size()), 9, 0, nullptr, 0, 10, 4, 0, 0),
+                          static_cast<int>(kData.size()), nullptr, 0, HanXin(9, 10, 4)),
             0);
   EXPECT_EQ(size.cx, 0);
   EXPECT_FALSE(IsHanXinEncoderLoaded());
   // Encryption has no public description and is refused.
   std::int32_t word = 0;
+  SymbolOptions enciphered = HanXin(1, 0, 2);
+  enciphered.hanxin.encryption = 1;
   EXPECT_FALSE(EncodeHanXinW(reinterpret_cast<const unsigned char*>(kData.data()),
-                             static_cast<int>(kData.size()), 1, 1, u"密钥", 2, 0, 2, 0, 0, 0, &word));
-  EXPECT_NE(word, 0);
+                             static_cast<int>(kData.size()), u"密钥", 2, enciphered, &word));
+  EXPECT_NE(word, kBarcodeOk);
+}
+
+// Four-pixel modules, the library's options 1 to 3, a width and a height.
+SymbolOptions CloudCode(int width, int height, int rotation = 0) {
+  return {.module_width = 4, .rotation = rotation, .cloud = {1, 2, 3, width, height}};
 }
 
 TEST(CloudCode, WithoutItsLibraryNothingIsDrawn) {
   const unsigned char text[] = "cloud";
-  for (std::int32_t options : {0, 1, 3}) {
+  for (std::int32_t options : {0, kBarcodeShowErrors, kBarcodeShowErrors | kBarcodeShowWarnings}) {
     std::int32_t word = options;
-    EXPECT_EQ(EncodeQuantumCloudCode(text, 5, 1, 2, 3, 120, 120, 4, 0, 0, 0, &word), nullptr);
-    EXPECT_EQ(word, 0x20000001);  // reported, so no caller takes it for a drawn symbol
+    EXPECT_EQ(EncodeQuantumCloudCode(text, 5, CloudCode(120, 120), &word), nullptr);
+    EXPECT_EQ(word, kBarcodeErrUnsupported);  // reported, so no caller takes it for a drawn symbol
   }
-  EXPECT_EQ(EncodeQuantumCloudCode(text, 5, 1, 2, 3, 120, 120, 4, 0, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(EncodeQuantumCloudCode(text, 5, CloudCode(120, 120), nullptr), nullptr);
   SymbolSize size;
-  EXPECT_EQ(GetQuantumCloudCodeSize(&size, text, 5, 1, 2, 3, 120, 80, 4, 90, 0), 1);
+  EXPECT_EQ(GetQuantumCloudCodeSize(&size, text, 5, CloudCode(120, 80, 90)), 1);
   EXPECT_EQ(size.cx, 80);
   EXPECT_EQ(size.cy, 120);
-  EXPECT_EQ(GetQuantumCloudCodeSize(&size, text, 5, 1, 2, 3, 120, 80, 4, 180, 0), 1);
+  EXPECT_EQ(GetQuantumCloudCodeSize(&size, text, 5, CloudCode(120, 80, 180)), 1);
   EXPECT_EQ(size.cx, 120);
 }
 

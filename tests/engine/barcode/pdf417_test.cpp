@@ -12,6 +12,10 @@
 
 namespace {
 
+// Two-pixel modules, rows six pixels high, the layout and level the encoder
+// chooses.
+constexpr SymbolOptions kPdfX2{.module_width = 2, .pdf417 = {.row_height = 6}};
+
 const unsigned char* Bytes(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }
@@ -124,10 +128,12 @@ TEST(Pdf417, ZxingReadsNormalAndTruncatedAtEveryRotation) {
     for (int truncated : {0, 1})
       for (int rotation : {0, 90, 180, 270}) {
         std::int32_t err = 0;
-        SymbolBitmapPtr bmp(EncodePdf417(Bytes(data), static_cast<int>(data.size()), 0, 0, -1, rotation, 0, 2,
-                                         6, truncated, 0, &err));
+        SymbolOptions options = kPdfX2;
+        options.rotation = rotation;
+        options.pdf417.truncated = truncated;
+        SymbolBitmapPtr bmp(EncodePdf417(Bytes(data), static_cast<int>(data.size()), options, &err));
         ASSERT_TRUE(bmp) << data.size();
-        EXPECT_EQ(err, 0);
+        EXPECT_EQ(err, kBarcodeOk);
         kvztest::DecodedSymbol d = kvztest::ZxingDecode(*bmp, "PDF417", 20);
         ASSERT_TRUE(d.found) << data.size() << " bytes, truncated " << truncated << ", rotation " << rotation;
         EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), data);
@@ -185,31 +191,36 @@ TEST(Pdf417, RendererErrorsAndLayout) {
   };
   for (const Case& c : cases) {
     std::int32_t err = 0;
-    SymbolBitmapPtr bmp(EncodePdf417(Bytes(c.data), static_cast<int>(c.data.size()), c.rows, c.columns,
-                                     c.level, c.rotation, 0, c.module_width, c.row_height, 0, 0, &err));
+    const SymbolOptions options{.module_width = c.module_width,
+                                .rotation = c.rotation,
+                                .pdf417 = {c.rows, c.columns, c.level, c.row_height, 0}};
+    SymbolBitmapPtr bmp(EncodePdf417(Bytes(c.data), static_cast<int>(c.data.size()), options, &err));
     EXPECT_FALSE(bmp);
     EXPECT_EQ(err, c.code) << c.data.size() << " " << c.rows << " " << c.columns;
   }
 
   const std::string data(400, 'Q');
-  int rows = 0, columns = 0, level = -1;
-  EXPECT_EQ(CalcPdf417Layout(Bytes(data), 400, &rows, &columns, &level, 0, 2, 6, 0, nullptr), 1);
-  EXPECT_EQ(level, 3);
-  EXPECT_GT(rows * columns, 0);
+  Pdf417Layout settled;
+  EXPECT_EQ(CalcPdf417Layout(Bytes(data), 400, kPdfX2, &settled, nullptr), 1);
+  EXPECT_EQ(settled.level, 3);
+  EXPECT_GT(settled.rows * settled.columns, 0);
   SymbolSize size;
-  ASSERT_EQ(GetPdf417Size(&size, Bytes(data), 400, 0, 0, -1, 90, 2, 6, 0, nullptr), 1);
-  EXPECT_EQ(size.cx, rows * 6);  // turned: height becomes width
-  EXPECT_EQ(size.cy, (17 * columns + 69) * 2);
+  SymbolOptions turned = kPdfX2;
+  turned.rotation = 90;
+  ASSERT_EQ(GetPdf417Size(&size, Bytes(data), 400, turned, nullptr), 1);
+  EXPECT_EQ(size.cx, settled.rows * 6);  // turned: height becomes width
+  EXPECT_EQ(size.cy, (17 * settled.columns + 69) * 2);
   SymbolSize wide;
-  ASSERT_EQ(GetPdf417SizeW(&wide, u"QQQQ", 999, 0, 0, -1, 0, 2, 6, 1, nullptr), 1);
+  SymbolOptions truncated = kPdfX2;
+  truncated.pdf417.truncated = 1;
+  ASSERT_EQ(GetPdf417SizeW(&wide, u"QQQQ", 999, truncated, nullptr), 1);
   EXPECT_GT(wide.cx, 0);
   // A failing run leaves the rows and columns alone.
-  rows = 7;
-  columns = 9;
-  level = 2;
-  EXPECT_EQ(CalcPdf417Layout(Bytes(""), 0, &rows, &columns, &level, 0, 2, 6, 0, nullptr), 1);
-  EXPECT_EQ(rows, 7);
-  EXPECT_EQ(columns, 9);
+  SymbolOptions fixed = kPdfX2;
+  fixed.pdf417 = {7, 9, 2, 6, 0};
+  EXPECT_EQ(CalcPdf417Layout(Bytes(""), 0, fixed, &settled, nullptr), 1);
+  EXPECT_EQ(settled.rows, 7);
+  EXPECT_EQ(settled.columns, 9);
 }
 
 }  // namespace

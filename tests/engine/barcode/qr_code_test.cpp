@@ -50,10 +50,10 @@ TEST(QrCode, ZxingReadsEveryInputAtEveryRotation) {
     }
     for (int rotation : {0, 90, 180, 270}) {
       std::int32_t err = 0;
-      SymbolBitmapPtr bmp(
-          EncodeQrCode(Bytes(c.data), static_cast<int>(c.data.size()), c.level, 3, rotation, 0, 0, &err));
+      const SymbolOptions options{.module_width = 3, .rotation = rotation, .qr_level = c.level};
+      SymbolBitmapPtr bmp(EncodeQrCode(Bytes(c.data), static_cast<int>(c.data.size()), options, &err));
       ASSERT_TRUE(bmp) << c.name;
-      EXPECT_EQ(err, 0);
+      EXPECT_EQ(err, kBarcodeOk);
       EXPECT_EQ(bmp->width(), m.side * 3);
       kvztest::DecodedSymbol d = kvztest::ZxingDecode(*bmp, "QRCode", 8);
       ASSERT_TRUE(d.found) << c.name << " rotation " << rotation;
@@ -170,7 +170,7 @@ TEST(QrCode, ShiftJisTextUsesKanjiMode) {
   // (36 data codewords); as bytes, 300 bits need version 5.
   EXPECT_EQ(kanji.version, 4);
   EXPECT_EQ(byte_mode.version, 5);
-  SymbolBitmapPtr bmp(EncodeQrCode(Bytes(sjis), 36, 3, 4, 0, 0, 0, nullptr));
+  SymbolBitmapPtr bmp(EncodeQrCode(Bytes(sjis), 36, {.module_width = 4, .qr_level = kQrLevelH}, nullptr));
   ASSERT_TRUE(bmp);
   kvztest::DecodedSymbol d = kvztest::ZxingDecode(*bmp, "QRCode", 16);
   ASSERT_TRUE(d.found);
@@ -183,7 +183,8 @@ TEST(QrCode, ShiftJisTextUsesKanjiMode) {
 TEST(QrCode, SegmentsAndReduction) {
   const std::string data = "0123456789AB";
   for (int reduction : {0, 1, 2}) {
-    SymbolBitmapPtr bmp(EncodeQrCode(Bytes(data), 12, 1, 5, 0, 0, reduction, nullptr));
+    const SymbolOptions options{.module_width = 5, .reduction = reduction, .qr_level = kQrLevelM};
+    SymbolBitmapPtr bmp(EncodeQrCode(Bytes(data), 12, options, nullptr));
     ASSERT_TRUE(bmp);
     kvztest::DecodedSymbol d = kvztest::ZxingDecode(*bmp, "QRCode", 20);
     ASSERT_TRUE(d.found) << reduction;
@@ -222,16 +223,20 @@ TEST(QrCode, RendererErrors) {
   };
   for (const Case& c : cases) {
     std::int32_t err = 0;
-    SymbolBitmapPtr bmp(EncodeQrCode(reinterpret_cast<const unsigned char*>(c.data), c.length, c.level,
-                                     c.module_width, c.rotation, 0, 0, &err));
+    const SymbolOptions options{.module_width = c.module_width, .rotation = c.rotation, .qr_level = c.level};
+    SymbolBitmapPtr bmp(
+        EncodeQrCode(reinterpret_cast<const unsigned char*>(c.data), c.length, options, &err));
     EXPECT_FALSE(bmp);
     EXPECT_EQ(err, c.code) << std::hex << c.code;
   }
   SymbolSize size{5, 5};
-  EXPECT_EQ(GetQrCodeSize(&size, Bytes("12"), 2, 1, 3, 90, nullptr), 1);
+  EXPECT_EQ(GetQrCodeSize(&size, Bytes("12"), 2, {.module_width = 3, .rotation = 90, .qr_level = kQrLevelM},
+                          nullptr),
+            1);
   EXPECT_EQ(size.cx, 63);
   EXPECT_EQ(size.cy, 63);
-  EXPECT_EQ(GetQrCodeSize(&size, Bytes("12"), 2, 9, 3, 90, nullptr), 0);
+  EXPECT_EQ(GetQrCodeSize(&size, Bytes("12"), 2, {.module_width = 3, .rotation = 90, .qr_level = 9}, nullptr),
+            0);
   EXPECT_EQ(size.cx, 0);
 }
 

@@ -40,9 +40,11 @@ TEST(TwoDimensionalRoundTrip, RandomClassRuns) {
   for (int t = 0; t < 120; ++t) {
     const std::string data = RandomRuns(rng, 1 + static_cast<int>(rng() % 400));
     const int n = static_cast<int>(data.size());
-    SymbolBitmapPtr qr(EncodeQrCode(Bytes(data), n, t % 4, 3, 0, 0, 0, nullptr));
-    SymbolBitmapPtr dm(EncodeDataMatrix(Bytes(data), n, 0, 3, 0, 0, 0, nullptr));
-    SymbolBitmapPtr pdf(EncodePdf417(Bytes(data), n, 0, 0, -1, 0, 0, 2, 6, t % 2, 0, nullptr));
+    // QR Code at every level in turn, PDF417 normal and truncated in turn.
+    SymbolBitmapPtr qr(EncodeQrCode(Bytes(data), n, {.module_width = 3, .qr_level = t % 4}, nullptr));
+    SymbolBitmapPtr dm(EncodeDataMatrix(Bytes(data), n, {.module_width = 3}, nullptr));
+    const SymbolOptions pdf_options{.module_width = 2, .pdf417 = {.row_height = 6, .truncated = t % 2}};
+    SymbolBitmapPtr pdf(EncodePdf417(Bytes(data), n, pdf_options, nullptr));
     ASSERT_TRUE(qr && dm && pdf) << t;
     const struct {
       const platform::MonoBitmap* bitmap;

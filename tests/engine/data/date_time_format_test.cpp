@@ -12,6 +12,7 @@
 
 #include "engine/data/variable.h"
 #include "tests/engine/data/variable_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::vector<std::string> ReferenceLines() {
 // every day of seven years (leap years, a century that is not one, every
 // weekday as New Year's day) and for times across a whole day.
 TEST(DateTimeFormat, MatchesCLibraryForEveryDayOfSeveralYears) {
-  kvztest::UseUtcTimeZone();
+  const kvztest::ScopedTimeZone utc("UTC");
   const std::vector<std::string> lines = ReferenceLines();
   ASSERT_GT(lines.size(), 7u * 365u * 2u) << "python3 reference did not run";
   kvztest::FakeVariableServices services;
@@ -128,7 +129,7 @@ TEST(DateTimeFormat, RunTimeDialect) {
 // The weekday and week-number formats at their edges, the day offset
 // counting whole days only, and the time offset.
 TEST(DateTimeFormat, WeekdaysAndOffsets) {
-  kvztest::UseUtcTimeZone();
+  const kvztest::ScopedTimeZone utc("UTC");
   kvztest::FakeVariableServices services;
   CVariable v;
   v.m_kind = CVariable::kDate;
@@ -162,7 +163,7 @@ TEST(DateTimeFormat, WeekdaysAndOffsets) {
 // A computed text is stored as the data; the description behind the line
 // feed never shows.
 TEST(DateTimeFormat, StoresTextAndCutsDescription) {
-  kvztest::UseUtcTimeZone();
+  const kvztest::ScopedTimeZone utc("UTC");
   kvztest::FakeVariableServices services;
   std::tm day = Utc(2026, 12, 31, 23, 59, 58);
   services.now = timegm(&day);

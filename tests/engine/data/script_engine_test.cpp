@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/document/engine_resources.h"
+#include "engine/core/engine_resources.h"
 #include "platform/script/script_engine.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/xml_helpers.h"
 #include "engine/data/label_no.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/objects/label_layer.h"
 #include "platform/script/dialogs.h"
 #include "tests/engine/data/variable_test_support.h"
 

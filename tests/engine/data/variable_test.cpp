@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 
 namespace {
 
@@ -119,6 +119,37 @@ TEST(Variable, WritesItsAttributesInOrder) {
       "<cut trimblank=\"all\" keepchars=\"1\" keeptype=\"left\"/></variable>");
   CVariable none;
   EXPECT_NE(Written(none).find("<cut/>"), std::string::npos);
+}
+
+// Every stored field with a value of its own: a field written under another
+// field's attribute, or read into another field, changes the text or the
+// read-back.
+TEST(Variable, EveryFieldHasItsOwnAttribute) {
+  CVariable v;
+  v.m_kind = CVariable::kDate, v.m_id = 4, v.m_name = u"Name", v.m_shareid = u"Qty", v.m_data = u"数据";
+  v.m_serialtype = 5, v.m_serialstep = -6, v.m_serialrepeat = 7, v.m_serealreptype = 8, v.m_serealreset = 9;
+  v.m_serealchars = u"ABC", v.m_serealupper = u"Z", v.m_sereallower = u"A", v.m_serealfield = u"2|Count";
+  v.m_serealsrc = 10, v.m_databasefield = u"3|Name", v.m_keyboardprompt = u"Weight?", v.m_datatimetype = 11;
+  v.m_datatimeoffect = 12, v.m_datatimeformat = u"yyyy", v.m_usertc = 13, v.m_rtctype = 14;
+  v.m_scripttext = u"s", v.m_scriptpriv = u"p", v.m_minLengthSet = true, v.m_minlength = 15, v.m_filled = 1;
+  v.m_fillchar = u'#', v.m_maxLengthSet = true, v.m_maxlength = 16, v.m_cutout = 1, v.m_trimLeft = true;
+  v.m_trimRight = false, v.m_discardLeftSet = true, v.m_discardleft = 17, v.m_discardRightSet = true;
+  v.m_discardright = 18, v.m_keepSet = true, v.m_keepchars = 19, v.m_keeptype = 2;
+  const std::string xml = Written(v);
+  EXPECT_EQ(
+      xml,
+      "<variable type=\"date\" id=\"4\" name=\"Name\" shareid=\"Qty\" data=\"5pWw5o2u\" serialtype=\"5\" "
+      "serialstep=\"-6\" serialrepeat=\"7\" serealreptype=\"8\" serealreset=\"9\" serealchars=\"ABC\" "
+      "serealupper=\"Z\" sereallower=\"A\" serealfield=\"2|Count\" serealsrc=\"10\" "
+      "databasefield=\"3|Name\" keyboardprompt=\"Weight?\" datatimetype=\"11\" datatimeoffect=\"12\" "
+      "datatimeformat=\"yyyy\" usertc=\"13\" rtctype=\"14\" scripttext=\"cw==\" scriptpriv=\"cA==\">"
+      "<limit minlength=\"15\" filled=\"right\" fillchar=\"#\" maxlength=\"16\" cutout=\"left\"/>"
+      "<cut trimblank=\"left\" discardleft=\"17\" discardright=\"18\" keepchars=\"19\" "
+      "keeptype=\"decimal\"/></variable>");
+
+  CVariable back;
+  Read(back, xml.c_str());
+  EXPECT_TRUE(static_cast<const VariableFields&>(back) == v);
 }
 
 TEST(Variable, AddressAndKeys) {

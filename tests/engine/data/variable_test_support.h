@@ -18,7 +18,7 @@ class FakeVariableServices : public CVariableServices {
   FakeVariableServices() { SetVariableServices(this); }
   ~FakeVariableServices() override { SetVariableServices(nullptr); }
 
-  platform::UString GetRecordFieldValue(const CMVDocument&, int record, platform::UStringView name,
+  platform::UString GetRecordFieldValue(const CVariableContext&, int record, platform::UStringView name,
                                         int column) const override {
     if (record < 1 || record > static_cast<int>(records.size())) return platform::UString();
     const auto& row = records[record - 1];
@@ -27,20 +27,21 @@ class FakeVariableServices : public CVariableServices {
     }
     return column >= 0 && column < static_cast<int>(row.size()) ? row[column] : platform::UString();
   }
-  int FindNamedVarColumn(const CMVDocument&, platform::UStringView name) const override {
+  int FindNamedVarColumn(const CVariableContext&, platform::UStringView name) const override {
     for (std::size_t i = 0; i < tableNames.size(); ++i) {
       if (platform::EqualsNoCase(tableNames[i], name)) return static_cast<int>(i);
     }
     return -1;
   }
-  bool GetNamedVarFieldText(const CMVDocument&, int row, int column, platform::UString& text) const override {
+  bool GetNamedVarFieldText(const CVariableContext&, int row, int column,
+                            platform::UString& text) const override {
     if (row < 0 || row >= static_cast<int>(tableRows.size())) return false;
     if (column < 0 || column >= static_cast<int>(tableRows[row].size())) return false;
     text = tableRows[row][column];
     return true;
   }
   std::time_t Now() const override { return now; }
-  CScriptEngine* PrintScriptEngine(const CMVDocument&) const override { return printEngine; }
+  CScriptEngine* PrintScriptEngine(const CVariableContext&) const override { return printEngine; }
 
   std::time_t now = 0;
   CScriptEngine* printEngine = nullptr;
@@ -49,11 +50,5 @@ class FakeVariableServices : public CVariableServices {
   std::vector<platform::UString> tableNames;
   std::vector<std::vector<platform::UString>> tableRows;
 };
-
-// Runs the test with local time equal to UTC.
-inline void UseUtcTimeZone() {
-  setenv("TZ", "UTC", 1);
-  tzset();
-}
 
 }  // namespace kvztest

@@ -7,9 +7,10 @@
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/label_layer.h"
 #include "engine/objects/draw_obj.h"
+#include "engine/objects/label_layer.h"
 #include "tests/engine/data/variable_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -227,6 +228,10 @@ TEST(FormatValue, AppliesRulesInOrder) {
       EXPECT_EQ(got, c.expected) << platform::ToUtf8(c.input);
     }
   }
+  // A hostile count of decimals is capped as a fill length is.
+  CVariable decimals;
+  decimals.m_keepSet = true, decimals.m_keeptype = 2, decimals.m_keepchars = INT_MAX;
+  EXPECT_EQ(decimals.FormatValue(u"1.5"), u"1.5" + UString(65534, u'0'));
 }
 
 // Print values by kind, formatted; a named-variable table column wins and
@@ -272,7 +277,7 @@ class CountingObj : public CDrawObj {
 };
 
 TEST(PrintValue, DateChangeReloadsDependents) {
-  kvztest::UseUtcTimeZone();
+  const kvztest::ScopedTimeZone utc("UTC");
   kvztest::FakeVariableServices services;
   services.now = 86400 * 3;
   CVariable v;
@@ -300,17 +305,17 @@ TEST(PrinterSerialIncrement, StepPerCountedLabels) {
   v.SetDocument(&doc);
   v.m_serialstep = 2;
   v.m_serialrepeat = 1;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 2 * 3 * 4 / 2);
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 2 * 3 * 4 / 2);
   v.m_serealreptype = 1;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 12);
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 12);
   doc.m_pageFormat.m_total = 1;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 2);
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 2);
   doc.m_pageFormat.m_total = 5;
   doc.m_pageFormat.m_copy = 0;
   v.m_serialrepeat = 0;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, 4), 24);  // no division by zero
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 24);  // no division by zero
   v.m_serialstep = INT_MAX;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer, INT_MAX), INT_MAX);
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, INT_MAX), INT_MAX);
 }
 
 }  // namespace

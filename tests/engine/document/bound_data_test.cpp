@@ -16,7 +16,7 @@
 
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "tests/support/downloaded_template.h"
 #include "tests/support/test_env.h"
 

@@ -15,8 +15,9 @@
 
 #include "engine/document/bound_data.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "tests/support/downloaded_template.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
 using platform::UString;
@@ -79,7 +80,7 @@ class OdbcConfiguration : public ::testing::Environment {
 class OdbcData : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Exists(kDriver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    KVZ_REQUIRE_TOOL(Exists(kDriver) ? "" : "the SQLite ODBC driver is not installed (libsqliteodbc)");
     GetGlobalInfo().Init();
   }
 

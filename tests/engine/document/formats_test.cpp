@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/document/database_format.h"
-#include "engine/document/engine_resources.h"
-#include "engine/document/label_format.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/page_format.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/engine_resources.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/format/database_format.h"
+#include "engine/format/label_format.h"
+#include "engine/format/page_format.h"
 #include "engine/objects/draw_factory.h"
+#include "engine/objects/label_layer.h"
 
 namespace {
 
@@ -165,6 +165,47 @@ TEST(LabelFormat, OrderTextRules) {
   f.ReadXml(doc.document_element());
   EXPECT_EQ(f.m_startOffset, 0);
   EXPECT_TRUE(f.m_stackRows);
+}
+
+// Every stored field of both formats with a value of its own: a field
+// written under another field's attribute, or read into another field,
+// changes the text or the read-back.
+TEST(FormatsXml, EveryFieldHasItsOwnAttribute) {
+  CLabelFormat label;
+  label.m_name = u"Format A", label.m_left = 1, label.m_top = 2, label.m_right = 3, label.m_bottom = 4;
+  label.m_viewrotate = 5, label.m_width = 6, label.m_height = 7, label.m_rows = 8, label.m_cols = 9;
+  label.m_rowgap = 10, label.m_colgap = 11, label.m_rotation = 12, label.m_corner = 13, label.m_hole = 14;
+  label.m_holesize = 15, label.m_startCorner = 2, label.m_vertical = 1;
+  pugi::xml_document labelXml;
+  label.WriteXml(labelXml.append_child("labelformat"));
+  EXPECT_EQ(XmlDocumentText(labelXml, false),
+            "<labelformat name=\"Format A\" uint=\"0\"><page left=\"1\" top=\"2\" right=\"3\" bottom=\"4\" "
+            "viewrotate=\"5\"/><label width=\"6\" height=\"7\" rows=\"8\" cols=\"9\" rowgap=\"10\" "
+            "colgap=\"11\" rotation=\"12\"/><form corner=\"13\" hole=\"14\" holesize=\"15\" order=\"RBV\"/>"
+            "</labelformat>");
+  CLabelFormat labelBack;
+  labelBack.ReadXml(labelXml.document_element());
+  EXPECT_TRUE(static_cast<const LabelFormatFields&>(labelBack) == label);
+
+  CPageFormat page;
+  page.m_name = u"P", page.m_code = u"C-1", page.m_brand = 2, page.m_cate = 3, page.m_syslabel = true;
+  page.m_type = 4, page.m_maxid = 5, page.m_size = 6, page.m_autoset = 7, page.m_width = 8, page.m_height = 9;
+  page.m_orientation = 10, page.m_color = 0x0D0C0B, page.m_leftoffect = -14, page.m_topoffect = 15;
+  page.m_printer = u"Queue", page.m_dev = u"Dev", page.m_dpix = 16, page.m_dpiy = 17, page.m_lang = 18;
+  page.m_set = 0x80000013u, page.m_total = 19, page.m_repeat = 20, page.m_copy = 21, page.m_startrecord = 22;
+  page.m_gcopy = 23, page.m_amount = 24, page.m_script = u"Sub Main()\r\nEnd Sub";
+  const std::string pageText = Written(page);
+  EXPECT_EQ(
+      pageText,
+      "<paper name=\"P\" code=\"C-1\" brand=\"2\" cate=\"3\" syslabel=\"1\" type=\"4\" maxid=\"5\">"
+      "<paper size=\"6\" atuoset=\"7\" width=\"8\" height=\"9\" orientation=\"10\" color=\"11,12,13\" "
+      "leftoffect=\"-14\" topoffect=\"15\"/><printer name=\"Queue\" dev=\"Dev\" dpix=\"16\" dpiy=\"17\" "
+      "lang=\"18\" set=\"-2147483629\" total=\"19\" repeat=\"20\" copy=\"21\" startrecord=\"22\" "
+      "gcopy=\"23\" amount=\"24\" script=\"U3ViIE1haW4oKQ0KRW5kIFN1Yg==\"/></paper>");
+  pugi::xml_document pageXml;
+  CPageFormat pageBack;
+  pageBack.ReadXml(Load(pageXml, pageText.c_str()));
+  EXPECT_TRUE(static_cast<const PageFormatFields&>(pageBack) == page);
 }
 
 TEST(LabelFormat, CellsOfASheet) {

@@ -2,14 +2,15 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/xml_helpers.h"
+#include "engine/core/xml_load.h"
 #include "engine/data/variable_services.h"
 #include "engine/document/document.h"
-#include "engine/document/xml_helpers.h"
-#include "engine/document/xml_load.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -422,6 +423,25 @@ TEST(TemplateSave, FailedSavesLoseNothing) {
   EXPECT_NE(kvztest::ReadFileBytes(dir + "/old.mvdx").find("<mirovaddocument"), std::string::npos);
   EXPECT_EQ(CountEntries(dir), 2);
   EXPECT_EQ(doc.m_path, FromUtf8(kvztest::Fixture("templates/minimal.mvdx")));
+}
+
+TEST(TemplateSave, SaveThroughASymbolicLinkReplacesItsFileAndKeepsTheLink) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
+  // The templates live in a shared folder; the user's folder links to one.
+  std::string shared = kvztest::MakeTempDir("shared");
+  std::string mine = kvztest::MakeTempDir("mine");
+  ASSERT_TRUE(kvztest::WriteFileBytes(shared + "/labels.mvdx", "old content"));
+  const std::string link_text = "../" + shared.substr(shared.rfind('/') + 1) + "/labels.mvdx";
+  ASSERT_EQ(::symlink(link_text.c_str(), (mine + "/labels.mvdx").c_str()), 0);
+
+  EXPECT_TRUE(doc.Save(FromUtf8(mine + "/labels.mvdx")));
+  struct stat st {};
+  ASSERT_EQ(::lstat((mine + "/labels.mvdx").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  EXPECT_NE(kvztest::ReadFileBytes(shared + "/labels.mvdx").find("<mirovaddocument"), std::string::npos);
+  EXPECT_EQ(CountEntries(shared), 1);
+  EXPECT_EQ(CountEntries(mine), 1);
 }
 
 TEST(TemplateClose, RemovesObjectsWithTheVariablesOnlyTheyUsed) {

@@ -5,8 +5,8 @@
 
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/mv_font.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_barcode.h"
 #include "platform/base/muldiv.h"
 #include "tests/engine/data/variable_test_support.h"

@@ -7,14 +7,14 @@
 #include <set>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/mv_font.h"
-#include "engine/document/text_codecs.h"
-#include "engine/document/view_info.h"
+#include "engine/fonts/fonts_enum.h"
+#include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_barcode.h"
+#include "engine/view/view_info.h"
 #include "platform/gdi/bitmap32.h"
 #include "platform/gdi/device_context.h"
 #include "tests/engine/data/variable_test_support.h"

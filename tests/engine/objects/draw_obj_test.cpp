@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "engine/core/xml_helpers.h"
 #include "engine/document/document.h"
-#include "engine/document/label_format.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/format/label_format.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/draw_retained.h"
 

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/text_codecs.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/label_layer.h"
-#include "engine/document/text_codecs.h"
-#include "engine/document/xml_helpers.h"
 #include "engine/objects/draw_factory.h"
+#include "engine/objects/label_layer.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/image/decoded_image.h"
 #include "tests/support/template_text.h"

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/xml_helpers.h"
+#include "engine/core/xml_load.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
-#include "engine/document/fonts_enum.h"
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
-#include "engine/document/xml_load.h"
+#include "engine/fonts/fonts_enum.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/gdi/device_context.h"
@@ -81,6 +81,15 @@ std::string ElementText(const CDrawObj& obj) {
   return XmlDocumentText(out, false);
 }
 
+// A text object read from the XML of a "drawobj" element; all defaults
+// when the XML is not well-formed.
+std::unique_ptr<CDrawText> ReadText(const std::string& xml) {
+  auto text = std::make_unique<CDrawText>();
+  pugi::xml_document doc;
+  if (doc.load_string(xml.c_str())) text->LoadXml(doc.document_element());
+  return text;
+}
+
 TEST(DrawTextXml, DefaultsOfTheTwoConstructions) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string("<drawobj type='drawtext' left='1' top='2' right='3' bottom='4'/>"));
@@ -146,6 +155,29 @@ TEST(DrawTextXml, WritesEveryAttributeInOrderAndReadsItBack) {
   CDrawText latin(LabelRect{}), upper(LabelRect{});
   upper.m_facename = u"ARIAL";
   EXPECT_EQ(latin.IsEqual(upper), 0);
+}
+
+// Every stored field with a value of its own: a field written under another
+// field's attribute, or read into another field, changes the text or the
+// read-back.
+TEST(DrawTextXml, EveryFieldHasItsOwnAttribute) {
+  int n = 0;
+  auto next = [&n] { return ++n; };
+  CDrawText t;
+  t.m_type = next(), t.m_textWidth = next(), t.m_align = next(), t.m_cut = next(), t.m_spactype = next();
+  t.m_spacing = next(), t.m_charextra = next(), t.m_template = next(), t.m_templtestr = u"?-?";
+  t.m_circr = next(), t.m_circradian = next(), t.m_circstart = next(), t.m_circtw = next();
+  t.m_circway = next(), t.m_facename = u"宋体", t.m_fontStyle = next(), t.m_charset = next();
+  t.m_height = next(), t.m_fontWidth = next(), t.m_italic = next(), t.m_steikeout = next();
+  t.m_underline = next(), t.m_family = next(), t.m_color = 0x030201, t.m_bkcolor = 0x060504;
+  const std::string xml = ElementText(t);
+  EXPECT_EQ(xml.substr(xml.find("<text ")),
+            "<text type=\"1\" width=\"2\" align=\"3\" cut=\"4\" spactype=\"5\" spacing=\"6\" charextra=\"7\" "
+            "template=\"8\" templtestr=\"?-?\" circr=\"9\" circradian=\"10\" circstart=\"11\" circtw=\"12\" "
+            "circway=\"13\"/><font facename=\"宋体\" style=\"14\" charset=\"15\" height=\"16\" width=\"17\" "
+            "italic=\"18\" steikeout=\"19\" underline=\"20\" family=\"21\" color=\"1,2,3\" "
+            "bkcolor=\"4,5,6\"/></drawobj>");
+  EXPECT_TRUE(static_cast<const DrawTextFields&>(*ReadText(xml)) == t);
 }
 
 TEST(DrawTextXml, ColoursAndMissingAttributes) {

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "engine/document/setting_cipher.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/setting_cipher.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/draw_group.h"
 #include "engine/objects/draw_line.h"

@@ -6,7 +6,7 @@
 #include "engine/data/variable.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/object_services.h"
-#include "engine/print/printer_enum.h"
+#include "engine/printers/printer_enum.h"
 #include "tests/engine/data/variable_test_support.h"
 #include "tests/engine/objects/object_test_support.h"
 

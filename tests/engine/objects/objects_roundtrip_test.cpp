@@ -2,9 +2,9 @@
 // classes and save as they were read.
 #include <gtest/gtest.h>
 
+#include "engine/core/xml_helpers.h"
+#include "engine/core/xml_load.h"
 #include "engine/document/document.h"
-#include "engine/document/xml_helpers.h"
-#include "engine/document/xml_load.h"
 #include "engine/objects/draw_group.h"
 #include "engine/objects/draw_line.h"
 #include "engine/objects/draw_rect.h"

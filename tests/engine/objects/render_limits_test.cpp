@@ -9,7 +9,7 @@
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/draw_picture.h"
 #include "engine/objects/draw_rect.h"
-#include "engine/objects/label_units.h"
+#include "engine/core/label_units.h"
 #include "platform/text/ustring.h"
 #include "tests/engine/objects/object_test_support.h"
 #include "tests/support/test_env.h"

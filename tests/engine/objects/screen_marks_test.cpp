@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/variable.h"
-#include "engine/document/view_info.h"
 #include "engine/objects/draw_group.h"
 #include "engine/objects/draw_rect.h"
 #include "engine/objects/draw_rfid.h"
+#include "engine/view/view_info.h"
 #include "platform/gdi/device_context.h"
 #include "tests/engine/data/variable_test_support.h"
 #include "tests/engine/objects/object_test_support.h"

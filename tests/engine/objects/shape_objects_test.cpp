@@ -2,10 +2,10 @@
 // one-bit rendering.
 #include <gtest/gtest.h>
 
-#include "engine/document/view_info.h"
-#include "engine/document/xml_helpers.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_line.h"
 #include "engine/objects/draw_rect.h"
+#include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 #include "tests/engine/objects/object_test_support.h"

@@ -2,7 +2,7 @@
 // marker glyphs.
 #include <gtest/gtest.h>
 
-#include "engine/document/fonts_enum.h"
+#include "engine/fonts/fonts_enum.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/marker_glyphs.h"
 #include "platform/base/muldiv.h"

@@ -11,8 +11,10 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -53,11 +55,11 @@ struct Prepared {
     ok = doc.LoadFromXmlText(platform::FromUtf8(xml));
     doc.m_pageFormat.m_startrecord = startRecord;
     doc.m_pageFormat.m_copy = copies;
-    doc.CreatePrinterDriver();
-    begun = doc.m_processor != nullptr && doc.m_processor->BeginPrint(true);
+    CreatePrinterDriver(doc);
+    begun = doc.m_processor != nullptr && DocumentProcessor(doc)->BeginPrint(true);
   }
   ~Prepared() {
-    if (begun) doc.m_processor->EndPrint();
+    if (begun) DocumentProcessor(doc)->EndPrint();
   }
   CMVDocument doc;
   bool ok = false;
@@ -101,18 +103,18 @@ TEST(BoundRecordsPrint, SameColumnRuleGroupsTheRecords) {
     Prepared p(BoundXml(data, c.colout), c.start, c.copies);
     ASSERT_TRUE(p.ok);
     ASSERT_TRUE(p.begun) << c.colout;
-    EXPECT_EQ(p.doc.m_processor->print_mode, c.mode) << c.colout;
+    EXPECT_EQ(DocumentProcessor(p.doc)->print_mode, c.mode) << c.colout;
     EXPECT_EQ(p.doc.m_pageFormat.m_total, 5 - c.start) << c.colout;  // "total" 10 cut to the records left
     if (c.mode == 3) {
-      EXPECT_EQ(Groups(*p.doc.m_processor), c.groups) << c.colout << " from " << c.start;
+      EXPECT_EQ(Groups(*DocumentProcessor(p.doc)), c.groups) << c.colout << " from " << c.start;
     }
   }
   // Label numbers map into the groups: label 4 is the first of record 2.
   Prepared p(BoundXml(data));
   ASSERT_TRUE(p.begun);
-  EXPECT_EQ(p.doc.m_processor->GetTotalLabelCount(), 10);
+  EXPECT_EQ(DocumentProcessor(p.doc)->GetTotalLabelCount(), 10);
   int record = -1, copy = -1;
-  p.doc.m_processor->MapLabelIndex(4, record, copy);
+  DocumentProcessor(p.doc)->MapLabelIndex(4, record, copy);
   EXPECT_EQ(record, 2);
   EXPECT_EQ(copy, 0);
 }
@@ -126,7 +128,7 @@ TEST(BoundRecordsPrint, TheQuantityIsCutToTheRecordsLeft) {
   ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(BoundXml(DataFile(data), ""))));
   doc.m_pageFormat.m_startrecord = 9;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), KVZ_OK);
+  ASSERT_EQ(PrintDocument(doc, u"file"), KVZ_OK);
   EXPECT_EQ(doc.m_pageFormat.m_total, 4);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   for (int i = 1; i <= 12; ++i) {
@@ -139,20 +141,20 @@ TEST(BoundRecordsPrint, QuantitiesFromTheDataAreChecked) {
   // A negative or non-numeric quantity prints no label for its record.
   Prepared odd(BoundXml(DataFile("h\nA,a,-3\nB,b,abc\nC,c,2\nD,d,99999999999\n")));
   ASSERT_TRUE(odd.begun);
-  EXPECT_EQ(Groups(*odd.doc.m_processor),
+  EXPECT_EQ(Groups(*DocumentProcessor(odd.doc)),
             (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {2, 0}, {2147483645, 2}}));
   // Quantities of 0 everywhere: nothing to print.
   GetGlobalInfo().Init();
   CMVDocument zero;
   ASSERT_TRUE(zero.LoadFromXmlText(platform::FromUtf8(BoundXml(DataFile("h\nA,a,0\nB,b,0\n")))));
-  EXPECT_EQ(zero.Print(u"file"), KVZ_ERR_PRINT);
+  EXPECT_EQ(PrintDocument(zero, u"file"), KVZ_ERR_PRINT);
   // No records at all (the file is gone): nothing to print either, however
   // large the stored quantity.
   CMVDocument gone;
   ASSERT_TRUE(gone.LoadFromXmlText(platform::FromUtf8(BoundXml("/no/such/records.csv"))));
   ASSERT_EQ(gone.m_recordCount, -2);
   gone.m_pageFormat.m_total = 2000000000;
-  EXPECT_EQ(gone.Print(u"file"), KVZ_ERR_PRINT);
+  EXPECT_EQ(PrintDocument(gone, u"file"), KVZ_ERR_PRINT);
 }
 
 TEST(BoundRecordsPrint, LabelCountingSerialsGiveMode5) {
@@ -166,13 +168,13 @@ TEST(BoundRecordsPrint, LabelCountingSerialsGiveMode5) {
                  "serealfield=\"\" serealsrc=\"0\"");
   Prepared p(xml);
   ASSERT_TRUE(p.begun);
-  EXPECT_EQ(p.doc.m_processor->print_mode, kPrintLabelSerialGrouped);
-  EXPECT_EQ(Groups(*p.doc.m_processor), (std::vector<std::pair<int, int>>{{3, 0}, {1, 3}, {2, 4}, {4, 6}}));
+  EXPECT_EQ(DocumentProcessor(p.doc)->print_mode, kPrintLabelSerialGrouped);
+  EXPECT_EQ(Groups(*DocumentProcessor(p.doc)),
+            (std::vector<std::pair<int, int>>{{3, 0}, {1, 3}, {2, 4}, {4, 6}}));
 }
 
 TEST(BoundRecordsPrint, EveryRecordPrintsItsQuantityOfLabels) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   GetGlobalInfo().Init();
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/bound_records.mvdx"))));
@@ -180,7 +182,7 @@ TEST(BoundRecordsPrint, EveryRecordPrintsItsQuantityOfLabels) {
   doc.LoadBoundData();
   ASSERT_EQ(doc.m_recordCount, 4);
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), KVZ_OK);
+  ASSERT_EQ(PrintDocument(doc, u"file"), KVZ_OK);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
 
   // The quantity of each row of two labels, in job order.

@@ -8,9 +8,11 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/zpl_printer.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
 
 TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
@@ -21,9 +23,10 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
   ASSERT_TRUE(server.AddQueue("doc_zpl", listener.uri(), "",
                               {"mirovad-language-default=1", "printer-resolution-default=203dpi"}))
       << server.error();
+  // The queue was added after the engine read its catalogue: read it anew.
+  const kvztest::ScopedPrinterCatalogue catalogue;
   CGlobalInfo& info = GetGlobalInfo();
-  info.Init();
-  info.printers.Refresh();  // the queue was added after the engine started
+  info.printers.Refresh();
   CMVPrn* printer = info.printers.FindPrinter(u"doc_zpl");
   ASSERT_NE(printer, nullptr);
   EXPECT_EQ(printer->language, 1);
@@ -31,15 +34,15 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
 
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
-  ASSERT_EQ(doc.SetPrinterName(u"DOC_ZPL"), KVZ_OK);
+  ASSERT_EQ(SetPrinterName(doc, u"DOC_ZPL"), KVZ_OK);
   doc.m_pageFormat.m_total = 2;
-  ASSERT_EQ(doc.Print(nullptr), KVZ_OK);
+  ASSERT_EQ(PrintDocument(doc, nullptr), KVZ_OK);
 
   // The same job into memory.
   std::ostringstream expected;
-  ASSERT_TRUE(doc.m_processor->BeginPrint(true));
-  ASSERT_TRUE(doc.m_processor->RunJobToStream(expected));
-  doc.m_processor->EndPrint();
+  ASSERT_TRUE(DocumentProcessor(doc)->BeginPrint(true));
+  ASSERT_TRUE(DocumentProcessor(doc)->RunJobToStream(expected));
+  DocumentProcessor(doc)->EndPrint();
   EXPECT_NE(expected.str().find("^PQ2,0,1,Y"), std::string::npos) << expected.str();
   EXPECT_TRUE(listener.WaitForPayload(expected.str(), std::chrono::seconds(20))) << server.LogTail();
   std::vector<kvztest::CupsJobInfo> jobs = server.Jobs("doc_zpl");
@@ -48,5 +51,5 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
 
   // A queue that vanished since the catalogue was read fails with 6.
   ASSERT_TRUE(server.RemoveQueue("doc_zpl"));
-  EXPECT_EQ(doc.Print(nullptr), KVZ_ERR_PRINT);
+  EXPECT_EQ(PrintDocument(doc, nullptr), KVZ_ERR_PRINT);
 }

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/zpl_printer.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -23,23 +27,25 @@ CMVPrn MakePrinter(const char16_t* name, int language, int dpi, int sheet) {
   return p;
 }
 
+// A catalogue of a sheet printer and a ZPL roll printer, in that order: the
+// sheet printer is the default a document falls back to, unless a printer
+// of the document's own language is found after it.
 class DocumentPrint : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    CGlobalInfo& info = GetGlobalInfo();
-    info.Init();
-    // These tests choose among a catalogue of their own: queues another
-    // test of this program left in it would be chosen first.
-    info.printers.printers.clear();
-    info.printers.printers.push_back(MakePrinter(u"Test ZPL Roll", 1, 203, 0));
-    info.printers.printers.push_back(MakePrinter(u"Test Office Sheet", 0, 600, 1));
+    catalogue_ = std::make_unique<kvztest::ScopedPrinterCatalogue>(std::vector<CMVPrn>{
+        MakePrinter(u"Test Office Sheet", 0, 600, 1), MakePrinter(u"Test ZPL Roll", 1, 203, 0)});
   }
+  static void TearDownTestSuite() { catalogue_.reset(); }
   void SetUp() override {
     ASSERT_TRUE(doc_.Open(platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"))));
     ASSERT_NE(doc_.m_currentLayer, nullptr);
   }
+  static std::unique_ptr<kvztest::ScopedPrinterCatalogue> catalogue_;
   CMVDocument doc_;
 };
+
+std::unique_ptr<kvztest::ScopedPrinterCatalogue> DocumentPrint::catalogue_;
 
 }  // namespace
 
@@ -47,11 +53,11 @@ TEST_F(DocumentPrint, SelectingPrintersSwitchesRollAndSheet) {
   CPageFormat& page = doc_.m_pageFormat;
   CLabelFormat& label = doc_.m_currentLayer->m_labelFormat;
   ASSERT_EQ(page.m_type, 1);
-  EXPECT_EQ(doc_.SetPrinterName(u"no such printer"), KVZ_ERR_NO_PRINTER);
+  EXPECT_EQ(SetPrinterName(doc_, u"no such printer"), KVZ_ERR_NO_PRINTER);
   EXPECT_EQ(page.m_printer, u"");
   // A roll printer (name case ignored) for a sheet document: one label per
   // row on a free paper size.
-  EXPECT_EQ(doc_.SetPrinterName(u"test zpl roll"), KVZ_OK);
+  EXPECT_EQ(SetPrinterName(doc_, u"test zpl roll"), KVZ_OK);
   EXPECT_EQ(page.m_type, 0);
   EXPECT_EQ(page.m_size, 256);
   EXPECT_EQ(label.m_cols, 1);
@@ -61,7 +67,7 @@ TEST_F(DocumentPrint, SelectingPrintersSwitchesRollAndSheet) {
   EXPECT_EQ(page.m_dpix, 203);
   EXPECT_NE(dynamic_cast<CZPLPrinter*>(doc_.m_processor.get()), nullptr);
   // A sheet printer for a roll document: an A4 sheet.
-  EXPECT_EQ(doc_.SetPrinterName(u"Test Office Sheet"), KVZ_OK);
+  EXPECT_EQ(SetPrinterName(doc_, u"Test Office Sheet"), KVZ_OK);
   EXPECT_EQ(page.m_type, 1);
   EXPECT_EQ(page.m_size, 9);
   EXPECT_EQ(page.m_width, 21000);
@@ -75,7 +81,7 @@ TEST_F(DocumentPrint, GonePrinterIsReplacedBySameLanguage) {
   CPageFormat& page = doc_.m_pageFormat;
   page.m_printer = u"Printer That Was Removed";
   page.m_lang = 1;
-  doc_.SelectPrinterModel();
+  SelectPrinterModel(doc_);
   EXPECT_EQ(page.m_printer, u"Test ZPL Roll");
   EXPECT_EQ(page.m_dpix, 203);
   EXPECT_NE(doc_.m_processor, nullptr);
@@ -83,13 +89,13 @@ TEST_F(DocumentPrint, GonePrinterIsReplacedBySameLanguage) {
 
 TEST_F(DocumentPrint, TargetsAndResults) {
   CPageFormat& page = doc_.m_pageFormat;
-  ASSERT_EQ(doc_.SetPrinterName(u"Test ZPL Roll"), KVZ_OK);
+  ASSERT_EQ(SetPrinterName(doc_, u"Test ZPL Roll"), KVZ_OK);
   page.m_total = 0;
-  EXPECT_EQ(doc_.Print(u"file"), KVZ_ERR_PRINT);  // no labels
+  EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_ERR_PRINT);  // no labels
   page.m_total = 3;
   page.m_copy = 0;  // read as 1
   std::remove(CPrinter::OutputFilePath().c_str());
-  EXPECT_EQ(doc_.Print(u"FILE"), KVZ_OK);  // the file needs no printer
+  EXPECT_EQ(PrintDocument(doc_, u"FILE"), KVZ_OK);  // the file needs no printer
   const std::string out = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   EXPECT_EQ(out.rfind("^XA^SZ2^MCY", 0), 0u) << out;
   // The template's one line, then three labels.
@@ -97,19 +103,19 @@ TEST_F(DocumentPrint, TargetsAndResults) {
   EXPECT_EQ(page.m_copy, 1);
   // The catalogue's printer has no spooler queue behind it: the job cannot
   // be delivered, which is a failure.
-  EXPECT_EQ(doc_.Print(nullptr), KVZ_ERR_PRINT);
+  EXPECT_EQ(PrintDocument(doc_, nullptr), KVZ_ERR_PRINT);
   // With data records bound, the quantity is cut to the records left.
   doc_.m_recordCount = 12;
   page.m_total = 10;
   page.m_startrecord = 9;
-  EXPECT_EQ(doc_.Print(u"file"), KVZ_OK);
+  EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_OK);
   EXPECT_EQ(page.m_total, 4);
   page.m_startrecord = 13;  // past the records: nothing to print
   page.m_total = 10;
-  EXPECT_EQ(doc_.Print(u"file"), KVZ_ERR_PRINT);
+  EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_ERR_PRINT);
   // A page printed through the driver is not printed here, and says so.
   doc_.m_recordCount = -1;
   page.m_total = 1;
   page.m_set |= CPageFormat::kSetDriverPrint;
-  EXPECT_EQ(doc_.Print(u"file"), KVZ_ERR_PRINT);
+  EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_ERR_PRINT);
 }

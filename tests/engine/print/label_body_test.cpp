@@ -8,7 +8,8 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "tests/support/test_env.h"
 
@@ -69,7 +70,7 @@ class LabelBody : public ::testing::Test {
     doc.m_pageFormat.m_total = total;
     doc.m_pageFormat.m_copy = copies;
     std::remove(CPrinter::OutputFilePath().c_str());
-    const int r = doc.Print(u"file");
+    const int r = PrintDocument(doc, u"file");
     if (result != nullptr) *result = r;
     return r == KVZ_OK ? kvztest::ReadFileBytes(CPrinter::OutputFilePath()) : std::string();
   }

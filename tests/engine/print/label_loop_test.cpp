@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "engine/print/zpl_printer.h"
 #include "tests/support/test_env.h"
 

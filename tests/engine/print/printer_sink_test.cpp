@@ -1,12 +1,14 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
 #include "engine/print/printer.h"
 #include "platform/folders/folders.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -44,6 +46,33 @@ TEST(PrinterSink, OutputFileHoldsOnlyTheLastJob) {
     // Closed by the destructor.
   }
   EXPECT_EQ(kvztest::ReadFileBytes(path), payload + "end");
+}
+
+TEST(PrinterSink, FullDiskLeavesTheEarlierOutputFileWhole) {
+  const std::string path = CPrinter::OutputFilePath();
+  ASSERT_TRUE(kvztest::WriteFileBytes(path, "the earlier job"));
+  constexpr std::size_t kRoomLeft = 4096;
+  constexpr int kLabels = 1000;
+  const std::string label = "^XA^FO10,10^GFA," + std::string(1000, 'F') + "^XZ";
+  CPrinter sink;
+  ASSERT_EQ(sink.Open(), 0) << sink.error();
+  int taken = 0;
+  {
+    kvztest::ScopedFileSizeLimit full(kRoomLeft);
+    ASSERT_TRUE(full.active());
+    while (taken < kLabels && sink.WriteString(label)) ++taken;
+    EXPECT_EQ(sink.Close(), 1);
+  }
+  EXPECT_TRUE(sink.failed());
+  EXPECT_NE(sink.error().find(std::strerror(EFBIG)), std::string::npos) << sink.error();
+  // The first failed write ends the job: nothing more is taken.
+  EXPECT_LT(taken, kLabels);
+  EXPECT_FALSE(sink.WriteString(label));
+  EXPECT_EQ(kvztest::ReadFileBytes(path), "the earlier job");
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "OutFile.txt" || !name.starts_with("OutFile.txt")) << "left behind: " << name;
+  }
 }
 
 TEST(PrinterSink, OutputFileThatCannotBeMadeFails) {
@@ -97,7 +126,9 @@ class SpoolerSinkTest : public ::testing::Test {
              server.AddQueue("sink_raw", listener_->uri(), "",
                              {"mirovad-language-default=1", "printer-resolution-default=203dpi"});
   }
+  // The queue goes with the listener behind it.
   static void TearDownTestSuite() {
+    if (CupsServer::Shared().running()) CupsServer::Shared().RemoveQueue("sink_raw");
     delete listener_;
     listener_ = nullptr;
   }

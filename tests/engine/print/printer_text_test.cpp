@@ -15,13 +15,16 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_text.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "engine/print/prn_text_layout.h"
 #include "engine/print/zpl_printer.h"
 #include "platform/base/muldiv.h"
+#include "tests/support/printer_catalogue.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -116,12 +119,13 @@ std::string Serial(int id, const std::string& start_base64, int step) {
 }
 
 // "AB\nCD" and other values, base64.
-constexpr char kTwoLines[] = "QUIKQ0Q=";  // "AB\nCD"
-constexpr char kHello[] = "SEVMTE8=";     // "HELLO"
-constexpr char kCaret[] = "QV5YWn5C";     // "A^XZ~B"
-constexpr char kSerial100[] = "MTAw";     // "100"
-constexpr char kSerial10[] = "MTA=";      // "10"
-constexpr char kCode[] = "MTI=";          // "12"
+constexpr char kTwoLines[] = "QUIKQ0Q=";         // "AB\nCD"
+constexpr char kHello[] = "SEVMTE8=";            // "HELLO"
+constexpr char kCaret[] = "QV5YWn5C";            // "A^XZ~B"
+constexpr char kSerial100[] = "MTAw";            // "100"
+constexpr char kSerial10[] = "MTA=";             // "10"
+constexpr char kCode[] = "MTI=";                 // "12"
+constexpr char kSerialWithComma[] = "NSwxMDA=";  // "5,100"
 
 class PrinterText : public ::testing::Test {
  protected:
@@ -138,7 +142,7 @@ class PrinterText : public ::testing::Test {
   std::string Print(int total) {
     doc_.m_pageFormat.m_total = total;
     std::remove(CPrinter::OutputFilePath().c_str());
-    if (doc_.Print(u"file") != KVZ_OK) return {};
+    if (PrintDocument(doc_, u"file") != KVZ_OK) return {};
     return kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   }
   // The objects of the document's layer.
@@ -367,18 +371,32 @@ TEST_F(PrinterText, PrinterCountedSerialTextUsesTheSerialFieldCommand) {
   EXPECT_EQ(std::count(job.begin(), job.end(), '\x0F'), 1) << job;
 }
 
-TEST_F(PrinterText, CountedBlockTextChangesPerLabel) {
-  // A block ("type" 0) is laid out per label: its serial is sent label by
-  // label instead of counted by the printer.
-  Open(Template(Text(1, R"(left="200" top="200" right="3000" bottom="700")", 0, "Zebra Font C", 1300),
-                Serial(1, kSerial100, 1), ":1,1"));
-  const std::string job = Print(3);
-  ASSERT_FALSE(job.empty());
-  EXPECT_EQ(Object(0).m_variationClass, 2);
-  const std::vector<TextField> fields = TextFields(job);
-  ASSERT_EQ(fields.size(), 3u) << job;
-  EXPECT_EQ(fields[0].data, "100");
-  EXPECT_EQ(fields[2].data, "102");
+// Serials the printer cannot count go out label by label, each label with
+// its own value as field data.
+TEST_F(PrinterText, SerialsThePrinterCannotCountChangePerLabel) {
+  const struct {
+    const char* why;
+    int type;
+    const char* start;
+    std::vector<std::string> values;
+  } cases[] = {
+      // A block ("type" 0) is laid out per label.
+      {"block", 0, kSerial100, {"100", "101", "102"}},
+      // "^SN5,100,1,Y" would count from 5 in steps of 100.
+      {"comma", 1, kSerialWithComma, {"5,100", "5,101", "5,102"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Open(Template(Text(1, R"(left="200" top="200" right="3000" bottom="700")", c.type, "Zebra Font C", 1300),
+                  Serial(1, c.start, 1), ":1,1"));
+    const std::string job = Print(3);
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(Object(0).m_variationClass, 2);
+    EXPECT_EQ(job.find("^SN"), std::string::npos) << job;
+    std::vector<std::string> data;
+    for (const TextField& field : TextFields(job)) data.push_back(field.data);
+    EXPECT_EQ(data, c.values) << job;
+  }
 }
 
 TEST_F(PrinterText, BarcodeLinesByReadableAndFace) {
@@ -421,8 +439,7 @@ TEST_F(PrinterText, BarcodeLinesByReadableAndFace) {
 // ---- Rendered labels ----
 
 TEST_F(PrinterText, RenderedTextLandsInItsRectangle) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   // A single line and a two-line block at every quarter turn.
   for (int type : {1, 0}) {
     for (const char* rotation : {"none", "right", "invert", "left"}) {
@@ -460,8 +477,7 @@ TEST_F(PrinterText, RenderedTextLandsInItsRectangle) {
 }
 
 TEST_F(PrinterText, BarcodeWithGraphicBarsAndPrinterLineReadsBack) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   // Modules of 11 dots are wider than the printer draws: the bars are the
   // label's graphic, the line is in Zebra Font A.
   Open(
@@ -486,8 +502,6 @@ TEST_F(PrinterText, BarcodeWithGraphicBarsAndPrinterLineReadsBack) {
 // ---- Printer fonts follow the printer ----
 
 TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
-  CGlobalInfo& info = GetGlobalInfo();
-  info.Init();
   CMVPrn zpl;
   zpl.name = u"Text Test ZPL 300";
   zpl.language = 1;
@@ -498,8 +512,7 @@ TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
   office.name = u"Text Test Office";
   office.language = 0;
   office.family.clear();
-  info.printers.printers.push_back(zpl);
-  info.printers.printers.push_back(office);
+  const kvztest::ScopedPrinterCatalogue catalogue({zpl, office});
 
   const std::string path = kvztest::MakeTempDir("pfonts") + "/t.mvdx";
   ASSERT_TRUE(kvztest::WriteFileBytes(
@@ -511,7 +524,7 @@ TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
   EXPECT_NE(doc.m_fonts.FindFont(u"Zebra Font C"), nullptr);
   EXPECT_EQ(doc.m_fonts.FindFont(u"Acme Font C"), nullptr);
 
-  ASSERT_EQ(doc.SetPrinterName(u"Text Test ZPL 300"), KVZ_OK);
+  ASSERT_EQ(SetPrinterName(doc, u"Text Test ZPL 300"), KVZ_OK);
   // The printer's family names its fonts, with the 300 dpi cells.
   EXPECT_EQ(doc.m_fonts.FindFont(u"Zebra Font C"), nullptr);
   const CMVFont* ocr = doc.m_fonts.FindFont(u"Acme OCR A");
@@ -529,12 +542,12 @@ TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
   EXPECT_EQ(platform::MulDiv(text.m_height, 300, 7200), 36);
   doc.m_pageFormat.m_total = 1;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), KVZ_OK);
+  ASSERT_EQ(PrintDocument(doc, u"file"), KVZ_OK);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   EXPECT_NE(job.find("^ACN,36,20^FDHELLO^FS"), std::string::npos) << job;
 
   // A printer without a language has no resident fonts.
-  ASSERT_EQ(doc.SetPrinterName(u"Text Test Office"), KVZ_OK);
+  ASSERT_EQ(SetPrinterName(doc, u"Text Test Office"), KVZ_OK);
   EXPECT_EQ(doc.m_fonts.FindFont(u"Acme Font C"), nullptr);
   EXPECT_FALSE(doc.m_fonts.Fonts().empty());  // the installed faces stay
 }

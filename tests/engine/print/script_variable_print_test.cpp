@@ -9,7 +9,8 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
@@ -27,7 +28,7 @@ TEST(ScriptVariablePrint, EachLabelCarriesItsScriptValue) {
   product->m_scriptpriv = u"Function OnGetData()\r\n  OnGetData = \"LBL\" & V_LABELNO\r\nEnd Function";
   doc.m_pageFormat.m_total = 3;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), KVZ_OK);
+  ASSERT_EQ(PrintDocument(doc, u"file"), KVZ_OK);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
 
   std::vector<std::string> formats;

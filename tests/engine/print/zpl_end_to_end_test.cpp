@@ -2,7 +2,7 @@
 // prints them (zpl-renderer-js); ZXing reads every barcode of every label
 // back: the serial number counting over the labels as a printer-drawn
 // Code 128 and as a downloaded QR Code graphic, and a typed value set by
-// name. Skipped where Node.js or the renderer is not installed.
+// name. Needs Node.js and the renderer (tests/support/required_tool.h).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,15 +12,16 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
 
 TEST(ZplEndToEnd, EveryLabelCarriesItsSerialAndTheTypedValue) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   GetGlobalInfo().Init();
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/zpl_end_to_end.mvdx"))));
@@ -28,7 +29,7 @@ TEST(ZplEndToEnd, EveryLabelCarriesItsSerialAndTheTypedValue) {
   constexpr int kLabels = 12;
   doc.m_pageFormat.m_total = kLabels;
   std::remove(CPrinter::OutputFilePath().c_str());
-  ASSERT_EQ(doc.Print(u"file"), KVZ_OK);
+  ASSERT_EQ(PrintDocument(doc, u"file"), KVZ_OK);
   const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
 

@@ -6,8 +6,8 @@
 // three) and typed values set through the exported functions. Labels are
 // rendered with zpl-renderer-js and every barcode on them is read back with
 // ZXing; graphics, lines and boxes must put their ink where their object's
-// rectangle is. The rendering parts are skipped where Node.js or the
-// renderer is not installed.
+// rectangle is. The rendering parts need Node.js and the renderer (see
+// tests/support/required_tool.h for what happens without them).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "engine/api/korvane.h"
-#include "engine/document/global_info.h"
+#include "engine/env/global_info.h"
 #include "platform/base/muldiv.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/print_job.h"
+#include "tests/support/printer_catalogue.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -194,8 +196,7 @@ TEST(ZplFixtureSet, HundredTwentyLabelsCountTheSerialAcrossDigitCounts) {
     }
   }
 
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   // The first label, the two either side of the step from 99 to 100, and
   // the last.
   const std::set<int> chosen = {0, 1, 2, kLabels - 1};
@@ -210,8 +211,7 @@ TEST(ZplFixtureSet, HundredTwentyLabelsCountTheSerialAcrossDigitCounts) {
 }
 
 TEST(ZplFixtureSet, GraphicsLinesAndBoxesInkWhereTheirObjectsAre) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   const std::string path = kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx");
   const std::string job = kvztest::PrintLabelsToFile(path, 1);
   const std::vector<kvztest::ZplPiece> pieces = kvztest::SplitZplJob(job);
@@ -332,7 +332,9 @@ TEST(ZplFixtureSet, TypedValuesThroughTheExportedFunctions) {
                               {"mirovad-language-default=1", "printer-resolution-default=203dpi"}))
       << server.error();
   ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
-  GetGlobalInfo().printers.Refresh();  // the queue was added after the engine started
+  // The queue was added after the engine read its catalogue: read it anew.
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
 
   const std::u16string path = platform::FromUtf8(kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx"));
   int handle = 0;
@@ -349,11 +351,11 @@ TEST(ZplFixtureSet, TypedValuesThroughTheExportedFunctions) {
   ASSERT_EQ(KVZOutputDocument(handle, kLabels, 1, 0), KVZ_OK);
   EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
   ASSERT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(20))) << server.LogTail();
+  EXPECT_TRUE(server.RemoveQueue("fixture_zpl")) << server.error();
   const std::string job = printer.Received().back();
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);
 
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   const std::vector<kvztest::GreyImage> images =
       kvztest::RenderZpl(kvztest::ForZplRenderer(job), kLabelWidthMm, kLabelHeightMm, 8);
   ASSERT_EQ(images.size(), static_cast<size_t>(kLabels));

@@ -155,6 +155,41 @@ TEST(ZplHeader, PrintWidthCoversEveryColumn) {
   EXPECT_NE(z.zpl.SetupText().find("^PW1622^"), std::string::npos);
 }
 
+// Label sizes, gaps, columns and resolutions no label has: the print width
+// and label length are held in what ^PW (2 to 32000 dots) and ^LL (1 to
+// 32000) take, and the label top and tear-off of the driver's settings in
+// the -120 to 120 dots of ^LT and ~TA.
+TEST(ZplHeader, SizesAreHeldInTheCommandsRanges) {
+  const struct {
+    int dpi, width, height, columns, column_gap, row_gap, label_top;
+    const char* expected;
+  } cases[] = {
+      {203, 10000, 7000, 1, 0, 200, 1000, "^LT8^MMC^PW799^MNN^LL575"},  // an ordinary label
+      {2147483647, 10000, 7000, 1, 0, 200, 1000, "^LT120^MMC^PW32000^MNN^LL32000"},
+      {-2147483647 - 1, 10000, 7000, 1, 0, 200, 1000, "^LT-120^MMC^PW2^MNN^LL1"},
+      {203, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647,
+       "^LT120^MMC^PW32000^MNN^LL32000"},
+      {203, -2147483647 - 1, -2147483647 - 1, 2147483647, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1,
+       "^LT-120^MMC^PW2^MNN^LL1"},
+      {0, 10000, 7000, 1, 0, 200, 1000, "^LT0^MMC^PW2^MNN^LL1"},
+  };
+  for (const auto& c : cases) {
+    Zpl z;
+    z.zpl.format.dpix = z.zpl.format.dpiy = c.dpi;
+    z.zpl.format.label_width = c.width;
+    z.zpl.format.label_height = c.height;
+    z.zpl.format.columns = c.columns;
+    z.zpl.format.column_gap = c.column_gap;
+    z.zpl.format.row_gap = c.row_gap;
+    z.zpl.devmode = MakeDevMode(0x702, 1316);
+    z.zpl.devmode.WriteI32(1468, c.label_top);  // micrometres
+    z.zpl.devmode.WriteI16(1484, 3);
+    z.zpl.devmode.WriteI32(1496, 2 | 8 | 16 | 32);
+    z.zpl.BeginJob(false);
+    EXPECT_NE(z.zpl.SetupText().find(c.expected), std::string::npos) << c.dpi << " " << z.zpl.SetupText();
+  }
+}
+
 TEST(ZplQuantity, CommandsByPrintAndCutMode) {
   const struct {
     int print_mode, cut_mode, quantity_mode, interval, override_flag, columns, per_record, q, c;
@@ -276,6 +311,121 @@ TEST(ZplFields, GoldenFieldCommands) {
   // A 0.5 mm border is 4 dots at 203 dpi.
   EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBox(s, 5, 6, 200, 100, 50); }), "\x0F^FO5,6^GB200,100,4");
   EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitGraphic(s, 7, 8, "G0001"); }), "\x0F^FO7,8^XGG0001");
+}
+
+// Positions, sizes, bar heights, module widths, ratios and font cells out
+// of every range: each number is held in what its command takes (^FO 0 to
+// 32000, ^GB sides 0 to 32000 and border 1 to 32000, ^BY module 1 to 10
+// and ratio 2.0 to 3.0, bar heights 1 to 32000, font cells 0 to 32000).
+TEST(ZplFields, NumbersAreHeldInTheCommandsRanges) {
+  constexpr int kMin = -2147483647 - 1;
+  constexpr int kMax = 2147483647;
+  Zpl z;
+  PrnBarcodeField c128;
+  c128.btype = 2;
+  c128.module_width = kMax;
+  c128.ratio = kMin;
+  c128.bar_height = kMax;
+  c128.value = "A";
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, kMin, kMax, c128, 0); }),
+            "\x0F^FO0,32000^BY10,2.0^BCN,32000,Y^FD>:A^FS");
+  c128.module_width = kMin;
+  c128.ratio = kMax;
+  c128.bar_height = kMin;
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, kMax, kMin, c128, 0); }),
+            "\x0F^FO32000,0^BY1,3.0^BCN,1,Y^FD>:A^FS");
+  // EAN-13 moves its origin by nine modules and takes the text off the
+  // height: neither may pass the ends.
+  PrnBarcodeField ean = c128;
+  ean.btype = 3;
+  ean.module_width = kMax;
+  ean.bar_height = 10;
+  ean.value = "690123456789";
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, kMax, kMax, ean, 0); }),
+            "\x0F^FO32000,32000^BY10^BEN,1,Y^FD690123456789^FS");
+
+  PrnTextField font;
+  font.font_code = "0";
+  font.rotation = 2;
+  font.cell_height = kMax;
+  font.cell_width = kMin;
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitTextField(s, kMin, kMin, font, "x", 0); }),
+            "\x0F^FO0,0^A0I,32000,0^FDx^FS");
+  font.rotation = 0;
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitTextField(s, kMax, kMax, font, "x", 0); }),
+            "\x0F^FO32000,32000^A0N,32000,0^FDx^FS");
+
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitLine(s, kMin, kMax, kMax, kMin, 1); }),
+            "\x0F^FO0,32000^GB32000,0,1");
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitLine(s, -5, 5, kMax, kMin, 0); }), "\x0F^FO0,5^GB0,0,32000");
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBox(s, 5, 6, kMax, kMin, kMax); }),
+            "\x0F^FO5,6^GB32000,0,32000");
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBox(s, 5, 6, 200, 100, kMin); }), "\x0F^FO5,6^GB200,100,1");
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitGraphic(s, kMax, kMin, "G1"); }), "\x0F^FO32000,0^XGG1");
+
+  // A column far to the right of a label of absurd width and margins.
+  z.zpl.format.dpix = z.zpl.format.dpiy = kMax;
+  z.zpl.format.label_width = kMax;
+  z.zpl.format.column_gap = kMax;
+  z.zpl.format.page_left = kMax;
+  z.zpl.format.left_margin = kMax;
+  z.zpl.format.page_top = kMin;
+  int x = kMax, y = kMin;
+  z.zpl.OffsetToColumn(x, y, kMax);
+  EXPECT_EQ(x, kMax);
+  EXPECT_EQ(y, kMin);
+}
+
+// Every symbology number: whether printers are asked to draw it themselves,
+// and the command ZPL draws it with (none for the symbologies that always
+// print as graphics, or that no object draws).
+TEST(ZplFields, EverySymbologyNumberHasItsCommandOrNone) {
+  const struct {
+    int btype;
+    int drawn;
+    const char* command;
+  } cases[] = {
+      {1, 1, "^FO10,20^BY2,3.0^B3N,N,80,Y,N^FD6901234567892^FS"},
+      {2, 1, "^FO10,20^BY2,3.0^BCN,80,Y^FD>:6>5901234567892^FS"},
+      {3, 1, "^FO28,20^BY2^BEN,62,Y^FD690123456789^FS"},
+      {4, 1, "^FO10,20^BY2,3.0^B2N,80,Y,N,N^FD6901234567892^FS"},
+      {5, 1, "^FO10,20^BY2,3.0^BAN,80,Y,N,N^FD6901234567892^FS"},
+      {6, 1, "^FO28,20^BY2^BUN,62,Y^FD69012345678^FS"},
+      {7, 1, "^FO28,20^BY2^B8N,62,Y^FD6901234^FS"},
+      {8, 1, "^FO28,20^BY2^B9N,62,Y^FD6901234^FS"},
+      {9, 1, "^FO10,20^BY2,3.0^BKN,N,80,Y,N^FD6901234567892^FS"},
+      {10, 0, ""},
+      {11, 0, ""},
+      {12, 0, ""},
+      {13, 0, ""},
+      {14, 1, ""},
+      {15, 1, ""},
+      {16, 1, ""},
+      {17, 1, ""},
+      {18, 1, ""},
+      {19, 0, ""},
+      {20, 0, ""},
+      {21, 0, ""},
+      {22, 0, ""},
+      {23, 0, ""},
+      {24, 0, ""},
+      {25, 0, ""},
+      {99, 0, ""},  // EAN/UPC with an add-on
+      {0, 1, ""},
+      {26, 1, ""},
+  };
+  Zpl z;
+  for (const auto& c : cases) {
+    PrnBarcodeField field;
+    field.btype = c.btype;
+    field.module_width = 1000;  // 2 dots at 203 dpi
+    field.ratio = 300;
+    field.bar_height = 1000;  // 80 dots
+    field.value = "6901234567892";
+    EXPECT_EQ(z.zpl.QueryCapability(2, c.btype), c.drawn) << c.btype;
+    const std::string expected = *c.command != 0 ? "\x0F" + std::string(c.command) : "";
+    EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.EmitBarcode(s, 10, 20, field, 0); }), expected) << c.btype;
+  }
 }
 
 TEST(ZplFields, ControlCharactersInDataAreSentAsFieldHex) {

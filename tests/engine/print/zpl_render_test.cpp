@@ -1,7 +1,7 @@
 // ZPL jobs as a printer would print them: the generator's stream is rendered
 // with zpl-renderer-js and every barcode on each label is decoded with ZXing
-// to the value that label should carry. Skipped where Node.js or the
-// renderer is not installed (scripts/setup installs it).
+// to the value that label should carry. Needs Node.js and the renderer,
+// which scripts/setup installs (tests/support/required_tool.h).
 #include "tests/support/zpl_render.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "engine/barcode/qr_code.h"
 #include "engine/barcode/symbol_bitmap.h"
 #include "engine/print/zpl_printer.h"
+#include "tests/support/required_tool.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ class TestLabelZpl : public CZPLPrinter {
 }  // namespace
 
 TEST(ZplRender, LabelsPrintTheirOwnValuesAndDownloadedGraphics) {
-  std::string why;
-  if (!kvztest::ZplRendererAvailable(&why)) GTEST_SKIP() << why;
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
 
   TestLabelZpl zpl;
   std::ostringstream stream;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/data/data_provider.h"
-#include "engine/document/runtime_info.h"
+#include "engine/env/runtime_info.h"
 #include "engine/service/cppsqlite3.h"
+#include "engine/service/data_provider.h"
 #include "engine/service/sqlite_db_base.h"
 #include "tests/support/test_env.h"
 

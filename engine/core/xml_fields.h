@@ -1,0 +1,264 @@
+// Field tables: how a record's stored settings meet its XML element.
+//
+// A record keeps its stored settings in a plain struct with defaulted copy
+// and comparison. One constant table of rows {child element, attribute,
+// codec} per record then drives both reading and writing, so every setting
+// is named once: the row order is the attribute order of the file, and the
+// codec says how the value is spelt and what a missing or bad value does.
+//
+//   constexpr XmlField<DrawLineFields> kDrawLineFields[] = {
+//       {"line", "way", XmlInt<&DrawLineFields::m_way>{}},
+//       {"line", "linecolor", XmlColour<&DrawLineFields::m_color>{}},
+//   };
+//   ReadXmlFields(element, line, kDrawLineFields);
+//
+// A codec is a type with two static functions over the record:
+//   bool Read(pugi::xml_node node, const char* name, Record& record)
+//     reads the attribute of `node`; true when the attribute was there.
+//   void Write(pugi::xml_node node, const char* name, const Record& record)
+//     sets the attribute (or leaves it out, for settings written only in
+//     some states).
+// The generic codecs below cover plain values; a record with a setting
+// spelt its own way defines a codec of its own beside its table.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <pugixml.hpp>
+#include <type_traits>
+
+#include "engine/core/xml_helpers.h"
+#include "platform/text/ustring.h"
+
+// The record a member pointer points into, and the member's type.
+template <class T>
+struct XmlMemberTraits;
+template <class Record, class Value>
+struct XmlMemberTraits<Value Record::*> {
+  using RecordType = Record;
+  using ValueType = Value;
+};
+template <auto Member>
+using XmlRecordOf = typename XmlMemberTraits<decltype(Member)>::RecordType;
+template <auto Member>
+using XmlValueOf = typename XmlMemberTraits<decltype(Member)>::ValueType;
+
+// One row of a record's table: the attribute `name` of the child element
+// `element` (the record's own element when null), read and written by a
+// codec. `legacyName` is a second spelling that reading accepts when the
+// first is missing; writing always uses `name`.
+template <class Record>
+struct XmlField {
+  using Reader = bool (*)(pugi::xml_node node, const char* name, Record& record);
+  using Writer = void (*)(pugi::xml_node node, const char* name, const Record& record);
+
+  template <class Codec>
+  constexpr XmlField(const char* childElement, const char* attribute, Codec /*codec*/,
+                     const char* legacySpelling = nullptr)
+      : element(childElement),
+        name(attribute),
+        legacyName(legacySpelling),
+        read(&Codec::Read),
+        write(&Codec::Write) {}
+
+  const char* element;
+  const char* name;
+  const char* legacyName;
+  Reader read;
+  Writer write;
+};
+
+// Reads every row of a table from a record's element, in table order. The
+// rows of a child element that is missing are passed over, so their
+// settings keep their values; what a missing attribute does is the codec's
+// rule.
+template <class Record, std::size_t N>
+void ReadXmlFields(pugi::xml_node element, std::type_identity_t<Record>& record,
+                   const XmlField<Record> (&fields)[N]) {
+  for (const XmlField<Record>& field : fields) {
+    pugi::xml_node node = field.element != nullptr ? element.child(field.element) : element;
+    if (!node) continue;
+    if (!field.read(node, field.name, record) && field.legacyName != nullptr)
+      field.read(node, field.legacyName, record);
+  }
+}
+
+// Writes every row of a table into a record's element, in table order. A
+// child element is created when its first row comes (also when no row of it
+// writes an attribute) and appended after those already there; an element
+// or attribute that exists is updated in place.
+template <class Record, std::size_t N>
+void WriteXmlFields(pugi::xml_node element, const std::type_identity_t<Record>& record,
+                    const XmlField<Record> (&fields)[N]) {
+  for (const XmlField<Record>& field : fields) {
+    pugi::xml_node node = element;
+    if (field.element != nullptr) {
+      node = element.child(field.element);
+      if (!node) node = element.append_child(field.element);
+    }
+    field.write(node, field.name, record);
+  }
+}
+
+// Readers and writers of one value, from which the plain codecs are made.
+// A reader takes the attribute `name` of `node` into `value` and is true
+// when the attribute was there; a writer gives the attribute's text.
+
+// A decimal integer into an integral or bool member; missing or empty
+// keeps the value, text that is no number reads as 0 (XmlReadIntAttr).
+template <class T>
+bool XmlReadIntValue(pugi::xml_node node, const char* name, T& value) {
+  int number = 0;
+  if (!XmlReadIntAttr(node, name, number)) return false;
+  value = static_cast<T>(number);
+  return true;
+}
+template <class T>
+platform::UString XmlIntValueText(const T& value) {
+  return FormatIntText(static_cast<int>(value));
+}
+
+// Text as it stands: present, even empty, sets the value.
+inline platform::UStringView XmlTextAsIs(const platform::UString& value) {
+  return value;
+}
+
+// One character: a missing or empty attribute keeps the value, a longer
+// text gives its first character.
+inline bool XmlReadCharValue(pugi::xml_node node, const char* name, char16_t& value) {
+  platform::UString text;
+  if (!XmlReadStringAttr(node, name, text) || text.empty()) return false;
+  value = text[0];
+  return true;
+}
+
+// A colour "r,g,b" into a COLORREF or int member. A missing attribute
+// reads as black, like any text without numbers.
+template <class T>
+bool XmlReadColourValue(pugi::xml_node node, const char* name, T& value) {
+  value = static_cast<T>(ParseRgbColor(XmlAttrText(node, name)));
+  return static_cast<bool>(node.attribute(name));
+}
+template <class T>
+platform::UString XmlColourValueText(const T& value) {
+  return FormatRgbColor(static_cast<COLORREF>(value));
+}
+
+// The codec of one member from a value reader and a value writer.
+template <auto Member, auto ReadValue, auto ValueText>
+struct XmlValueCodec {
+  using Record = XmlRecordOf<Member>;
+  static bool Read(pugi::xml_node node, const char* name, Record& record) {
+    return ReadValue(node, name, record.*Member);
+  }
+  static void Write(pugi::xml_node node, const char* name, const Record& record) {
+    XmlSetAttr(node, name, ValueText(record.*Member));
+  }
+};
+
+// The plain codecs: a decimal integer ("%d") in an integral or bool member;
+// text as it stands; text that may hold any character, as base64 of its
+// UTF-8 bytes (base64 that does not decode reads as empty); one character;
+// a colour "r,g,b".
+template <auto Member>
+using XmlInt =
+    XmlValueCodec<Member, &XmlReadIntValue<XmlValueOf<Member>>, &XmlIntValueText<XmlValueOf<Member>>>;
+template <auto Member>
+using XmlText = XmlValueCodec<Member, &XmlReadStringAttr, &XmlTextAsIs>;
+template <auto Member>
+using XmlBase64Text = XmlValueCodec<Member, &XmlReadBase64TextAttr, &EncodeBase64Utf8>;
+template <auto Member>
+using XmlChar = XmlValueCodec<Member, &XmlReadCharValue, &FormatCharText>;
+template <auto Member>
+using XmlColour =
+    XmlValueCodec<Member, &XmlReadColourValue<XmlValueOf<Member>>, &XmlColourValueText<XmlValueOf<Member>>>;
+
+// A colour whose missing attribute repeats the colour `Previous` read just
+// before it: the objects' font elements read both colours through one
+// working text, so a background colour left out takes the text colour.
+template <auto Member, auto Previous>
+struct XmlColourOrPrevious : XmlColour<Member> {
+  using Record = XmlRecordOf<Member>;
+  static bool Read(pugi::xml_node node, const char* name, Record& record) {
+    if (!node.attribute(name)) {
+      record.*Member = record.*Previous;
+      return false;
+    }
+    return XmlColour<Member>::Read(node, name, record);
+  }
+};
+
+// The index of a word in a list, compared without regard to case; -1 when
+// the text is none of them.
+template <const auto& Words>
+int XmlWordIndex(platform::UStringView text) {
+  for (std::size_t i = 0; i < std::size(Words); ++i) {
+    if (platform::EqualsNoCase(text, Words[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The word of a value, or null for a value outside the list.
+template <const auto& Words, class T>
+const char16_t* XmlWordOf(T value) {
+  return value >= 0 && static_cast<std::size_t>(value) < std::size(Words)
+             ? Words[static_cast<std::size_t>(value)]
+             : nullptr;
+}
+
+// One word of a list, stored as its index and read without regard to case.
+// Any other text, or none, reads as the first word; a value outside the
+// list writes the first word.
+template <auto Member, const auto& Words>
+struct XmlWord {
+  using Record = XmlRecordOf<Member>;
+  static bool Read(pugi::xml_node node, const char* name, Record& record) {
+    const int index = XmlWordIndex<Words>(XmlAttrText(node, name));
+    record.*Member = static_cast<XmlValueOf<Member>>(index < 0 ? 0 : index);
+    return static_cast<bool>(node.attribute(name));
+  }
+  static void Write(pugi::xml_node node, const char* name, const Record& record) {
+    const char16_t* word = XmlWordOf<Words>(record.*Member);
+    XmlSetAttr(node, name, word != nullptr ? word : Words[0]);
+  }
+};
+
+// A value named by one word of a list, read without regard to case. A word
+// that is not in the list, or none, keeps the member; a value outside the
+// list writes no attribute.
+template <auto Member, const auto& Words>
+struct XmlNamedValue {
+  using Record = XmlRecordOf<Member>;
+  static bool Read(pugi::xml_node node, const char* name, Record& record) {
+    if (!node.attribute(name)) return false;
+    const int index = XmlWordIndex<Words>(XmlAttrText(node, name));
+    if (index < 0) return false;
+    record.*Member = static_cast<XmlValueOf<Member>>(index);
+    return true;
+  }
+  static void Write(pugi::xml_node node, const char* name, const Record& record) {
+    if (const char16_t* word = XmlWordOf<Words>(record.*Member)) XmlSetAttr(node, name, word);
+  }
+};
+
+// The integer that stands for "not set" in the optional settings below.
+inline constexpr int kXmlUnsetInt = -1;
+
+// An integer that is written only while its flag `IsSet` is on. Reading
+// turns the flag on when the attribute holds a number other than -1 and
+// takes that number; otherwise the flag goes off and the member keeps its
+// value.
+template <auto Member, auto IsSet>
+struct XmlOptionalInt {
+  using Record = XmlRecordOf<Member>;
+  static bool Read(pugi::xml_node node, const char* name, Record& record) {
+    int value = kXmlUnsetInt;
+    XmlReadIntAttr(node, name, value);
+    record.*IsSet = value != kXmlUnsetInt;
+    if (record.*IsSet) record.*Member = value;
+    return record.*IsSet;
+  }
+  static void Write(pugi::xml_node node, const char* name, const Record& record) {
+    if (record.*IsSet) XmlSetAttr(node, name, FormatIntText(record.*Member));
+  }
+};

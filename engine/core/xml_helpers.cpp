@@ -1,0 +1,282 @@
+#include "engine/core/xml_helpers.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/core/text_codecs.h"
+#include "engine/core/xml_load.h"
+#include "platform/base/atomic_file.h"
+
+using platform::UString;
+using platform::UStringView;
+
+bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value) {
+  pugi::xml_attribute attr = node.attribute(name);
+  if (!attr) return false;
+  const char* text = attr.value();
+  if (text[0] == '\0') return false;
+  value = platform::Wtoi(platform::FromUtf8(text));
+  return true;
+}
+
+bool XmlReadStringAttr(pugi::xml_node node, const char* name, UString& value) {
+  pugi::xml_attribute attr = node.attribute(name);
+  if (!attr) return false;
+  value = platform::FromUtf8(attr.value());
+  return true;
+}
+
+bool XmlReadBase64Attr(pugi::xml_node node, const char* name, std::string& bytes) {
+  pugi::xml_attribute attr = node.attribute(name);
+  if (!attr) return false;
+  // The attribute text is already UTF-8 in the tree; base64 is pure ASCII, so
+  // any other character simply fails to decode.
+  std::string decoded = DecodeBase64Bytes(attr.value());
+  std::size_t zero = decoded.find('\0');
+  if (zero != std::string::npos) decoded.resize(zero);
+  bytes = std::move(decoded);
+  return true;
+}
+
+bool XmlReadBase64TextAttr(pugi::xml_node node, const char* name, UString& value) {
+  std::string bytes;
+  if (!XmlReadBase64Attr(node, name, bytes)) return false;
+  value = platform::FromUtf8(bytes);
+  return true;
+}
+
+bool XmlSetAttr(pugi::xml_node node, const char* name, UStringView value) {
+  if (!node) return false;
+  pugi::xml_attribute attr = node.attribute(name);
+  if (!attr) attr = node.append_attribute(name);
+  if (!attr) return false;
+  return attr.set_value(platform::ToUtf8(value).c_str());
+}
+
+UString XmlAttrText(pugi::xml_node node, const char* name) {
+  return platform::FromUtf8(node.attribute(name).value());
+}
+
+bool XmlNameIs(pugi::xml_node node, const char* name) {
+  const char* a = node.name();
+  for (; *a && *name; ++a, ++name) {
+    char x = *a, y = *name;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return *a == '\0' && *name == '\0';
+}
+
+pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && XmlNameIs(child, name)) return child;
+  }
+  return {};
+}
+
+UString FormatIntText(int value) {
+  return platform::Format(u"%d", value);
+}
+
+UString FormatCharText(char16_t c) {
+  return UString(1, c);
+}
+
+UString FormatRgbColor(COLORREF color) {
+  return platform::Format(u"%d,%d,%d", static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                          static_cast<int>((color >> 16) & 0xFF));
+}
+
+COLORREF ParseRgbColor(UStringView text) {
+  unsigned parts[3] = {0, 0, 0};
+  std::size_t start = 0;
+  for (int i = 0; i < 3 && start <= text.size(); ++i) {
+    std::size_t comma = text.find(u',', start);
+    UStringView piece = text.substr(start, comma == UStringView::npos ? UStringView::npos : comma - start);
+    parts[i] = static_cast<unsigned>(platform::Wtoi(piece)) & 0xFFu;
+    if (comma == UStringView::npos) break;
+    start = comma + 1;
+  }
+  return parts[0] | (parts[1] << 8) | (parts[2] << 16);
+}
+
+UString FormatIntPair(int first, int second) {
+  return platform::Format(u"%d,%d", first, second);
+}
+
+std::pair<int, int> ParseIntPair(UStringView text) {
+  std::size_t comma = text.find(u',');
+  if (comma == UStringView::npos) return {platform::Wtoi(text), 0};
+  return {platform::Wtoi(text.substr(0, comma)), platform::Wtoi(text.substr(comma + 1))};
+}
+
+UString EncodeBase64Text(const std::string& bytes) {
+  UString text;
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX / 4 * 3)) return text;
+  Base64EncodeToText(bytes.data(), static_cast<int>(bytes.size()), text);
+  return text;
+}
+
+std::string DecodeBase64Bytes(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return std::string();
+  int size = Base64DecodedSize(static_cast<int>(text.size()));
+  if (size <= 0) return std::string();
+  std::string out(static_cast<std::size_t>(size), '\0');
+  int length = 0;
+  // The decoder reads a zero-terminated text; an embedded zero shortens it,
+  // which then fails the length check like any other bad text.
+  if (Base64Decode(text.c_str(), reinterpret_cast<unsigned char*>(out.data()), &length) != 0)
+    return std::string();
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+UString EncodeBase64Bytes(const std::string& bytes) {
+  return EncodeBase64Text(bytes);
+}
+
+UString EncodeBase64Utf8(UStringView text) {
+  std::string utf8;
+  WideToUtf8String(text, utf8);
+  return EncodeBase64Text(utf8);
+}
+
+// ---------------------------------------------------------------------------
+
+std::string XmlDocumentText(const pugi::xml_node& node, bool indent) {
+  struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, std::size_t size) override {
+      out.append(static_cast<const char*>(data), size);
+    }
+  } writer;
+  unsigned flags = pugi::format_no_declaration | (indent ? pugi::format_indent : pugi::format_raw);
+  node.print(writer, "\t", flags, pugi::encoding_utf8);
+  return std::move(writer.out);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+// ---------------------------------------------------------------------------
+
+bool CXmlFileBase::HandleRoot(const pugi::xml_document& doc, Handler handler, void* context) {
+  pugi::xml_node root = doc.document_element();
+  int rc = handler ? handler(context, root) : ReadElement(root);
+  return rc == 0;
+}
+
+bool CXmlFileBase::LoadFile(const UString& path, Handler handler, void* context) {
+  try {
+    pugi::xml_document doc;
+    if (!XmlLoadFile(doc, platform::ToUtf8(path))) return false;
+    return HandleRoot(doc, handler, context);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CXmlFileBase::LoadText(const UString& text, Handler handler, void* context) {
+  try {
+    pugi::xml_document doc;
+    if (!XmlLoadText(doc, text)) return false;
+    return HandleRoot(doc, handler, context);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CXmlFileBase::BuildTree(pugi::xml_document& doc, const char* rootName, bool declaration, Builder builder,
+                             void* context) {
+  if (declaration) {
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "utf-8";
+  }
+  pugi::xml_node root = doc.append_child(rootName);
+  if (!root) return false;
+  int rc = builder ? builder(context, doc, root) : WriteElement(doc, root);
+  return rc == 0;
+}
+
+bool CXmlFileBase::SaveFile(const UString& path, const char* rootName, Builder builder, void* context) {
+  try {
+    pugi::xml_document doc;
+    if (!BuildTree(doc, rootName, true, builder, context)) return false;
+    return WriteFileAtomically(platform::ToUtf8(path), XmlDocumentText(doc, true));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CXmlFileBase::SaveText(UString& text, const char* rootName, bool indent, Builder builder,
+                            void* context) {
+  try {
+    pugi::xml_document doc;
+    if (!BuildTree(doc, rootName, false, builder, context)) return false;
+    text = platform::FromUtf8(XmlDocumentText(doc, indent));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+// Runs a path query below an element; a null result for a bad expression.
+bool SelectText(pugi::xml_node element, const char* path, std::string& text) {
+  if (!element || path == nullptr) return false;
+  try {
+    pugi::xpath_node found = element.select_node(path);
+    if (found.attribute()) {
+      text = found.attribute().value();
+      return true;
+    }
+    if (!found.node()) return false;
+    text = found.node().type() == pugi::node_pcdata || found.node().type() == pugi::node_cdata
+               ? std::string(found.node().value())
+               : std::string();
+    if (found.node().type() == pugi::node_element || found.node().type() == pugi::node_document) {
+      for (pugi::xml_node n = found.node().first_child(); n;) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text += n.value();
+        // Depth-first walk of the descendants.
+        if (n.first_child()) {
+          n = n.first_child();
+          continue;
+        }
+        while (n && !n.next_sibling() && n != found.node()) n = n.parent();
+        if (!n || n == found.node()) break;
+        n = n.next_sibling();
+      }
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+}  // namespace
+
+bool CXmlFileBase::ReadChildInt(pugi::xml_node element, const char* childName, int& value) {
+  std::string text;
+  if (!SelectText(element, childName, text)) return false;
+  value = platform::Wtoi(platform::FromUtf8(text));
+  return true;
+}
+
+bool CXmlFileBase::ReadChildString(pugi::xml_node element, const char* childName, UString& value) {
+  std::string text;
+  if (!SelectText(element, childName, text)) return false;
+  value = platform::FromUtf8(text);
+  return true;
+}
+
+int CXmlFileBase::ReadElement(pugi::xml_node) {
+  return -1;
+}
+
+int CXmlFileBase::WriteElement(pugi::xml_document&, pugi::xml_node) {
+  return -1;
+}

@@ -1,0 +1,107 @@
+#include "engine/core/xml_load.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Far above any template, even one with embedded pictures.
+constexpr off_t kMaxFileSize = off_t{1} << 30;
+
+// Fragment mode keeps text outside the root, so it can be refused below.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_fragment;
+
+// One root element and nothing but markup beside it.
+bool HasSingleRoot(const pugi::xml_document& doc) {
+  int elements = 0;
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+    switch (n.type()) {
+      case pugi::node_element:
+        ++elements;
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        return false;
+      default:
+        break;
+    }
+  }
+  return elements == 1;
+}
+
+// No element carries the same attribute twice.
+bool HasUniqueAttributes(const pugi::xml_document& doc) {
+  struct Walker : pugi::xml_tree_walker {
+    bool ok = true;
+    std::vector<const char*> names;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() != pugi::node_element || !node.first_attribute()) return true;
+      names.clear();
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        names.push_back(a.name());
+      if (names.size() < 2) return true;
+      std::sort(names.begin(), names.end(),
+                [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
+      for (std::size_t i = 1; i < names.size(); ++i) {
+        if (std::strcmp(names[i - 1], names[i]) == 0) {
+          ok = false;
+          return false;
+        }
+      }
+      return true;
+    }
+  } walker;
+  const_cast<pugi::xml_document&>(doc).traverse(walker);
+  return walker.ok;
+}
+
+bool Finish(pugi::xml_document& doc, const pugi::xml_parse_result& result) {
+  if (!result || !HasSingleRoot(doc) || !HasUniqueAttributes(doc)) {
+    doc.reset();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool XmlLoadBytes(pugi::xml_document& doc, const std::string& bytes) {
+  return Finish(doc, doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto));
+}
+
+bool XmlLoadFile(pugi::xml_document& doc, const std::string& path) {
+  // Only regular files: a folder or a device is not a document (and reading
+  // a folder through a stream would throw).
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string bytes;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= kMaxFileSize;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;  // the file shrank while we read it: take what is there
+        bytes.resize(done);
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok && XmlLoadBytes(doc, bytes);
+}
+
+bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text) {
+  std::string utf8 = platform::ToUtf8(text);
+  return Finish(doc, doc.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8));
+}

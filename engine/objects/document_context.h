@@ -1,0 +1,19 @@
+// What label objects and their layers need of the document that holds them,
+// beyond what its variables need: the folder the template lies in (pictures
+// named by a relative path are found beside it) and the data-connection
+// format a layer's label format is linked to. The document implements it,
+// so the objects stay below the document.
+#pragma once
+
+#include "engine/data/variable_context.h"
+#include "platform/text/ustring.h"
+
+class CDatabaseFormat;
+
+class CDocumentContext : public CVariableContext {
+ public:
+  // The path the document was opened from or saved to; empty for a new one.
+  virtual const platform::UString& DocumentPath() const = 0;
+  // The document's data-connection format.
+  virtual CDatabaseFormat& DatabaseFormat() = 0;
+};

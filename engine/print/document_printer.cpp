@@ -1,0 +1,194 @@
+#include "engine/print/document_printer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/api/korvane.h"
+#include "engine/document/document.h"
+#include "engine/env/global_info.h"
+#include "engine/print/zpl_printer.h"
+
+namespace {
+
+constexpr char16_t kUnnamedPage[] = u"未命名";
+
+// Copies the printer's settings block into the page format; a printer
+// without one leaves the document without one.
+void CopyPrinterSettings(CPageFormat& page, const CMVPrn& printer) {
+  if (printer.devmode.empty()) {
+    page.SetDevMode({});
+    return;
+  }
+  if (page.DevMode().bytes() == printer.devmode.bytes()) return;
+  page.SetDevMode(printer.devmode);
+}
+
+int SafeDiv(int a, int b) {
+  return b > 0 ? a / b : 1;
+}
+
+}  // namespace
+
+int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
+  CPrinterEnum& catalogue = GetGlobalInfo().printers;
+  CMVPrn* printer = catalogue.FindPrinter(name);
+  if (printer == nullptr) return CPrinterEnum::SpoolerNotAnswering(name) ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_ERR_NO_PRINTER;
+  CPageFormat& page = doc.m_pageFormat;
+  page.m_printer = name;
+  page.m_lang = printer->language;
+  page.m_dpix = printer->xres;
+  page.m_dpiy = printer->yres;
+  CLabelFormat* label = doc.m_currentLayer != nullptr ? &doc.m_currentLayer->m_labelFormat : nullptr;
+  if (page.m_type == 0) {
+    catalogue.EnsurePapers(*printer);
+    if (printer->sheet != 0) {
+      page.m_height = 29700;
+      page.m_size = 9;
+      page.m_width = 21000;
+      if (label != nullptr) {
+        label->m_cols = std::max(1, SafeDiv(21000, label->m_width + label->m_colgap));
+        label->m_rows = std::max(1, SafeDiv(29700, label->m_height + label->m_rowgap));
+      }
+      page.m_type = 1;
+      page.m_code = u"0";
+      page.m_name = kUnnamedPage;
+      page.m_syslabel = false;
+      if (label != nullptr) label->FitToPaper();
+      SelectPrinterModel(doc);
+      return KVZ_OK;
+    }
+  } else if (page.m_type == 1) {
+    catalogue.EnsurePapers(*printer);
+    if (printer->sheet == 0) {
+      page.m_size = 256;
+      if (label != nullptr) {
+        label->m_cols = 1;
+        label->m_rows = 1;
+        label->m_left = 100;
+        label->m_top = 0;
+        label->GetSheetSize(page.m_width, page.m_height);
+      }
+      page.m_type = 0;
+      page.m_code = u"0";
+      page.m_name = kUnnamedPage;
+      page.m_syslabel = false;
+    }
+  }
+  SelectPrinterModel(doc);
+  return KVZ_OK;
+}
+
+void SelectPrinterModel(CMVDocument& doc) {
+  CPrinterEnum& catalogue = GetGlobalInfo().printers;
+  CPageFormat& page = doc.m_pageFormat;
+  doc.m_fonts.RemovePrinterFonts();
+  CMVPrn* printer = catalogue.FindPrinter(page.m_printer);
+  if (printer == nullptr) {
+    printer = catalogue.GetDefaultPrinter();
+    if (printer != nullptr && printer->language != page.m_lang) {
+      for (CMVPrn& candidate : catalogue.printers) {
+        if (candidate.language == page.m_lang) {
+          printer = &candidate;
+          break;
+        }
+      }
+    }
+    if (printer != nullptr && printer->language != page.m_lang) {
+      for (CMVPrn& candidate : catalogue.printers) {
+        catalogue.EnsurePapers(candidate);
+        if ((candidate.sheet != 0) == (page.m_type == 1)) {
+          printer = &candidate;
+          break;
+        }
+      }
+    }
+    if (printer != nullptr) {
+      page.m_printer = printer->GetName();
+      CopyPrinterSettings(page, *printer);
+      page.m_lang = printer->language;
+    }
+  }
+  // With no printer at all the document keeps what it has; printing then
+  // fails because no printer takes the job.
+  if (printer != nullptr) {
+    if (!page.HasDevMode()) CopyPrinterSettings(page, *printer);
+    if (doc.m_tag == u"mvd") {
+      catalogue.EnsurePapers(*printer);
+      page.m_type = printer->sheet != 0 ? 1 : 0;
+    }
+    page.m_dpix = printer->xres;
+    page.m_dpiy = printer->yres;
+    catalogue.EnsurePapers(*printer);
+  }
+  CreatePrinterDriver(doc);
+  doc.RefreshPrinterFonts();
+  // Every object fits itself to the new printer: sizes the printer's fonts
+  // offer, whole-dot modules, the face the printer prints under its own
+  // barcodes. The low style bits are cleared meanwhile, so that the fitting
+  // lays each object out as it prints, and then restored.
+  for (std::size_t index = 0; index < doc.m_layers.size(); ++index) {
+    for (auto& object : doc.m_layers[index]->m_objects) {
+      const int style = object->m_style;
+      object->m_style &= ~0xF;
+      object->FitToPrinter(static_cast<int>(index));
+      object->m_style = style;
+    }
+  }
+}
+
+void CreatePrinterDriver(CMVDocument& doc) {
+  doc.m_processor.reset();
+  const CPageFormat& page = doc.m_pageFormat;
+  CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
+  int code = page.m_lang;
+  if (code == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
+    code = printer != nullptr ? printer->port_model : 0;
+    if (code == 255) code = 0;
+  }
+  const PrnDriverEntry* driver = printer != nullptr ? printer->driver_entry : nullptr;
+  switch (code) {
+    case 1:
+    case 23:
+      doc.m_processor = std::make_unique<CZPLPrinter>(&doc, driver);
+      break;
+    default:
+      // The other languages and the driver path have no processor here yet.
+      break;
+  }
+}
+
+int PrintDocument(CMVDocument& doc, const char16_t* target) {
+  CPageFormat& page = doc.m_pageFormat;
+  if (page.m_total <= 0) return KVZ_ERR_PRINT;
+  if (page.m_lang == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
+    // Printing through the printer driver is not available; nothing printed
+    // is never reported as printed.
+    return KVZ_ERR_PRINT;
+  }
+  if (!doc.m_processor) CreatePrinterDriver(doc);
+  CPrnProcessor* processor = DocumentProcessor(doc);
+  if (processor == nullptr) return KVZ_ERR_PRINT;
+  if (!processor->BeginPrint(true)) return KVZ_ERR_PRINT;
+  platform::UString name;
+  int mode = 0;
+  const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
+  if (platform::EqualsNoCase(t, u"file")) {
+    // The output file, which needs no printer.
+    mode = 9100;
+  } else if (t.empty()) {
+    name = page.m_printer;
+  } else {
+    name = t;
+    mode = 9100;
+  }
+  const bool ran = processor->RunJob(name, mode);
+  processor->EndPrint();
+  if (ran) return KVZ_OK;
+  return processor->spooler_not_answering() ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_ERR_PRINT;
+}
+
+CPrnProcessor* DocumentProcessor(const CMVDocument& doc) {
+  // Only CreatePrinterDriver gives a document its processor, and every one
+  // it makes is a CPrnProcessor.
+  return static_cast<CPrnProcessor*>(doc.m_processor.get());
+}

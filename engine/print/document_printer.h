@@ -1,0 +1,31 @@
+// Choosing a document's printer and printing the document: the printer
+// catalogue's record settles the page format, and the print processor of
+// the printer's language, made here, runs the job.
+#pragma once
+
+#include "engine/print/prn_processor.h"
+#include "platform/text/ustring.h"
+
+class CMVDocument;
+
+// Selects the catalogue's printer of that name (case ignored) for the
+// document: KVZ_OK, or KVZ_ERR_NO_PRINTER when there is none. A name the
+// catalogue lacks is looked up in the spooler, so that a spooler that does
+// not answer gives KVZ_ERR_SPOOLER_NOT_ANSWERING instead. A sheet printer turns a roll into an
+// A4 sheet, a roll printer a sheet into one label per row.
+int SetPrinterName(CMVDocument& doc, const platform::UString& name);
+// Settles the document's printer (a replacement from the catalogue when the
+// named one is gone), its settings block, resolution and print processor.
+void SelectPrinterModel(CMVDocument& doc);
+// Replaces the document's print processor by the one of the printer's
+// language.
+void CreatePrinterDriver(CMVDocument& doc);
+// Prints the document: KVZ_OK, KVZ_ERR_SPOOLER_NOT_ANSWERING when the
+// spooler did not answer within its time-out (the job stops there), or
+// KVZ_ERR_PRINT when nothing can be printed or the job could not be
+// delivered. Target: null or empty
+// the document's printer, "file" (any case) the output file, any other text
+// the output file of a one-shot print that names a printer.
+int PrintDocument(CMVDocument& doc, const char16_t* target);
+// The document's print processor; null until CreatePrinterDriver made one.
+CPrnProcessor* DocumentProcessor(const CMVDocument& doc);

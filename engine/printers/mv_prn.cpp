@@ -1,0 +1,205 @@
+#include "engine/printers/mv_prn.h"
+
+#include <algorithm>
+
+CMVPaper::CMVPaper(const platform::UString& paper_name, int paper_width, int paper_height, std::uint16_t id)
+    : name(paper_name), width(paper_width), height(paper_height), paper_id(id) {}
+
+platform::UString CMVPaper::GetName() const {
+  return paper_id == kUserPaperId ? kUserSizePaperName : name;
+}
+
+int ResolutionFromDriverName(const platform::UString& driver_name) {
+  platform::UString lower = platform::ToLower(driver_name);
+  std::size_t at = lower.find(u"dpi");
+  if (at == platform::UString::npos) return 0;
+  std::size_t end = at;
+  if (end > 0 && lower[end - 1] == u' ') --end;
+  std::size_t begin = end;
+  while (begin > 0 && lower[begin - 1] >= u'0' && lower[begin - 1] <= u'9') --begin;
+  if (begin == end) return 0;
+  // Driver names carry three- or four-digit resolutions; anything longer is
+  // not a resolution and must not overflow.
+  if (end - begin > 5) return 0;
+  return platform::Wtoi(lower.substr(begin, end - begin));
+}
+
+int CMVPrn::ReadCapabilities(const platform::PrintDestination* info, int screen_dpi) {
+  if (info == nullptr) return 0;
+  xres = 0;
+  yres = 0;
+  destination = *info;
+
+  // The spooler's settings of the queue. CUPS always answers for a queue it
+  // lists, so the block is always there; its resolution fields are empty
+  // when the queue names no resolution.
+  devmode = platform::DestinationDevMode(*info);
+  if (!devmode.IsUsable()) return 0;
+  bool has_quality = (devmode.Fields().value_or(0) & platform::devmode::kFieldPrintQuality) != 0;
+  if (has_quality) {
+    xres = devmode.PrintQuality().value_or(0);
+    yres = devmode.YResolution().value_or(0);
+  }
+  if (xres == screen_dpi) return 0;
+
+  if (xres <= 0) {
+    // What the device itself supports stands for the printer device
+    // context's resolution.
+    xres = info->device_xres;
+    yres = info->device_yres;
+    if (xres <= 0) {
+      xres = ResolutionFromDriverName(platform::FromUtf8(info->make_and_model));
+      if (xres <= 0) return 0;
+    }
+  }
+  if (xres == screen_dpi) return 0;
+
+  if (yres == 0) yres = xres;
+  if (xres != yres) {
+    if (info->device_xres > 0 && info->device_yres > 0) {
+      xres = info->device_xres;
+      yres = info->device_yres;
+    }
+    // Labels are laid out with one resolution.
+    if (xres != yres) yres = xres;
+  }
+
+  // Driver details. The driver description's file name stands for the
+  // Windows driver's data file, its maker for the driver's maker.
+  data_file = platform::FromUtf8(info->ppd_file_name);
+  detail_driver_name = platform::FromUtf8(info->make_and_model);
+  detail_maker = platform::FromUtf8(info->ppd_manufacturer);
+  detail_provider.clear();
+  detail_driver_file.clear();
+  detail_data_file = data_file;
+  dm_spec_version = devmode.SpecVersion().value_or(0);
+  dm_driver_version = devmode.DriverVersion().value_or(0);
+  dm_driver_extra = devmode.DriverExtra().value_or(0);
+  dm_print_quality = devmode.PrintQuality().value_or(0);
+
+  if (!info->capabilities_read) return 0;
+
+  driver_name = platform::FromUtf8(info->make_and_model);
+  MatchKnownDriver();
+  // The queue's own word on its language outranks the table: a name alone
+  // cannot tell a Zebra EPL queue from a Zebra ZPL one, which the table
+  // tells apart by Windows driver versions that CUPS queues do not have.
+  if (info->language.has_value()) {
+    language = *info->language;
+    if (driver_entry != nullptr && driver_entry->language != language) driver_entry = nullptr;
+  }
+  return 1;
+}
+
+int CMVPrn::MatchKnownDriver() {
+  language = 0;
+  driver_entry = nullptr;
+  family.clear();
+  if (devmode.empty()) return 0;
+  // A settings block with a private driver part comes from a driver whose
+  // version the table can check; the queues of CUPS have none, and are
+  // recognised by driver name and data file alone.
+  bool has_identity = devmode.DriverExtra().value_or(0) > 0;
+  int spec = devmode.SpecVersion().value_or(0);
+  int version = devmode.DriverVersion().value_or(0);
+  int extra = devmode.DriverExtra().value_or(0);
+  platform::UString lower_name = platform::ToLower(driver_name);
+  std::string file = platform::ToUtf8(data_file);
+
+  for (const PrnDriverEntry& row : KnownDriverTable()) {
+    if (has_identity && (spec != row.spec_version || version != row.driver_version ||
+                         extra < row.min_driver_extra || extra > row.max_driver_extra)) {
+      continue;
+    }
+    if (!lower_name.starts_with(platform::ToLower(row.prefix))) continue;
+    std::string_view list(row.data_files);
+    if (!list.empty()) {
+      bool any = false;
+      while (!list.empty() && !any) {
+        std::size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        any = !item.empty() && std::string_view(file).starts_with(item);
+      }
+      if (!any) continue;
+    }
+    driver_entry = &row;
+    language = row.language;
+    family = row.family;
+    return language;
+  }
+  return 0;
+}
+
+void CMVPrn::ReadPapers() {
+  sheet = 0;
+  // Sizes of the spooler come in hundredths of a millimetre; the record
+  // counts tenths.
+  int index = 0;
+  int fixed_min_w = 0, fixed_min_l = 0, fixed_max_w = 0, fixed_max_l = 0;
+  for (const platform::PrintMedia& media : destination.media) {
+    ++index;
+    int width = media.width / 10;
+    int length = media.length / 10;
+    // Papers of no standard code get ids above the free size, as a
+    // driver's own forms do.
+    std::uint16_t id = media.paper_code > 0 ? static_cast<std::uint16_t>(media.paper_code)
+                                            : static_cast<std::uint16_t>(kUserPaperId + index);
+    platform::UString paper_name = platform::FromUtf8(media.name);
+    if (paper_name == kUserPaperFormName) {
+      custom_form_id = id;
+      continue;
+    }
+    papers.emplace_back(paper_name, width, length, id);
+    if (id == platform::devmode::kPaperA4) sheet = 1;
+    if (fixed_max_w == 0 || width > fixed_max_w) fixed_max_w = width;
+    if (fixed_max_l == 0 || length > fixed_max_l) fixed_max_l = length;
+    if (fixed_min_w == 0 || width < fixed_min_w) fixed_min_w = width;
+    if (fixed_min_l == 0 || length < fixed_min_l) fixed_min_l = length;
+  }
+  if (destination.custom_size) {
+    min_width = destination.custom_min_width / 10;
+    min_length = destination.custom_min_length / 10;
+    max_width = destination.custom_max_width / 10;
+    max_length = destination.custom_max_length / 10;
+  } else {
+    min_width = fixed_min_w;
+    min_length = fixed_min_l;
+    max_width = fixed_max_w;
+    max_length = fixed_max_l;
+  }
+}
+
+int CMVPrn::AcceptsUserSize() const {
+  // A queue without a driver description and without papers passes the
+  // job's bytes unchanged, so the label size is whatever the commands say.
+  if (!destination.has_ppd && destination.media.empty()) return 1;
+  if (!destination.custom_size) return 0;
+  int width = (min_width + max_width) / 2;
+  int length = (min_length + max_length) / 2;
+  return width >= min_width && width <= max_width && length >= min_length && length <= max_length ? 1 : 0;
+}
+
+void CMVPrn::EnsureUserPaper() {
+  papers.clear();
+  ReadPapers();
+  if (FindPaper(kUserSizePaperName) != nullptr) {
+    user_size = 1;
+    return;
+  }
+  if (AcceptsUserSize() == 1) {
+    papers.emplace_back(kUserSizePaperName, 10000, 10000, kUserPaperId);
+    user_size = 1;
+    return;
+  }
+  // A Windows printer would get the form "Mirovad user paper" added here.
+  // A CUPS queue's papers come from its driver description and cannot be
+  // extended by a client, so adding the form fails, which changes nothing.
+}
+
+const CMVPaper* CMVPrn::FindPaper(const platform::UString& paper_name) const {
+  for (const CMVPaper& paper : papers) {
+    if (paper.GetName() == paper_name) return &paper;
+  }
+  return nullptr;
+}

@@ -1,0 +1,112 @@
+// One printer of the engine's catalogue (CMVPrn) and one of its papers
+// (CMVPaper). A record is filled from a print-spooler destination: its
+// name, its settings block, its resolution, its driver (the destination's
+// make-and-model) and the printer command language recognised from that
+// driver through the known-driver table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/printers/known_drivers.h"
+#include "platform/print/devmode.h"
+#include "platform/print/spooler.h"
+#include "platform/text/ustring.h"
+
+class CMVPaper {
+ public:
+  CMVPaper() = default;
+  CMVPaper(const platform::UString& name, int width, int height, std::uint16_t paper_id);
+  virtual ~CMVPaper() = default;
+  CMVPaper(const CMVPaper&) = default;
+  CMVPaper& operator=(const CMVPaper&) = default;
+
+  // The display name: the paper's own name, or "自定义大小" for the free
+  // size (paper id 256).
+  platform::UString GetName() const;
+
+  platform::UString name;
+  int width = 0;   // tenths of a millimetre
+  int height = 0;  // tenths of a millimetre
+  std::uint16_t paper_id = 0;
+};
+
+// Name of the form the engine looks for and would add for a free size.
+inline constexpr char16_t kUserPaperFormName[] = u"Mirovad user paper";
+// Display name of the free paper size.
+inline constexpr char16_t kUserSizePaperName[] = u"自定义大小";
+// Paper id of the free paper size.
+inline constexpr std::uint16_t kUserPaperId = 256;
+
+class CMVPrn {
+ public:
+  CMVPrn() = default;
+  virtual ~CMVPrn() = default;
+  CMVPrn(const CMVPrn&) = default;
+  // Copies every field; the settings block and the papers are deep copies.
+  CMVPrn& operator=(const CMVPrn&) = default;
+
+  // Fills the record from a spooler destination (null gives 0). Returns 1
+  // when the printer is usable, 0 when it is to be left out of the
+  // catalogue: no resolution can be found for it, its resolution is the
+  // screen's (screen_dpi, kept by the settings object), or the spooler
+  // could not tell its capabilities.
+  int ReadCapabilities(const platform::PrintDestination* destination, int screen_dpi);
+  // Looks the driver up in the known-driver table; sets language code, row
+  // and family from the first matching row and returns the language code,
+  // 0 (no row, empty family) when none matches.
+  int MatchKnownDriver();
+  // Fills the paper list and the paper extents from the destination.
+  void ReadPapers();
+  // Re-reads the papers and makes sure a free size is offered.
+  void EnsureUserPaper();
+  // 1 when the destination takes a free paper size.
+  int AcceptsUserSize() const;
+  // The first paper whose display name is exactly the given one, or null.
+  const CMVPaper* FindPaper(const platform::UString& name) const;
+  const platform::UString& GetName() const { return name; }
+
+  int port_model = 0;
+  int language = 0;
+  int fallback_language = printer_language::kFallbackNone;
+  int spare = 0;
+  int first_range[3] = {0, 0, 0};   // minimum, maximum, default
+  int second_range[3] = {0, 0, 0};  // minimum, maximum, default
+  platform::DevModeBlock devmode;   // empty: none
+  int xres = 0;
+  int yres = 0;
+  int max_width = 0;  // tenths of a millimetre
+  int max_length = 0;
+  int min_width = 0;
+  int min_length = 0;
+  platform::UString driver_name;
+  platform::UString data_file;
+  const PrnDriverEntry* driver_entry = nullptr;
+  platform::UString family;
+  const PrnPortModel* port_entry = nullptr;
+  int custom_form_id = -1;
+  std::vector<CMVPaper> papers;
+  int port_mode = 0;
+  // Driver details: name, maker, provider, driver file, data file.
+  platform::UString detail_driver_name;
+  platform::UString detail_maker;
+  platform::UString detail_provider;
+  platform::UString detail_driver_file;
+  platform::UString detail_data_file;
+  // Driver identification from the settings block.
+  int dm_spec_version = 0;
+  int dm_driver_version = 0;
+  int dm_driver_extra = 0;
+  int dm_print_quality = 0;
+  bool spare_flag = false;
+  platform::UString name;
+  int user_size = 0;
+  int form_added = 0;
+  int sheet = 0;
+  // What the spooler told of the destination, for the papers read later.
+  platform::PrintDestination destination;
+};
+
+// The resolution a driver name states: the number right in front of "dpi"
+// (any case), with at most one blank between; 0 when there is none.
+int ResolutionFromDriverName(const platform::UString& driver_name);

@@ -1,0 +1,77 @@
+// Named-procedure providers and the procedure contexts that answer them
+// locally. CMVLocalProvider hands each call back to the context that made
+// it (a SQLite store behind the context answers it); CMVDataProviderContext
+// is the base of every request object that runs procedures.
+//
+// Only the local side is here: the web-service provider sits behind the
+// same interface and arrives with the web-service client.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/service/field_table.h"
+#include "engine/service/proc_params.h"
+#include "platform/text/ustring.h"
+
+// Error text of a procedure that nobody answers.
+inline constexpr char16_t kUnsupportedOperationText[] = u"不支持此操作！";
+
+class CMVDataProviderContext;
+
+class CMVDataProvider {
+ public:
+  CMVDataProvider() = default;
+  virtual ~CMVDataProvider() = default;
+  CMVDataProvider(const CMVDataProvider&) = delete;
+  CMVDataProvider& operator=(const CMVDataProvider&) = delete;
+
+  // Runs a procedure that answers rows; the base answers none ("不支持此操作！"
+  // in a given error text) and gives false.
+  virtual bool ExecuteDataset(platform::UStringView procedure, CSqlProcParamArray& params,
+                              CMVDataResult& result, platform::UString* error,
+                              CMVDataProviderContext* context);
+  // Runs a procedure that answers only success; base as above.
+  virtual bool ExecuteValue(platform::UStringView procedure, CSqlProcParamArray& params,
+                            platform::UString* error, CMVDataProviderContext* context);
+  // The same with the member's id: the local provider adds "@UID" = 0.
+  bool ExecuteDatasetWithUid(platform::UStringView procedure, CSqlProcParamArray& params,
+                             CMVDataResult& result, platform::UString* error,
+                             CMVDataProviderContext* context);
+  bool ExecuteValueWithUid(platform::UStringView procedure, CSqlProcParamArray& params,
+                           platform::UString* error, CMVDataProviderContext* context);
+  // True while a member is logged in (user id above 0).
+  virtual bool IsLoggedIn() const { return user_id > 0; }
+
+  std::int32_t user_id = 0;
+  platform::UString user_name;
+};
+
+// Hands every call to the calling context's local executor.
+class CMVLocalProvider : public CMVDataProvider {
+ public:
+  bool ExecuteDataset(platform::UStringView procedure, CSqlProcParamArray& params, CMVDataResult& result,
+                      platform::UString* error, CMVDataProviderContext* context) override;
+  bool ExecuteValue(platform::UStringView procedure, CSqlProcParamArray& params, platform::UString* error,
+                    CMVDataProviderContext* context) override;
+};
+
+class CMVDataProviderContext {
+ public:
+  CMVDataProviderContext() = default;
+  // Deletes the provider when the context owns it.
+  virtual ~CMVDataProviderContext();
+  CMVDataProviderContext(const CMVDataProviderContext&) = delete;
+  CMVDataProviderContext& operator=(const CMVDataProviderContext&) = delete;
+
+  // The local executor of a read procedure; the base answers none.
+  virtual bool ExecuteLocalDataset(platform::UStringView procedure, CSqlProcParamArray& params,
+                                   CMVDataResult& result, platform::UString* error);
+  // The local executor of a write procedure; the base answers none.
+  virtual bool ExecuteLocalValue(platform::UStringView procedure, CSqlProcParamArray& params,
+                                 platform::UString* error);
+
+  bool owns_provider = false;
+  CMVDataProvider* provider = nullptr;
+  platform::UString write_procedure = u"tqz_Config_WriteProc";
+  platform::UString get_procedure = u"tqz_Config_GetProc";
+};

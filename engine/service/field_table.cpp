@@ -1,0 +1,142 @@
+#include "engine/service/field_table.h"
+
+#include <cstdio>
+
+namespace {
+
+// Leading optional sign and decimal digits of a text; 0 when there are none.
+std::int32_t LeadingInt(platform::UStringView text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > 0x80000000LL) value = 0x80000000LL;  // saturate, never overflow
+  }
+  if (negative) value = -value;
+  if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t FieldInt(const CMVField& field) {
+  switch (field.type) {
+    case 0:
+      return LeadingInt(field.text);
+    case 1:
+      return field.integer;
+    case 2: {
+      double v = field.real;
+      if (!(v == v)) return 0;  // NaN
+      if (v >= 2147483647.0) return 0x7FFFFFFF;
+      if (v <= -2147483648.0) return static_cast<std::int32_t>(-2147483647 - 1);
+      return static_cast<std::int32_t>(v);
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+platform::UString CMVField::GetValueText() const {
+  switch (type) {
+    case 0:
+      return text;
+    case 1:
+      return platform::FromUtf8(std::to_string(integer));
+    case 2: {
+      char buf[400];
+      std::snprintf(buf, sizeof buf, "%f", real);
+      std::string s(buf);
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      while (!s.empty() && s.back() == '.') s.pop_back();
+      return platform::FromUtf8(s);
+    }
+    default:
+      return {};
+  }
+}
+
+platform::UString CMVFieldRow::GetFieldText(int index) const {
+  if (index < 0 || index >= GetSize()) return {};
+  return fields[static_cast<size_t>(index)].GetValueText();
+}
+
+int CMVFieldRow::AddField(const CMVField& field) {
+  fields.push_back(field);
+  return GetSize() - 1;
+}
+
+CMVFieldRow* CMVFieldTable::AddRow() {
+  rows_.push_back(std::make_unique<CMVFieldRow>());
+  row_count = static_cast<std::int32_t>(rows_.size());
+  return rows_.back().get();
+}
+
+void CMVFieldTable::RemoveAllRows() {
+  rows_.clear();
+  row_count = 0;
+}
+
+int CMVFieldTable::FindField(platform::UStringView name) const {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (platform::EqualsNoCase(columns[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const CMVFieldRow* CMVFieldTable::GetRow(int row) const {
+  if (row < 0 || row >= row_count || static_cast<size_t>(row) >= rows_.size()) return nullptr;
+  return rows_[static_cast<size_t>(row)].get();
+}
+
+bool CMVFieldTable::GetFieldText(int row, int column, platform::UString& text) const {
+  const CMVFieldRow* r = GetRow(row);
+  if (r == nullptr || column < 0 || column >= r->GetSize()) return false;
+  text = r->fields[static_cast<size_t>(column)].GetValueText();
+  return true;
+}
+
+platform::UString CMVFieldTable::GetFirstRowText(int column) const {
+  const CMVFieldRow* r = GetRow(0);
+  return r == nullptr ? platform::UString() : r->GetFieldText(column);
+}
+
+bool CMVFieldTable::GetFieldInt(int row, int column, std::int32_t& value) const {
+  const CMVFieldRow* r = GetRow(row);
+  if (r == nullptr || column < 0 || column >= r->GetSize()) return false;
+  value = FieldInt(r->fields[static_cast<size_t>(column)]);
+  return true;
+}
+
+std::int32_t CMVFieldTable::GetFirstInt() const {
+  const CMVFieldRow* r = GetRow(0);
+  if (r == nullptr || r->GetSize() == 0) return 0;
+  return FieldInt(r->fields[0]);
+}
+
+std::int32_t CMVDataResult::GetInt() const {
+  if (kind == kRecordSet) return table.GetFirstInt();
+  if (kind == kJson && json.isArray() && json.size() > 0) {
+    const Json::Value& a = json[0u].isObject() ? json[0u]["a"] : Json::Value();
+    if (a.isInt()) return a.asInt();
+  }
+  return 0;
+}
+
+platform::UString CMVDataResult::GetString() const {
+  if (kind == kRecordSet) return table.GetFirstRowText(table.FindField(u"strValue"));
+  if (kind == kJson && json.isArray() && json.size() > 0 && json[0u].isObject()) {
+    const Json::Value& v = json[0u]["strValue"];
+    if (v.isString()) return platform::FromUtf8(v.asString());
+  }
+  return {};
+}
+
+int CMVDataResult::GetCount() const {
+  if (kind == kRecordSet) return table.GetRowCount();
+  if (kind == kJson && json.isArray()) return static_cast<int>(json.size());
+  return 0;
+}

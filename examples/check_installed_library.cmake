@@ -1,0 +1,84 @@
+# Installs the build into a scratch prefix and builds the example program
+# against that installation only, as a program of someone else's would be:
+# once with pkg-config (korvane.pc) and once with find_package(Korvane). Each
+# program then prints the sample template to a file, which must hold a ZPL
+# job. The installed libraries must carry their sonames and find each other.
+# Arguments: BUILD (the build folder), WORK (a scratch folder), SOURCE (the
+# examples folder), TEMPLATE, CXX (the compiler), GENERATOR, FLAGS (the
+# build's sanitizer options, which programs on its libraries need too),
+# VERSION and MAJOR (the project's version and its major number).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(prefix ${WORK}/prefix)
+
+# Runs a command; stops the check with its output when it fails.
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+# Prints the sample template with a program and checks the ZPL job it wrote.
+function(check_prints program name)
+  set(ENV{MIROVAD_HOME} ${WORK}/home-${name})
+  set(job ${WORK}/${name}.zpl)
+  run("${name} printing the sample" ${program} ${TEMPLATE} 3 --output ${job} Product=INSTALLED-1)
+  file(READ ${job} text)
+  string(STRIP "${text}" text)
+  if(NOT text MATCHES "^\\^XA.*\\^XZ$")
+    message(FATAL_ERROR "${name} wrote no ZPL job (^XA ... ^XZ):\n${text}")
+  endif()
+endfunction()
+
+run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+
+# The files and names a program and its packager rely on.
+file(GLOB pc_files ${prefix}/*/pkgconfig/korvane.pc ${prefix}/*/*/pkgconfig/korvane.pc)
+list(LENGTH pc_files found)
+if(NOT found EQUAL 1)
+  message(FATAL_ERROR "no single korvane.pc in the installation: ${pc_files}")
+endif()
+get_filename_component(pkgconfig_dir ${pc_files} DIRECTORY)
+get_filename_component(libdir ${pkgconfig_dir} DIRECTORY)
+foreach(file
+    ${prefix}/include/korvane.h
+    ${libdir}/libKorvane.so
+    ${libdir}/libKorvane.so.${MAJOR}
+    ${libdir}/libKorvane.so.${VERSION}
+    ${libdir}/libmirovad-platform.so.${MAJOR}
+    ${libdir}/libmirovad-platform.so.${VERSION}
+    ${libdir}/cmake/Korvane/KorvaneConfig.cmake
+    ${libdir}/cmake/Korvane/KorvaneConfigVersion.cmake
+    ${prefix}/share/mirovad/resources/fonts/mirovad-fonts.conf)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "the installation lacks ${file}")
+  endif()
+endforeach()
+run("readelf" readelf -d ${libdir}/libKorvane.so.${VERSION})
+if(NOT run_output MATCHES "SONAME\\) +Library soname: \\[libKorvane\\.so\\.${MAJOR}\\]")
+  message(FATAL_ERROR "libKorvane.so has no soname libKorvane.so.${MAJOR}:\n${run_output}")
+endif()
+if(NOT run_output MATCHES "RUNPATH\\) +Library runpath: \\[\\$ORIGIN\\]")
+  message(FATAL_ERROR "libKorvane.so does not look for its libraries beside itself alone:\n${run_output}")
+endif()
+if(NOT run_output MATCHES "NEEDED\\) +Shared library: \\[libmirovad-platform\\.so\\.${MAJOR}\\]")
+  message(FATAL_ERROR "libKorvane.so does not name the versioned platform library:\n${run_output}")
+endif()
+
+# The header stands alone: no header of the source tree is needed.
+set(ENV{PKG_CONFIG_PATH} ${pkgconfig_dir})
+run("pkg-config" pkg-config --cflags --libs korvane)
+string(STRIP "${run_output}" pkg_flags)
+separate_arguments(pkg_flags UNIX_COMMAND "${pkg_flags}")
+separate_arguments(extra_flags UNIX_COMMAND "${FLAGS}")
+run("compiling against the installation" ${CXX} -std=c++20 ${extra_flags} ${SOURCE}/print_labels.cpp
+    ${pkg_flags} -Wl,-rpath,${libdir} -o ${WORK}/print_labels)
+check_prints(${WORK}/print_labels pkg-config)
+
+run("configuring the CMake consumer" ${CMAKE_COMMAND} -S ${SOURCE}/consumer -B ${WORK}/consumer -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${FLAGS}")
+run("building the CMake consumer" ${CMAKE_COMMAND} --build ${WORK}/consumer)
+check_prints(${WORK}/consumer/print_labels find_package)
+file(REMOVE_RECURSE ${WORK})

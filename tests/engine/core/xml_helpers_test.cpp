@@ -1,0 +1,221 @@
+#include "engine/core/xml_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/xml_load.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+pugi::xml_document Parse(const char* xml) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(xml));
+  return doc;
+}
+
+// Missing, empty and malformed attributes, read as integers and as text.
+struct AttrCase {
+  const char* xml;
+  bool intFound;
+  int intValue;  // when found; otherwise the untouched 77
+  bool textFound;
+  const char16_t* textValue;  // when found; otherwise the untouched "keep"
+};
+
+TEST(AttributeRules, IntAndTextFollowTheirRules) {
+  const AttrCase cases[] = {
+      {"<e/>", false, 0, false, nullptr},                 // missing
+      {"<e v=''/>", false, 0, true, u""},                 // empty
+      {"<e V='5'/>", false, 0, false, nullptr},           // names are exact
+      {"<e v='42'/>", true, 42, true, u"42"},             // plain
+      {"<e v=' -17xyz'/>", true, -17, true, u" -17xyz"},  // blanks, sign, stops
+      {"<e v='+8'/>", true, 8, true, u"+8"},              //
+      {"<e v='abc'/>", true, 0, true, u"abc"},            // not a number reads 0
+      {"<e v='99999999999'/>", true, 2147483647, true, u"99999999999"},
+      {"<e v='&#x4E2D;文'/>", true, 0, true, u"中文"},
+  };
+  for (const AttrCase& c : cases) {
+    SCOPED_TRACE(c.xml);
+    pugi::xml_document doc = Parse(c.xml);
+    pugi::xml_node e = doc.document_element();
+    int i = 77;
+    EXPECT_EQ(XmlReadIntAttr(e, "v", i), c.intFound);
+    EXPECT_EQ(i, c.intFound ? c.intValue : 77);
+    platform::UString s = u"keep";
+    EXPECT_EQ(XmlReadStringAttr(e, "v", s), c.textFound);
+    EXPECT_EQ(s, c.textFound ? platform::UString(c.textValue) : platform::UString(u"keep"));
+  }
+}
+
+TEST(XmlReadIntAttr, NullNodeIsAFailureNotACrash) {
+  int i = 5;
+  EXPECT_FALSE(XmlReadIntAttr(pugi::xml_node(), "v", i));
+  EXPECT_EQ(i, 5);
+  platform::UString s = u"x";
+  EXPECT_FALSE(XmlReadStringAttr(pugi::xml_node(), "v", s));
+  EXPECT_FALSE(XmlSetAttr(pugi::xml_node(), "v", u"1"));
+}
+
+// Base64 attributes: what decodes, what reads as empty, what is missing.
+struct Base64Case {
+  const char* xml;
+  bool found;
+  const char16_t* text;
+};
+
+TEST(Base64Rules, DecodeOrReadEmpty) {
+  const Base64Case cases[] = {
+      {"<e/>", false, nullptr},        {"<e v=''/>", true, u""},
+      {"<e v='QUJD'/>", true, u"ABC"}, {"<e v='5Lit5paH'/>", true, u"中文"},
+      {"<e v='QUI='/>", true, u"AB"},  {"<e v='QUJ'/>", true, u""},  // length not 4n
+      {"<e v='Q=JD'/>", true, u""},                                  // misplaced pad
+      {"<e v='QU-D'/>", true, u""},                                  // outside the alphabet
+      {"<e v='QQBC'/>", true, u"A"},                                 // stops at the first zero byte
+  };
+  for (const Base64Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    pugi::xml_document doc = Parse(c.xml);
+    platform::UString s = u"keep";
+    EXPECT_EQ(XmlReadBase64TextAttr(doc.document_element(), "v", s), c.found);
+    EXPECT_EQ(s, c.found ? platform::UString(c.text) : platform::UString(u"keep"));
+  }
+}
+
+TEST(EncodeBase64Utf8, RoundTripsAnyText) {
+  const platform::UString text = u"标签 <&\"> \U0001F600 tab\t end";
+  pugi::xml_document doc;
+  pugi::xml_node e = doc.append_child("e");
+  ASSERT_TRUE(XmlSetAttr(e, "v", EncodeBase64Utf8(text)));
+  platform::UString back;
+  ASSERT_TRUE(XmlReadBase64TextAttr(e, "v", back));
+  EXPECT_EQ(back, text);
+  EXPECT_EQ(EncodeBase64Utf8(u"ABC"), u"QUJD");
+}
+
+TEST(ColourAndPairTexts, ParseAndFormat) {
+  struct {
+    const char16_t* text;
+    COLORREF colour;
+  } colours[] = {{u"255,0,128", 0x8000FFu}, {u"300,1,1", 0x01012Cu}, {u"", 0u},
+                 {u"1,2", 0x0201u},         {u"-1,0,0", 0xFFu},      {u"10", 10u}};
+  for (const auto& c : colours) EXPECT_EQ(ParseRgbColor(c.text), c.colour) << platform::ToUtf8(c.text);
+  EXPECT_EQ(FormatRgbColor(0x8000FF), u"255,0,128");
+  EXPECT_EQ(FormatRgbColor(0xFFFFFF), u"255,255,255");
+
+  EXPECT_EQ(ParseIntPair(u"12"), std::make_pair(12, 0));
+  EXPECT_EQ(ParseIntPair(u"-3,7,9"), std::make_pair(-3, 7));
+  EXPECT_EQ(ParseIntPair(u",5"), std::make_pair(0, 5));
+  EXPECT_EQ(FormatIntPair(-1, 2), u"-1,2");
+  EXPECT_EQ(FormatIntText(-2147483647 - 1), u"-2147483648");
+  EXPECT_EQ(FormatCharText(u'中'), u"中");
+}
+
+TEST(XmlLoad, RejectsWhatIsNotOneWellFormedDocument) {
+  const char* bad[] = {"",         "<a>",      "<a></b>",          "<a/><b/>",
+                       "text<a/>", "<a/>tail", "<a x='1' x='2'/>", "<?xml version='1.0'?>"};
+  for (const char* text : bad) {
+    pugi::xml_document doc;
+    EXPECT_FALSE(XmlLoadText(doc, platform::FromUtf8(text))) << text;
+  }
+  pugi::xml_document doc;
+  EXPECT_TRUE(XmlLoadText(doc, u"<?xml version=\"1.0\" encoding=\"utf-16\"?><!-- c --><a>中</a>"));
+  EXPECT_STREQ(doc.document_element().name(), "a");
+}
+
+// A settings file of two values, built on the base.
+class TwoValues : public CXmlFileBase {
+ public:
+  int ReadElement(pugi::xml_node root) override {
+    if (!ReadChildInt(root, "count", count)) return -1;
+    ReadChildString(root, "title", title);
+    return 0;
+  }
+  int WriteElement(pugi::xml_document&, pugi::xml_node root) override {
+    root.append_child("count").text().set(count);
+    XmlSetAttr(root, "kind", u"test");
+    root.append_child("title").text().set(platform::ToUtf8(title).c_str());
+    return 0;
+  }
+  int count = 0;
+  platform::UString title;
+};
+
+TEST(CXmlFileBase, SavesIndentedWithDeclarationAndLoadsBack) {
+  std::string dir = kvztest::MakeTempDir("xmlfile");
+  platform::UString path = platform::FromUtf8(dir + "/settings.xml");
+  TwoValues out;
+  out.count = 12;
+  out.title = u"升级 & <更新>";
+  ASSERT_TRUE(out.SaveFile(path, "upgrade"));
+  std::string bytes = kvztest::ReadFileBytes(dir + "/settings.xml");
+  EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<upgrade", 0), 0u) << bytes;
+  EXPECT_NE(bytes.find("\n\t<count>12</count>\n"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.substr(bytes.size() - 11), "</upgrade>\n");
+
+  TwoValues in;
+  ASSERT_TRUE(in.LoadFile(path));
+  EXPECT_EQ(in.count, 12);
+  EXPECT_EQ(in.title, out.title);
+
+  platform::UString text;
+  ASSERT_TRUE(out.SaveText(text, "upgrade", false));
+  EXPECT_EQ(text,
+            u"<upgrade kind=\"test\"><count>12</count><title>升级 &amp; &lt;更新&gt;</title></upgrade>");
+  TwoValues again;
+  ASSERT_TRUE(again.LoadText(text));
+  EXPECT_EQ(again.count, 12);
+}
+
+TEST(CXmlFileBase, FailuresAreResultsAndWriteNothing) {
+  std::string dir = kvztest::MakeTempDir("xmlfail");
+  CXmlFileBase base;
+  EXPECT_FALSE(base.LoadFile(platform::FromUtf8(dir + "/missing.xml")));
+  EXPECT_FALSE(base.SaveFile(platform::FromUtf8(dir + "/base.xml"), "root"));
+  EXPECT_TRUE(kvztest::ReadFileBytes(dir + "/base.xml").empty());
+  platform::UString text = u"untouched";
+  EXPECT_FALSE(base.SaveText(text, "root", true));
+  EXPECT_EQ(text, u"untouched");
+
+  // A builder that fails leaves an existing file as it was.
+  ASSERT_TRUE(kvztest::WriteFileBytes(dir + "/keep.xml", "<old/>"));
+  auto failing = [](void*, pugi::xml_document&, pugi::xml_node) { return 1; };
+  EXPECT_FALSE(base.SaveFile(platform::FromUtf8(dir + "/keep.xml"), "root", failing));
+  EXPECT_EQ(kvztest::ReadFileBytes(dir + "/keep.xml"), "<old/>");
+
+  // A folder that does not exist: no file, no exception.
+  TwoValues v;
+  EXPECT_FALSE(v.SaveFile(platform::FromUtf8(dir + "/no/such/dir/x.xml"), "root"));
+
+  // Handler callbacks get the root and decide the result.
+  int seen = 0;
+  auto handler = [](void* ctx, pugi::xml_node root) {
+    *static_cast<int*>(ctx) = root.attribute("n").as_int();
+    return 0;
+  };
+  EXPECT_TRUE(base.LoadText(u"<r n='7'/>", handler, &seen));
+  EXPECT_EQ(seen, 7);
+  EXPECT_FALSE(base.LoadText(u"<r n='7'>", handler, &seen));
+}
+
+TEST(CXmlFileBase, ChildQueriesArePathExpressions) {
+  pugi::xml_document doc = Parse("<r><a><b>5</b><c>x<d>y</d>z</c></a><e/><f>12abc</f></r>");
+  pugi::xml_node root = doc.document_element();
+  CXmlFileBase base;
+  struct {
+    const char* path;
+    bool found;
+    int value;
+  } ints[] = {{"a/b", true, 5}, {"e", true, 0}, {"f", true, 12}, {"missing", false, -1}, {"a/[", false, -1}};
+  for (const auto& c : ints) {
+    int v = -1;
+    EXPECT_EQ(base.ReadChildInt(root, c.path, v), c.found) << c.path;
+    EXPECT_EQ(v, c.value) << c.path;
+  }
+  platform::UString s;
+  ASSERT_TRUE(base.ReadChildString(root, "a/c", s));
+  EXPECT_EQ(s, u"xyz");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The record set and the procedure result holder.
+#include "engine/service/field_table.h"
+
+#include <gtest/gtest.h>
+
+using platform::UString;
+
+namespace {
+
+CMVField Text(const UString& t) {
+  CMVField f;
+  f.type = 0;
+  f.text = t;
+  return f;
+}
+
+CMVField Real(double v) {
+  CMVField f;
+  f.type = 2;
+  f.real = v;
+  return f;
+}
+
+}  // namespace
+
+TEST(FieldTable, DoubleTexts) {
+  const struct {
+    double value;
+    const char16_t* text;
+  } cases[] = {{2.5, u"2.5"},     {3.0, u"3"},       {100.0, u"100"},
+               {0.125, u"0.125"}, {0.0000001, u"0"}, {1234.5, u"1234.5"}};
+  for (const auto& c : cases) EXPECT_EQ(Real(c.value).GetValueText(), c.text) << c.value;
+  CMVField unset;
+  EXPECT_EQ(unset.GetValueText(), u"");
+}
+
+TEST(FieldTable, AccessStaysInsideTheTable) {
+  CMVFieldTable table;
+  table.columns.push_back({u"Name", 0});
+  table.columns.push_back({u"Qty", 0});
+  EXPECT_EQ(table.FindField(u"NAME"), 0);
+  EXPECT_EQ(table.FindField(u"qty"), 1);
+  EXPECT_EQ(table.FindField(u"Other"), -1);
+  CMVFieldRow* row = table.AddRow();
+  row->AddField(Text(u"a"));
+  row->AddField(Text(u"12abc"));
+  table.AddRow()->AddField(Real(1234.5));  // a short row
+  UString text;
+  std::int32_t n = -1;
+  EXPECT_TRUE(table.GetFieldText(0, 1, text));
+  EXPECT_EQ(text, u"12abc");
+  EXPECT_TRUE(table.GetFieldInt(0, 1, n));
+  EXPECT_EQ(n, 12);
+  EXPECT_TRUE(table.GetFieldInt(1, 0, n));
+  EXPECT_EQ(n, 1234);
+  EXPECT_FALSE(table.GetFieldText(1, 1, text));
+  EXPECT_FALSE(table.GetFieldText(2, 0, text));  // row = row count
+  EXPECT_FALSE(table.GetFieldText(-1, 0, text));
+  EXPECT_EQ(table.GetFirstRowText(0), u"a");
+  EXPECT_EQ(table.GetFirstRowText(5), u"");
+  table.RemoveAllRows();
+  EXPECT_EQ(table.GetRowCount(), 0);
+  EXPECT_EQ(table.GetFirstInt(), 0);
+  table.AddRow()->AddField(Text(u"7"));
+  EXPECT_EQ(table.GetFirstInt(), 7);
+  EXPECT_EQ(table.GetColumnCount(), 2);
+}
+
+TEST(FieldTable, ResultReadsRecordSetOrJson) {
+  CMVDataResult empty;
+  EXPECT_EQ(empty.GetString(), u"");
+  EXPECT_EQ(empty.GetInt(), 0);
+  CMVDataResult json;
+  json.kind = CMVDataResult::kJson;
+  json.json = Json::Value(Json::arrayValue);
+  EXPECT_EQ(json.GetString(), u"");
+  Json::Value element(Json::objectValue);
+  element["a"] = 5;
+  element["strValue"] = "值";
+  json.json.append(element);
+  EXPECT_EQ(json.GetInt(), 5);
+  EXPECT_EQ(json.GetString(), u"值");
+  json.json[0u].removeMember("a");
+  EXPECT_EQ(json.GetInt(), 0);
+}

@@ -1,0 +1,32 @@
+// Outside tools some tests check the engine against (Node.js with the ZPL
+// renderer, openssl, the SQLite ODBC driver). A developer's machine may lack
+// one, and the test is then skipped with the reason. The test command
+// (scripts/test) sets KVZ_REQUIRE_TOOLS=1: there a missing tool fails the
+// test, so that a machine without it can never pass by skipping.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kvztest {
+
+// True when KVZ_REQUIRE_TOOLS is set to anything but "" or "0".
+bool ToolsRequired();
+
+}  // namespace kvztest
+
+// Stops the current test when missing_reason (a text; empty when the tool is
+// there) is not empty: a failure when tools are required, else a skip. Use
+// it at the top of a test or in a fixture's SetUp.
+#define KVZ_REQUIRE_TOOL(missing_reason)                                              \
+  do {                                                                                \
+    const std::string kvz_missing_tool_ = (missing_reason);                           \
+    if (!kvz_missing_tool_.empty()) {                                                 \
+      if (::kvztest::ToolsRequired()) {                                               \
+        GTEST_FAIL() << kvz_missing_tool_ << " (required: KVZ_REQUIRE_TOOLS is set)"; \
+      } else {                                                                        \
+        GTEST_SKIP() << kvz_missing_tool_;                                            \
+      }                                                                               \
+    }                                                                                 \
+  } while (false)
