@@ -71,14 +71,19 @@ void CDrawRect::DrawShape(platform::DeviceContext& dc, const platform::Rect& box
     dc.Rectangle(box.left, box.top, box.right, box.bottom);
     return;
   }
-  switch (m_shape) {
-    case kShapeRect:
+  DrawRectShape(dc, m_shape, box, roundW, roundH);
+}
+
+void DrawRectShape(platform::DeviceContext& dc, int shape, const platform::Rect& box, int roundW,
+                   int roundH) {
+  switch (shape) {
+    case CDrawRect::kShapeRect:
       dc.Rectangle(box.left, box.top, box.right, box.bottom);
       break;
-    case kShapeRoundRect:
+    case CDrawRect::kShapeRoundRect:
       dc.RoundRect(box.left, box.top, box.right, box.bottom, roundW, roundH);
       break;
-    case kShapeEllipse:
+    case CDrawRect::kShapeEllipse:
       dc.Ellipse(box.left, box.top, box.right, box.bottom);
       break;
     default:

@@ -62,3 +62,8 @@ class CDrawRect : public CDrawObj, public DrawRectFields {
   void DrawShape(platform::DeviceContext& dc, const platform::Rect& box, bool drawShapes, int roundW,
                  int roundH) const;
 };
+
+// Draws a rectangle, rounded rectangle (corner ellipse roundW x roundH) or
+// ellipse over the box with the selected pen and brush; any other shape
+// draws nothing.
+void DrawRectShape(platform::DeviceContext& dc, int shape, const platform::Rect& box, int roundW, int roundH);

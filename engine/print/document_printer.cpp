@@ -6,6 +6,8 @@
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
+#include "engine/print/driver_print.h"
+#include "engine/print/gdi_printer.h"
 #include "engine/print/zpl_printer.h"
 
 namespace {
@@ -32,7 +34,8 @@ int SafeDiv(int a, int b) {
 int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
-  if (printer == nullptr) return CPrinterEnum::SpoolerNotAnswering(name) ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_ERR_NO_PRINTER;
+  if (printer == nullptr)
+    return CPrinterEnum::SpoolerNotAnswering(name) ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_ERR_NO_PRINTER;
   CPageFormat& page = doc.m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -152,7 +155,9 @@ void CreatePrinterDriver(CMVDocument& doc) {
       doc.m_processor = std::make_unique<CZPLPrinter>(&doc, driver);
       break;
     default:
-      // The other languages and the driver path have no processor here yet.
+      // No language, or one no generator serves: the pages go through the
+      // printer's driver.
+      doc.m_processor = std::make_unique<CGDIPrinter>(&doc, driver);
       break;
   }
 }
@@ -161,9 +166,10 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   CPageFormat& page = doc.m_pageFormat;
   if (page.m_total <= 0) return KVZ_ERR_PRINT;
   if (page.m_lang == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
-    // Printing through the printer driver is not available; nothing printed
-    // is never reported as printed.
-    return KVZ_ERR_PRINT;
+    // Unlike a command stream, a driver job always goes to the document's
+    // printer, and its failures are reported: nothing printed is never
+    // reported as printed.
+    return PrintThroughDriver(doc);
   }
   if (!doc.m_processor) CreatePrinterDriver(doc);
   CPrnProcessor* processor = DocumentProcessor(doc);

@@ -34,6 +34,15 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
   }
 }
 
+void CPrnProcessor::CollectObjectsForDriver(std::vector<std::unique_ptr<CDrawObj>>& objects) {
+  for (const std::unique_ptr<CDrawObj>& owned : objects) {
+    CDrawObj* object = owned.get();
+    if (object == nullptr || (object->m_style & CDrawObj::kStyleNotPrinted) != 0) continue;
+    // A group draws its children itself.
+    job_objects_.push_back(object);
+  }
+}
+
 int CPrnProcessor::ClassifyObject(CDrawObj& object) {
   int c = object.GetValueVariation();
   switch (object.m_kind) {
@@ -107,7 +116,10 @@ bool CPrnProcessor::BeginPrint(bool printing) {
     // against the turned frame.
     int w = 0, h = 0;
     label.GetRotatedSize(w, h);
-    CollectObjects(layer->m_objects, w, h);
+    if (effective != 0)
+      CollectObjects(layer->m_objects, w, h);
+    else
+      CollectObjectsForDriver(layer->m_objects);
   }
   LoadFormat();
   CSameColumnRule rule;

@@ -232,6 +232,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // inside the label frame (0.01 mm) to the job, normalising their
   // rectangles; every object's and variable's printer field is reset.
   void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
+  // The job list of a driver print: every printable object in order (a
+  // group as itself, drawing its children), untouched; the page renderer
+  // clips each to its label.
+  void CollectObjectsForDriver(std::vector<std::unique_ptr<CDrawObj>>& objects);
   // Output mode and variation class of an object as far as its kind alone
   // decides: pictures and mirrored objects go out as graphics, RFID as a
   // command; the other kinds keep the mode their own class gave them.

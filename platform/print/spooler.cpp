@@ -419,7 +419,8 @@ void DescribeDestination(SchedulerLink& link, cups_dest_t* dest, PrintDestinatio
 // because cupsCreateJob first looks the queue up with cupsGetNamedDest,
 // which on a failed lookup browses the network on a connection of its own
 // that no time-out bounds.
-int CreateJob(SchedulerLink& link, const std::string& printer, const std::string& title) {
+int CreateJob(SchedulerLink& link, const std::string& printer, const std::string& title,
+              const JobDocument& document) {
   ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
   if (request == nullptr) return 0;
   char uri[HTTP_MAX_URI];
@@ -428,6 +429,14 @@ int CreateJob(SchedulerLink& link, const std::string& printer, const std::string
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  if (!document.options.empty()) {
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : document.options)
+      count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+    cupsFreeOptions(count, options);
+  }
   const std::string resource = "/printers/" + printer;
   // cupsDoRequest takes the request over, answered or not.
   IppPtr response(cupsDoRequest(link.Call(), request, resource.c_str()));
@@ -542,6 +551,11 @@ RawPrintJob::~RawPrintJob() {
 
 SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& title,
                                 std::chrono::milliseconds timeout) {
+  return Open(printer, title, timeout, JobDocument{});
+}
+
+SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& title,
+                                std::chrono::milliseconds timeout, const JobDocument& document) {
   SpoolerStatus status;
   if (is_open()) Cancel();
   timeout_ = timeout;
@@ -558,10 +572,10 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
   if (dest == nullptr) return NoSuchPrinter(printer);
   // The scheduler's own spelling of the queue name.
   const std::string queue = dest->name;
-  const int job = CreateJob(link, queue, job_title);
+  const int job = CreateJob(link, queue, job_title, document);
   if (job <= 0) return CallFailure(link, queue, "create a job");
   http_status_t started =
-      cupsStartDocument(link.Call(), queue.c_str(), job, job_title.c_str(), CUPS_FORMAT_RAW, 1);
+      cupsStartDocument(link.Call(), queue.c_str(), job, job_title.c_str(), document.format.c_str(), 1);
   if (started != HTTP_STATUS_CONTINUE) {
     status = CallFailure(link, queue, "start the job's document");
     connection.reset();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/print/devmode.h"
@@ -108,6 +109,14 @@ std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout);
 // as print quality and y resolution, and its default paper.
 DevModeBlock DestinationDevMode(const PrintDestination& destination);
 
+// What a job's document is and how the scheduler is to print it: the
+// document format (raw printer commands unless told otherwise) and job
+// options such as "copies", "media" or "orientation-requested".
+struct JobDocument {
+  std::string format = "application/vnd.cups-raw";
+  std::vector<std::pair<std::string, std::string>> options;
+};
+
 // A raw job: bytes go to the printer unchanged (no filters). Open, Write
 // any number of times, Close. A job that is destroyed while still open, or
 // whose data could not be sent, is cancelled, so a failed print never
@@ -125,6 +134,10 @@ class RawPrintJob {
   // the scheduler is down or does not answer, the printer does not exist or
   // refuses jobs.
   SpoolerStatus Open(const std::string& printer, const std::string& title, std::chrono::milliseconds timeout);
+  // The same for a document of another format with job options (a page
+  // description the scheduler converts for the printer, copies, paper).
+  SpoolerStatus Open(const std::string& printer, const std::string& title, std::chrono::milliseconds timeout,
+                     const JobDocument& document);
   // Sends bytes of the document; kWriteFailed when the scheduler stops
   // taking them, kNotAnswering when it takes none within the time-out,
   // kNotOpen when no job is open. A failed write cancels the job.

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace kvztest {
@@ -73,34 +74,6 @@ bool SocketAnswers(const std::string& path) {
   bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
   close(fd);
   return ok;
-}
-
-// Starts a program with its output appended to a file; the child dies with
-// this process so nothing outlives a crashed test program.
-pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& output) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (fd >= 0) {
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
-  }
-  int null_in = open("/dev/null", O_RDONLY);
-  if (null_in >= 0) {
-    dup2(null_in, STDIN_FILENO);
-    close(null_in);
-  }
-  execvp(program.c_str(), argv.data());
-  _exit(127);
 }
 
 // Removes the folders of schedulers whose test program died without
@@ -391,14 +364,7 @@ void CupsServer::Stop() {
 
 int CupsServer::RunTool(const std::string& program, const std::vector<std::string>& args,
                         std::string* output) {
-  std::string out_file = folder_ + "/log/tool.out";
-  unlink(out_file.c_str());
-  pid_t pid = SpawnProgram(program, args, out_file);
-  if (pid <= 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  if (output != nullptr) *output = ReadFileBytes(out_file);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunProgram(program, args, folder_ + "/log/tool.out", output);
 }
 
 bool CupsServer::Lpadmin(const std::vector<std::string>& args) {
@@ -460,6 +426,28 @@ std::vector<CupsJobInfo> CupsServer::Jobs(const std::string& printer) {
   cupsFreeJobs(count, jobs);
   httpClose(http);
   return result;
+}
+
+std::string CupsServer::JobAttribute(int job_id, const std::string& name) {
+  std::string value;
+  http_t* http =
+      httpConnect2(socket_path_.c_str(), port_, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  if (http == nullptr) return value;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/jobs/%d", job_id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  ipp_attribute_t* attribute = ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO);
+  if (attribute != nullptr) {
+    char text[1024];
+    ippAttributeString(attribute, text, sizeof(text));
+    value = text;
+  }
+  ippDelete(response);
+  httpClose(http);
+  return value;
 }
 
 bool CupsServer::WaitForJobDone(const std::string& printer, int job_id, std::chrono::milliseconds timeout) {

@@ -122,6 +122,10 @@ class CupsServer {
   std::string CompilePpds(const std::string& drv_file);
   // Jobs of a printer (all states), via the scheduler.
   std::vector<CupsJobInfo> Jobs(const std::string& printer);
+  // One attribute of a job as the scheduler keeps it ("copies",
+  // "media", "document-format", ...): its first value as text, empty when
+  // the job has no such attribute.
+  std::string JobAttribute(int job_id, const std::string& name);
   // Waits until the job has left the pending and processing states.
   bool WaitForJobDone(const std::string& printer, int job_id, std::chrono::milliseconds timeout);
   // Tail of the scheduler's error log, for failure messages.

@@ -4,6 +4,7 @@
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kvztest {
@@ -20,11 +21,22 @@ GreyImage FramedGreyImage(const platform::MonoBitmap& symbol, int quiet_zone) {
   return image;
 }
 
-// Runs the reader on the framed image with only the expected format enabled.
-DecodedSymbol ZxingDecode(const platform::MonoBitmap& symbol, const std::string& format, int quiet_zone) {
+GreyImage CropGrey(const GreyImage& image, int x, int y, int width, int height) {
+  GreyImage part;
+  const int left = std::clamp(x, 0, image.width), top = std::clamp(y, 0, image.height);
+  part.width = std::clamp(x + width, 0, image.width) - left;
+  part.height = std::clamp(y + height, 0, image.height) - top;
+  for (int row = 0; row < part.height; ++row) {
+    const std::uint8_t* from = image.pixels.data() + static_cast<std::size_t>(top + row) * image.width + left;
+    part.pixels.insert(part.pixels.end(), from, from + part.width);
+  }
+  return part;
+}
+
+// Runs the reader with only the expected format enabled.
+DecodedSymbol ZxingDecodeGrey(const GreyImage& image, const std::string& format) {
   DecodedSymbol out;
-  if (symbol.empty()) return out;
-  const GreyImage image = FramedGreyImage(symbol, quiet_zone);
+  if (image.width <= 0 || image.height <= 0) return out;
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormatFromString(format));
   hints.setTryHarder(true);
@@ -37,6 +49,11 @@ DecodedSymbol ZxingDecode(const platform::MonoBitmap& symbol, const std::string&
   out.bytes.assign(result.bytes().begin(), result.bytes().end());
   out.text = result.text();
   return out;
+}
+
+DecodedSymbol ZxingDecode(const platform::MonoBitmap& symbol, const std::string& format, int quiet_zone) {
+  if (symbol.empty()) return {};
+  return ZxingDecodeGrey(FramedGreyImage(symbol, quiet_zone), format);
 }
 
 }  // namespace kvztest

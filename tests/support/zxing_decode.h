@@ -26,6 +26,12 @@ struct GreyImage {
 };
 GreyImage FramedGreyImage(const platform::MonoBitmap& symbol, int quiet_zone);
 
+// Reads one symbol of the named ZXing format from a grey image.
+DecodedSymbol ZxingDecodeGrey(const GreyImage& image, const std::string& format);
+
+// The part of a grey image from (x, y), width x height, clipped to it.
+GreyImage CropGrey(const GreyImage& image, int x, int y, int width, int height);
+
 // Reads one symbol of the named ZXing format ("QRCode", "DataMatrix",
 // "PDF417", ...) from a symbol bitmap, with quiet_zone light pixels added on
 // every side.

@@ -1,0 +1,286 @@
+#include "engine/print/driver_print.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/api/korvane.h"
+#include "engine/core/label_units.h"
+#include "engine/data/label_no.h"
+#include "engine/document/document.h"
+#include "engine/env/global_info.h"
+#include "engine/objects/draw_rect.h"
+#include "engine/print/document_printer.h"
+#include "engine/print/prn_processor.h"
+#include "engine/printers/spooler_timeout.h"
+#include "platform/print/devmode.h"
+
+namespace {
+
+// Resolution of a page format that names none.
+constexpr int kFallbackDpi = 300;
+// The spooler is given the document's name cut to this many characters.
+constexpr std::size_t kJobNameLength = 31;
+// PDF measures pages in points, 72 to the inch; the page format in 0.01 mm.
+constexpr double kPointsPerInch = 72.0;
+constexpr double kHimetricPerInch = 2540.0;
+// Tenths of a millimetre per 0.01 mm, the settings block's paper unit.
+constexpr int kHimetricPerTenthMm = 10;
+constexpr int kHimetricPerMm = 100;
+// The largest page bitmap a job draws (a 600 dpi A3 page fits): a page
+// format that asks for more is refused rather than exhausting memory.
+constexpr long long kMaxPagePixels = 1LL << 27;
+// IPP orientation-requested values.
+constexpr int kIppPortrait = 3;
+constexpr int kIppLandscape = 4;
+constexpr int kLandscape = 2;
+// The label outline's corner size on sheets (2 mm).
+constexpr int kCornerSize = 200;
+constexpr int kHoleRound = 1, kHoleSquare = 2;
+// Page-format flag: draw the label outlines on sheets.
+constexpr std::uint32_t kSetDrawOutlines = 0x2;
+
+struct CairoSurfaceFree {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoFree {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceFree>;
+using CairoPtr = std::unique_ptr<cairo_t, CairoFree>;
+
+// Appends cairo's PDF output to a string.
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A PDF document in memory whose pages are page bitmaps drawn at the
+// printer's resolution, each placed over the whole media.
+class PdfPages {
+ public:
+  // A document of pages width x height (0.01 mm).
+  PdfPages(int width, int height)
+      : m_width(width * kPointsPerInch / kHimetricPerInch),
+        m_height(height * kPointsPerInch / kHimetricPerInch) {
+    m_surface.reset(cairo_pdf_surface_create_for_stream(AppendToString, &m_bytes, m_width, m_height));
+  }
+
+  // Adds the bitmap (dpix x dpiy dots per inch) as the next page; false
+  // when cairo failed.
+  bool AddPage(platform::Bitmap32& bitmap, int dpix, int dpiy) {
+    if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+    SurfacePtr image(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap.data()),
+                                                         CAIRO_FORMAT_RGB24, bitmap.width(), bitmap.height(),
+                                                         bitmap.stride()));
+    CairoPtr cr(cairo_create(m_surface.get()));
+    cairo_scale(cr.get(), kPointsPerInch / dpix, kPointsPerInch / dpiy);
+    cairo_set_source_surface(cr.get(), image.get(), 0, 0);
+    // Printer dots stay sharp edged: barcodes must not be smoothed.
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr.get());
+    cairo_show_page(cr.get());
+    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+  }
+
+  // Ends the document; its bytes, or empty when cairo failed.
+  std::string Finish() {
+    cairo_surface_finish(m_surface.get());
+    if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) return {};
+    return std::move(m_bytes);
+  }
+
+ private:
+  double m_width;
+  double m_height;
+  std::string m_bytes;
+  SurfacePtr m_surface;
+};
+
+// The queue's paper key of a paper code; empty when the queue has none.
+std::string QueuePaperKey(const platform::PrintDestination* destination, int paper_code) {
+  if (destination == nullptr || paper_code == 0) return {};
+  for (const platform::PrintMedia& media : destination->media) {
+    if (media.paper_code == paper_code) return media.key;
+  }
+  return {};
+}
+
+// Paper width and length as fed (0.01 mm): the page's width and height in
+// portrait, swapped in landscape.
+void FedPaperSize(const CPageFormat& page, int& width, int& length) {
+  const bool landscape = page.m_orientation == kLandscape;
+  width = landscape ? page.m_height : page.m_width;
+  length = landscape ? page.m_width : page.m_height;
+}
+
+// Draws the outline of a sheet's label cell and its hole.
+void DrawCellOutline(platform::DeviceContext& dc, const CLabelFormat& label, int x, int y, int w, int h) {
+  const DeviceMetrics metrics{dc.dpiX(), dc.dpiY(), 0, 0};
+  int cw = kCornerSize, ch = kCornerSize;
+  label.SizeToDevice(cw, ch, &metrics);
+  // The outline corners number the shapes as a box object does.
+  DrawRectShape(dc, label.m_corner, platform::Rect{x, y, x + w, y + h}, cw, ch);
+  const int hole = label.m_holesize;
+  if ((label.m_hole == kHoleRound || label.m_hole == kHoleSquare) && hole > 0 && hole < label.m_width &&
+      hole < label.m_height) {
+    int hw = hole, hh = hole;
+    label.SizeToDevice(hw, hh, &metrics);
+    const platform::Rect square{x + (w - hw) / 2, y + (h - hh) / 2, x + (w - hw) / 2 + hw,
+                                y + (h - hh) / 2 + hh};
+    DrawRectShape(dc, label.m_hole == kHoleRound ? CDrawRect::kShapeEllipse : CDrawRect::kShapeRect, square,
+                  0, 0);
+  }
+}
+
+}  // namespace
+
+int DriverPageCount(int labels, int start_offset, int rows, int columns, int language, std::uint32_t set) {
+  long long per_page = static_cast<long long>(std::max(rows, 0)) * std::max(columns, 0);
+  if (language != 0 && (set & CPageFormat::kSetDriverPrint) == 0) per_page = std::max(columns, 0);
+  if (per_page <= 0) per_page = 1;
+  const long long cells = static_cast<long long>(std::max(labels, 0)) + std::max(start_offset, 0);
+  const long long pages = cells / per_page + (cells % per_page != 0 ? 1 : 0);
+  return static_cast<int>(std::min<long long>(pages, INT_MAX));
+}
+
+void PrepareDriverSettings(CPageFormat& page) {
+  if (!page.HasDevMode()) return;
+  platform::DevModeBlock block = page.DevMode();
+  namespace dm = platform::devmode;
+  std::uint32_t fields = block.ReadU32(dm::kFields).value_or(0);
+  block.WriteI16(dm::kOrientation, static_cast<std::int16_t>(page.m_orientation));
+  block.WriteI16(dm::kPaperSize, static_cast<std::int16_t>(std::clamp(page.m_size, 0, 32767)));
+  block.WriteI16(dm::kCopies, static_cast<std::int16_t>(std::clamp(page.m_gcopy, 1, 32767)));
+  fields |= dm::kFieldOrientation | dm::kFieldPaperSize | dm::kFieldCopies;
+  if (page.m_size == dm::kPaperUser) {
+    int width = 0, length = 0;
+    FedPaperSize(page, width, length);
+    block.WriteI16(dm::kPaperLength,
+                   static_cast<std::int16_t>(std::clamp(length / kHimetricPerTenthMm, 0, 32767)));
+    block.WriteI16(dm::kPaperWidth,
+                   static_cast<std::int16_t>(std::clamp(width / kHimetricPerTenthMm, 0, 32767)));
+    fields |= dm::kFieldPaperLength | dm::kFieldPaperWidth;
+  } else {
+    fields &= ~(dm::kFieldPaperLength | dm::kFieldPaperWidth);
+  }
+  block.WriteU32(dm::kFields, fields);
+  page.SetDevMode(std::move(block));
+}
+
+std::vector<std::pair<std::string, std::string>> DriverJobOptions(
+    const CPageFormat& page, const platform::PrintDestination* destination) {
+  std::vector<std::pair<std::string, std::string>> options;
+  options.emplace_back("copies", std::to_string(std::max(page.m_gcopy, 1)));
+  options.emplace_back("orientation-requested",
+                       std::to_string(page.m_orientation == kLandscape ? kIppLandscape : kIppPortrait));
+  std::string media =
+      page.m_size == platform::devmode::kPaperUser ? std::string() : QueuePaperKey(destination, page.m_size);
+  if (media.empty()) {
+    int width = 0, length = 0;
+    FedPaperSize(page, width, length);
+    char text[64];
+    std::snprintf(text, sizeof(text), "Custom.%gx%gmm", static_cast<double>(width) / kHimetricPerMm,
+                  static_cast<double>(length) / kHimetricPerMm);
+    media = text;
+  }
+  options.emplace_back("media", media);
+  return options;
+}
+
+void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platform::DeviceContext& dc,
+                    int page) {
+  const long long cells = static_cast<long long>(std::max(label.m_rows, 1)) * std::max(label.m_cols, 1);
+  const DeviceMetrics metrics{dc.dpiX(), dc.dpiY(), 0, 0};
+  int width = label.m_width, height = label.m_height;
+  label.SizeToDevice(width, height, &metrics);
+  const LabelRect frame{0, 0, label.m_width, label.m_height};
+  const int total = processor.GetTotalLabelCount();
+  const bool outlines = label.m_pageFormat != nullptr && label.m_pageFormat->m_type == 1 &&
+                        (label.m_pageFormat->m_set & kSetDrawOutlines) != 0;
+  const int per_line = label.m_vertical == 1 ? std::max(label.m_rows, 1) : std::max(label.m_cols, 1);
+  for (long long d = 0; d < cells; ++d) {
+    const long long n = (static_cast<long long>(page) - 1) * cells - label.m_startOffset + d;
+    if (n < 0 || n >= total) continue;
+    int x = 0, y = 0;
+    label.GetLabelOrigin(x, y, static_cast<int>(d), &metrics);
+    const CLabelNo position = processor.LabelPosition(static_cast<int>(n));
+    processor.BeginLabelScript(page, static_cast<int>(d / per_line) + 1, static_cast<int>(d % per_line) + 1,
+                               position);
+    for (CDrawObj* object : processor.job_objects()) {
+      object->m_rect = object->m_rect.Normalized();
+      const LabelRect part = object->GetClippedRect(frame);
+      if (part.left >= part.right || part.top >= part.bottom) continue;
+      if ((object->m_style & CDrawObj::kStyleNotPrinted) != 0) continue;
+      object->DrawOutput(dc, &position, platform::Point{x, y}, false);
+    }
+    dc.SelectBrush(platform::Brush::Null());
+    dc.SelectPen(platform::Pen::Solid(1, platform::Rgb(0, 0, 0)));
+    if (outlines) DrawCellOutline(dc, label, x, y, width, height);
+    processor.EndLabelScript();
+  }
+}
+
+int PrintThroughDriver(CMVDocument& doc) {
+  CPageFormat& page = doc.m_pageFormat;
+  if (!doc.m_processor) CreatePrinterDriver(doc);
+  CPrnProcessor* processor = DocumentProcessor(doc);
+  CLabelLayer* layer = doc.m_currentLayer;
+  if (processor == nullptr || layer == nullptr) return KVZ_ERR_PRINT;
+  if (!processor->BeginPrint(true)) return KVZ_ERR_PRINT;
+  const CLabelFormat& label = layer->m_labelFormat;
+  PrepareDriverSettings(page);
+  if (page.m_copy < 1) page.m_copy = 1;
+  const int pages = DriverPageCount(processor->GetTotalLabelCount(), label.m_startOffset, label.m_rows,
+                                    label.m_cols, page.m_lang, page.m_set);
+  page.m_pageCount = pages;
+
+  const int dpix = page.m_dpix > 0 ? page.m_dpix : kFallbackDpi;
+  const int dpiy = page.m_dpiy > 0 ? page.m_dpiy : kFallbackDpi;
+  const int width = units::HimetricToDots(page.m_width, dpix);
+  const int height = units::HimetricToDots(page.m_height, dpiy);
+  int result = KVZ_OK;
+  std::string pdf;
+  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPagePixels) {
+    result = KVZ_ERR_PRINT;
+  } else {
+    PdfPages document(page.m_width, page.m_height);
+    for (int n = 1; n <= pages && result == KVZ_OK; ++n) {
+      platform::Bitmap32 bitmap(width, height);
+      bitmap.Fill(platform::Rgb(255, 255, 255));
+      {
+        platform::DeviceContext dc(bitmap, dpix, dpiy);
+        DrawDriverPage(*processor, label, dc, n);
+        dc.Flush();
+      }
+      if (!document.AddPage(bitmap, dpix, dpiy)) result = KVZ_ERR_PRINT;
+    }
+    if (result == KVZ_OK) pdf = document.Finish();
+    if (pdf.empty()) result = KVZ_ERR_PRINT;
+  }
+  if (result == KVZ_OK) {
+    CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
+    platform::JobDocument job;
+    job.format = "application/pdf";
+    job.options = DriverJobOptions(page, printer != nullptr ? &printer->destination : nullptr);
+    std::u16string name = processor->job_name;
+    if (name.size() > kJobNameLength) name.resize(kJobNameLength);
+    platform::RawPrintJob spooler_job;
+    platform::SpoolerStatus status = spooler_job.Open(
+        platform::ToUtf8(page.m_printer), platform::ToUtf8(name), ConfiguredSpoolerTimeout(), job);
+    if (status.ok()) status = spooler_job.Write(pdf.data(), pdf.size());
+    if (status.ok()) status = spooler_job.Close();
+    if (!status.ok())
+      result = status.error == platform::SpoolerError::kNotAnswering ? KVZ_ERR_SPOOLER_NOT_ANSWERING
+                                                                     : KVZ_ERR_PRINT;
+  }
+  // A page numbering that continues over prints starts after these pages.
+  CPageNumberInfo& numbering = layer->m_labelFormat.m_pageNumberInfo;
+  if (result == KVZ_OK && numbering.m_enabled != 0 && numbering.m_continueNumbering != 0)
+    numbering.m_startNumber += pages;
+  processor->EndPrint();
+  return result;
+}

@@ -1,0 +1,49 @@
+// Printing through the printer's own driver: each page of label cells is
+// drawn at the printer's resolution onto a PDF page the size of the media,
+// and the whole document goes to the spooler as one PDF job, which CUPS
+// converts for the printer. Used for printers without a command language
+// and for documents that ask for the driver although their printer has one.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/device_context.h"
+#include "platform/print/spooler.h"
+
+class CMVDocument;
+class CPageFormat;
+class CLabelFormat;
+class CPrnProcessor;
+
+// Pages a driver job needs for `labels` labels: cells per page are rows x
+// columns (only the columns when the page has a command language and does
+// not ask for the driver), and the start offset leaves that many cells
+// empty first. A grid of no cells counts as one cell per page.
+int DriverPageCount(int labels, int start_offset, int rows, int columns, int language, std::uint32_t set);
+
+// Writes the page format's orientation, paper and copies into its settings
+// block the way a driver reads them (a user paper in tenths of a
+// millimetre, portrait length along the height); nothing without a block.
+void PrepareDriverSettings(CPageFormat& page);
+
+// The CUPS job options of a driver job: "copies" (the copies asked of the
+// driver), "orientation-requested" and "media", which is "Custom.WxHmm"
+// for a user paper or the queue's paper of the same paper code.
+std::vector<std::pair<std::string, std::string>> DriverJobOptions(
+    const CPageFormat& page, const platform::PrintDestination* destination);
+
+// Draws the label cells of page `page` (counted from 1) onto dc, in device
+// units of dc's resolution: cell d holds label (page - 1) x cells - start
+// offset + d when that label exists, with the label script's page, row
+// and column globals set for it. Needs a processor whose BeginPrint
+// succeeded.
+void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platform::DeviceContext& dc,
+                    int page);
+
+// Prints the document through the driver of its printer: KVZ_OK once the
+// spooler took the whole job, KVZ_ERR_PRINT when there is nothing to print
+// or the printer or spooler refused it, KVZ_ERR_SPOOLER_NOT_ANSWERING when
+// the spooler did not answer in time.
+int PrintThroughDriver(CMVDocument& doc);

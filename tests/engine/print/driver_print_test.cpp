@@ -1,0 +1,192 @@
+// Printing through the printer's driver: the page count, the driver
+// settings and job options, and a whole job through a private scheduler
+// whose queue passes the PDF on to a loopback printer, checked with
+// poppler's tools and the ZXing reader.
+#include "engine/print/driver_print.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "engine/api/korvane.h"
+#include "engine/document/document.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
+#include "engine/print/gdi_printer.h"
+#include "platform/print/devmode.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/pdf_check.h"
+#include "tests/support/printer_catalogue.h"
+#include "tests/support/test_env.h"
+#include "tests/support/zxing_decode.h"
+
+namespace {
+
+namespace dm = platform::devmode;
+
+struct PageCountCase {
+  int labels, start_offset, rows, columns, language;
+  std::uint32_t set;
+  int pages;
+};
+
+TEST(DriverPrint, PageCountFollowsCellsPerPageAndStartOffset) {
+  const PageCountCase cases[] = {
+      {10, 0, 4, 2, 0, 0, 2},                             // 10 / 8 with a remainder
+      {10, 0, 4, 2, 1, CPageFormat::kSetDriverPrint, 2},  // a language asking for the driver
+      {10, 0, 4, 2, 1, 0, 5},                             // a language: one row per page
+      {8, 0, 4, 2, 0, 0, 1},                              // exactly full
+      {7, 1, 2, 2, 0, 0, 2},                              // offset pushes into a second page
+      {6, 4, 3, 2, 0, 0, 2},                              // offset of four cells on a 2 x 3 sheet
+      {5, 0, 0, 0, 0, 0, 5},                              // no cells: one per page, no division by 0
+      {0, 0, 2, 2, 0, 0, 0},                              // nothing to print
+  };
+  for (const PageCountCase& c : cases) {
+    EXPECT_EQ(DriverPageCount(c.labels, c.start_offset, c.rows, c.columns, c.language, c.set), c.pages)
+        << c.labels << " labels, offset " << c.start_offset << ", " << c.rows << " x " << c.columns;
+  }
+}
+
+struct PaperCase {
+  int size, orientation, width, height;
+  std::int16_t length_field, width_field;  // tenths of a millimetre; 0 when not given
+  const char* media;
+  const char* orientation_option;
+};
+
+TEST(DriverPrint, SettingsBlockAndJobOptionsCarryPaperOrientationAndCopies) {
+  const PaperCase cases[] = {
+      {dm::kPaperUser, 1, 5000, 3000, 300, 500, "Custom.50x30mm", "3"},
+      {dm::kPaperUser, 2, 5000, 3000, 500, 300, "Custom.30x50mm", "4"},
+      {dm::kPaperA4, 1, 21000, 29700, 0, 0, "Custom.210x297mm", "3"},
+  };
+  for (const PaperCase& c : cases) {
+    CPageFormat page;
+    page.SetDevMode(platform::DevModeBlock::NewHeader());
+    page.m_size = c.size;
+    page.m_orientation = c.orientation;
+    page.m_width = c.width;
+    page.m_height = c.height;
+    page.m_gcopy = 3;
+    PrepareDriverSettings(page);
+    const platform::DevModeBlock& block = page.DevMode();
+    const std::uint32_t fields = block.ReadU32(dm::kFields).value_or(0);
+    EXPECT_EQ(block.ReadI16(dm::kPaperSize), c.size);
+    EXPECT_EQ(block.ReadI16(dm::kOrientation), c.orientation);
+    EXPECT_EQ(block.ReadI16(dm::kCopies), 3);
+    const bool user = c.length_field != 0;
+    EXPECT_EQ((fields & (dm::kFieldPaperLength | dm::kFieldPaperWidth)) != 0, user) << c.media;
+    if (user) {
+      EXPECT_EQ(block.ReadI16(dm::kPaperLength), c.length_field) << c.media;
+      EXPECT_EQ(block.ReadI16(dm::kPaperWidth), c.width_field) << c.media;
+    }
+    const auto options = DriverJobOptions(page, nullptr);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"copies", "3"}, {"orientation-requested", c.orientation_option}, {"media", c.media}};
+    EXPECT_EQ(options, expected);
+  }
+  // The queue's own paper stands for a standard paper code it offers.
+  platform::PrintDestination queue;
+  queue.media.push_back({"iso_a4_210x297mm", "A4", 21000, 29700, dm::kPaperA4});
+  CPageFormat a4;
+  EXPECT_EQ(DriverJobOptions(a4, &queue).back().second, "iso_a4_210x297mm");
+}
+
+TEST(DriverPrint, DriverProcessorWritesNoCommandStream) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));
+  // A language no generator serves gets the driver's processor, which
+  // refuses the command path rather than reporting an empty job printed.
+  doc.m_pageFormat.m_lang = 101;
+  CreatePrinterDriver(doc);
+  CPrnProcessor* processor = DocumentProcessor(doc);
+  ASSERT_NE(dynamic_cast<CGDIPrinter*>(processor), nullptr);
+  EXPECT_EQ(PrintDocument(doc, u"file"), KVZ_ERR_PRINT);
+  EXPECT_EQ(processor->QueryCapability(kCapColour, 0), 1);
+  EXPECT_EQ(processor->QueryCapability(kCapPrintsWithoutLanguage, 0), 0);
+}
+
+// Cell d of the test template's pages: two columns 50 mm wide, two rows
+// 29 mm high (a roll printed through the driver stacks its rows).
+struct CellBox {
+  int x_mm, y_mm, width_mm, height_mm;
+};
+constexpr CellBox kCells[] = {{0, 0, 50, 29}, {50, 0, 50, 29}, {0, 29, 50, 31}, {50, 29, 50, 31}};
+constexpr int kRenderDpi = 300;
+constexpr double kMmPerInch = 25.4;
+constexpr int kFirstSerial = 98;
+
+int MmToPixels(int mm) {
+  return static_cast<int>(std::lround(mm * kRenderDpi / kMmPerInch));
+}
+
+TEST(DriverPrint, TwoColumnJobReachesQueueAsPdfWithEveryCellReadable) {
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  kvztest::LoopbackListener listener;
+  ASSERT_TRUE(listener.listening());
+  ASSERT_TRUE(server.AddQueue("drv_pdf", listener.uri(), "", {"printer-resolution-default=300dpi"}))
+      << server.error();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
+
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));
+  ASSERT_EQ(SetPrinterName(doc, u"drv_pdf"), KVZ_OK);
+  ASSERT_EQ(doc.m_pageFormat.m_lang, 0);
+  doc.m_pageFormat.m_gcopy = 2;
+  // One empty cell first: six labels fill cells 1 to 3 of the first page
+  // and 0 to 2 of the second.
+  doc.m_currentLayer->m_labelFormat.m_startOffset = 1;
+  ASSERT_EQ(PrintDocument(doc, nullptr), KVZ_OK) << server.LogTail();
+  EXPECT_EQ(doc.m_pageFormat.m_pageCount, 2);
+
+  ASSERT_TRUE(listener.WaitForConnections(1, std::chrono::seconds(30))) << server.LogTail();
+  const std::string received = listener.Received().front();
+  ASSERT_TRUE(received.starts_with("%PDF")) << received.substr(0, 64);
+  const std::string folder = kvztest::MakeTempDir("drvpdf");
+  // The raw queue sends the copies one after the other; the first is read.
+  const std::string pdf_path = folder + "/job.pdf";
+  ASSERT_TRUE(kvztest::WriteFileBytes(pdf_path, received.substr(0, received.find("%%EOF") + 5)));
+
+  const kvztest::PdfFacts facts = kvztest::ReadPdfFacts(pdf_path, folder);
+  ASSERT_TRUE(facts.read) << facts.report;
+  EXPECT_EQ(facts.pages, 2);
+  // 100 x 60 mm in points.
+  EXPECT_NEAR(facts.width_pt, 100 * 72 / kMmPerInch, 0.5) << facts.report;
+  EXPECT_NEAR(facts.height_pt, 60 * 72 / kMmPerInch, 0.5) << facts.report;
+
+  const int labels_on_page[2][4] = {{-1, 0, 1, 2}, {3, 4, 5, -1}};
+  for (int page = 1; page <= 2; ++page) {
+    const kvztest::GreyImage image = kvztest::RenderPdfPage(pdf_path, page, kRenderDpi, folder);
+    ASSERT_GT(image.width, 0) << "page " << page;
+    for (int d = 0; d < 4; ++d) {
+      const CellBox& box = kCells[d];
+      const kvztest::GreyImage cell = kvztest::CropGrey(image, MmToPixels(box.x_mm), MmToPixels(box.y_mm),
+                                                        MmToPixels(box.width_mm), MmToPixels(box.height_mm));
+      const int label = labels_on_page[page - 1][d];
+      const kvztest::DecodedSymbol linear = kvztest::ZxingDecodeGrey(cell, "Code128");
+      const kvztest::DecodedSymbol qr = kvztest::ZxingDecodeGrey(cell, "QRCode");
+      if (label < 0) {
+        EXPECT_FALSE(linear.found || qr.found) << "page " << page << " cell " << d << " should be empty";
+        continue;
+      }
+      const std::string value = std::to_string(kFirstSerial + label);
+      EXPECT_EQ(linear.text, value) << "page " << page << " cell " << d;
+      EXPECT_EQ(qr.text, value) << "page " << page << " cell " << d;
+    }
+  }
+
+  std::vector<kvztest::CupsJobInfo> jobs = server.Jobs("drv_pdf");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs.back().title, "MirovadDocument");
+  EXPECT_EQ(server.JobAttribute(jobs.back().id, "copies"), "2");
+  EXPECT_EQ(server.JobAttribute(jobs.back().id, "document-format"), "application/pdf");
+
+  // A queue that vanished fails the print instead of reporting it done.
+  ASSERT_TRUE(server.RemoveQueue("drv_pdf"));
+  EXPECT_EQ(PrintDocument(doc, nullptr), KVZ_ERR_PRINT);
+}
+
+}  // namespace

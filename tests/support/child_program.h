@@ -1,0 +1,25 @@
+// Outside programs a test runs (the scheduler's tools, PDF inspectors): a
+// child that dies with the test program, with its standard input from
+// /dev/null and its output gathered in a file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace kvztest {
+
+// Starts program (looked up on PATH) with the arguments, its standard
+// output and error appended to the file `output`; the child's id, or -1
+// when it could not be started.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& output);
+
+// Runs program to its end with its output in the file `output_file`
+// (replaced), which *output receives when asked for; the exit status, or
+// -1 when it could not run or was killed.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& output_file, std::string* output);
+
+}  // namespace kvztest
