@@ -138,6 +138,11 @@ class CLabelFormat : public LabelFormatFields {
   CDatabaseFormat* m_databaseFormat = nullptr;
   // Working settings of printing, never stored.
   int m_startOffset = 0;
+  // A port printer's settings (PortSettings' nine numbers; empty means
+  // LPT1 with default settings) and, for the port kind "another printer",
+  // the name of that printer.
+  platform::UString m_portSettings;
+  platform::UString m_portPrinter;
   bool m_stackRows = true;
 
   CLabelBlockInfo m_blockInfo;

@@ -1,12 +1,14 @@
 #include "engine/print/prn_processor.h"
 
 #include <memory>
+#include <sstream>
 
 #include "engine/barcode/symbology.h"
 #include "engine/data/script_engine.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/objects/label_layer.h"
+#include "engine/print/output_port.h"
 #include "platform/base/muldiv.h"
 #include "platform/text/codepage.h"
 
@@ -106,10 +108,7 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
                                            : "the printer is not in the catalogue";
       return false;
     }
-    if (printer->port_mode >= 1) {
-      last_error_ = "port printers are not served";
-      return false;
-    }
+    if (printer->port_mode >= 1) return RunPortJob(*printer);
     sink = std::make_unique<CPrinter>(printer->GetName().c_str(), job_name.c_str());
   }
   if (sink->Open() == 0) {
@@ -124,14 +123,41 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
   return true;
 }
 
-bool CPrnProcessor::RunJobToStream(std::ostream& stream) {
+bool CPrnProcessor::RunPortJob(const CMVPrn& printer) {
+  const CLabelLayer* layer = document_ != nullptr ? document_->m_currentLayer : nullptr;
+  PortSettings settings;
+  if (layer != nullptr) settings.Parse(layer->m_labelFormat.m_portSettings);
+  if (settings.kind() == PortSettings::kOtherPrinter) {
+    // The job goes to another printer's spooler queue as it is.
+    CPrinter sink(layer->m_labelFormat.m_portPrinter.c_str(), job_name.c_str());
+    if (sink.Open() == 0) {
+      WriteJob(sink, true);
+      sink.Close();
+    }
+    last_error_ = sink.error();
+    spooler_not_answering_ = sink.spooler_not_answering();
+    return !sink.failed();
+  }
+  // The whole job is made first, so the port is held only while it is sent.
+  std::ostringstream memory;
+  if (!RunJobToStream(memory, true)) return false;
+  settings.values[PortSettings::kFlags] = printer.port_entry != nullptr ? printer.port_entry->flags : 0;
+  COutputPort port(&settings);
+  if (port.SendFile(memory.view()) != kPortOk) {
+    last_error_ = port.error();
+    return false;
+  }
+  return true;
+}
+
+bool CPrnProcessor::RunJobToStream(std::ostream& stream, bool port_printer) {
   last_error_.clear();
   CPrinter sink(&stream);
   if (sink.Open() != 0) {
     last_error_ = sink.error();
     return false;
   }
-  WriteJob(sink, false);
+  WriteJob(sink, port_printer);
   sink.Close();
   return !sink.failed();
 }

@@ -29,6 +29,7 @@ class CDrawText;
 class CLabelNo;
 class CMVDocument;
 class CMVFont;
+class CMVPrn;
 class CSameColumnRule;
 class CScriptEngine;
 
@@ -204,12 +205,17 @@ class CPrnProcessor : public CDocumentProcessor {
   void WriteJob(CPrinter& sink, bool port_printer);
   // Runs the job: output mode 0 sends it to the named printer of the
   // catalogue as a raw spooler job named after the document; any other
-  // mode writes the output file, which needs no printer. False when the
-  // printer is not in the catalogue, is a port printer (no port output
-  // here), or the sink cannot be opened.
+  // mode writes the output file, which needs no printer. A port printer's
+  // job goes to the port of the label format's port settings. False when
+  // the printer is not in the catalogue, the sink cannot be opened or the
+  // port not served (last_error() says why).
   virtual bool RunJob(const platform::UString& printer_name, int output_mode);
-  // The same into a caller's stream.
-  bool RunJobToStream(std::ostream& stream);
+  // The same into a caller's stream, written as for a port printer when
+  // asked.
+  bool RunJobToStream(std::ostream& stream, bool port_printer = false);
+  // Makes the job of a port printer and sends it to its port, or to the
+  // spooler queue of the printer the port settings name.
+  bool RunPortJob(const CMVPrn& printer);
   // Why the last RunJob failed.
   const std::string& last_error() const { return last_error_; }
   // True when the last RunJob failed because the print spooler did not

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+
+#include "platform/profile/profile.h"
 
 namespace kvztest {
 namespace {
@@ -98,6 +101,16 @@ ScopedTimeZone::ScopedTimeZone(const char* zone) {
 ScopedTimeZone::~ScopedTimeZone() {
   m_zone.reset();
   tzset();
+}
+
+ScopedProfileValue::ScopedProfileValue(std::u16string section, std::u16string name,
+                                       const std::u16string& value)
+    : m_section(std::move(section)), m_name(std::move(name)) {
+  EXPECT_TRUE(platform::Profile::User().WriteString(m_section, m_name, value));
+}
+
+ScopedProfileValue::~ScopedProfileValue() {
+  platform::Profile::User().Remove(m_section, m_name);
 }
 
 }  // namespace kvztest

@@ -46,4 +46,17 @@ class ScopedTimeZone {
   std::optional<ScopedEnvironmentVariable> m_zone;
 };
 
+// A value of the user's profile for its lifetime; removed afterwards.
+class ScopedProfileValue {
+ public:
+  ScopedProfileValue(std::u16string section, std::u16string name, const std::u16string& value);
+  ~ScopedProfileValue();
+  ScopedProfileValue(const ScopedProfileValue&) = delete;
+  ScopedProfileValue& operator=(const ScopedProfileValue&) = delete;
+
+ private:
+  std::u16string m_section;
+  std::u16string m_name;
+};
+
 }  // namespace kvztest
