@@ -18,3 +18,5 @@ pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
+# The engine's dialogs; the dialog tests drive them with QTest.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)

@@ -19,7 +19,8 @@ set(KVZ_ENGINE_LAYER_TABLE
   "objects:  data fonts view barcode"
   "document: objects env"
   "print:    document"
-  "api:      print")
+  "dialogs:  print"
+  "api:      dialogs")
 
 # Splits the table into KVZ_ENGINE_LAYERS (the folders, bottom first) and
 # one KVZ_LAYER_USES_<folder> list per row, in the caller's scope.

@@ -183,6 +183,23 @@ KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const c
 KVZAPI int KVZPrintLabelsA(const char* target, const char* path, const char* values, const char* search,
                            int count, int copies, int reserved);
 
+/* The engine's dialogs, shown modally. They need the calling program's
+ * QApplication (Qt 6 Widgets) and must be called on its thread; without
+ * one they show nothing and return KVZ_ERR_FAILED at once. KVZOutputLabel
+ * shows the print dialog: a preview, the label size and a copies field
+ * starting at copies; each press of its print button prints one label with
+ * the copies typed (at least 1) on the document's printer, and ends the
+ * dialog when the low byte of close_after_print is not 0. KVZ_OK when the
+ * dialog ended by printing, KVZ_ERR_FAILED when it was closed otherwise,
+ * KVZ_ERR_NO_DOCUMENT. KVZPrinterProperties shows the job options the
+ * document's CUPS queue offers and keeps the chosen ones in the document
+ * (saved with the template; every driver job carries them); parent is the
+ * caller's window id (WId) or null. KVZ_OK once shown (accepted or not),
+ * KVZ_ERR_FAILED when the queue's options cannot be read,
+ * KVZ_ERR_NO_DOCUMENT. */
+KVZAPI int KVZOutputLabel(int handle, int copies, int close_after_print);
+KVZAPI int KVZPrinterProperties(int handle, const void* parent);
+
 /* Thumbnails of a document's current layer, as a bitmap the caller frees
  * with KVZFreeBitmap. KVZGetThumbnail fits the label into size x size
  * pixels; the Ex form takes width, height and KVZ_THUMB_ flags; extra is

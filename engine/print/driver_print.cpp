@@ -14,6 +14,7 @@
 #include "engine/env/global_info.h"
 #include "engine/objects/draw_rect.h"
 #include "engine/print/document_printer.h"
+#include "engine/print/kept_job_options.h"
 #include "engine/print/prn_processor.h"
 #include "engine/printers/spooler_timeout.h"
 #include "platform/print/devmode.h"
@@ -188,6 +189,11 @@ std::vector<std::pair<std::string, std::string>> DriverJobOptions(
     media = text;
   }
   options.emplace_back("media", media);
+  // What the user chose in the printer-settings dialog wins over what the
+  // page format implies; the copies stay the page format's.
+  for (const auto& [name, value] : KeptJobOptions(page.DevMode())) {
+    if (name != "copies") SetJobOption(options, name, value);
+  }
   return options;
 }
 

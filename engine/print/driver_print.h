@@ -30,7 +30,9 @@ void PrepareDriverSettings(CPageFormat& page);
 
 // The CUPS job options of a driver job: "copies" (the copies asked of the
 // driver), "orientation-requested" and "media", which is "Custom.WxHmm"
-// for a user paper or the queue's paper of the same paper code.
+// for a user paper or the queue's paper of the same paper code; then the
+// options kept in the settings block (kept_job_options.h), which replace
+// those of the same name except the copies.
 std::vector<std::pair<std::string, std::string>> DriverJobOptions(
     const CPageFormat& page, const platform::PrintDestination* destination);
 

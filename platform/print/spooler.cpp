@@ -414,6 +414,23 @@ void DescribeDestination(SchedulerLink& link, cups_dest_t* dest, PrintDestinatio
   ReadPpd(link, out);
 }
 
+// Reads the destination list over the link and finds the named queue in
+// it; null with *status telling why (no scheduler, no answer, no such
+// queue) when there is none. The whole list is read rather than asking
+// cupsGetNamedDest, which on a failed lookup browses the network without a
+// time-out.
+cups_dest_t* LookUpDestination(SchedulerLink& link, DestArray* dests, const std::string& name,
+                               SpoolerStatus* status) {
+  if (!link.connected()) {
+    *status = link.ConnectFailure();
+    return nullptr;
+  }
+  if (!ReadDestinations(link, dests, status)) return nullptr;
+  cups_dest_t* dest = dests->Find(name);
+  if (dest == nullptr) *status = NoSuchPrinter(name);
+  return dest;
+}
+
 // Creates a job on a queue; its id, or 0 when the scheduler refused or did
 // not answer. The request is the one cupsCreateJob sends, made here
 // because cupsCreateJob first looks the queue up with cupsGetNamedDest,
@@ -482,13 +499,9 @@ SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out
   *out = PrintDestination();
   if (!IsQueueName(name)) return NoSuchPrinter(name);
   SchedulerLink link(timeout);
-  if (!link.connected()) return link.ConnectFailure();
-  // The whole list is read rather than asking cupsGetNamedDest, which on a
-  // failed lookup browses the network without a time-out.
   DestArray dests;
-  if (!ReadDestinations(link, &dests, &status)) return status;
-  cups_dest_t* dest = dests.Find(name);
-  if (dest == nullptr) return NoSuchPrinter(name);
+  cups_dest_t* dest = LookUpDestination(link, &dests, name, &status);
+  if (dest == nullptr) return status;
   DescribeDestination(link, dest, out);
   if (link.timed_out()) {
     *out = PrintDestination();
@@ -502,6 +515,81 @@ std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout) {
   if (!link.connected()) return {};
   const char* name = cupsGetDefault2(link.Call());
   return name != nullptr ? name : "";
+}
+
+namespace {
+
+// The options a print dialog offers, in the order it shows them.
+constexpr const char* kDialogOptions[] = {"media",         "media-source",       "media-type",
+                                          "print-quality", "print-color-mode",   "sides",
+                                          "output-bin",    "printer-resolution", "orientation-requested"};
+
+// One value of an attribute as option text and as a label.
+void OptionValueText(ipp_attribute_t* attribute, int index, std::string* value, std::string* label) {
+  switch (ippGetValueTag(attribute)) {
+    case IPP_TAG_ENUM: {
+      const int number = ippGetInteger(attribute, index);
+      *value = std::to_string(number);
+      *label = ippEnumString(ippGetName(attribute), number);
+      return;
+    }
+    case IPP_TAG_RESOLUTION: {
+      ipp_res_t units = IPP_RES_PER_INCH;
+      int yres = 0;
+      const int xres = ippGetResolution(attribute, index, &yres, &units);
+      const std::string unit = units == IPP_RES_PER_INCH ? "dpi" : "dpcm";
+      *value = xres == yres ? std::to_string(xres) + unit
+                            : std::to_string(xres) + "x" + std::to_string(yres) + unit;
+      *label = *value;
+      return;
+    }
+    default: {
+      const char* text = ippGetString(attribute, index, nullptr);
+      *value = text != nullptr ? text : "";
+      *label = *value;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+SpoolerStatus GetDestinationOptions(const std::string& name, std::vector<DestinationOption>* out,
+                                    std::chrono::milliseconds timeout) {
+  SpoolerStatus status;
+  out->clear();
+  if (!IsQueueName(name)) return NoSuchPrinter(name);
+  SchedulerLink link(timeout);
+  DestArray dests;
+  cups_dest_t* dest = LookUpDestination(link, &dests, name, &status);
+  if (dest == nullptr) return status;
+  http_t* http = link.Call();
+  DestInfoPtr info(cupsCopyDestInfo(http, dest));
+  if (link.timed_out()) return link.NotAnswering("describe printer \"" + name + "\"");
+  if (!info) return status;
+  for (const char* option : kDialogOptions) {
+    ipp_attribute_t* supported = cupsFindDestSupported(http, dest, info.get(), option);
+    if (supported == nullptr) continue;
+    const ipp_tag_t tag = ippGetValueTag(supported);
+    if (tag != IPP_TAG_KEYWORD && tag != IPP_TAG_ENUM && tag != IPP_TAG_RESOLUTION && tag != IPP_TAG_NAME)
+      continue;
+    DestinationOption entry;
+    entry.name = option;
+    for (int i = 0; i < ippGetCount(supported); ++i) {
+      std::string value, label;
+      OptionValueText(supported, i, &value, &label);
+      if (value.empty()) continue;
+      entry.values.push_back(value);
+      entry.labels.push_back(label);
+    }
+    if (entry.values.empty()) continue;
+    if (ipp_attribute_t* fallback = cupsFindDestDefault(http, dest, info.get(), option)) {
+      std::string label;
+      OptionValueText(fallback, 0, &entry.default_value, &label);
+    }
+    out->push_back(std::move(entry));
+  }
+  return status;
 }
 
 DevModeBlock DestinationDevMode(const PrintDestination& destination) {

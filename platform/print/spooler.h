@@ -109,6 +109,23 @@ std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout);
 // as print quality and y resolution, and its default paper.
 DevModeBlock DestinationDevMode(const PrintDestination& destination);
 
+// One job option a destination offers, with the values it takes: IPP
+// keywords as they are, enumerations as their numbers (the label is the
+// keyword the number stands for), resolutions as "300dpi".
+struct DestinationOption {
+  std::string name;
+  std::vector<std::string> values;
+  std::vector<std::string> labels;  // one per value
+  std::string default_value;        // empty when the queue names none
+};
+
+// The job options the destination offers of those a print dialog shows
+// (paper, paper source and type, quality, colour, sides, output bin,
+// resolution, orientation), in that order, each with at least one value;
+// kNoSuchPrinter when the destination does not exist.
+SpoolerStatus GetDestinationOptions(const std::string& name, std::vector<DestinationOption>* out,
+                                    std::chrono::milliseconds timeout);
+
 // What a job's document is and how the scheduler is to print it: the
 // document format (raw printer commands unless told otherwise) and job
 // options such as "copies", "media" or "orientation-requested".

@@ -1,0 +1,109 @@
+#include "engine/dialogs/printer_settings_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+#include "engine/dialogs/dialog_host.h"
+#include "engine/document/document.h"
+#include "engine/print/kept_job_options.h"
+#include "engine/printers/spooler_timeout.h"
+
+namespace {
+
+// Layout in dialog units: one row per option (its name staying left, its
+// list stretching with the dialog), the buttons below at the right.
+constexpr int kMargin = 7;
+constexpr int kRowHeight = 14, kRowStep = 18;
+constexpr int kNameWidth = 90, kBoxWidth = 160;
+constexpr CResizeDialog::Anchors kStayLeft{0, 0, 0, 0};
+constexpr CResizeDialog::Anchors kStretchAcross{0, 0, 100, 0};
+constexpr int kButtonWidth = 53, kButtonHeight = 18, kButtonGap = 6;
+constexpr CResizeDialog::Anchors kStayBottomRight{100, 100, 100, 100};
+
+}  // namespace
+
+CPrinterSettingsDlg::CPrinterSettingsDlg(CMVDocument& document,
+                                         std::vector<platform::DestinationOption> options, QWidget* parent)
+    : CResizeDialog(parent), m_document(document), m_options(std::move(options)) {
+  setSizeGripEnabled(true);
+  setWindowTitle(QString::fromStdU16String(document.m_pageFormat.m_printer) + QString::fromUtf16(u" 属性"));
+  const JobOptionList kept = KeptJobOptions(document.m_pageFormat.DevMode());
+  int y = kMargin;
+  for (const platform::DestinationOption& option : m_options) {
+    auto* name = new QLabel(QString::fromStdString(option.name), this);
+    name->setGeometry(DialogUnitsX(kMargin), DialogUnitsY(y), DialogUnitsX(kNameWidth),
+                      DialogUnitsY(kRowHeight));
+    auto* box = new QComboBox(this);
+    box->setGeometry(DialogUnitsX(kMargin + kNameWidth), DialogUnitsY(y), DialogUnitsX(kBoxWidth),
+                     DialogUnitsY(kRowHeight));
+    std::string shown = option.default_value;
+    for (const auto& [kept_name, kept_value] : kept) {
+      if (kept_name == option.name) shown = kept_value;
+    }
+    for (std::size_t i = 0; i < option.values.size(); ++i) {
+      box->addItem(QString::fromStdString(option.labels[i]), QString::fromStdString(option.values[i]));
+      if (option.values[i] == shown) box->setCurrentIndex(static_cast<int>(i));
+    }
+    m_boxes.push_back(box);
+    AddItem(name, kStayLeft);
+    AddItem(box, kStretchAcross);
+    y += kRowStep;
+  }
+  if (m_options.empty()) {
+    auto* none = new QLabel(QString::fromUtf16(u"此打印机没有可设置的选项。"), this);
+    none->setGeometry(DialogUnitsX(kMargin), DialogUnitsY(y), DialogUnitsX(kNameWidth + kBoxWidth),
+                      DialogUnitsY(kRowHeight));
+    y += kRowStep;
+  }
+  const int width = kMargin * 2 + kNameWidth + kBoxWidth;
+  const int height = y + kButtonHeight + kMargin;
+  resize(DialogUnitsX(width), DialogUnitsY(height));
+  m_ok = new QPushButton(QString::fromUtf16(u"确定"), this);
+  m_cancel = new QPushButton(QString::fromUtf16(u"取消"), this);
+  const int cancel_x = width - kMargin - kButtonWidth;
+  m_cancel->setGeometry(DialogUnitsX(cancel_x), DialogUnitsY(y), DialogUnitsX(kButtonWidth),
+                        DialogUnitsY(kButtonHeight));
+  m_ok->setGeometry(DialogUnitsX(cancel_x - kButtonGap - kButtonWidth), DialogUnitsY(y),
+                    DialogUnitsX(kButtonWidth), DialogUnitsY(kButtonHeight));
+  m_ok->setDefault(true);
+  AddItem(m_ok, kStayBottomRight);
+  AddItem(m_cancel, kStayBottomRight);
+  connect(m_ok, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+  InitResizing();
+}
+
+void CPrinterSettingsDlg::OnOK() {
+  // Kept are the options the user moved off the queue's default, and those
+  // kept before: an option left alone stays the page format's or the
+  // queue's.
+  JobOptionList chosen = KeptJobOptions(m_document.m_pageFormat.DevMode());
+  for (std::size_t i = 0; i < m_options.size(); ++i) {
+    const QVariant data = m_boxes[i]->currentData();
+    if (!data.isValid()) continue;
+    const std::string value = data.toString().toStdString();
+    const bool kept_before = std::any_of(
+        chosen.begin(), chosen.end(), [&](const auto& option) { return option.first == m_options[i].name; });
+    if (kept_before || value != m_options[i].default_value) SetJobOption(chosen, m_options[i].name, value);
+  }
+  m_document.m_pageFormat.SetDevMode(WithKeptJobOptions(m_document.m_pageFormat.DevMode(), chosen));
+  accept();
+}
+
+QComboBox* CPrinterSettingsDlg::OptionBox(const std::string& name) const {
+  for (std::size_t i = 0; i < m_options.size(); ++i) {
+    if (m_options[i].name == name) return m_boxes[i];
+  }
+  return nullptr;
+}
+
+bool ShowPrinterProperties(CMVDocument& document, QWidget* parent) {
+  std::vector<platform::DestinationOption> options;
+  const platform::SpoolerStatus status = platform::GetDestinationOptions(
+      platform::ToUtf8(document.m_pageFormat.m_printer), &options, ConfiguredSpoolerTimeout());
+  if (!status.ok()) return false;
+  CPrinterSettingsDlg dialog(document, std::move(options), parent);
+  dialog.exec();
+  return true;
+}

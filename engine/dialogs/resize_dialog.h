@@ -1,0 +1,51 @@
+// The base of the resizable dialogs: controls registered with four anchor
+// percentages move and stretch with the dialog. When the dialog grows by
+// dx x dy, a control's left edge moves by dx x left%, its right edge by
+// dx x right%, its top by dy x top% and its bottom by dy x bottom%, each
+// rounded to the nearest pixel per size change: (0, 0, 100, 0) stretches
+// a control with the width, (100, 100, 100, 100) keeps it at a fixed
+// distance from the bottom-right corner, (0, 0, 0, 0) leaves it in place.
+// Qt's event filters take the place of handler objects that see a dialog's
+// messages first.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <vector>
+
+class CResizeDialog : public QDialog {
+ public:
+  // Anchor percentages: left, top, right, bottom.
+  using Anchors = std::array<int, 4>;
+
+  explicit CResizeDialog(QWidget* parent = nullptr);
+
+  // Registers a control placed in the dialog with its anchors. A control
+  // registered before keeps its first registration; a control that is not
+  // inside this dialog is not registered.
+  void AddItem(QWidget* control, const Anchors& anchors);
+  // Takes the dialog's present size as the reference of the next size
+  // change (derived dialogs call it once their controls stand).
+  void InitResizing();
+
+  std::size_t item_count() const { return m_items.size(); }
+
+ protected:
+  // Moves the registered controls by the size change since the last one.
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Item {
+    QPointer<QWidget> control;
+    Anchors anchors;
+    QRect current;
+    QRect registered;
+  };
+
+  QSize m_previous;
+  QSize m_initial;
+  std::vector<Item> m_items;
+};

@@ -1,0 +1,26 @@
+// Job options a user chose for a printer in the printer-settings dialog,
+// kept in the private part of the document's printer settings block (where
+// a desktop driver keeps its own settings), so they are saved with the
+// template and go with every driver job of the document.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/print/devmode.h"
+
+using JobOptionList = std::vector<std::pair<std::string, std::string>>;
+
+// The options kept in the block; none when its private part holds none of
+// ours.
+JobOptionList KeptJobOptions(const platform::DevModeBlock& block);
+
+// The block with its private part replaced by the options (a new public
+// header when the block is not usable). Options whose name is empty or
+// holds "=" or a line break, and values with a line break, are left out.
+platform::DevModeBlock WithKeptJobOptions(const platform::DevModeBlock& block, const JobOptionList& options);
+
+// Sets an option in a list: replaces the value of the same name, or
+// appends it.
+void SetJobOption(JobOptionList& options, const std::string& name, const std::string& value);
