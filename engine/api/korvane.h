@@ -52,15 +52,19 @@
 #define KVZAPI KVZ_EXTERN __attribute__((visibility("default")))
 
 /* Result codes. */
-#define KVZ_OK 0              /* done */
-#define KVZ_ERR_FAILED 1      /* failed for another reason than those below */
-#define KVZ_ERR_NO_DOCUMENT 2 /* no open document has the handle */
-#define KVZ_ERR_OPEN 3        /* the template cannot be opened or read */
-#define KVZ_ERR_SAVE 4        /* saving failed */
-#define KVZ_ERR_NOT_FOUND 5   /* no record matches the search */
-#define KVZ_ERR_PRINT 6       /* printing failed */
-#define KVZ_ERR_NO_VARIABLE 7 /* the document has no such named variable */
-#define KVZ_ERR_NO_PRINTER 11 /* no printer of the catalogue has the name */
+#define KVZ_OK 0                      /* done */
+#define KVZ_ERR_FAILED 1              /* failed for another reason than those below */
+#define KVZ_ERR_NO_DOCUMENT 2         /* no open document has the handle */
+#define KVZ_ERR_OPEN 3                /* the template cannot be opened or read */
+#define KVZ_ERR_SAVE 4                /* saving failed */
+#define KVZ_ERR_NOT_FOUND 5           /* no record matches the search */
+#define KVZ_ERR_PRINT 6               /* printing failed */
+#define KVZ_ERR_NO_VARIABLE 7         /* the document has no such named variable */
+#define KVZ_ERR_DESIGNER_NO_RESULT 10 /* the designer ended with its "no result" code */
+#define KVZ_ERR_NO_PRINTER 11         /* no printer of the catalogue has the name */
+#define KVZ_ERR_NO_DESIGNER 12        /* no designer is installed */
+#define KVZ_ERR_DESIGNER_TOO_OLD 13   /* the installed designer is older than the engine needs */
+#define KVZ_ERR_UNCHANGED 14          /* the designer ended without saving the template */
 /* The printing system (the CUPS print spooler) took the connection but did
  * not answer within its time-out: it is hung, stopped or overloaded. Given
  * where a missing printer (KVZ_ERR_NO_PRINTER) or a failed print
@@ -85,10 +89,9 @@ typedef struct KVZBitmap* KVZBitmapHandle;
  *
  * KVZInitLibrary: KVZ_OK, or KVZ_ERR_SPOOLER_NOT_ANSWERING when the printer
  * catalogue could not be read because the spooler did not answer (the
- * library is initialised all the same, with no spooler printers). Open: KVZ_OK with the new handle, KVZ_ERR_OPEN
- * when the template cannot be opened or read, KVZ_ERR_FAILED otherwise (the
- * handle is then 0). Save and save as: KVZ_OK, KVZ_ERR_NO_DOCUMENT,
- * KVZ_ERR_SAVE. Close: KVZ_OK or KVZ_ERR_NO_DOCUMENT.
+ * library is initialised all the same, with no spooler printers). Open: KVZ_OK with the new handle,
+ * KVZ_ERR_OPEN when the template cannot be opened or read, KVZ_ERR_FAILED otherwise (the handle is then 0).
+ * Save and save as: KVZ_OK, KVZ_ERR_NO_DOCUMENT, KVZ_ERR_SAVE. Close: KVZ_OK or KVZ_ERR_NO_DOCUMENT.
  */
 KVZAPI int KVZInitLibrary(void);
 
@@ -200,6 +203,22 @@ KVZAPI int KVZPrintLabelsA(const char* target, const char* path, const char* val
 KVZAPI int KVZOutputLabel(int handle, int copies, int close_after_print);
 KVZAPI int KVZPrinterProperties(int handle, const void* parent);
 
+/* Editing a template in the label designer (Linux: the program "Mirovad"
+ * in the folder the installation record or the profile value
+ * [Software\<company>\<program>] InstallPath names). The call waits until
+ * the designer ends. KVZ_OK: the designer saved the template, which still
+ * opens; KVZ_ERR_FAILED: it cannot be started, failed or was killed;
+ * KVZ_ERR_OPEN: the template does not open (XML forms: or cannot be
+ * written to its private temporary file); KVZ_ERR_SAVE: the edited file
+ * cannot be read back or no longer opens; KVZ_ERR_DESIGNER_NO_RESULT,
+ * KVZ_ERR_NO_DESIGNER, KVZ_ERR_DESIGNER_TOO_OLD, KVZ_ERR_UNCHANGED. The XML
+ * forms return the edited template on KVZ_OK through *edited (set to null
+ * first; the text stays valid until this thread's next edit). */
+KVZAPI int KVZEditTemplateW(const char16_t* path);
+KVZAPI int KVZEditTemplateA(const char* path);
+KVZAPI int KVZEditTemplateXMLW(const char16_t* xml, const char16_t** edited);
+KVZAPI int KVZEditTemplateXMLA(const char* xml, const char** edited);
+
 /* Thumbnails of a document's current layer, as a bitmap the caller frees
  * with KVZFreeBitmap. KVZGetThumbnail fits the label into size x size
  * pixels; the Ex form takes width, height and KVZ_THUMB_ flags; extra is
@@ -241,6 +260,11 @@ KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
  * Yes/no: KVZ_TRUE for an open document, KVZ_FALSE for an unknown handle. */
 KVZAPI int KVZGetThumbnailXMLW(int handle, int width, int height, std::u16string& text);
 KVZAPI int KVZGetThumbnailXMLA(int handle, int width, int height, std::string& text);
+/* The designer's edit of the caller's template XML: on KVZ_OK the string
+ * holds the edited template; it is emptied when the edited file cannot be
+ * read back (KVZ_ERR_SAVE), and otherwise stays as it was. */
+KVZAPI int KVZEditTemplateXMLCPPW(std::u16string& xml);
+KVZAPI int KVZEditTemplateXMLCPPA(std::string& xml);
 #endif
 
 #endif /* KORVANE_H */
