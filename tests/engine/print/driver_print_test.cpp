@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "engine/api/korvane.h"
+#include "engine/core/label_units.h"
+#include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
@@ -105,6 +107,77 @@ TEST(DriverPrint, DriverProcessorWritesNoCommandStream) {
   EXPECT_EQ(PrintDocument(doc, u"file"), KVZ_ERR_PRINT);
   EXPECT_EQ(processor->QueryCapability(kCapColour, 0), 1);
   EXPECT_EQ(processor->QueryCapability(kCapPrintsWithoutLanguage, 0), 0);
+}
+
+// Reads the QR code of each cell of a page bitmap drawn from the test
+// template (cells 46 x 28 mm from (2, 1) mm, two columns 48 mm apart, rows
+// stacked) at 300 dpi; "" for a cell without one.
+std::vector<std::string> CellValues(const platform::Bitmap32& page, int rows, int columns) {
+  kvztest::GreyImage grey;
+  grey.width = page.width();
+  grey.height = page.height();
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      grey.pixels.push_back((page.GetPixel(x, y) & 0xFF) < 128 ? 0 : 255);
+  constexpr double kDotsPerMm = 300 / 25.4;
+  std::vector<std::string> values;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const auto at = [&](double mm) { return static_cast<int>(mm * kDotsPerMm); };
+      const kvztest::GreyImage cell =
+          kvztest::CropGrey(grey, at(2 + 48.0 * column), at(1 + 28.0 * row), at(46), at(28));
+      values.push_back(kvztest::ZxingDecodeGrey(cell, "QRCode").text);
+    }
+  }
+  return values;
+}
+
+TEST(DriverPrint, PageCellsCarryTheirLabelsAndScriptRowAndColumn) {
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));
+  for (auto& variable : doc.m_variables) {
+    variable->m_kind = CVariable::kScript;
+    variable->m_scriptpriv =
+        u"Function OnGetData()\r\n  OnGetData = V_PAGE & \"-\" & V_ROW & \"-\" & V_COL\r\nEnd Function";
+  }
+  CLabelFormat& label = doc.m_currentLayer->m_labelFormat;
+  label.m_rows = 3;
+  label.m_cols = 2;
+  doc.m_pageFormat.m_height = 9000;
+  doc.m_pageFormat.m_total = 7;
+  CreatePrinterDriver(doc);
+  const struct {
+    bool vertical;
+    int start_offset, page;
+    // Cells row by row (left to right); "" for an empty cell.
+    std::vector<std::string> cells;
+  } cases[] = {
+      // Across first: V_ROW is the row, V_COL the column.
+      {false, 0, 1, {"1-1-1", "1-1-2", "1-2-1", "1-2-2", "1-3-1", "1-3-2"}},
+      {false, 0, 2, {"2-1-1", "", "", "", "", ""}},
+      // Down the columns first: V_ROW counts the columns of cells and V_COL
+      // the place within one (cell 5 gives 2 and 3).
+      {true, 0, 1, {"1-1-1", "1-2-1", "1-1-2", "1-2-2", "1-1-3", "1-2-3"}},
+      // Four cells left empty at the start.
+      {false, 4, 1, {"", "", "", "", "1-3-1", "1-3-2"}},
+      {false, 4, 2, {"2-1-1", "2-1-2", "2-2-1", "2-2-2", "2-3-1", ""}},
+  };
+  for (const auto& c : cases) {
+    label.m_vertical = c.vertical ? 1 : 0;
+    label.m_startOffset = c.start_offset;
+    CPrnProcessor* processor = DocumentProcessor(doc);
+    ASSERT_TRUE(processor->BeginPrint(true));
+    platform::Bitmap32 page(units::HimetricToDots(10000, 300), units::HimetricToDots(9000, 300));
+    page.Fill(platform::Rgb(255, 255, 255));
+    {
+      platform::DeviceContext dc(page, 300, 300);
+      DrawDriverPage(*processor, label, dc, c.page);
+      dc.Flush();
+    }
+    processor->EndPrint();
+    EXPECT_EQ(CellValues(page, 3, 2), c.cells)
+        << (c.vertical ? "down" : "across") << " offset " << c.start_offset << " page " << c.page;
+  }
 }
 
 // Cell d of the test template's pages: two columns 50 mm wide, two rows
