@@ -11,6 +11,7 @@
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
+#include "engine/print/gdi_printer.h"
 #include "engine/print/zpl_printer.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
@@ -74,7 +75,8 @@ TEST_F(DocumentPrint, SelectingPrintersSwitchesRollAndSheet) {
   EXPECT_EQ(page.m_height, 29700);
   EXPECT_EQ(page.m_name, u"未命名");
   EXPECT_GE(label.m_cols, 1);
-  EXPECT_EQ(doc_.m_processor, nullptr);  // printed through the driver
+  // Printed through the driver, by the driver's processor.
+  EXPECT_NE(dynamic_cast<CGDIPrinter*>(doc_.m_processor.get()), nullptr);
 }
 
 TEST_F(DocumentPrint, GonePrinterIsReplacedBySameLanguage) {
@@ -113,7 +115,8 @@ TEST_F(DocumentPrint, TargetsAndResults) {
   page.m_startrecord = 13;  // past the records: nothing to print
   page.m_total = 10;
   EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_ERR_PRINT);
-  // A page printed through the driver is not printed here, and says so.
+  // A page printed through the driver goes to the printer's queue, and
+  // there is none: a failure, whatever the target.
   doc_.m_recordCount = -1;
   page.m_total = 1;
   page.m_set |= CPageFormat::kSetDriverPrint;
