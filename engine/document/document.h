@@ -22,6 +22,8 @@
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
+class CMVDatabase;
+
 class CMVDocument : public CDocumentContext {
  public:
   CMVDocument();
@@ -133,6 +135,25 @@ class CMVDocument : public CDocumentContext {
   // folder; a path on an existing root unchanged.
   platform::UString ResolveRelativePath(platform::UStringView path) const;
 
+  // Record sources (record_binding.cpp).
+  // Binds a caller's record source: the bound data is released, then the
+  // source's record set supplies the records (its row count is the record
+  // count, its first row's field count the column count). The document
+  // deletes the source on release when `owned`. A null source only
+  // releases. Always true.
+  bool SetRecordSource(CMVDatabase* source, bool owned);
+  // Binds the table of named-variable values (null: no table); a previous
+  // table handed over as owned is deleted. Always true.
+  bool SetNamedVarTable(CMVDatabase* table, bool owned);
+  // The data connection as a record source definition XML ("mvdbsfile"):
+  // false for an ODBC or unknown connection or one without a file name.
+  bool GetDataSourceDefinition(platform::UString& xml) const;
+  // The named-variable table's column of that name (case ignored); -1
+  // without a table or such a column.
+  int FindNamedVarColumn(platform::UStringView name) const override;
+  // The text of (row, column) of the named-variable table; false outside.
+  bool GetNamedVarFieldText(int row, int column, platform::UString& text) const override;
+
   // Removes a variable from the list and deletes it. While the document
   // closes, removals are gathered and done in one pass.
   void RemoveVariable(CVariable* var) override;
@@ -172,6 +193,16 @@ class CMVDocument : public CDocumentContext {
   std::vector<platform::UString> m_textRows;
   // The rows of a bound ODBC table.
   COdbcSnapshot m_odbcRows;
+  // The cell texts of a bound workbook's records, row by row.
+  std::vector<std::vector<platform::UString>> m_sheetRows;
+  // A caller's record source supplying the records (null when none) and
+  // the same object when the document deletes it.
+  CMVDatabase* m_recordSource = nullptr;
+  std::unique_ptr<CMVDatabase> m_ownedRecordSource;
+  // The named-variable table (null when none) and the same object when
+  // owned.
+  CMVDatabase* m_namedVarTable = nullptr;
+  std::unique_ptr<CMVDatabase> m_ownedNamedVarTable;
   int m_handle = 0;
   bool m_skipBoundData = false;
   // Set by Open when the content came from a template address: someone
