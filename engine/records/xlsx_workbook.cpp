@@ -143,8 +143,9 @@ struct XlsxWorkbook::Archive {
              UString& error) const {
     if (!Read(name, bytes, missing, error)) return false;
     // No document type is parsed: entities it declares are never expanded.
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default);
+    // A text of blanks alone (a rich-text run of one space) is kept.
+    const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!parsed) {
       error = u"the workbook part \"" + platform::FromUtf8(name) + u"\" is not well-formed XML";
       return false;

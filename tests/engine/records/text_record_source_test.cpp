@@ -9,29 +9,15 @@
 #include <vector>
 
 #include "platform/text/codepage.h"
+#include "tests/engine/records/record_table_text.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
+using kvztest::ColumnsOf;
+using kvztest::RowsOf;
 using platform::UString;
-
-// The rows of a table as texts, row by row.
-std::vector<std::vector<UString>> Rows(const CMVFieldTable& table) {
-  std::vector<std::vector<UString>> rows;
-  for (int r = 0; r < table.GetRowCount(); ++r) {
-    std::vector<UString> row;
-    for (const CMVField& field : table.GetRow(r)->fields) row.push_back(field.GetValueText());
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-std::vector<UString> Columns(const CMVFieldTable& table) {
-  std::vector<UString> names;
-  for (const CMVFieldName& column : table.columns) names.push_back(column.name);
-  return names;
-}
 
 UString U(const std::string& path) {
   return platform::FromUtf8(path);
@@ -84,12 +70,12 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
     source.m_startLine = c.startLine;
     ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, nullptr, c.maxRows, 0))
         << platform::ToUtf8(source.LastError());
-    EXPECT_EQ(Columns(source.Records()), c.columns);
-    EXPECT_EQ(Rows(source.Records()), c.rows);
+    EXPECT_EQ(ColumnsOf(source.Records()), c.columns);
+    EXPECT_EQ(RowsOf(source.Records()), c.rows);
     EXPECT_EQ(source.m_fileName, U(file.path));
     // Every import of the same source skips the same lines again.
     ASSERT_TRUE(source.Import(nullptr, nullptr, c.maxRows, 0));
-    EXPECT_EQ(Rows(source.Records()), c.rows);
+    EXPECT_EQ(RowsOf(source.Records()), c.rows);
   }
 }
 
@@ -122,8 +108,8 @@ TEST(TextRecordSourceTest, FailedImportKeepsTheOldRecordsAndName) {
     EXPECT_FALSE(source.ImportFile(U(c.path), nullptr, nullptr, -1, c.flags));
     EXPECT_FALSE(source.LastError().empty());
     EXPECT_EQ(source.m_fileName, U(good.path));
-    EXPECT_EQ(Columns(source.Records()), std::vector<UString>{u"a"});
-    EXPECT_EQ(Rows(source.Records()), (std::vector<std::vector<UString>>{{u"1"}, {u"2"}}));
+    EXPECT_EQ(ColumnsOf(source.Records()), std::vector<UString>{u"a"});
+    EXPECT_EQ(RowsOf(source.Records()), (std::vector<std::vector<UString>>{{u"1"}, {u"2"}}));
   }
 }
 
@@ -180,8 +166,8 @@ std::vector<std::vector<UString>> RoundTrip(const std::vector<UString>& values, 
   reader.m_fieldMode = mode;
   reader.m_separator = separator;
   EXPECT_TRUE(reader.ImportFile(U(path), nullptr, nullptr, -1, 0));
-  EXPECT_EQ(Columns(reader.Records()), (std::vector<UString>{u"code", u"tail"}));
-  return Rows(reader.Records());
+  EXPECT_EQ(ColumnsOf(reader.Records()), (std::vector<UString>{u"code", u"tail"}));
+  return RowsOf(reader.Records());
 }
 
 TEST(TextRecordSourceTest, ExportedValuesReadBackWhole) {
