@@ -89,6 +89,9 @@ bool CMVDocument::GetDataSourceDefinition(UString& xml) const {
   } else if (db.m_type == 2) {
     auto sheet = std::make_unique<CMVExcelDatabase>();
     sheet->m_fileName = db.m_sheetFile;
+    // The sheet the connection reads, so that a source built from the
+    // definition reads the same one.
+    sheet->m_sheetName = db.m_table;
     sheet->m_firstLineNames = PieceInt(db.m_sheetParameter, 0, u'\n') == 0;
     source = std::move(sheet);
   } else {
