@@ -22,6 +22,19 @@ struct SheetGrid {
 // of empty texts.
 inline constexpr std::size_t kMaxSheetCells = 4u << 20;
 
+// One cell of a sheet that holds a value; row and column from 1.
+struct SheetCell {
+  long long row;
+  long long column;
+  platform::UString text;
+};
+
+// Makes the grid of a sheet from its cells: the used range is the smallest
+// rectangle holding them all. False with the reason when it would span more
+// than kMaxSheetCells cells. The cells' texts are moved into the grid.
+bool BuildSheetGrid(const platform::UString& name, std::vector<SheetCell>& cells, SheetGrid& grid,
+                    platform::UString& error);
+
 // A workbook kind the record sources read: the sheet names in workbook
 // order, and one sheet at a time.
 class SheetWorkbook {

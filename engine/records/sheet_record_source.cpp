@@ -10,7 +10,9 @@
 #include <new>
 
 #include "engine/core/xml_helpers.h"
+#include "engine/records/xls_workbook.h"
 #include "engine/records/xlsx_workbook.h"
+#include "engine/records/xlsx_writer.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -18,6 +20,8 @@ using platform::UStringView;
 namespace {
 
 constexpr unsigned char kZipMagic[] = {'P', 'K', 3, 4};
+// The signature of a compound document, the container of .xls workbooks.
+constexpr unsigned char kCompoundMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 // The first bytes of a regular file; false when it is no regular file or
 // cannot be read.
@@ -34,13 +38,18 @@ bool ReadHead(const std::string& path, unsigned char* head, std::size_t size) {
 }  // namespace
 
 std::unique_ptr<SheetWorkbook> OpenWorkbook(const std::string& path, UString& error) {
-  unsigned char head[sizeof kZipMagic] = {};
+  unsigned char head[sizeof kCompoundMagic] = {};
   if (!ReadHead(path, head, sizeof head)) {
     error = u"the workbook \"" + platform::FromUtf8(path) + u"\" is missing, not a regular file or empty";
     return nullptr;
   }
   if (std::memcmp(head, kZipMagic, sizeof kZipMagic) == 0) {
     auto workbook = std::make_unique<XlsxWorkbook>();
+    if (!workbook->Open(path, error)) return nullptr;
+    return workbook;
+  }
+  if (std::memcmp(head, kCompoundMagic, sizeof kCompoundMagic) == 0) {
+    auto workbook = std::make_unique<XlsWorkbook>();
     if (!workbook->Open(path, error)) return nullptr;
     return workbook;
   }
@@ -109,6 +118,67 @@ bool CMVExcelDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, co
     return true;
   } catch (const std::bad_alloc&) {
     m_lastError = u"the workbook \"" + name + u"\" is too large to read";
+    return false;
+  }
+}
+
+bool CMVExcelDatabase::Export(UStringView fileName, const CMVFieldTable* table,
+                              const RecordProgress* progress, const CMVDatabaseFieldList* mapping,
+                              int flags) {
+  if (!StartFileOperation(fileName, flags)) return false;
+  const UString name(fileName);
+  const CMVFieldTable& records = table != nullptr ? *table : m_records;
+  try {
+    XlsxWriter writer;
+    if (!writer.Begin(platform::ToUtf8(name), m_sheetName, m_lastError)) return false;
+    const long long columns =
+        mapping != nullptr ? static_cast<long long>(mapping->size()) : records.GetColumnCount();
+    long long row = 0;
+    if (m_firstLineNames) {
+      for (long long k = 0; k < columns; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k);
+        const UString& header = mapping != nullptr ? (*mapping)[at].target_name : records.columns[at].name;
+        if (!writer.WriteText(row, k, header, m_lastError)) return false;
+      }
+      ++row;
+    }
+    RecordProgressReporter reporter(progress);
+    const int count = records.GetRowCount();
+    for (int r = 0; r < count; ++r, ++row) {
+      const CMVFieldRow* record = records.GetRow(r);
+      const long long width = mapping != nullptr ? columns : record->GetSize();
+      for (long long k = 0; k < width; ++k) {
+        const int source =
+            mapping != nullptr ? (*mapping)[static_cast<std::size_t>(k)].source_column : static_cast<int>(k);
+        const UString& given =
+            mapping != nullptr ? (*mapping)[static_cast<std::size_t>(k)].default_text : UString();
+        const bool inside = source >= 0 && source < record->GetSize();
+        if (!given.empty()) {
+          if (!writer.WriteText(row, k, given, m_lastError)) return false;
+          continue;
+        }
+        if (!inside) continue;
+        const CMVField& field = record->fields[static_cast<std::size_t>(source)];
+        bool written = true;
+        if (field.type == 1)
+          written = writer.WriteNumber(row, k, field.integer, m_lastError);
+        else if (field.type == 2)
+          written = writer.WriteNumber(row, k, field.real, m_lastError);
+        else if (field.type == 0 && !field.text.empty())
+          written = writer.WriteText(row, k, field.text, m_lastError);
+        if (!written) return false;
+      }
+      if (!reporter.Report(r + 1, r + 1, count)) {
+        m_lastError = u"the export was stopped";
+        return false;
+      }
+    }
+    if (!writer.Finish(m_lastError)) return false;
+    m_fileName = name;
+    m_sheetName = writer.SheetName();
+    return true;
+  } catch (const std::bad_alloc&) {
+    m_lastError = u"the records are too large to write";
     return false;
   }
 }

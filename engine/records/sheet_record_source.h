@@ -35,6 +35,16 @@ class CMVExcelDatabase : public CMVDatabase {
   // table, the file name, the sheet name and the sheet names as they were.
   bool ImportFile(platform::UStringView fileName, CMVFieldTable* table, const RecordProgress* progress,
                   int maxRows, int flags) override;
+  // Writes the records into a new workbook of one sheet (named by the sheet
+  // name, or the library's default name when it is empty): a header row of
+  // the column names (or the mapping's target names) when first line holds
+  // names, then one row per record. Text values are written as text, so
+  // codes keep their leading zeros and every digit; integer and real
+  // fields as numbers. The file replaces the named one only when complete:
+  // a failure or a stop keeps the old file, the file name and the sheet
+  // name.
+  bool Export(platform::UStringView fileName, const CMVFieldTable* table, const RecordProgress* progress,
+              const CMVDatabaseFieldList* mapping, int flags) override;
   // "filename", "sheet", "startline", "firstlfname".
   bool ReadDefinition(pugi::xml_node element) override;
   bool WriteDefinition(pugi::xml_document& document, pugi::xml_node element) override;

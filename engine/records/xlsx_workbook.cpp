@@ -85,13 +85,6 @@ bool ParseCellRef(std::string_view ref, long long& row, long long& column) {
   return ParseLong(ref.substr(letters), row) && row >= 1 && row <= kMaxSheetRow;
 }
 
-// One cell with a value.
-struct Cell {
-  long long row;
-  long long column;
-  UString text;
-};
-
 }  // namespace
 
 struct XlsxWorkbook::Archive {
@@ -277,7 +270,7 @@ bool XlsxWorkbook::ReadSheet(std::size_t index, SheetGrid& grid, UString& error)
     bool missing = false;
     pugi::xml_document sheet;
     if (!m_archive->Parse(m_sheetParts[index], bytes, sheet, missing, error)) return false;
-    std::vector<Cell> cells;
+    std::vector<SheetCell> cells;
     long long rowNumber = 0;
     for (pugi::xml_node row : Child(sheet.document_element(), "sheetData").children()) {
       if (!Is(row, "row")) continue;
@@ -343,37 +336,10 @@ bool XlsxWorkbook::ReadSheet(std::size_t index, SheetGrid& grid, UString& error)
           error = u"the sheet has too many cells";
           return false;
         }
-        cells.push_back(Cell{cellRow, column, std::move(text)});
+        cells.push_back(SheetCell{cellRow, column, std::move(text)});
       }
     }
-    grid = SheetGrid();
-    grid.name = m_sheetNames[index];
-    if (cells.empty()) return true;
-    long long top = kMaxSheetRow;
-    long long bottom = 0;
-    long long left = kMaxSheetColumn;
-    long long right = 0;
-    for (const Cell& cell : cells) {
-      top = std::min(top, cell.row);
-      bottom = std::max(bottom, cell.row);
-      left = std::min(left, cell.column);
-      right = std::max(right, cell.column);
-    }
-    const long long height = bottom - top + 1;
-    const long long width = right - left + 1;
-    if (height * width > static_cast<long long>(kMaxSheetCells)) {
-      error = u"the used range of the sheet is too large";
-      return false;
-    }
-    grid.firstRow = static_cast<int>(top);
-    grid.firstColumn = static_cast<int>(left);
-    grid.columnCount = static_cast<int>(width);
-    grid.rows.assign(static_cast<std::size_t>(height), std::vector<UString>(static_cast<std::size_t>(width)));
-    for (Cell& cell : cells) {
-      grid.rows[static_cast<std::size_t>(cell.row - top)][static_cast<std::size_t>(cell.column - left)] =
-          std::move(cell.text);
-    }
-    return true;
+    return BuildSheetGrid(m_sheetNames[index], cells, grid, error);
   } catch (const std::bad_alloc&) {
     error = u"the sheet is too large to read";
     return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ class LibreOfficeWorkbooks : public testing::Test {
     const std::string fods = s_dir + "/rich.fods";
     kvztest::WriteFileBytes(fods, kRichFods);
     s_rich = kvztest::ConvertWithLibreOffice(fods, "xlsx", s_dir, "", s_error);
+    if (s_rich.empty()) return;
+    // The same two workbooks as .xls.
+    const std::string xlsDir = kvztest::MakeTempDir("lo");
+    s_codesXls = kvztest::ConvertWithLibreOffice(s_codes, "xls", xlsDir, "", s_error);
+    if (s_codesXls.empty()) return;
+    s_richXls = kvztest::ConvertWithLibreOffice(s_rich, "xls", xlsDir, "", s_error);
   }
 
   void SetUp() override { KVZ_REQUIRE_TOOL(s_error); }
@@ -71,12 +78,16 @@ class LibreOfficeWorkbooks : public testing::Test {
   static std::string s_dir;
   static std::string s_codes;
   static std::string s_rich;
+  static std::string s_codesXls;
+  static std::string s_richXls;
   static std::string s_error;
 };
 
 std::string LibreOfficeWorkbooks::s_dir;
 std::string LibreOfficeWorkbooks::s_codes;
 std::string LibreOfficeWorkbooks::s_rich;
+std::string LibreOfficeWorkbooks::s_codesXls;
+std::string LibreOfficeWorkbooks::s_richXls;
 std::string LibreOfficeWorkbooks::s_error;
 
 TEST_F(LibreOfficeWorkbooks, ReadsSheetsAsRecords) {
@@ -104,17 +115,29 @@ TEST_F(LibreOfficeWorkbooks, ReadsSheetsAsRecords) {
       {"sheet names compare exactly", s_rich, u"second", true, u"Rich", kRichNames, {kRichRow}},
       // clang-format on
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CMVExcelDatabase source;
-    source.m_sheetName = c.sheet;
-    source.m_firstLineNames = c.names;
-    ASSERT_TRUE(source.ImportFile(U(c.path), nullptr, nullptr, -1, 0))
-        << platform::ToUtf8(source.LastError());
-    EXPECT_EQ(source.m_sheetName, c.sheetRead);
-    EXPECT_EQ(ColumnsOf(source.Records()), c.columns);
-    EXPECT_EQ(RowsOf(source.Records()), c.rows);
-    EXPECT_EQ(source.m_fileName, U(c.path));
+  for (const bool xls : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (xls ? " (.xls)" : " (.xlsx)"));
+      const std::string path = !xls ? c.path : c.path == s_codes ? s_codesXls : s_richXls;
+      CMVExcelDatabase source;
+      source.m_sheetName = c.sheet;
+      source.m_firstLineNames = c.names;
+      ASSERT_TRUE(source.ImportFile(U(path), nullptr, nullptr, -1, 0))
+          << platform::ToUtf8(source.LastError());
+      EXPECT_EQ(source.m_sheetName, c.sheetRead);
+      EXPECT_EQ(ColumnsOf(source.Records()), c.columns);
+      Rows expected = c.rows;
+      Rows read = RowsOf(source.Records());
+      if (xls && c.path == s_codes) {
+        // libfreexl does not read the results of formulas: the formula
+        // column of an .xls comes back empty and is left out here.
+        for (Rows* rows : {&expected, &read})
+          for (auto& row : *rows)
+            if (!row.empty()) row.pop_back();
+      }
+      EXPECT_EQ(read, expected);
+      EXPECT_EQ(source.m_fileName, U(path));
+    }
   }
   CMVExcelDatabase both;
   ASSERT_TRUE(both.ImportFile(U(s_rich), nullptr, nullptr, 1, 0));
@@ -266,3 +289,122 @@ TEST(XlsxWorkbook, DefinitionXml) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of texts, with an integer and a real column.
+void FillExportTable(CMVFieldTable& table) {
+  for (const char16_t* name : {u"code", u"name", u"qty", u"price"}) table.AddColumn(CMVFieldName{name});
+  struct Row {
+    const char16_t* code;
+    const char16_t* name;
+    int qty;
+    double price;
+  } rows[] = {{u"000123", u"苹果 \"q\", x", 5, 2.5}, {u"12345678901234567890", u"", -3, 0.1}};
+  for (const Row& r : rows) {
+    CMVFieldRow* row = table.AddRow();
+    CMVField field;
+    field.type = 0;
+    field.text = r.code;
+    row->AddField(field);
+    field.text = r.name;
+    row->AddField(field);
+    field = CMVField();
+    field.type = 1;
+    field.integer = r.qty;
+    row->AddField(field);
+    field = CMVField();
+    field.type = 2;
+    field.real = r.price;
+    row->AddField(field);
+  }
+}
+
+}  // namespace
+
+TEST_F(LibreOfficeWorkbooks, ExportedWorkbookReadsBackWhole) {
+  CMVFieldTable table;
+  FillExportTable(table);
+  CMVExcelDatabase source;
+  source.m_sheetName = u"导出";
+  const std::string path = kvztest::MakeTempDir("out") + "/export.xlsx";
+  ASSERT_TRUE(source.Export(U(path), &table, nullptr, nullptr, 0)) << platform::ToUtf8(source.LastError());
+  EXPECT_EQ(source.m_fileName, U(path));
+  EXPECT_EQ(source.m_sheetName, u"导出");
+
+  CMVExcelDatabase reader;
+  ASSERT_TRUE(reader.ImportFile(U(path), nullptr, nullptr, -1, 0)) << platform::ToUtf8(reader.LastError());
+  EXPECT_EQ(reader.m_sheetNames, std::vector<UString>{u"导出"});
+  EXPECT_EQ(ColumnsOf(reader.Records()), (std::vector<UString>{u"code", u"name", u"qty", u"price"}));
+  EXPECT_EQ(RowsOf(reader.Records()), (Rows{{u"000123", u"苹果 \"q\", x", u"5", u"2.5"},
+                                            {u"12345678901234567890", u"", u"-3", u"0.1"}}));
+
+  // LibreOffice reads the same values (as UTF-8 CSV).
+  std::string error;
+  const std::string csv = kvztest::ConvertWithLibreOffice(path, "csv:Text - txt - csv (StarCalc):44,34,76",
+                                                          kvztest::MakeTempDir("out"), "", error);
+  ASSERT_FALSE(csv.empty()) << error;
+  EXPECT_EQ(kvztest::ReadFileBytes(csv),
+            "code,name,qty,price\n000123,\"苹果 \"\"q\"\", x\",5,2.5\n12345678901234567890,,-3,0.1\n");
+}
+
+TEST_F(LibreOfficeWorkbooks, TextToWorkbookToTextKeepsEveryValue) {
+  const std::string folder = kvztest::MakeTempDir("trip");
+  const std::string bytes =
+      "code,name\r\n000123,\xC6\xBB\xB9\xFB\r\n12345678901234567890,\"a,b\"\r\n0.10,\"say \"\"hi\"\"\"\r\n";
+  kvztest::WriteFileBytes(folder + "/in.txt", bytes);
+  CMVTextDatabase text;
+  text.m_separator = ',';
+  ASSERT_TRUE(text.ImportFile(U(folder + "/in.txt"), nullptr, nullptr, -1, 0));
+  CMVExcelDatabase book;
+  ASSERT_TRUE(book.Export(U(folder + "/mid.xlsx"), &text.Records(), nullptr, nullptr, 0));
+  CMVExcelDatabase reread;
+  ASSERT_TRUE(reread.ImportFile(U(folder + "/mid.xlsx"), nullptr, nullptr, -1, 0));
+  ASSERT_TRUE(text.Export(U(folder + "/out.txt"), &reread.Records(), nullptr, nullptr, 0));
+  EXPECT_EQ(kvztest::ReadFileBytes(folder + "/out.txt"), bytes);
+}
+
+TEST(XlsxWorkbook, FailedExportKeepsTheOldFile) {
+  CMVFieldTable table;
+  FillExportTable(table);
+  const std::string folder = kvztest::MakeTempDir("out");
+  const std::string path = folder + "/old.xlsx";
+  kvztest::WriteFileBytes(path, "old");
+  const RecordProgress stop = [](int, int) { return false; };
+  struct Case {
+    const char* name;
+    std::string path;
+    UString sheet;
+    const RecordProgress* progress;
+  } cases[] = {
+      {"folder gone", folder + "/gone/new.xlsx", u"", nullptr},
+      {"sheet name not allowed", path, u"a/b", nullptr},
+      {"stopped", path, u"", &stop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMVExcelDatabase source;
+    source.m_fileName = u"/before.xlsx";
+    source.m_sheetName = c.sheet;
+    EXPECT_FALSE(source.Export(U(c.path), &table, c.progress, nullptr, 0));
+    EXPECT_FALSE(source.LastError().empty());
+    EXPECT_EQ(source.m_fileName, u"/before.xlsx");
+    EXPECT_EQ(source.m_sheetName, c.sheet);
+    EXPECT_EQ(kvztest::ReadFileBytes(path), "old");
+  }
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1);
+
+  // Without names and with a mapping: records from the first row, default
+  // texts in every record, a column outside the records empty.
+  const CMVDatabaseFieldList mapping = {{1, u"N", u""}, {9, u"gone", u""}, {0, u"C", u"fixed"}};
+  CMVExcelDatabase source;
+  source.m_firstLineNames = false;
+  ASSERT_TRUE(source.Export(U(path), &table, nullptr, &mapping, 0));
+  EXPECT_EQ(source.m_sheetName, u"Sheet1");
+  CMVExcelDatabase reader;
+  reader.m_firstLineNames = false;
+  ASSERT_TRUE(reader.ImportFile(U(path), nullptr, nullptr, -1, 0));
+  EXPECT_EQ(RowsOf(reader.Records()), (Rows{{u"苹果 \"q\", x", u"", u"fixed"}, {u"", u"", u"fixed"}}));
+}
