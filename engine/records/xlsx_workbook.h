@@ -20,7 +20,7 @@
 class XlsxWorkbook : public SheetWorkbook {
  public:
   // The largest inflated size of one part of the archive.
-  static constexpr std::size_t kMaxPartBytes = 256u << 20;
+  static constexpr std::size_t kMaxPartBytes = 128u << 20;
 
   XlsxWorkbook();
   ~XlsxWorkbook() override;

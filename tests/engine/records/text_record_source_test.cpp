@@ -33,6 +33,14 @@ struct SourceFile {
 };
 
 TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
+  // 2,500 GBK characters after one byte: a read piece of 4,096 bytes ends
+  // inside a character.
+  std::string longGbk = "x";
+  UString longWide = u"x";
+  for (int i = 0; i < 2500; ++i) {
+    longGbk += "\xD6\xD0";
+    longWide += u"中";
+  }
   struct Case {
     const char* name;
     std::string bytes;
@@ -57,6 +65,8 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
        {{u"l1\r\nl2", u"x"}, {u"y", u"z"}}},
       {"GBK second byte equal to the separator", "n|m\n\x81|\xD6\xD0|b\n", 0, '|', true, 0, -1, {u"n", u"m"},
        {{u"亅中", u"b"}}},
+      {"a line longer than a read piece keeps its characters whole", "n,m\n" + longGbk + ",b\n", 0, ',', true, 0, -1,
+       {u"n", u"m"}, {{longWide, u"b"}}},
       {"mode 2 reads no fields", "a,b\n1,2\n", 2, ',', false, 0, -1, {}, {{}, {}}},
       // clang-format on
   };
