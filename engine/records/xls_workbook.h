@@ -1,10 +1,13 @@
 // Reading .xls workbooks (BIFF in a compound document) through libfreexl:
 // numbers, texts and the dates and times of both date systems as the
 // library gives them. The library does not read the results of formulas:
-// formula cells of an .xls read as empty. A file larger than any sheet of the format can fill is
-// refused before the library reads it, and a sheet whose declared size
-// would span more than kMaxSheetCells cells is refused before its cells are
-// asked for.
+// formula cells of an .xls read as empty.
+//
+// The library does not survive every damaged file (a crafted string runs
+// past its buffers), and the engine lives inside other people's programs:
+// every read runs in a child process of its own that hands the sheet names
+// or the cells over a pipe. A child that crashes, hangs past its time limit
+// or sends more than a sheet can hold only fails the read.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +20,11 @@ class XlsWorkbook : public SheetWorkbook {
  public:
   // The largest .xls file read.
   static constexpr long long kMaxFileBytes = 256LL << 20;
+  // The longest a child may take for one read.
+  static constexpr int kChildSeconds = 60;
 
   XlsWorkbook() = default;
-  ~XlsWorkbook() override;
+  ~XlsWorkbook() override = default;
   XlsWorkbook(const XlsWorkbook&) = delete;
   XlsWorkbook& operator=(const XlsWorkbook&) = delete;
 
@@ -30,6 +35,6 @@ class XlsWorkbook : public SheetWorkbook {
   bool ReadSheet(std::size_t index, SheetGrid& grid, platform::UString& error) override;
 
  private:
-  const void* m_handle = nullptr;
+  std::string m_path;
   std::vector<platform::UString> m_sheetNames;
 };

@@ -235,6 +235,9 @@ TEST(XlsxWorkbook, HostileWorkbooksFailCleanly) {
            R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)"))},
       {"not XML", Workbook(kvztest::OneSheetParts("<row><c><v>1</v></row>"))},
       {"no workbook part", Workbook(noWorkbook)},
+      // An .xls on which the .xls library overruns its buffers.
+      {"xls the library fails on", kvztest::Fixture("workbooks/library_overrun.xls")},
+      {"text, not a workbook", kvztest::Fixture("data/bound_records.csv")},
       {"zip bomb", Workbook(bomb)},
       {"not a zip",
        [] {
