@@ -99,19 +99,23 @@ class CMVDocument : public CDocumentContext {
   // start record, counted from 1.
   // Loads the records of the data connection: a delimited text file (found
   // again by its name in the document's folder when it has moved; the data
-  // connection then keeps the new path), a spreadsheet or an ODBC table.
+  // connection then keeps the new path), a workbook's sheet (.xlsx or
+  // .xls, found again the same way) or an ODBC table.
   // A document from a template address reads data files and file databases
   // only from the user's own folders (see data_source_limits.h); a source
   // refused so counts as one that cannot be read. Record count afterwards:
   // the records read, -1 for no data, -2 when the source could not be read,
   // the reason then in m_boundDataError. Never throws.
   void LoadBoundData();
-  // Drops the records and the reason of a failed load: record count -1,
-  // column count 0.
+  // Drops the records, a bound record source (deleted when the document
+  // owns it) and the reason of a failed load: record count -1, column
+  // count 0.
   void ReleaseBoundData();
-  // The text of one field of record `record` (from 1): of a text file by
-  // column index (from 0), of an ODBC table by field name (numbers without
-  // trailing zeros); empty when there is no such record or field.
+  // The text of one field of record `record` (from 1): of a caller's
+  // record source by field name (case ignored) or else by column index, of
+  // a text file or a workbook by column index (from 0), of an ODBC table by
+  // field name (numbers without trailing zeros); empty when there is no
+  // such record or field.
   // The script engine of the print running for this document, in which
   // script variables compute their values; null outside a print with
   // scripts.
