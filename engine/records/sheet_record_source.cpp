@@ -101,11 +101,10 @@ bool CMVExcelDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, co
     for (std::size_t r = first; r < grid.rows.size(); ++r) {
       if (maxRows >= 0 && records.GetRowCount() >= maxRows) break;
       CMVFieldRow* row = records.AddRow();
-      for (UString& text : grid.rows[r]) {
-        CMVField field;
-        field.type = 0;
-        field.text = std::move(text);
-        row->AddField(field);
+      row->fields.resize(grid.rows[r].size());
+      for (std::size_t k = 0; k < grid.rows[r].size(); ++k) {
+        row->fields[k].type = 0;
+        row->fields[k].text = std::move(grid.rows[r][k]);
       }
       if (!reporter.Report(records.GetRowCount(), static_cast<long long>(r + 1),
                            static_cast<long long>(grid.rows.size())))

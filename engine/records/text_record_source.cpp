@@ -17,6 +17,27 @@ using platform::UStringView;
 
 namespace {
 
+// Bytes of the ANSI code page as text. Plain ASCII, which most fields
+// are, is widened directly: the code page converter costs far more.
+UString AnsiText(std::string_view bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return platform::AnsiToWide(bytes);
+  return UString(bytes.begin(), bytes.end());
+}
+
+// Text in the ANSI code page; false when a character has no place in it
+// (the converter would write "?").
+bool TextToAnsi(const UString& text, std::string& bytes) {
+  bool ascii = true;
+  for (const char16_t c : text) ascii = ascii && c < 0x80;
+  if (ascii) {
+    bytes.assign(text.begin(), text.end());
+    return true;
+  }
+  bytes = platform::WideToAnsi(text);
+  return platform::AnsiToWide(bytes) == text;
+}
+
 // A text field of the record set.
 CMVField TextField(UString text) {
   CMVField field;
@@ -109,7 +130,7 @@ bool CMVTextDatabase::ReadRecords(CTextDataFile& file, CMVFieldTable& table, con
     return false;
   }
   CMVFieldRow first;
-  for (const std::string& bytes : fields) first.AddField(TextField(platform::AnsiToWide(bytes)));
+  for (const std::string& bytes : fields) first.fields.push_back(TextField(AnsiText(bytes)));
   for (int k = 0; k < first.GetSize(); ++k) {
     CMVFieldName column;
     column.name = m_firstLineNames ? first.fields[static_cast<std::size_t>(k)].text
@@ -127,7 +148,8 @@ bool CMVTextDatabase::ReadRecords(CTextDataFile& file, CMVFieldTable& table, con
     ++lines;
     if (!reporter.Report(lines, m_consumed, length)) break;
     CMVFieldRow* row = table.AddRow();
-    for (const std::string& bytes : fields) row->AddField(TextField(platform::AnsiToWide(bytes)));
+    row->fields.reserve(fields.size());
+    for (const std::string& bytes : fields) row->fields.push_back(TextField(AnsiText(bytes)));
   }
   if (m_recordTooLong) {
     m_lastError = u"a record of the data file is too long";
@@ -173,9 +195,7 @@ bool CMVTextDatabase::BuildLine(const std::vector<const CMVField*>& fields,
     const UString& given = k < defaults.size() ? defaults[k] : UString();
     const UString value = !given.empty() ? given : field != nullptr ? field->GetValueText() : UString();
     values[k].text = field != nullptr && field->type == 0;
-    values[k].bytes = platform::WideToAnsi(value);
-    // A character the code page cannot hold would be written as "?".
-    if (platform::AnsiToWide(values[k].bytes) != value) {
+    if (!TextToAnsi(value, values[k].bytes)) {
       m_lastError = u"the value \"" + value + u"\" cannot be written in the code page " +
                     platform::FromUtf8(platform::AnsiCodePage());
       return false;

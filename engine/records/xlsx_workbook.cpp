@@ -298,7 +298,7 @@ bool XlsxWorkbook::ReadSheet(std::size_t index, SheetGrid& grid, UString& error)
           error = u"the sheet has too many columns";
           return false;
         }
-        const std::string type = Attr(c, "t");
+        const std::string_view type = Attr(c, "t");
         const char* value = Child(c, "v").text().get();
         UString text;
         if (type == "s") {
