@@ -8,7 +8,8 @@
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target text_records_fuzz
-//   build-fuzz/tests/text_records_fuzz -max_total_time=600 tests/fixtures/data
+//   mkdir -p /tmp/text-records-corpus  # new inputs go into the first folder
+//   build-fuzz/tests/text_records_fuzz -max_total_time=600 /tmp/text-records-corpus tests/fixtures/data
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
