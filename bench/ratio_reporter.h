@@ -1,6 +1,6 @@
 // Runs the registered benchmarks and, after the usual console output, prints
-// for every pair BM_<name>_Ours / BM_<name>_Zint our time divided by the
-// peer's: below 1 means we are faster.
+// for every pair BM_<name>_Ours / BM_<name>_Zint (or another peer suffix)
+// our time divided by the peer's: below 1 means we are faster.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvzbench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // `peer` is the name suffix of the peer benchmarks ("Zint" for _Zint).
+  explicit RatioReporter(std::string peer = "Zint") : peer_(std::move(peer)) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
@@ -27,20 +31,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
           name.compare(name.size() - kOurs.size(), kOurs.size(), kOurs) != 0)
         continue;
       const std::string stem = name.substr(3, name.size() - 3 - kOurs.size());
-      auto zint = times_.find("BM_" + stem + "_Zint");
-      if (zint == times_.end() || zint->second <= 0) continue;
-      std::printf("%-10s ours/zint = %.3f\n", stem.c_str(), ours / zint->second);
+      auto peer = times_.find("BM_" + stem + "_" + peer_);
+      if (peer == times_.end() || peer->second <= 0) continue;
+      std::printf("%-10s ours/%s = %.3f\n", stem.c_str(), peer_.c_str(), ours / peer->second);
     }
   }
 
  private:
+  std::string peer_;
   std::map<std::string, double> times_;
 };
 
 // The benchmark program's main: run, then print the ratios.
-inline int RunWithRatios(int argc, char** argv) {
+inline int RunWithRatios(int argc, char** argv, const std::string& peer = "Zint") {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter(peer);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();

@@ -20,3 +20,6 @@ find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 # The engine's dialogs; the dialog tests drive them with QTest.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)

@@ -16,8 +16,9 @@ set(KVZ_ENGINE_LAYER_TABLE
   "env:      service printers"
   "fonts:    printers"
   "data:     format"
+  "records:  data service"
   "objects:  data fonts view barcode"
-  "document: objects env"
+  "document: objects env records"
   "print:    document"
   "dialogs:  print"
   "api:      dialogs")

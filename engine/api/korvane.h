@@ -140,6 +140,16 @@ KVZAPI int KVZGetNamedVarValueA(int handle, const char* name, const char** value
 KVZAPI int KVZGetNamedVarValueExW(int handle, const char16_t* key, const char16_t** value);
 KVZAPI int KVZGetNamedVarValueExA(int handle, const char* key, const char** value);
 
+/* Named-variable row building: kept for clients that bind these functions;
+ * they accept any arguments, change nothing (an out int is left as it was)
+ * and give KVZ_OK. Named-variable values come from the table bound with
+ * KVZSetNamedVarTable instead. */
+KVZAPI int KVZNamedVarsAddRow(int handle, int* row);
+KVZAPI int KVZNamedVarsAddVarData(int handle, int row, int field, const char16_t* value);
+KVZAPI int KVZNamedVarsAddVarField(int handle, int* field, const char16_t* name);
+KVZAPI int KVZNamedVarsClearData(int handle);
+KVZAPI int KVZNamedVarsClearFields(int handle);
+
 /* Records of the document's bound data (a delimited text file named by the
  * template's data connection, loaded when the document opens).
  * KVZSearchRecordW moves the document's current record to the record the
@@ -254,6 +264,24 @@ KVZAPI int KVZGetNamedVarValueExCPPW(int handle, const char16_t* key, std::u16st
 KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& value);
 KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name);
 KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
+
+/* Record sources (engine/records/record_source.h; the caller compiles the
+ * same class). KVZSetMVDatabase lets the caller's source supply the
+ * document's records from its record set (null: the bound data is only
+ * released); KVZSetNamedVarTable binds the table whose columns, named
+ * after variables, give those variables' values (null: no table). With
+ * owned set the document deletes the object when it lets it go, else the
+ * caller keeps it alive until then. Yes/no: KVZ_TRUE, or KVZ_FALSE for an
+ * unknown handle. KVZGetDatabaseInfoW gives the text or workbook data
+ * connection as a record source definition ("mvdbsfile" XML) to build a
+ * source from: KVZ_TRUE with the text; KVZ_FALSE (string untouched) for an
+ * ODBC or unknown connection, one without a file, or an unknown handle.
+ * The A form assigns in every case. */
+class CMVDatabase;
+KVZAPI unsigned char KVZSetMVDatabase(int handle, CMVDatabase* source, int owned);
+KVZAPI unsigned char KVZSetNamedVarTable(int handle, CMVDatabase* table, int owned);
+KVZAPI unsigned char KVZGetDatabaseInfoW(int handle, std::u16string& xml);
+KVZAPI unsigned char KVZGetDatabaseInfoA(int handle, std::string& xml);
 
 /* The thumbnail (KVZ_THUMB_OUTLINE | KVZ_THUMB_LABEL_SIZE) as base64 PNG
  * text; the string is left as it was when nothing could be rendered.

@@ -43,3 +43,39 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record) {
     return KVZ_TRUE;
   });
 }
+
+KVZAPI unsigned char KVZSetMVDatabase(int handle, CMVDatabase* source, int owned) {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return KVZ_FALSE;
+    return doc->SetRecordSource(source, owned != 0) ? KVZ_TRUE : KVZ_FALSE;
+  });
+}
+
+KVZAPI unsigned char KVZSetNamedVarTable(int handle, CMVDatabase* table, int owned) {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return KVZ_FALSE;
+    return doc->SetNamedVarTable(table, owned != 0) ? KVZ_TRUE : KVZ_FALSE;
+  });
+}
+
+KVZAPI unsigned char KVZGetDatabaseInfoW(int handle, std::u16string& xml) {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return KVZ_FALSE;
+    UString definition;
+    if (!doc->GetDataSourceDefinition(definition)) return KVZ_FALSE;
+    xml = definition;
+    return KVZ_TRUE;
+  });
+}
+
+KVZAPI unsigned char KVZGetDatabaseInfoA(int handle, std::string& xml) {
+  return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
+    std::u16string wide;
+    const unsigned char found = KVZGetDatabaseInfoW(handle, wide);
+    xml = ApiWideToAnsi(wide);
+    return found;
+  });
+}

@@ -186,3 +186,25 @@ KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& v
     return GetIntoAnsiString(handle, value, [&](CMVDocument& doc) { return doc.GetNamedVarValueEx(k); });
   });
 }
+
+// The named-variable row builders do nothing: the named-variable values
+// come from the table a client binds (KVZSetNamedVarTable).
+KVZAPI int KVZNamedVarsAddRow(int, int*) {
+  return KVZ_OK;
+}
+
+KVZAPI int KVZNamedVarsAddVarData(int, int, int, const char16_t*) {
+  return KVZ_OK;
+}
+
+KVZAPI int KVZNamedVarsAddVarField(int, int*, const char16_t*) {
+  return KVZ_OK;
+}
+
+KVZAPI int KVZNamedVarsClearData(int) {
+  return KVZ_OK;
+}
+
+KVZAPI int KVZNamedVarsClearFields(int) {
+  return KVZ_OK;
+}

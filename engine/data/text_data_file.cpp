@@ -255,6 +255,11 @@ bool CTextDataFile::WriteLine(platform::UStringView text) {
   return WriteText(u"\r\n");
 }
 
+void CTextDataFile::Abandon() {
+  if (writing_) write_failed_ = true;
+  Close();
+}
+
 bool CTextDataFile::Close() {
   if (fd_ < 0) return true;
   bool ok = true;

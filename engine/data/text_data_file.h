@@ -67,6 +67,8 @@ class CTextDataFile {
   // every write succeeded (true), else it is removed and the old file stays
   // (false). Reading: always true.
   bool Close();
+  // Ends a write without replacing the old file: the new file is removed.
+  void Abandon();
 
  private:
   // Reads the next line of unit_size-byte units into out (raw bytes).

@@ -31,6 +31,11 @@ class CVariableContext {
   // (from 0) or by field name; empty when there is no such record or field.
   virtual platform::UString GetRecordFieldValue(int record, platform::UStringView fieldName,
                                                 int column) const = 0;
+  // The column of the document's named-variable table named `name` (case
+  // ignored); -1 when no table is bound or it has no such column.
+  virtual int FindNamedVarColumn(platform::UStringView name) const;
+  // The text of (row, column) of that table; false when out of range.
+  virtual bool GetNamedVarFieldText(int row, int column, platform::UString& text) const;
   // The script host of evaluations outside a print.
   virtual CScriptEngine& ScriptEngine() = 0;
   // The script engine of the print running for the document; null outside

@@ -21,12 +21,21 @@ UString CVariableServices::GetRecordFieldValue(const CVariableContext& doc, int 
   return doc.GetRecordFieldValue(record, fieldName, column);
 }
 
-int CVariableServices::FindNamedVarColumn(const CVariableContext&, UStringView) const {
+int CVariableContext::FindNamedVarColumn(UStringView) const {
   return -1;
 }
 
-bool CVariableServices::GetNamedVarFieldText(const CVariableContext&, int, int, UString&) const {
+bool CVariableContext::GetNamedVarFieldText(int, int, UString&) const {
   return false;
+}
+
+int CVariableServices::FindNamedVarColumn(const CVariableContext& doc, UStringView name) const {
+  return doc.FindNamedVarColumn(name);
+}
+
+bool CVariableServices::GetNamedVarFieldText(const CVariableContext& doc, int row, int column,
+                                             UString& text) const {
+  return doc.GetNamedVarFieldText(row, column, text);
 }
 
 bool CVariableServices::FormatPrinterClock(const CVariableContext&, const CVariableDependent*, bool, int,

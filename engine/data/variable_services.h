@@ -2,8 +2,8 @@
 // bound records of a document, its named-variable table, the printer's clock
 // commands, the script engine of a running print and the clock. Those parts
 // install their implementation here; until they do, the defaults take record
-// fields and the running print's script engine from the document, answer
-// "no table, no printer clock" and read the system clock.
+// fields, the named-variable table and the running print's script engine
+// from the document, answer "no printer clock" and read the system clock.
 #pragma once
 
 #include <ctime>
@@ -27,7 +27,7 @@ class CVariableServices {
 
   // The column of the document's named-variable table whose name equals
   // `name` without regard to case; -1 when no table is bound or it has no
-  // such column.
+  // such column. The default asks the document.
   virtual int FindNamedVarColumn(const CVariableContext& doc, platform::UStringView name) const;
   // The text of (row, column) of that table; false when out of range.
   virtual bool GetNamedVarFieldText(const CVariableContext& doc, int row, int column,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/objects/label_layer.h"
+#include "engine/records/record_source.h"
+#include "engine/records/sheet_record_source.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -58,19 +61,26 @@ bool RootExists(const UString& root) {
   return stat(platform::ToUtf8(root).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens a data file for reading when the path names a regular file; with
+// The path of a data file to read when the path names a regular file; with
 // userFoldersOnly only when it resolves into the user's own folders, and
-// then the resolved path is what is opened. A device or a pipe named by a
+// then the resolved path is the target. A device or a pipe named by a
 // template (/dev/zero, a FIFO) would never end or never answer, so it counts
 // as a file that cannot be opened. False with the reason.
-bool OpenDataFile(CTextDataFile& file, const UString& path, bool userFoldersOnly, UString& reason) {
-  std::string target = platform::ToUtf8(path);
+bool FindDataFile(const UString& path, bool userFoldersOnly, std::string& target, UString& reason) {
+  target = platform::ToUtf8(path);
   if (userFoldersOnly && !ResolveUserDataPath(target, target, reason)) return false;
   struct stat st {};
   if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     reason = u"the data file \"" + path + u"\" is missing or not a regular file";
     return false;
   }
+  return true;
+}
+
+// Opens a data file found by FindDataFile; false with the reason.
+bool OpenDataFile(CTextDataFile& file, const UString& path, bool userFoldersOnly, UString& reason) {
+  std::string target;
+  if (!FindDataFile(path, userFoldersOnly, target, reason)) return false;
   file.SetFileName(platform::FromUtf8(target));
   if (file.OpenRead()) return true;
   reason = u"the data file \"" + path + u"\" cannot be opened";
@@ -116,11 +126,40 @@ void LoadTextRecords(CMVDocument& doc) {
   doc.RefreshRecordVariables();
 }
 
-// Kind 2: this engine has no spreadsheet backend, so a named workbook
-// cannot be opened, neither where it was nor beside the template.
+// Reads the sheet of a workbook the data connection names; false with the
+// reason.
+bool ReadBoundSheet(const CMVDocument& doc, const UString& path, SheetGrid& grid, UString& reason) {
+  std::string target;
+  if (!FindDataFile(path, doc.m_fromTemplateAddress, target, reason)) return false;
+  std::vector<UString> names;
+  return ReadWorkbookSheet(target, doc.m_databaseFormat.m_table, false, names, grid, reason);
+}
+
+// Kind 2: the rows of the sheet the data connection names (the first sheet
+// when it names none), after the header row when the first line of the
+// sheet parameter is 0. A workbook that has moved is looked for beside the
+// template as a text file is.
 void LoadSheetRecords(CMVDocument& doc) {
-  if (doc.m_databaseFormat.m_sheetFile.empty()) return;
-  throw BoundDataError{u"workbooks cannot be read: \"" + doc.m_databaseFormat.m_sheetFile + u"\""};
+  CDatabaseFormat& db = doc.m_databaseFormat;
+  if (db.m_sheetFile.empty()) return;
+  SheetGrid grid;
+  UString reason;
+  if (!ReadBoundSheet(doc, db.m_sheetFile, grid, reason)) {
+    const UString resolved = doc.ResolveRelativePath(GetFileNamePart(db.m_sheetFile));
+    UString besideReason;
+    if (resolved == db.m_sheetFile || !ReadBoundSheet(doc, resolved, grid, besideReason))
+      throw BoundDataError{reason + (besideReason.empty() ? u"" : u"; beside the template: " + besideReason)};
+    db.m_sheetFile = resolved;
+  }
+  const bool header = platform::Wtoi(Piece(db.m_sheetParameter, 0, u'\n')) == 0;
+  std::vector<std::vector<UString>>& rows = doc.m_sheetRows;
+  const std::size_t first = header && !grid.rows.empty() ? 1 : 0;
+  rows.assign(std::make_move_iterator(grid.rows.begin() + static_cast<std::ptrdiff_t>(first)),
+              std::make_move_iterator(grid.rows.end()));
+  doc.m_recordCount = static_cast<int>(rows.size());
+  doc.m_columnCount = grid.columnCount;
+  ClampCurrentRecord(doc);
+  doc.RefreshRecordVariables();
 }
 
 // Kind 0: an ODBC table, read whole as a snapshot. A connection that does
@@ -262,7 +301,10 @@ void CMVDocument::LoadBoundData() {
 }
 
 void CMVDocument::ReleaseBoundData() {
+  m_recordSource = nullptr;
+  m_ownedRecordSource.reset();
   std::vector<UString>().swap(m_textRows);
+  std::vector<std::vector<UString>>().swap(m_sheetRows);
   m_odbcRows.Clear();
   m_recordCount = -1;
   m_columnCount = 0;
@@ -271,6 +313,22 @@ void CMVDocument::ReleaseBoundData() {
 
 UString CMVDocument::GetRecordFieldValue(int record, UStringView fieldName, int column) const {
   if (m_recordCount <= 0 || record < 1 || record > m_recordCount) return UString();
+  if (m_recordSource != nullptr) {
+    // By name when the source has column names and one matches, else by
+    // index.
+    const CMVFieldTable& records = m_recordSource->Records();
+    const int at = records.GetColumnCount() > 0 ? records.FindField(fieldName) : -1;
+    UString text;
+    if (at >= 0 && records.GetFieldText(record - 1, at, text)) return text;
+    if (records.GetFieldText(record - 1, column, text)) return text;
+    return UString();
+  }
+  if (m_databaseFormat.m_type == 2) {
+    const std::size_t index = static_cast<std::size_t>(record) - 1;
+    if (column < 0 || column >= m_columnCount || index >= m_sheetRows.size()) return UString();
+    const std::vector<UString>& row = m_sheetRows[index];
+    return static_cast<std::size_t>(column) < row.size() ? row[static_cast<std::size_t>(column)] : UString();
+  }
   if (m_databaseFormat.m_type == 0) {
     // A table's field is found by its name.
     const int at = m_odbcRows.FindColumn(fieldName);

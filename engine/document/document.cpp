@@ -13,6 +13,7 @@
 #include "engine/env/machine_identity.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
+#include "engine/records/record_source.h"
 #include "platform/fonts/font_enum.h"
 
 using platform::UString;

@@ -22,6 +22,8 @@
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
+class CMVDatabase;
+
 class CMVDocument : public CDocumentContext {
  public:
   CMVDocument();
@@ -97,19 +99,23 @@ class CMVDocument : public CDocumentContext {
   // start record, counted from 1.
   // Loads the records of the data connection: a delimited text file (found
   // again by its name in the document's folder when it has moved; the data
-  // connection then keeps the new path), a spreadsheet or an ODBC table.
+  // connection then keeps the new path), a workbook's sheet (.xlsx or
+  // .xls, found again the same way) or an ODBC table.
   // A document from a template address reads data files and file databases
   // only from the user's own folders (see data_source_limits.h); a source
   // refused so counts as one that cannot be read. Record count afterwards:
   // the records read, -1 for no data, -2 when the source could not be read,
   // the reason then in m_boundDataError. Never throws.
   void LoadBoundData();
-  // Drops the records and the reason of a failed load: record count -1,
-  // column count 0.
+  // Drops the records, a bound record source (deleted when the document
+  // owns it) and the reason of a failed load: record count -1, column
+  // count 0.
   void ReleaseBoundData();
-  // The text of one field of record `record` (from 1): of a text file by
-  // column index (from 0), of an ODBC table by field name (numbers without
-  // trailing zeros); empty when there is no such record or field.
+  // The text of one field of record `record` (from 1): of a caller's
+  // record source by field name (case ignored) or else by column index, of
+  // a text file or a workbook by column index (from 0), of an ODBC table by
+  // field name (numbers without trailing zeros); empty when there is no
+  // such record or field.
   // The script engine of the print running for this document, in which
   // script variables compute their values; null outside a print with
   // scripts.
@@ -132,6 +138,25 @@ class CMVDocument : public CDocumentContext {
   // drive or network path of another system) placed in the document's
   // folder; a path on an existing root unchanged.
   platform::UString ResolveRelativePath(platform::UStringView path) const;
+
+  // Record sources (record_binding.cpp).
+  // Binds a caller's record source: the bound data is released, then the
+  // source's record set supplies the records (its row count is the record
+  // count, its first row's field count the column count). The document
+  // deletes the source on release when `owned`. A null source only
+  // releases. Always true.
+  bool SetRecordSource(CMVDatabase* source, bool owned);
+  // Binds the table of named-variable values (null: no table); a previous
+  // table handed over as owned is deleted. Always true.
+  bool SetNamedVarTable(CMVDatabase* table, bool owned);
+  // The data connection as a record source definition XML ("mvdbsfile"):
+  // false for an ODBC or unknown connection or one without a file name.
+  bool GetDataSourceDefinition(platform::UString& xml) const;
+  // The named-variable table's column of that name (case ignored); -1
+  // without a table or such a column.
+  int FindNamedVarColumn(platform::UStringView name) const override;
+  // The text of (row, column) of the named-variable table; false outside.
+  bool GetNamedVarFieldText(int row, int column, platform::UString& text) const override;
 
   // Removes a variable from the list and deletes it. While the document
   // closes, removals are gathered and done in one pass.
@@ -172,6 +197,16 @@ class CMVDocument : public CDocumentContext {
   std::vector<platform::UString> m_textRows;
   // The rows of a bound ODBC table.
   COdbcSnapshot m_odbcRows;
+  // The cell texts of a bound workbook's records, row by row.
+  std::vector<std::vector<platform::UString>> m_sheetRows;
+  // A caller's record source supplying the records (null when none) and
+  // the same object when the document deletes it.
+  CMVDatabase* m_recordSource = nullptr;
+  std::unique_ptr<CMVDatabase> m_ownedRecordSource;
+  // The named-variable table (null when none) and the same object when
+  // owned.
+  CMVDatabase* m_namedVarTable = nullptr;
+  std::unique_ptr<CMVDatabase> m_ownedNamedVarTable;
   int m_handle = 0;
   bool m_skipBoundData = false;
   // Set by Open when the content came from a template address: someone

@@ -1,6 +1,7 @@
 #include "engine/service/field_table.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -115,6 +116,31 @@ std::int32_t CMVFieldTable::GetFirstInt() const {
   const CMVFieldRow* r = GetRow(0);
   if (r == nullptr || r->GetSize() == 0) return 0;
   return FieldInt(r->fields[0]);
+}
+
+int CMVFieldTable::AddColumn(const CMVFieldName& column) {
+  columns.push_back(column);
+  return GetColumnCount() - 1;
+}
+
+void CMVFieldTable::CopyFrom(const CMVFieldTable& other) {
+  if (&other == this) return;
+  std::vector<std::unique_ptr<CMVFieldRow>> rows;
+  rows.reserve(other.rows_.size());
+  for (const auto& row : other.rows_) rows.push_back(std::make_unique<CMVFieldRow>(*row));
+  name = other.name;
+  reserved = other.reserved;
+  columns = other.columns;
+  rows_ = std::move(rows);
+  row_count = other.row_count;
+}
+
+void CMVFieldTable::Swap(CMVFieldTable& other) noexcept {
+  name.swap(other.name);
+  std::swap(reserved, other.reserved);
+  std::swap(row_count, other.row_count);
+  columns.swap(other.columns);
+  rows_.swap(other.rows_);
 }
 
 std::int32_t CMVDataResult::GetInt() const {

@@ -78,6 +78,15 @@ class CMVFieldTable {
   int GetRowCount() const { return row_count; }
   int GetColumnCount() const { return static_cast<int>(columns.size()); }
 
+  // Appends a copy of the column; returns its index.
+  int AddColumn(const CMVFieldName& column);
+  // Makes this table a copy of another: name, columns and every row.
+  void CopyFrom(const CMVFieldTable& other);
+  // Exchanges the whole content with another table, so that a table filled
+  // aside replaces this one in one step (an import that fails half-way
+  // never leaves a mix of old and new rows).
+  void Swap(CMVFieldTable& other) noexcept;
+
   platform::UString name;
   std::int32_t reserved = 0;
   std::int32_t row_count = 0;

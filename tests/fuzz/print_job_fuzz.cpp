@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/xml_load.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
-#include "engine/core/xml_load.h"
 #include "tests/fuzz/fuzz_print.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/xml_load.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
-#include "engine/core/xml_load.h"
 #include "tests/fuzz/fuzz_print.h"
 
 namespace {

@@ -14,6 +14,8 @@
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
+#include "engine/records/text_record_source.h"
+#include "tests/support/libreoffice.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_job.h"
@@ -173,13 +175,12 @@ TEST(BoundRecordsPrint, LabelCountingSerialsGiveMode5) {
             (std::vector<std::pair<int, int>>{{3, 0}, {1, 3}, {2, 4}, {4, 6}}));
 }
 
-TEST(BoundRecordsPrint, EveryRecordPrintsItsQuantityOfLabels) {
-  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
-  GetGlobalInfo().Init();
-  CMVDocument doc;
-  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/bound_records.mvdx"))));
-  doc.m_databaseFormat.m_textFile = platform::FromUtf8(kvztest::Fixture("data/bound_records.csv"));
-  doc.LoadBoundData();
+namespace {
+
+// Prints a document bound to the four records of the bound-records data
+// (from whatever source) to ZPL, renders the job and reads every label's
+// barcodes back: each record appears on as many labels as its quantity.
+void ExpectEveryRecordsLabels(CMVDocument& doc) {
   ASSERT_EQ(doc.m_recordCount, 4);
   std::remove(CPrinter::OutputFilePath().c_str());
   ASSERT_EQ(PrintDocument(doc, u"file"), KVZ_OK);
@@ -225,4 +226,52 @@ TEST(BoundRecordsPrint, EveryRecordPrintsItsQuantityOfLabels) {
             (std::vector<std::vector<std::string>>{
                 {"KV-100", "KV-100"}, {"KV-100", "KV-200"}, {"KV-300", "KV-300"}, {"KV-400", "KV-400"}}));
   EXPECT_EQ(labels, (std::map<std::string, int>{{"KV-100", 3}, {"KV-200", 1}, {"KV-300", 2}, {"KV-400", 4}}));
+}
+
+// The bound-records template opened from its fixture.
+void OpenBoundTemplate(CMVDocument& doc) {
+  GetGlobalInfo().Init();
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/bound_records.mvdx"))));
+}
+
+}  // namespace
+
+TEST(BoundRecordsPrint, EveryRecordPrintsItsQuantityOfLabels) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  CMVDocument doc;
+  OpenBoundTemplate(doc);
+  doc.m_databaseFormat.m_textFile = platform::FromUtf8(kvztest::Fixture("data/bound_records.csv"));
+  doc.LoadBoundData();
+  ExpectEveryRecordsLabels(doc);
+}
+
+TEST(BoundRecordsPrint, WorkbookRecordsPrintLabelByLabel) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  // LibreOffice makes the workbook from the same data, every column text.
+  const std::string folder = kvztest::MakeTempDir("book");
+  const std::string csv = folder + "/bound_records.csv";
+  kvztest::WriteFileBytes(csv, kvztest::ReadFileBytes(kvztest::Fixture("data/bound_records.csv")));
+  std::string error;
+  const std::string book =
+      kvztest::ConvertWithLibreOffice(csv, "xlsx", folder, "CSV:44,34,76,1,1/2/2/2/3/2/4/2", error);
+  KVZ_REQUIRE_TOOL(error);
+  CMVDocument doc;
+  OpenBoundTemplate(doc);
+  doc.m_databaseFormat.m_type = 2;
+  doc.m_databaseFormat.m_sheetFile = platform::FromUtf8(book);
+  doc.m_databaseFormat.m_sheetParameter = u"0";
+  doc.LoadBoundData();
+  ExpectEveryRecordsLabels(doc);
+}
+
+TEST(BoundRecordsPrint, ACallersRecordSourcePrintsLabelByLabel) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  CMVDocument doc;
+  OpenBoundTemplate(doc);
+  auto* source = new CMVTextDatabase;
+  source->m_separator = ',';
+  ASSERT_TRUE(source->ImportFile(platform::FromUtf8(kvztest::Fixture("data/bound_records.csv")), nullptr,
+                                 nullptr, -1, 0));
+  ASSERT_TRUE(doc.SetRecordSource(source, true));
+  ExpectEveryRecordsLabels(doc);
 }

@@ -83,3 +83,40 @@ TEST(FieldTable, ResultReadsRecordSetOrJson) {
   json.json[0u].removeMember("a");
   EXPECT_EQ(json.GetInt(), 0);
 }
+
+TEST(FieldTable, CopyAndSwapTakeEverything) {
+  CMVFieldTable source;
+  source.name = u"src";
+  CMVFieldName code;
+  code.name = u"Code";
+  code.width = 40;
+  EXPECT_EQ(source.AddColumn(code), 0);
+  EXPECT_EQ(source.AddColumn(CMVFieldName{u"Name"}), 1);
+  source.AddRow()->AddField(Text(u"a"));
+  source.AddRow()->AddField(Real(2.5));
+
+  CMVFieldTable copy;
+  copy.AddRow()->AddField(Text(u"old"));
+  copy.CopyFrom(source);
+  EXPECT_EQ(copy.name, u"src");
+  ASSERT_EQ(copy.GetColumnCount(), 2);
+  EXPECT_EQ(copy.columns[0].width, 40);
+  ASSERT_EQ(copy.GetRowCount(), 2);
+  UString text;
+  ASSERT_TRUE(copy.GetFieldText(1, 0, text));
+  EXPECT_EQ(text, u"2.5");
+  // The copy's rows are its own.
+  source.RemoveAllRows();
+  EXPECT_TRUE(copy.GetFieldText(0, 0, text));
+  EXPECT_EQ(text, u"a");
+  copy.CopyFrom(copy);
+  EXPECT_EQ(copy.GetRowCount(), 2);
+
+  CMVFieldTable other;
+  other.AddColumn(CMVFieldName{u"X"});
+  other.Swap(copy);
+  EXPECT_EQ(other.GetRowCount(), 2);
+  EXPECT_EQ(other.FindField(u"name"), 1);
+  EXPECT_EQ(copy.GetRowCount(), 0);
+  EXPECT_EQ(copy.FindField(u"X"), 0);
+}

@@ -1,0 +1,269 @@
+// The delimited text record source: import, export and its definition.
+#include "engine/records/text_record_source.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <new>
+
+#include "engine/core/xml_helpers.h"
+#include "engine/data/text_data_file.h"
+#include "platform/text/codepage.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+// Bytes of the ANSI code page as text. Plain ASCII, which most fields
+// are, is widened directly: the code page converter costs far more.
+UString AnsiText(std::string_view bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return platform::AnsiToWide(bytes);
+  return UString(bytes.begin(), bytes.end());
+}
+
+// Text in the ANSI code page; false when a character has no place in it
+// (the converter would write "?").
+bool TextToAnsi(const UString& text, std::string& bytes) {
+  bool ascii = true;
+  for (const char16_t c : text) ascii = ascii && c < 0x80;
+  if (ascii) {
+    bytes.assign(text.begin(), text.end());
+    return true;
+  }
+  bytes = platform::WideToAnsi(text);
+  return platform::AnsiToWide(bytes) == text;
+}
+
+// A text field of the record set.
+CMVField TextField(UString text) {
+  CMVField field;
+  field.type = 0;
+  field.text = std::move(text);
+  return field;
+}
+
+}  // namespace
+
+DelimitedFormat CMVTextDatabase::Format() const {
+  DelimitedFormat format;
+  format.mode = m_fieldMode;
+  format.separator = static_cast<unsigned char>(m_separator);
+  format.leadBytes = LeadBytesOf(platform::AnsiCodePage());
+  return format;
+}
+
+bool CMVTextDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, const RecordProgress* progress,
+                                 int maxRows, int flags) {
+  if (!StartFileOperation(fileName, flags)) return false;
+  const UString name(fileName);
+  struct stat st {};
+  if (stat(platform::ToUtf8(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A device or a pipe would never end or never answer.
+    m_lastError = u"the data file \"" + name + u"\" is missing or not a regular file";
+    return false;
+  }
+  CTextDataFile file;
+  file.SetFileName(name);
+  if (!file.OpenRead()) {
+    m_lastError = u"the data file \"" + name + u"\" cannot be opened";
+    return false;
+  }
+  if (file.CodePage() != 0) {
+    // Records are ANSI bytes: a marked file would come out as garbage.
+    m_lastError = u"the data file \"" + name + u"\" begins with a byte-order mark and is not ANSI text";
+    return false;
+  }
+  try {
+    CMVFieldTable records;
+    if (!ReadRecords(file, records, progress, maxRows)) return false;
+    CMVFieldTable& target = table != nullptr ? *table : m_records;
+    target.Swap(records);
+  } catch (const std::bad_alloc&) {
+    m_lastError = u"the data file \"" + name + u"\" is too large to read";
+    return false;
+  }
+  m_fileName = name;
+  return true;
+}
+
+bool CMVTextDatabase::ReadRecord(CTextDataFile& file, DelimitedSplitter& splitter,
+                                 std::vector<std::string>& fields) {
+  std::string piece;
+  std::size_t size = 0;
+  bool any = false;
+  for (;;) {
+    const int got = file.ReadAnsiLine(piece);
+    if (got <= 0) break;
+    any = true;
+    size += static_cast<std::size_t>(got);
+    m_consumed += got;
+    if (size > kMaxRecordBytes) {
+      m_recordTooLong = true;
+      return false;
+    }
+    splitter.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    if (piece[static_cast<std::size_t>(got) - 1] == '\n' && !splitter.InQuotes()) break;
+  }
+  fields = splitter.Finish();
+  return any;
+}
+
+bool CMVTextDatabase::ReadRecords(CTextDataFile& file, CMVFieldTable& table, const RecordProgress* progress,
+                                  int maxRows) {
+  const DelimitedFormat format = Format();
+  DelimitedSplitter splitter(format);
+  m_recordTooLong = false;
+  m_consumed = 0;
+  std::string skipped;
+  for (int i = 0; i < m_startLine; ++i) {
+    if (file.ReadAnsiLine(skipped) <= 0) break;
+  }
+  std::vector<std::string> fields;
+  // An empty file still gives a first line: an empty one.
+  ReadRecord(file, splitter, fields);
+  if (m_recordTooLong) {
+    m_lastError = u"a record of the data file is too long";
+    return false;
+  }
+  CMVFieldRow first;
+  for (const std::string& bytes : fields) first.fields.push_back(TextField(AnsiText(bytes)));
+  for (int k = 0; k < first.GetSize(); ++k) {
+    CMVFieldName column;
+    column.name = m_firstLineNames ? first.fields[static_cast<std::size_t>(k)].text
+                                   : platform::Format(u"字段%d", k + 1);
+    table.AddColumn(column);
+  }
+  if (!m_firstLineNames) *table.AddRow() = std::move(first);
+
+  struct stat st {};
+  const long long length = stat(platform::ToUtf8(file.FileName()).c_str(), &st) == 0 ? st.st_size : 0;
+  RecordProgressReporter reporter(progress);
+  int lines = 0;
+  while ((maxRows < 0 || table.GetRowCount() < maxRows) && table.GetRowCount() < INT_MAX) {
+    if (!ReadRecord(file, splitter, fields)) break;
+    ++lines;
+    if (!reporter.Report(lines, m_consumed, length)) break;
+    CMVFieldRow* row = table.AddRow();
+    row->fields.reserve(fields.size());
+    for (const std::string& bytes : fields) row->fields.push_back(TextField(AnsiText(bytes)));
+  }
+  if (m_recordTooLong) {
+    m_lastError = u"a record of the data file is too long";
+    return false;
+  }
+  return true;
+}
+
+bool CMVTextDatabase::Export(UStringView fileName, const CMVFieldTable* table, const RecordProgress* progress,
+                             const CMVDatabaseFieldList* mapping, int flags) {
+  if (!StartFileOperation(fileName, flags)) return false;
+  const UString name(fileName);
+  CTextDataFile file;
+  file.SetFileName(name);
+  file.SetCodePage(0);
+  if (!file.OpenWrite()) {
+    m_lastError = u"the data file \"" + name + u"\" cannot be created";
+    return false;
+  }
+  bool written = false;
+  try {
+    written = WriteRecords(file, table != nullptr ? *table : m_records, progress, mapping);
+  } catch (const std::bad_alloc&) {
+    m_lastError = u"the records are too large to write";
+  }
+  if (!written) {
+    file.Abandon();
+    return false;
+  }
+  if (!file.Close()) {
+    m_lastError = u"the data file \"" + name + u"\" cannot be written";
+    return false;
+  }
+  m_fileName = name;
+  return true;
+}
+
+bool CMVTextDatabase::BuildLine(const std::vector<const CMVField*>& fields,
+                                const std::vector<UString>& defaults, std::string& line) {
+  std::vector<DelimitedValue> values(fields.size());
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const CMVField* field = fields[k];
+    const UString& given = k < defaults.size() ? defaults[k] : UString();
+    const UString value = !given.empty() ? given : field != nullptr ? field->GetValueText() : UString();
+    values[k].text = field != nullptr && field->type == 0;
+    if (!TextToAnsi(value, values[k].bytes)) {
+      m_lastError = u"the value \"" + value + u"\" cannot be written in the code page " +
+                    platform::FromUtf8(platform::AnsiCodePage());
+      return false;
+    }
+  }
+  line = BuildDelimitedLine(values, Format());
+  line += "\r\n";
+  return true;
+}
+
+bool CMVTextDatabase::WriteRecords(CTextDataFile& file, const CMVFieldTable& table,
+                                   const RecordProgress* progress, const CMVDatabaseFieldList* mapping) {
+  std::vector<const CMVField*> fields;
+  std::vector<UString> defaults;
+  if (mapping != nullptr) {
+    for (const CMVDatabaseField& entry : *mapping) defaults.push_back(entry.default_text);
+  }
+  // The fields of one line: through the mapping, or the row's own.
+  const auto gather = [&](const std::vector<CMVField>& row) {
+    fields.clear();
+    if (mapping == nullptr) {
+      for (const CMVField& field : row) fields.push_back(&field);
+      return;
+    }
+    for (const CMVDatabaseField& entry : *mapping) {
+      const bool inside =
+          entry.source_column >= 0 && static_cast<std::size_t>(entry.source_column) < row.size();
+      fields.push_back(inside ? &row[static_cast<std::size_t>(entry.source_column)] : nullptr);
+    }
+  };
+  std::string line;
+  if (m_firstLineNames) {
+    std::vector<CMVField> names;
+    for (const CMVFieldName& column : table.columns) names.push_back(TextField(column.name));
+    gather(names);
+    if (!BuildLine(fields, defaults, line) || !file.WriteRaw(line.data(), line.size())) return false;
+  }
+  RecordProgressReporter reporter(progress);
+  const int count = table.GetRowCount();
+  for (int r = 0; r < count; ++r) {
+    const CMVFieldRow* row = table.GetRow(r);
+    gather(row->fields);
+    if (!BuildLine(fields, defaults, line)) return false;
+    if (!file.WriteRaw(line.data(), line.size())) {
+      m_lastError = u"the data file \"" + file.FileName() + u"\" cannot be written";
+      return false;
+    }
+    if (!reporter.Report(r + 1, r + 1, count)) {
+      m_lastError = u"the export was stopped";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CMVTextDatabase::ReadDefinition(pugi::xml_node element) {
+  ReadCommonAttributes(element);
+  int value = 0;
+  if (XmlReadIntAttr(element, "fieldtype", value)) m_fieldMode = value;
+  if (XmlReadIntAttr(element, "comparechar", value)) m_separator = value;
+  return true;
+}
+
+bool CMVTextDatabase::WriteDefinition(pugi::xml_document&, pugi::xml_node element) {
+  XmlSetAttr(element, "filetype", u"Text");
+  XmlSetAttr(element, "filename", m_fileName);
+  XmlSetAttr(element, "fieldtype", FormatIntText(m_fieldMode));
+  XmlSetAttr(element, "comparechar", FormatIntText(m_separator));
+  WriteLineAttributes(element);
+  return true;
+}

@@ -1,0 +1,66 @@
+// The record source of delimited text files: one record per line (a quoted
+// field may hold line breaks), fields split at one separator byte, the file
+// read and written as bytes of the ANSI code page without a byte-order mark.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/records/delimited_line.h"
+#include "engine/records/record_source.h"
+
+class CTextDataFile;
+
+class CMVTextDatabase : public CMVDatabase {
+ public:
+  // Field modes: 0 separator only, 1 separator with text values quoted.
+  static constexpr std::int32_t kSeparatorOnly = 0;
+  static constexpr std::int32_t kSeparatorAndQuotes = 1;
+  // The longest record an import accepts; a longer one (an unclosed quote
+  // running through a huge file, a file that is no text) fails the import
+  // instead of growing without bound.
+  static constexpr std::size_t kMaxRecordBytes = 1u << 20;
+
+  CMVTextDatabase() { m_kind = kText; }
+
+  // Reads a regular file whose text has no byte-order mark. The records go
+  // into a table of their own first and replace the target's only when the
+  // whole file was read (or the progress callback stopped the read): any
+  // failure leaves the target's rows, the file name and the settings as
+  // they were.
+  bool ImportFile(platform::UStringView fileName, CMVFieldTable* table, const RecordProgress* progress,
+                  int maxRows, int flags) override;
+  // Writes the records in the ANSI code page, "\r\n" after each line, into
+  // a new file that replaces the named one only when complete. Fails, with
+  // the old file kept, when a value has a character the code page cannot
+  // hold, a write fails or the progress callback stops it.
+  bool Export(platform::UStringView fileName, const CMVFieldTable* table, const RecordProgress* progress,
+              const CMVDatabaseFieldList* mapping, int flags) override;
+  // "filename", "fieldtype", "comparechar", "startline", "firstlfname".
+  bool ReadDefinition(pugi::xml_node element) override;
+  bool WriteDefinition(pugi::xml_document& document, pugi::xml_node element) override;
+
+  std::int32_t m_fieldMode = kSeparatorOnly;
+  // The separator's character code, one byte.
+  std::int32_t m_separator = '\t';
+  std::vector<std::int32_t> m_values;  // kept empty
+
+ private:
+  DelimitedFormat Format() const;
+  // Reads the records of an open file into `table`; false with the reason.
+  bool ReadRecords(CTextDataFile& file, CMVFieldTable& table, const RecordProgress* progress, int maxRows);
+  // Reads the next record's bytes (lines joined while a quote is open) and
+  // splits it; false at the end of the file.
+  bool ReadRecord(CTextDataFile& file, DelimitedSplitter& splitter, std::vector<std::string>& fields);
+  // Writes the header and the records; false with the reason.
+  bool WriteRecords(CTextDataFile& file, const CMVFieldTable& table, const RecordProgress* progress,
+                    const CMVDatabaseFieldList* mapping);
+  // The bytes of one line from the values; false when a value cannot be
+  // written in the code page.
+  bool BuildLine(const std::vector<const CMVField*>& fields, const std::vector<platform::UString>& defaults,
+                 std::string& line);
+
+  bool m_recordTooLong = false;
+  // Bytes of the file read so far by the import in progress.
+  long long m_consumed = 0;
+};

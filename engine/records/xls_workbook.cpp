@@ -1,0 +1,276 @@
+// The .xls reader on libfreexl, run in child processes.
+#include "engine/records/xls_workbook.h"
+
+#include <fcntl.h>
+#include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <new>
+
+#include "engine/records/sheet_cell_text.h"
+
+using platform::UString;
+
+namespace {
+
+// The most bytes a child may send: every cell of a full sheet with room
+// for its text.
+constexpr std::size_t kMaxReplyBytes = 512u << 20;
+constexpr std::uint32_t kEndOfCells = 0xFFFFFFFFu;
+constexpr int kMillisecondsPerSecond = 1000;
+
+// The bytes a child sends, gathered before one write.
+class Reply {
+ public:
+  void Number(std::uint32_t value) { m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
+  void Text(const char* text) {
+    const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+    Number(static_cast<std::uint32_t>(length));
+    m_bytes.append(text != nullptr ? text : "", length);
+  }
+  // Writes everything to the pipe; false when the parent is gone.
+  bool Send(int fd) const {
+    std::size_t done = 0;
+    while (done < m_bytes.size()) {
+      const ssize_t wrote = ::write(fd, m_bytes.data() + done, m_bytes.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return false;
+      done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+  }
+
+ private:
+  std::string m_bytes;
+};
+
+// Reads what a child sends, in order.
+class ReplyReader {
+ public:
+  explicit ReplyReader(const std::string& bytes) : m_bytes(bytes) {}
+  bool Number(std::uint32_t& value) {
+    if (m_bytes.size() - m_at < sizeof value) return false;
+    std::memcpy(&value, m_bytes.data() + m_at, sizeof value);
+    m_at += sizeof value;
+    return true;
+  }
+  bool Text(std::string& text) {
+    std::uint32_t length = 0;
+    if (!Number(length) || m_bytes.size() - m_at < length) return false;
+    text.assign(m_bytes, m_at, length);
+    m_at += length;
+    return true;
+  }
+
+ private:
+  const std::string& m_bytes;
+  std::size_t m_at = 0;
+};
+
+// Runs `work` in a child process that writes its reply to a pipe, and
+// collects the reply: false with the reason when the child fails, crashes,
+// sends too much or takes longer than the limit (it is then killed).
+bool RunInChild(const std::function<bool(Reply&)>& work, std::string& reply, UString& error) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error = u"no pipe for the .xls reader";
+    return false;
+  }
+  const pid_t child = fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    error = u"no process for the .xls reader";
+    return false;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    bool ok = false;
+    try {
+      Reply out;
+      ok = work(out) && out.Send(fds[1]);
+    } catch (...) {
+      ok = false;
+    }
+    _exit(ok ? 0 : 1);
+  }
+  ::close(fds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(XlsWorkbook::kChildSeconds);
+  bool complete = false;
+  char block[1 << 16];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd watch{fds[0], POLLIN, 0};
+    const int ready =
+        poll(&watch, 1, static_cast<int>(std::min<long long>(left.count(), kMillisecondsPerSecond)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    const ssize_t got = ::read(fds[0], block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      complete = got == 0;
+      break;
+    }
+    if (reply.size() + static_cast<std::size_t>(got) > kMaxReplyBytes) break;
+    reply.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fds[0]);
+  if (!complete) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = u"the .xls workbook is damaged or too large to read";
+    return false;
+  }
+  return true;
+}
+
+// An open workbook of the library, closed when it goes.
+class FreexlHandle {
+ public:
+  explicit FreexlHandle(const std::string& path) {
+    if (freexl_open(path.c_str(), &m_handle) != FREEXL_OK) m_handle = nullptr;
+  }
+  ~FreexlHandle() {
+    if (m_handle != nullptr) freexl_close(m_handle);
+  }
+  FreexlHandle(const FreexlHandle&) = delete;
+  FreexlHandle& operator=(const FreexlHandle&) = delete;
+  const void* get() const { return m_handle; }
+
+ private:
+  const void* m_handle = nullptr;
+};
+
+// Child work: the sheet names.
+bool SendSheetNames(const std::string& path, Reply& out) {
+  FreexlHandle book(path);
+  unsigned int count = 0;
+  if (book.get() == nullptr || freexl_get_info(book.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+    return false;
+  out.Number(count);
+  for (unsigned int i = 0; i < count; ++i) {
+    const char* name = nullptr;
+    if (freexl_get_worksheet_name(book.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK)
+      return false;
+    out.Text(name);
+  }
+  return true;
+}
+
+// Child work: the cells of a sheet that hold a value, as row, column and
+// text, ended by kEndOfCells.
+bool SendCells(const std::string& path, std::size_t index, Reply& out) {
+  FreexlHandle book(path);
+  unsigned int rows = 0;
+  unsigned short columns = 0;
+  if (book.get() == nullptr ||
+      freexl_select_active_worksheet(book.get(), static_cast<unsigned short>(index)) != FREEXL_OK ||
+      freexl_worksheet_dimensions(book.get(), &rows, &columns) != FREEXL_OK) {
+    return false;
+  }
+  if (columns > 0 && rows > kMaxSheetCells / columns) return false;
+  for (unsigned int r = 0; r < rows; ++r) {
+    for (unsigned short c = 0; c < columns; ++c) {
+      FreeXL_CellValue value;
+      if (freexl_get_cell_value(book.get(), r, c, &value) != FREEXL_OK) return false;
+      std::string text;
+      switch (value.type) {
+        case FREEXL_CELL_INT:
+          text = std::to_string(value.value.int_value);
+          break;
+        case FREEXL_CELL_DOUBLE:
+          text = platform::ToUtf8(NumberText(value.value.double_value));
+          break;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+          text = value.value.text_value != nullptr ? value.value.text_value : "";
+          break;
+        default:
+          break;
+      }
+      if (text.empty()) continue;
+      out.Number(r + 1);
+      out.Number(c + 1u);
+      out.Text(text.c_str());
+    }
+  }
+  out.Number(kEndOfCells);
+  return true;
+}
+
+}  // namespace
+
+bool XlsWorkbook::Open(const std::string& path, UString& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+    error = u"the workbook \"" + platform::FromUtf8(path) + u"\" is missing, not a regular file or too large";
+    return false;
+  }
+  std::string reply;
+  if (!RunInChild([&](Reply& out) { return SendSheetNames(path, out); }, reply, error)) return false;
+  ReplyReader in(reply);
+  std::uint32_t count = 0;
+  if (!in.Number(count) || count == 0) {
+    error = u"the workbook has no worksheet";
+    return false;
+  }
+  std::vector<UString> names;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::string name;
+    if (!in.Text(name)) {
+      error = u"the workbook's sheet names cannot be read";
+      return false;
+    }
+    names.push_back(platform::FromUtf8(name));
+  }
+  m_path = path;
+  m_sheetNames = std::move(names);
+  return true;
+}
+
+const std::vector<UString>& XlsWorkbook::SheetNames() const {
+  return m_sheetNames;
+}
+
+bool XlsWorkbook::ReadSheet(std::size_t index, SheetGrid& grid, UString& error) {
+  if (index >= m_sheetNames.size()) {
+    error = u"the workbook has no such sheet";
+    return false;
+  }
+  try {
+    std::string reply;
+    if (!RunInChild([&](Reply& out) { return SendCells(m_path, index, out); }, reply, error)) return false;
+    ReplyReader in(reply);
+    std::vector<SheetCell> cells;
+    for (;;) {
+      std::uint32_t row = 0;
+      std::uint32_t column = 0;
+      std::string text;
+      if (!in.Number(row)) break;
+      if (row == kEndOfCells) return BuildSheetGrid(m_sheetNames[index], cells, grid, error);
+      if (!in.Number(column) || !in.Text(text) || cells.size() >= kMaxSheetCells) break;
+      cells.push_back(SheetCell{row, column, platform::FromUtf8(text)});
+    }
+    error = u"the .xls reader sent an incomplete sheet";
+    return false;
+  } catch (const std::bad_alloc&) {
+    error = u"the sheet is too large to read";
+    return false;
+  }
+}

@@ -1,0 +1,52 @@
+// Reading .xlsx workbooks: a zip archive of XML parts. The shared strings,
+// inline strings, cached formula values, the number formats that make dates
+// and times, the 1900 and 1904 date systems and a used range that starts
+// anywhere are understood.
+//
+// Hostile files fail with a reason and bounded memory: every part read is
+// limited in its inflated size (a zip bomb stops at the limit, whatever its
+// header claims), a shared-string index out of range or a cell reference
+// beyond the sheet's limits is an error, the declared dimension is never
+// trusted, and the XML parser expands no entities of a document type.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/records/sheet_grid.h"
+
+class XlsxWorkbook : public SheetWorkbook {
+ public:
+  // The largest inflated size of one part of the archive.
+  static constexpr std::size_t kMaxPartBytes = 128u << 20;
+
+  XlsxWorkbook();
+  ~XlsxWorkbook() override;
+  XlsxWorkbook(const XlsxWorkbook&) = delete;
+  XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
+
+  // Opens the workbook file and reads its sheet list, styles and shared
+  // strings; false with the reason.
+  bool Open(const std::string& path, platform::UString& error);
+  // Opens a workbook held in memory (the bytes must outlive the workbook).
+  bool OpenBytes(const void* bytes, std::size_t size, platform::UString& error);
+
+  const std::vector<platform::UString>& SheetNames() const override;
+  bool ReadSheet(std::size_t index, SheetGrid& grid, platform::UString& error) override;
+
+ private:
+  struct Archive;
+
+  bool ReadParts(platform::UString& error);
+
+  std::unique_ptr<Archive> m_archive;
+  std::vector<platform::UString> m_sheetNames;
+  // The archive path of each sheet's part, in workbook order.
+  std::vector<std::string> m_sheetParts;
+  std::vector<platform::UString> m_sharedStrings;
+  // The number kind of each cell format (index = style "s" of a cell).
+  std::vector<int> m_styleKinds;
+  bool m_system1904 = false;
+};

@@ -1,0 +1,219 @@
+// Record sources bound to a document: a caller's source supplying the
+// records, the named-variable table, the data connection as a record source
+// definition, and records of a bound workbook.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/api/korvane.h"
+#include "engine/data/label_no.h"
+#include "engine/data/variable.h"
+#include "engine/document/document.h"
+#include "engine/env/global_info.h"
+#include "engine/records/text_record_source.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xlsx_parts.h"
+
+using platform::UString;
+
+namespace {
+
+// The bound-records template (variables Code, Name, Lot) with its data
+// connection replaced by `connection`.
+std::string TemplateWith(const std::string& connection) {
+  std::string xml = kvztest::ReadFileBytes(kvztest::Fixture("templates/bound_records.mvdx"));
+  const std::string from =
+      "<Connection type=\"1\" table=\"\" colout=\"1,Qty,2,0,0\" config=\"1||Name\" "
+      "file=\"C:\\Labels\\bound_records.csv\" parameter=\"0|0|0\">";
+  const size_t at = xml.find(from);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) xml.replace(at, from.size(), connection);
+  return xml;
+}
+
+// A text source that counts its deletions.
+struct CountedSource : CMVTextDatabase {
+  explicit CountedSource(int& deleted) : m_deleted(deleted) {}
+  ~CountedSource() override { ++m_deleted; }
+  int& m_deleted;
+};
+
+// Fills a source's records from comma-separated text.
+void Fill(CMVDatabase& source, const std::string& bytes) {
+  const std::string path = kvztest::MakeTempDir("bind") + "/records.csv";
+  kvztest::WriteFileBytes(path, bytes);
+  auto& text = static_cast<CMVTextDatabase&>(source);
+  text.m_separator = ',';
+  ASSERT_TRUE(text.ImportFile(platform::FromUtf8(path), nullptr, nullptr, -1, 0));
+}
+
+}  // namespace
+
+TEST(RecordBinding, ACallersSourceSuppliesTheRecords) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(TemplateWith("<Connection type=\"1\" file=\"\">"))));
+  CMVTextDatabase source;
+  Fill(source, "Name,Code\nAnvil,KV-100\nBellows,KV-200\n");
+  ASSERT_TRUE(doc.SetRecordSource(&source, false));
+  EXPECT_EQ(doc.m_recordCount, 2);
+  EXPECT_EQ(doc.m_columnCount, 2);
+  struct Case {
+    int record;
+    const char16_t* name;
+    int column;
+    const char16_t* value;
+  } cases[] = {
+      {1, u"Code", 0, u"KV-100"},    // by name before the index
+      {2, u"code", 1, u"KV-200"},    // names compare without case
+      {2, u"Other", 0, u"Bellows"},  // unknown name: by index
+      {2, u"Other", 5, u""},        {3, u"Code", 0, u""}, {0, u"Code", 0, u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(doc.GetRecordFieldValue(c.record, c.name, c.column), c.value) << c.record;
+  // The record-bound variables take the source's values.
+  doc.m_pageFormat.m_startrecord = 2;
+  doc.RefreshRecordVariables();
+  EXPECT_EQ(doc.GetNamedVarValue(u"Code"), u"KV-200");
+
+  // Releasing leaves a caller's source alone; an owned one is deleted once,
+  // also when it is bound again first.
+  doc.ReleaseBoundData();
+  EXPECT_EQ(doc.m_recordCount, -1);
+  EXPECT_EQ(doc.GetRecordFieldValue(1, u"Code", 0), u"");
+  int deleted = 0;
+  auto* owned = new CountedSource(deleted);
+  Fill(*owned, "Code\nX\n");
+  ASSERT_TRUE(doc.SetRecordSource(owned, true));
+  ASSERT_TRUE(doc.SetRecordSource(owned, true));
+  EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(doc.GetRecordFieldValue(1, u"Code", 0), u"X");
+  ASSERT_TRUE(doc.SetRecordSource(nullptr, false));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(doc.m_recordCount, -1);
+}
+
+TEST(RecordBinding, NamedVariableTableGivesValuesByColumn) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(TemplateWith("<Connection type=\"1\" file=\"\">"))));
+  int deleted = 0;
+  auto* table = new CountedSource(deleted);
+  Fill(*table, "name,_VARIABLE_3\nfirst,L1\nsecond,L2\n");
+  ASSERT_TRUE(doc.SetNamedVarTable(table, true));
+  ASSERT_TRUE(doc.SetNamedVarTable(table, true));  // bound again: kept
+  EXPECT_EQ(deleted, 0);
+  CVariable* name = doc.FindNamedVariable(u"Name");
+  CVariable* code = doc.FindNamedVariable(u"Code");
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(code, nullptr);
+  EXPECT_TRUE(name->IsBoundToRecordColumn());
+  EXPECT_FALSE(code->IsBoundToRecordColumn());
+  const CLabelNo second(0, 1, 0);
+  EXPECT_EQ(name->GetPrintValue(&second, nullptr), u"second");
+  // A variable addressed by its id when it has no share name.
+  CVariable* lot = doc.FindNamedVariable(u"Lot");
+  ASSERT_NE(lot, nullptr);
+  lot->m_shareid.clear();
+  EXPECT_EQ(lot->GetPrintValue(&second, nullptr), u"L2");
+
+  ASSERT_TRUE(doc.SetNamedVarTable(nullptr, false));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(name->IsBoundToRecordColumn());
+}
+
+TEST(RecordBinding, DataConnectionAsDefinition) {
+  struct Case {
+    const char* name;
+    std::string connection;
+    bool found;
+    const char16_t* xml;
+  } cases[] = {
+      {"comma", "<Connection type=\"1\" file=\"/d/a.csv\" parameter=\"0|0|0\">", true,
+       u"<mvdbsfile filetype=\"Text\" filename=\"/d/a.csv\" fieldtype=\"0\" comparechar=\"44\" "
+       u"startline=\"0\" "
+       u"firstlfname=\"1\"/>"},
+      {"tab, no names", "<Connection type=\"1\" file=\"/d/a.txt\" parameter=\"0|1|1\">", true,
+       u"<mvdbsfile filetype=\"Text\" filename=\"/d/a.txt\" fieldtype=\"0\" comparechar=\"9\" "
+       u"startline=\"0\" "
+       u"firstlfname=\"0\"/>"},
+      {"quoted comma", "<Connection type=\"1\" file=\"/d/a.csv\" parameter=\"0|0|2\">", true,
+       u"<mvdbsfile filetype=\"Text\" filename=\"/d/a.csv\" fieldtype=\"1\" comparechar=\"44\" "
+       u"startline=\"0\" "
+       u"firstlfname=\"1\"/>"},
+      {"other separator keeps the defaults", "<Connection type=\"1\" file=\"/d/a.csv\" parameter=\"0|0|59\">",
+       true,
+       u"<mvdbsfile filetype=\"Text\" filename=\"/d/a.csv\" fieldtype=\"0\" comparechar=\"9\" "
+       u"startline=\"0\" "
+       u"firstlfname=\"1\"/>"},
+      {"workbook", "<Connection type=\"2\" table=\"S\" file=\"/d/b.xlsx\" parameter=\"1\">", true,
+       u"<mvdbsfile filetype=\"Excel\" filename=\"/d/b.xlsx\" sheet=\"S\" startline=\"0\" "
+       u"firstlfname=\"0\"/>"},
+      {"no file", "<Connection type=\"1\" file=\"\" parameter=\"0|0|0\">", false, u""},
+      {"ODBC", "<Connection type=\"0\" table=\"t\" file=\"DSN=x\">", false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int handle = 0;
+    const std::u16string xml = platform::FromUtf8(TemplateWith(c.connection));
+    ASSERT_EQ(KVZOpenDocumentXMLW(xml.c_str(), &handle, 0), KVZ_OK);
+    std::u16string definition = u"before";
+    EXPECT_EQ(KVZGetDatabaseInfoW(handle, definition), c.found ? KVZ_TRUE : KVZ_FALSE);
+    EXPECT_EQ(definition, c.found ? std::u16string(c.xml) : u"before");
+    std::string ansi = "before";
+    KVZGetDatabaseInfoA(handle, ansi);
+    EXPECT_EQ(platform::FromUtf8(ansi), c.found ? std::u16string(c.xml) : u"");
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+  }
+  std::u16string untouched = u"x";
+  EXPECT_EQ(KVZGetDatabaseInfoW(-5, untouched), KVZ_FALSE);
+  EXPECT_EQ(untouched, u"x");
+  EXPECT_EQ(KVZSetMVDatabase(-5, nullptr, 0), KVZ_FALSE);
+  EXPECT_EQ(KVZSetNamedVarTable(-5, nullptr, 0), KVZ_FALSE);
+  int row = 7;
+  EXPECT_EQ(KVZNamedVarsAddRow(-5, &row), KVZ_OK);
+  EXPECT_EQ(row, 7);
+}
+
+TEST(RecordBinding, WorkbookConnectionLoadsItsSheet) {
+  const std::string folder = kvztest::MakeTempDir("book");
+  const std::string rows = R"(<row r="3"><c r="C3" t="s"><v>0</v></c><c r="D3" t="s"><v>1</v></c></row>)"
+                           R"(<row r="4"><c r="C4" t="s"><v>2</v></c><c r="D4" t="s"><v>3</v></c></row>)"
+                           R"(<row r="5"><c r="C5" t="s"><v>4</v></c><c r="D5"><v>12</v></c></row>)";
+  const std::string strings =
+      "<si><t>Code</t></si><si><t>Name</t></si><si><t>KV-100</t></si><si><t>Anvil</t></si><si><t>KV-200</t></"
+      "si>";
+  const std::string book = folder + "/book.xlsx";
+  ASSERT_TRUE(kvztest::WriteZipParts(book, kvztest::OneSheetParts(rows, strings)));
+  struct Case {
+    const char* name;
+    std::string connection;
+    int count;
+    const char16_t* first;
+    const char16_t* lastName;
+  } cases[] = {
+      {"header row", "<Connection type=\"2\" table=\"\" file=\"" + book + "\" parameter=\"0\">", 2, u"KV-100",
+       u"12"},
+      {"named sheet, no header",
+       "<Connection type=\"2\" table=\"Sheet1\" file=\"" + book + "\" parameter=\"1\">", 3, u"Code", u"12"},
+      {"moved beside the template",
+       "<Connection type=\"2\" table=\"\" file=\"/gone/book.xlsx\" parameter=\"0\">", 2, u"KV-100", u"12"},
+      {"missing sheet", "<Connection type=\"2\" table=\"Other\" file=\"" + book + "\" parameter=\"0\">", -2,
+       u"", u""},
+      {"not a workbook", "<Connection type=\"2\" table=\"\" file=\"/etc/hostname\" parameter=\"0\">", -2, u"",
+       u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGlobalInfo().Init();
+    CMVDocument doc;
+    ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(TemplateWith(c.connection))));
+    doc.m_path = platform::FromUtf8(folder + "/label.mvdx");
+    doc.LoadBoundData();
+    EXPECT_EQ(doc.m_recordCount, c.count) << platform::ToUtf8(doc.m_boundDataError);
+    EXPECT_EQ(doc.GetRecordFieldValue(1, u"", 0), c.first);
+    EXPECT_EQ(doc.GetRecordFieldValue(c.count, u"", 1), c.lastName);
+    EXPECT_EQ(doc.GetRecordFieldValue(1, u"", 2), u"");
+    EXPECT_EQ(doc.m_columnCount, c.count > 0 ? 2 : 0);
+  }
+}

@@ -1,0 +1,311 @@
+#include "engine/records/text_record_source.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/text/codepage.h"
+#include "tests/engine/records/record_table_text.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using kvztest::ColumnsOf;
+using kvztest::RowsOf;
+using platform::UString;
+
+UString U(const std::string& path) {
+  return platform::FromUtf8(path);
+}
+
+// A source over a file holding `bytes`.
+struct SourceFile {
+  explicit SourceFile(const std::string& bytes, const std::string& name = "data.txt")
+      : path(kvztest::MakeTempDir("rec") + "/" + name) {
+    kvztest::WriteFileBytes(path, bytes);
+  }
+  std::string path;
+};
+
+TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
+  // 2,500 GBK characters after one byte: a read piece of 4,096 bytes ends
+  // inside a character.
+  std::string longGbk = "x";
+  UString longWide = u"x";
+  for (int i = 0; i < 2500; ++i) {
+    longGbk += "\xD6\xD0";
+    longWide += u"中";
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int mode;
+    int separator;
+    bool names;
+    int startLine;
+    int maxRows;
+    std::vector<UString> columns;
+    std::vector<std::vector<UString>> rows;
+  } cases[] = {
+      // clang-format off
+      {"header line", "a\tb\r\n1\t2\r\n", 0, '\t', true, 0, -1, {u"a", u"b"}, {{u"1", u"2"}}},
+      {"no header", "a\tb\r\n1\t2\r\n", 0, '\t', false, 0, -1, {u"字段1", u"字段2"}, {{u"a", u"b"}, {u"1", u"2"}}},
+      {"start line 2", "x\ny\na,b\n1,2\n", 0, ',', true, 2, -1, {u"a", u"b"}, {{u"1", u"2"}}},
+      {"rows keep their own width", "a,b\n1\n1,2,3\n\n", 0, ',', true, 0, -1, {u"a", u"b"},
+       {{u"1"}, {u"1", u"2", u"3"}, {u""}}},
+      {"maximum counts the first record", "1\n2\n3\n4\n", 0, ',', false, 0, 3, {u"字段1"}, {{u"1"}, {u"2"}, {u"3"}}},
+      {"quotes hold separators and doubled quotes", "n,m\n\"a,b\",\"say \"\"hi\"\"\"\n", 1, ',', true, 0, -1,
+       {u"n", u"m"}, {{u"a,b", u"say \"hi\""}}},
+      {"quoted line break continues the record", "n,m\n\"l1\r\nl2\",x\ny,z\n", 0, ',', true, 0, -1, {u"n", u"m"},
+       {{u"l1\r\nl2", u"x"}, {u"y", u"z"}}},
+      {"GBK second byte equal to the separator", "n|m\n\x81|\xD6\xD0|b\n", 0, '|', true, 0, -1, {u"n", u"m"},
+       {{u"亅中", u"b"}}},
+      {"a line longer than a read piece keeps its characters whole", "n,m\n" + longGbk + ",b\n", 0, ',', true, 0, -1,
+       {u"n", u"m"}, {{longWide, u"b"}}},
+      {"mode 2 reads no fields", "a,b\n1,2\n", 2, ',', false, 0, -1, {}, {{}, {}}},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceFile file(c.bytes);
+    CMVTextDatabase source;
+    source.m_fieldMode = c.mode;
+    source.m_separator = c.separator;
+    source.m_firstLineNames = c.names;
+    source.m_startLine = c.startLine;
+    ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, nullptr, c.maxRows, 0))
+        << platform::ToUtf8(source.LastError());
+    EXPECT_EQ(ColumnsOf(source.Records()), c.columns);
+    EXPECT_EQ(RowsOf(source.Records()), c.rows);
+    EXPECT_EQ(source.m_fileName, U(file.path));
+    // Every import of the same source skips the same lines again.
+    ASSERT_TRUE(source.Import(nullptr, nullptr, c.maxRows, 0));
+    EXPECT_EQ(RowsOf(source.Records()), c.rows);
+  }
+}
+
+TEST(TextRecordSourceTest, FailedImportKeepsTheOldRecordsAndName) {
+  SourceFile good("a\n1\n2\n");
+  const std::string folder = kvztest::MakeTempDir("rec");
+  const std::string bom = folder + "/bom.txt";
+  kvztest::WriteFileBytes(bom,
+                          "\xEF\xBB\xBF"
+                          "a\n9\n");
+  const std::string huge = folder + "/open_quote.txt";
+  kvztest::WriteFileBytes(huge, "a\n\"" + std::string(CMVTextDatabase::kMaxRecordBytes + 10, 'x') + "\n");
+  struct Case {
+    const char* name;
+    std::string path;
+    int flags;
+  } cases[] = {
+      {"byte-order mark", bom, 0},
+      {"missing", folder + "/none.txt", 0},
+      {"folder", folder, 0},
+      {"device", "/dev/zero", 0},
+      {"empty name", "", 0},
+      {"asks for the file", good.path, CMVDatabase::kAskForFile},
+      {"unclosed quote beyond the record limit", huge, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMVTextDatabase source;
+    ASSERT_TRUE(source.ImportFile(U(good.path), nullptr, nullptr, -1, 0));
+    EXPECT_FALSE(source.ImportFile(U(c.path), nullptr, nullptr, -1, c.flags));
+    EXPECT_FALSE(source.LastError().empty());
+    EXPECT_EQ(source.m_fileName, U(good.path));
+    EXPECT_EQ(ColumnsOf(source.Records()), std::vector<UString>{u"a"});
+    EXPECT_EQ(RowsOf(source.Records()), (std::vector<std::vector<UString>>{{u"1"}, {u"2"}}));
+  }
+}
+
+TEST(TextRecordSourceTest, ProgressReportsAndStops) {
+  std::string bytes = "n\n";
+  for (int i = 0; i < 1000; ++i) bytes += std::to_string(i) + "\n";
+  SourceFile file(bytes);
+  std::vector<int> percents;
+  RecordProgress all = [&](int, int percent) {
+    percents.push_back(percent);
+    return true;
+  };
+  CMVTextDatabase source;
+  ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, &all, -1, 0));
+  EXPECT_EQ(source.Records().GetRowCount(), 1000);
+  ASSERT_FALSE(percents.empty());
+  for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]);
+  EXPECT_EQ(percents.back(), 100);
+
+  // Stopping an import keeps what was read; stopping an export keeps the
+  // old file.
+  RecordProgress stop = [](int rows, int) { return rows < 10; };
+  ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, &stop, -1, 0));
+  EXPECT_GT(source.Records().GetRowCount(), 0);
+  EXPECT_LT(source.Records().GetRowCount(), 1000);
+  CMVTextDatabase full;
+  ASSERT_TRUE(full.ImportFile(U(file.path), nullptr, nullptr, -1, 0));
+  EXPECT_FALSE(full.Export(U(file.path), nullptr, &stop, nullptr, 0));
+  EXPECT_EQ(kvztest::ReadFileBytes(file.path), bytes);
+}
+
+// Exports a table with one text column of `values` and imports it again.
+std::vector<std::vector<UString>> RoundTrip(const std::vector<UString>& values, int mode, int separator,
+                                            std::string* bytes) {
+  CMVTextDatabase source;
+  source.m_fieldMode = mode;
+  source.m_separator = separator;
+  CMVFieldTable table;
+  table.AddColumn(CMVFieldName{u"code"});
+  table.AddColumn(CMVFieldName{u"tail"});
+  for (const UString& value : values) {
+    CMVFieldRow* row = table.AddRow();
+    CMVField field;
+    field.type = 0;
+    field.text = value;
+    row->AddField(field);
+    field.text = u"t";
+    row->AddField(field);
+  }
+  const std::string path = kvztest::MakeTempDir("rec") + "/out.txt";
+  EXPECT_TRUE(source.Export(U(path), &table, nullptr, nullptr, 0)) << platform::ToUtf8(source.LastError());
+  *bytes = kvztest::ReadFileBytes(path);
+  CMVTextDatabase reader;
+  reader.m_fieldMode = mode;
+  reader.m_separator = separator;
+  EXPECT_TRUE(reader.ImportFile(U(path), nullptr, nullptr, -1, 0));
+  EXPECT_EQ(ColumnsOf(reader.Records()), (std::vector<UString>{u"code", u"tail"}));
+  return RowsOf(reader.Records());
+}
+
+TEST(TextRecordSourceTest, ExportedValuesReadBackWhole) {
+  const std::vector<UString> values = {u"a,b",      u"tab\there",  u"say \"hi\"", u"\"lead",
+                                       u"l1\r\nl2", u"only\nfeed", u"007",        u"12345678901234567890",
+                                       u"亅|中文",  u"",           u"a|b"};
+  std::vector<std::vector<UString>> expected;
+  for (const UString& value : values) expected.push_back({value, u"t"});
+  struct Case {
+    int mode;
+    int separator;
+  } cases[] = {{0, ','}, {1, ','}, {0, '\t'}, {1, '|'}, {0, '|'}, {0, ';'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " separator " << c.separator);
+    std::string bytes;
+    EXPECT_EQ(RoundTrip(values, c.mode, c.separator, &bytes), expected);
+    EXPECT_EQ(bytes.find("\xEF\xBB\xBF"), std::string::npos);
+  }
+}
+
+TEST(TextRecordSourceTest, ExportIsAnsiTextThatIconvReads) {
+  std::string bytes;
+  RoundTrip({u"中文", u"亅"}, 1, ',', &bytes);
+  const std::string path = kvztest::MakeTempDir("rec") + "/gbk.txt";
+  kvztest::WriteFileBytes(path, bytes);
+  const std::string command = "iconv -f CP936 -t UTF-8 '" + path + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  KVZ_REQUIRE_TOOL(pclose(pipe) == 0 ? "" : "iconv failed: " + out);
+  EXPECT_EQ(out, "\"code\",\"tail\"\r\n\"中文\",\"t\"\r\n\"亅\",\"t\"\r\n");
+}
+
+TEST(TextRecordSourceTest, ExportWritesNumbersAndMappings) {
+  CMVFieldTable table;
+  table.AddColumn(CMVFieldName{u"i"});
+  table.AddColumn(CMVFieldName{u"r"});
+  table.AddColumn(CMVFieldName{u"s"});
+  CMVFieldRow* row = table.AddRow();
+  CMVField field;
+  field.type = 1;
+  field.integer = 5;
+  row->AddField(field);
+  field.type = 2;
+  field.real = 2.50;
+  row->AddField(field);
+  field.type = 0;
+  field.text = u"x";
+  row->AddField(field);
+  const CMVDatabaseFieldList mapping = {{2, u"S", u""}, {9, u"gone", u""}, {0, u"I", u""}, {1, u"R", u"fix"}};
+  struct Case {
+    const char* name;
+    int mode;
+    bool names;
+    const CMVDatabaseFieldList* mapping;
+    std::string bytes;
+  } cases[] = {
+      {"mode 1 quotes text only", 1, true, nullptr, "\"i\",\"r\",\"s\"\r\n5,2.5,\"x\"\r\n"},
+      {"mode 0", 0, false, nullptr, "5,2.5,x\r\n"},
+      {"mapping", 0, true, &mapping, "s,,i,fix\r\nx,,5,fix\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMVTextDatabase source;
+    source.m_fieldMode = c.mode;
+    source.m_separator = ',';
+    source.m_firstLineNames = c.names;
+    const std::string path = kvztest::MakeTempDir("rec") + "/out.txt";
+    ASSERT_TRUE(source.Export(U(path), &table, nullptr, c.mapping, 0));
+    EXPECT_EQ(kvztest::ReadFileBytes(path), c.bytes);
+    EXPECT_EQ(source.m_fileName, U(path));
+  }
+}
+
+TEST(TextRecordSourceTest, FailedExportKeepsTheOldFile) {
+  const std::string folder = kvztest::MakeTempDir("rec");
+  const std::string path = folder + "/old.txt";
+  kvztest::WriteFileBytes(path, "old\n");
+  CMVFieldTable table;
+  table.AddColumn(CMVFieldName{u"v"});
+  CMVField field;
+  field.type = 0;
+  field.text = u"ok";
+  table.AddRow()->AddField(field);
+  field.text = u"smile \U0001F600";  // not in the ANSI code page
+  table.AddRow()->AddField(field);
+  CMVTextDatabase source;
+  source.m_fileName = u"/before.txt";
+  EXPECT_FALSE(source.Export(U(path), &table, nullptr, nullptr, 0));
+  EXPECT_NE(source.LastError().find(u"code page"), UString::npos);
+  EXPECT_EQ(kvztest::ReadFileBytes(path), "old\n");
+  EXPECT_EQ(source.m_fileName, u"/before.txt");
+  EXPECT_FALSE(source.Export(U(folder + "/gone/out.txt"), &table, nullptr, nullptr, 0));
+  EXPECT_FALSE(source.Export(u"", &table, nullptr, nullptr, 0));
+  EXPECT_EQ(source.m_fileName, u"/before.txt");
+  // Nothing but the old file is left in the folder.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(TextRecordSourceTest, DefinitionXml) {
+  CMVTextDatabase source;
+  source.m_fileName = u"/data/a&b.txt";
+  UString xml;
+  ASSERT_TRUE(source.GetDefinitionXml(xml));
+  EXPECT_EQ(xml,
+            u"<mvdbsfile filetype=\"Text\" filename=\"/data/a&amp;b.txt\" fieldtype=\"0\" comparechar=\"9\" "
+            u"startline=\"0\" firstlfname=\"1\"/>");
+
+  pugi::xml_document document;
+  ASSERT_TRUE(
+      document.load_string("<mvdbsfile firstlfname=\"0\" comparechar=\"44\" fieldtype=\"1\" "
+                           "filename=\"/x.txt\" startline=\"\"/>"));
+  CMVTextDatabase read;
+  read.m_startLine = 4;
+  EXPECT_TRUE(read.ReadDefinition(document.document_element()));
+  EXPECT_FALSE(read.m_firstLineNames);
+  EXPECT_EQ(read.m_startLine, 4);
+  EXPECT_EQ(read.m_separator, 44);
+  EXPECT_EQ(read.m_fieldMode, 1);
+  EXPECT_EQ(read.m_fileName, u"/x.txt");
+
+  CMVDatabase base;
+  EXPECT_FALSE(base.ImportFile(u"/x.txt", nullptr, nullptr, -1, 0));
+  EXPECT_FALSE(base.ReadDefinition(document.document_element()));
+}
+
+}  // namespace
