@@ -5,15 +5,8 @@
 // address does not open.
 #pragma once
 
+#include "engine/service/json_records.h"
 #include "platform/text/ustring.h"
-
-// The web metadata of a template.
-struct LabelTemplate {
-  platform::UString ID;
-  platform::UString ParentID = u"00000000-0000-0000-0000-000000000000";
-  platform::UString Name;
-  platform::UString XML;
-};
 
 class CTemplateSource {
  public:

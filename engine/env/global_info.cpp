@@ -87,6 +87,8 @@ void CGlobalInfo::Init() {
   rest_client.SetClientIds(u"1", machine_id);
   rest_client.SetAppKey(u"", ConfiguredAppKey());
   rest_client.SetServer(server_address, base_path);
+  rest_client.SetCaFile(ConfiguredCaFile());
+  rest_client.SetTimeouts(kRestConnectTimeoutSeconds, ConfiguredTotalTimeout());
   m_initialised.store(true, std::memory_order_release);
 }
 
