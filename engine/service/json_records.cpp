@@ -9,39 +9,11 @@
 #include <memory>
 #include <utility>
 
+#include "engine/service/record_fields.h"
+
 using platform::UString;
 
 namespace {
-
-// A record's text and integer fields, each with its JSON key, so that
-// reading and writing walk one list.
-template <typename Record>
-struct TextField {
-  const char* key;
-  UString Record::*member;
-};
-template <typename Record>
-struct IntField {
-  const char* key;
-  std::int32_t Record::*member;
-};
-
-template <typename Record, size_t N>
-void ReadTexts(const Json::Value& value, Record& record, const std::array<TextField<Record>, N>& fields) {
-  for (const auto& f : fields) JsonReadString(value, f.key, record.*f.member);
-}
-template <typename Record, size_t N>
-void ReadInts(const Json::Value& value, Record& record, const std::array<IntField<Record>, N>& fields) {
-  for (const auto& f : fields) JsonReadInt(value, f.key, record.*f.member);
-}
-template <typename Record, size_t N>
-void WriteTexts(Json::Value& object, const Record& record, const std::array<TextField<Record>, N>& fields) {
-  for (const auto& f : fields) JsonWriteString(object, f.key, record.*f.member);
-}
-template <typename Record, size_t N>
-void WriteInts(Json::Value& object, const Record& record, const std::array<IntField<Record>, N>& fields) {
-  for (const auto& f : fields) JsonWriteInt(object, f.key, record.*f.member);
-}
 
 constexpr std::array<TextField<JsonSql>, 8> kSqlTexts{{
     {"token", &JsonSql::m_token},
@@ -236,11 +208,11 @@ void CJsonClassBase::FromJson(Json::Value) {}
 void CJsonClassBase::ToJson(Json::Value&) const {}
 
 void JsonSql::FromJson(Json::Value value) {
-  ReadTexts(value, *this, kSqlTexts);
+  ReadJsonFields(value, *this, kSqlTexts);
 }
 
 void JsonSql::ToJson(Json::Value& object) const {
-  WriteTexts(object, *this, kSqlTexts);
+  WriteJsonFields(object, *this, kSqlTexts);
 }
 
 void JsonResult::FromJson(Json::Value value) {
@@ -288,13 +260,13 @@ void LoginResult::ToJson(Json::Value& object) const {
 }
 
 void LabelTemplate::FromJson(Json::Value value) {
-  ReadTexts(value, *this, kTemplateTexts);
-  ReadInts(value, *this, kTemplateInts);
+  ReadJsonFields(value, *this, kTemplateTexts);
+  ReadJsonFields(value, *this, kTemplateInts);
 }
 
 void LabelTemplate::ToJson(Json::Value& object) const {
-  WriteTexts(object, *this, kTemplateTexts);
-  WriteInts(object, *this, kTemplateInts);
+  WriteJsonFields(object, *this, kTemplateTexts);
+  WriteJsonFields(object, *this, kTemplateInts);
 }
 
 void LabelTemplate::CopyFrom(const LabelTemplate& other) {
