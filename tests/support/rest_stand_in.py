@@ -1,32 +1,32 @@
-#!/ usr / bin / env python3
-""
-    "A stand-in for the label web service, for the tests of its client.
+#!/usr/bin/env python3
+"""A stand-in for the label web service, for the tests of its client.
 
-    It answers the login,
-    logout and the five stored -
-            procedure endpoints on a loopback port(HTTP, or HTTPS with-- cert / --key) and
-        checks every request with its own code : the query and body form,
-    the signature(sorted "name=value" texts joined by "&", the application key appended,
-                  MD5 in upper - case hex) and
-        the compact JSON form of the body and of its
-        "procparams".What it answers comes from a JSON script file that the test may rewrite between calls;
-it is read again on every request.
+It answers the login, logout and the five stored-procedure endpoints on a
+loopback port (HTTP, or HTTPS with --cert/--key) and checks every request
+with its own code: the query and body form, the signature (sorted
+"name=value" texts joined by "&", the application key appended, MD5 in
+upper-case hex) and the compact JSON form of the body and of its
+"procparams". What it answers comes from a JSON script file that the test
+may rewrite between calls; it is read again on every request.
 
-    Script
-    members(all optional)
-    : accounts{account : password} userid,
-username the member the login answers with login "ok" | "no_member" | "status500" | "not_json" |
-    "code5" mode how procedure calls are answered : "ok",
-"status500", "not_json", "empty", "array", "nonarray_data", "drop", "no_code",
-"expire_always" expire_next the next N procedure calls answer 1001(token expired) and forget every token
-    issued so far procs {
-procedure : { "rows" : [...], "resultcode" : n, "resultinfo" : text }
-}
-templates      {id: row}: rows of "Mirovad_Lib_Template_Get1Proc", whose
+Script members (all optional):
+  accounts       {account: password}
+  userid, username   the member the login answers with
+  login          "ok" | "no_member" | "status500" | "not_json" | "code5"
+  mode           how procedure calls are answered: "ok", "status500",
+                 "not_json", "empty", "array", "nonarray_data", "drop",
+                 "no_code", "expire_always"
+  expire_next    the next N procedure calls answer 1001 (token expired) and
+                 forget every token issued so far
+  procs          {procedure: {"rows": [...], "resultcode": n,
+                               "resultinfo": text}}
+  templates      {id: row}: rows of "Mirovad_Lib_Template_Get1Proc", whose
                  XML is left out unless its ModifyTime is after @TIME
+  public_procs   procedures that run without a login (an empty token);
+                 by default the public template fetch
 
 Every raw request is appended to the log file as one JSON line with the
-method, path, query, body and "check": "ok" or what was wrong.
+method, path, body and "check": "ok" or what was wrong.
 """
 import argparse
 import hashlib
@@ -42,6 +42,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 TIME_RE = re.compile(r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
 PROC_PATHS = {"sqlhelper", "sqlhelperid", "sqlhelperuid", "sqlhelpernot", "sqlhelpernotuip"}
 BODY_KEYS = ["executetype", "proc", "procparams", "returntype", "sign", "sql", "time", "token"]
+PUBLIC_PROCS = ["Mirovad_Lib_Template_Get1Proc"]
 
 
 def sign(texts, app_key):
@@ -62,8 +63,7 @@ class State:
         self.issued = 0
         self.expired_served = 0
         self.script_stamp = None
-        self.script = {
-}
+        self.script = {}
 
     def load_script(self):
         try:
@@ -80,7 +80,7 @@ class State:
 
     def new_token(self):
         self.issued += 1
-#Reserved characters and Chinese, so that the client must encode it.
+        # Reserved characters and Chinese, so that the client must encode it.
         token = "T%d&#+%% 令" % self.issued
         self.tokens.add(token)
         return token
@@ -113,16 +113,14 @@ class Handler(BaseHTTPRequestHandler):
         parsed = urllib.parse.urlsplit(self.path)
         parts = [p for p in parsed.path.split("/") if p]
         query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
-        return parts, {
-  k: v[0] for k, v in query.items()
-  }, query
+        return parts, {k: v[0] for k, v in query.items()}, query
 
     def do_GET(self):
         parts, query, multi = self.split()
         with STATE.lock:
             script = STATE.load_script()
         base = STATE.args.base.strip("/").split("/")
-        if parts[:-1] != base or any(len(v) != 1 for v in multi.values()):
+        if not parts or parts[:-1] != base or any(len(v) != 1 for v in multi.values()):
             self.record("", "bad path or repeated query member")
             return self.reply(404, b"")
         if parts[-1] == "login":
@@ -208,35 +206,41 @@ class Handler(BaseHTTPRequestHandler):
             if expire:
                 STATE.expired_served += 1
                 STATE.tokens.clear()
-            known = request["token"] in STATE.tokens
+            public = script.get("public_procs", PUBLIC_PROCS)
+            known = request["token"] in STATE.tokens or (request["token"] == "" and request["proc"] in public)
         if expire or not known:
             return self.reply(200, self.result(1001, "token expired"))
         if mode == "nonarray_data":
             return self.reply(200, self.result(0, "", {"rows": 1}))
         params = json.loads(request["procparams"]) or {}
-proc = request["proc"] if proc == "Mirovad_Lib_Template_Get1Proc" : rows =
-           self.template_rows(script, params) return self.reply(200, self.result(0, "", rows)) answer =
-               script.get("procs", {})
-                   .get(proc) if answer is None
-    : return self.reply(200, self.result(3, "unknown procedure " + proc)) code =
-                   answer.get("resultcode", 0) rows =
-                       answer.get("rows", []) if request["returntype"] ==
-                       "2" else None self.reply(200, self.result(code, answer.get("resultinfo", ""), rows))
+        proc = request["proc"]
+        if proc == "Mirovad_Lib_Template_Get1Proc":
+            return self.reply(200, self.result(0, "", self.template_rows(script, params)))
+        answer = script.get("procs", {}).get(proc)
+        if answer is None:
+            return self.reply(200, self.result(3, "unknown procedure " + proc))
+        code = answer.get("resultcode", 0)
+        rows = answer.get("rows", []) if request["returntype"] == "2" else None
+        self.reply(200, self.result(code, answer.get("resultinfo", ""), rows))
 
-                           def
-                           template_rows(self, script, params)
-    : row = script.get("templates", {}).get(params.get("@ID")) if row is None : return [] row =
-                           dict(row) if not row.get("ModifyTime", "") > params.get("@TIME", "")
-    : row.pop("XML", None) return [row]
+    def template_rows(self, script, params):
+        row = script.get("templates", {}).get(params.get("@ID"))
+        if row is None:
+            return []
+        row = dict(row)
+        if not row.get("ModifyTime", "") > params.get("@TIME", ""):
+            row.pop("XML", None)
+        return [row]
 
-      def
-      check_post(self, parts, base, query, multi, raw)
-    : if parts[:-1] != base or
-                    parts[-1] not in PROC_PATHS : return "bad path" if sorted (multi) != ["token"] or
-                    len(multi["token"]) !=
-                        1 : return "query must carry the token alone" if self.headers.get("Content-Type") !=
-                        "application/json" : return "content type %r" % self.headers.get("Content-Type") try
-    : text = raw.decode("utf-8")
+    def check_post(self, parts, base, query, multi, raw):
+        if not parts or parts[:-1] != base or parts[-1] not in PROC_PATHS:
+            return "bad path"
+        if sorted(multi) != ["token"] or len(multi["token"]) != 1:
+            return "query must carry the token alone"
+        if self.headers.get("Content-Type") != "application/json":
+            return "content type %r" % self.headers.get("Content-Type")
+        try:
+            text = raw.decode("utf-8")
             request = json.loads(text)
         except ValueError:
             return "body is not UTF-8 JSON"
