@@ -140,6 +140,12 @@ class CMVHttpRestBase {
   const platform::UString& base_path() const { return m_basePath; }
 
  protected:
+  // One HTTP exchange (POST when post is true) with the server; true when an
+  // HTTP answer arrived, the reply then holding the body of a 200 answer.
+  // A program that carries requests its own way (or a fuzzer feeding
+  // replies) overrides it.
+  virtual bool Exchange(bool post, platform::UStringView path, const std::vector<RestQueryParam>& query,
+                        const std::string& body, std::string& reply) const;
   // Fills a request for procedure proc with its parameters; rows chooses
   // the returntype.
   static JsonSql MakeProcRequest(platform::UStringView proc, const CSqlProcParamArray& params, bool rows);
@@ -153,8 +159,6 @@ class CMVHttpRestBase {
                  platform::UString* error);
   bool GetTemplateInfo(const JsonSql& request, CJsonClassBase& record);
   RestCheck CheckReply(bool exchanged, const std::string& reply, JsonResult& result, bool relogin);
-  bool Exchange(bool post, platform::UStringView path, const std::vector<RestQueryParam>& query,
-                const std::string& body, std::string& reply) const;
 
   JsonMember m_member;
   platform::UString m_appId;

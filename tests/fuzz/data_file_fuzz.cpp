@@ -23,6 +23,7 @@
 
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
+#include "tests/fuzz/fuzz_private_folder.h"
 
 namespace {
 
@@ -43,33 +44,12 @@ std::string TemplateText(const std::string& file, const std::string& parameter) 
   return out;
 }
 
-// A folder of the run's own in the temporary folder: it holds the data file
-// and is the engine's home (MIROVAD_HOME), so the run writes nothing
-// anywhere else. It is removed when the fuzzer exits.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-data-file-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-  // Empty when the folder could not be made.
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const PrivateFolder folder;
+  // The run's own folder holds the data file and is the engine's home
+  // (MIROVAD_HOME).
+  static const kvzfuzz::PrivateFolder folder("kvz-data-file-fuzz");
   static const std::string path = [] {
     if (folder.path().empty()) std::abort();  // nowhere to put the data file
     setenv("MIROVAD_HOME", folder.path().c_str(), 1);
