@@ -127,15 +127,17 @@ TEST_F(RestClientTest, FailedLoginsLeaveNobodyLoggedIn) {
       {"wrong password", "ok", u"wrong", 1},     {"empty password", "ok", u"", 0},
   };
   for (const LoginFailureCase& c : cases) {
-    kvztest::RestStandIn service(Script(std::string(R"(,"login":")") + c.login_mode + "\""), kAppKey);
+    m_service->SetScript(Script(std::string(R"(,"login":")") + c.login_mode + "\""));
+    const size_t before = m_service->Requests().size();
     CMVHttpRest client;
-    Configure(client, service.url());
+    Configure(client, m_service->url());
     EXPECT_FALSE(client.Login(kAccount, c.password, false)) << c.name;
     EXPECT_FALSE(client.IsLoggedIn()) << c.name;
     EXPECT_TRUE(client.member().m_token.empty()) << c.name;
     EXPECT_TRUE(client.account().empty()) << c.name;
-    EXPECT_EQ(service.Requests().size(), c.requests) << c.name;
+    EXPECT_EQ(m_service->Requests().size() - before, c.requests) << c.name;
   }
+  ExpectAllRequestsAccepted();
 }
 
 using DatasetCall = bool (CMVHttpRestBase::*)(platform::UStringView, const CSqlProcParamArray&, Json::Value&,
