@@ -15,7 +15,7 @@ Script members (all optional):
   login          "ok" | "no_member" | "status500" | "not_json" | "code5"
   mode           how procedure calls are answered: "ok", "status500",
                  "not_json", "empty", "array", "nonarray_data", "drop",
-                 "no_code", "expire_always"
+                 "no_code", "expire_always", "stall" (answers after 10 s)
   expire_next    the next N procedure calls answer 1001 (token expired) and
                  forget every token issued so far
   procs          {procedure: {"rows": [...], "resultcode": n,
@@ -36,6 +36,7 @@ import re
 import ssl
 import sys
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -187,6 +188,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(200, self.result(9, check))
         request = json.loads(raw.decode("utf-8"))
         mode = script.get("mode", "ok")
+        if mode == "stall":
+            time.sleep(10)
         if mode == "drop":
             self.close_connection = True
             self.connection.shutdown(2)

@@ -217,6 +217,15 @@ TEST_F(RestClientTest, DamagedRepliesFailTheCallAndKeepTheRows) {
   ExpectAllRequestsAccepted();
 }
 
+TEST_F(RestClientTest, StalledServiceFailsAtTheTotalTimeout) {
+  ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
+  m_service->SetScript(Script(R"(,"mode":"stall")"));
+  m_client.SetTimeouts(5, 1);
+  // The service would answer success after its stall; the time-out ends the
+  // call first.
+  EXPECT_FALSE(m_client.ExecuteValue(u"P_Rows", CSqlProcParamArray(), nullptr));
+}
+
 TEST_F(RestClientTest, ServiceThatIsGoneFailsWithAnEmptyErrorText) {
   m_service->Stop();
   UString error = u"old";
