@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/service/http_rest.h"
+#include "engine/service/rest_provider.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/rest_stand_in.h"
 #include "tests/support/test_env.h"
@@ -328,6 +329,40 @@ TEST_F(RestClientTest, TemplateInfoNeedsARow) {
   Json::Value params = Parse(Parse(Requests().back()["body"].asString())["procparams"].asString());
   EXPECT_EQ(params["@UID"].asInt(), 7);
   EXPECT_EQ(params["@TID"].asString(), "t9_3");
+}
+
+TEST_F(RestClientTest, ProviderFollowsTheClientsMemberAndReturnsJsonRows) {
+  CMVRestProvider provider;
+  CMVDataResult result;
+  CSqlProcParamArray none;
+  EXPECT_FALSE(provider.ExecuteDataset(u"P_Rows", none, result, nullptr, nullptr));
+  EXPECT_FALSE(provider.IsLoggedIn());
+  EXPECT_FALSE(provider.Login(kAccount, kPassword, false));
+  EXPECT_TRUE(Requests().empty());
+
+  provider.AttachRestClient(&m_client);
+  EXPECT_FALSE(provider.Login(kAccount, u"wrong", false));
+  EXPECT_EQ(provider.user_id, 0);
+  ASSERT_TRUE(provider.Login(kAccount, kPassword, false));
+  EXPECT_TRUE(provider.IsLoggedIn());
+  EXPECT_EQ(provider.user_id, 7);
+  EXPECT_EQ(provider.user_name, u"zs");
+  CSqlProcParamArray params;
+  ASSERT_TRUE(provider.ExecuteDatasetWithUidUip(u"P_Rows", params, result, nullptr, nullptr));
+  EXPECT_EQ(result.kind, CMVDataResult::kJson);
+  EXPECT_EQ(result.GetCount(), 2);
+  // The service supplies the member's id and address: nothing is added.
+  EXPECT_EQ(params.GetSize(), 0);
+  EXPECT_EQ(Requests().back()["path"].asString().rfind("/rest/qrb2c/sqlhelperuid/", 0), 0u);
+  ASSERT_TRUE(provider.Logout());
+  EXPECT_EQ(provider.user_id, 0);
+  EXPECT_FALSE(provider.IsLoggedIn());
+
+  // A member without a name takes the account as its name.
+  m_service->SetScript(R"({"accounts":{"acct":"pw"},"userid":9})");
+  ASSERT_TRUE(provider.Login(u"acct", u"pw", false));
+  EXPECT_EQ(provider.user_name, u"acct");
+  ExpectAllRequestsAccepted();
 }
 
 TEST(RestClientTls, VerifiesTheServiceCertificate) {
