@@ -111,15 +111,21 @@ bool CMVDocument::Open(const UString& path) {
     UString file = slash == UString::npos ? path : path.substr(slash + 1);
     UString key = file.substr(0, file.size() >= 5 ? file.size() - 5 : 0);
     UString kind = Field(key, 1, u'_');
+    // An installed source answers first (a program serving its own
+    // templates); otherwise the template store and the web service do.
     CTemplateSource* source = GetTemplateSource();
-    if (source == nullptr) return false;
+    CGlobalInfo& info = GetGlobalInfo();
+    if (source == nullptr) info.Init();
     bool answered = false;
     if (kind == u"2") {
-      answered = source->GetRecentTemplateInfo(key, m_template);
+      answered = source != nullptr ? source->GetRecentTemplateInfo(key, m_template)
+                                   : info.GetRecentTemplateInfo(key, m_template);
     } else if (kind == u"1") {
-      answered = source->GetSharedTemplateInfo(key, m_template);
+      answered = source != nullptr ? source->GetSharedTemplateInfo(key, m_template)
+                                   : info.GetSharedTemplateInfo(key, m_template);
     } else {
-      answered = source->GetPrivateTemplateInfo(key, m_template);
+      answered = source != nullptr ? source->GetPrivateTemplateInfo(key, m_template)
+                                   : info.GetPrivateTemplateInfo(key, m_template);
     }
     if (!answered) return false;
     m_fromTemplateAddress = true;

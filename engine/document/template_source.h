@@ -1,19 +1,12 @@
 // Where documents opened by template address ("mirovad:\\" id "_" kind
 // ".mvdx") come from: the local recent-template store (kind "2") or the web
 // service (kind "1" shared, any other kind the member's private template).
-// Those services install themselves here; while none is installed such an
-// address does not open.
+// A program (or a test) may install a source of its own here; while none is
+// installed the engine's template store and web-service client answer.
 #pragma once
 
+#include "engine/service/json_records.h"
 #include "platform/text/ustring.h"
-
-// The web metadata of a template.
-struct LabelTemplate {
-  platform::UString ID;
-  platform::UString ParentID = u"00000000-0000-0000-0000-000000000000";
-  platform::UString Name;
-  platform::UString XML;
-};
 
 class CTemplateSource {
  public:

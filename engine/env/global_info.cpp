@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include "engine/env/machine_identity.h"
+#include "engine/service/rest_provider.h"
+#include "engine/service/user_template_helper.h"
 #include "platform/folders/folders.h"
 #include "platform/profile/profile.h"
 
@@ -10,6 +12,8 @@ namespace {
 
 constexpr char16_t kCompanyFolder[] = u"Mirovad";
 constexpr char16_t kProgramFolder[] = u"Mirovad";
+// The folder of the user data folder that holds the public-template cache.
+constexpr char16_t kRecentFileFolder[] = u"RecentFile";
 // The face fonts-ocr-b installs, which our alias file gives the barcode
 // face's name.
 constexpr char kBarcodeFontAlias[] = "OCR B";
@@ -87,7 +91,36 @@ void CGlobalInfo::Init() {
   rest_client.SetClientIds(u"1", machine_id);
   rest_client.SetAppKey(u"", ConfiguredAppKey());
   rest_client.SetServer(server_address, base_path);
+  rest_client.SetCaFile(ConfiguredCaFile());
+  rest_client.SetTimeouts(kRestConnectTimeoutSeconds, ConfiguredTotalTimeout());
   m_initialised.store(true, std::memory_order_release);
+}
+
+bool CGlobalInfo::GetRecentTemplateInfo(const platform::UString& template_id, LabelTemplate& record) {
+  std::lock_guard<std::mutex> lock(m_serviceMutex);
+  CUserTemplateHelper helper;
+  helper.SetDatabasePath(user_data_folder + u"/" + kRecentFileFolder);
+  helper.provider = local_provider.get();
+  helper.owns_provider = false;
+  auto remote = std::make_unique<CMVRestProvider>();
+  remote->AttachRestClient(&rest_client);
+  helper.SetRemoteProvider(remote.release(), true);
+  CTemplatePublicItem item;
+  if (!helper.GetPublicTemplate(template_id, item)) return false;
+  record.ID = item.ID;
+  record.Name = item.Name;
+  record.XML = item.XML;
+  return true;
+}
+
+bool CGlobalInfo::GetSharedTemplateInfo(const platform::UString& template_id, LabelTemplate& record) {
+  std::lock_guard<std::mutex> lock(m_serviceMutex);
+  return rest_client.GetSharedTemplateInfo(template_id, record);
+}
+
+bool CGlobalInfo::GetPrivateTemplateInfo(const platform::UString& template_id, LabelTemplate& record) {
+  std::lock_guard<std::mutex> lock(m_serviceMutex);
+  return rest_client.GetPrivateTemplateInfo(template_id, record);
 }
 
 CGlobalInfo& GetGlobalInfo() {

@@ -52,6 +52,16 @@ class CGlobalInfo {
   void Init();
   bool IsInitialised() const { return m_initialised.load(std::memory_order_acquire); }
 
+  // A public template (template address of kind "2"): from the template
+  // store in the user data folder's "RecentFile", refreshed from the web
+  // service when its copy is newer. On success the record's ID, Name and
+  // XML are the template's; otherwise the record is unchanged.
+  bool GetRecentTemplateInfo(const platform::UString& template_id, LabelTemplate& record);
+  // The shared (kind "1") or the member's private template information from
+  // the web service into record.
+  bool GetSharedTemplateInfo(const platform::UString& template_id, LabelTemplate& record);
+  bool GetPrivateTemplateInfo(const platform::UString& template_id, LabelTemplate& record);
+
   int screen_dpi_x = 0;
   int screen_dpi_y = 0;
   std::unique_ptr<CMVLocalProvider> local_provider;
@@ -71,6 +81,9 @@ class CGlobalInfo {
 
  private:
   std::mutex m_initMutex;
+  // The web-service client keeps its token and member between calls, and
+  // documents open on any thread: one service call at a time.
+  std::mutex m_serviceMutex;
   std::atomic<bool> m_initialised{false};
 };
 

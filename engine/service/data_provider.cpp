@@ -19,17 +19,77 @@ bool CMVDataProvider::ExecuteValue(platform::UStringView, CSqlProcParamArray&, p
   return Unsupported(error);
 }
 
+namespace {
+
+// The placeholders the local variants add where the web service supplies
+// the member's id and address itself.
+void AddUid(CSqlProcParamArray& params) {
+  params.AddInt(u"@UID", 0);
+}
+void AddUip(CSqlProcParamArray& params) {
+  params.AddString(u"@UIP", u"");
+}
+
+}  // namespace
+
 bool CMVDataProvider::ExecuteDatasetWithUid(platform::UStringView procedure, CSqlProcParamArray& params,
                                             CMVDataResult& result, platform::UString* error,
                                             CMVDataProviderContext* context) {
-  params.AddInt(u"@UID", 0);
+  AddUid(params);
   return ExecuteDataset(procedure, params, result, error, context);
 }
 
 bool CMVDataProvider::ExecuteValueWithUid(platform::UStringView procedure, CSqlProcParamArray& params,
                                           platform::UString* error, CMVDataProviderContext* context) {
-  params.AddInt(u"@UID", 0);
+  AddUid(params);
   return ExecuteValue(procedure, params, error, context);
+}
+
+bool CMVDataProvider::ExecuteDatasetWithUidUip(platform::UStringView procedure, CSqlProcParamArray& params,
+                                               CMVDataResult& result, platform::UString* error,
+                                               CMVDataProviderContext* context) {
+  AddUid(params);
+  AddUip(params);
+  return ExecuteDataset(procedure, params, result, error, context);
+}
+
+bool CMVDataProvider::ExecuteValueWithUidUip(platform::UStringView procedure, CSqlProcParamArray& params,
+                                             platform::UString* error, CMVDataProviderContext* context) {
+  AddUid(params);
+  AddUip(params);
+  return ExecuteValue(procedure, params, error, context);
+}
+
+bool CMVDataProvider::ExecuteDatasetDirect(platform::UStringView procedure, CSqlProcParamArray& params,
+                                           CMVDataResult& result, platform::UString* error,
+                                           CMVDataProviderContext* context) {
+  return ExecuteDataset(procedure, params, result, error, context);
+}
+
+bool CMVDataProvider::ExecuteValueDirect(platform::UStringView procedure, CSqlProcParamArray& params,
+                                         platform::UString* error, CMVDataProviderContext* context) {
+  return ExecuteValue(procedure, params, error, context);
+}
+
+bool CMVDataProvider::ExecuteDatasetWithUip(platform::UStringView procedure, CSqlProcParamArray& params,
+                                            CMVDataResult& result, platform::UString* error,
+                                            CMVDataProviderContext* context) {
+  AddUip(params);
+  return ExecuteDataset(procedure, params, result, error, context);
+}
+
+bool CMVDataProvider::ExecuteValueWithUip(platform::UStringView procedure, CSqlProcParamArray& params,
+                                          platform::UString* error, CMVDataProviderContext* context) {
+  AddUip(params);
+  return ExecuteValue(procedure, params, error, context);
+}
+
+bool CMVDataProvider::Login(platform::UStringView, platform::UStringView, bool) {
+  return true;
+}
+
+bool CMVDataProvider::Logout() {
+  return true;
 }
 
 bool CMVLocalProvider::ExecuteDataset(platform::UStringView procedure, CSqlProcParamArray& params,

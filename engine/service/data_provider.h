@@ -3,8 +3,8 @@
 // it (a SQLite store behind the context answers it); CMVDataProviderContext
 // is the base of every request object that runs procedures.
 //
-// Only the local side is here: the web-service provider sits behind the
-// same interface and arrives with the web-service client.
+// The web-service provider (engine/service/rest_provider.h) sits behind the
+// same interface.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +33,32 @@ class CMVDataProvider {
   // Runs a procedure that answers only success; base as above.
   virtual bool ExecuteValue(platform::UStringView procedure, CSqlProcParamArray& params,
                             platform::UString* error, CMVDataProviderContext* context);
-  // The same with the member's id: the local provider adds "@UID" = 0.
-  bool ExecuteDatasetWithUid(platform::UStringView procedure, CSqlProcParamArray& params,
-                             CMVDataResult& result, platform::UString* error,
-                             CMVDataProviderContext* context);
-  bool ExecuteValueWithUid(platform::UStringView procedure, CSqlProcParamArray& params,
-                           platform::UString* error, CMVDataProviderContext* context);
+  // The variants of the web service's endpoints. Run locally, the base adds
+  // placeholder parameters ("@UID" = 0, "@UIP" = "") and runs the plain
+  // call; the web-service provider sends each to its own endpoint instead.
+  virtual bool ExecuteDatasetWithUid(platform::UStringView procedure, CSqlProcParamArray& params,
+                                     CMVDataResult& result, platform::UString* error,
+                                     CMVDataProviderContext* context);
+  virtual bool ExecuteValueWithUid(platform::UStringView procedure, CSqlProcParamArray& params,
+                                   platform::UString* error, CMVDataProviderContext* context);
+  virtual bool ExecuteDatasetWithUidUip(platform::UStringView procedure, CSqlProcParamArray& params,
+                                        CMVDataResult& result, platform::UString* error,
+                                        CMVDataProviderContext* context);
+  virtual bool ExecuteValueWithUidUip(platform::UStringView procedure, CSqlProcParamArray& params,
+                                      platform::UString* error, CMVDataProviderContext* context);
+  virtual bool ExecuteDatasetDirect(platform::UStringView procedure, CSqlProcParamArray& params,
+                                    CMVDataResult& result, platform::UString* error,
+                                    CMVDataProviderContext* context);
+  virtual bool ExecuteValueDirect(platform::UStringView procedure, CSqlProcParamArray& params,
+                                  platform::UString* error, CMVDataProviderContext* context);
+  virtual bool ExecuteDatasetWithUip(platform::UStringView procedure, CSqlProcParamArray& params,
+                                     CMVDataResult& result, platform::UString* error,
+                                     CMVDataProviderContext* context);
+  virtual bool ExecuteValueWithUip(platform::UStringView procedure, CSqlProcParamArray& params,
+                                   platform::UString* error, CMVDataProviderContext* context);
+  // Logs a member in or out; a provider without members answers true.
+  virtual bool Login(platform::UStringView account, platform::UStringView password, bool again);
+  virtual bool Logout();
   // True while a member is logged in (user id above 0).
   virtual bool IsLoggedIn() const { return user_id > 0; }
 

@@ -1,5 +1,7 @@
 #include "engine/service/proc_params.h"
 
+#include "engine/service/json_records.h"
+
 namespace {
 
 // Parameter and procedure names are compared with only the ASCII letters
@@ -52,4 +54,25 @@ std::int32_t CSqlProcParamArray::GetInt(platform::UStringView name, std::int32_t
 
 bool ProcNameEquals(platform::UStringView a, platform::UStringView b) {
   return EqualsAsciiNoCase(a, b);
+}
+
+platform::UString SqlProcParamsToJsonText(const CSqlProcParamArray& list) {
+  Json::Value object;
+  for (const CSqlProcHelperParam& p : list.params) {
+    std::string name = platform::ToUtf8(p.name);
+    switch (p.type) {
+      case CSqlProcHelperParam::kText:
+        object[name] = platform::ToUtf8(p.text);
+        break;
+      case CSqlProcHelperParam::kInt:
+        object[name] = p.integer;
+        break;
+      case CSqlProcHelperParam::kReal:
+        object[name] = p.real;
+        break;
+      default:
+        break;  // an unknown type is not sent
+    }
+  }
+  return platform::FromUtf8(JsonWriteCompact(object));
 }

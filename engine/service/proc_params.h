@@ -40,3 +40,9 @@ class CSqlProcParamArray {
 
 // True when two procedure names are equal with ASCII case ignored.
 bool ProcNameEquals(platform::UStringView a, platform::UStringView b);
+
+// The "procparams" text of a list: one JSON object with a member per
+// parameter (a later one of the same name wins), written compactly with the
+// members in byte order of their names and a line feed; "null\n" for an
+// empty list. The text is signed and sent as it is.
+platform::UString SqlProcParamsToJsonText(const CSqlProcParamArray& list);

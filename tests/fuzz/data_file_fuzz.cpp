@@ -47,6 +47,8 @@ std::string TemplateText(const std::string& file, const std::string& parameter) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The run's own folder holds the data file and is the engine's home
+  // (MIROVAD_HOME).
   static const kvzfuzz::PrivateFolder folder("kvz-data-file-fuzz");
   static const std::string path = [] {
     if (folder.path().empty()) std::abort();  // nowhere to put the data file

@@ -11,6 +11,7 @@
 #include "engine/core/xml_load.h"
 #include "engine/data/variable_services.h"
 #include "engine/document/document.h"
+#include "engine/env/global_info.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -384,7 +385,15 @@ TEST(TemplateOpen, AddressesRouteByKind) {
   CMVDocument doc;
   EXPECT_FALSE(doc.Open(u"mirovad:\\\\123_2.mvdx"));
   SetTemplateSource(nullptr);
-  EXPECT_FALSE(doc.Open(u"mirovad:\\\\123_2.mvdx"));  // no store or web service
+  // Without a source the engine's store and web service answer: here the
+  // cache is empty and the service cannot be reached (nothing listens on
+  // that loopback port), so the address does not open.
+  GetGlobalInfo().Init();
+  const UString server = GetGlobalInfo().rest_client.server();
+  GetGlobalInfo().rest_client.SetServer(u"http://127.0.0.1:1", kRestBasePath);
+  EXPECT_FALSE(doc.Open(u"mirovad:\\\\123_2.mvdx"));
+  EXPECT_FALSE(doc.Open(u"mirovad:\\\\123_1.mvdx"));
+  GetGlobalInfo().rest_client.SetServer(server, kRestBasePath);
   // The prefix anywhere else is a file path.
   EXPECT_FALSE(doc.Open(u"/tmp/mirovad:\\\\123_2.mvdx"));
   SetTemplateSource(old);

@@ -1,0 +1,108 @@
+// The HTTP exchange of the web-service client on libcurl: one easy handle
+// per exchange, nothing kept between calls.
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "engine/service/http_rest.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+constexpr long kHttpOk = 200;
+constexpr long kMillisecondsPerSecond = 1000;
+// A reply larger than this is no reply of the service (templates with
+// pictures stay far below it); the exchange stops instead of filling memory.
+constexpr size_t kMaxReplyBytes = 64u * 1024u * 1024u;
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// libcurl's global set-up is not thread-safe; it runs once per process.
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t AppendReply(char* data, size_t size, size_t count, void* user) {
+  auto* reply = static_cast<std::string*>(user);
+  size_t bytes = size * count;
+  if (reply->size() + bytes > kMaxReplyBytes) return 0;  // makes curl fail the exchange
+  reply->append(data, bytes);
+  return bytes;
+}
+
+std::string BuildQuery(const std::vector<RestQueryParam>& query) {
+  std::string text;
+  for (const RestQueryParam& param : query) {
+    text += text.empty() ? '?' : '&';
+    text += UrlEncodeUtf8(param.first);
+    text += '=';
+    text += UrlEncodeUtf8(param.second);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool CMVHttpRestBase::HttpPost(UStringView path, const std::vector<RestQueryParam>& query,
+                               const std::string& body, std::string& reply) const {
+  return Exchange(true, path, query, body, reply);
+}
+
+bool CMVHttpRestBase::HttpGet(UStringView path, const std::vector<RestQueryParam>& query,
+                              std::string& reply) const {
+  return Exchange(false, path, query, std::string(), reply);
+}
+
+bool CMVHttpRestBase::Exchange(bool post, UStringView path, const std::vector<RestQueryParam>& query,
+                               const std::string& body, std::string& reply) const {
+  reply.clear();
+  if (m_server.empty()) return false;
+  InitCurlOnce();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return false;
+  // The path is ours (base path and endpoint, plain ASCII); only the query
+  // values come from outside and are encoded one by one.
+  std::string url = platform::ToUtf8(m_server) + platform::ToUtf8(m_basePath) +
+                    platform::ToUtf8(UString(path)) + BuildQuery(query);
+  std::unique_ptr<curl_slist, HeaderListDeleter> headers(
+      curl_slist_append(nullptr, "Content-Type: application/json"));
+  std::string ca_file = platform::ToUtf8(m_caFile);
+  CURL* h = curl.get();
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  // The engine lives inside other programs: no signals for time-outs.
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeout * kMillisecondsPerSecond);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, m_totalTimeout * kMillisecondsPerSecond);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendReply);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+  if (post) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  } else {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  }
+  CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK) {
+    reply.clear();
+    return false;
+  }
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  if (status != kHttpOk) reply.clear();
+  return true;
+}

@@ -1,0 +1,197 @@
+// The JSON records of the web protocol and the compact text the protocol
+// signs: member rules, replies of the wrong shape, and the byte-exact
+// "procparams" text.
+#include "engine/service/json_records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/service/proc_params.h"
+
+using platform::UString;
+
+namespace {
+
+Json::Value Parse(const std::string& text) {
+  Json::Value value;
+  EXPECT_TRUE(JsonParseText(text, value)) << text;
+  return value;
+}
+
+struct IntMemberCase {
+  const char* reply;
+  std::int32_t expected;
+  bool read;
+};
+
+TEST(JsonRecords, IntegerMembersAreReadOnlyFromSignedIntegersInRange) {
+  const IntMemberCase cases[] = {
+      {R"({"userid":7})", 7, true},
+      {R"({"userid":-2147483648})", -2147483648, true},
+      {R"({"userid":2147483647})", 2147483647, true},
+      {R"({"userid":3000000000})", -1, false},
+      {R"({"userid":-3000000000})", -1, false},
+      {R"({"userid":0.0})", -1, false},
+      {R"({"userid":"7"})", -1, false},
+      {R"({"userid":true})", -1, false},
+      {R"({"userid":null})", -1, false},
+      {R"({"userid":[7]})", -1, false},
+      {R"({})", -1, false},
+  };
+  for (const IntMemberCase& c : cases) {
+    Json::Value value = Parse(c.reply);
+    std::int32_t number = -1;
+    EXPECT_EQ(JsonReadInt(value, "userid", number), c.read) << c.reply;
+    EXPECT_EQ(number, c.expected) << c.reply;
+    JsonMember member;
+    member.FromJson(value);
+    EXPECT_EQ(member.m_userid, c.expected) << c.reply;
+  }
+}
+
+TEST(JsonRecords, ReplyWithoutAnIntegerResultCodeIsMarkedAsCodeless) {
+  const char* replies[] = {R"({"resultinfo":"x"})", R"({"resultcode":0.0})", R"({"resultcode":"0"})",
+                           R"({"resultcode":null})"};
+  for (const char* reply : replies) {
+    JsonResult result;
+    result.FromJson(Parse(reply));
+    EXPECT_EQ(result.m_resultcode, kResultOk) << reply;
+    EXPECT_FALSE(result.m_hasCode) << reply;
+  }
+  JsonResult result;
+  result.FromJson(Parse(R"({"resultcode":1001,"resultinfo":"过期","resultdata":[{"a":1}]})"));
+  EXPECT_TRUE(result.m_hasCode);
+  EXPECT_EQ(result.m_resultcode, kResultTokenExpired);
+  EXPECT_EQ(result.m_resultinfo, u"过期");
+  EXPECT_EQ(result.m_resultdata[0u]["a"].asInt(), 1);
+}
+
+TEST(JsonRecords, ValuesThatAreNoObjectLeaveEveryRecordUnchanged) {
+  const char* values[] = {"[1,2]", "42", "\"text\"", "null", "true"};
+  for (const char* text : values) {
+    Json::Value value = Parse(text);
+    LabelTemplate tpl;
+    tpl.FromJson(value);
+    EXPECT_EQ(tpl.Name, kUntitledTemplateName) << text;
+    EXPECT_EQ(tpl.MemberID, kNoUserId) << text;
+    LoginResult login;
+    login.FromJson(value);
+    EXPECT_FALSE(login.m_hasMember) << text;
+    JsonResult result;
+    result.FromJson(value);
+    EXPECT_FALSE(result.m_hasCode) << text;
+    EXPECT_TRUE(result.m_resultdata.isNull()) << text;
+  }
+}
+
+TEST(JsonRecords, LoginReplyReadsOnlyEmbeddedObjects) {
+  LoginResult login;
+  login.FromJson(Parse(R"({"Result":[{"resultcode":5}],"Member":{"userid":7,"token":"t"}})"));
+  EXPECT_FALSE(login.m_result.m_hasCode);
+  EXPECT_EQ(login.m_result.m_resultcode, kResultOk);
+  EXPECT_TRUE(login.m_hasMember);
+  EXPECT_EQ(login.m_member.m_userid, 7);
+  EXPECT_EQ(login.m_member.m_token, u"t");
+
+  LoginResult without;
+  without.FromJson(Parse(R"({"Result":{"resultcode":0},"Member":"nobody"})"));
+  EXPECT_TRUE(without.m_result.m_hasCode);
+  EXPECT_FALSE(without.m_hasMember);
+  EXPECT_EQ(without.m_member.m_userid, kNoUserId);
+}
+
+TEST(JsonRecords, NewLabelTemplateWritesAll28Members) {
+  LabelTemplate tpl;
+  EXPECT_TRUE(tpl.ID.empty());
+  EXPECT_EQ(tpl.ParentID, u"00000000-0000-0000-0000-000000000000");
+  Json::Value object;
+  tpl.ToJson(object);
+  EXPECT_EQ(object.size(), 28u);
+  EXPECT_TRUE(object["fmtVesion"].isInt());
+  EXPECT_EQ(object["Name"].asString(), "无标题");
+  EXPECT_EQ(object["MemberID"].asInt(), -1);
+
+  LabelTemplate read;
+  read.FromJson(Parse(R"({"ID":"t1","XML":"<a/>","LabelWidth":500,"fmtVesion":3,"Name":7})"));
+  EXPECT_EQ(read.ID, u"t1");
+  EXPECT_EQ(read.XML, u"<a/>");
+  EXPECT_EQ(read.LabelWidth, 500);
+  EXPECT_EQ(read.fmtVesion, 3);
+  EXPECT_EQ(read.Name, kUntitledTemplateName);
+  LabelTemplate copy;
+  copy.CopyFrom(read);
+  EXPECT_EQ(copy.XML, u"<a/>");
+  EXPECT_EQ(copy.LabelWidth, 500);
+}
+
+TEST(JsonRecords, RequestBodyIsCompactSortedUtf8) {
+  JsonSql sql;
+  sql.m_token = u"T1&#+% 令";
+  sql.m_time = u"2026-01-02 03:04:05";
+  sql.m_executetype = u"1";
+  sql.m_returntype = u"2";
+  sql.m_proc = u"P";
+  sql.m_procparams = u"{\"@N\":\"名\\\"\"}\n";
+  sql.m_sign = u"S";
+  Json::Value body;
+  sql.ToJson(body);
+  EXPECT_EQ(JsonWriteCompact(body),
+            "{\"executetype\":\"1\",\"proc\":\"P\",\"procparams\":\"{\\\"@N\\\":\\\"名\\\\\\\"\\\"}\\n\","
+            "\"returntype\":\"2\",\"sign\":\"S\",\"sql\":\"\",\"time\":\"2026-01-02 03:04:05\","
+            "\"token\":\"T1&#+% 令\"}\n");
+  JsonSql back;
+  back.FromJson(body);
+  EXPECT_EQ(back.m_procparams, sql.m_procparams);
+  EXPECT_EQ(back.m_token, sql.m_token);
+}
+
+struct WriterCase {
+  const char* json;
+  const char* compact;
+};
+
+TEST(JsonRecords, CompactWriterEscapesOnlyWhatJsonRequires) {
+  const WriterCase cases[] = {
+      {R"({"b":1,"a":[true,false,null],"B":"x"})", "{\"B\":\"x\",\"a\":[true,false,null],\"b\":1}\n"},
+      {R"({"t":"tab\there\u0001\\/"})", "{\"t\":\"tab\\there\\u0001\\\\/\"}\n"},
+      {R"({"中":"é€😀"})", "{\"中\":\"é€😀\"}\n"},
+      {R"({"n":-2147483648,"u":4294967295})", "{\"n\":-2147483648,\"u\":4294967295}\n"},
+      {"[]", "[]\n"},
+      {"{}", "{}\n"},
+  };
+  for (const WriterCase& c : cases) EXPECT_EQ(JsonWriteCompact(Parse(c.json)), c.compact) << c.json;
+}
+
+TEST(JsonRecords, DamagedRepliesDoNotParse) {
+  const char* bodies[] = {"", "<html>", "{\"a\":1", "{\"a\":1} trailing", "{\"a\":1}{}"};
+  for (const char* body : bodies) {
+    Json::Value value = 5;
+    EXPECT_FALSE(JsonParseText(body, value)) << body;
+    EXPECT_EQ(value.asInt(), 5) << body;
+  }
+}
+
+TEST(ProcParamsText, IsByteExact) {
+  CSqlProcParamArray empty;
+  EXPECT_EQ(SqlProcParamsToJsonText(empty), u"null\n");
+
+  CSqlProcParamArray list;
+  list.AddInt(u"@UID", 5);
+  list.AddString(u"@TID", u"模板 'a\" -- b");
+  EXPECT_EQ(SqlProcParamsToJsonText(list), u"{\"@TID\":\"模板 'a\\\" -- b\",\"@UID\":5}\n");
+
+  CSqlProcParamArray twice;
+  twice.AddString(u"@ID", u"first");
+  twice.AddString(u"@ID", u"second");
+  EXPECT_EQ(twice.Find(u"@id")->text, u"first");
+  EXPECT_EQ(twice.Find(u"@IDX"), nullptr);
+  EXPECT_EQ(SqlProcParamsToJsonText(twice), u"{\"@ID\":\"second\"}\n");
+
+  CSqlProcParamArray real;
+  real.params.push_back(CSqlProcHelperParam{CSqlProcHelperParam::kReal, u"@R", u"", 0, 2.5});
+  real.params.push_back(CSqlProcHelperParam{7, u"@X", u"skipped", 0, 0.0});
+  EXPECT_EQ(SqlProcParamsToJsonText(real), u"{\"@R\":2.5}\n");
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""A stand-in for the label web service, for the tests of its client.
+
+It answers the login, logout and the five stored-procedure endpoints on a
+loopback port (HTTP, or HTTPS with --cert/--key) and checks every request
+with its own code: the query and body form, the signature (sorted
+"name=value" texts joined by "&", the application key appended, MD5 in
+upper-case hex) and the compact JSON form of the body and of its
+"procparams". What it answers comes from a JSON script file that the test
+may rewrite between calls; it is read again on every request.
+
+Script members (all optional):
+  accounts       {account: password}
+  userid, username   the member the login answers with
+  login          "ok" | "no_member" | "status500" | "not_json" | "code5"
+  mode           how procedure calls are answered: "ok", "status500",
+                 "not_json", "empty", "array", "nonarray_data", "drop",
+                 "no_code", "expire_always", "stall" (answers after 10 s)
+  expire_next    the next N procedure calls answer 1001 (token expired) and
+                 forget every token issued so far
+  procs          {procedure: {"rows": [...], "resultcode": n,
+                               "resultinfo": text}}
+  templates      {id: row}: rows of "Mirovad_Lib_Template_Get1Proc", whose
+                 XML is left out unless its ModifyTime is after @TIME
+  public_procs   procedures that run without a login (an empty token);
+                 by default the public template fetch
+
+Every raw request is appended to the log file as one JSON line with the
+method, path, body and "check": "ok" or what was wrong.
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+TIME_RE = re.compile(r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
+PROC_PATHS = {"sqlhelper", "sqlhelperid", "sqlhelperuid", "sqlhelpernot", "sqlhelpernotuip"}
+BODY_KEYS = ["executetype", "proc", "procparams", "returntype", "sign", "sql", "time", "token"]
+PUBLIC_PROCS = ["Mirovad_Lib_Template_Get1Proc"]
+
+
+def sign(texts, app_key):
+    ordered = sorted(texts, key=lambda t: t.encode("utf-16-be"))
+    data = ("&".join(ordered) + app_key).encode("utf-8")
+    return hashlib.md5(data).hexdigest().upper()
+
+
+def compact(value):
+    return json.dumps(value, ensure_ascii=False, separators=(",", ":"), sort_keys=True) + "\n"
+
+
+class State:
+    def __init__(self, args):
+        self.args = args
+        self.lock = threading.Lock()
+        self.tokens = set()
+        self.issued = 0
+        self.expired_served = 0
+        self.script_stamp = None
+        self.script = {}
+
+    def load_script(self):
+        try:
+            st = os.stat(self.args.script)
+            stamp = st.st_ino, st.st_mtime_ns, st.st_size
+            if stamp != self.script_stamp:
+                with open(self.args.script, encoding="utf-8") as f:
+                    self.script = json.load(f)
+                self.script_stamp = stamp
+                self.expired_served = 0
+        except (OSError, ValueError):
+            self.script = {}
+        return self.script
+
+    def new_token(self):
+        self.issued += 1
+        # Reserved characters and Chinese, so that the client must encode it.
+        token = "T%d&#+%% 令" % self.issued
+        self.tokens.add(token)
+        return token
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def record(self, body, check):
+        entry = {"method": self.command, "path": self.path, "body": body, "check": check}
+        with STATE.lock:
+            with open(STATE.args.log, "a", encoding="utf-8") as f:
+                f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+    def reply(self, status, payload):
+        data = payload if isinstance(payload, bytes) else compact(payload).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def result(self, code, info="", data=None):
+        return {"resultcode": code, "resultinfo": info, "version": "1", "resultdata": data}
+
+    def split(self):
+        parsed = urllib.parse.urlsplit(self.path)
+        parts = [p for p in parsed.path.split("/") if p]
+        query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
+        return parts, {k: v[0] for k, v in query.items()}, query
+
+    def do_GET(self):
+        parts, query, multi = self.split()
+        with STATE.lock:
+            script = STATE.load_script()
+        base = STATE.args.base.strip("/").split("/")
+        if not parts or parts[:-1] != base or any(len(v) != 1 for v in multi.values()):
+            self.record("", "bad path or repeated query member")
+            return self.reply(404, b"")
+        if parts[-1] == "login":
+            return self.login(query, script)
+        if parts[-1] == "loginout":
+            return self.logout(query, script)
+        self.record("", "unknown endpoint")
+        self.reply(404, b"")
+
+    def login(self, query, script):
+        keys = ["user", "pwd", "time", "sid", "mid", "sign"]
+        check = "ok"
+        if sorted(query) != sorted(keys):
+            check = "login query members %s" % sorted(query)
+        elif not TIME_RE.match(query["time"]):
+            check = "bad time %r" % query["time"]
+        elif query["sign"] != sign(["%s=%s" % (k, query[k]) for k in keys[:-1]], STATE.args.app_key):
+            check = "bad signature"
+        self.record("", check)
+        if check != "ok":
+            return self.reply(200, self.result(9, check))
+        mode = script.get("login", "ok")
+        if mode == "status500":
+            return self.reply(500, self.result(0))
+        if mode == "not_json":
+            return self.reply(200, b"<html>maintenance</html>")
+        password = script.get("accounts", {}).get(query["user"])
+        if password is None or hashlib.md5(password.encode("utf-8")).hexdigest().upper() != query["pwd"]:
+            return self.reply(200, {"Result": self.result(2, "wrong account or password")})
+        if mode == "code5":
+            return self.reply(200, {"Result": self.result(5, "locked")})
+        with STATE.lock:
+            token = STATE.new_token()
+        member = {"token": token, "userid": script.get("userid", 7), "username": script.get("username", "")}
+        if mode == "no_member":
+            return self.reply(200, {"Result": self.result(0)})
+        self.reply(200, {"Result": self.result(0), "Member": member})
+
+    def logout(self, query, script):
+        check = "ok"
+        if sorted(query) != ["sign", "time", "token"]:
+            check = "logout query members %s" % sorted(query)
+        elif query["sign"] != sign(["time=" + query["time"], "token=" + query["token"]], STATE.args.app_key):
+            check = "bad signature"
+        self.record("", check)
+        if check != "ok":
+            return self.reply(200, self.result(9, check))
+        with STATE.lock:
+            known = query["token"] in STATE.tokens
+            STATE.tokens.discard(query["token"])
+        self.reply(200, self.result(0 if known else 1001, "" if known else "token expired"))
+
+    def do_POST(self):
+        parts, query, multi = self.split()
+        length = int(self.headers.get("Content-Length", "0"))
+        raw = self.rfile.read(length)
+        body = raw.decode("utf-8", "replace")
+        with STATE.lock:
+            script = STATE.load_script()
+        base = STATE.args.base.strip("/").split("/")
+        check = self.check_post(parts, base, query, multi, raw)
+        self.record(body, check)
+        if check != "ok":
+            return self.reply(200, self.result(9, check))
+        request = json.loads(raw.decode("utf-8"))
+        mode = script.get("mode", "ok")
+        if mode == "stall":
+            time.sleep(10)
+        if mode == "drop":
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        if mode == "status500":
+            return self.reply(500, self.result(0))
+        if mode == "not_json":
+            return self.reply(200, b"Internal error")
+        if mode == "empty":
+            return self.reply(200, b"")
+        if mode == "array":
+            return self.reply(200, [self.result(0)])
+        if mode == "no_code":
+            return self.reply(200, {"resultinfo": "", "resultdata": []})
+        with STATE.lock:
+            expire = mode == "expire_always" or STATE.expired_served < script.get("expire_next", 0)
+            if expire:
+                STATE.expired_served += 1
+                STATE.tokens.clear()
+            public = script.get("public_procs", PUBLIC_PROCS)
+            known = request["token"] in STATE.tokens or (request["token"] == "" and request["proc"] in public)
+        if expire or not known:
+            return self.reply(200, self.result(1001, "token expired"))
+        if mode == "nonarray_data":
+            return self.reply(200, self.result(0, "", {"rows": 1}))
+        params = json.loads(request["procparams"]) or {}
+        proc = request["proc"]
+        if proc == "Mirovad_Lib_Template_Get1Proc":
+            return self.reply(200, self.result(0, "", self.template_rows(script, params)))
+        answer = script.get("procs", {}).get(proc)
+        if answer is None:
+            return self.reply(200, self.result(3, "unknown procedure " + proc))
+        code = answer.get("resultcode", 0)
+        rows = answer.get("rows", []) if request["returntype"] == "2" else None
+        self.reply(200, self.result(code, answer.get("resultinfo", ""), rows))
+
+    def template_rows(self, script, params):
+        row = script.get("templates", {}).get(params.get("@ID"))
+        if row is None:
+            return []
+        row = dict(row)
+        if not row.get("ModifyTime", "") > params.get("@TIME", ""):
+            row.pop("XML", None)
+        return [row]
+
+    def check_post(self, parts, base, query, multi, raw):
+        if not parts or parts[:-1] != base or parts[-1] not in PROC_PATHS:
+            return "bad path"
+        if sorted(multi) != ["token"] or len(multi["token"]) != 1:
+            return "query must carry the token alone"
+        if self.headers.get("Content-Type") != "application/json":
+            return "content type %r" % self.headers.get("Content-Type")
+        try:
+            text = raw.decode("utf-8")
+            request = json.loads(text)
+        except ValueError:
+            return "body is not UTF-8 JSON"
+        if not isinstance(request, dict) or sorted(request) != BODY_KEYS:
+            return "body members"
+        if any(not isinstance(request[k], str) for k in BODY_KEYS):
+            return "body member not a string"
+        if text != compact(request):
+            return "body not in compact form"
+        if request["token"] != query["token"]:
+            return "query token differs from body token"
+        if request["executetype"] != "1":
+            return "executetype"
+        if request["returntype"] not in ("0", "2") or request["sql"] != "":
+            return "returntype or sql"
+        if not TIME_RE.match(request["time"]):
+            return "bad time"
+        try:
+            params = json.loads(request["procparams"])
+        except ValueError:
+            return "procparams not JSON"
+        if params is not None and not isinstance(params, dict):
+            return "procparams not an object"
+        if request["procparams"] != compact(params):
+            return "procparams not in compact form"
+        signed = ["%s=%s" % (k, request[k]) for k in BODY_KEYS if k != "sign"]
+        if request["sign"] != sign(signed, STATE.args.app_key):
+            return "bad signature"
+        return "ok"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--script", required=True)
+    parser.add_argument("--app-key", required=True)
+    parser.add_argument("--base", default="/rest/qrb2c")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    args = parser.parse_args()
+    global STATE
+    STATE = State(args)
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    tmp = args.port_file + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(server.server_address[1]))
+    os.replace(tmp, args.port_file)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
