@@ -6,6 +6,10 @@
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
+#include "engine/print/epl_printer.h"
+#include "engine/print/ppl_printer.h"
+#include "engine/print/tec_printer.h"
+#include "engine/print/tspl_printer.h"
 #include "engine/print/zpl_printer.h"
 
 namespace {
@@ -32,7 +36,8 @@ int SafeDiv(int a, int b) {
 int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
-  if (printer == nullptr) return CPrinterEnum::SpoolerNotAnswering(name) ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_ERR_NO_PRINTER;
+  if (printer == nullptr)
+    return CPrinterEnum::SpoolerNotAnswering(name) ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_ERR_NO_PRINTER;
   CPageFormat& page = doc.m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -151,8 +156,27 @@ void CreatePrinterDriver(CMVDocument& doc) {
     case 23:
       doc.m_processor = std::make_unique<CZPLPrinter>(&doc, driver);
       break;
+    // The label languages beside ZPL II, by the printer catalogue's codes.
+    case printer_language::kTspl:
+    case printer_language::kXprinter:
+    case printer_language::kVudivod:
+      doc.m_processor = std::make_unique<CTSPLPrinter>(&doc, driver);
+      break;
+    case printer_language::kGpr:
+      doc.m_processor = std::make_unique<CGPRPrinter>(&doc, driver);
+      break;
+    case printer_language::kTpcl:
+      doc.m_processor = std::make_unique<CTECPrinter>(&doc, driver);
+      break;
+    case printer_language::kEpl:
+    case printer_language::kZmin:
+      doc.m_processor = std::make_unique<CEPLPrinter>(&doc, driver);
+      break;
+    case printer_language::kPplb:
+      doc.m_processor = std::make_unique<CPPLPrinter>(&doc, driver);
+      break;
     default:
-      // The other languages and the driver path have no processor here yet.
+      // The driver path has no processor here yet.
       break;
   }
 }

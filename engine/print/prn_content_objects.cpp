@@ -54,6 +54,8 @@ PrnTextField CPrnProcessor::MakeTextField(const CDrawObj& object, platform::UStr
     field.font_code = WideToAnsiCString(font->m_fontId);
     font->GetDeviceCellSize(ratio, size, FontResolution{format.dpix, format.dpiy}, field.cell_width,
                             field.cell_height);
+    field.base_width = font->m_cellWidth;
+    field.base_height = font->m_cellHeight;
   }
   field.variation = object.m_variationClass == 1 && print_mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);

@@ -29,6 +29,10 @@ struct PrnTextField {
   int rotation = 0;
   int cell_width = 0;  // dots
   int cell_height = 0;
+  // The font's own cell (dots) the printer's magnifications multiply; 0
+  // when the font has none.
+  int base_width = 0;
+  int base_height = 0;
   int variation = 0;
   int serial_increment = 1;
 };
