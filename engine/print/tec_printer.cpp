@@ -35,6 +35,7 @@ constexpr int kMaxCutInterval = 100;
 constexpr int kMicrometresPerTenth = 100;
 // Strokes of a line are at most 9 tenths wide; box borders step by 8.
 constexpr int kStroke = 9;
+constexpr int kMaxLineTenths = 1000;
 constexpr int kBoxStep = 8;
 // Module widths and magnifications the commands take.
 constexpr int kMaxModule = 99;
@@ -421,7 +422,9 @@ void CTECPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
 
 void CTECPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) {
   const bool horizontal = way != 0;
-  const int thickness = std::max(1, (horizontal ? height : width) / 10);
+  // Held to 100 mm: a thicker line is wider than any label, and each 0.9 mm
+  // of it is a command of its own.
+  const int thickness = std::clamp((horizontal ? height : width) / 10, 1, kMaxLineTenths);
   std::string out;
   auto stroke = [&](int offset, int stroke_width) {
     if (horizontal) {
@@ -434,9 +437,7 @@ void CTECPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, 
                     Tenths(static_cast<long long>(y) + height), 0, stroke_width);
     }
   };
-  // Held to the label: a thickness beyond the largest label would only
-  // repeat strokes outside it.
-  const int strokes = std::min(thickness, kMaxTenths) / kStroke;
+  const int strokes = thickness / kStroke;
   for (int k = 0; k < strokes; ++k) stroke(kStroke * k, kStroke);
   if (thickness % kStroke != 0) stroke(kStroke * strokes, thickness % kStroke);
   Send(sink, out);
@@ -456,7 +457,8 @@ void CTECPrinter::EmitBox(CPrinter& sink, int x, int y, int width, int height, i
   };
   int passes = 0;
   if (g > kBoxStep) {
-    passes = std::min(g, kMaxTenths) / kBoxStep;
+    g = std::min(g, kMaxLineTenths);
+    passes = g / kBoxStep;
     for (int k = 0; k < passes; ++k) rectangle(kBoxStep * k + kBoxStep, kStroke);
     g %= kBoxStep;
   }

@@ -224,16 +224,17 @@ std::string CTSPLPrinter::SetupText() const {
   }
   if (s.keep_ribbon == 0) out += s.ribbon == 1 ? "SET RIBBON ON\r\n" : "SET RIBBON OFF\r\n";
   out += "DIRECTION 1\r\n";
-  const long long width = prn::PrintWidth(format);
+  // A label has no negative size: a damaged format's is sent as 0.
+  const long long width = std::max(0LL, prn::PrintWidth(format));
+  const long long height = std::max(0, format.label_height);
   out += Printf("SIZE %.2f mm,%.2f mm\r\n", static_cast<double>(Millimetres(width * kMicrometresPerHimetric)),
-                static_cast<double>(
-                    Millimetres(static_cast<long long>(format.label_height) * kMicrometresPerHimetric)));
+                static_cast<double>(Millimetres(height * kMicrometresPerHimetric)));
   if (s.keep_sensing == 0) {
     if (s.sensing == 1) {
-      out += Printf(
-          "GAP %.2f mm,%.2f mm\r\n",
-          static_cast<double>(Millimetres(static_cast<long long>(format.row_gap) * kMicrometresPerHimetric)),
-          static_cast<double>(Millimetres(s.gap_offset)));
+      out += Printf("GAP %.2f mm,%.2f mm\r\n",
+                    static_cast<double>(Millimetres(std::max(0LL, static_cast<long long>(format.row_gap)) *
+                                                    kMicrometresPerHimetric)),
+                    static_cast<double>(Millimetres(s.gap_offset)));
     } else if (s.sensing == 2) {
       out += Printf("BLINE %.2f mm,%.2f mm\r\n", static_cast<double>(Millimetres(s.mark_height)),
                     static_cast<double>(Millimetres(s.mark_offset)));
@@ -369,18 +370,22 @@ void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
 void CTSPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
                                  const std::string& text, int mode) {
   if (field.font_code.empty()) return;
+  // Scalable fonts take their size in points (at least 1); bitmap fonts a
+  // magnification of their own cell, 1 to 10.
+  constexpr int kMaxMultiplier = 10;
   int horizontal = 1;
   int vertical = 1;
   if (field.font_code == "0" || field.font_code == "ROMAN.TTF") {
-    horizontal = platform::SaturatingMulDiv(field.cell_width, kPointsNumerator, kPointsDenominator);
-    vertical = platform::SaturatingMulDiv(field.cell_height, kPointsNumerator, kPointsDenominator);
+    horizontal =
+        std::max(1, platform::SaturatingMulDiv(field.cell_width, kPointsNumerator, kPointsDenominator));
+    vertical =
+        std::max(1, platform::SaturatingMulDiv(field.cell_height, kPointsNumerator, kPointsDenominator));
   } else {
-    horizontal = field.base_width > 0 ? field.cell_width / field.base_width : 1;
-    vertical = field.base_height > 0 ? field.cell_height / field.base_height : 1;
+    horizontal =
+        std::clamp(field.base_width > 0 ? field.cell_width / field.base_width : 1, 1, kMaxMultiplier);
+    vertical =
+        std::clamp(field.base_height > 0 ? field.cell_height / field.base_height : 1, 1, kMaxMultiplier);
   }
-  constexpr int kMaxMultiplier = 10;
-  horizontal = std::clamp(horizontal, 1, kMaxMultiplier);
-  vertical = std::clamp(vertical, 1, kMaxMultiplier);
   if (field.rotation == 1 || field.rotation == 3) std::swap(horizontal, vertical);
   const std::string command = Printf("TEXT %d,%d,\"%s\",%d,%d,%d,", Dots(x), Dots(y), field.font_code.c_str(),
                                      GetRotationDegrees(field.rotation), horizontal, vertical);
