@@ -44,6 +44,16 @@ std::string PrintLabelsToMemory(CMVDocument& doc, int labels) {
   return printed ? job.str() : std::string();
 }
 
+std::string PrintLabelsInLanguage(const std::string& path, int language, int labels) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
+  doc.m_pageFormat.m_lang = language;
+  doc.RefreshPrinterFonts();
+  doc.m_processor.reset();
+  return PrintLabelsToMemory(doc, labels);
+}
+
 SinkCapture CaptureSink(const std::function<void(CPrinter&)>& write) {
   std::ostringstream stream;
   CPrinter sink(&stream);

@@ -29,6 +29,11 @@ std::string PrintLabelsToFile(const std::string& path, int labels);
 // holds the document as an export would.
 std::string PrintLabelsToMemory(CMVDocument& doc, int labels);
 
+// Opens the template at path, switches it to printer language `language`
+// (and that language's resident fonts) and prints `labels` labels into
+// memory; the job's bytes, empty when it failed.
+std::string PrintLabelsInLanguage(const std::string& path, int language, int labels);
+
 // What a generator wrote into a memory sink, and whether it ended the job.
 struct SinkCapture {
   std::string bytes;
