@@ -104,6 +104,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // The counter command the language writes for values the printer counts;
   // the base has none.
   virtual PrinterCounterKind CounterKind() const { return PrinterCounterKind::kNone; }
+  // The language's command of a stored-program step (kind 18 run a
+  // program, 19 delete the stored files, 20 the power-up program's name);
+  // empty for a language without stored programs.
+  virtual std::string GetProgramCommand(int kind) const { return {}; }
   // Zeroes the job settings. Languages read the driver's settings here.
   virtual void BeginJob(bool port_printer);
   // The job header; the base writes nothing.

@@ -103,6 +103,22 @@ int CTSPLPrinter::QueryCapability(int type, int kind) {
   return CPrnProcessor::QueryCapability(type, kind);
 }
 
+std::string CTSPLPrinter::GetProgramCommand(int kind) const {
+  constexpr int kRunProgram = 18;
+  constexpr int kDeleteFiles = 19;
+  constexpr int kPowerUpProgram = 20;
+  switch (kind) {
+    case kRunProgram:
+      return "RUN \"%s.BAS\"\r\n";
+    case kDeleteFiles:
+      return "KILL F,\"*\"\r\n";
+    case kPowerUpProgram:
+      return "AUTO";
+    default:
+      return {};
+  }
+}
+
 void CTSPLPrinter::ReadSeagullLayout(int variant) {
   using namespace label_settings::tspl;
   auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };

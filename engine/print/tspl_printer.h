@@ -47,6 +47,9 @@ class CTSPLPrinter : public CPrnProcessor {
   // graphics; 17 (printer clock): no.
   int QueryCapability(int type, int kind) override;
   PrinterCounterKind CounterKind() const override { return PrinterCounterKind::kTsplCounter; }
+  // Kind 18 "RUN "%s.BAS"" (the program's name to be filled in), 19
+  // "KILL F,"*"", 20 "AUTO".
+  std::string GetProgramCommand(int kind) const override;
   // Zeroes the settings and reads the driver's private settings in the
   // layout its known-driver row or its settings header names.
   void BeginJob(bool port_printer) override;
