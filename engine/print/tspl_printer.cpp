@@ -199,6 +199,7 @@ void CTSPLPrinter::BeginJob(bool) {
   job = JobSettings{};
   settings_ = Settings{};
   counter_ = 0;
+  loop_ = true;
   int variant = 0;
   if (driver_entry != nullptr) {
     variant = driver_entry->variant;
@@ -267,23 +268,61 @@ std::string CTSPLPrinter::SetupText() const {
 }
 
 void CTSPLPrinter::WriteSetup(CPrinter& sink) {
-  Send(sink, SetupText());
+  if (!format.form_prefix) {
+    Send(sink, SetupText());
+    return;
+  }
+  setup_ = format.power_up_program ? std::string("DOWNLOAD F,\"AUTO.BAS\"\r\n")
+                                   : Printf("DOWNLOAD F,\"%s.BAS\"\r\n", GetFormName().c_str());
+  setup_ += SetupText();
+  definitions_.clear();
+  inputs_.clear();
+  fields_.clear();
+}
+
+void CTSPLPrinter::Out(CPrinter& sink, const std::string& text) {
+  if (format.form_prefix) {
+    fields_ += text;
+  } else {
+    Send(sink, text);
+  }
 }
 
 void CTSPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                               int mode) {
-  // Each label image declares its own counters from @0.
-  counter_ = 0;
-  Send(sink, "CLS\r\n");
+  const std::string print = Printf("PRINT %d,%d\r\n", std::max(0, quantity), std::max(0, copies));
+  if (!format.form_prefix) {
+    // Each label image declares its own counters from @0.
+    counter_ = 0;
+    Send(sink, "CLS\r\n");
+    for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
+    Send(sink, print);
+    return;
+  }
   for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
-  Send(sink, Printf("PRINT %d,%d\r\n", std::max(0, quantity), std::max(0, copies)));
+  std::string program = setup_ + definitions_;
+  if (loop_) program += "START:\r\n";
+  program += "CLS\r\n" + inputs_;
+  // Without typed values the looping program waits for a key per run.
+  if (loop_ && inputs_.empty()) program += "A=GETKEY()\r\n";
+  program += fields_ + print;
+  if (loop_) program += "GOTO START\r\n";
+  program += "EOP\r\n";
+  if (format.power_up_program) program += "RUN \"AUTO.BAS\"\r\n";
+  Send(sink, program);
+  setup_.clear();
+  definitions_.clear();
+  inputs_.clear();
+  fields_.clear();
 }
 
 void CTSPLPrinter::DownloadGraphic(CPrinter& sink, const std::string& name,
                                    const platform::MonoBitmap& bitmap) {
   const std::vector<std::uint8_t> pcx = prn::BitmapToRows(bitmap, prn::ImageLayout::kPcx);
   if (pcx.empty()) return;
-  Send(sink, Printf("DOWNLOAD \"%s.PCX\",%zu,", name.c_str(), pcx.size()));
+  // A stored program's graphics go into the printer's flash beside it.
+  Send(sink, Printf(format.form_prefix ? "DOWNLOAD F,\"%s.PCX\",%zu," : "DOWNLOAD \"%s.PCX\",%zu,",
+                    name.c_str(), pcx.size()));
   sink.Write(pcx.data(), static_cast<std::uint32_t>(pcx.size()));
 }
 
@@ -312,9 +351,10 @@ int CTSPLPrinter::GetRotationDegrees(int rotation) {
 }
 
 std::string CTSPLPrinter::FormatBarcodeCommand(int rotation, int x, int y, int btype, int narrow, int wide,
-                                               int height, bool readable) {
+                                               int height, bool readable, bool plain128) {
   constexpr const char* kNames[] = {"", "39", "128M", "EAN13", "25", "93", "UPCA", "EAN8", "UPCE", "CODA"};
   const char* name = btype >= 0 && btype < static_cast<int>(std::size(kNames)) ? kNames[btype] : "";
+  if (plain128 && static_cast<Symbology>(btype) == Symbology::kCode128) name = "128";
   long long fx = x;
   long long fy = y;
   long long h = height;
@@ -337,13 +377,34 @@ std::string CTSPLPrinter::Quoted(std::string_view value) {
 }
 
 void CTSPLPrinter::WriteField(CPrinter& sink, const std::string& command, const std::string& value,
-                              bool counter, int increment) {
+                              bool counter, int increment, const PrnStoredField& stored) {
   if (prn::HoldsLineBreakOrNul(value)) {
     prn::RefuseValue(sink, "TSPL", "holds a line break or NUL byte");
     return;
   }
+  if (format.form_prefix && stored.number >= 0) {
+    // A printer variable of the stored program: declared by its first
+    // field, read from the keyboard when typed there.
+    const int f = stored.number;
+    if (counter) {
+      if (stored.first) {
+        definitions_ += Printf("SET COUNTER @%d %d\r\n@%d= ", f, increment, f) + Quoted(value) + "\r\n";
+        if (stored.keyboard_variable) inputs_ += Printf("INPUT @%d\r\n", f);
+      }
+      fields_ += command + Printf("@%d\r\n", f);
+      return;
+    }
+    if (stored.keyboard_variable) {
+      if (stored.first) {
+        definitions_ += Printf("E%d$= ", f) + Quoted(value) + "\r\n";
+        inputs_ += Printf("INPUT E%d$\r\n", f);
+      }
+      fields_ += command + Printf("E%d$\r\n", f);
+      return;
+    }
+  }
   if (!counter) {
-    Send(sink, command + Quoted(value) + "\r\n");
+    Out(sink, command + Quoted(value) + "\r\n");
     return;
   }
   if (counter_ > kLastCounter) {
@@ -351,8 +412,8 @@ void CTSPLPrinter::WriteField(CPrinter& sink, const std::string& command, const 
     return;
   }
   const int k = counter_++;
-  Send(sink, Printf("SET COUNTER @%d %d\r\n@%d= ", k, increment, k) + Quoted(value) + "\r\n" + command +
-                 Printf("@%d\r\n", k));
+  Out(sink, Printf("SET COUNTER @%d %d\r\n@%d= ", k, increment, k) + Quoted(value) + "\r\n" + command +
+                Printf("@%d\r\n", k));
 }
 
 void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
@@ -360,6 +421,7 @@ void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
   const int wide = platform::SaturatingMulDiv(field.ratio, n, 100);
   const int height = units::HimetricToDots(field.bar_height, format.dpiy);
   std::string data = field.value;
+  const bool plain128 = format.form_prefix && field.stored.keyboard_variable;
   switch (static_cast<Symbology>(field.btype)) {
     case Symbology::kCode39:
       std::transform(data.begin(), data.end(), data.begin(),
@@ -369,6 +431,8 @@ void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
       if (!data.empty()) data.pop_back();
       break;
     case Symbology::kCode128:
+      // A value typed on the printer is raw Code 128 data.
+      if (plain128) break;
       data = ConvertBarcodeData(field.value, (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set);
       if (data.empty()) {
         prn::RefuseValue(sink, "TSPL", "is no Code 128 data");
@@ -379,8 +443,9 @@ void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
       break;
   }
   const std::string command =
-      FormatBarcodeCommand(field.rotation, x, y, field.btype, n, wide, height, field.readable == 0);
-  WriteField(sink, command, data, field.variation == 1 && mode == kPrintCounter, field.serial_increment);
+      FormatBarcodeCommand(field.rotation, x, y, field.btype, n, wide, height, field.readable == 0, plain128);
+  WriteField(sink, command, data, field.variation == 1 && mode == kPrintCounter, field.serial_increment,
+             field.stored);
 }
 
 void CTSPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
@@ -405,23 +470,24 @@ void CTSPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextFiel
   if (field.rotation == 1 || field.rotation == 3) std::swap(horizontal, vertical);
   const std::string command = Printf("TEXT %d,%d,\"%s\",%d,%d,%d,", Dots(x), Dots(y), field.font_code.c_str(),
                                      GetRotationDegrees(field.rotation), horizontal, vertical);
-  WriteField(sink, command, text, field.variation == 1 && mode == kPrintCounter, field.serial_increment);
+  WriteField(sink, command, text, field.variation == 1 && mode == kPrintCounter, field.serial_increment,
+             field.stored);
 }
 
 void CTSPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int) {
-  Send(sink, Printf("BAR %d,%d,%d,%d\r\n", Dots(x), Dots(y), Dots(width), Dots(height)));
+  Out(sink, Printf("BAR %d,%d,%d,%d\r\n", Dots(x), Dots(y), Dots(width), Dots(height)));
 }
 
 void CTSPLPrinter::EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) {
   int border = line_width;
   int unused = 0;
   HimetricToDots(border, unused);
-  Send(sink, Printf("BOX %d,%d,%d,%d,%d\r\n", Dots(x), Dots(y), Dots(static_cast<long long>(x) + width),
-                    Dots(static_cast<long long>(y) + height), Dots(border)));
+  Out(sink, Printf("BOX %d,%d,%d,%d,%d\r\n", Dots(x), Dots(y), Dots(static_cast<long long>(x) + width),
+                   Dots(static_cast<long long>(y) + height), Dots(border)));
 }
 
 void CTSPLPrinter::EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) {
-  Send(sink, Printf("PUTPCX %d,%d,\"%s.PCX\"\r\n", Dots(x), Dots(y), name.c_str()));
+  Out(sink, Printf("PUTPCX %d,%d,\"%s.PCX\"\r\n", Dots(x), Dots(y), name.c_str()));
 }
 
 CGPRPrinter::CGPRPrinter(CMVDocument* document, const PrnDriverEntry* driver)

@@ -10,6 +10,11 @@
 //
 // Counters are numbered from @0 in every label image, so their numbers stay
 // within the printer's range however many rows a job prints.
+//
+// A document with the stored-form flag is written as a BASIC program the
+// printer stores ("DOWNLOAD F,"<name>.BAS"" ... "EOP"): its counters and
+// keyboard variables are declared once, typed values read with "INPUT",
+// and a TSPL program prints in an endless loop (a GPR program once).
 #pragma once
 
 #include <string>
@@ -76,9 +81,10 @@ class CTSPLPrinter : public CPrnProcessor {
   // TSPL degrees of a quarter-turn code: 0, 270, 180, 90.
   static int GetRotationDegrees(int rotation);
   // "BARCODE x,y,"name",height,readable,degrees,narrow,wide," of a
-  // symbology number.
+  // symbology number; `plain128` names Code 128 "128" (raw data typed on
+  // the printer) instead of "128M".
   static std::string FormatBarcodeCommand(int rotation, int x, int y, int btype, int narrow, int wide,
-                                          int height, bool readable);
+                                          int height, bool readable, bool plain128 = false);
   // A value between double quotes, its quotes written as "\["]".
   static std::string Quoted(std::string_view value);
 
@@ -88,15 +94,25 @@ class CTSPLPrinter : public CPrnProcessor {
   // Reads the Europlus layout GPR drivers (and TSPL variant 3) keep.
   void ReadEuroplusLayout();
   Settings settings_;
+  // A stored program prints in an endless loop (TSPL, not GPR).
+  bool loop_ = false;
 
  private:
   void ReadSeagullLayout(int variant);
   // Writes a field's command with its data: a printer counter, declared
   // first, or the quoted value.
   void WriteField(CPrinter& sink, const std::string& command, const std::string& value, bool counter,
-                  int increment);
+                  int increment, const PrnStoredField& stored);
+  // A field's command: to the sink, or to the program's field lines.
+  void Out(CPrinter& sink, const std::string& text);
 
   int counter_ = 0;
+  // The program's pieces, from WriteSetup to the IssueLabel that writes
+  // them: its header, declarations, input lines and field lines.
+  std::string setup_;
+  std::string definitions_;
+  std::string inputs_;
+  std::string fields_;
 };
 
 // GPR printers: TSPL with the Europlus settings layout.

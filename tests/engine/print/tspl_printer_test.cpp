@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/barcode/code128.h"
 #include "engine/print/label_driver_settings.h"
@@ -170,4 +171,82 @@ TEST(TsplCounters, NumberedFromZeroInEveryLabelImage) {
   const auto refused = kvztest::OneCounterRow(p);
   EXPECT_TRUE(refused.failed);
   EXPECT_NE(refused.error.find("counters"), std::string::npos) << refused.error;
+}
+
+namespace {
+
+// A stored program's label: text fields (each with its stored-program
+// field) and a line.
+template <class Printer>
+class ProgramLabel : public Printer {
+ public:
+  ProgramLabel() : Printer(nullptr, nullptr) {
+    kvztest::SetLabelFormat(*this);
+    this->format.form_prefix = true;
+  }
+  std::vector<PrnTextField> texts;
+  void PrintLabelBody(CPrinter& sink, int, int, int mode) override {
+    for (const PrnTextField& text : texts) this->EmitTextField(sink, 10, 20, text, "abc", mode);
+    this->EmitLine(sink, 5, 6, 300, 4, 0);
+  }
+};
+
+PrnTextField KeyboardText(bool first) {
+  PrnTextField field = kvztest::TestFont(0);
+  field.stored.keyboard_variable = true;
+  field.stored.number = 0;
+  field.stored.first = first;
+  return field;
+}
+
+}  // namespace
+
+TEST(TsplProgram, StoredProgramsLoopOnTsplAndRunOnceOnGpr) {
+  const std::string text = "TEXT 10,20,\"3\",0,2,3,";
+  const std::string line = "BAR 5,6,300,4\r\n";
+  {
+    // No typed values: the looping program waits for a key.
+    ProgramLabel<CTSPLPrinter> p;
+    p.texts = {kvztest::TestFont(0)};
+    p.BeginJob(false);
+    const auto out = kvztest::CaptureSink([&](CPrinter& s) {
+      p.WriteSetup(s);
+      p.IssueLabel(s, 0, 1, 1, 1, kPrintStatic);
+    });
+    EXPECT_EQ(out.bytes, "DOWNLOAD F,\"MVFORM.BAS\"\r\n" + p.SetupText() + "START:\r\nCLS\r\nA=GETKEY()\r\n" +
+                             text + "\"abc\"\r\n" + line + "PRINT 1,1\r\nGOTO START\r\nEOP\r\n");
+  }
+  {
+    // Two texts of one keyboard variable share its declaration and input;
+    // a counter is declared in the program.
+    ProgramLabel<CTSPLPrinter> p;
+    PrnTextField counter = kvztest::TestFont(0);
+    counter.variation = 1;
+    counter.stored = {false, 1, true};
+    p.texts = {KeyboardText(true), KeyboardText(false), counter};
+    p.BeginJob(false);
+    const auto out = kvztest::CaptureSink([&](CPrinter& s) {
+      p.WriteSetup(s);
+      p.IssueLabel(s, 0, 1, 2, 1, kPrintCounter);
+    });
+    EXPECT_EQ(out.bytes,
+              "DOWNLOAD F,\"MVFORM.BAS\"\r\n" + p.SetupText() +
+                  "E0$= \"abc\"\r\nSET COUNTER @1 1\r\n@1= \"abc\"\r\nSTART:\r\nCLS\r\nINPUT E0$\r\n" + text +
+                  "E0$\r\n" + text + "E0$\r\n" + text + "@1\r\n" + line +
+                  "PRINT 2,1\r\nGOTO START\r\nEOP\r\n");
+  }
+  {
+    // GPR prints once; the power-up program is "AUTO" and runs at once.
+    ProgramLabel<CGPRPrinter> p;
+    p.format.power_up_program = true;
+    p.texts = {KeyboardText(true)};
+    p.BeginJob(false);
+    const auto out = kvztest::CaptureSink([&](CPrinter& s) {
+      p.WriteSetup(s);
+      p.IssueLabel(s, 0, 1, 1, 1, kPrintStatic);
+    });
+    EXPECT_EQ(out.bytes, "DOWNLOAD F,\"AUTO.BAS\"\r\n" + p.SetupText() +
+                             "E0$= \"abc\"\r\nCLS\r\nINPUT E0$\r\n" + text + "E0$\r\n" + line +
+                             "PRINT 1,1\r\nEOP\r\nRUN \"AUTO.BAS\"\r\n");
+  }
 }
