@@ -407,6 +407,15 @@ bool CEPLPrinter::CheckValue(CPrinter& sink, std::string_view value) const {
   return false;
 }
 
+void CEPLPrinter::Out(CPrinter& sink, const std::string& text) {
+  Send(sink, text);
+}
+
+bool CEPLPrinter::WriteFormField(CPrinter&, const std::string&, size_t, const PrnStoredField&, bool, int,
+                                 bool) {
+  return false;
+}
+
 std::string CEPLPrinter::CounterField(CPrinter& sink, const std::string& head, size_t digits, int step,
                                       const std::string& start) {
   if (counter_ > kLastCounter) {
@@ -437,13 +446,17 @@ void CEPLPrinter::WriteBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
   }
   const std::string head =
       FormatBarcodeCommand(field.rotation, x, y, kind, field.gs1, n, wide, height, field.readable == 0);
+  if (WriteFormField(sink, head, data.size(), field.stored, field.variation == 1 && mode == kPrintCounter,
+                     field.serial_increment, false)) {
+    return;
+  }
   if (field.variation == 1 && mode == kPrintCounter && storing_form_) {
     // The pending start value of a Code 128 counter is the value itself.
     const bool code128 = static_cast<Symbology>(field.btype) == Symbology::kCode128;
-    Send(sink, CounterField(sink, head, data.size(), field.serial_increment, code128 ? field.value : data));
+    Out(sink, CounterField(sink, head, data.size(), field.serial_increment, code128 ? field.value : data));
     return;
   }
-  Send(sink, head + Quoted(data) + "\r\n");
+  Out(sink, head + Quoted(data) + "\r\n");
 }
 
 void CEPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
@@ -463,17 +476,17 @@ void CEPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
 }
 
 void CEPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int) {
-  Send(sink, Printf("LO%d,%d,%d,%d\r\n", Dots(x), Dots(y), Dots(width), Dots(height)));
+  Out(sink, Printf("LO%d,%d,%d,%d\r\n", Dots(x), Dots(y), Dots(width), Dots(height)));
 }
 
 void CEPLPrinter::EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) {
   int border = line_width;
   int unused = 0;
   HimetricToDots(border, unused);
-  Send(sink, Printf("X%d,%d,%d,%d,%d\r\n", Dots(x), Dots(y), Dots(border),
-                    Dots(static_cast<long long>(x) + width), Dots(static_cast<long long>(y) + height)));
+  Out(sink, Printf("X%d,%d,%d,%d,%d\r\n", Dots(x), Dots(y), Dots(border),
+                   Dots(static_cast<long long>(x) + width), Dots(static_cast<long long>(y) + height)));
 }
 
 void CEPLPrinter::EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) {
-  Send(sink, Printf("GG%d,%d,", Dots(x), Dots(y)) + Quoted(name) + "\r\n");
+  Out(sink, Printf("GG%d,%d,", Dots(x), Dots(y)) + Quoted(name) + "\r\n");
 }

@@ -96,6 +96,15 @@ class CEPLPrinter : public CPrnProcessor {
   void WriteBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode, int kind);
   // Refuses the job when the value cannot stay inside a quoted field.
   bool CheckValue(CPrinter& sink, std::string_view value) const;
+  // Writes a barcode's, line's, box's or graphic's command; EPL2 sends it
+  // to the sink.
+  virtual void Out(CPrinter& sink, const std::string& text);
+  // Writes a field whose value is a printer variable of a form the printer
+  // keeps (its command head given, `digits` long); false when the field is
+  // none (EPL2 keeps no such forms), to be written as usual. `body`: the
+  // field is a text's.
+  virtual bool WriteFormField(CPrinter& sink, const std::string& head, size_t digits,
+                              const PrnStoredField& stored, bool counter, int step, bool body);
   // A counter field of the form being stored: the declaration of the next
   // counter "C<k>,<digits>,N,<sign><step>,""", the command head with the
   // counter's reference, and its start value queued for after the form's

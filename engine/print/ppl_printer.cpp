@@ -81,7 +81,7 @@ std::string CPPLPrinter::SetupText() const {
   if (s.keep_darkness == 0) {
     out += Printf("H%d\r\n", s.darkness <= 0 ? kDefaultDarkness : std::min(s.darkness, kMaxDarkness));
   }
-  out += "ZB\r\n";
+  out += format.form_prefix ? "ZT\r\n" : "ZB\r\n";
   // The reference point keeps the page offset's sign: a label moved left
   // or up is moved that way, not mirrored to the other side.
   out += Printf("R%d,%d\r\n", Dots(units::HimetricToDots(format.page_left, format.dpix)),
@@ -90,7 +90,52 @@ std::string CPPLPrinter::SetupText() const {
 }
 
 void CPPLPrinter::WriteSetup(CPrinter& sink) {
-  Send(sink, SetupText());
+  if (!format.form_prefix) {
+    Send(sink, SetupText());
+    return;
+  }
+  Send(sink, "ZS\r\n");
+  // The form is deleted and stored anew; the header goes into it.
+  const std::string name = Quoted(GetFormName());
+  form_lines_ = "FK" + name + "\r\nFS" + name + "\r\n" + SetupText();
+}
+
+void CPPLPrinter::Out(CPrinter& sink, const std::string& text) {
+  if (format.form_prefix) {
+    form_lines_ += text;
+  } else {
+    Send(sink, text);
+  }
+}
+
+bool CPPLPrinter::WriteFormField(CPrinter& sink, const std::string& head, size_t digits,
+                                 const PrnStoredField& stored, bool counter, int step, bool body) {
+  if (!format.form_prefix || stored.number < 0 || (!counter && !stored.keyboard_variable)) return false;
+  // Counters C0 to C9 and variables V0 to V99.
+  constexpr int kLastCounter = 9;
+  constexpr int kLastVariable = 99;
+  const int f = stored.number;
+  if (f > (counter ? kLastCounter : kLastVariable)) {
+    sink.Abort("PPLB: the form needs more printer counters or variables than the printer has");
+    return true;
+  }
+  std::string line;
+  if (counter) {
+    if (stored.first) {
+      line = Printf("C%d,%zu,N,%c%lld,", f, digits, prn::SignOf(step), prn::Magnitude(step)) +
+             Quoted(stored.prompt) + "\r\n";
+    }
+    line += head + Printf("C%d\r\n", f);
+  } else {
+    if (stored.first) line = Printf("V%d,99,N,", f) + Quoted(stored.prompt) + "\r\n";
+    line += head + Printf("V%d\r\n", f);
+  }
+  if (body) {
+    body_lines_.push_back(line);
+  } else {
+    Out(sink, line);
+  }
+  return true;
 }
 
 void CPPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
@@ -102,6 +147,16 @@ void CPPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row,
     for (const std::string& line : body_lines_) Send(sink, line);
     body_lines_.clear();
   };
+  if (format.form_prefix) {
+    for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
+    Send(sink, form_lines_);
+    form_lines_.clear();
+    flush_body();
+    if (format.power_up_program)
+      Send(sink, Printf("WA%d,%d\r\n", std::max(0, quantity), std::max(0, copies)));
+    Send(sink, "FE\r\n");
+    return;
+  }
   if (mode == kPrintCounter) {
     storing_form_ = true;
     counter_ = 0;
@@ -133,6 +188,10 @@ void CPPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
   const std::string head =
       Printf("A%d,%d,%d,%s,%d,%d,N,", prn::InRange(x, 0, kMaxDots), prn::InRange(y, 0, kMaxDots),
              RotationDigit(field.rotation), field.font_code.c_str(), horizontal, vertical);
+  if (WriteFormField(sink, head, text.size(), field.stored, field.variation == 1 && mode == kPrintCounter,
+                     field.serial_increment, true)) {
+    return;
+  }
   if (field.variation == 1 && mode == kPrintCounter && storing_form_) {
     body_lines_.push_back(CounterField(sink, head, text.size(), field.serial_increment, text));
     return;

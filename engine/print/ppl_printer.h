@@ -3,6 +3,11 @@
 // ("Q", "H", "R", "W"), Code 128 with fixed code sets, and a row written as
 // its barcode, line, box and graphic commands followed by its text lines.
 //
+// A document with the stored-form flag is stored in the printer as a form
+// ("ZS", "FK"/"FS" ... "FE"): its barcodes, lines, boxes and graphics with
+// the header, then its texts; counters and typed variables are declared in
+// it once, with the prompt the printer shows.
+//
 // Field data is escaped and refused as in EPL2.
 #pragma once
 
@@ -40,6 +45,14 @@ class CPPLPrinter : public CEPLPrinter {
 
   std::string SetupText() const;
 
+ protected:
+  // Form lines in form mode, else the sink.
+  void Out(CPrinter& sink, const std::string& text) override;
+  // Counters ("C") and typed variables ("V") of the stored form.
+  bool WriteFormField(CPrinter& sink, const std::string& head, size_t digits, const PrnStoredField& stored,
+                      bool counter, int step, bool body) override;
+
  private:
   std::vector<std::string> body_lines_;
+  std::string form_lines_;
 };

@@ -71,6 +71,7 @@ PrnStoredField CPrnProcessor::StoredFieldOf(CDrawObj& object, int print_mode) {
   const int before = stored_field_counter;
   stored.number = object.AssignPrinterFieldNumber(stored_field_counter);
   stored.first = stored_field_counter != before;
+  stored.prompt = WideToAnsiCString(object.GetPrinterFieldPrompt());
   return stored;
 }
 

@@ -17,6 +17,7 @@ struct PrnStoredField {
   bool keyboard_variable = false;
   int number = -1;  // -1: no printer variable
   bool first = false;
+  std::string prompt;  // what the printer asks for the value (system code page)
 };
 
 // A barcode drawn by the printer's own command.

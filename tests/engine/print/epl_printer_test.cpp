@@ -222,3 +222,44 @@ TEST(PplbCounters, CountersOfTheStoredForm) {
             "C1,4,N,+1,\"\"\r\nB10,110,0,3,2,6,80,B,C1\r\nFE\r\nN\r\nFR\"MVFORM\"\r\n?\r\n0001\r\n0001\r\nW4,"
             "1\r\n");
 }
+
+TEST(PplbForm, TheLabelStoredAsAPrinterForm) {
+  // A typed barcode value and a counting text declared once with their
+  // prompts; the texts follow the form's other lines; "WA" only for a form
+  // that runs at power-up.
+  class FormLabel : public CPPLPrinter {
+   public:
+    FormLabel() : CPPLPrinter(nullptr, nullptr) {
+      SetFormat(*this);
+      format.form_prefix = true;
+    }
+    void PrintLabelBody(CPrinter& sink, int, int, int mode) override {
+      PrnTextField counter = Font3(0);
+      counter.variation = 1;
+      counter.stored = {false, 1, true, "Number?"};
+      EmitTextField(sink, 10, 20, counter, "0001", mode);
+      PrnBarcodeField typed = Barcode(1, "abc");
+      typed.stored = {true, 0, true, "Code \"A\"?"};
+      EmitBarcode(sink, 100, 50, typed, mode);
+      typed.stored.first = false;
+      EmitBarcode(sink, 100, 150, typed, mode);
+      EmitLine(sink, 5, 6, 300, 4, 0);
+    }
+  };
+  for (const bool power_up : {false, true}) {
+    SCOPED_TRACE(power_up);
+    FormLabel p;
+    p.format.power_up_program = power_up;
+    p.BeginJob(false);
+    const auto out = kvztest::CaptureSink([&](CPrinter& s) {
+      p.WriteSetup(s);
+      p.IssueLabel(s, 0, 1, 3, 1, kPrintCounter);
+    });
+    EXPECT_EQ(out.bytes,
+              "ZS\r\nFK\"PLFORM\"\r\nFS\"PLFORM\"\r\n" + p.SetupText() +
+                  "V0,99,N,\"Code \\\"A\\\"?\"\r\nB100,50,0,3,2,6,80,B,V0\r\nB100,150,0,3,2,6,80,B,V0\r\n"
+                  "LO5,6,300,4\r\nC1,4,N,+1,\"Number?\"\r\nA10,20,0,3,2,3,N,C1\r\n" +
+                  (power_up ? "WA3,1\r\n" : "") + "FE\r\n");
+    EXPECT_NE(p.SetupText().find("ZT\r\n"), std::string::npos);
+  }
+}

@@ -222,7 +222,7 @@ TEST(TsplProgram, StoredProgramsLoopOnTsplAndRunOnceOnGpr) {
     ProgramLabel<CTSPLPrinter> p;
     PrnTextField counter = kvztest::TestFont(0);
     counter.variation = 1;
-    counter.stored = {false, 1, true};
+    counter.stored = {false, 1, true, ""};
     p.texts = {KeyboardText(true), KeyboardText(false), counter};
     p.BeginJob(false);
     const auto out = kvztest::CaptureSink([&](CPrinter& s) {
