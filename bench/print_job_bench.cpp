@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
@@ -43,18 +44,10 @@ void ZintSerials() {
   }
 }
 
-void BM_PrintJob(benchmark::State& state) {
-  GetGlobalInfo().Init();
-  CMVDocument doc;
-  const char* path = state.range(0) == 2 ? KVZ_SAMPLE_TEMPLATE : KVZ_PRINT_JOB_TEMPLATE;
-  if (!doc.Open(platform::FromUtf8(path))) {
-    state.SkipWithError("the job template cannot be opened");
-    return;
-  }
-  if (state.range(0) == 1) {
-    for (auto& variable : doc.m_variables)
-      if (variable->m_kind == CVariable::kSerial) variable->m_serealreptype = 1;
-  }
+// Prints the document's 10,000 labels into a memory sink beside zint
+// encoding the same symbols, every iteration, and reports both rates and
+// their ratio.
+void MeasureBesideZint(benchmark::State& state, CMVDocument& doc) {
   using Clock = std::chrono::steady_clock;
   Clock::duration job{}, peer{};
   size_t bytes = 0;
@@ -83,6 +76,36 @@ void BM_PrintJob(benchmark::State& state) {
   state.counters["print_mode"] = doc.m_processor ? DocumentProcessor(doc)->print_mode : -1;
 }
 
+void BM_PrintJob(benchmark::State& state) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  const char* path = state.range(0) == 2 ? KVZ_SAMPLE_TEMPLATE : KVZ_PRINT_JOB_TEMPLATE;
+  if (!doc.Open(platform::FromUtf8(path))) {
+    state.SkipWithError("the job template cannot be opened");
+    return;
+  }
+  if (state.range(0) == 1) {
+    for (auto& variable : doc.m_variables)
+      if (variable->m_kind == CVariable::kSerial) variable->m_serealreptype = 1;
+  }
+  MeasureBesideZint(state, doc);
+}
+
+// The job template as it stands printed in another label language (the
+// argument: its language code). Its texts are in Zebra fonts, which the
+// other languages do not have: they are drawn by the engine and sent as
+// graphics.
+void BM_PrintJobInLanguage(benchmark::State& state) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  if (!doc.Open(platform::FromUtf8(KVZ_PRINT_JOB_TEMPLATE)) ||
+      SetPrinterLanguage(doc, static_cast<int>(state.range(0))) != KVZ_OK) {
+    state.SkipWithError("the job template cannot be opened in the language");
+    return;
+  }
+  MeasureBesideZint(state, doc);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PrintJob)
@@ -98,5 +121,15 @@ BENCHMARK(BM_PrintJob)
 BENCHMARK(BM_PrintJob)
     ->Name("PrintJob/10000labels/outline_text_graphics")
     ->Arg(2)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+// TSPL, GPR, TPCL, EPL2, PPLB.
+BENCHMARK(BM_PrintJobInLanguage)
+    ->Name("PrintJob/10000labels/language")
+    ->Arg(3)
+    ->Arg(20)
+    ->Arg(10)
+    ->Arg(11)
+    ->Arg(15)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
 // Prints labels from a template through the public engine interface:
 // opens the template, sets its named variables, and sends a number of
-// labels to a named CUPS printer or writes the ZPL job to a file.
+// labels to a named CUPS printer or writes the job to a file, in the
+// template's printer language or the one named by --language (zpl, tspl,
+// gpr, tpcl, epl2, pplb).
 //
 //   korvane_print_example TEMPLATE COUNT --printer NAME [VAR=VALUE ...]
-//   korvane_print_example TEMPLATE COUNT --output FILE [VAR=VALUE ...]
+//   korvane_print_example TEMPLATE COUNT --output FILE [--language NAME] [VAR=VALUE ...]
 //
 // Exit status 0 when the labels were printed, 1 on a usage error, 2 when
 // the engine refused (its result code is shown).
@@ -78,13 +80,26 @@ struct Options {
   int count = 0;
   std::string printer;
   std::string output;
+  int language = 0;  // 0: the template's own
   std::vector<std::pair<std::string, std::string>> values;
 };
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: korvane_print_example TEMPLATE COUNT (--printer NAME | --output FILE) "
-               "[VARIABLE=VALUE ...]\n");
+               "usage: korvane_print_example TEMPLATE COUNT (--printer NAME | --output FILE "
+               "[--language zpl|tspl|gpr|tpcl|epl2|pplb]) [VARIABLE=VALUE ...]\n");
+}
+
+// The engine's code of a printer language name; 0 for an unknown name.
+int LanguageCode(const std::string& name) {
+  const struct {
+    const char* name;
+    int code;
+  } languages[] = {{"zpl", 1}, {"tspl", 3}, {"gpr", 20}, {"tpcl", 10}, {"epl2", 11}, {"pplb", 15}};
+  for (const auto& language : languages) {
+    if (name == language.name) return language.code;
+  }
+  return 0;
 }
 
 // Reads the command line; false (after a message) when it is not usable.
@@ -115,7 +130,16 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     return false;
   }
   if (options.printer.empty() && options.output.empty()) return false;
-  for (int i = 5; i < argc; ++i) {
+  int first_value = 5;
+  if (argc > 6 && std::string(argv[5]) == "--language" && !options.output.empty()) {
+    options.language = LanguageCode(argv[6]);
+    if (options.language == 0) {
+      std::fprintf(stderr, "unknown printer language: %s\n", argv[6]);
+      return false;
+    }
+    first_value = 7;
+  }
+  for (int i = first_value; i < argc; ++i) {
     const std::string item = argv[i];
     const size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -209,8 +233,14 @@ int Run(const Options& options) {
     return 0;
   }
 
+  if (options.language != 0) {
+    result = KVZSetPrinterLanguage(document.get(), options.language);
+    if (result != KVZ_OK) return Fail("KVZSetPrinterLanguage", result);
+  }
+
   // The file target prints a template file into the engine's output file:
-  // the document with its values set is saved to a private copy first.
+  // the document with its values set (and its language) is saved to a
+  // private copy first.
   char folder_template[] = "/tmp/korvane-example-XXXXXX";
   if (mkdtemp(folder_template) == nullptr) {
     std::perror("mkdtemp");

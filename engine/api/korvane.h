@@ -191,6 +191,12 @@ KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);
 KVZAPI int KVZSetPrinterNameA(int handle, const char* name);
 KVZAPI int KVZSetLabelOffect(int handle, int x, int y);
 KVZAPI int KVZOutputDocument(int handle, int count, int copies, int reserved);
+/* Printer language. KVZSetPrinterLanguage has the document print in a
+ * label language without a printer of it (for the output file): 1 ZPL II,
+ * 3 TSPL, 10 TPCL, 11 EPL2, 15 PPLB, 20 GPR, and the catalogue's other
+ * codes of these languages (21, 22, 23, 24). KVZ_OK, KVZ_ERR_FAILED for
+ * another code, KVZ_ERR_NO_DOCUMENT. */
+KVZAPI int KVZSetPrinterLanguage(int handle, int language);
 KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const char16_t* values,
                            const char16_t* search, int count, int copies, int reserved);
 KVZAPI int KVZPrintLabelsA(const char* target, const char* path, const char* values, const char* search,

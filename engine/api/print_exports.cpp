@@ -88,6 +88,14 @@ KVZAPI int KVZSetPrinterNameA(int handle, const char* name) {
   });
 }
 
+KVZAPI int KVZSetPrinterLanguage(int handle, int language) {
+  return Guarded(KVZ_ERR_FAILED, [&] {
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
+    return SetPrinterLanguage(*doc, language);
+  });
+}
+
 KVZAPI int KVZSetLabelOffect(int handle, int x, int y) {
   return Guarded(KVZ_TRUE, [&] {
     if (CDocumentLock doc = FindDocument(handle)) {

@@ -8,6 +8,10 @@
 #include "engine/env/global_info.h"
 #include "engine/print/driver_print.h"
 #include "engine/print/gdi_printer.h"
+#include "engine/print/epl_printer.h"
+#include "engine/print/ppl_printer.h"
+#include "engine/print/tec_printer.h"
+#include "engine/print/tspl_printer.h"
 #include "engine/print/zpl_printer.h"
 
 namespace {
@@ -23,6 +27,23 @@ void CopyPrinterSettings(CPageFormat& page, const CMVPrn& printer) {
   }
   if (page.DevMode().bytes() == printer.devmode.bytes()) return;
   page.SetDevMode(printer.devmode);
+}
+
+// The document's resident fonts from its printer language, and every
+// object fitted to them: sizes the printer's fonts offer, whole-dot
+// modules, the face the printer prints under its own barcodes. The low
+// style bits are cleared meanwhile, so that the fitting lays each object
+// out as it prints, and then restored.
+void FitToPrinterLanguage(CMVDocument& doc) {
+  doc.RefreshPrinterFonts();
+  for (std::size_t index = 0; index < doc.m_layers.size(); ++index) {
+    for (auto& object : doc.m_layers[index]->m_objects) {
+      const int style = object->m_style;
+      object->m_style &= ~0xF;
+      object->FitToPrinter(static_cast<int>(index));
+      object->m_style = style;
+    }
+  }
 }
 
 int SafeDiv(int a, int b) {
@@ -124,19 +145,24 @@ void SelectPrinterModel(CMVDocument& doc) {
     catalogue.EnsurePapers(*printer);
   }
   CreatePrinterDriver(doc);
-  doc.RefreshPrinterFonts();
-  // Every object fits itself to the new printer: sizes the printer's fonts
-  // offer, whole-dot modules, the face the printer prints under its own
-  // barcodes. The low style bits are cleared meanwhile, so that the fitting
-  // lays each object out as it prints, and then restored.
-  for (std::size_t index = 0; index < doc.m_layers.size(); ++index) {
-    for (auto& object : doc.m_layers[index]->m_objects) {
-      const int style = object->m_style;
-      object->m_style &= ~0xF;
-      object->FitToPrinter(static_cast<int>(index));
-      object->m_style = style;
-    }
+  FitToPrinterLanguage(doc);
+}
+
+int SetPrinterLanguage(CMVDocument& doc, int language) {
+  constexpr int kLanguages[] = {printer_language::kZpl,         printer_language::kTspl,
+                                printer_language::kTpcl,        printer_language::kEpl,
+                                printer_language::kPplb,        printer_language::kGpr,
+                                printer_language::kXprinter,    printer_language::kZmin,
+                                printer_language::kGprinterZpl, printer_language::kVudivod};
+  if (std::find(std::begin(kLanguages), std::end(kLanguages), language) == std::end(kLanguages)) {
+    return KVZ_ERR_FAILED;
   }
+  CPageFormat& page = doc.m_pageFormat;
+  page.m_lang = language;
+  page.m_set &= ~CPageFormat::kSetDriverPrint;
+  CreatePrinterDriver(doc);
+  FitToPrinterLanguage(doc);
+  return KVZ_OK;
 }
 
 void CreatePrinterDriver(CMVDocument& doc) {
@@ -153,6 +179,25 @@ void CreatePrinterDriver(CMVDocument& doc) {
     case 1:
     case 23:
       doc.m_processor = std::make_unique<CZPLPrinter>(&doc, driver);
+      break;
+    // The label languages beside ZPL II, by the printer catalogue's codes.
+    case printer_language::kTspl:
+    case printer_language::kXprinter:
+    case printer_language::kVudivod:
+      doc.m_processor = std::make_unique<CTSPLPrinter>(&doc, driver);
+      break;
+    case printer_language::kGpr:
+      doc.m_processor = std::make_unique<CGPRPrinter>(&doc, driver);
+      break;
+    case printer_language::kTpcl:
+      doc.m_processor = std::make_unique<CTECPrinter>(&doc, driver);
+      break;
+    case printer_language::kEpl:
+    case printer_language::kZmin:
+      doc.m_processor = std::make_unique<CEPLPrinter>(&doc, driver);
+      break;
+    case printer_language::kPplb:
+      doc.m_processor = std::make_unique<CPPLPrinter>(&doc, driver);
       break;
     default:
       // No language, or one no generator serves: the pages go through the

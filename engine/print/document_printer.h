@@ -17,6 +17,11 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name);
 // Settles the document's printer (a replacement from the catalogue when the
 // named one is gone), its settings block, resolution and print processor.
 void SelectPrinterModel(CMVDocument& doc);
+// Has the document print in a label language of the printer catalogue
+// (its language code) without a printer of it: its resident fonts, its
+// objects fitted to it and its print processor. KVZ_OK, or KVZ_ERR_FAILED
+// for a code no print processor speaks.
+int SetPrinterLanguage(CMVDocument& doc, int language);
 // Replaces the document's print processor by the one of the printer's
 // language.
 void CreatePrinterDriver(CMVDocument& doc);

@@ -28,6 +28,10 @@ void CPrinter::Fail(const std::string& message) {
   error_ = message;
 }
 
+void CPrinter::Abort(const std::string& reason) {
+  if (!failed_) Fail(reason);
+}
+
 void CPrinter::Fail(const platform::SpoolerStatus& status) {
   Fail(status.message);
   spooler_not_answering_ = status.error == platform::SpoolerError::kNotAnswering;
@@ -134,6 +138,12 @@ int CPrinter::Close() {
       return 1;
     case kSpooler: {
       if (!job_.is_open()) return 0;
+      if (failed_) {
+        // A job that did not go out whole (a refused field value among
+        // them) never reaches the printer.
+        job_.Cancel();
+        return 1;
+      }
       platform::SpoolerStatus status = job_.Close();
       if (!status.ok()) Fail(status);
       return 1;

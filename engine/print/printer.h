@@ -52,6 +52,11 @@ class CPrinter {
   // file of a failed job is dropped.
   int Close();
 
+  // Ends the job on the generator's behalf (a field value it must not
+  // send): no further bytes are taken, the job is dropped at Close, and
+  // error() gives the reason. An earlier failure keeps its own reason.
+  void Abort(const std::string& reason);
+
   Type type() const { return type_; }
   // True once an open, a write or the end of the job failed.
   bool failed() const { return failed_; }

@@ -15,6 +15,14 @@ constexpr CounterRule kCounterRules[] = {
     // ^SN indexes at most the 12 rightmost digits; its start value ends at
     // the first comma, and anything but digits is carried along uncounted.
     {PrinterCounterKind::kZplSerial, 12},
+    // A form counter declares at most 9 digits.
+    {PrinterCounterKind::kEplCounter, 9},
+    // The counter string is counted as a number of at most 9 digits here:
+    // a longer one would pass the printer's integer range.
+    {PrinterCounterKind::kTsplCounter, 9},
+    // The field's data is stepped as a number; the step itself has 10
+    // digits, the data is held to the same.
+    {PrinterCounterKind::kTpclStep, 10},
 };
 
 bool IsDigit(char c) {

@@ -13,8 +13,11 @@
 
 // The counter commands the languages write.
 enum class PrinterCounterKind {
-  kNone,       // no counter: every label carries its own value
-  kZplSerial,  // ZPL's serialization data, "^SN<start>,<step>,<zeros>"
+  kNone,         // no counter: every label carries its own value
+  kZplSerial,    // ZPL's serialization data, "^SN<start>,<step>,<zeros>"
+  kEplCounter,   // EPL2's and PPLB's form counters "C<n>,<digits>,..."
+  kTsplCounter,  // TSPL's "SET COUNTER @<n> <step>" with "@<n>= <start>"
+  kTpclStep,     // TPCL's field increment ",+<step>" over the field data
 };
 
 // True when `value` can be the start value of a counter of that kind: the

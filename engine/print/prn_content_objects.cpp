@@ -54,10 +54,25 @@ PrnTextField CPrnProcessor::MakeTextField(const CDrawObj& object, platform::UStr
     field.font_code = WideToAnsiCString(font->m_fontId);
     font->GetDeviceCellSize(ratio, size, FontResolution{format.dpix, format.dpiy}, field.cell_width,
                             field.cell_height);
+    field.base_width = font->m_cellWidth;
+    field.base_height = font->m_cellHeight;
   }
   field.variation = object.m_variationClass == 1 && print_mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);
   return field;
+}
+
+PrnStoredField CPrnProcessor::StoredFieldOf(CDrawObj& object, int print_mode) {
+  PrnStoredField stored;
+  if (!format.form_prefix) return stored;
+  stored.keyboard_variable = object.IsPrinterVariableField();
+  const bool counter = object.m_variationClass == 1 && print_mode == kPrintCounter;
+  if (!stored.keyboard_variable && !counter) return stored;
+  const int before = stored_field_counter;
+  stored.number = object.AssignPrinterFieldNumber(stored_field_counter);
+  stored.first = stored_field_counter != before;
+  stored.prompt = WideToAnsiCString(object.GetPrinterFieldPrompt());
+  return stored;
 }
 
 int CPrnProcessor::SerialIncrementOf(const CDrawObj& object) const {
@@ -172,7 +187,8 @@ void CPrnProcessor::EmitPrinterText(CPrinter& sink, const LabelRect& rect, int p
 void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label,
                                    const platform::UString& value, int placement, int mode) {
   if (text.m_outputMode != 0) return;
-  const PrnTextField field = MakeTextField(text, text.m_facename, text.m_height, text.m_fontWidth, mode);
+  PrnTextField field = MakeTextField(text, text.m_facename, text.m_height, text.m_fontWidth, mode);
+  field.stored = StoredFieldOf(text, mode);
   const LabelRect r = text.GetBoundsForDC(nullptr, &label);
   if (text.m_type == CDrawText::kTypeArc) return;  // arcs need outline glyphs; never mode 0
   if (text.m_type != CDrawText::kTypeLines) {
@@ -214,8 +230,9 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   if (output == 3) {
     // The line in a resident font, the bars as this label's graphic.
     if (line_as_text) {
-      const PrnTextField field =
+      PrnTextField field =
           MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
+      field.stored = StoredFieldOf(barcode, mode);
       EmitPrinterText(sink, ToLabelRect(text), placement, field, barcode.GetHumanReadableAnsi(&label, 0),
                       mode);
     }
@@ -243,10 +260,11 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   field.value = WideToAnsiCString(value);
   field.variation = object.m_variationClass == 1 && mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);
+  field.stored = StoredFieldOf(object, mode);
   EmitBarcode(sink, p.x, p.y, field, mode);
   if (output == 0 && line_as_text) {
-    const PrnTextField line =
-        MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
+    PrnTextField line = MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
+    line.stored = StoredFieldOf(barcode, mode);
     EmitPrinterText(sink, ToLabelRect(text), placement, line, barcode.GetHumanReadableAnsi(&label, 0), mode);
   }
 }

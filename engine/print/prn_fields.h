@@ -8,6 +8,18 @@
 
 #include <string>
 
+// A field of a program the printer stores and runs (TSPL's stored
+// programs): whether its value is typed on the printer, and the number of
+// the printer variable that holds it (a keyboard variable's, or a
+// counter's). Fields bound to one variable share its number; only the first
+// of them declares it.
+struct PrnStoredField {
+  bool keyboard_variable = false;
+  int number = -1;  // -1: no printer variable
+  bool first = false;
+  std::string prompt;  // what the printer asks for the value (system code page)
+};
+
 // A barcode drawn by the printer's own command.
 struct PrnBarcodeField {
   int btype = 0;         // symbology number
@@ -21,6 +33,7 @@ struct PrnBarcodeField {
   std::string value;     // the label's value in the system code page
   int variation = 0;     // 1: the value counts on the printer
   int serial_increment = 1;
+  PrnStoredField stored;
 };
 
 // A text in one of the printer's resident fonts.
@@ -29,6 +42,11 @@ struct PrnTextField {
   int rotation = 0;
   int cell_width = 0;  // dots
   int cell_height = 0;
+  // The font's own cell (dots) the printer's magnifications multiply; 0
+  // when the font has none.
+  int base_width = 0;
+  int base_height = 0;
   int variation = 0;
   int serial_increment = 1;
+  PrnStoredField stored;
 };

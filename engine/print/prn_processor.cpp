@@ -30,6 +30,9 @@ void CPrnProcessor::LoadFormat() {
   format.total = page.m_total;
   format.form_prefix = page.m_lang != 0 && (page.m_set & CPageFormat::kSetStoredForm) != 0 &&
                        (page.m_set & CPageFormat::kSetDriverPrint) == 0;
+  // Page flag: the stored program runs at the printer's power-up.
+  constexpr std::uint32_t kSetPowerUpProgram = 0x20;
+  format.power_up_program = (page.m_set & kSetPowerUpProgram) != 0;
   language = page.m_lang;
   devmode = page.DevMode();
   if (document_->m_currentLayer != nullptr) {
@@ -86,6 +89,7 @@ void CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {}
 
 void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   BeginJob(port_printer);
+  stored_field_counter = 0;
   WriteSetup(sink);
   if (sink.failed()) return;
   PrintLabels(sink);

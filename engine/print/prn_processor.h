@@ -51,6 +51,8 @@ struct PrnJobFormat {
   bool vertical_order = false;  // the label order ends in "V"
   // Graphic names take the stored form's name rather than "GRAPHIC".
   bool form_prefix = false;
+  // A stored program is also run at the printer's power-up (as "AUTO").
+  bool power_up_program = false;
 
   // Columns, at least 1: a format without columns prints one.
   int Columns() const { return columns < 1 ? 1 : columns; }
@@ -105,6 +107,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // The counter command the language writes for values the printer counts;
   // the base has none.
   virtual PrinterCounterKind CounterKind() const { return PrinterCounterKind::kNone; }
+  // The language's command of a stored-program step (kind 18 run a
+  // program, 19 delete the stored files, 20 the power-up program's name);
+  // empty for a language without stored programs.
+  virtual std::string GetProgramCommand(int kind) const { return {}; }
   // Zeroes the job settings. Languages read the driver's settings here.
   virtual void BeginJob(bool port_printer);
   // The job header; the base writes nothing.
@@ -166,6 +172,11 @@ class CPrnProcessor : public CDocumentProcessor {
   // not a resident font of the job's printer.
   PrnTextField MakeTextField(const CDrawObj& object, platform::UStringView face, int size, int ratio,
                              int print_mode) const;
+  // The stored-program field of an object on a label printed in a print
+  // mode: a printer variable's number for a keyboard variable, or for a
+  // counter in the counter mode, when the job is a stored program (the
+  // page format's stored-form flag); nothing otherwise.
+  PrnStoredField StoredFieldOf(CDrawObj& object, int print_mode);
   // The face of the document's font catalogue; null when not listed or
   // without a document.
   const CMVFont* FindJobFont(platform::UStringView face) const;
@@ -291,6 +302,9 @@ class CPrnProcessor : public CDocumentProcessor {
   int language = 0;
   int print_mode = 0;
   int counter_repeat = 1;
+  // The next printer variable number of a stored program; 0 at the start
+  // of every job.
+  int stored_field_counter = 0;
   std::vector<DB_SameCol_Count> record_groups;
   platform::UString job_name = u"MirovadDocument";
 

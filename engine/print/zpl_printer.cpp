@@ -1,12 +1,12 @@
 #include "engine/print/zpl_printer.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 #include "engine/barcode/code128.h"
 #include "engine/core/label_units.h"
 #include "engine/objects/draw_barcode.h"
+#include "engine/print/prn_command_text.h"
+#include "engine/print/prn_geometry.h"
 #include "engine/print/zpl_driver_settings.h"
 #include "platform/base/muldiv.h"
 
@@ -18,30 +18,9 @@ constexpr char kFieldPrefix = '\x0F';
 // Upper-case hex digits of field data escapes and graphic data.
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// printf into a std::string ("C" locale formatting of the few conversions
-// the commands use).
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  // Field commands are short: one pass into a local buffer, a second only
-  // for a longer text.
-  char local[256];
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(local, sizeof local, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0 && static_cast<size_t>(n) < sizeof local) {
-    out.assign(local, static_cast<size_t>(n));
-  } else if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-  }
-  va_end(args);
-  return out;
-}
+using prn::InRange;
+using prn::Printf;
+using prn::Send;
 
 // What the commands accept (ZPL II manual). Field origins, box sides and
 // borders, bar heights, font cells, the print width and the label length
@@ -59,11 +38,6 @@ constexpr int kMinRatioTenths = 20;
 constexpr int kMaxRatioTenths = 30;
 // ^LT label top and ~TA tear-off adjustment, dots either way.
 constexpr int kMaxShift = 120;
-
-// A number held in a command's range.
-int InRange(long long v, int low, int high) {
-  return static_cast<int>(std::clamp<long long>(v, low, high));
-}
 
 // A position or size in dots as the commands take it: 0 to 32000.
 int Dots(long long v) {
@@ -92,12 +66,6 @@ int SpeedIps(int micrometres) {
 // Print mode values -1..3 of layouts 1 and 2 to the job's 0..4.
 int PrintModeFrom(int v) {
   return v >= 0 && v <= 3 ? v + 1 : 0;
-}
-
-// Sends bytes; the language's results are not checked (the sink keeps its
-// failure).
-void Send(CPrinter& sink, const std::string& text) {
-  sink.Write(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
 constexpr char kActionLetters[] = {'F', 'N', 'L', 'C'};
@@ -133,7 +101,11 @@ char CZPLPrinter::GetRotationLetter(int rotation) {
 
 int CZPLPrinter::SelectLayout() const {
   using namespace zpl_settings;
-  if (driver_entry != nullptr) {
+  // A row of the Zebra drivers names their layout. Another maker's ZPL row
+  // (Gprinter's, whose variant numbers that maker's own layouts) says
+  // nothing of where a Zebra layout's fields are: its block is read only
+  // when its header is one of the Zebra layouts, below.
+  if (driver_entry != nullptr && driver_entry->language == printer_language::kZpl) {
     return driver_entry->variant >= 1 && driver_entry->variant <= 3 ? driver_entry->variant : 0;
   }
   auto spec_version = devmode.SpecVersion();
@@ -257,8 +229,10 @@ void CZPLPrinter::ReadLayout3() {
   job.print_speed = job.slew_speed = job.backfeed_speed = i32(kSpeed);
   int tracking = i32(kMediaTracking);
   job.media_tracking = tracking == 1 ? 0 : tracking == 2 ? 2 : 1;
-  job.label_top = units::MicrometresToDots(static_cast<long long>(i32(kLabelTop)) * kMicrometresPerUnit, format.dpix);
-  job.tear_off = units::MicrometresToDots(static_cast<long long>(i32(kTearOff)) * kMicrometresPerUnit, format.dpix);
+  job.label_top =
+      units::MicrometresToDots(static_cast<long long>(i32(kLabelTop)) * kMicrometresPerUnit, format.dpix);
+  job.tear_off =
+      units::MicrometresToDots(static_cast<long long>(i32(kTearOff)) * kMicrometresPerUnit, format.dpix);
   job.pause_interval = i32(kPauseInterval);
   switch (i32(kPrintMode)) {
     case 0:
@@ -371,11 +345,7 @@ std::string CZPLPrinter::SetupText() const {
   }
   if (job.error_reprint == 0) out += "^JZY";
   if (job.error_reprint == 1) out += "^JZN";
-  // Every column and the gaps between them; each product is held in the
-  // int range first so that their sum cannot overflow either.
-  const long long columns = format.Columns();
-  const long long width = static_cast<long long>(platform::SaturateToInt(columns * format.label_width)) +
-                          platform::SaturateToInt((columns - 1) * format.column_gap);
+  const long long width = prn::PrintWidth(format);
   out += Printf("^PW%d", InRange(units::HimetricToDots(width, format.dpix), kMinPrintWidth, kMaxDots));
   if (job.keep_media_tracking == 0) {
     if (job.media_tracking == 1) {
@@ -384,8 +354,7 @@ std::string CZPLPrinter::SetupText() const {
       out += "^MNM";
     } else {
       const long long length = static_cast<long long>(format.label_height) + format.row_gap;
-      out +=
-          Printf("^MNN^LL%d", InRange(units::HimetricToDots(length, format.dpix), kMinLength, kMaxDots));
+      out += Printf("^MNN^LL%d", InRange(units::HimetricToDots(length, format.dpix), kMinLength, kMaxDots));
     }
   }
   if (job.keep_speed == 0) out += Printf("^PR%d,%d,%d", job.print_speed, job.slew_speed, job.backfeed_speed);
@@ -446,19 +415,11 @@ void CZPLPrinter::DownloadGraphic(CPrinter& sink, const std::string& name,
 }
 
 void CZPLPrinter::OffsetToColumn(int& x, int& y, int column) {
-  // The column's offset is held in the int range before the margins are
-  // added, so the sum fits in 64 bits whatever the template says.
-  const long long pitch = static_cast<long long>(format.label_width) + format.column_gap;
-  const long long dx = static_cast<long long>(format.page_left) + format.left_margin +
-                       platform::SaturateToInt(static_cast<long long>(column) * pitch);
-  x = platform::SaturateToInt(static_cast<long long>(x) + units::HimetricToDots(dx, format.dpix));
-  y = platform::SaturateToInt(static_cast<long long>(y) +
-                              units::HimetricToDots(format.page_top, format.dpiy));
+  prn::MoveToColumn(format, x, y, column, prn::LeftMargin::kCounted);
 }
 
 void CZPLPrinter::HimetricToDots(int& x, int& y) {
-  x = units::HimetricToDots(x, format.dpix);
-  y = units::HimetricToDots(y, format.dpiy);
+  prn::ToDots(format, x, y);
 }
 
 LabelPoint CZPLPrinter::GetAnchorPoint(const LabelRect& rect, int) {
@@ -608,8 +569,9 @@ void CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
         break;
     }
   }
-  std::string command = FormatLinearBarcode(field.rotation, Dots(fx), Dots(fy), symbology->zpl, m, field.ratio,
-                                            InRange(height, kMinLength, kMaxDots), interpretation);
+  std::string command =
+      FormatLinearBarcode(field.rotation, Dots(fx), Dots(fy), symbology->zpl, m, field.ratio,
+                          InRange(height, kMinLength, kMaxDots), interpretation);
   const bool serial = field.variation == 1 && mode == kPrintCounter;
   Send(sink, kFieldPrefix + command + DataCommand(data, serial, field.serial_increment));
 }

@@ -1,7 +1,9 @@
 // Fuzz target for the print path: any bytes that open as a template are
-// printed as a short ZPL job into memory, through classification, the label
-// loop, printer-font text placement, graphics and the generator. Nothing may
-// crash, leak, hang or read out of bounds, whatever the template says.
+// printed as a short job into memory, through classification, the label
+// loop, printer-font text placement, graphics and the generator of a
+// printer language the input's last byte picks (the template's own, ZPL II,
+// TSPL, GPR, TPCL, EPL2 or PPLB). Nothing may crash, leak, hang or read out
+// of bounds, whatever the template says.
 //
 // Build and run with clang (not part of the normal build or CI):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
@@ -10,6 +12,7 @@
 //   build-fuzz/tests/print_job_fuzz -max_total_time=60 -rss_limit_mb=4096 tests/fixtures/templates
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "engine/core/xml_load.h"
@@ -28,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!XmlLoadBytes(tree, bytes)) return 0;
   CMVDocument doc;
   if (!doc.ParseXml(tree)) return 0;
-  PrintFewLabels(doc);
+  // 0 keeps the template's own language.
+  constexpr int kLanguages[] = {0, 1, 3, 20, 10, 11, 15};
+  PrintFewLabels(doc, size == 0 ? 0 : kLanguages[data[size - 1] % std::size(kLanguages)]);
   return 0;
 }

@@ -44,4 +44,36 @@ std::string PrintLabelsToMemory(CMVDocument& doc, int labels) {
   return printed ? job.str() : std::string();
 }
 
+std::string PrintLabelsInLanguage(const std::string& path, int language, int labels) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
+  doc.m_pageFormat.m_lang = language;
+  doc.RefreshPrinterFonts();
+  doc.m_processor.reset();
+  return PrintLabelsToMemory(doc, labels);
+}
+
+SinkCapture CaptureSink(const std::function<void(CPrinter&)>& write) {
+  std::ostringstream stream;
+  CPrinter sink(&stream);
+  SinkCapture capture;
+  EXPECT_EQ(sink.Open(), 0);
+  write(sink);
+  sink.Close();
+  capture.bytes = stream.str();
+  capture.failed = sink.failed();
+  capture.error = sink.error();
+  return capture;
+}
+
+platform::DevModeBlock MakeSettingsBlock(std::uint16_t spec, std::uint16_t version, std::uint16_t extra) {
+  platform::DevModeBlock block(std::vector<std::uint8_t>(platform::devmode::kHeaderSize + extra, 0));
+  block.WriteU16(platform::devmode::kSpecVersion, spec);
+  block.WriteU16(platform::devmode::kDriverVersion, version);
+  block.WriteU16(platform::devmode::kSize, platform::devmode::kHeaderSize);
+  block.WriteU16(platform::devmode::kDriverExtra, extra);
+  return block;
+}
+
 }  // namespace kvztest

@@ -3,9 +3,14 @@
 // printed through the "file" printer.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/print/devmode.h"
+
 class CMVDocument;
+class CPrinter;
 
 namespace kvztest {
 
@@ -23,5 +28,25 @@ std::string PrintLabelsToFile(const std::string& path, int labels);
 // empty when the document has no processor or the job failed. The caller
 // holds the document as an export would.
 std::string PrintLabelsToMemory(CMVDocument& doc, int labels);
+
+// Opens the template at path, switches it to printer language `language`
+// (and that language's resident fonts) and prints `labels` labels into
+// memory; the job's bytes, empty when it failed.
+std::string PrintLabelsInLanguage(const std::string& path, int language, int labels);
+
+// What a generator wrote into a memory sink, and whether it ended the job.
+struct SinkCapture {
+  std::string bytes;
+  bool failed = false;
+  std::string error;
+};
+
+// Runs `write` against an open memory sink and returns what it took.
+SinkCapture CaptureSink(const std::function<void(CPrinter&)>& write);
+
+// A printer settings block whose header names a driver: spec version
+// `spec`, driver version `version` and `extra` private bytes (all zero)
+// after the public header.
+platform::DevModeBlock MakeSettingsBlock(std::uint16_t spec, std::uint16_t version, std::uint16_t extra);
 
 }  // namespace kvztest

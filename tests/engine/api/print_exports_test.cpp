@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/api/korvane.h"
 #include "engine/env/global_info.h"
@@ -77,4 +78,32 @@ TEST(PrintExports, OneShotPrintToTheOutputFile) {
   EXPECT_EQ(KVZPrintLabelsW(u"file", u"/no/such/template.mvdx", nullptr, nullptr, 1, 1, 0), KVZ_ERR_OPEN);
   EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, u"12345", 1, 1, 0), KVZ_ERR_NOT_FOUND);
   EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, nullptr, 0, 0, 0), KVZ_ERR_PRINT);  // no labels
+}
+
+TEST(PrintExports, PrinterLanguageForTheOutputFile) {
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  const kvztest::ScopedPrinterCatalogue catalogue(std::vector<CMVPrn>{});
+  EXPECT_EQ(KVZSetPrinterLanguage(987654, 3), KVZ_ERR_NO_DOCUMENT);
+  std::u16string path = platform::FromUtf8(ZplTemplate());
+  int h = 0;
+  ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), KVZ_OK);
+  // Codes no print processor speaks are refused; each language's job
+  // starts with its own header.
+  for (int code : {0, 2, 101, 255, -1}) EXPECT_EQ(KVZSetPrinterLanguage(h, code), KVZ_ERR_FAILED) << code;
+  const struct {
+    int code;
+    const char* start;
+  } languages[] = {{3, "SPEED"},     {20, "SPEED"},         {10, "{D"},
+                   {11, "I8,1,001"}, {15, "I8,1,001\r\nQ"}, {1, "^XA"}};
+  const std::string saved = kvztest::MakeTempDir("lang") + "/labels.mvdx";
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    ASSERT_EQ(KVZSetPrinterLanguage(h, language.code), KVZ_OK);
+    ASSERT_EQ(KVZSaveAsDocumentA(h, saved.c_str()), KVZ_OK);
+    std::remove(CPrinter::OutputFilePath().c_str());
+    const std::u16string wide = platform::FromUtf8(saved);
+    ASSERT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, nullptr, 1, 1, 0), KVZ_OK);
+    EXPECT_EQ(kvztest::ReadFileBytes(CPrinter::OutputFilePath()).rfind(language.start, 0), 0u);
+  }
+  EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
 }

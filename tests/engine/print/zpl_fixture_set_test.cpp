@@ -19,8 +19,8 @@
 
 #include "engine/api/korvane.h"
 #include "engine/env/global_info.h"
-#include "platform/base/muldiv.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/fixture_label.h"
 #include "tests/support/print_job.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
@@ -30,25 +30,17 @@
 
 namespace {
 
-constexpr int kDpi = 203;
-constexpr int kFirstSerial = 98;
-// The fixture's label: 100 x 70 mm.
-constexpr double kLabelWidthMm = 100;
-constexpr double kLabelHeightMm = 70;
+using kvztest::Ean13CheckDigit;
+
+constexpr int kFirstSerial = kvztest::kFixtureFirstSerial;
+constexpr double kLabelWidthMm = kvztest::kFixtureWidthMm;
+constexpr double kLabelHeightMm = kvztest::kFixtureHeightMm;
 // The objects of the fixture, in layer order: one field each on a label.
 constexpr int kFieldsPerLabel = 14;
 
 // 0.01 mm to printer dots.
 int Dots(int hundredths) {
-  return platform::MulDiv(hundredths, kDpi * 10, 25402);
-}
-
-// The EAN-13 check digit of twelve digits: weights 1 and 3 from the left,
-// the digit that rounds the sum up to a multiple of ten.
-char Ean13CheckDigit(const std::string& twelve) {
-  int sum = 0;
-  for (size_t i = 0; i < twelve.size(); ++i) sum += (twelve[i] - '0') * (i % 2 == 0 ? 1 : 3);
-  return static_cast<char>('0' + (10 - sum % 10) % 10);
+  return kvztest::FixtureDots(hundredths);
 }
 
 // The characters a printer-drawn Code 128 field carries: its field data

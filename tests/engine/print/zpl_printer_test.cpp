@@ -479,3 +479,25 @@ TEST(ZplGraphics, EncodingOfRows) {
   dot.SetDark(0, 0);
   EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.DownloadGraphic(s, "R:G1.GRF", dot); }), "~DGR:G1.GRF,1,1,G8,");
 }
+
+TEST(ZplHeader, AnotherMakersRowIsReadOnlyByItsHeader) {
+  // Gprinter's ZPL row numbers Gprinter's own layouts: its variant 1 is no
+  // Zebra layout 1, so the block is read only when its header is a Zebra
+  // layout's (here the Europlus layout 3), and otherwise not at all.
+  const PrnDriverEntry row{u"Gprinter ", "ZEGX", 0x401, 0x400, 1533, 2533, 23, u"GZ", u"Europlus", 1};
+  struct Case {
+    std::uint16_t extra;
+    int layout;
+  } cases[] = {{L3::kDriverExtraLong, 3}, {2000, 0}, {L1::kDriverExtra, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    Zpl z;
+    z.zpl.driver_entry = &row;
+    z.zpl.devmode = MakeDevMode(0x400, c.extra);
+    z.zpl.BeginJob(false);
+    EXPECT_EQ(z.zpl.settings_layout(), c.layout);
+    if (c.layout == 0) {
+      EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~TA0~JSN^LT0^MFF,F^JZY^PW799" + kTail);
+    }
+  }
+}

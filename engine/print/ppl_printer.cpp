@@ -1,0 +1,235 @@
+#include "engine/print/ppl_printer.h"
+
+#include <algorithm>
+
+#include "engine/barcode/code128.h"
+#include "engine/barcode/symbology.h"
+#include "engine/core/label_units.h"
+#include "engine/print/label_driver_settings.h"
+#include "engine/print/prn_command_text.h"
+#include "engine/print/prn_geometry.h"
+#include "platform/base/muldiv.h"
+
+namespace {
+
+using prn::Printf;
+using prn::Send;
+
+// "H" darkness: at most 20; 0 or less takes the printer's middle, 10.
+constexpr int kMaxDarkness = 20;
+constexpr int kDefaultDarkness = 10;
+// "Q" gap lengths PPLB's media sensors take: a gap and a black mark.
+constexpr int kGapLength = 24;
+constexpr int kMarkLength = 20;
+// Longest graphic and form names.
+constexpr int kNameLength = 16;
+constexpr int kMaxDots = 32000;
+
+int Dots(long long v) {
+  return prn::InRange(v, -kMaxDots, kMaxDots);
+}
+
+}  // namespace
+
+CPPLPrinter::CPPLPrinter(CMVDocument* document, const PrnDriverEntry* driver)
+    : CEPLPrinter(document, driver) {}
+
+int CPPLPrinter::QueryCapability(int type, int kind) {
+  if (type == kCapGraphicNameLength || type == kCapLanguageNameLength) return kNameLength;
+  return CEPLPrinter::QueryCapability(type, kind);
+}
+
+void CPPLPrinter::BeginJob(bool) {
+  using namespace label_settings;
+  job = JobSettings{};
+  settings_ = Settings{};
+  counter_ = 0;
+  int layout = 0;
+  if (driver_entry != nullptr) {
+    layout = driver_entry->variant;
+  } else if (MatchesHeader(devmode, kSpecVersion, kDriverVersion701, pplb::kDriverExtra1) ||
+             MatchesHeader(devmode, kSpecVersion, kDriverVersion702, pplb::kDriverExtra1)) {
+    layout = 1;
+  }
+  auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
+  if (layout == 1) {
+    const int flags = i32(pplb::kFlags);
+    settings_.keep_speed = (flags & pplb::kFlagSendSpeed) == 0 ? 1 : 0;
+    settings_.print_speed = i32(pplb::kSpeed);
+    settings_.keep_darkness = (flags & pplb::kFlagSendDarkness) == 0 ? 1 : 0;
+    settings_.darkness = i32(pplb::kDarkness);
+    const int tracking = devmode.ReadI16(pplb::kTracking).value_or(0);
+    settings_.media_tracking = tracking == 0 ? 0 : tracking <= 3 && tracking > 0 ? 1 : 2;
+  } else if (layout == 3) {
+    settings_.print_speed =
+        platform::MulDiv(i32(pplb::kEuroplusSpeed), 10000, units::kHimetricPerInchTimes10);
+    settings_.darkness = i32(pplb::kEuroplusDarkness);
+    const int sensing = i32(pplb::kEuroplusSensing);
+    settings_.media_tracking = sensing == 0 ? 0 : sensing == 1 || sensing == 2 ? 1 : 2;
+  }
+}
+
+std::string CPPLPrinter::SetupText() const {
+  const Settings& s = settings_;
+  std::string out = "I8,1,001\r\n";
+  const int length = Dots(units::HimetricToDots(format.label_height, format.dpiy));
+  const int gap = s.media_tracking == 0 ? 0 : s.media_tracking == 1 ? kGapLength : kMarkLength;
+  out += Printf("Q%d,%d\r\n", std::max(0, length), gap);
+  const long long width = prn::PrintWidth(format);
+  out += Printf("q%d\r\n", std::max(0, Dots(units::HimetricToDots(width, format.dpix))));
+  if (s.keep_speed == 0) out += Printf("S%d\r\n", std::max(0, s.print_speed));
+  if (s.keep_darkness == 0) {
+    out += Printf("H%d\r\n", s.darkness <= 0 ? kDefaultDarkness : std::min(s.darkness, kMaxDarkness));
+  }
+  out += format.form_prefix ? "ZT\r\n" : "ZB\r\n";
+  // The reference point keeps the page offset's sign: a label moved left
+  // or up is moved that way, not mirrored to the other side.
+  out += Printf("R%d,%d\r\n", Dots(units::HimetricToDots(format.page_left, format.dpix)),
+                Dots(units::HimetricToDots(format.page_top, format.dpiy)));
+  return out;
+}
+
+void CPPLPrinter::WriteSetup(CPrinter& sink) {
+  if (!format.form_prefix) {
+    Send(sink, SetupText());
+    return;
+  }
+  Send(sink, "ZS\r\n");
+  // The form is deleted and stored anew; the header goes into it.
+  const std::string name = Quoted(GetFormName());
+  form_lines_ = "FK" + name + "\r\nFS" + name + "\r\n" + SetupText();
+}
+
+void CPPLPrinter::Out(CPrinter& sink, const std::string& text) {
+  if (format.form_prefix) {
+    form_lines_ += text;
+  } else {
+    Send(sink, text);
+  }
+}
+
+bool CPPLPrinter::WriteFormField(CPrinter& sink, const std::string& head, size_t digits,
+                                 const PrnStoredField& stored, bool counter, int step, bool body) {
+  if (!format.form_prefix || stored.number < 0 || (!counter && !stored.keyboard_variable)) return false;
+  // Counters C0 to C9 and variables V0 to V99.
+  constexpr int kLastCounter = 9;
+  constexpr int kLastVariable = 99;
+  const int f = stored.number;
+  if (f > (counter ? kLastCounter : kLastVariable)) {
+    sink.Abort("PPLB: the form needs more printer counters or variables than the printer has");
+    return true;
+  }
+  std::string line;
+  if (counter) {
+    if (stored.first) {
+      line = Printf("C%d,%zu,N,%c%lld,", f, digits, prn::SignOf(step), prn::Magnitude(step)) +
+             Quoted(stored.prompt) + "\r\n";
+    }
+    line += head + Printf("C%d\r\n", f);
+  } else {
+    if (stored.first) line = Printf("V%d,99,N,", f) + Quoted(stored.prompt) + "\r\n";
+    line += head + Printf("V%d\r\n", f);
+  }
+  if (body) {
+    body_lines_.push_back(line);
+  } else {
+    Out(sink, line);
+  }
+  return true;
+}
+
+void CPPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
+                             int mode) {
+  pending_.clear();
+  body_lines_.clear();
+  storing_form_ = false;
+  auto flush_body = [this, &sink]() {
+    for (const std::string& line : body_lines_) Send(sink, line);
+    body_lines_.clear();
+  };
+  if (format.form_prefix) {
+    for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
+    Send(sink, form_lines_);
+    form_lines_.clear();
+    flush_body();
+    if (format.power_up_program)
+      Send(sink, Printf("WA%d,%d\r\n", std::max(0, quantity), std::max(0, copies)));
+    Send(sink, "FE\r\n");
+    return;
+  }
+  if (mode == kPrintCounter) {
+    storing_form_ = true;
+    counter_ = 0;
+    Send(sink, "FK\"MVFORM\"\r\nFS\"MVFORM\"\r\n");
+    for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
+    flush_body();
+    Send(sink, "FE\r\nN\r\nFR\"MVFORM\"\r\n?\r\n");
+    if (!pending_.empty()) Send(sink, pending_);
+    storing_form_ = false;
+  } else {
+    Send(sink, "N\r\n");
+    for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
+    flush_body();
+  }
+  Send(sink, Printf("W%d,%d\r\n", std::max(0, quantity), std::max(0, copies)));
+}
+
+void CPPLPrinter::OffsetToColumn(int& x, int& y, int column) {
+  prn::MoveToColumn(format, x, y, column, prn::LeftMargin::kCounted);
+  AdjustPoint(x, y);
+}
+
+void CPPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
+                                const std::string& text, int mode) {
+  if (field.font_code.empty() || !CheckValue(sink, text)) return;
+  int horizontal = 1;
+  int vertical = 1;
+  Magnifications(field, horizontal, vertical);
+  const std::string head =
+      Printf("A%d,%d,%d,%s,%d,%d,N,", prn::InRange(x, 0, kMaxDots), prn::InRange(y, 0, kMaxDots),
+             RotationDigit(field.rotation), field.font_code.c_str(), horizontal, vertical);
+  if (WriteFormField(sink, head, text.size(), field.stored, field.variation == 1 && mode == kPrintCounter,
+                     field.serial_increment, true)) {
+    return;
+  }
+  if (field.variation == 1 && mode == kPrintCounter && storing_form_) {
+    body_lines_.push_back(CounterField(sink, head, text.size(), field.serial_increment, text));
+    return;
+  }
+  body_lines_.push_back(head + Quoted(text) + "\r\n");
+}
+
+std::string CPPLPrinter::FormatBarcodeCommand(int rotation, int x, int y, int kind, bool gs1, int narrow,
+                                              int wide, int height, bool readable) const {
+  const char* selector = nullptr;
+  switch (kind) {
+    case kCode128Auto:
+    case kCode128Marked:
+      selector = "1";
+      break;
+    case kCode128FixedA:
+      selector = "1A";
+      break;
+    case kCode128FixedB:
+      selector = "1B";
+      break;
+    case kCode128FixedC:
+      selector = "1C";
+      break;
+    default:
+      if (kind >= kGs1128Auto && kind <= kGs1128Marked) selector = "0";
+      break;
+  }
+  if (selector == nullptr)
+    return CEPLPrinter::FormatBarcodeCommand(rotation, x, y, kind, gs1, narrow, wide, height, readable);
+  return Printf("B%d,%d,%d,%s,%d,%d,%d,%c,", prn::InRange(x, 0, kMaxDots), prn::InRange(y, 0, kMaxDots),
+                RotationDigit(rotation), selector, narrow, wide, prn::InRange(height, 0, kMaxDots),
+                readable ? 'B' : 'N');
+}
+
+void CPPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
+  // A Code 128 command names its code set: its kind is the code-set type.
+  const bool code128 = static_cast<Symbology>(field.btype) == Symbology::kCode128;
+  WriteBarcode(sink, x, y, field, mode,
+               code128 ? (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set : field.btype);
+}

@@ -1,0 +1,42 @@
+// Placement pieces the printer languages share: a point moved into a label
+// column, the corner of an object's rectangle a rotated command starts
+// from, and 0.01 mm turned to dots with the job's resolution.
+#pragma once
+
+#include "engine/objects/draw_obj.h"
+#include "engine/print/prn_processor.h"
+
+namespace prn {
+
+// Whether a language's column offset counts the label format's left margin
+// (ZPL, TSPL, GPR, PPLB and TPCL do; EPL2 does not).
+enum class LeftMargin { kCounted, kLeftOut };
+
+// Moves a point (dots) into label column `column`: x by the page's left
+// offset (and the label format's left margin when counted) plus the
+// columns before it, y by the page's top offset. Sums are taken wide and
+// held in the int range, so a damaged template cannot wrap a position.
+void MoveToColumn(const PrnJobFormat& format, int& x, int& y, int column, LeftMargin margin);
+
+// The corner of a rectangle a command rotated by `rotation` quarter turns
+// starts from: 0 left-top, 1 left-bottom, 2 right-bottom, 3 right-top; any
+// other code (0, 0).
+LabelPoint RotatedCorner(const LabelRect& rect, int rotation);
+
+// The start of an EAN-13, UPC-A, EAN-8 or UPC-E symbol as the EPL2, PPLB
+// and TSPL barcode commands place it: with the printer's human-readable
+// line under it the bars are 6 narrow modules shorter (and at rotation 2
+// one module lower), and the origin moves past the symbol's guard area by
+// symbology and rotation. Other symbologies are left as they are.
+void PlaceEanUpc(int btype, int rotation, int narrow, bool readable, long long& x, long long& y,
+                 long long& height);
+
+// The print width of a row of labels (0.01 mm): every column and the gaps
+// between them, each product held in the int range so the sum cannot
+// overflow.
+long long PrintWidth(const PrnJobFormat& format);
+
+// A point or size from 0.01 mm to dots with the job's resolution.
+void ToDots(const PrnJobFormat& format, int& x, int& y);
+
+}  // namespace prn

@@ -1,0 +1,202 @@
+// The full fixture label printed in each label language and checked the
+// way a printer of that language would print it: the jobs are drawn by the
+// test-side renderer (tests/support/label_job_render.h, written from the
+// printers' references), every barcode is read back with ZXing, and every
+// graphic, line and box must land on its object's rectangle within 2 dots.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/api/korvane.h"
+#include "engine/env/global_info.h"
+#include "engine/printers/known_drivers.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/fixture_label.h"
+#include "tests/support/label_job_render.h"
+#include "tests/support/print_job.h"
+#include "tests/support/printer_catalogue.h"
+#include "tests/support/test_env.h"
+#include "tests/support/zpl_render.h"
+
+namespace {
+
+using kvztest::Ean13CheckDigit;
+
+constexpr int kDpi = kvztest::kFixtureDpi;
+constexpr int kFirstSerial = kvztest::kFixtureFirstSerial;
+constexpr int kLabels = 120;
+// The fixture's label, 100 x 70 mm, in dots.
+constexpr int kWidth = 799;
+constexpr int kHeight = 559;
+constexpr int kTolerance = 2;
+
+int Dots(int hundredths) {
+  return kvztest::FixtureDots(hundredths);
+}
+
+struct TemplateObject {
+  std::string name;
+  int left = 0, top = 0, right = 0, bottom = 0;  // dots
+};
+
+std::map<std::string, TemplateObject> ReadTemplateObjects(const std::string& path) {
+  std::map<std::string, TemplateObject> objects;
+  pugi::xml_document doc;
+  if (!doc.load_file(path.c_str())) return objects;
+  for (pugi::xpath_node node : doc.select_nodes("//labelobjects/drawobj")) {
+    const pugi::xml_node obj = node.node();
+    const std::string name = obj.attribute("name").value();
+    objects[name] = {name, Dots(obj.attribute("left").as_int()), Dots(obj.attribute("top").as_int()),
+                     Dots(obj.attribute("right").as_int()), Dots(obj.attribute("bottom").as_int())};
+  }
+  return objects;
+}
+
+bool Near(int a, int b) {
+  return a - b <= kTolerance && b - a <= kTolerance;
+}
+
+// What one rendered label must carry: the serial as a printer-drawn Code
+// 128 and as a QR Code graphic, the product as a second Code 128, the
+// EAN-13 of twelve digits with its check digit, and nothing else.
+void ExpectLabelCodes(const kvztest::GreyImage& image, int serial, const std::string& product,
+                      const std::string& ean12) {
+  std::multimap<std::string, std::string> codes;
+  for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(image)) codes.emplace(code.format, code.text);
+  auto texts = [&codes](const std::string& format) {
+    std::multiset<std::string> out;
+    for (auto [it, end] = codes.equal_range(format); it != end; ++it) out.insert(it->second);
+    return out;
+  };
+  const std::string number = std::to_string(serial);
+  EXPECT_EQ(codes.size(), 4u);
+  EXPECT_EQ(texts("Code128"), (std::multiset<std::string>{number, product}));
+  EXPECT_EQ(texts("QRCode"), (std::multiset<std::string>{number}));
+  EXPECT_EQ(texts("EAN-13"), (std::multiset<std::string>{ean12 + Ean13CheckDigit(ean12)}));
+}
+
+struct Language {
+  const char* name;
+  int code;
+  kvztest::LabelLanguage renderer;
+};
+
+}  // namespace
+
+TEST(LabelLanguageRender, FixtureLabelsReadBackAndLandOnTheirObjects) {
+  const Language languages[] = {
+      {"TSPL", printer_language::kTspl, kvztest::LabelLanguage::kTspl},
+      {"GPR", printer_language::kGpr, kvztest::LabelLanguage::kTspl},
+      {"TPCL", printer_language::kTpcl, kvztest::LabelLanguage::kTpcl},
+      {"EPL2", printer_language::kEpl, kvztest::LabelLanguage::kEpl2},
+      {"PPLB", printer_language::kPplb, kvztest::LabelLanguage::kPplb},
+  };
+  const std::string path = kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx");
+  const std::map<std::string, TemplateObject> objects = ReadTemplateObjects(path);
+  const std::string ean12 = "690123456789";
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.name);
+    const std::string job = kvztest::PrintLabelsInLanguage(path, language.code, kLabels);
+    ASSERT_FALSE(job.empty());
+    const std::vector<kvztest::RenderedLabel> labels =
+        kvztest::RenderLabelJob(job, language.renderer, kWidth, kHeight, kDpi);
+    ASSERT_EQ(labels.size(), static_cast<size_t>(kLabels));
+    // The first labels, the two either side of the step from 99 to 100,
+    // and the last.
+    for (int i : {0, 1, 2, kLabels - 1}) {
+      SCOPED_TRACE("label " + std::to_string(i));
+      ExpectLabelCodes(labels[static_cast<size_t>(i)].image, kFirstSerial + i, "SAMPLE", ean12);
+    }
+    // Graphics, lines and boxes fill their objects' rectangles; texts sent
+    // as graphics keep their ink inside theirs.
+    const std::vector<kvztest::DrawnItem>& items = labels[0].items;
+    for (const char* name : {"Frame", "Rule", "Divider", "SerialQr", "Mark"}) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(objects.count(name), 1u);
+      const TemplateObject& o = objects.at(name);
+      bool found = false;
+      for (const kvztest::DrawnItem& item : items) {
+        found = found || (item.kind != kvztest::DrawnItem::kBarcode &&
+                          item.kind != kvztest::DrawnItem::kText && Near(item.left, o.left) &&
+                          Near(item.top, o.top) && Near(item.right, o.right) && Near(item.bottom, o.bottom));
+      }
+      EXPECT_TRUE(found) << "no ink on " << o.left << "," << o.top << " - " << o.right << "," << o.bottom;
+    }
+    for (const char* name : {"ArialText", "SongText", "TimesText", "ArialLeft", "ArialInvert"}) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(objects.count(name), 1u);
+      const TemplateObject& o = objects.at(name);
+      bool found = false;
+      for (const kvztest::DrawnItem& item : items) {
+        found = found || (item.kind == kvztest::DrawnItem::kGraphic && item.left >= o.left - kTolerance &&
+                          item.top >= o.top - kTolerance && item.right <= o.right + kTolerance &&
+                          item.bottom <= o.bottom + kTolerance && item.right - item.left > 2);
+      }
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
+TEST(LabelLanguageRender, TypedValuesThroughAPrivateQueueOfEachLanguage) {
+  // The client's way of printing in every language: open, type the values
+  // by name, choose the queue, print; the job reaches a printer behind a
+  // CUPS queue whose driver description was compiled with ppdc.
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  const std::string own = server.CompilePpds(kvztest::Fixture("cups/label_languages.drv"));
+  const std::string samples = server.CompilePpds("/usr/share/cups/drv/sample.drv");
+  ASSERT_FALSE(own.empty()) << server.error();
+  ASSERT_FALSE(samples.empty()) << server.error();
+  const struct {
+    const char* queue;
+    std::string ppd;
+    int code;
+    kvztest::LabelLanguage renderer;
+  } queues[] = {
+      {"lang_tspl", own + "/te210.ppd", printer_language::kTspl, kvztest::LabelLanguage::kTspl},
+      {"lang_gpr", own + "/gp3120tu.ppd", printer_language::kGpr, kvztest::LabelLanguage::kTspl},
+      {"lang_tpcl", own + "/bex4t1.ppd", printer_language::kTpcl, kvztest::LabelLanguage::kTpcl},
+      {"lang_epl2", samples + "/zebraep2.ppd", printer_language::kEpl, kvztest::LabelLanguage::kEpl2},
+      {"lang_pplb", own + "/c168.ppd", printer_language::kPplb, kvztest::LabelLanguage::kPplb},
+  };
+  const std::u16string path = platform::FromUtf8(kvztest::StageTemplateWithMark("zpl_fixture_set.mvdx"));
+  const std::string ean12 = "400638133393";
+  const std::u16string product = u"Kv-77/b";
+  constexpr int kQueueLabels = 4;
+  for (const auto& q : queues) {
+    SCOPED_TRACE(q.queue);
+    kvztest::LoopbackListener printer;
+    ASSERT_TRUE(printer.listening());
+    ASSERT_TRUE(server.AddQueue(
+        q.queue, printer.uri(), q.ppd,
+        {"mirovad-language-default=" + std::to_string(q.code), "printer-resolution-default=203dpi"}))
+        << server.error();
+    ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+    // The queue was added after the engine read its catalogue: read it anew.
+    const kvztest::ScopedPrinterCatalogue catalogue;
+    GetGlobalInfo().printers.Refresh();
+    int handle = 0;
+    ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &handle), KVZ_OK);
+    EXPECT_EQ(KVZSetNamedVariableW(handle, u"Ean", platform::FromUtf8(ean12).c_str()), KVZ_OK);
+    EXPECT_EQ(KVZSetNamedVariableW(handle, u"Product", product.c_str()), KVZ_OK);
+    ASSERT_EQ(KVZSetPrinterNameW(handle, platform::FromUtf8(q.queue).c_str()), KVZ_OK);
+    const int printed = KVZOutputDocument(handle, kQueueLabels, 1, 0);
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+    ASSERT_EQ(printed, KVZ_OK);
+    ASSERT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(20))) << server.LogTail();
+    EXPECT_TRUE(server.RemoveQueue(q.queue)) << server.error();
+    const std::vector<kvztest::RenderedLabel> labels =
+        kvztest::RenderLabelJob(printer.Received().back(), q.renderer, kWidth, kHeight, kDpi);
+    ASSERT_EQ(labels.size(), static_cast<size_t>(kQueueLabels));
+    for (int i = 0; i < kQueueLabels; ++i) {
+      SCOPED_TRACE("label " + std::to_string(i));
+      ExpectLabelCodes(labels[static_cast<size_t>(i)].image, kFirstSerial + i, platform::ToUtf8(product),
+                       ean12);
+    }
+  }
+}

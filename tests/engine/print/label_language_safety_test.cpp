@@ -1,0 +1,232 @@
+// What every label language does with field data and numbers it cannot
+// trust: hostile values stay inside their field (escaped the language's
+// way) or the job is refused with a reason; Code 128 data prints what the
+// value holds in each language's notation; absurd sizes and counts give
+// bounded commands.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/barcode/code128.h"
+#include "engine/print/epl_printer.h"
+#include "engine/print/ppl_printer.h"
+#include "engine/print/tec_printer.h"
+#include "engine/print/tspl_printer.h"
+#include "tests/support/label_languages.h"
+#include "tests/support/print_job.h"
+
+namespace {
+
+// A processor whose one label holds a text field and a Code 93 barcode
+// carrying `value`.
+template <class Printer>
+class OneValueLabel : public Printer {
+ public:
+  explicit OneValueLabel(std::string value) : Printer(nullptr, nullptr), value_(std::move(value)) {
+    kvztest::SetLabelFormat(*this);
+  }
+  void PrintLabelBody(CPrinter& sink, int, int, int mode) override {
+    this->EmitTextField(sink, 10, 20, kvztest::TestFont(0), value_, mode);
+    this->EmitBarcode(sink, 10, 200, kvztest::TestBarcode(5, value_), mode);
+  }
+
+ private:
+  std::string value_;
+};
+
+// The field data of the rest of a line after its data starts; nullopt
+// when the data does not end where its field ends.
+using DataReader = std::optional<std::string> (*)(std::string_view rest);
+
+// EPL2 and PPLB: "..." with \" and \\.
+std::optional<std::string> ReadBackslashQuoted(std::string_view rest) {
+  std::string data;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '\\' && i + 1 < rest.size()) {
+      data += rest[++i];
+    } else if (rest[i] == '"') {
+      return i + 1 == rest.size() ? std::optional<std::string>(data) : std::nullopt;
+    } else {
+      data += rest[i];
+    }
+  }
+  return std::nullopt;
+}
+
+// TSPL: "..." with \["] for a quote.
+std::optional<std::string> ReadTsplQuoted(std::string_view rest) {
+  constexpr std::string_view kQuote = "\\[\"]";
+  std::string data;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest.substr(i, kQuote.size()) == kQuote) {
+      data += '"';
+      i += kQuote.size() - 1;
+    } else if (rest[i] == '"') {
+      return i + 1 == rest.size() ? std::optional<std::string>(data) : std::nullopt;
+    } else {
+      data += rest[i];
+    }
+  }
+  return std::nullopt;
+}
+
+// TPCL: the data runs to "|}", which ends the command.
+std::optional<std::string> ReadTpclData(std::string_view rest) {
+  const size_t end = rest.find("|}");
+  if (end == std::string_view::npos || end + 2 != rest.size()) return std::nullopt;
+  return std::string(rest.substr(0, end));
+}
+
+struct Language {
+  const char* name;
+  std::function<std::unique_ptr<CPrnProcessor>(const std::string&)> make;
+  DataReader read;
+  const char* reserved;  // characters the language refuses in any field
+};
+
+const std::vector<Language>& Languages() {
+  static const std::vector<Language> languages = {
+      {"TSPL", [](const std::string& v) { return std::make_unique<OneValueLabel<CTSPLPrinter>>(v); },
+       ReadTsplQuoted, ""},
+      {"GPR", [](const std::string& v) { return std::make_unique<OneValueLabel<CGPRPrinter>>(v); },
+       ReadTsplQuoted, ""},
+      {"TPCL", [](const std::string& v) { return std::make_unique<OneValueLabel<CTECPrinter>>(v); },
+       ReadTpclData, "{|}"},
+      {"EPL2", [](const std::string& v) { return std::make_unique<OneValueLabel<CEPLPrinter>>(v); },
+       ReadBackslashQuoted, ""},
+      {"PPLB", [](const std::string& v) { return std::make_unique<OneValueLabel<CPPLPrinter>>(v); },
+       ReadBackslashQuoted, ""},
+  };
+  return languages;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// A value no command of a row holds of itself.
+constexpr const char* kHarmless = "Qz7";
+
+kvztest::SinkCapture PrintRow(const Language& language, const std::string& value) {
+  std::unique_ptr<CPrnProcessor> p = language.make(value);
+  p->BeginJob(false);
+  return kvztest::CaptureSink([&](CPrinter& s) { p->IssueLabel(s, 0, 1, 1, 1, kPrintVariable); });
+}
+
+}  // namespace
+
+TEST(LabelLanguageSafety, HostileFieldDataStaysInsideItsField) {
+  const std::string hostile[] = {
+      "a\"b",         "a\\b",
+      "ends\\",       "\"quoted\"",
+      "a\",\"b",      "\\[\"]",
+      "x\r\nP9\r\n",  "x\nN",
+      "cr\ronly",     std::string("nul\0byte", 8),
+      "{XS;I,0001|}", "a|}b",
+      "semi;colon,=", "^XA~JR",
+      "@0",           "\"\r\nFK\"MV0000\"",
+  };
+  for (const Language& language : Languages()) {
+    SCOPED_TRACE(language.name);
+    // Where each line's data starts, from a harmless value.
+    const std::vector<std::string> reference = Lines(PrintRow(language, kHarmless).bytes);
+    for (const std::string& value : hostile) {
+      SCOPED_TRACE(testing::PrintToString(value));
+      const kvztest::SinkCapture out = PrintRow(language, value);
+      const bool must_refuse = value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos ||
+                               value.find_first_of(language.reserved) != std::string::npos;
+      if (must_refuse) {
+        EXPECT_TRUE(out.failed);
+        EXPECT_NE(out.error.find("field value"), std::string::npos) << out.error;
+        continue;
+      }
+      ASSERT_FALSE(out.failed) << out.error;
+      const std::vector<std::string> lines = Lines(out.bytes);
+      ASSERT_EQ(lines.size(), reference.size()) << out.bytes;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t data_at = reference[i].rfind(kHarmless);
+        if (data_at == std::string::npos) {
+          EXPECT_EQ(lines[i], reference[i]);
+          continue;
+        }
+        const std::string head = reference[i].substr(0, data_at);
+        ASSERT_EQ(lines[i].substr(0, head.size()), head) << lines[i];
+        EXPECT_EQ(language.read(std::string_view(lines[i]).substr(head.size())), value) << lines[i];
+      }
+    }
+  }
+}
+
+TEST(LabelLanguageSafety, Code128NotationsHoldTheValue) {
+  CTSPLPrinter tspl(nullptr, nullptr);
+  CTECPrinter tpcl(nullptr, nullptr);
+  CEPLPrinter epl(nullptr, nullptr);
+  struct Case {
+    CPrnProcessor* language;
+    const char* value;
+    int set_type;
+    const char* expected;  // empty: refused
+  } cases[] = {
+      // TSPL: start and switch codes as code values; "!" is its own code
+      // value, a caret stays a caret.
+      {&tspl, "ab!", kCode128Auto, "!104ab!001"},
+      {&tspl, "a^b", kCode128Auto, "!104a^b"},
+      {&tspl, "1234", kCode128FixedC, "!1051234"},
+      {&tspl, "^Bab^C12^1^Sx", kCode128Marked, "!104ab!09912!102!098x"},
+      // TPCL: ">" codes; a ">" in the data would be read as a code.
+      {&tpcl, "ab", kCode128Auto, ">6ab"},
+      {&tpcl, "a^b", kCode128Auto, ">6a^b"},
+      {&tpcl, "^Bab^C12^1^Sx", kCode128Marked, ">6ab>512>8>4x"},
+      {&tpcl, "a>b", kCode128Auto, ""},
+      // EPL2 (and PPLB): the data alone; the printer starts GS1-128 with
+      // FNC1 itself; a function character inside the data has no form.
+      {&epl, "a^b", kCode128Auto, "a^b"},
+      {&epl, "^Bab^C12", kCode128Marked, "ab12"},
+      {&epl, "^C^101123456", kGs1128Marked, "01123456"},
+      {&epl, "^C^10112^110", kGs1128Marked, ""},
+      {&epl, "^Bab^2cd", kCode128Marked, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(c.language->ConvertBarcodeData(c.value, c.set_type), c.expected);
+  }
+}
+
+TEST(LabelLanguageSafety, AbsurdSizesAndCountsGiveBoundedCommands) {
+  for (const Language& language : Languages()) {
+    SCOPED_TRACE(language.name);
+    std::unique_ptr<CPrnProcessor> p = language.make("1");
+    p->format.label_width = INT_MAX;
+    p->format.label_height = -5;
+    p->format.columns = INT_MAX;
+    p->format.column_gap = INT_MIN;
+    p->BeginJob(false);
+    const kvztest::SinkCapture out = kvztest::CaptureSink([&](CPrinter& s) {
+      p->WriteSetup(s);
+      for (int v : {INT_MIN, -1, 0, INT_MAX}) {
+        p->EmitLine(s, v, v, v, v, 0);
+        p->EmitLine(s, v, v, v, v, 1);
+        p->EmitBox(s, v, v, v, v, v);
+        p->IssueLabel(s, 0, 1, v, v, kPrintStatic);
+      }
+    });
+    EXPECT_FALSE(out.failed) << out.error;
+    // Thousands of strokes, or a negative or wrapped position or size,
+    // would show here.
+    EXPECT_LT(out.bytes.size(), 65536u);
+    EXPECT_FALSE(std::regex_search(out.bytes, std::regex("[,A-Z ]-[0-9]"))) << out.bytes;
+  }
+}

@@ -1,0 +1,612 @@
+#include "tests/support/label_job_render.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+
+namespace kvztest {
+
+namespace {
+
+// A label being drawn.
+struct Canvas {
+  RenderedLabel label;
+
+  Canvas(int width, int height) {
+    label.image.width = width;
+    label.image.height = height;
+    label.image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
+  }
+  // Darkens one dot, widening the item's box.
+  void Dot(int x, int y, DrawnItem& item) {
+    GreyImage& image = label.image;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+    image.pixels[static_cast<size_t>(y) * image.width + x] = 0;
+    if (item.right <= item.left) {
+      item.left = x, item.top = y, item.right = x + 1, item.bottom = y + 1;
+    } else {
+      item.left = std::min(item.left, x), item.top = std::min(item.top, y);
+      item.right = std::max(item.right, x + 1), item.bottom = std::max(item.bottom, y + 1);
+    }
+  }
+  void Fill(int x0, int y0, int x1, int y1, DrawnItem& item) {
+    for (int y = std::max(0, y0); y < std::min(y1, label.image.height); ++y)
+      for (int x = std::max(0, x0); x < std::min(x1, label.image.width); ++x) Dot(x, y, item);
+  }
+  // A frame of `thickness` dots inside the rectangle.
+  void Frame(int x0, int y0, int x1, int y1, int thickness, DrawnItem& item) {
+    const int t = std::max(1, thickness);
+    Fill(x0, y0, x1, y0 + t, item);
+    Fill(x0, y1 - t, x1, y1, item);
+    Fill(x0, y0, x0 + t, y1, item);
+    Fill(x1 - t, y0, x1, y1, item);
+  }
+  void Add(DrawnItem item) {
+    if (item.right > item.left || item.kind == DrawnItem::kText) label.items.push_back(std::move(item));
+  }
+};
+
+// A printer-font text: listed, not drawn.
+DrawnItem TextItem() {
+  DrawnItem item;
+  item.kind = DrawnItem::kText;
+  return item;
+}
+
+// A one-bit image: rows of `width` pixels, true for ink.
+struct InkImage {
+  int width = 0;
+  int height = 0;
+  std::vector<bool> ink;
+  bool At(int x, int y) const { return ink[static_cast<size_t>(y) * width + x]; }
+};
+
+// ZSoft PCX, one plane of one bit, run-length coded; bit 1 is white.
+InkImage DecodePcx(std::string_view pcx) {
+  InkImage out;
+  constexpr size_t kHeader = 128;
+  if (pcx.size() < kHeader || static_cast<unsigned char>(pcx[0]) != 0x0A) return out;
+  auto u16 = [&](size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(pcx[at]) |
+                            (static_cast<unsigned char>(pcx[at + 1]) << 8));
+  };
+  out.width = u16(8) - u16(4) + 1;
+  out.height = u16(10) - u16(6) + 1;
+  const int line = u16(66);
+  std::vector<unsigned char> bytes;
+  for (size_t i = kHeader; i < pcx.size() && bytes.size() < static_cast<size_t>(line) * out.height;) {
+    const unsigned char b = static_cast<unsigned char>(pcx[i++]);
+    if ((b & 0xC0) == 0xC0 && i < pcx.size()) {
+      bytes.insert(bytes.end(), b & 0x3F, static_cast<unsigned char>(pcx[i++]));
+    } else {
+      bytes.push_back(b);
+    }
+  }
+  bytes.resize(static_cast<size_t>(line) * out.height, 0xFF);
+  out.ink.resize(static_cast<size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.ink[static_cast<size_t>(y) * out.width + x] =
+          ((bytes[static_cast<size_t>(y) * line + x / 8] >> (7 - x % 8)) & 1) == 0;
+  return out;
+}
+
+// Rows of ink bytes (a set bit prints), `row_bytes` per row.
+InkImage FromInkBytes(const std::vector<unsigned char>& bytes, int row_bytes) {
+  InkImage out;
+  if (row_bytes <= 0) return out;
+  out.width = row_bytes * 8;
+  out.height = static_cast<int>(bytes.size()) / row_bytes;
+  out.ink.resize(static_cast<size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.ink[static_cast<size_t>(y) * out.width + x] =
+          ((bytes[static_cast<size_t>(y) * row_bytes + x / 8] >> (7 - x % 8)) & 1) != 0;
+  return out;
+}
+
+void Blit(Canvas& canvas, const InkImage& image, int x, int y) {
+  DrawnItem item;
+  item.kind = DrawnItem::kGraphic;
+  for (int v = 0; v < image.height; ++v)
+    for (int u = 0; u < image.width; ++u)
+      if (image.At(u, v)) canvas.Dot(x + u, y + v, item);
+  canvas.Add(item);
+}
+
+// Draws a linear symbol of zint's modules, `narrow` dots a module, `height`
+// dots high, turned `degrees` clockwise about its origin.
+void DrawSymbol(Canvas& canvas, int symbology, const std::string& data, int x, int y, int narrow, int height,
+                int degrees) {
+  DrawnItem item;
+  item.kind = DrawnItem::kBarcode;
+  item.data = data;
+  std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+  symbol->symbology = symbology;
+  symbol->input_mode = DATA_MODE;
+  if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                      static_cast<int>(data.size())) >= ZINT_ERROR) {
+    return;
+  }
+  const int n = std::max(1, narrow);
+  for (int m = 0; m < symbol->width; ++m) {
+    if (((symbol->encoded_data[0][m >> 3] >> (m & 7)) & 1) == 0) continue;
+    for (int u = m * n; u < (m + 1) * n; ++u) {
+      for (int v = 0; v < height; ++v) {
+        switch (degrees) {
+          case 90:
+            canvas.Dot(x - v, y + u, item);
+            break;
+          case 180:
+            canvas.Dot(x - u, y - v, item);
+            break;
+          case 270:
+            canvas.Dot(x + v, y - u, item);
+            break;
+          default:
+            canvas.Dot(x + u, y + v, item);
+        }
+      }
+    }
+  }
+  canvas.Add(item);
+}
+
+// Splits "a,b,"c,d",e" at commas outside double quotes (quotes kept).
+std::vector<std::string> SplitArgs(std::string_view text) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && quoted && i + 1 < text.size()) {
+      out.back() += c;
+      out.back() += text[++i];
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+int Int(const std::string& text) {
+  return std::atoi(text.c_str());
+}
+
+// A counter's value on the i-th label: the start's number stepped, its
+// digit count kept.
+std::string Stepped(const std::string& start, long long step, int i) {
+  const long long value = std::atoll(start.c_str()) + step * i;
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (digits.size() < start.size()) digits.insert(0, start.size() - digits.size(), '0');
+  return digits;
+}
+
+using Op = std::function<void(Canvas&, int label)>;
+
+// The labels of a list of operations printed `count` times (label i
+// passed on for counters), `copies` of each.
+void Issue(std::vector<RenderedLabel>& out, const std::vector<Op>& ops, int count, int copies, int width,
+           int height) {
+  for (int i = 0; i < count; ++i) {
+    Canvas canvas(width, height);
+    for (const Op& op : ops) op(canvas, i);
+    for (int c = 0; c < std::max(1, copies); ++c) out.push_back(canvas.label);
+  }
+}
+
+// ---- TSPL -------------------------------------------------------------
+
+// "128M" data: "!" and three digits is a code value; start and set codes
+// choose code sets, "!001" is "!" (value 1 in sets A and B).
+std::string TsplCode128(const std::string& data) {
+  std::string out;
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i] == '!' && i + 3 < data.size()) {
+      const int value = std::atoi(data.substr(i + 1, 3).c_str());
+      i += 3;
+      if (value < 95) out += static_cast<char>(' ' + value);
+      continue;
+    }
+    out += data[i];
+  }
+  return out;
+}
+
+std::string Unquote(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  return text;
+}
+
+std::string TsplUnquote(const std::string& text) {
+  std::string raw = Unquote(text);
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw.compare(i, 4, "\\[\"]") == 0) {
+      out += '"';
+      i += 3;
+    } else {
+      out += raw[i];
+    }
+  }
+  return out;
+}
+
+int TsplSymbology(const std::string& name) {
+  static const std::map<std::string, int> kNames = {
+      {"39", BARCODE_CODE39},   {"128", BARCODE_CODE128}, {"128M", BARCODE_CODE128}, {"EAN13", BARCODE_EANX},
+      {"25", BARCODE_C25INTER}, {"93", BARCODE_CODE93},   {"UPCA", BARCODE_UPCA},    {"EAN8", BARCODE_EANX},
+      {"UPCE", BARCODE_UPCE},   {"CODA", BARCODE_CODABAR}};
+  const auto found = kNames.find(name);
+  return found != kNames.end() ? found->second : 0;
+}
+
+std::vector<RenderedLabel> RenderTspl(const std::string& job, int width, int height) {
+  std::vector<RenderedLabel> out;
+  std::map<std::string, InkImage> files;
+  std::map<std::string, std::pair<std::string, long long>> counters;  // @n: start, step
+  std::vector<Op> ops;
+  size_t at = 0;
+  while (at < job.size()) {
+    size_t end = job.find("\r\n", at);
+    if (end == std::string::npos) end = job.size();
+    std::string line = job.substr(at, end - at);
+    size_t next = end + 2;
+    if (line.rfind("DOWNLOAD ", 0) == 0) {
+      // DOWNLOAD "NAME",size,<bytes>
+      const size_t q1 = job.find('"', at), q2 = job.find('"', q1 + 1);
+      const size_t comma = job.find(',', q2 + 2);
+      const std::string name = job.substr(q1 + 1, q2 - q1 - 1);
+      const size_t size = static_cast<size_t>(std::atoll(job.substr(q2 + 2, comma - q2 - 2).c_str()));
+      files[name] = DecodePcx(std::string_view(job).substr(comma + 1, size));
+      at = comma + 1 + size;
+      continue;
+    }
+    at = next;
+    const size_t space = line.find(' ');
+    const std::string command = line.substr(0, space);
+    const std::vector<std::string> args =
+        space == std::string::npos ? std::vector<std::string>{} : SplitArgs(line.substr(space + 1));
+    if (command == "CLS") {
+      ops.clear();
+    } else if (command == "BAR" && args.size() >= 4) {
+      const int x = Int(args[0]), y = Int(args[1]), w = Int(args[2]), h = Int(args[3]);
+      ops.push_back([=](Canvas& c, int) {
+        DrawnItem item;
+        c.Fill(x, y, x + w, y + h, item);
+        c.Add(item);
+      });
+    } else if (command == "BOX" && args.size() >= 5) {
+      const int x = Int(args[0]), y = Int(args[1]), x2 = Int(args[2]), y2 = Int(args[3]), t = Int(args[4]);
+      ops.push_back([=](Canvas& c, int) {
+        DrawnItem item;
+        item.kind = DrawnItem::kBox;
+        c.Frame(x, y, x2, y2, t, item);
+        c.Add(item);
+      });
+    } else if (command == "PUTPCX" && args.size() >= 3) {
+      const int x = Int(args[0]), y = Int(args[1]);
+      const InkImage image = files[Unquote(args[2])];
+      ops.push_back([=](Canvas& c, int) { Blit(c, image, x, y); });
+    } else if (command == "SET" && args.size() == 1 && line.rfind("SET COUNTER @", 0) == 0) {
+      const size_t at_sign = line.find('@');
+      const size_t blank = line.find(' ', at_sign);
+      counters[line.substr(at_sign, blank - at_sign)].second = std::atoll(line.c_str() + blank + 1);
+    } else if (!command.empty() && command[0] == '@' && line.find("= ") != std::string::npos) {
+      counters[line.substr(0, line.find('='))].first = TsplUnquote(line.substr(line.find("= ") + 2));
+    } else if (command == "BARCODE" && args.size() >= 9) {
+      const int x = Int(args[0]), y = Int(args[1]), h = Int(args[3]), degrees = Int(args[5]),
+                n = Int(args[6]);
+      const std::string type = Unquote(args[2]);
+      const std::string data_arg = args[8];
+      const auto counter = data_arg[0] == '@' ? counters[data_arg] : std::pair<std::string, long long>{};
+      ops.push_back([=](Canvas& c, int label) {
+        std::string data =
+            data_arg[0] == '@' ? Stepped(counter.first, counter.second, label) : TsplUnquote(data_arg);
+        if (type == "128M") data = TsplCode128(data);
+        DrawSymbol(c, TsplSymbology(type), data, x, y, n, h, degrees);
+      });
+    } else if (command == "TEXT") {
+      ops.push_back([](Canvas& c, int) { c.Add(TextItem()); });
+    } else if (command == "PRINT" && !args.empty()) {
+      Issue(out, ops, Int(args[0]), args.size() > 1 ? Int(args[1]) : 1, width, height);
+    }
+  }
+  return out;
+}
+
+// ---- EPL2 and PPLB -------------------------------------------------------
+
+std::string BackslashUnquote(const std::string& text) {
+  const std::string raw = Unquote(text);
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+    out += raw[i];
+  }
+  return out;
+}
+
+int EplSymbology(const std::string& selector) {
+  static const std::map<std::string, int> kSelectors = {
+      {"3", BARCODE_CODE39},   {"1", BARCODE_CODE128}, {"1A", BARCODE_CODE128}, {"1B", BARCODE_CODE128},
+      {"1C", BARCODE_CODE128}, {"E30", BARCODE_EANX},  {"2", BARCODE_C25INTER}, {"9", BARCODE_CODE93},
+      {"UA0", BARCODE_UPCA},   {"E80", BARCODE_EANX},  {"UE0", BARCODE_UPCE},   {"K", BARCODE_CODABAR}};
+  const auto found = kSelectors.find(selector);
+  return found != kSelectors.end() ? found->second : 0;
+}
+
+std::vector<RenderedLabel> RenderEpl(const std::string& job, bool pplb, int width, int height) {
+  std::vector<RenderedLabel> out;
+  std::map<std::string, InkImage> graphics;
+  std::map<int, std::pair<std::string, long long>> counters;  // Cn: start, step
+  std::map<std::string, std::vector<std::string>> forms;
+  std::vector<std::string>* storing = nullptr;
+  std::vector<Op> ops;
+  int pending_counter = -1;  // the counter the next "?" data line starts
+  std::function<void(const std::string&)> run;
+  run = [&](const std::string& line) {
+    if (line.empty()) return;
+    const std::vector<std::string> args = SplitArgs(line);
+    auto arg = [&](size_t i, size_t skip) { return Int(args[i].substr(i == 0 ? skip : 0)); };
+    if (line == "N") {
+      ops.clear();
+    } else if (line.rfind("LO", 0) == 0 && args.size() >= 4) {
+      const int x = arg(0, 2), y = Int(args[1]), w = Int(args[2]), h = Int(args[3]);
+      ops.push_back([=](Canvas& c, int) {
+        DrawnItem item;
+        c.Fill(x, y, x + w, y + h, item);
+        c.Add(item);
+      });
+    } else if (line[0] == 'X' && args.size() >= 5) {
+      const int x = arg(0, 1), y = Int(args[1]), t = Int(args[2]), x2 = Int(args[3]), y2 = Int(args[4]);
+      ops.push_back([=](Canvas& c, int) {
+        DrawnItem item;
+        item.kind = DrawnItem::kBox;
+        c.Frame(x, y, x2, y2, t, item);
+        c.Add(item);
+      });
+    } else if (line.rfind("GG", 0) == 0 && args.size() >= 3) {
+      const int x = arg(0, 2), y = Int(args[1]);
+      const InkImage image = graphics[BackslashUnquote(args[2])];
+      ops.push_back([=](Canvas& c, int) { Blit(c, image, x, y); });
+    } else if (line[0] == 'C' && args.size() >= 4 && line.size() > 1 &&
+               std::isdigit(static_cast<unsigned char>(line[1]))) {
+      const int k = arg(0, 1);
+      counters[k].second = std::atoll(args[3].c_str());
+    } else if (line[0] == 'B' && args.size() >= 9) {
+      const int x = arg(0, 1), y = Int(args[1]), rotation = Int(args[2]), n = Int(args[4]), h = Int(args[6]);
+      const std::string selector = args[3];
+      const std::string data_arg = args[8];
+      const bool counter = data_arg[0] == 'C';
+      const int k = counter ? Int(data_arg.substr(1)) : -1;
+      ops.push_back([=, &counters](Canvas& c, int label) {
+        const std::string data =
+            counter ? Stepped(counters[k].first, counters[k].second, label) : BackslashUnquote(data_arg);
+        DrawSymbol(c, EplSymbology(selector), data, x, y, n, h, rotation * 90);
+      });
+    } else if (line[0] == 'A' && args.size() >= 8) {
+      ops.push_back([](Canvas& c, int) { c.Add(TextItem()); });
+    } else if ((line[0] == (pplb ? 'W' : 'P')) && !args.empty()) {
+      Issue(out, ops, arg(0, 1), args.size() > 1 ? Int(args[1]) : 1, width, height);
+      pending_counter = -1;
+    }
+  };
+  size_t at = 0;
+  while (at < job.size()) {
+    size_t end = job.find("\r\n", at);
+    if (end == std::string::npos) end = job.size();
+    std::string line = job.substr(at, end - at);
+    if (line.rfind("GM\"", 0) == 0) {
+      // GM"NAME"size LF <bytes> CR LF
+      const size_t q = job.find('"', at + 3);
+      const size_t lf = job.find('\n', q);
+      const std::string name = job.substr(at + 3, q - at - 3);
+      const size_t size = static_cast<size_t>(std::atoll(job.substr(q + 1, lf - q - 1).c_str()));
+      graphics[name] = DecodePcx(std::string_view(job).substr(lf + 1, size));
+      at = lf + 1 + size + 2;
+      continue;
+    }
+    at = end + 2;
+    if (line.rfind("FS\"", 0) == 0) {
+      storing = &forms[Unquote(line.substr(2))];
+      storing->clear();
+    } else if (line == "FE") {
+      storing = nullptr;
+    } else if (storing != nullptr) {
+      storing->push_back(line);
+    } else if (line.rfind("FR\"", 0) == 0) {
+      for (const std::string& stored : forms[Unquote(line.substr(2))]) run(stored);
+    } else if (line == "?") {
+      pending_counter = 0;
+    } else if (pending_counter >= 0 && !line.empty() && line[0] != (pplb ? 'W' : 'P')) {
+      counters[pending_counter++].first = line;
+    } else if (line.rfind("FK", 0) != 0 && !line.empty()) {
+      run(line);
+    }
+  }
+  return out;
+}
+
+// ---- TPCL ---------------------------------------------------------------
+
+// TPCL Code 128 data: ">" and a character is a code (start, code set,
+// FNC, shift), not data.
+std::string TpclCode128(const std::string& data) {
+  std::string out;
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i] == '>') {
+      ++i;
+      continue;
+    }
+    out += data[i];
+  }
+  return out;
+}
+
+// The compressed graphic form: per row a 512-group flag byte (0 alone: the
+// row repeats the one above), then flags of 64 and of 8 data bytes, each
+// written data byte XOR-ed with the byte above.
+std::vector<unsigned char> DecodeTpclCompressed(std::string_view data, int row_bytes) {
+  std::vector<unsigned char> rows;
+  std::vector<unsigned char> above(static_cast<size_t>(row_bytes), 0);
+  size_t i = 0;
+  auto next = [&]() { return i < data.size() ? static_cast<unsigned char>(data[i++]) : 0; };
+  while (i < data.size()) {
+    std::vector<unsigned char> row = above;
+    for (int section = 0; section < row_bytes; section += 512) {
+      const unsigned char flags512 = next();
+      for (int b = 0; b < 8; ++b) {
+        if ((flags512 & (0x80 >> b)) == 0) continue;
+        const unsigned char flags64 = next();
+        for (int g = 0; g < 8; ++g) {
+          if ((flags64 & (0x80 >> g)) == 0) continue;
+          const unsigned char flags8 = next();
+          for (int k = 0; k < 8; ++k) {
+            if ((flags8 & (0x80 >> k)) == 0) continue;
+            const int at = section + b * 64 + g * 8 + k;
+            const unsigned char value = next();
+            if (at < row_bytes) row[static_cast<size_t>(at)] ^= value;
+          }
+        }
+      }
+    }
+    rows.insert(rows.end(), row.begin(), row.end());
+    above = row;
+  }
+  return rows;
+}
+
+std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int height, int dpi) {
+  std::vector<RenderedLabel> out;
+  std::vector<Op> ops;
+  auto dots = [dpi](int tenths) { return static_cast<int>(static_cast<long long>(tenths) * dpi / 254); };
+  size_t at = 0;
+  while ((at = job.find('{', at)) != std::string::npos) {
+    const size_t name_end = job.find_first_of(";|", at);
+    if (name_end == std::string::npos) break;
+    const std::string name = job.substr(at + 1, name_end - at - 1);
+    if (name == "SG") {
+      // {SG;x,y,w,h,mode,<data>|}
+      std::vector<std::string> args;
+      size_t p = name_end + 1;
+      for (int k = 0; k < 5; ++k) {
+        const size_t comma = job.find(',', p);
+        args.push_back(job.substr(p, comma - p));
+        p = comma + 1;
+      }
+      const int row_bytes = Int(args[2]) / 8, rows = Int(args[3]), mode = Int(args[4]);
+      std::vector<unsigned char> bytes;
+      size_t size = 0;
+      if (mode == 0 || mode == 4) {
+        size = static_cast<size_t>(row_bytes) * rows * 2;
+        for (size_t k = 0; k + 1 < size; k += 2)
+          bytes.push_back(static_cast<unsigned char>(((job[p + k] - '0') << 4) | (job[p + k + 1] - '0')));
+      } else if (mode == 1 || mode == 5) {
+        size = static_cast<size_t>(row_bytes) * rows;
+        bytes.assign(job.begin() + static_cast<long>(p), job.begin() + static_cast<long>(p + size));
+      } else if (mode == 3) {
+        const size_t length =
+            (static_cast<unsigned char>(job[p]) << 8) | static_cast<unsigned char>(job[p + 1]);
+        bytes = DecodeTpclCompressed(std::string_view(job).substr(p + 2, length), row_bytes);
+        size = length + 2;
+      }
+      const InkImage image = FromInkBytes(bytes, row_bytes);
+      const int x = dots(Int(args[0])), y = dots(Int(args[1]));
+      ops.push_back([=](Canvas& c, int) { Blit(c, image, x, y); });
+      at = p + size;
+      continue;
+    }
+    const size_t end = job.find("|}", name_end);
+    if (end == std::string::npos) break;
+    const std::string body = job.substr(name_end + 1, end - name_end - 1);
+    at = end + 2;
+    if (name == "C") {
+      ops.clear();
+    } else if (name == "LC") {
+      const std::vector<std::string> args = SplitArgs(body);
+      if (args.size() < 6) continue;
+      const int x1 = dots(Int(args[0])), y1 = dots(Int(args[1])), x2 = dots(Int(args[2])),
+                y2 = dots(Int(args[3]));
+      const int type = Int(args[4]), w = Int(args[5]);
+      ops.push_back([=](Canvas& c, int) {
+        DrawnItem item;
+        if (type == 1) {
+          // A rectangle's line is centred on its edges.
+          item.kind = DrawnItem::kBox;
+          c.Frame(x1 - w / 2, y1 - w / 2, x2 + (w - w / 2), y2 + (w - w / 2), w, item);
+        } else if (y1 == y2) {
+          c.Fill(std::min(x1, x2), y1, std::max(x1, x2), y1 + w, item);
+        } else {
+          c.Fill(x1, std::min(y1, y2), x1 + w, std::max(y1, y2), item);
+        }
+        c.Add(item);
+      });
+    } else if (name.rfind("XB", 0) == 0) {
+      const size_t eq = body.find('=');
+      const std::vector<std::string> args = SplitArgs(body.substr(0, eq));
+      const std::string data = eq == std::string::npos ? std::string() : body.substr(eq + 1);
+      if (args.size() < 5) continue;
+      const int x = dots(Int(args[0])), y = dots(Int(args[1]));
+      const char type = args[2].empty() ? ' ' : args[2][0];
+      const bool wide_narrow = type == '3' || type == '2' || type == '4';
+      const int n = Int(args[4]);
+      const int rotation = Int(args[wide_narrow ? 9 : 5]);
+      const int h = dots(Int(args[wide_narrow ? 10 : 6]));
+      const std::string step_text = args[wide_narrow ? 11 : 7];
+      const long long step = std::atoll(step_text.c_str());
+      const int symbology = type == '3'   ? BARCODE_CODE39
+                            : type == '2' ? BARCODE_C25INTER
+                            : type == '4' ? BARCODE_CODABAR
+                            : type == 'A' ? BARCODE_CODE128
+                            : type == 'C' ? BARCODE_CODE93
+                                          : 0;
+      ops.push_back([=](Canvas& c, int label) {
+        std::string value = type == 'A' ? TpclCode128(data) : data;
+        if (step != 0) value = Stepped(value, step, label);
+        DrawSymbol(c, symbology, value, x, y, n, h,
+                   rotation == 1   ? 90
+                   : rotation == 2 ? 180
+                   : rotation == 3 ? 270
+                                   : 0);
+      });
+    } else if (name.rfind("PC", 0) == 0) {
+      ops.push_back([](Canvas& c, int) { c.Add(TextItem()); });
+    } else if (name == "XS") {
+      const std::vector<std::string> args = SplitArgs(body);
+      if (args.size() >= 2) Issue(out, ops, Int(args[1]), 1, width, height);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
+                                          int height, int dpi, std::string* error) {
+  if (error != nullptr) error->clear();
+  switch (language) {
+    case LabelLanguage::kTspl:
+      return RenderTspl(job, width, height);
+    case LabelLanguage::kEpl2:
+      return RenderEpl(job, false, width, height);
+    case LabelLanguage::kPplb:
+      return RenderEpl(job, true, width, height);
+    case LabelLanguage::kTpcl:
+      return RenderTpcl(job, width, height, dpi);
+  }
+  return {};
+}
+
+}  // namespace kvztest

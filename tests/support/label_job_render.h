@@ -1,0 +1,41 @@
+// A test-side renderer of TSPL, EPL2, PPLB and TPCL jobs, written from the
+// printers' public programming references (not from the engine's
+// generators): it draws what a printer of the language would put on each
+// label (lines, boxes, downloaded graphics in the language's image forms,
+// and printer-drawn barcodes encoded with zint) onto a grey image at the
+// job's resolution, and lists each drawn item's ink so tests can check
+// where it landed. Printer-font text is listed but not drawn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/zpl_render.h"
+
+namespace kvztest {
+
+enum class LabelLanguage { kTspl, kEpl2, kPplb, kTpcl };
+
+// One drawn command: its kind and the box its ink covers (dots, right and
+// bottom exclusive).
+struct DrawnItem {
+  enum Kind { kLine, kBox, kGraphic, kBarcode, kText } kind = kLine;
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  std::string data;  // a barcode's data as the printer encodes it
+};
+
+struct RenderedLabel {
+  GreyImage image;
+  std::vector<DrawnItem> items;
+};
+
+// Every label the job prints (copies included), on labels of the given
+// size in dots; `dpi` turns TPCL's 0.1 mm into dots. `error` says why a
+// job could not be read (an unknown command stops nothing: it is skipped).
+std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
+                                          int height, int dpi, std::string* error = nullptr);
+
+}  // namespace kvztest
