@@ -49,14 +49,6 @@ UString ConvertLegacyToXml(const UString& /*path*/) {
   return UString();
 }
 
-// The installed faces, enumerated once per process: enumeration opens every
-// font file, and every document read lists the same faces.
-const std::vector<platform::EnumeratedFace>& InstalledFaceCache() {
-  static const std::vector<platform::EnumeratedFace> faces =
-      platform::EnumFontFamilies(platform::kDefaultCharset);
-  return faces;
-}
-
 }  // namespace
 
 CTemplateSource* GetTemplateSource() {
@@ -80,9 +72,7 @@ CMVDocument::~CMVDocument() {
 }
 
 void CMVDocument::LoadInstalledFaces() {
-  m_fonts.RemoveAllFonts();
-  for (const platform::EnumeratedFace& face : InstalledFaceCache())
-    CFontsEnum::EnumFontProc(face, face.fontType, &m_fonts);
+  m_fonts.UseInstalledFaces();
 }
 
 void CMVDocument::Close() {

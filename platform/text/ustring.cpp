@@ -247,15 +247,19 @@ UString ToUpper(UStringView s) {
   return out;
 }
 
-long long Wtoi64(UStringView s) {
+namespace {
+
+// The _wtoi rules over any character type: white space, a sign, digits.
+template <class Char>
+long long ParseDecimal(std::basic_string_view<Char> s) {
   size_t i = 0;
-  while (i < s.size() && IsSpace(s[i])) ++i;
+  while (i < s.size() && IsSpace(static_cast<char16_t>(s[i]))) ++i;
   bool negative = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  if (i < s.size() && (s[i] == Char('+') || s[i] == Char('-'))) negative = s[i++] == Char('-');
   unsigned long long magnitude = 0;
   bool overflow = false;
-  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-    unsigned digit = s[i] - u'0';
+  for (; i < s.size() && s[i] >= Char('0') && s[i] <= Char('9'); ++i) {
+    unsigned digit = static_cast<unsigned>(s[i] - Char('0'));
     if (magnitude > (ULLONG_MAX - digit) / 10) overflow = true;
     if (!overflow) magnitude = magnitude * 10 + digit;
   }
@@ -264,11 +268,24 @@ long long Wtoi64(UStringView s) {
   return negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
 }
 
-int Wtoi(UStringView s) {
-  long long v = Wtoi64(s);
+int HoldInInt(long long v) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+}  // namespace
+
+long long Wtoi64(UStringView s) {
+  return ParseDecimal(s);
+}
+
+int Wtoi(UStringView s) {
+  return HoldInInt(ParseDecimal(s));
+}
+
+int AtoiUtf8(std::string_view s) {
+  return HoldInInt(ParseDecimal(s));
 }
 
 double Wtof(UStringView s) {
