@@ -115,11 +115,19 @@ class XmlAttributeSignatures {
 template <class Record, std::size_t N>
 void ReadXmlFields(pugi::xml_node element, std::type_identity_t<Record>& record,
                    const XmlField<Record> (&fields)[N]) {
-  // Rows of one element follow each other; its signatures are made once.
+  // Rows of one element follow each other: the child is found and its
+  // signatures are made once for them.
+  const char* childName = nullptr;
+  pugi::xml_node child;
   pugi::xml_node summarised;
   XmlAttributeSignatures signatures{pugi::xml_node()};
   for (const XmlField<Record>& field : fields) {
-    pugi::xml_node node = field.element != nullptr ? element.child(field.element) : element;
+    if (field.element != nullptr && (childName == nullptr || (childName != field.element &&
+                                                              std::strcmp(childName, field.element) != 0))) {
+      childName = field.element;
+      child = element.child(field.element);
+    }
+    pugi::xml_node node = field.element != nullptr ? child : element;
     if (!node) continue;
     if (field.keepsValueWhenAbsent) {
       if (node != summarised) {

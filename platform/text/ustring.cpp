@@ -1,12 +1,13 @@
 #include "platform/text/ustring.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
-#include <locale.h>
 
 namespace platform {
 namespace {
@@ -49,7 +50,9 @@ void AppendPadded(UString& out, UStringView text, int width, bool left) {
   if (left) out.append(pad, u' ');
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsSpace(char16_t c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 }  // namespace
 
@@ -70,7 +73,8 @@ UString FormatV(const char16_t* format, va_list args) {
       continue;
     }
     std::string flags;
-    while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') flags.push_back(static_cast<char>(*p++));
+    while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0')
+      flags.push_back(static_cast<char>(*p++));
     int width = -1;
     if (*p == u'*') {
       width = va_arg(args, int);
@@ -226,7 +230,9 @@ int CompareNoCase(UStringView a, UStringView b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool EqualsNoCase(UStringView a, UStringView b) { return a.size() == b.size() && CompareNoCase(a, b) == 0; }
+bool EqualsNoCase(UStringView a, UStringView b) {
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
 
 UString ToLower(UStringView s) {
   UString out(s);
@@ -398,7 +404,9 @@ UString TrimRight(UStringView s) {
   return UString(s.substr(0, n));
 }
 
-UString Trim(UStringView s) { return TrimLeft(TrimRight(s)); }
+UString Trim(UStringView s) {
+  return TrimLeft(TrimRight(s));
+}
 
 UString FromAscii(std::string_view ascii) {
   UString out;

@@ -100,7 +100,7 @@ TEST(CodePointAtTest, JoinsSurrogatePairsOnly) {
   } cases[] = {
       {u"A\U0001F600", 0, U'A', 1},
       {u"A\U0001F600", 1, 0x1F600, 2},
-      {u"A\U0001F600", 2, 0xDE00, 1},                      // the low half alone
+      {u"A\U0001F600", 2, 0xDE00, 1},                       // the low half alone
       {std::u16string(1, char16_t(0xD83D)), 0, 0xD83D, 1},  // high half at the end
       {std::u16string{char16_t(0xD83D), u'x'}, 0, 0xD83D, 1},
       {u"\u4E2D", 0, 0x4E2D, 1},
