@@ -1,7 +1,19 @@
 // Reading and writing templates of growing size: objects linked to
 // variables, the shape of a data-heavy label sheet.
+//
+// BM_OpenTemplate pairs, in the same loop and from the same file, a bare
+// pugixml parse of the template's bytes (the least any reader must do)
+// with our open of it (the document made, the file read, parsed and its
+// objects, variables and fonts set up) and our close of it (the document
+// destroyed). Counters: each side's time per template, open_ratio = our
+// open / the bare parse, and close_per_open = our close / our open.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <pugixml.hpp>
 #include <string>
 
 #include "engine/document/document.h"
@@ -26,6 +38,72 @@ std::string MakeTemplate(int objects) {
       "</mirovaddocument>";
   return xml;
 }
+
+// A template written to a file of its own for the run, removed after.
+class TemplateFile {
+ public:
+  explicit TemplateFile(int objects)
+      : m_path("/tmp/kvz_template_bench_" + std::to_string(::getpid()) + "_" + std::to_string(objects) +
+               ".mvdx") {
+    const std::string xml = MakeTemplate(objects);
+    std::FILE* f = std::fopen(m_path.c_str(), "wb");
+    if (f != nullptr) {
+      m_ok = std::fwrite(xml.data(), 1, xml.size(), f) == xml.size();
+      m_ok = std::fclose(f) == 0 && m_ok;
+    }
+  }
+  ~TemplateFile() { std::remove(m_path.c_str()); }
+  TemplateFile(const TemplateFile&) = delete;
+  TemplateFile& operator=(const TemplateFile&) = delete;
+
+  bool ok() const { return m_ok; }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+  bool m_ok = false;
+};
+
+void BM_OpenTemplate(benchmark::State& state) {
+  const TemplateFile file(static_cast<int>(state.range(0)));
+  if (!file.ok()) {
+    state.SkipWithError("the template file cannot be written");
+    return;
+  }
+  const platform::UString path = platform::FromUtf8(file.path());
+  using Clock = std::chrono::steady_clock;
+  Clock::duration bare{}, open{}, close{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      pugi::xml_document parsed;
+      benchmark::DoNotOptimize(parsed.load_file(file.path().c_str()));
+    }
+    const auto t1 = Clock::now();
+    auto doc = std::make_unique<CMVDocument>();
+    if (!doc->Open(path)) {
+      state.SkipWithError("the template does not open");
+      return;
+    }
+    const auto t2 = Clock::now();
+    doc.reset();
+    const auto t3 = Clock::now();
+    bare += t1 - t0;
+    open += t2 - t1;
+    close += t3 - t2;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double bare_us = std::chrono::duration<double, std::micro>(bare).count() / n;
+  const double open_us = std::chrono::duration<double, std::micro>(open).count() / n;
+  const double close_us = std::chrono::duration<double, std::micro>(close).count() / n;
+  state.counters["parse_us"] = bare_us;
+  state.counters["open_us"] = open_us;
+  state.counters["close_us"] = close_us;
+  state.counters["open_ratio"] = bare_us > 0 ? open_us / bare_us : 0;
+  state.counters["close_per_open"] = open_us > 0 ? close_us / open_us : 0;
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OpenTemplate)->RangeMultiplier(8)->Range(8, 32768)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenTemplateXml(benchmark::State& state) {
   const platform::UString xml = platform::FromUtf8(MakeTemplate(static_cast<int>(state.range(0))));

@@ -487,91 +487,102 @@ void SetFunctionInfo(Grid* grid, int version, int level, int mask) {
   }
 }
 
-// Penalty of a masked symbol (cells 0 or 1): finder-like 1:1:1:1:3 runs next
-// to three light modules, and runs of three or more modules of one colour.
-int Evaluate(const std::vector<std::uint8_t>& local, int size) {
-  static constexpr std::uint8_t kPattern1[7] = {1, 0, 1, 0, 1, 1, 1};
-  static constexpr std::uint8_t kPattern2[7] = {1, 1, 1, 0, 1, 0, 1};
-  auto cell = [&](int x, int y) { return local[static_cast<size_t>(y) * size + x]; };
+// One line of a symbol (a row or a column) as bits: bit p of word p / 64
+// is the module at position p along the line. Every version fits in
+// kLineWords words (189 modules).
+constexpr int kLineWords = 3;
+constexpr int kLargestSide = 2 * 84 + 21;
+static_assert(kLineWords * 64 >= kLargestSide, "a line of the largest version fits its bits");
+using LineBits = std::array<std::uint64_t, kLineWords>;
+
+// The line shifted towards position 0 by k (bit p of the result is bit
+// p + k of the line; modules past the end read as 0).
+LineBits ShiftDown(const LineBits& line, int k) {
+  LineBits out{};
+  const int words = k / 64, bits = k % 64;
+  for (int w = 0; w + words < kLineWords; ++w) {
+    std::uint64_t v = line[w + words] >> bits;
+    if (bits != 0 && w + words + 1 < kLineWords) v |= line[w + words + 1] << (64 - bits);
+    out[w] = v;
+  }
+  return out;
+}
+
+bool Bit(const LineBits& line, int p) {
+  return (line[p / 64] >> (p % 64)) & 1;
+}
+
+// True when the modules from `from` for `count` steps of `step` that lie on
+// the line are all light: the edge of the symbol counts as light.
+bool LightRun(const LineBits& line, int size, int from, int step) {
+  for (int i = 0, p = from; i < 3; ++i, p += step) {
+    if (p < 0 || p >= size) return true;
+    if (Bit(line, p)) return false;
+  }
+  return true;
+}
+
+// Penalty of one line: 50 for each finder-like 1:1:1:1:3 (or 3:1:1:1:1)
+// pattern with three light modules (or the edge) before or after it, and
+// 4 per module of each run of three or more modules of one colour.
+int LinePenalty(const LineBits& line, int size) {
   int result = 0;
-  for (int x = 0; x < size; ++x) {
-    for (int y = 0; y <= size - 7; ++y) {
-      if (cell(x, y) && cell(x, y + 1) != cell(x, y + 5) && cell(x, y + 2) && !cell(x, y + 3) &&
-          cell(x, y + 4) && cell(x, y + 6)) {
-        int before = 0;
-        for (int b = y - 1; b >= y - 3; --b) {
-          if (b < 0) {
-            before = 3;
-            break;
-          }
-          if (cell(x, b)) break;
-          ++before;
-        }
-        if (before == 3) {
-          result += 50;
-        } else {
-          int after = 0;
-          for (int a = y + 7; a <= y + 9; ++a) {
-            if (a >= size) {
-              after = 3;
-              break;
-            }
-            if (cell(x, a)) break;
-            ++after;
-          }
-          if (after == 3) result += 50;
-        }
-        ++y;
-      }
+  // The patterns 1011101 read either way round differ only in modules 1
+  // and 5: dark at 0, 2, 4 and 6, light at 3, and one of 1 and 5 dark.
+  std::array<LineBits, 7> at;
+  for (int k = 0; k < 7; ++k) at[static_cast<size_t>(k)] = k == 0 ? line : ShiftDown(line, k);
+  for (int w = 0; w < kLineWords; ++w) {
+    std::uint64_t found = at[0][w] & at[2][w] & ~at[3][w] & at[4][w] & at[6][w] & (at[1][w] ^ at[5][w]);
+    // Only starts with the whole pattern on the line.
+    const int first = w * 64;
+    const int last = size - 7;
+    if (last < first) break;
+    if (last - first < 63) found &= (std::uint64_t{1} << (last - first + 1)) - 1;
+    while (found != 0) {
+      const int p = first + __builtin_ctzll(found);
+      found &= found - 1;
+      if (LightRun(line, size, p - 1, -1) || LightRun(line, size, p + 7, 1)) result += 50;
     }
   }
-  for (int y = 0; y < size; ++y) {
-    const std::uint8_t* row = local.data() + static_cast<size_t>(y) * size;
-    for (int x = 0; x <= size - 7; ++x) {
-      if (std::memcmp(row + x, kPattern1, 7) == 0 || std::memcmp(row + x, kPattern2, 7) == 0) {
-        int before = 0;
-        for (int b = x - 1; b >= x - 3; --b) {
-          if (b < 0) {
-            before = 3;
-            break;
-          }
-          if (row[b]) break;
-          ++before;
-        }
-        if (before == 3) {
-          result += 50;
-        } else {
-          int after = 0;
-          for (int a = x + 7; a <= x + 9; ++a) {
-            if (a >= size) {
-              after = 3;
-              break;
-            }
-            if (row[a]) break;
-            ++after;
-          }
-          if (after == 3) result += 50;
-        }
-        ++x;
-      }
+  // Runs end where a module differs from the next one.
+  const LineBits next = ShiftDown(line, 1);
+  int start = 0;
+  for (int w = 0; w < kLineWords && w * 64 < size; ++w) {
+    std::uint64_t ends = line[w] ^ next[w];
+    const int limit = size - 1 - w * 64;  // the last module ends its run anyway
+    if (limit < 64) ends &= limit > 0 ? (std::uint64_t{1} << limit) - 1 : 0;
+    while (ends != 0) {
+      const int p = w * 64 + __builtin_ctzll(ends);
+      ends &= ends - 1;
+      const int run = p + 1 - start;
+      if (run >= 3) result += run * 4;
+      start = p + 1;
     }
   }
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int a = 0; a < size; ++a) {
-      int block = 0;
-      std::uint8_t state = 0;
-      for (int b = 0; b < size; ++b) {
-        std::uint8_t v = pass == 0 ? cell(a, b) : cell(b, a);
-        if (v == state) {
-          ++block;
-        } else {
-          if (block >= 3) result += block * 4;
-          block = 1;
-          state = v;
-        }
-      }
-      if (block >= 3) result += block * 4;
+  const int run = size - start;
+  if (run >= 3) result += run * 4;
+  return result;
+}
+
+// Penalty of a masked symbol (cells 0 or 1): the line penalties of every
+// row and every column.
+int Evaluate(const std::vector<std::uint8_t>& local, int size) {
+  // The modules of a line, `stride` apart from `first`, packed into bits.
+  auto pack = [&](const std::uint8_t* first, std::size_t stride) {
+    LineBits line{};
+    for (int w = 0; w * 64 < size; ++w) {
+      std::uint64_t word = 0;
+      const int end = std::min(size - w * 64, 64);
+      const std::uint8_t* cell = first + static_cast<std::size_t>(w) * 64 * stride;
+      for (int b = 0; b < end; ++b, cell += stride) word |= static_cast<std::uint64_t>(*cell != 0) << b;
+      line[static_cast<std::size_t>(w)] = word;
     }
+    return line;
+  };
+  int result = 0;
+  for (int i = 0; i < size; ++i) {
+    result += LinePenalty(pack(local.data() + i, static_cast<std::size_t>(size)), size);
+    result += LinePenalty(pack(local.data() + static_cast<std::size_t>(i) * size, 1), size);
   }
   return result;
 }
@@ -595,10 +606,13 @@ int ApplyMask(Grid* grid, int version, int level, int forced_mask) {
     }
   Grid local(size);
   auto apply = [&](int pattern) {
-    const std::uint8_t bit = static_cast<std::uint8_t>(pattern > 0 ? 1 << pattern : 0);
+    // Bit `pattern` of a module's mask byte says whether that pattern
+    // turns it (pattern 0 turns none: bit 0 is never set).
     std::uint8_t* out = local.cells().data();
+    const std::uint8_t* in = cells.data();
+    const std::uint8_t* turns = mask.data();
     for (size_t k = 0; k < cells.size(); ++k)
-      out[k] = static_cast<std::uint8_t>(((mask[k] & bit) ? cells[k] ^ 0x01 : cells[k]) & 0x0F);
+      out[k] = static_cast<std::uint8_t>((in[k] ^ ((turns[k] >> pattern) & 1)) & 0x0F);
     SetFunctionInfo(&local, version, level, pattern);
   };
   int best = forced_mask;

@@ -18,11 +18,17 @@
 //   void Write(pugi::xml_node node, const char* name, const Record& record)
 //     sets the attribute (or leaves it out, for settings written only in
 //     some states).
+// and may declare `static constexpr bool kKeepsValueWhenAbsent = true` when
+// its Read changes nothing for a missing attribute: reading then passes
+// over such rows without looking the attribute up when the element surely
+// lacks it (a record has dozens of settings, a file element holds few).
 // The generic codecs below cover plain values; a record with a setting
 // spelt its own way defines a codec of its own beside its table.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <pugixml.hpp>
 #include <type_traits>
@@ -43,6 +49,15 @@ using XmlRecordOf = typename XmlMemberTraits<decltype(Member)>::RecordType;
 template <auto Member>
 using XmlValueOf = typename XmlMemberTraits<decltype(Member)>::ValueType;
 
+// Whether a codec's Read leaves the record alone for a missing attribute.
+template <class Codec>
+constexpr bool XmlKeepsValueWhenAbsent() {
+  if constexpr (requires { Codec::kKeepsValueWhenAbsent; })
+    return Codec::kKeepsValueWhenAbsent;
+  else
+    return false;
+}
+
 // One row of a record's table: the attribute `name` of the child element
 // `element` (the record's own element when null), read and written by a
 // codec. `legacyName` is a second spelling that reading accepts when the
@@ -59,13 +74,38 @@ struct XmlField {
         name(attribute),
         legacyName(legacySpelling),
         read(&Codec::Read),
-        write(&Codec::Write) {}
+        write(&Codec::Write),
+        keepsValueWhenAbsent(XmlKeepsValueWhenAbsent<Codec>()) {}
 
   const char* element;
   const char* name;
   const char* legacyName;
   Reader read;
   Writer write;
+  bool keepsValueWhenAbsent;
+};
+
+// A cheap summary of an element's attribute names that can tell that a
+// name is surely absent: a set of (first character, last character,
+// length) signatures. A name whose signature is missing is not there; one
+// whose signature is there still has to be looked up.
+class XmlAttributeSignatures {
+ public:
+  explicit XmlAttributeSignatures(pugi::xml_node node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) m_seen.set(Of(a.name()));
+  }
+  bool MayHave(const char* name) const { return m_seen.test(Of(name)); }
+
+ private:
+  static std::size_t Of(const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (length == 0) return 0;
+    const auto first = static_cast<unsigned char>(name[0]);
+    const auto last = static_cast<unsigned char>(name[length - 1]);
+    return (first * 31u + last * 7u + length) % kBits;
+  }
+  static constexpr std::size_t kBits = 256;
+  std::bitset<kBits> m_seen;
 };
 
 // Reads every row of a table from a record's element, in table order. The
@@ -75,9 +115,29 @@ struct XmlField {
 template <class Record, std::size_t N>
 void ReadXmlFields(pugi::xml_node element, std::type_identity_t<Record>& record,
                    const XmlField<Record> (&fields)[N]) {
+  // Rows of one element follow each other: the child is found and its
+  // signatures are made once for them.
+  const char* childName = nullptr;
+  pugi::xml_node child;
+  pugi::xml_node summarised;
+  XmlAttributeSignatures signatures{pugi::xml_node()};
   for (const XmlField<Record>& field : fields) {
-    pugi::xml_node node = field.element != nullptr ? element.child(field.element) : element;
+    if (field.element != nullptr && (childName == nullptr || (childName != field.element &&
+                                                              std::strcmp(childName, field.element) != 0))) {
+      childName = field.element;
+      child = element.child(field.element);
+    }
+    pugi::xml_node node = field.element != nullptr ? child : element;
     if (!node) continue;
+    if (field.keepsValueWhenAbsent) {
+      if (node != summarised) {
+        signatures = XmlAttributeSignatures(node);
+        summarised = node;
+      }
+      if (!signatures.MayHave(field.name) &&
+          (field.legacyName == nullptr || !signatures.MayHave(field.legacyName)))
+        continue;
+    }
     if (!field.read(node, field.name, record) && field.legacyName != nullptr)
       field.read(node, field.legacyName, record);
   }
@@ -160,15 +220,24 @@ struct XmlValueCodec {
 // text as it stands; text that may hold any character, as base64 of its
 // UTF-8 bytes (base64 that does not decode reads as empty); one character;
 // a colour "r,g,b".
+// These four leave the member as it is when the attribute is missing.
 template <auto Member>
-using XmlInt =
-    XmlValueCodec<Member, &XmlReadIntValue<XmlValueOf<Member>>, &XmlIntValueText<XmlValueOf<Member>>>;
+struct XmlInt
+    : XmlValueCodec<Member, &XmlReadIntValue<XmlValueOf<Member>>, &XmlIntValueText<XmlValueOf<Member>>> {
+  static constexpr bool kKeepsValueWhenAbsent = true;
+};
 template <auto Member>
-using XmlText = XmlValueCodec<Member, &XmlReadStringAttr, &XmlTextAsIs>;
+struct XmlText : XmlValueCodec<Member, &XmlReadStringAttr, &XmlTextAsIs> {
+  static constexpr bool kKeepsValueWhenAbsent = true;
+};
 template <auto Member>
-using XmlBase64Text = XmlValueCodec<Member, &XmlReadBase64TextAttr, &EncodeBase64Utf8>;
+struct XmlBase64Text : XmlValueCodec<Member, &XmlReadBase64TextAttr, &EncodeBase64Utf8> {
+  static constexpr bool kKeepsValueWhenAbsent = true;
+};
 template <auto Member>
-using XmlChar = XmlValueCodec<Member, &XmlReadCharValue, &FormatCharText>;
+struct XmlChar : XmlValueCodec<Member, &XmlReadCharValue, &FormatCharText> {
+  static constexpr bool kKeepsValueWhenAbsent = true;
+};
 template <auto Member>
 using XmlColour =
     XmlValueCodec<Member, &XmlReadColourValue<XmlValueOf<Member>>, &XmlColourValueText<XmlValueOf<Member>>>;

@@ -17,7 +17,7 @@ bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value) {
   if (!attr) return false;
   const char* text = attr.value();
   if (text[0] == '\0') return false;
-  value = platform::Wtoi(platform::FromUtf8(text));
+  value = platform::AtoiUtf8(text);
   return true;
 }
 
@@ -262,7 +262,7 @@ bool SelectText(pugi::xml_node element, const char* path, std::string& text) {
 bool CXmlFileBase::ReadChildInt(pugi::xml_node element, const char* childName, int& value) {
   std::string text;
   if (!SelectText(element, childName, text)) return false;
-  value = platform::Wtoi(platform::FromUtf8(text));
+  value = platform::AtoiUtf8(text);
   return true;
 }
 

@@ -35,26 +35,45 @@ bool HasSingleRoot(const pugi::xml_document& doc) {
   return elements == 1;
 }
 
+// Elements with up to this many attributes compare them pairwise in place;
+// a longer list is sorted.
+constexpr std::size_t kPairwiseLimit = 16;
+
 // No element carries the same attribute twice.
 bool HasUniqueAttributes(const pugi::xml_document& doc) {
   struct Walker : pugi::xml_tree_walker {
     bool ok = true;
-    std::vector<const char*> names;
+    const char* few[kPairwiseLimit] = {};
+    std::vector<const char*> many;
     bool for_each(pugi::xml_node& node) override {
       if (node.type() != pugi::node_element || !node.first_attribute()) return true;
-      names.clear();
-      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        names.push_back(a.name());
-      if (names.size() < 2) return true;
-      std::sort(names.begin(), names.end(),
-                [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
-      for (std::size_t i = 1; i < names.size(); ++i) {
-        if (std::strcmp(names[i - 1], names[i]) == 0) {
-          ok = false;
-          return false;
+      std::size_t count = 0;
+      bool sorted = false;
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (count < kPairwiseLimit) {
+          for (std::size_t i = 0; i < count; ++i) {
+            if (std::strcmp(few[i], a.name()) == 0) return Fail();
+          }
+          few[count++] = a.name();
+          continue;
         }
+        if (!sorted) {
+          many.assign(few, few + count);
+          sorted = true;
+        }
+        many.push_back(a.name());
+        ++count;
+      }
+      if (!sorted) return true;
+      std::sort(many.begin(), many.end(), [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
+      for (std::size_t i = 1; i < many.size(); ++i) {
+        if (std::strcmp(many[i - 1], many[i]) == 0) return Fail();
       }
       return true;
+    }
+    bool Fail() {
+      ok = false;
+      return false;
     }
   } walker;
   const_cast<pugi::xml_document&>(doc).traverse(walker);

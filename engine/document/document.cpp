@@ -50,14 +50,6 @@ UString ConvertLegacyToXml(const UString& /*path*/) {
   return UString();
 }
 
-// The installed faces, enumerated once per process: enumeration opens every
-// font file, and every document read lists the same faces.
-const std::vector<platform::EnumeratedFace>& InstalledFaceCache() {
-  static const std::vector<platform::EnumeratedFace> faces =
-      platform::EnumFontFamilies(platform::kDefaultCharset);
-  return faces;
-}
-
 }  // namespace
 
 CTemplateSource* GetTemplateSource() {
@@ -81,23 +73,33 @@ CMVDocument::~CMVDocument() {
 }
 
 void CMVDocument::LoadInstalledFaces() {
-  m_fonts.RemoveAllFonts();
-  for (const platform::EnumeratedFace& face : InstalledFaceCache())
-    CFontsEnum::EnumFontProc(face, face.fontType, &m_fonts);
+  m_fonts.UseInstalledFaces();
 }
 
 void CMVDocument::Close() {
+  // Deleting the objects drops every variable whose last object goes. Those
+  // are gathered and taken out of the list in one pass afterwards: one by
+  // one, each removal would move the rest of a list of thousands.
+  m_closingVariables.emplace();
   while (!m_layers.empty()) {
     std::unique_ptr<CLabelLayer> layer = std::move(m_layers.front());
     m_layers.erase(m_layers.begin());
     // The layer's destructor deletes its objects with their variable links.
     layer.reset();
   }
+  const std::unordered_set<const CVariable*> dropped = std::move(*m_closingVariables);
+  m_closingVariables.reset();
+  if (!dropped.empty())
+    std::erase_if(m_variables, [&dropped](const auto& v) { return dropped.count(v.get()) != 0; });
   m_currentLayer = nullptr;
   m_printForm.clear();
 }
 
 void CMVDocument::RemoveVariable(CVariable* var) {
+  if (m_closingVariables) {
+    m_closingVariables->insert(var);
+    return;
+  }
   auto it =
       std::find_if(m_variables.begin(), m_variables.end(), [var](const auto& v) { return v.get() == var; });
   if (it != m_variables.end()) m_variables.erase(it);

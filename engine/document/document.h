@@ -4,8 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/data/odbc_snapshot.h"
@@ -224,6 +226,7 @@ class CMVDocument : public CDocumentContext {
   void LoadInstalledFaces();
   void ReadLabelForm(pugi::xml_node labelform);
 
-  bool m_closing = false;
-  std::vector<CVariable*> m_pendingRemoval;
+  // While Close runs: the variables dropped so far, taken out of the list
+  // when it ends.
+  std::optional<std::unordered_set<const CVariable*>> m_closingVariables;
 };

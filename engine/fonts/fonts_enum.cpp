@@ -21,21 +21,47 @@ void CFontsEnum::AddSystemFont(const platform::EnumeratedFace& face) {
   if (face.logFont.charSet == platform::kMacCharset) return;
   if (platform::IsDbcsEnabled() && !face.logFont.faceName.empty() && face.logFont.faceName[0] == u'@') return;
   if (face.script.empty()) return;
-  int index = FindFontIndex(face.logFont.faceName);
+  Unshare();
+  const int index = m_own.Find(face.logFont.faceName);
   if (index >= 0) {
-    m_fontList[index]->AddCharSet(face.logFont.charSet, face.script);
+    m_own.fonts[static_cast<std::size_t>(index)]->AddCharSet(face.logFont.charSet, face.script);
     return;
   }
   auto font = std::make_unique<CMVFont>(face);
   font->m_fontKind = (face.metrics.ntmFlags & (platform::kNtmPsOpenType | platform::kNtmTtOpenType)) ? 2 : 0;
-  m_fontList.push_back(std::move(font));
-  IndexFont(m_fontList.size() - 1);
+  m_own.Add(std::move(font));
 }
 
 void CFontsEnum::ReadInstalledFaces() {
   RemoveAllFonts();
   for (const platform::EnumeratedFace& face : platform::EnumFontFamilies(platform::kDefaultCharset))
     EnumFontProc(face, face.fontType, this);
+}
+
+void CFontsEnum::UseInstalledFaces() {
+  RemoveAllFonts();
+  m_installed = SharedInstalledFaces();
+}
+
+std::shared_ptr<const CFontsEnum::FaceList> CFontsEnum::SharedInstalledFaces() {
+  // Enumeration opens every font file; the list is made once, under the
+  // static's own lock, and never changes afterwards, so documents on any
+  // thread read it without one.
+  static const std::shared_ptr<const FaceList> installed = [] {
+    CFontsEnum reader;
+    reader.ReadInstalledFaces();
+    return std::make_shared<const FaceList>(std::move(reader.m_own));
+  }();
+  return installed;
+}
+
+void CFontsEnum::Unshare() {
+  if (!m_installed) return;
+  FaceList copy;
+  for (const std::unique_ptr<CMVFont>& font : m_installed->fonts) copy.Add(std::make_unique<CMVFont>(*font));
+  for (std::unique_ptr<CMVFont>& font : m_own.fonts) copy.Add(std::move(font));
+  m_own = std::move(copy);
+  m_installed.reset();
 }
 
 void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family, std::uint8_t driverFlag) {
@@ -49,8 +75,7 @@ void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family,
   if (driverFlag) {
     m_driverFontList.push_back(std::move(font));
   } else {
-    m_fontList.push_back(std::move(font));
-    IndexFont(m_fontList.size() - 1);
+    m_own.Add(std::move(font));
   }
 }
 
@@ -68,44 +93,63 @@ int IndexIn(const std::vector<std::unique_ptr<CMVFont>>& list, platform::UString
 
 }  // namespace
 
-void CFontsEnum::IndexFont(std::size_t i) {
-  m_fontIndex.emplace(m_fontList[i]->GetFaceName(), static_cast<int>(i));
+int CFontsEnum::FaceList::Find(platform::UStringView name) const {
+  auto it = index.find(name);
+  if (it == index.end()) return -1;
+  const int i = it->second;
+  // The entries' names are public fields; one renamed since it was listed
+  // is found the slow way.
+  if (i < static_cast<int>(fonts.size()) && fonts[static_cast<std::size_t>(i)]->HasFaceName(name)) return i;
+  return IndexIn(fonts, name);
 }
 
-void CFontsEnum::RebuildFontIndex() {
-  m_fontIndex.clear();
-  for (std::size_t i = 0; i < m_fontList.size(); ++i) IndexFont(i);
+void CFontsEnum::FaceList::Add(std::unique_ptr<CMVFont> font) {
+  index.emplace(font->GetFaceName(), static_cast<int>(fonts.size()));
+  fonts.push_back(std::move(font));
+}
+
+void CFontsEnum::FaceList::Reindex() {
+  index.clear();
+  for (std::size_t i = 0; i < fonts.size(); ++i) index.emplace(fonts[i]->GetFaceName(), static_cast<int>(i));
 }
 
 int CFontsEnum::FindFontIndex(platform::UStringView name) const {
-  auto it = m_fontIndex.find(name);
-  if (it == m_fontIndex.end()) return -1;
-  const int index = it->second;
-  // The entries' names are public fields; one renamed since it was listed
-  // is found the slow way.
-  if (index < static_cast<int>(m_fontList.size()) &&
-      m_fontList[static_cast<std::size_t>(index)]->HasFaceName(name))
-    return index;
-  return IndexIn(m_fontList, name);
+  if (m_installed) {
+    const int shared = m_installed->Find(name);
+    if (shared >= 0) return shared;
+  }
+  const int own = m_own.Find(name);
+  return own < 0 ? -1 : static_cast<int>(SharedCount()) + own;
 }
+
 int CFontsEnum::FindDriverFontIndex(platform::UStringView name) const {
   return IndexIn(m_driverFontList, name);
 }
 
-CMVFont* CFontsEnum::FindFont(platform::UStringView name) const {
-  int index = FindFontIndex(name);
-  return index < 0 ? nullptr : m_fontList[index].get();
+const CMVFont* CFontsEnum::FindFont(platform::UStringView name) const {
+  const int index = FindFontIndex(name);
+  return index < 0 ? nullptr : &FontAt(static_cast<std::size_t>(index));
+}
+
+std::size_t CFontsEnum::FontCount() const {
+  return SharedCount() + m_own.fonts.size();
+}
+
+const CMVFont& CFontsEnum::FontAt(std::size_t i) const {
+  const std::size_t shared = SharedCount();
+  return i < shared ? *m_installed->fonts[i] : *m_own.fonts[i - shared];
 }
 
 void CFontsEnum::RemoveAllFonts() {
-  m_fontList.clear();
-  m_fontIndex.clear();
+  m_installed.reset();
+  m_own.fonts.clear();
+  m_own.index.clear();
   m_driverFontList.clear();
 }
 
 void CFontsEnum::RemovePrinterFonts() {
-  std::erase_if(m_fontList, [](const std::unique_ptr<CMVFont>& f) { return !f->IsOutlineFont(); });
-  RebuildFontIndex();
+  std::erase_if(m_own.fonts, [](const std::unique_ptr<CMVFont>& f) { return !f->IsOutlineFont(); });
+  m_own.Reindex();
   m_driverFontList.clear();
 }
 
@@ -124,9 +168,9 @@ int CFontsEnum::CreateFontObject(platform::Font& target, platform::LogFont lf,
   target = platform::Font();
   const int size = lf.height, ratio = lf.width;
   const CMVFont* entry = nullptr;
-  int index = FindFontIndex(lf.faceName);
-  if (index >= 0) {
-    if (!m_fontList[index]->IsOutlineFont()) entry = m_fontList[index].get();
+  const CMVFont* listed = FindFont(lf.faceName);
+  if (listed != nullptr) {
+    if (!listed->IsOutlineFont()) entry = listed;
   } else {
     int driverIndex = FindDriverFontIndex(lf.faceName);
     if (driverIndex >= 0) entry = m_driverFontList[driverIndex].get();

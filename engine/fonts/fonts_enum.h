@@ -1,8 +1,13 @@
-// The font catalogue of a document: the installed outline faces, enumerated
-// when the document is read, then the fonts resident in the document's
-// printer, added from the built-in tables when the printer is chosen; and
-// the making of font objects for any face of it, a printer-resident font
-// shown by its screen face at the size the printer will use.
+// The font catalogue of a document: the installed outline faces, then the
+// fonts resident in the document's printer, added from the built-in tables
+// when the printer is chosen; and the making of font objects for any face
+// of it, a printer-resident font shown by its screen face at the size the
+// printer will use.
+//
+// The installed faces change only when fonts are installed, so they are
+// listed once per process and every document's catalogue shares that list
+// read-only (UseInstalledFaces); a catalogue copies it only when faces are
+// added to it one by one.
 #pragma once
 
 #include <functional>
@@ -29,9 +34,12 @@ class CFontsEnum {
   // Skips Mac character sets, "@" faces on double-byte systems and faces
   // without a script name.
   void AddSystemFont(const platform::EnumeratedFace& face);
-  // Empties the catalogue and lists the installed faces again (what the
-  // document does each time it is read).
+  // Empties the catalogue and lists the installed faces by enumerating them
+  // anew.
   void ReadInstalledFaces();
+  // Empties the catalogue and gives it the process's list of installed
+  // faces, made on the first call: what every document starts from.
+  void UseInstalledFaces();
   // Adds a printer-resident font under its display name (the family word
   // replacing the row name's first word); to the driver-font list when
   // driverFlag is set.
@@ -40,10 +48,14 @@ class CFontsEnum {
   // order; nothing for a language without a table.
   void AddPrinterFonts(int language, int dpiX, const char16_t* family, std::uint8_t driverFlag);
 
-  // Index in the font list of the first face named exactly name, or -1.
+  // Index in the font list (installed faces first, then the printer's) of
+  // the first face named exactly name, or -1.
   int FindFontIndex(platform::UStringView name) const;
   int FindDriverFontIndex(platform::UStringView name) const;
-  CMVFont* FindFont(platform::UStringView name) const;
+  const CMVFont* FindFont(platform::UStringView name) const;
+  // The number of faces of the font list and its entry i (i below the count).
+  std::size_t FontCount() const;
+  const CMVFont& FontAt(std::size_t i) const;
   void RemoveAllFonts();
   // Removes the printer-resident fonts, keeping the installed faces in
   // their order, and empties the driver-font list.
@@ -62,7 +74,6 @@ class CFontsEnum {
   // format; without one 203 x 203 dots per inch is assumed.
   void SetResolutionSource(std::function<FontResolution()> source) { m_resolutionSource = std::move(source); }
 
-  const std::vector<std::unique_ptr<CMVFont>>& Fonts() const { return m_fontList; }
   const std::vector<std::unique_ptr<CMVFont>>& DriverFonts() const { return m_driverFontList; }
 
  private:
@@ -73,17 +84,35 @@ class CFontsEnum {
       return std::hash<platform::UStringView>{}(name);
     }
   };
-  // Notes the font list's entry i in the name index unless its name is
-  // already there (lookups find the first entry of a name).
-  void IndexFont(std::size_t i);
-  // Rebuilds the name index after entries were removed.
-  void RebuildFontIndex();
+  // An ordered list of faces with an index of their names: a catalogue
+  // holds hundreds of installed faces and every text measured or printed
+  // looks its face up.
+  struct FaceList {
+    std::vector<std::unique_ptr<CMVFont>> fonts;
+    // Face name to the index of its first entry (lookups find the first
+    // entry of a name).
+    std::unordered_map<platform::UString, int, NameHash, std::equal_to<>> index;
 
-  std::vector<std::unique_ptr<CMVFont>> m_fontList;
-  // Face name to the index of its first entry in the font list: a
-  // catalogue holds hundreds of installed faces and every text measured or
-  // printed looks its face up.
-  std::unordered_map<platform::UString, int, NameHash, std::equal_to<>> m_fontIndex;
+    // Index of the first entry named name, or -1.
+    int Find(platform::UStringView name) const;
+    // Appends a face and notes its name unless the name is already there.
+    void Add(std::unique_ptr<CMVFont> font);
+    // Rebuilds the name index after entries were removed.
+    void Reindex();
+  };
+
+  // The process's list of installed faces, listed on the first call.
+  static std::shared_ptr<const FaceList> SharedInstalledFaces();
+  // Number of faces of the shared installed list this catalogue uses.
+  std::size_t SharedCount() const { return m_installed ? m_installed->fonts.size() : 0; }
+  // Copies the shared installed faces into the catalogue's own list, ahead
+  // of its own faces, before a face is added to them one by one.
+  void Unshare();
+
+  // The installed faces shared with every other document, or null.
+  std::shared_ptr<const FaceList> m_installed;
+  // The faces of this catalogue alone, listed after the shared ones.
+  FaceList m_own;
   std::vector<std::unique_ptr<CMVFont>> m_driverFontList;
   std::function<FontResolution()> m_resolutionSource;
 };

@@ -196,7 +196,10 @@ bool CDibBitmap::LoadResource(int id) {
     m_status = kNoImage;
     return false;
   }
-  m_block = MakePlaceholderPicture();
+  // Every picture object starts with the placeholder; it is drawn once per
+  // process and copied.
+  static const DibBlock placeholder = MakePlaceholderPicture();
+  m_block = placeholder;
   ReadHeader();
   return true;
 }

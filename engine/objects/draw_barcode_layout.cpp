@@ -46,10 +46,7 @@ const CFontsEnum& CatalogueOf(const CDrawObj& obj) {
 
 // A face of the catalogue; null when it is not listed.
 const CMVFont* FindFace(const CDrawObj& obj, platform::UStringView face) {
-  const CFontsEnum& list = CatalogueOf(obj);
-  const int index = list.FindFontIndex(face);
-  if (index < 0 || static_cast<std::size_t>(index) >= list.Fonts().size()) return nullptr;
-  return list.Fonts()[static_cast<std::size_t>(index)].get();
+  return CatalogueOf(obj).FindFont(face);
 }
 
 bool IsPrinterResidentFace(const CDrawObj& obj, platform::UStringView face) {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/label_units.h"
+#include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/data/variable.h"
-#include "engine/core/label_units.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/document_context.h"
@@ -89,18 +90,24 @@ CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
 }
 
 int CDrawObj::LoadXml(pugi::xml_node element) {
-  XmlReadIntAttr(element, "id", m_id);
-  XmlReadStringAttr(element, "name", m_name);
-  XmlReadIntAttr(element, "left", m_rect.left);
-  XmlReadIntAttr(element, "top", m_rect.top);
-  XmlReadIntAttr(element, "right", m_rect.right);
-  XmlReadIntAttr(element, "bottom", m_rect.bottom);
+  // A missing attribute keeps the setting; most elements hold few of them,
+  // so the ones surely absent are not looked up.
+  const XmlAttributeSignatures present(element);
+  auto readInt = [&](const char* name, int& value) {
+    if (present.MayHave(name)) XmlReadIntAttr(element, name, value);
+  };
+  readInt("id", m_id);
+  if (present.MayHave("name")) XmlReadStringAttr(element, "name", m_name);
+  readInt("left", m_rect.left);
+  readInt("top", m_rect.top);
+  readInt("right", m_rect.right);
+  readInt("bottom", m_rect.bottom);
   m_rotation = ParseRotationName(XmlAttrText(element, "rotation"));
-  XmlReadIntAttr(element, "style", m_style);
-  XmlReadIntAttr(element, "halign", m_halign);
-  XmlReadIntAttr(element, "valign", m_valign);
-  XmlReadIntAttr(element, "tpalign", m_tpalign);
-  XmlReadIntAttr(element, "tvalign", m_tvalign);
+  readInt("style", m_style);
+  readInt("halign", m_halign);
+  readInt("valign", m_valign);
+  readInt("tpalign", m_tpalign);
+  readInt("tvalign", m_tvalign);
   return 0;
 }
 

@@ -45,8 +45,7 @@ platform::LogFont CDrawText::MakeLogFont(int escapement) const {
 const CMVFont* CDrawText::FindFaceEntry() const {
   const CFontsEnum* fonts = ServicesOf(Document()).fonts;
   const CFontsEnum& list = fonts != nullptr ? *fonts : InstalledOutlineFaces();
-  const int index = list.FindFontIndex(m_facename);
-  return index >= 0 ? list.Fonts()[static_cast<std::size_t>(index)].get() : nullptr;
+  return list.FindFont(m_facename);
 }
 
 bool CDrawText::IsPrinterResidentFace() const {

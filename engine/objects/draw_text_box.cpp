@@ -41,8 +41,7 @@ class ObjectFonts {
   // The catalogue entry of a face; null when the face is not listed.
   const CMVFont* Find(UStringView face) const {
     const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledOutlineFaces();
-    const int index = list.FindFontIndex(face);
-    return index >= 0 ? list.Fonts()[static_cast<std::size_t>(index)].get() : nullptr;
+    return list.FindFont(face);
   }
   // True for a printer-resident face of the catalogue.
   bool IsPrinterResident(UStringView face) const {

@@ -47,7 +47,7 @@ ObjectServices ServicesOf(const CDocumentContext* document) {
 const CFontsEnum& InstalledOutlineFaces() {
   static const CFontsEnum* catalogue = [] {
     auto* c = new CFontsEnum();  // kept for the life of the process
-    c->ReadInstalledFaces();
+    c->UseInstalledFaces();
     return c;
   }();
   return *catalogue;

@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <cmath>
+#include <list>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/fonts/font_library.h"
 #include "platform/text/ustring.h"
@@ -68,7 +70,73 @@ int RoundToInt(double v) {
 
 }  // namespace
 
+namespace {
+
+// Fonts made before, by their logical font. Label work asks for the same few
+// fonts over and over (every text object of a template measures itself when
+// the template is read, and every label of a job draws its texts again); a
+// font's metrics and its cairo fonts depend only on the logical font and
+// the installed face, so one made font serves every later request. The
+// cache holds at most kCapacity fonts, dropping the least recently used.
+class FontCache {
+ public:
+  static FontCache& Instance() {
+    // The font library comes first, so that it goes last: the cached fonts
+    // hold cairo fonts of its faces, released when the cache goes (at exit,
+    // or when the library is unloaded).
+    FontLibrary::Instance();
+    static FontCache cache;
+    return cache;
+  }
+
+  template <class Make>
+  Font Find(const LogFont& lf, Make make) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = index_.find(lf);
+      if (it != index_.end()) {
+        order_.splice(order_.begin(), order_, it->second);
+        return it->second->second;
+      }
+    }
+    // Made outside the lock: making a font can take the font library's lock.
+    Font made = make();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index_.find(lf) == index_.end()) {
+      order_.emplace_front(lf, made);
+      index_.emplace(lf, order_.begin());
+      if (order_.size() > kCapacity) {
+        index_.erase(order_.back().first);
+        order_.pop_back();
+      }
+    }
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 512;
+  struct Hash {
+    std::size_t operator()(const LogFont& lf) const {
+      std::size_t h = std::hash<std::u16string>{}(lf.faceName);
+      for (long long v : {static_cast<long long>(lf.height), static_cast<long long>(lf.width),
+                          static_cast<long long>(lf.escapement), static_cast<long long>(lf.weight),
+                          static_cast<long long>(lf.italic) << 2 | lf.underline << 1 | lf.strikeOut})
+        h = h * 1000003u ^ std::hash<long long>{}(v);
+      return h;
+    }
+  };
+  std::mutex mutex_;
+  std::list<std::pair<LogFont, Font>> order_;
+  std::unordered_map<LogFont, std::list<std::pair<LogFont, Font>>::iterator, Hash> index_;
+};
+
+}  // namespace
+
 Font Font::Create(const LogFont& lf) {
+  return FontCache::Instance().Find(lf, [&lf] { return Make(lf); });
+}
+
+Font Font::Make(const LogFont& lf) {
   // Sizes beyond any printable label (a damaged template) make no font:
   // FreeType refuses sizes of 65535 pixels and more, and a scaled font that
   // failed can leave the shared face in an error state that stops every

@@ -32,6 +32,8 @@ class Font {
 
   Font() = default;
   // The font for a logical font; null only when no font is installed.
+  // Fonts are shared: asking again for the same logical font gives the font
+  // made the first time (a font never changes once made).
   static Font Create(const LogFont& logFont);
 
   explicit operator bool() const { return impl_ != nullptr; }
@@ -60,6 +62,9 @@ class Font {
   cairo_scaled_font_t* ScaledFont(const FaceInfo* face) const;
 
  private:
+  // Makes a new font for a logical font (what Create does on a miss).
+  static Font Make(const LogFont& logFont);
+
   struct Impl;
   std::shared_ptr<Impl> impl_;
 };

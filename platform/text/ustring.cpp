@@ -1,12 +1,13 @@
 #include "platform/text/ustring.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
-#include <locale.h>
 
 namespace platform {
 namespace {
@@ -49,7 +50,9 @@ void AppendPadded(UString& out, UStringView text, int width, bool left) {
   if (left) out.append(pad, u' ');
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsSpace(char16_t c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 }  // namespace
 
@@ -70,7 +73,8 @@ UString FormatV(const char16_t* format, va_list args) {
       continue;
     }
     std::string flags;
-    while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') flags.push_back(static_cast<char>(*p++));
+    while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0')
+      flags.push_back(static_cast<char>(*p++));
     int width = -1;
     if (*p == u'*') {
       width = va_arg(args, int);
@@ -226,7 +230,9 @@ int CompareNoCase(UStringView a, UStringView b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool EqualsNoCase(UStringView a, UStringView b) { return a.size() == b.size() && CompareNoCase(a, b) == 0; }
+bool EqualsNoCase(UStringView a, UStringView b) {
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
 
 UString ToLower(UStringView s) {
   UString out(s);
@@ -247,15 +253,19 @@ UString ToUpper(UStringView s) {
   return out;
 }
 
-long long Wtoi64(UStringView s) {
+namespace {
+
+// The _wtoi rules over any character type: white space, a sign, digits.
+template <class Char>
+long long ParseDecimal(std::basic_string_view<Char> s) {
   size_t i = 0;
-  while (i < s.size() && IsSpace(s[i])) ++i;
+  while (i < s.size() && IsSpace(static_cast<char16_t>(s[i]))) ++i;
   bool negative = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  if (i < s.size() && (s[i] == Char('+') || s[i] == Char('-'))) negative = s[i++] == Char('-');
   unsigned long long magnitude = 0;
   bool overflow = false;
-  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-    unsigned digit = s[i] - u'0';
+  for (; i < s.size() && s[i] >= Char('0') && s[i] <= Char('9'); ++i) {
+    unsigned digit = static_cast<unsigned>(s[i] - Char('0'));
     if (magnitude > (ULLONG_MAX - digit) / 10) overflow = true;
     if (!overflow) magnitude = magnitude * 10 + digit;
   }
@@ -264,11 +274,24 @@ long long Wtoi64(UStringView s) {
   return negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
 }
 
-int Wtoi(UStringView s) {
-  long long v = Wtoi64(s);
+int HoldInInt(long long v) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+}  // namespace
+
+long long Wtoi64(UStringView s) {
+  return ParseDecimal(s);
+}
+
+int Wtoi(UStringView s) {
+  return HoldInInt(ParseDecimal(s));
+}
+
+int AtoiUtf8(std::string_view s) {
+  return HoldInInt(ParseDecimal(s));
 }
 
 double Wtof(UStringView s) {
@@ -381,7 +404,9 @@ UString TrimRight(UStringView s) {
   return UString(s.substr(0, n));
 }
 
-UString Trim(UStringView s) { return TrimLeft(TrimRight(s)); }
+UString Trim(UStringView s) {
+  return TrimLeft(TrimRight(s));
+}
 
 UString FromAscii(std::string_view ascii) {
   UString out;

@@ -33,6 +33,8 @@ UString ToUpper(UStringView s);
 int Wtoi(UStringView s);
 // Same rules, 64-bit.
 long long Wtoi64(UStringView s);
+// Same rules over UTF-8 text, without decoding it (only ASCII counts).
+int AtoiUtf8(std::string_view s);
 // Decimal floating-point parse in the manner of _wtof ("C" locale); 0 when
 // the text does not start with a number.
 double Wtof(UStringView s);

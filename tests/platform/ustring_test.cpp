@@ -64,8 +64,15 @@ TEST(WtoiTest, ParsesLikeTheCRuntime) {
       {u"0x10", 0},
       {u"99999999999", INT_MAX},
       {u"-99999999999", INT_MIN},
+      {u"\u00a012", 0},  // only ASCII white space is skipped
+      {u"12\u4e2d3", 12},
+      {u"\uff11", 0},  // a full-width digit is no digit
   };
-  for (const auto& c : cases) EXPECT_EQ(Wtoi(c.text), c.value) << ToUtf8(c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Wtoi(c.text), c.value) << ToUtf8(c.text);
+    // The UTF-8 form reads the same number without decoding the text.
+    EXPECT_EQ(AtoiUtf8(ToUtf8(c.text)), c.value) << ToUtf8(c.text);
+  }
   EXPECT_EQ(Wtoi64(u"-9223372036854775808"), LLONG_MIN);
   EXPECT_EQ(Wtoi64(u"99999999999999999999999"), LLONG_MAX);
   EXPECT_DOUBLE_EQ(Wtof(u" 2.5e1abc"), 25.0);
@@ -93,7 +100,7 @@ TEST(CodePointAtTest, JoinsSurrogatePairsOnly) {
   } cases[] = {
       {u"A\U0001F600", 0, U'A', 1},
       {u"A\U0001F600", 1, 0x1F600, 2},
-      {u"A\U0001F600", 2, 0xDE00, 1},                      // the low half alone
+      {u"A\U0001F600", 2, 0xDE00, 1},                       // the low half alone
       {std::u16string(1, char16_t(0xD83D)), 0, 0xD83D, 1},  // high half at the end
       {std::u16string{char16_t(0xD83D), u'x'}, 0, 0xD83D, 1},
       {u"\u4E2D", 0, 0x4E2D, 1},

@@ -122,6 +122,24 @@ TEST(XmlLoad, RejectsWhatIsNotOneWellFormedDocument) {
   pugi::xml_document doc;
   EXPECT_TRUE(XmlLoadText(doc, u"<?xml version=\"1.0\" encoding=\"utf-16\"?><!-- c --><a>中</a>"));
   EXPECT_STREQ(doc.document_element().name(), "a");
+
+  // A repeated attribute is refused however long the element's list is.
+  auto element = [](int count, int repeatFrom, int repeatAt) {
+    std::string xml = "<r><e";
+    for (int i = 0; i < count; ++i) xml += " a" + std::to_string(i == repeatAt ? repeatFrom : i) + "='1'";
+    return platform::FromUtf8(xml + "/></r>");
+  };
+  struct Case {
+    int count, repeatFrom, repeatAt;
+    bool ok;
+  } cases[] = {
+      {40, 0, -1, true}, {40, 3, 5, false}, {40, 2, 30, false}, {40, 25, 39, false}, {16, 0, 15, false},
+  };
+  for (const Case& c : cases) {
+    pugi::xml_document d;
+    EXPECT_EQ(XmlLoadText(d, element(c.count, c.repeatFrom, c.repeatAt)), c.ok)
+        << c.count << " attributes, " << c.repeatFrom << " again at " << c.repeatAt;
+  }
 }
 
 // A settings file of two values, built on the base.

@@ -47,8 +47,8 @@ TEST(FontCatalogueTest, InstalledFacesAreFilteredAndMerged) {
   platform::EnumeratedFace bitmapFace = Installed(u"Bitmap Face", 0, u"西方");
   add(bitmapFace);
   CFontsEnum::EnumFontProc(bitmapFace, platform::kRasterFontType, &cat);  // not listed again: filtered
-  ASSERT_EQ(cat.Fonts().size(), 4u);
-  const CMVFont& one = *cat.Fonts()[0];
+  ASSERT_EQ(cat.FontCount(), 4u);
+  const CMVFont& one = cat.FontAt(0);
   EXPECT_EQ(one.GetFaceName(), u"Face One");
   ASSERT_EQ(one.m_charSets.size(), 3u);
   EXPECT_EQ(one.m_charSets[1].m_charSet, 204);
@@ -78,10 +78,10 @@ TEST(FontCatalogueTest, PrinterFontsTakeTheFamilyWordAndCharacterSet) {
   for (const Case& c : cases) {
     CFontsEnum cat;
     cat.AddDeviceFont(TestRow(c.row, 0), c.family, 0);
-    ASSERT_EQ(cat.Fonts().size(), 1u);
-    EXPECT_EQ(cat.Fonts()[0]->GetFaceName(), c.listed);
-    EXPECT_EQ(cat.Fonts()[0]->m_fontKind, 1);
-    EXPECT_FALSE(cat.Fonts()[0]->IsOutlineFont());
+    ASSERT_EQ(cat.FontCount(), 1u);
+    EXPECT_EQ(cat.FontAt(0).GetFaceName(), c.listed);
+    EXPECT_EQ(cat.FontAt(0).m_fontKind, 1);
+    EXPECT_FALSE(cat.FontAt(0).IsOutlineFont());
   }
   struct SetCase {
     int charSet;
@@ -113,13 +113,13 @@ TEST(FontCatalogueTest, RemovingPrinterFontsKeepsInstalledFacesInOrder) {
   EXPECT_EQ(cat.FindFont(u"Zebra Font C"), nullptr);
   EXPECT_EQ(cat.FindDriverFontIndex(u"Zebra Font C"), 0);
   cat.RemovePrinterFonts();
-  ASSERT_EQ(cat.Fonts().size(), 3u);
-  EXPECT_EQ(cat.Fonts()[0]->GetFaceName(), u"A");
-  EXPECT_EQ(cat.Fonts()[1]->GetFaceName(), u"B");
-  EXPECT_EQ(cat.Fonts()[2]->GetFaceName(), u"Zebra Font B");
+  ASSERT_EQ(cat.FontCount(), 3u);
+  EXPECT_EQ(cat.FontAt(0).GetFaceName(), u"A");
+  EXPECT_EQ(cat.FontAt(1).GetFaceName(), u"B");
+  EXPECT_EQ(cat.FontAt(2).GetFaceName(), u"Zebra Font B");
   EXPECT_TRUE(cat.DriverFonts().empty());
   cat.RemoveAllFonts();
-  EXPECT_TRUE(cat.Fonts().empty());
+  EXPECT_EQ(cat.FontCount(), 0u);
 }
 
 TEST(FontCatalogueTest, InstalledFacesAreReadFromTheSystem) {
@@ -136,6 +136,41 @@ TEST(FontCatalogueTest, InstalledFacesAreReadFromTheSystem) {
   EXPECT_EQ(cat.FindFont(u"Liberation Sans")->m_fontKind, 0);
   ASSERT_NE(cat.FindFont(u"OCR B"), nullptr);
   EXPECT_EQ(cat.FindFont(u"OCR B")->m_fontKind, 2);
+}
+
+// Every document starts from one list of installed faces made per process;
+// what one catalogue adds or removes stays in that catalogue.
+TEST(FontCatalogueTest, CataloguesShareTheInstalledFacesAndKeepTheirOwnAdditions) {
+  CFontsEnum read;
+  read.ReadInstalledFaces();
+  CFontsEnum first, second;
+  first.UseInstalledFaces();
+  second.UseInstalledFaces();
+  ASSERT_EQ(first.FontCount(), read.FontCount());
+  for (std::size_t i = 0; i < read.FontCount(); ++i)
+    EXPECT_EQ(first.FontAt(i).GetFaceName(), read.FontAt(i).GetFaceName()) << i;
+  const CMVFont* shared = first.FindFont(u"Liberation Sans");
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(second.FindFont(u"Liberation Sans"), shared);
+
+  // Printer fonts come after the installed faces, in one catalogue only.
+  first.AddDeviceFont(TestRow(u"Zebra Font A", 0), u"", 0);
+  ASSERT_EQ(first.FindFontIndex(u"Zebra Font A"), static_cast<int>(read.FontCount()));
+  EXPECT_EQ(second.FindFont(u"Zebra Font A"), nullptr);
+  first.RemovePrinterFonts();
+  EXPECT_EQ(first.FontCount(), read.FontCount());
+
+  // A face added one by one goes to a copy: the other catalogue keeps the
+  // installed face with its character sets unchanged.
+  const std::size_t sets = shared->m_charSets.size();
+  first.AddSystemFont(Installed(u"Liberation Sans", 161, u"希腊语"));
+  first.AddSystemFont(Installed(u"Added Face", 0, u"西方"));
+  ASSERT_NE(first.FindFont(u"Liberation Sans"), shared);
+  EXPECT_EQ(first.FindFont(u"Liberation Sans")->m_charSets.size(), sets + 1);
+  EXPECT_EQ(shared->m_charSets.size(), sets);
+  EXPECT_EQ(first.FindFontIndex(u"Added Face"), static_cast<int>(read.FontCount()));
+  EXPECT_EQ(second.FindFont(u"Added Face"), nullptr);
+  EXPECT_EQ(second.FontCount(), read.FontCount());
 }
 
 TEST(PrinterFontSizeTest, SnapsToSizesThePrinterOffers) {

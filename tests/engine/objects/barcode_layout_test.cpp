@@ -299,8 +299,8 @@ TEST(BarcodeMarker, PrinterFontAndPrinterField) {
   b.m_variables[0]->m_kind = CVariable::kKeyboard;
   CFontsEnum installed;
   installed.ReadInstalledFaces();
-  ASSERT_FALSE(installed.Fonts().empty());
-  b.m_facename = installed.Fonts()[0]->GetFaceName();
+  ASSERT_GT(installed.FontCount(), 0u);
+  b.m_facename = installed.FontAt(0).GetFaceName();
   EXPECT_EQ(b.GetMarkerKind(), 6);
   b.m_readable = 1;
   EXPECT_EQ(b.GetMarkerKind(), -1);

@@ -298,14 +298,14 @@ TEST(BarcodeDraw, ReverseVideoOnScreenAndForOutput) {
   b->m_color = static_cast<int>(platform::Rgb(0, 0, 255));
   CFontsEnum fonts;
   fonts.AddPrinterFonts(1, 203, u"", 0);
-  ASSERT_FALSE(fonts.Fonts().empty());
+  ASSERT_GT(fonts.FontCount(), 0u);
   AttachObjectServices(&f.doc, ObjectServices{nullptr, &fonts, nullptr});
 
   auto blueShown = [&](bool output) { return ColoursDrawn(*b, output).count(platform::Rgb(0, 0, 255)) != 0; };
   b->m_facename.clear();
   EXPECT_TRUE(blueShown(false));
   EXPECT_TRUE(blueShown(true));
-  b->m_facename = fonts.Fonts()[0]->GetFaceName();
+  b->m_facename = fonts.FontAt(0).GetFaceName();
   EXPECT_FALSE(blueShown(false));
   EXPECT_TRUE(blueShown(true));
   DetachObjectServices(&f.doc);

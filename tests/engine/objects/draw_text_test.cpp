@@ -459,9 +459,9 @@ TEST(DrawTextPrinter, MarkersFittingAndResidentFonts) {
     const CMVDocument* doc;
     ~Detach() { DetachObjectServices(doc); }
   } detach{&d.doc};
-  ASSERT_FALSE(fonts.Fonts().empty());
-  ASSERT_TRUE(fonts.Fonts().front()->IsOutlineFont());
-  const UString outline = fonts.Fonts().front()->GetFaceName();
+  ASSERT_GT(fonts.FontCount(), 0u);
+  ASSERT_TRUE(fonts.FontAt(0).IsOutlineFont());
+  const UString outline = fonts.FontAt(0).GetFaceName();
   CDrawText& t = *d.text;
   CPageFormat& page = d.doc.m_pageFormat;
 

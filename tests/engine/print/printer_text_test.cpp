@@ -549,5 +549,5 @@ TEST(PrinterTextFonts, SelectedPrinterBringsItsFontsAndFitsTheTexts) {
   // A printer without a language has no resident fonts.
   ASSERT_EQ(SetPrinterName(doc, u"Text Test Office"), KVZ_OK);
   EXPECT_EQ(doc.m_fonts.FindFont(u"Acme Font C"), nullptr);
-  EXPECT_FALSE(doc.m_fonts.Fonts().empty());  // the installed faces stay
+  EXPECT_GT(doc.m_fonts.FontCount(), 0u);  // the installed faces stay
 }

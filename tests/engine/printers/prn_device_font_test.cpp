@@ -100,16 +100,16 @@ TEST(DeviceFontTableTest, DerivedColumns) {
 TEST(DeviceFontTableTest, FamilyWordReplacesTheFirstWord) {
   CFontsEnum catalogue;
   catalogue.AddPrinterFonts(11, 203, u"Honeywell", 0);
-  ASSERT_EQ(catalogue.Fonts().size(), 5u);
+  ASSERT_EQ(catalogue.FontCount(), 5u);
   for (int i = 0; i < 5; ++i) {
     const char16_t digit[] = {static_cast<char16_t>(u'1' + i), 0};
-    EXPECT_EQ(catalogue.Fonts()[i]->GetFaceName(), std::u16string(u"Honeywell Font ") + digit);
-    EXPECT_EQ(catalogue.Fonts()[i]->m_fontId, digit);
+    EXPECT_EQ(catalogue.FontAt(i).GetFaceName(), std::u16string(u"Honeywell Font ") + digit);
+    EXPECT_EQ(catalogue.FontAt(i).m_fontId, digit);
   }
   catalogue.RemovePrinterFonts();
   catalogue.AddPrinterFonts(101, 203, u"", 0);
   catalogue.AddPrinterFonts(0, 203, nullptr, 0);
-  EXPECT_TRUE(catalogue.Fonts().empty());
+  EXPECT_EQ(catalogue.FontCount(), 0u);
 }
 
 }  // namespace
