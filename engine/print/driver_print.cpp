@@ -16,6 +16,8 @@
 #include "engine/print/document_printer.h"
 #include "engine/print/kept_job_options.h"
 #include "engine/print/prn_processor.h"
+#include "engine/print/tspl_printer.h"
+#include "engine/printers/known_drivers.h"
 #include "engine/printers/spooler_timeout.h"
 #include "platform/print/devmode.h"
 
@@ -239,6 +241,12 @@ int PrintThroughDriver(CMVDocument& doc) {
   if (!processor->BeginPrint(true)) return KVZ_ERR_PRINT;
   const CLabelFormat& label = layer->m_labelFormat;
   PrepareDriverSettings(page);
+  if ((page.m_lang == printer_language::kTspl || page.m_lang == printer_language::kVudivod) &&
+      page.HasDevMode()) {
+    platform::DevModeBlock block = page.DevMode();
+    CTSPLPrinter::ResetDriverOption(&block, processor->driver_entry);
+    page.SetDevMode(std::move(block));
+  }
   if (page.m_copy < 1) page.m_copy = 1;
   const int pages = DriverPageCount(processor->GetTotalLabelCount(), label.m_startOffset, label.m_rows,
                                     label.m_cols, page.m_lang, page.m_set);

@@ -48,6 +48,8 @@ inline constexpr std::size_t kCutMode = 1494;    // short: 2 cut once per batch
 inline constexpr std::size_t kShift = 1496;      // int: micrometres
 inline constexpr std::size_t kSpeed = 1500;      // int: micrometres per second
 inline constexpr std::size_t kFlags = 1504;      // int, variant 2 only
+// A driver option of variants 1 and 2 that driver printing clears (int).
+inline constexpr std::size_t kDriverOption = 1412;
 inline constexpr int kFlagKeepShift = 1;
 inline constexpr int kFlagKeepSpeedDensity = 2;
 }  // namespace tspl

@@ -7,6 +7,7 @@
 #include "engine/barcode/symbology.h"
 #include "engine/core/label_units.h"
 #include "engine/objects/draw_barcode.h"
+#include "engine/print/kept_job_options.h"
 #include "engine/print/label_driver_settings.h"
 #include "engine/print/prn_code128.h"
 #include "engine/print/prn_command_text.h"
@@ -192,6 +193,22 @@ void CTSPLPrinter::ReadEuroplusLayout() {
   // The gap and the mark are the label format's row gap high.
   settings_.mark_height =
       platform::SaturateToInt(static_cast<long long>(format.row_gap) * kMicrometresPerHimetric);
+}
+
+int CTSPLPrinter::ResetDriverOption(platform::DevModeBlock* block, const PrnDriverEntry* driver) {
+  using namespace label_settings;
+  if (block == nullptr) return 0;
+  int variant = 0;
+  if (driver != nullptr) {
+    variant = driver->variant;
+  } else if (MatchesHeader(*block, kSpecVersion, kDriverVersion701, tspl::kDriverExtra1)) {
+    variant = 1;
+  } else if (MatchesHeader(*block, kSpecVersion, kDriverVersion702, tspl::kDriverExtra2)) {
+    variant = 2;
+  }
+  if ((variant == 1 || variant == 2) && KeptJobOptions(*block).empty())
+    block->WriteI32(tspl::kDriverOption, 0);  // a block too short to hold it is left as it is
+  return 1;
 }
 
 void CTSPLPrinter::BeginJob(bool) {

@@ -26,6 +26,14 @@ class CTSPLPrinter : public CPrnProcessor {
  public:
   CTSPLPrinter(CMVDocument* document, const PrnDriverEntry* driver);
 
+  // Before a TSPL printer prints through its driver: clears the driver
+  // option of a variant-1 or variant-2 settings block (the variant from the
+  // known-driver row, else from the block's header). 0 without a block,
+  // else 1. A block that holds job options kept by the printer-settings
+  // dialog in its private part is left alone: its private part is ours,
+  // not the driver's.
+  static int ResetDriverOption(platform::DevModeBlock* block, const PrnDriverEntry* driver);
+
   // The settings the setup lines are written from, filled by BeginJob.
   struct Settings {
     int keep_speed = 0;

@@ -1,5 +1,10 @@
 #include "engine/service/data_provider.h"
 
+#include "engine/service/http_rest.h"
+
+using platform::UString;
+using platform::UStringView;
+
 namespace {
 
 bool Unsupported(platform::UString* error) {
@@ -117,4 +122,29 @@ bool CMVDataProviderContext::ExecuteLocalDataset(platform::UStringView, CSqlProc
 bool CMVDataProviderContext::ExecuteLocalValue(platform::UStringView, CSqlProcParamArray&,
                                                platform::UString* error) {
   return Unsupported(error);
+}
+
+bool CMVDataProvider::SetConnectionTexts(const UString (&texts)[4]) {
+  server = texts[0];
+  base_path = texts[1];
+  app_id = texts[2];
+  app_key = texts[3];
+  return true;
+}
+
+bool CMVDataProvider::SetClientTexts(UStringView client_sid, UStringView client_mid) {
+  sid = UString(client_sid);
+  mid = UString(client_mid);
+  return true;
+}
+
+bool CMVDataProvider::IsOwnServer() {
+  server = platform::ToLower(server);
+  base_path = platform::ToLower(base_path);
+  const UString domain = platform::ToLower(OwnServiceDomain());
+  // Each must stand after the first character: a text that starts with the
+  // domain or the path has no scheme or no leading slash.
+  const std::size_t at = domain.empty() ? UString::npos : server.find(domain);
+  const std::size_t path = base_path.find(u"rest/qrb2c");
+  return at != UString::npos && at > 0 && path != UString::npos && path > 0;
 }

@@ -62,8 +62,28 @@ class CMVDataProvider {
   // True while a member is logged in (user id above 0).
   virtual bool IsLoggedIn() const { return user_id > 0; }
 
+  // Stores the texts a web-service client is configured from: server
+  // address, REST base path, application id and application key, in that
+  // order. True.
+  bool SetConnectionTexts(const platform::UString (&texts)[4]);
+  // Stores the client identity and the machine identity sent with a login.
+  // True.
+  bool SetClientTexts(platform::UStringView sid, platform::UStringView mid);
+  // True when the stored server and base path are the maker's own web
+  // service: the server text holds the service's domain (OwnServiceDomain)
+  // and the base path "rest/qrb2c", each after the first character. The
+  // two texts are kept in lower case from then on.
+  bool IsOwnServer();
+
   std::int32_t user_id = 0;
   platform::UString user_name;
+  // The connection and client texts (SetConnectionTexts, SetClientTexts).
+  platform::UString server;
+  platform::UString base_path;
+  platform::UString app_id;
+  platform::UString app_key;
+  platform::UString sid;
+  platform::UString mid;
 };
 
 // Hands every call to the calling context's local executor.

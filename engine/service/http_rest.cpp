@@ -19,6 +19,7 @@ constexpr char16_t kDefaultAppKey[] =
     u"sA9eU4yK7vQ1mX8pR3tZ6wB0nF5cH2dJ9gL4sE7aY1uV6kM3qP8xT0rW5zN2bC9f";
 constexpr char16_t kDefaultServer[] = u"https://api.mirovad.cn";
 constexpr char16_t kWebServiceSection[] = u"WebService";
+constexpr char16_t kDefaultOwnDomain[] = u"mirovad.cn";
 
 constexpr char16_t kLoginPath[] = u"/login/";
 constexpr char16_t kLogoutPath[] = u"/loginout/";
@@ -229,6 +230,10 @@ UString ConfiguredAppKey() {
 
 UString ConfiguredServerAddress() {
   return platform::Profile::User().GetString(kWebServiceSection, u"Server", kDefaultServer);
+}
+
+UString OwnServiceDomain() {
+  return platform::Profile::User().GetString(kWebServiceSection, u"OwnDomain", kDefaultOwnDomain);
 }
 
 UString ConfiguredCaFile() {

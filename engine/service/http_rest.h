@@ -206,6 +206,10 @@ platform::UString ConfiguredAppKey();
 // The web service's API address in effect: the profile's "WebService" /
 // "Server", or our default.
 platform::UString ConfiguredServerAddress();
+// The domain name of the maker's own web service, which tells its logs from
+// those of other servers: the profile's "WebService" / "OwnDomain", or the
+// domain of our default server.
+platform::UString OwnServiceDomain();
 // The CA file the client trusts: the profile's "WebService" / "CAFile", or
 // empty for the system's authorities.
 platform::UString ConfiguredCaFile();

@@ -11,6 +11,13 @@ void CMVRestProvider::AttachRestClient(CMVHttpRestBase* client) {
   if (m_ownsClient) delete m_client;
   m_ownsClient = false;
   m_client = client;
+  // A client that knows no server yet is configured from the provider's
+  // own texts.
+  if (m_client != nullptr && !m_client->HasServer()) {
+    m_client->SetServer(server, base_path);
+    m_client->SetClientIds(sid, mid);
+    m_client->SetAppKey(app_id, app_key);
+  }
 }
 
 bool CMVRestProvider::Dataset(DatasetCall call, UStringView procedure, const CSqlProcParamArray& params,

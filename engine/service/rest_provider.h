@@ -13,7 +13,8 @@ class CMVRestProvider : public CMVDataProvider {
   ~CMVRestProvider() override;
 
   // Uses client (not owned; null detaches) for every call; a client the
-  // provider owned is deleted first.
+  // provider owned is deleted first. A client without a server is given the
+  // provider's server, base path, client texts and application key.
   void AttachRestClient(CMVHttpRestBase* client);
   CMVHttpRestBase* rest_client() const { return m_client; }
 

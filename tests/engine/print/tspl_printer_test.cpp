@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/barcode/code128.h"
+#include "engine/print/kept_job_options.h"
 #include "engine/print/label_driver_settings.h"
 #include "tests/support/label_languages.h"
 #include "tests/support/print_job.h"
@@ -88,6 +89,46 @@ TEST(TsplSetup, SeagullLayoutsFromTheHeader) {
     p.BeginJob(false);
     EXPECT_EQ(p.SetupText(), c.expected);
   }
+}
+
+// Driver printing clears the driver option of variant-1 and variant-2
+// blocks only, and never touches job options the settings dialog kept.
+TEST(TsplSetup, DriverPrintingClearsTheDriverOptionOfSeagullBlocks) {
+  PrnDriverEntry variant1{};
+  variant1.variant = 1;
+  PrnDriverEntry variant3{};
+  variant3.variant = 3;
+  struct Case {
+    const char* what;
+    std::uint16_t version, extra;
+    const PrnDriverEntry* driver;
+    bool cleared;
+  } cases[] = {
+      {"variant 1 by its header", S::kDriverVersion701, S::tspl::kDriverExtra1, nullptr, true},
+      {"variant 2 by its header", S::kDriverVersion702, S::tspl::kDriverExtra2, nullptr, true},
+      {"another driver's header", 0x600, S::tspl::kDriverExtra2, nullptr, false},
+      {"the known-driver row decides over the header", 0x600, S::tspl::kDriverExtra2, &variant1, true},
+      {"a Europlus row", S::kDriverVersion701, S::tspl::kDriverExtra1, &variant3, false},
+  };
+  for (const Case& c : cases) {
+    platform::DevModeBlock block = kvztest::MakeSettingsBlock(S::kSpecVersion, c.version, c.extra);
+    ASSERT_TRUE(block.WriteI32(S::tspl::kDriverOption, 7)) << c.what;
+    EXPECT_EQ(CTSPLPrinter::ResetDriverOption(&block, c.driver), 1) << c.what;
+    EXPECT_EQ(block.ReadI32(S::tspl::kDriverOption), c.cleared ? 0 : 7) << c.what;
+  }
+  EXPECT_EQ(CTSPLPrinter::ResetDriverOption(nullptr, &variant1), 0);
+  // A block too short to hold the option is left as it is.
+  platform::DevModeBlock short_block = kvztest::MakeSettingsBlock(S::kSpecVersion, S::kDriverVersion701, 8);
+  const platform::DevModeBlock before = short_block;
+  EXPECT_EQ(CTSPLPrinter::ResetDriverOption(&short_block, &variant1), 1);
+  EXPECT_EQ(short_block.size(), before.size());
+  // Kept job options own the private part.
+  platform::DevModeBlock kept = WithKeptJobOptions(
+      kvztest::MakeSettingsBlock(S::kSpecVersion, S::kDriverVersion701, S::tspl::kDriverExtra1),
+      {{"print-quality", "5"}});
+  const JobOptionList options = KeptJobOptions(kept);
+  CTSPLPrinter::ResetDriverOption(&kept, &variant1);
+  EXPECT_EQ(KeptJobOptions(kept), options);
 }
 
 TEST(GprSetup, EuroplusLayout) {

@@ -365,6 +365,56 @@ TEST_F(RestClientTest, ProviderFollowsTheClientsMemberAndReturnsJsonRows) {
   ExpectAllRequestsAccepted();
 }
 
+// A client that knows no server takes the provider's texts when attached;
+// one that has a server keeps its own.
+TEST(RestProviderTexts, AttachConfiguresOnlyAClientWithoutAServer) {
+  CMVRestProvider provider;
+  const platform::UString texts[4] = {u"https://svc.example", u"/rest/qrb2c", u"app7", u"key7"};
+  ASSERT_TRUE(provider.SetConnectionTexts(texts));
+  ASSERT_TRUE(provider.SetClientTexts(u"sid1", u"mid1"));
+  CMVHttpRestBase bare;
+  provider.AttachRestClient(&bare);
+  EXPECT_EQ(bare.server(), u"https://svc.example");
+  EXPECT_EQ(bare.base_path(), u"/rest/qrb2c");
+  EXPECT_EQ(bare.client_code(), u"sid1");
+  EXPECT_EQ(bare.machine_id(), u"mid1");
+  EXPECT_EQ(bare.app_id(), u"app7");
+  EXPECT_EQ(bare.app_key(), u"key7");
+
+  CMVHttpRestBase configured;
+  configured.SetServer(u"http://127.0.0.1:1", u"/rest/qrb2c");
+  configured.SetAppKey(u"own", u"ownkey");
+  provider.AttachRestClient(&configured);
+  EXPECT_EQ(configured.server(), u"http://127.0.0.1:1");
+  EXPECT_EQ(configured.app_key(), u"ownkey");
+  provider.AttachRestClient(nullptr);
+}
+
+// The maker's own service: its domain and the REST path, each after the
+// first character of its text, in any case.
+TEST(RestProviderTexts, OwnServerNeedsTheDomainAndThePathInside) {
+  const platform::UString domain = OwnServiceDomain();
+  ASSERT_FALSE(domain.empty());
+  struct Case {
+    platform::UString server, path;
+    bool own;
+  } cases[] = {
+      {u"https://api." + domain, u"/rest/qrb2c", true},
+      {u"HTTPS://API." + platform::ToUpper(domain), u"/REST/QRB2C/", true},
+      {domain, u"/rest/qrb2c", false},
+      {u"https://api." + domain, u"rest/qrb2c", false},
+      {u"https://other.example", u"/rest/qrb2c", false},
+      {u"https://api." + domain, u"/rest/other", false},
+  };
+  for (const Case& c : cases) {
+    CMVDataProvider provider;
+    const platform::UString texts[4] = {c.server, c.path, u"", u""};
+    provider.SetConnectionTexts(texts);
+    EXPECT_EQ(provider.IsOwnServer(), c.own) << platform::ToUtf8(c.server) << " " << platform::ToUtf8(c.path);
+    EXPECT_EQ(provider.server, platform::ToLower(c.server));
+  }
+}
+
 TEST(RestClientTls, VerifiesTheServiceCertificate) {
   KVZ_REQUIRE_TOOL(std::system("openssl version >/dev/null 2>&1") == 0 ? "" : "openssl is missing");
   const std::string folder = kvztest::MakeTempDir("tls");
