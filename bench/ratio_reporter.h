@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -21,9 +23,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        times_[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
     ConsoleReporter::ReportRuns(runs);
   }
+  // Ratios of the medians over every repetition, so that one disturbed run
+  // does not decide the figure.
   void PrintRatios() const {
     static const std::string kOurs = "_Ours";
     for (const auto& [name, ours] : times_) {
@@ -32,14 +36,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
         continue;
       const std::string stem = name.substr(3, name.size() - 3 - kOurs.size());
       auto peer = times_.find("BM_" + stem + "_" + peer_);
-      if (peer == times_.end() || peer->second <= 0) continue;
-      std::printf("%-10s ours/%s = %.3f\n", stem.c_str(), peer_.c_str(), ours / peer->second);
+      if (peer == times_.end()) continue;
+      const double peer_time = Median(peer->second);
+      if (peer_time <= 0) continue;
+      std::printf("%-10s ours/%s = %.3f (medians of %zu and %zu runs)\n", stem.c_str(), peer_.c_str(),
+                  Median(ours) / peer_time, ours.size(), peer->second.size());
     }
   }
 
  private:
+  static double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    if (values.size() % 2 != 0) return *mid;
+    return (*mid + *std::max_element(values.begin(), mid)) / 2;
+  }
+
   std::string peer_;
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 // The benchmark program's main: run, then print the ratios.
