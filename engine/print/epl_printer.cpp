@@ -96,12 +96,12 @@ int CEPLPrinter::SelectLayout() const {
 
 void CEPLPrinter::ReadLayout0() {
   using namespace label_settings::epl;
-  const auto spec = devmode.SpecVersion();
-  if (!spec) return;
+  const auto format_version = devmode.SpecVersion();
+  if (!format_version) return;
   std::size_t base = 0;
-  if (*spec == label_settings::kSpecVersion400) {
+  if (*format_version == label_settings::kSpecVersion400) {
     base = kPrivate400;
-  } else if (*spec == label_settings::kSpecVersion) {
+  } else if (*format_version == label_settings::kSpecVersion) {
     base = kPrivate401;
   } else {
     return;

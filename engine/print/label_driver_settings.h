@@ -17,13 +17,13 @@
 
 namespace label_settings {
 
-// True when the block's header carries this spec version, this driver
+// True when the block's header carries this format version (dmSpecVersion), this driver
 // version (any when kAnyVersion) and this private size.
 inline constexpr std::uint16_t kAnyVersion = 0;
-bool MatchesHeader(const platform::DevModeBlock& block, std::uint16_t spec, std::uint16_t version,
+bool MatchesHeader(const platform::DevModeBlock& block, std::uint16_t format_version, std::uint16_t version,
                    std::uint16_t extra);
 
-// The spec version every recognised header carries.
+// The header format version (dmSpecVersion) every recognised header carries.
 inline constexpr std::uint16_t kSpecVersion = 0x401;
 inline constexpr std::uint16_t kSpecVersion400 = 0x400;
 inline constexpr std::uint16_t kDriverVersion400 = 0x400;
@@ -103,7 +103,7 @@ inline constexpr std::uint16_t kDriverExtra2 = 788;
 inline constexpr std::uint16_t kDriverExtra3 = 832;
 inline constexpr std::uint16_t kDriverExtra4 = 808;
 inline constexpr std::uint16_t kDriverExtra5 = 840;
-// Layout 0: the private part after the public header of its spec version.
+// Layout 0: the private part after the public header of its format version.
 inline constexpr std::size_t kPrivate400 = 1336;
 inline constexpr std::size_t kPrivate401 = 1444;
 namespace layout0 {

@@ -17,8 +17,9 @@
 namespace zpl_settings {
 
 // Which layout a block holds, from its header when no known-driver row
-// names it: the spec version must be kSpecVersion, then the driver version
-// and the private part's size (dmDriverExtra) tell the driver apart.
+// names it: the header format version (dmSpecVersion) must be kSpecVersion,
+// then the driver version and the private part's size (dmDriverExtra) tell
+// the driver apart.
 inline constexpr std::uint16_t kSpecVersion = 0x401;
 inline constexpr std::uint16_t kDriverVersion400 = 0x400;
 inline constexpr std::uint16_t kDriverVersion701 = 0x701;

@@ -9,9 +9,9 @@ namespace dm = platform::devmode;
 
 // The settings block of a Windows driver: public header plus a private part
 // of the given size.
-platform::DevModeBlock DriverBlock(std::uint16_t spec, std::uint16_t version, std::uint16_t extra) {
+platform::DevModeBlock DriverBlock(std::uint16_t format_version, std::uint16_t version, std::uint16_t extra) {
   platform::DevModeBlock block(std::vector<std::uint8_t>(dm::kHeaderSize + extra, 0));
-  block.WriteU16(dm::kSpecVersion, spec);
+  block.WriteU16(dm::kSpecVersion, format_version);
   block.WriteU16(dm::kDriverVersion, version);
   block.WriteU16(dm::kSize, static_cast<std::uint16_t>(dm::kHeaderSize));
   block.WriteU16(dm::kDriverExtra, extra);
@@ -119,7 +119,7 @@ TEST(KnownDriverTable, MatchesOnIdentityNameAndDataFile) {
   struct Case {
     const char16_t* driver;
     const char16_t* data_file;
-    std::uint16_t spec, version, extra;
+    std::uint16_t format_version, version, extra;
     int language;
     int row;
     int variant;
@@ -145,7 +145,7 @@ TEST(KnownDriverTable, MatchesOnIdentityNameAndDataFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.driver) + " " + std::to_string(c.version) + " " +
                  std::to_string(c.extra));
-    CMVPrn record = Record(c.driver, c.data_file, DriverBlock(c.spec, c.version, c.extra));
+    CMVPrn record = Record(c.driver, c.data_file, DriverBlock(c.format_version, c.version, c.extra));
     EXPECT_EQ(record.MatchKnownDriver(), c.language);
     EXPECT_EQ(record.language, c.language);
     EXPECT_EQ(RowIndex(record.driver_entry), c.row);
