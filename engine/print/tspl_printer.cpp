@@ -195,17 +195,18 @@ void CTSPLPrinter::ReadEuroplusLayout() {
       platform::SaturateToInt(static_cast<long long>(format.row_gap) * kMicrometresPerHimetric);
 }
 
+int CTSPLPrinter::SettingsVariant(const platform::DevModeBlock& block, const PrnDriverEntry* driver) {
+  using namespace label_settings;
+  if (driver != nullptr) return driver->variant;
+  if (MatchesHeader(block, kSpecVersion, kDriverVersion701, tspl::kDriverExtra1)) return 1;
+  if (MatchesHeader(block, kSpecVersion, kDriverVersion702, tspl::kDriverExtra2)) return 2;
+  return 0;
+}
+
 int CTSPLPrinter::ResetDriverOption(platform::DevModeBlock* block, const PrnDriverEntry* driver) {
   using namespace label_settings;
   if (block == nullptr) return 0;
-  int variant = 0;
-  if (driver != nullptr) {
-    variant = driver->variant;
-  } else if (MatchesHeader(*block, kSpecVersion, kDriverVersion701, tspl::kDriverExtra1)) {
-    variant = 1;
-  } else if (MatchesHeader(*block, kSpecVersion, kDriverVersion702, tspl::kDriverExtra2)) {
-    variant = 2;
-  }
+  const int variant = SettingsVariant(*block, driver);
   if ((variant == 1 || variant == 2) && KeptJobOptions(*block).empty())
     block->WriteI32(tspl::kDriverOption, 0);  // a block too short to hold it is left as it is
   return 1;
@@ -217,14 +218,7 @@ void CTSPLPrinter::BeginJob(bool) {
   settings_ = Settings{};
   counter_ = 0;
   loop_ = true;
-  int variant = 0;
-  if (driver_entry != nullptr) {
-    variant = driver_entry->variant;
-  } else if (MatchesHeader(devmode, kSpecVersion, kDriverVersion701, tspl::kDriverExtra1)) {
-    variant = 1;
-  } else if (MatchesHeader(devmode, kSpecVersion, kDriverVersion702, tspl::kDriverExtra2)) {
-    variant = 2;
-  }
+  const int variant = SettingsVariant(devmode, driver_entry);
   if (variant == 1 || variant == 2) ReadSeagullLayout(variant);
   if (variant == 3) ReadEuroplusLayout();
 }

@@ -34,6 +34,12 @@ class CTSPLPrinter : public CPrnProcessor {
   // not the driver's.
   static int ResetDriverOption(platform::DevModeBlock* block, const PrnDriverEntry* driver);
 
+ private:
+  // The settings layout of a block: the known-driver row's variant when
+  // there is a row, else 1 or 2 from the block's header, else 0.
+  static int SettingsVariant(const platform::DevModeBlock& block, const PrnDriverEntry* driver);
+
+ public:
   // The settings the setup lines are written from, filled by BeginJob.
   struct Settings {
     int keep_speed = 0;

@@ -67,7 +67,8 @@ SinkCapture CaptureSink(const std::function<void(CPrinter&)>& write) {
   return capture;
 }
 
-platform::DevModeBlock MakeSettingsBlock(std::uint16_t format_version, std::uint16_t version, std::uint16_t extra) {
+platform::DevModeBlock MakeSettingsBlock(std::uint16_t format_version, std::uint16_t version,
+                                         std::uint16_t extra) {
   platform::DevModeBlock block(std::vector<std::uint8_t>(platform::devmode::kHeaderSize + extra, 0));
   block.WriteU16(platform::devmode::kSpecVersion, format_version);
   block.WriteU16(platform::devmode::kDriverVersion, version);

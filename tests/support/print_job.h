@@ -47,6 +47,7 @@ SinkCapture CaptureSink(const std::function<void(CPrinter&)>& write);
 // A printer settings block whose header names a driver: format version
 // `format_version`, driver version `version` and `extra` private bytes (all zero)
 // after the public header.
-platform::DevModeBlock MakeSettingsBlock(std::uint16_t format_version, std::uint16_t version, std::uint16_t extra);
+platform::DevModeBlock MakeSettingsBlock(std::uint16_t format_version, std::uint16_t version,
+                                         std::uint16_t extra);
 
 }  // namespace kvztest
