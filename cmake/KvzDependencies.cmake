@@ -24,3 +24,5 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+# Workbook sheets and shared strings are read as streams of XML events.
+pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)

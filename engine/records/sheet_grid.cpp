@@ -1,39 +1,19 @@
-// The used range of a sheet from its cells.
+// A sheet's rows as a grid of texts.
 #include "engine/records/sheet_grid.h"
 
-#include <algorithm>
-#include <limits>
+#include <utility>
 
-bool BuildSheetGrid(const platform::UString& name, std::vector<SheetCell>& cells, SheetGrid& grid,
-                    platform::UString& error) {
+void MoveRowsToGrid(const platform::UString& name, SheetRowsBuilder& rows, SheetGrid& grid) {
   grid = SheetGrid();
   grid.name = name;
-  if (cells.empty()) return true;
-  long long top = std::numeric_limits<long long>::max();
-  long long bottom = 0;
-  long long left = std::numeric_limits<long long>::max();
-  long long right = 0;
-  for (const SheetCell& cell : cells) {
-    top = std::min(top, cell.row);
-    bottom = std::max(bottom, cell.row);
-    left = std::min(left, cell.column);
-    right = std::max(right, cell.column);
+  grid.firstRow = rows.FirstRow();
+  grid.firstColumn = rows.FirstColumn();
+  grid.columnCount = rows.ColumnCount();
+  grid.rows.reserve(rows.Rows().size());
+  for (std::vector<CMVField>& fields : rows.Rows()) {
+    std::vector<platform::UString>& texts = grid.rows.emplace_back();
+    texts.reserve(fields.size());
+    for (CMVField& field : fields) texts.push_back(std::move(field.text));
   }
-  const long long height = bottom - top + 1;
-  const long long width = right - left + 1;
-  if (top < 1 || left < 1 || width > static_cast<long long>(kMaxSheetCells) ||
-      height > static_cast<long long>(kMaxSheetCells) / width) {
-    error = u"the used range of the sheet is too large";
-    return false;
-  }
-  grid.firstRow = static_cast<int>(top);
-  grid.firstColumn = static_cast<int>(left);
-  grid.columnCount = static_cast<int>(width);
-  grid.rows.assign(static_cast<std::size_t>(height),
-                   std::vector<platform::UString>(static_cast<std::size_t>(width)));
-  for (SheetCell& cell : cells) {
-    grid.rows[static_cast<std::size_t>(cell.row - top)][static_cast<std::size_t>(cell.column - left)] =
-        std::move(cell.text);
-  }
-  return true;
+  rows.Rows().clear();
 }

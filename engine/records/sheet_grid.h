@@ -1,9 +1,13 @@
-// One worksheet read into memory: its name and the texts of its used range.
+// One worksheet read into memory as texts (the form a document's workbook
+// connection keeps its records in), and the workbook kinds the record
+// sources read.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
+#include "engine/records/sheet_rows.h"
 #include "platform/text/ustring.h"
 
 struct SheetGrid {
@@ -17,23 +21,13 @@ struct SheetGrid {
   std::vector<std::vector<platform::UString>> rows;
 };
 
-// The most cells a sheet's used range may span: a workbook whose cells lie
-// far apart (one at A1, one at XFD1048576) would otherwise ask for billions
-// of empty texts.
-inline constexpr std::size_t kMaxSheetCells = 4u << 20;
+// Makes the grid of a sheet from its finished rows, whose texts are moved.
+void MoveRowsToGrid(const platform::UString& name, SheetRowsBuilder& rows, SheetGrid& grid);
 
-// One cell of a sheet that holds a value; row and column from 1.
-struct SheetCell {
-  long long row;
-  long long column;
-  platform::UString text;
-};
-
-// Makes the grid of a sheet from its cells: the used range is the smallest
-// rectangle holding them all. False with the reason when it would span more
-// than kMaxSheetCells cells. The cells' texts are moved into the grid.
-bool BuildSheetGrid(const platform::UString& name, std::vector<SheetCell>& cells, SheetGrid& grid,
-                    platform::UString& error);
+// Told how far a sheet's reading has come (`done` out of `total`, in a
+// measure of the reader's own); returning false stops the reading, which
+// then ends as if the sheet ended there.
+using SheetProgress = std::function<bool(long long done, long long total)>;
 
 // A workbook kind the record sources read: the sheet names in workbook
 // order, and one sheet at a time.
@@ -42,6 +36,9 @@ class SheetWorkbook {
   virtual ~SheetWorkbook() = default;
   // The names of the worksheets, in workbook order.
   virtual const std::vector<platform::UString>& SheetNames() const = 0;
-  // Reads the sheet at `index` (from 0); false with the reason in `error`.
-  virtual bool ReadSheet(std::size_t index, SheetGrid& grid, platform::UString& error) = 0;
+  // Reads the cells of the sheet at `index` (from 0) into `rows` and
+  // finishes them; `progress` may be null. False with the reason in
+  // `error`.
+  virtual bool ReadSheet(std::size_t index, SheetRowsBuilder& rows, const SheetProgress* progress,
+                         platform::UString& error) = 0;
 };

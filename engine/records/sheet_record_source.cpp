@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -57,8 +58,9 @@ std::unique_ptr<SheetWorkbook> OpenWorkbook(const std::string& path, UString& er
   return nullptr;
 }
 
-bool ReadWorkbookSheet(const std::string& path, const UString& sheet, bool fallBack,
-                       std::vector<UString>& names, SheetGrid& grid, UString& error) {
+bool ReadWorkbookRows(const std::string& path, const UString& sheet, bool fallBack,
+                      std::vector<UString>& names, UString& sheetRead, SheetRowsBuilder& rows,
+                      const SheetProgress* progress, UString& error) {
   std::unique_ptr<SheetWorkbook> workbook = OpenWorkbook(path, error);
   if (workbook == nullptr) return false;
   const std::vector<UString>& all = workbook->SheetNames();
@@ -71,8 +73,18 @@ bool ReadWorkbookSheet(const std::string& path, const UString& sheet, bool fallB
     }
     index = found == all.end() ? 0 : static_cast<std::size_t>(found - all.begin());
   }
-  if (!workbook->ReadSheet(index, grid, error)) return false;
+  if (!workbook->ReadSheet(index, rows, progress, error)) return false;
   names = all;
+  sheetRead = all[index];
+  return true;
+}
+
+bool ReadWorkbookSheet(const std::string& path, const UString& sheet, bool fallBack,
+                       std::vector<UString>& names, SheetGrid& grid, UString& error) {
+  SheetRowsBuilder rows;
+  UString sheetRead;
+  if (!ReadWorkbookRows(path, sheet, fallBack, names, sheetRead, rows, nullptr, error)) return false;
+  MoveRowsToGrid(sheetRead, rows, grid);
   return true;
 }
 
@@ -85,34 +97,36 @@ bool CMVExcelDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, co
   if (!StartFileOperation(fileName, flags)) return false;
   const UString name(fileName);
   try {
+    const std::size_t header = m_firstLineNames ? 1 : 0;
+    SheetRowsBuilder rows(maxRows >= 0 ? static_cast<std::size_t>(maxRows) + header
+                                       : SheetRowsBuilder::kAllRows);
+    // Progress is told while the sheet is read, which is the long part.
+    RecordProgressReporter reporter(progress);
+    const SheetProgress told = [&](long long done, long long total) {
+      const std::size_t records = rows.RowCount() > header ? rows.RowCount() - header : 0;
+      return reporter.Report(static_cast<int>(std::min<std::size_t>(records, INT_MAX)), done, total);
+    };
     std::vector<UString> names;
-    SheetGrid grid;
-    if (!ReadWorkbookSheet(platform::ToUtf8(name), m_sheetName, true, names, grid, m_lastError)) return false;
+    UString sheetRead;
+    if (!ReadWorkbookRows(platform::ToUtf8(name), m_sheetName, true, names, sheetRead, rows, &told,
+                          m_lastError))
+      return false;
+    std::vector<std::vector<CMVField>>& sheetRows = rows.Rows();
     CMVFieldTable records;
-    std::size_t first = 0;
-    for (int k = 0; k < grid.columnCount; ++k) {
+    for (int k = 0; k < rows.ColumnCount(); ++k) {
       CMVFieldName column;
-      if (m_firstLineNames && !grid.rows.empty()) column.name = grid.rows[0][static_cast<std::size_t>(k)];
-      if (column.name.empty()) column.name = SheetColumnName(m_firstLineNames ? grid.firstColumn + k : k);
+      if (m_firstLineNames && !sheetRows.empty())
+        column.name = sheetRows[0][static_cast<std::size_t>(k)].text;
+      if (column.name.empty()) column.name = SheetColumnName(m_firstLineNames ? rows.FirstColumn() + k : k);
       records.AddColumn(column);
     }
-    if (m_firstLineNames) first = 1;
-    RecordProgressReporter reporter(progress);
-    for (std::size_t r = first; r < grid.rows.size(); ++r) {
-      if (maxRows >= 0 && records.GetRowCount() >= maxRows) break;
-      CMVFieldRow* row = records.AddRow();
-      row->fields.resize(grid.rows[r].size());
-      for (std::size_t k = 0; k < grid.rows[r].size(); ++k) {
-        row->fields[k].type = 0;
-        row->fields[k].text = std::move(grid.rows[r][k]);
-      }
-      if (!reporter.Report(records.GetRowCount(), static_cast<long long>(r + 1),
-                           static_cast<long long>(grid.rows.size())))
-        break;
-    }
+    const std::size_t count = sheetRows.size() > header ? sheetRows.size() - header : 0;
+    records.ReserveRows(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
+    for (std::size_t r = header; r < sheetRows.size() && records.GetRowCount() < INT_MAX; ++r)
+      records.AddRow()->fields = std::move(sheetRows[r]);
     (table != nullptr ? *table : m_records).Swap(records);
     m_sheetNames = std::move(names);
-    m_sheetName = grid.name;
+    m_sheetName = sheetRead;
     m_fileName = name;
     return true;
   } catch (const std::bad_alloc&) {

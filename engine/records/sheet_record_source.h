@@ -12,10 +12,15 @@
 // document .xls); null with the reason when it is neither or is damaged.
 std::unique_ptr<SheetWorkbook> OpenWorkbook(const std::string& path, platform::UString& error);
 
-// Reads one sheet of a workbook file: the one named `sheet` (exact
-// comparison) or, when `sheet` is empty or `fallBack` is set and no sheet
-// has that name, the first. The sheet names go into `names`. False with the
-// reason.
+// Reads one sheet of a workbook file into `rows`: the one named `sheet`
+// (exact comparison) or, when `sheet` is empty or `fallBack` is set and no
+// sheet has that name, the first. The sheet names go into `names`, the name
+// of the sheet read into `sheetRead`; `progress` may be null. False with
+// the reason.
+bool ReadWorkbookRows(const std::string& path, const platform::UString& sheet, bool fallBack,
+                      std::vector<platform::UString>& names, platform::UString& sheetRead,
+                      SheetRowsBuilder& rows, const SheetProgress* progress, platform::UString& error);
+// ReadWorkbookRows into a grid of texts.
 bool ReadWorkbookSheet(const std::string& path, const platform::UString& sheet, bool fallBack,
                        std::vector<platform::UString>& names, SheetGrid& grid, platform::UString& error);
 
@@ -31,8 +36,10 @@ class CMVExcelDatabase : public CMVDatabase {
   // first line holds names, the used range's first row names the columns
   // (an empty cell gives "字段 n" with its column's number in the sheet)
   // and the following rows are the records; otherwise every row is a
-  // record and the columns are "字段 0", "字段 1", ... A failure leaves the
-  // table, the file name, the sheet name and the sheet names as they were.
+  // record and the columns are "字段 0", "字段 1", ... Progress is told
+  // while the sheet is read; a stop keeps the records read so far. A
+  // failure leaves the table, the file name, the sheet name and the sheet
+  // names as they were.
   bool ImportFile(platform::UStringView fileName, CMVFieldTable* table, const RecordProgress* progress,
                   int maxRows, int flags) override;
   // Writes the records into a new workbook of one sheet (named by the sheet

@@ -248,7 +248,7 @@ const std::vector<UString>& XlsWorkbook::SheetNames() const {
   return m_sheetNames;
 }
 
-bool XlsWorkbook::ReadSheet(std::size_t index, SheetGrid& grid, UString& error) {
+bool XlsWorkbook::ReadSheet(std::size_t index, SheetRowsBuilder& rows, const SheetProgress*, UString& error) {
   if (index >= m_sheetNames.size()) {
     error = u"the workbook has no such sheet";
     return false;
@@ -257,15 +257,14 @@ bool XlsWorkbook::ReadSheet(std::size_t index, SheetGrid& grid, UString& error) 
     std::string reply;
     if (!RunInChild([&](Reply& out) { return SendCells(m_path, index, out); }, reply, error)) return false;
     ReplyReader in(reply);
-    std::vector<SheetCell> cells;
     for (;;) {
       std::uint32_t row = 0;
       std::uint32_t column = 0;
       std::string text;
       if (!in.Number(row)) break;
-      if (row == kEndOfCells) return BuildSheetGrid(m_sheetNames[index], cells, grid, error);
-      if (!in.Number(column) || !in.Text(text) || cells.size() >= kMaxSheetCells) break;
-      cells.push_back(SheetCell{row, column, platform::FromUtf8(text)});
+      if (row == kEndOfCells) return rows.Finish(error);
+      if (!in.Number(column) || !in.Text(text)) break;
+      if (!text.empty() && !rows.Add(row, column, platform::FromUtf8(text), error)) return false;
     }
     error = u"the .xls reader sent an incomplete sheet";
     return false;

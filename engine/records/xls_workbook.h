@@ -32,7 +32,9 @@ class XlsWorkbook : public SheetWorkbook {
   bool Open(const std::string& path, platform::UString& error);
 
   const std::vector<platform::UString>& SheetNames() const override;
-  bool ReadSheet(std::size_t index, SheetGrid& grid, platform::UString& error) override;
+  // Reads the sheet whole in the child; no progress is told on the way.
+  bool ReadSheet(std::size_t index, SheetRowsBuilder& rows, const SheetProgress* progress,
+                 platform::UString& error) override;
 
  private:
   std::string m_path;

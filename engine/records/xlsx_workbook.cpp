@@ -1,4 +1,6 @@
-// The .xlsx reader: libzip for the archive, pugixml for its XML parts.
+// The .xlsx reader: libzip for the archive; pugixml for the small parts
+// (workbook, relationships, styles), XML events for the shared strings and
+// the sheets.
 #include "engine/records/xlsx_workbook.h"
 
 #include <zip.h>
@@ -11,17 +13,16 @@
 #include <pugixml.hpp>
 
 #include "engine/records/sheet_cell_text.h"
+#include "engine/records/xlsx_sheet_events.h"
+#include "engine/records/xml_part_stream.h"
 
 using platform::UString;
 
 namespace {
 
-// The limits of the sheet grid of the format.
-constexpr long long kMaxSheetRow = 1048576;
-constexpr long long kMaxSheetColumn = 16384;
-constexpr std::size_t kMaxColumnLetters = 3;
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr int kColumnRadix = 26;
+// The piece of a streamed part inflated and parsed at a time.
+constexpr std::size_t kStreamChunk = 256 * 1024;
 
 // An element's name without its namespace prefix.
 const char* LocalName(const pugi::xml_node& node) {
@@ -51,40 +52,6 @@ const char* Attr(const pugi::xml_node& node, const char* name) {
   return "";
 }
 
-// A whole decimal number; false when the text is not one or overflows.
-bool ParseLong(std::string_view text, long long& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
-}
-
-// The text of a string item (a shared string or an inline string): its
-// text, or the texts of its rich-text runs; phonetic runs are left out.
-UString ItemText(const pugi::xml_node& item) {
-  std::string text;
-  for (pugi::xml_node child : item.children()) {
-    if (Is(child, "t")) {
-      text += child.text().get();
-    } else if (Is(child, "r")) {
-      const pugi::xml_node t = Child(child, "t");
-      text += t.text().get();
-    }
-  }
-  return platform::FromUtf8(text);
-}
-
-// Splits a cell reference such as "C3" into row and column (from 1); false
-// when it is no reference inside the sheet grid.
-bool ParseCellRef(std::string_view ref, long long& row, long long& column) {
-  std::size_t letters = 0;
-  column = 0;
-  while (letters < ref.size() && ref[letters] >= 'A' && ref[letters] <= 'Z') {
-    column = column * kColumnRadix + (ref[letters] - 'A' + 1);
-    ++letters;
-  }
-  if (letters == 0 || letters > kMaxColumnLetters || column > kMaxSheetColumn) return false;
-  return ParseLong(ref.substr(letters), row) && row >= 1 && row <= kMaxSheetRow;
-}
-
 }  // namespace
 
 struct XlsxWorkbook::Archive {
@@ -93,10 +60,18 @@ struct XlsxWorkbook::Archive {
     if (zip != nullptr) zip_discard(zip);
   }
 
-  // Reads a part whole, at most kMaxPartBytes inflated; false with the
-  // reason (`missing` tells a part that is not there).
-  bool Read(const std::string& name, std::string& out, bool& missing, UString& error) const {
-    out.clear();
+  // What a consumer of inflated pieces says: go on, stop early (the piece
+  // was the last one wanted) or fail (the reason is set).
+  enum class Piece { kMore, kEnough, kFailed };
+
+  // Inflates a part piece by piece, at most kMaxPartBytes in all (a zip
+  // bomb stops there, whatever the archive's header claims): `buffer(size)`
+  // gives room for the next piece, `take(got, done, total)` consumes it (got
+  // 0 after the last one; `total` is the size the archive declares). False
+  // with the reason (`missing` tells a part that is not there).
+  template <typename Buffer, typename Take>
+  bool Inflate(const std::string& name, std::size_t chunk, bool& missing, UString& error, Buffer buffer,
+               Take take) const {
     missing = false;
     const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
     if (index < 0) {
@@ -104,31 +79,74 @@ struct XlsxWorkbook::Archive {
       error = u"the workbook has no part \"" + platform::FromUtf8(name) + u"\"";
       return false;
     }
-    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool sized = zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+                       (stat.valid & ZIP_STAT_SIZE) != 0;
+    const long long total =
+        sized ? static_cast<long long>(std::min<zip_uint64_t>(stat.size, kMaxPartBytes)) : 0;
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
+        zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0), zip_fclose);
     if (file == nullptr) {
       error = u"the workbook part \"" + platform::FromUtf8(name) + u"\" cannot be opened";
       return false;
     }
-    bool ok = true;
-    std::string chunk(kReadChunk, '\0');
+    std::size_t done = 0;
     for (;;) {
-      const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
+      char* room = buffer(chunk);
+      if (room == nullptr) throw std::bad_alloc();
+      const zip_int64_t got = zip_fread(file.get(), room, chunk);
       if (got < 0) {
         error = u"the workbook part \"" + platform::FromUtf8(name) + u"\" is damaged";
-        ok = false;
-        break;
+        return false;
       }
-      if (got == 0) break;
-      if (out.size() + static_cast<std::size_t>(got) > kMaxPartBytes) {
+      if (static_cast<std::size_t>(got) > kMaxPartBytes - done) {
         error = u"the workbook part \"" + platform::FromUtf8(name) + u"\" is too large";
-        ok = false;
-        break;
+        return false;
       }
-      out.append(chunk.data(), static_cast<std::size_t>(got));
+      done += static_cast<std::size_t>(got);
+      const Piece piece = take(static_cast<std::size_t>(got), static_cast<long long>(done), total);
+      if (piece != Piece::kMore || got == 0) return piece != Piece::kFailed;
     }
-    zip_fclose(file);
+  }
+
+  // Reads a part whole; false with the reason.
+  bool Read(const std::string& name, std::string& out, bool& missing, UString& error) const {
+    out.clear();
+    std::string chunk;
+    const bool ok = Inflate(
+        name, kReadChunk, missing, error,
+        [&](std::size_t size) {
+          chunk.resize(size);
+          return chunk.data();
+        },
+        [&](std::size_t got, long long, long long) {
+          out.append(chunk.data(), got);
+          return Piece::kMore;
+        });
     if (!ok) out.clear();
     return ok;
+  }
+
+  // Reads a part as a stream of XML events for the handler, telling the
+  // progress (which may stop it early) after each piece; false with the
+  // reason.
+  bool Stream(const std::string& name, XmlStreamHandler& handler, const SheetProgress* progress,
+              bool& missing, UString& error) const {
+    XmlStreamParser parser(handler);
+    return Inflate(
+        name, kStreamChunk, missing, error, [&](std::size_t size) { return parser.Buffer(size); },
+        [&](std::size_t got, long long done, long long total) {
+          if (!parser.Parse(got, got == 0)) {
+            error = handler.Failed()
+                        ? parser.Error()
+                        : u"the workbook part \"" + platform::FromUtf8(name) + u"\" is " + parser.Error();
+            return Piece::kFailed;
+          }
+          if (got > 0 && progress != nullptr && *progress && !(*progress)(done, std::max(done, total)))
+            return Piece::kEnough;
+          return Piece::kMore;
+        });
   }
 
   // Reads and parses a part; false with the reason.
@@ -211,43 +229,7 @@ bool XlsxWorkbook::ReadParts(UString& error) {
       return false;
     }
 
-    std::string styleBytes;
-    pugi::xml_document styles;
-    if (m_archive->Parse("xl/styles.xml", styleBytes, styles, missing, error)) {
-      const pugi::xml_node sheet = styles.document_element();
-      std::vector<std::pair<long long, int>> custom;
-      for (pugi::xml_node format : Child(sheet, "numFmts").children()) {
-        long long id = 0;
-        if (Is(format, "numFmt") && ParseLong(Attr(format, "numFmtId"), id))
-          custom.emplace_back(id, static_cast<int>(FormatCodeKind(Attr(format, "formatCode"))));
-      }
-      for (pugi::xml_node xf : Child(sheet, "cellXfs").children()) {
-        if (!Is(xf, "xf")) continue;
-        long long id = 0;
-        int kind = static_cast<int>(NumberKind::kNumber);
-        if (ParseLong(Attr(xf, "numFmtId"), id)) {
-          const auto found =
-              std::find_if(custom.begin(), custom.end(), [&](const auto& c) { return c.first == id; });
-          kind = found != custom.end()
-                     ? found->second
-                     : static_cast<int>(BuiltInNumberKind(
-                           static_cast<int>(std::clamp<long long>(id, -1, std::numeric_limits<int>::max()))));
-        }
-        m_styleKinds.push_back(kind);
-      }
-    } else if (!missing) {
-      return false;
-    }
-
-    std::string stringBytes;
-    pugi::xml_document strings;
-    if (m_archive->Parse("xl/sharedStrings.xml", stringBytes, strings, missing, error)) {
-      for (pugi::xml_node item : strings.document_element().children()) {
-        if (Is(item, "si")) m_sharedStrings.push_back(ItemText(item));
-      }
-    } else if (!missing) {
-      return false;
-    }
+    if (!ReadStyles(error) || !ReadSharedStrings(error)) return false;
     error.clear();
     return true;
   } catch (const std::bad_alloc&) {
@@ -260,86 +242,52 @@ const std::vector<UString>& XlsxWorkbook::SheetNames() const {
   return m_sheetNames;
 }
 
-bool XlsxWorkbook::ReadSheet(std::size_t index, SheetGrid& grid, UString& error) {
+bool XlsxWorkbook::ReadStyles(UString& error) {
+  bool missing = false;
+  std::string bytes;
+  pugi::xml_document styles;
+  if (!m_archive->Parse("xl/styles.xml", bytes, styles, missing, error)) return missing;
+  const pugi::xml_node sheet = styles.document_element();
+  std::vector<std::pair<long long, int>> custom;
+  for (pugi::xml_node format : Child(sheet, "numFmts").children()) {
+    long long id = 0;
+    if (Is(format, "numFmt") && ParseWholeNumber(Attr(format, "numFmtId"), id))
+      custom.emplace_back(id, static_cast<int>(FormatCodeKind(Attr(format, "formatCode"))));
+  }
+  for (pugi::xml_node xf : Child(sheet, "cellXfs").children()) {
+    if (!Is(xf, "xf")) continue;
+    long long id = 0;
+    int kind = static_cast<int>(NumberKind::kNumber);
+    if (ParseWholeNumber(Attr(xf, "numFmtId"), id)) {
+      const auto found =
+          std::find_if(custom.begin(), custom.end(), [&](const auto& c) { return c.first == id; });
+      kind = found != custom.end() ? found->second
+                                   : static_cast<int>(BuiltInNumberKind(static_cast<int>(
+                                         std::clamp<long long>(id, -1, std::numeric_limits<int>::max()))));
+    }
+    m_styleKinds.push_back(kind);
+  }
+  return true;
+}
+
+bool XlsxWorkbook::ReadSharedStrings(UString& error) {
+  XlsxSharedStringsHandler handler(m_sharedStrings);
+  bool missing = false;
+  return m_archive->Stream("xl/sharedStrings.xml", handler, nullptr, missing, error) || missing;
+}
+
+bool XlsxWorkbook::ReadSheet(std::size_t index, SheetRowsBuilder& rows, const SheetProgress* progress,
+                             UString& error) {
   if (m_archive == nullptr || index >= m_sheetParts.size()) {
     error = u"the workbook has no such sheet";
     return false;
   }
   try {
-    std::string bytes;
+    const XlsxSheetContext context{m_sharedStrings, m_styleKinds, m_system1904};
+    XlsxSheetHandler handler(context, rows);
     bool missing = false;
-    pugi::xml_document sheet;
-    if (!m_archive->Parse(m_sheetParts[index], bytes, sheet, missing, error)) return false;
-    std::vector<SheetCell> cells;
-    long long rowNumber = 0;
-    for (pugi::xml_node row : Child(sheet.document_element(), "sheetData").children()) {
-      if (!Is(row, "row")) continue;
-      const char* r = Attr(row, "r");
-      if (*r != '\0') {
-        if (!ParseLong(r, rowNumber) || rowNumber < 1 || rowNumber > kMaxSheetRow) {
-          error = u"the sheet has a row number out of range";
-          return false;
-        }
-      } else if (++rowNumber > kMaxSheetRow) {
-        error = u"the sheet has too many rows";
-        return false;
-      }
-      long long column = 0;
-      for (pugi::xml_node c : row.children()) {
-        if (!Is(c, "c")) continue;
-        const char* ref = Attr(c, "r");
-        long long cellRow = rowNumber;
-        if (*ref != '\0') {
-          if (!ParseCellRef(ref, cellRow, column)) {
-            error = u"the sheet has a cell reference out of range";
-            return false;
-          }
-        } else if (++column > kMaxSheetColumn) {
-          error = u"the sheet has too many columns";
-          return false;
-        }
-        const std::string_view type = Attr(c, "t");
-        const char* value = Child(c, "v").text().get();
-        UString text;
-        if (type == "s") {
-          long long at = -1;
-          if (!ParseLong(value, at) || at < 0 || static_cast<std::size_t>(at) >= m_sharedStrings.size()) {
-            error = u"the sheet refers to a shared string that does not exist";
-            return false;
-          }
-          text = m_sharedStrings[static_cast<std::size_t>(at)];
-        } else if (type == "inlineStr") {
-          text = ItemText(Child(c, "is"));
-        } else if (type == "b") {
-          text = std::strcmp(value, "1") == 0 ? u"TRUE" : u"FALSE";
-        } else if (type == "str" || type == "e" || type == "d") {
-          text = platform::FromUtf8(value);
-        } else if (*value != '\0') {
-          double number = 0;
-          const std::size_t length = std::strlen(value);
-          const auto parsed = std::from_chars(value, value + length, number);
-          long long style = 0;
-          const bool styled = ParseLong(Attr(c, "s"), style) && style >= 0 &&
-                              static_cast<std::size_t>(style) < m_styleKinds.size();
-          const auto kind = styled ? static_cast<NumberKind>(m_styleKinds[static_cast<std::size_t>(style)])
-                                   : NumberKind::kNumber;
-          if (parsed.ec != std::errc() || parsed.ptr != value + length) {
-            text = platform::FromUtf8(value);
-          } else if (kind == NumberKind::kNumber) {
-            text = NumberText(number);
-          } else {
-            text = DateSerialText(number, kind, m_system1904);
-          }
-        }
-        if (text.empty()) continue;
-        if (cells.size() >= kMaxSheetCells) {
-          error = u"the sheet has too many cells";
-          return false;
-        }
-        cells.push_back(SheetCell{cellRow, column, std::move(text)});
-      }
-    }
-    return BuildSheetGrid(m_sheetNames[index], cells, grid, error);
+    if (!m_archive->Stream(m_sheetParts[index], handler, progress, missing, error)) return false;
+    return rows.Finish(error);
   } catch (const std::bad_alloc&) {
     error = u"the sheet is too large to read";
     return false;

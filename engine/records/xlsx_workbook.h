@@ -8,6 +8,10 @@
 // header claims), a shared-string index out of range or a cell reference
 // beyond the sheet's limits is an error, the declared dimension is never
 // trusted, and the XML parser expands no entities of a document type.
+//
+// The shared strings and the sheets are read as streams of XML events: a
+// sheet's cells go straight into rows of record fields, and the shared
+// strings are kept once, all in one block of text.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "engine/records/sheet_grid.h"
+#include "engine/records/xlsx_sheet_events.h"
 
 class XlsxWorkbook : public SheetWorkbook {
  public:
@@ -34,18 +39,24 @@ class XlsxWorkbook : public SheetWorkbook {
   bool OpenBytes(const void* bytes, std::size_t size, platform::UString& error);
 
   const std::vector<platform::UString>& SheetNames() const override;
-  bool ReadSheet(std::size_t index, SheetGrid& grid, platform::UString& error) override;
+  bool ReadSheet(std::size_t index, SheetRowsBuilder& rows, const SheetProgress* progress,
+                 platform::UString& error) override;
 
  private:
   struct Archive;
 
   bool ReadParts(platform::UString& error);
+  // Reads the number kinds of the cell formats; a workbook without styles
+  // has none.
+  bool ReadStyles(platform::UString& error);
+  // Reads the shared strings, when the workbook has them.
+  bool ReadSharedStrings(platform::UString& error);
 
   std::unique_ptr<Archive> m_archive;
   std::vector<platform::UString> m_sheetNames;
   // The archive path of each sheet's part, in workbook order.
   std::vector<std::string> m_sheetParts;
-  std::vector<platform::UString> m_sharedStrings;
+  XlsxSharedStrings m_sharedStrings;
   // The number kind of each cell format (index = style "s" of a cell).
   std::vector<int> m_styleKinds;
   bool m_system1904 = false;

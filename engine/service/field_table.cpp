@@ -76,6 +76,10 @@ CMVFieldRow* CMVFieldTable::AddRow() {
   return rows_.back().get();
 }
 
+void CMVFieldTable::ReserveRows(int count) {
+  if (count > 0) rows_.reserve(static_cast<size_t>(count));
+}
+
 void CMVFieldTable::RemoveAllRows() {
   rows_.clear();
   row_count = 0;

@@ -60,6 +60,9 @@ class CMVFieldTable {
   // Appends a new empty row and returns it for the caller to fill; the
   // table keeps owning it.
   CMVFieldRow* AddRow();
+  // Makes room for that many rows in all, so that a producer that knows
+  // how many it will add does not grow the table step by step.
+  void ReserveRows(int count);
   // Deletes every row; the columns and the name stay.
   void RemoveAllRows();
   // Index of the first column with that name (case ignored), -1 when none.

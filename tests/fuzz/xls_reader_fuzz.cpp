@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::UString error;
   if (!workbook.Open(path, error)) return 0;
   for (std::size_t i = 0; i < workbook.SheetNames().size(); ++i) {
-    SheetGrid grid;
-    (void)workbook.ReadSheet(i, grid, error);
+    SheetRowsBuilder rows;
+    (void)workbook.ReadSheet(i, rows, nullptr, error);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -267,6 +268,78 @@ TEST(XlsxWorkbook, HostileWorkbooksFailCleanly) {
     ASSERT_EQ(source.Records().GetRowCount(), 1);
     EXPECT_EQ(RowsOf(source.Records())[0][0].find(u"aaaa"), UString::npos);
   }
+}
+
+// Cells are read straight into rows while they come in order; a sheet that
+// goes back (rows or cells before ones already read, a cell given twice)
+// must read as the same used range, and a row limit keeps the range's
+// columns of the whole sheet.
+TEST(XlsxWorkbook, CellsInAnyOrderReadTheSame) {
+  const Rows kRange = {{u"a", u"", u"c"}, {u"", u"", u""}, {u"", u"e", u"f"}};
+  struct Case {
+    const char* name;
+    std::string rows;
+    int maxRows;
+    Rows expected;
+  } cases[] = {
+      {"in order", R"(<row r="2"><c r="C2"><v>1</v></c></row>)", -1, {}},
+      {"rows backwards",
+       R"(<row r="4"><c r="D4" t="inlineStr"><is><t>e</t></is></c><c r="E4" t="inlineStr"><is><t>f</t></is></c></row>)"
+       R"(<row r="2"><c r="C2" t="inlineStr"><is><t>a</t></is></c><c r="E2" t="inlineStr"><is><t>c</t></is></c></row>)",
+       -1, kRange},
+      {"cells backwards in a row, one given twice",
+       R"(<row r="2"><c r="E2" t="inlineStr"><is><t>c</t></is></c><c r="C2" t="inlineStr"><is><t>x</t></is></c>)"
+       R"(<c r="C2" t="inlineStr"><is><t>a</t></is></c></row>)"
+       R"(<row r="4"><c r="D4" t="inlineStr"><is><t>e</t></is></c><c r="E4" t="inlineStr"><is><t>f</t></is></c></row>)",
+       -1, kRange},
+      {"in order, a later row starting further left",
+       R"(<row r="2"><c r="C2" t="inlineStr"><is><t>a</t></is></c><c r="E2" t="inlineStr"><is><t>c</t></is></c></row>)"
+       R"(<row r="4"><c r="B4" t="inlineStr"><is><t>z</t></is></c><c r="D4" t="inlineStr"><is><t>e</t></is></c></row>)",
+       -1,
+       {{u"", u"a", u"", u"c"}, {u"", u"", u"", u""}, {u"z", u"", u"e", u""}}},
+      {"row limit, range of the whole sheet",
+       R"(<row r="2"><c r="C2" t="inlineStr"><is><t>a</t></is></c></row>)"
+       R"(<row r="9"><c r="F9" t="inlineStr"><is><t>far</t></is></c></row>)",
+       1,
+       {{u"a", u"", u"", u""}}},
+  };
+  cases[0].expected = {{u"1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMVExcelDatabase source;
+    source.m_firstLineNames = false;
+    ASSERT_TRUE(
+        source.ImportFile(U(Workbook(kvztest::OneSheetParts(c.rows))), nullptr, nullptr, c.maxRows, 0))
+        << platform::ToUtf8(source.LastError());
+    EXPECT_EQ(RowsOf(source.Records()), c.expected);
+  }
+}
+
+// Progress is told while the sheet is read, and a stop keeps the records
+// read so far.
+TEST(XlsxWorkbook, ProgressReportsAndStops) {
+  std::string rows;
+  constexpr int kRows = 20000;
+  for (int r = 1; r <= kRows; ++r)
+    rows += "<row><c t=\"inlineStr\"><is><t>record " + std::to_string(r) + "</t></is></c></row>";
+  const std::string path = Workbook(kvztest::OneSheetParts(rows));
+  CMVExcelDatabase source;
+  source.m_firstLineNames = false;
+  std::vector<int> percents;
+  const RecordProgress all = [&](int, int percent) {
+    percents.push_back(percent);
+    return true;
+  };
+  ASSERT_TRUE(source.ImportFile(U(path), nullptr, &all, -1, 0));
+  EXPECT_EQ(source.Records().GetRowCount(), kRows);
+  ASSERT_GE(percents.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_EQ(percents.back(), 100);
+  const RecordProgress stop = [](int records, int) { return records < 1; };
+  ASSERT_TRUE(source.ImportFile(U(path), nullptr, &stop, -1, 0));
+  EXPECT_GT(source.Records().GetRowCount(), 0);
+  EXPECT_LT(source.Records().GetRowCount(), kRows);
+  EXPECT_EQ(RowsOf(source.Records())[0], std::vector<UString>{u"record 1"});
 }
 
 TEST(XlsxWorkbook, DefinitionXml) {
