@@ -1,8 +1,12 @@
 // Splitting and building delimited text records.
 #include "engine/records/delimited_line.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -40,8 +44,10 @@ LeadBytes LeadBytesOf(std::string_view codePage) {
   return LeadBytes::kNone;
 }
 
-bool DelimitedSplitter::IsLead(unsigned char byte) const {
-  switch (m_format.leadBytes) {
+namespace {
+
+bool IsLeadByte(LeadBytes rule, unsigned char byte) {
+  switch (rule) {
     case LeadBytes::kGbk:
       return byte >= 0x81 && byte <= 0xFE;
     case LeadBytes::kShiftJis:
@@ -52,78 +58,236 @@ bool DelimitedSplitter::IsLead(unsigned char byte) const {
   return false;
 }
 
-void DelimitedSplitter::Feed(std::string_view bytes) {
-  if (!SplitsFields(m_format.mode)) return;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (m_ended) return;
-    if (m_trailPending) {
-      m_trailPending = false;
-      if (byte >= kLowestTrail) {
-        m_field += c;
-        continue;
+}  // namespace
+
+DelimitedReader::DelimitedReader(int fd, const DelimitedFormat& format, std::size_t maxRecordBytes)
+    : m_fd(fd), m_format(format), m_maxRecordBytes(maxRecordBytes), m_block(kBlockBytes) {
+  // What a byte means outside quotes. A lead byte wins over everything (its
+  // character's second byte may look like anything), then the separator,
+  // then the line ends.
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    Class kind = Class::kPlain;
+    if (byte == '\r') kind = Class::kReturn;
+    if (byte == '\n') kind = Class::kLineFeed;
+    if (byte == format.separator) kind = Class::kSeparator;
+    if (IsLeadByte(format.leadBytes, byte)) kind = Class::kLead;
+    m_classes[b] = kind;
+  }
+}
+
+bool DelimitedReader::Refill() {
+  if (m_eof) return false;
+  if (m_pos > 0) {
+    std::copy(m_block.begin() + static_cast<std::ptrdiff_t>(m_pos),
+              m_block.begin() + static_cast<std::ptrdiff_t>(m_end), m_block.begin());
+    m_offset += static_cast<long long>(m_pos);
+    m_end -= m_pos;
+    m_pos = 0;
+  }
+  if (m_end > m_maxRecordBytes) {
+    m_tooLong = true;
+    return false;
+  }
+  if (m_end == m_block.size()) m_block.resize(m_block.size() * 2);
+  for (;;) {
+    const ssize_t got = ::read(m_fd, m_block.data() + m_end, m_block.size() - m_end);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) m_readError = true;
+    if (got <= 0) {
+      m_eof = true;
+      return false;
+    }
+    m_end += static_cast<std::size_t>(got);
+    return true;
+  }
+}
+
+bool DelimitedReader::SkipLine(std::size_t maxBytes) {
+  for (;;) {
+    const std::size_t available = std::min(m_end - m_pos, maxBytes);
+    const char* start = m_block.data() + m_pos;
+    const void* feed = std::memchr(start, '\n', available);
+    if (feed != nullptr) {
+      m_pos += static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+      return true;
+    }
+    if (available == maxBytes) {
+      m_pos += maxBytes;
+      return true;
+    }
+    if (!Refill()) {
+      if (m_readError || m_pos == m_end) return false;
+      m_pos = m_end;
+      return true;
+    }
+  }
+}
+
+DelimitedReader::Result DelimitedReader::Next() {
+  for (;;) {
+    if (m_pos == m_end && !Refill()) {
+      if (m_tooLong) return Result::kTooLong;
+      if (m_readError) return Result::kReadError;
+      // The end of the file: the fields of an empty line.
+      m_spans.clear();
+      m_fields.clear();
+      if (SplitsFields(m_format.mode)) m_fields.push_back(DelimitedField{m_block.data(), 0});
+      return Result::kEnd;
+    }
+    const Parse parse = SplitsFields(m_format.mode) ? ParseRecord() : ParseLine();
+    if (parse == Parse::kDone) break;
+    if (!Refill()) {
+      if (m_tooLong) return Result::kTooLong;
+      if (m_readError) return Result::kReadError;
+    }
+  }
+  if (m_fields.size() != m_spans.size()) m_fields.resize(m_spans.size());
+  for (std::size_t i = 0; i < m_spans.size(); ++i) {
+    const Span& span = m_spans[i];
+    const char* base = span.scratch ? m_scratch.data() : m_block.data();
+    m_fields[i] = DelimitedField{base + span.begin, span.end - span.begin};
+  }
+  return Result::kRecord;
+}
+
+DelimitedReader::Parse DelimitedReader::ParseLine() {
+  m_spans.clear();
+  const char* start = m_block.data() + m_pos;
+  const void* feed = std::memchr(start, '\n', m_end - m_pos);
+  std::size_t length = m_end - m_pos;
+  if (feed != nullptr)
+    length = static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+  else if (!m_eof)
+    return Parse::kNeedMore;
+  if (length > m_maxRecordBytes) {
+    m_tooLong = true;
+    m_eof = true;  // nothing more is read
+    return Parse::kNeedMore;
+  }
+  m_pos += length;
+  return Parse::kDone;
+}
+
+DelimitedReader::Parse DelimitedReader::ParseRecord() {
+  enum class State { kFieldStart, kPlain, kQuoted, kAfterQuotes, kEnded };
+  m_spans.clear();
+  m_scratch.clear();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(m_block.data());
+  const std::size_t end = m_end;
+  const std::size_t start = m_pos;
+  std::size_t p = start;
+  std::size_t fieldBegin = p;
+  std::size_t scratchBegin = 0;
+  State state = State::kFieldStart;
+  // Ends the field open at p: in the block, or gathered in the scratch
+  // buffer (a quoted field).
+  const auto endField = [&] {
+    if (state == State::kQuoted || state == State::kAfterQuotes)
+      m_spans.push_back(Span{true, scratchBegin, m_scratch.size()});
+    else
+      m_spans.push_back(Span{false, fieldBegin, state == State::kPlain ? p : fieldBegin});
+  };
+  // The record ends at p (after its last byte); too long a record fails.
+  const auto finish = [&](std::size_t after) {
+    if (after - start > m_maxRecordBytes) {
+      m_tooLong = true;
+      m_eof = true;
+      return Parse::kNeedMore;
+    }
+    m_pos = after;
+    return Parse::kDone;
+  };
+  for (;;) {
+    if (p == end) {
+      // The block ends inside the record: it is parsed again whole once
+      // more bytes are read (so a character, a doubled quote or a line end
+      // cut by the block's end is never taken apart), or it ends with the
+      // file.
+      if (!m_eof) return Parse::kNeedMore;
+      if (state != State::kEnded) endField();
+      return finish(p);
+    }
+    switch (state) {
+      case State::kFieldStart:
+        if (bytes[p] == kQuote) {
+          state = State::kQuoted;
+          scratchBegin = m_scratch.size();
+          ++p;
+        } else {
+          state = State::kPlain;
+          fieldBegin = p;
+        }
+        break;
+      case State::kPlain:
+      case State::kAfterQuotes: {
+        const std::size_t run = p;
+        while (p < end && m_classes[bytes[p]] == Class::kPlain) ++p;
+        if (state == State::kAfterQuotes) m_scratch.append(m_block.data() + run, p - run);
+        if (p == end) break;
+        switch (m_classes[bytes[p]]) {
+          case Class::kLead: {
+            // A lead byte takes the next byte with it when that can be the
+            // second byte of a character.
+            const std::size_t width = p + 1 < end && bytes[p + 1] >= kLowestTrail ? 2 : 1;
+            if (state == State::kAfterQuotes) m_scratch.append(m_block.data() + p, width);
+            p += width;
+            break;
+          }
+          case Class::kSeparator: {
+            endField();
+            const bool lineFeed = bytes[p] == '\n';
+            ++p;
+            state = State::kFieldStart;
+            if (lineFeed) {
+              // A line feed as the separator still ends the record.
+              fieldBegin = p;
+              endField();
+              return finish(p);
+            }
+            break;
+          }
+          case Class::kReturn:
+            endField();
+            state = State::kEnded;
+            break;
+          case Class::kLineFeed:
+            endField();
+            return finish(p + 1);
+          case Class::kPlain:
+            break;
+        }
+        break;
+      }
+      case State::kQuoted: {
+        const std::size_t run = p;
+        while (p < end && bytes[p] != kQuote && !IsLeadByte(m_format.leadBytes, bytes[p])) ++p;
+        m_scratch.append(m_block.data() + run, p - run);
+        if (p == end) break;
+        if (bytes[p] != kQuote) {
+          const std::size_t width = p + 1 < end && bytes[p + 1] >= kLowestTrail ? 2 : 1;
+          m_scratch.append(m_block.data() + p, width);
+          p += width;
+        } else if (p + 1 < end && bytes[p + 1] == kQuote) {
+          m_scratch += '"';  // a doubled quote stands for one
+          p += 2;
+        } else {
+          state = State::kAfterQuotes;  // the quote closed the field
+          ++p;
+        }
+        break;
+      }
+      case State::kEnded: {
+        // The rest of the line after a carriage return is not read.
+        const void* feed = std::memchr(m_block.data() + p, '\n', end - p);
+        if (feed == nullptr) {
+          p = end;
+          break;
+        }
+        return finish(static_cast<std::size_t>(static_cast<const char*>(feed) - m_block.data()) + 1);
       }
     }
-    Take(byte);
   }
-}
-
-void DelimitedSplitter::Take(unsigned char byte) {
-  const char c = static_cast<char>(byte);
-  if (m_state == State::kQuoteSeen) {
-    if (byte == kQuote) {
-      m_field += c;
-      m_state = State::kQuoted;
-      return;
-    }
-    m_state = State::kAfterQuotes;  // the quote closed the field
-  }
-  if (m_state == State::kFieldStart) {
-    if (byte == kQuote) {
-      m_state = State::kQuoted;
-      return;
-    }
-    m_state = State::kPlain;
-  }
-  if (IsLead(byte)) {
-    m_field += c;
-    m_trailPending = true;
-    return;
-  }
-  if (m_state == State::kQuoted) {
-    if (byte == kQuote)
-      m_state = State::kQuoteSeen;
-    else
-      m_field += c;
-    return;
-  }
-  if (byte == m_format.separator) {
-    EndField();
-  } else if (byte == '\r' || byte == '\n') {
-    m_ended = true;
-  } else {
-    m_field += c;
-  }
-}
-
-void DelimitedSplitter::EndField() {
-  m_fields.push_back(std::move(m_field));
-  m_field.clear();
-  m_state = State::kFieldStart;
-}
-
-std::vector<std::string> DelimitedSplitter::Finish() {
-  std::vector<std::string> fields;
-  if (SplitsFields(m_format.mode)) {
-    EndField();
-    fields.swap(m_fields);
-  }
-  m_fields.clear();
-  m_field.clear();
-  m_state = State::kFieldStart;
-  m_trailPending = false;
-  m_ended = false;
-  return fields;
 }
 
 std::string BuildDelimitedLine(const std::vector<DelimitedValue>& values, const DelimitedFormat& format) {

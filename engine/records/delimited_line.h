@@ -1,5 +1,6 @@
-// Delimited text records as bytes of the ANSI code page: the split of one
-// record into field bytes and the build of a record line from values.
+// Delimited text records as bytes of the ANSI code page: the reading of a
+// file's records into field bytes and the build of a record line from
+// values.
 //
 // A field that begins with a double quote runs to the matching quote: the
 // separator and line breaks inside it belong to the field and a doubled
@@ -9,6 +10,7 @@
 // value.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,37 +30,76 @@ struct DelimitedFormat {
   LeadBytes leadBytes = LeadBytes::kGbk;
 };
 
-// Splits one record fed to it line by line. Feed every physical line (its
-// line break included); while InQuotes() is true the record goes on in the
-// next line. Finish() gives the fields: the last one ends at the first
-// line break outside quotes.
-class DelimitedSplitter {
- public:
-  explicit DelimitedSplitter(const DelimitedFormat& format) : m_format(format) {}
+// One field of a record read: its bytes, in the reader's block or in its
+// own buffer for a quoted field, valid until the next record is read.
+struct DelimitedField {
+  const char* bytes;
+  std::size_t size;
+};
 
-  // Consumes bytes of the record.
-  void Feed(std::string_view bytes);
-  // True while a quoted field is open.
-  bool InQuotes() const { return m_state == State::kQuoted; }
-  // The fields of the record; the splitter is then ready for the next one.
-  // A mode that does not split gives no fields.
-  std::vector<std::string> Finish();
+// Reads the records of a delimited file in one pass over large blocks of
+// its bytes: a record ends at the first line feed outside quotes (or at the
+// end of the file), and its fields are found in the same pass. A carriage
+// return outside quotes ends the record's fields (the rest of its line is
+// not read). A record longer than the limit fails the reading instead of
+// growing without bound. In modes that do not split, every line is a
+// record without fields.
+class DelimitedReader {
+ public:
+  enum class Result { kRecord, kEnd, kTooLong, kReadError };
+  // The bytes read at a time; a record longer than that makes the block
+  // grow.
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
+
+  // Reads from `fd` (which must stay open), from its current offset.
+  DelimitedReader(int fd, const DelimitedFormat& format, std::size_t maxRecordBytes);
+
+  // Skips one line (its line feed included) but at most `maxBytes` bytes;
+  // false at the end of the file.
+  bool SkipLine(std::size_t maxBytes);
+  // Reads the next record. At the end of the file (kEnd) the fields are
+  // those of an empty line.
+  Result Next();
+  const std::vector<DelimitedField>& Fields() const { return m_fields; }
+  // Bytes of the file consumed so far.
+  long long Position() const { return m_offset + static_cast<long long>(m_pos); }
 
  private:
-  enum class State { kFieldStart, kPlain, kQuoted, kQuoteSeen, kAfterQuotes };
+  enum class Class : unsigned char { kPlain, kSeparator, kReturn, kLineFeed, kLead };
+  enum class Parse { kDone, kNeedMore };
 
-  // True when `byte` begins a two-byte character of the code page.
-  bool IsLead(unsigned char byte) const;
-  // Handles one byte outside a pending two-byte character.
-  void Take(unsigned char byte);
-  void EndField();
+  // Reads more bytes after the unread ones, keeping the record begun at
+  // m_pos; false when the file ends or the record outgrows the limit.
+  bool Refill();
+  // Parses the record at m_pos; kNeedMore when the block ends before it
+  // and the file has more.
+  Parse ParseRecord();
+  // Parses a record of a mode that does not split: up to a line feed.
+  Parse ParseLine();
+  // Where a field's bytes are while its record is parsed: [begin, end) of
+  // the block, or of the scratch buffer (a quoted field, gathered there).
+  struct Span {
+    bool scratch;
+    std::size_t begin;
+    std::size_t end;
+  };
 
+  int m_fd;
   DelimitedFormat m_format;
-  State m_state = State::kFieldStart;
-  bool m_trailPending = false;
-  bool m_ended = false;
-  std::string m_field;
-  std::vector<std::string> m_fields;
+  std::size_t m_maxRecordBytes;
+  Class m_classes[256];
+  std::vector<char> m_block;
+  // The unread bytes are [m_pos, m_end) of the block; m_offset is the file
+  // offset of the block's first byte.
+  std::size_t m_pos = 0;
+  std::size_t m_end = 0;
+  long long m_offset = 0;
+  bool m_eof = false;
+  bool m_readError = false;
+  bool m_tooLong = false;
+  std::string m_scratch;
+  std::vector<Span> m_spans;
+  std::vector<DelimitedField> m_fields;
 };
 
 // One value of a line to build: its bytes in the code page and whether it

@@ -1,6 +1,7 @@
 // The delimited text record source: import, export and its definition.
 #include "engine/records/text_record_source.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,20 +11,13 @@
 
 #include "engine/core/xml_helpers.h"
 #include "engine/data/text_data_file.h"
+#include "platform/base/file_descriptor.h"
 #include "platform/text/codepage.h"
 
 using platform::UString;
 using platform::UStringView;
 
 namespace {
-
-// Bytes of the ANSI code page as text. Plain ASCII, which most fields
-// are, is widened directly: the code page converter costs far more.
-UString AnsiText(std::string_view bytes) {
-  for (const char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) return platform::AnsiToWide(bytes);
-  return UString(bytes.begin(), bytes.end());
-}
 
 // Text in the ANSI code page; false when a character has no place in it
 // (the converter would write "?").
@@ -44,6 +38,39 @@ CMVField TextField(UString text) {
   field.type = 0;
   field.text = std::move(text);
   return field;
+}
+
+// Sets a field to the text of bytes of the ANSI code page, in place. Plain
+// ASCII, which most fields are, is widened directly into the field's own
+// text: one allocation, no copy between.
+void SetAnsiText(CMVField& field, const DelimitedField& bytes) {
+  field.type = 0;
+  UString& text = field.text;
+  text.resize(bytes.size);
+  for (std::size_t i = 0; i < bytes.size; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes.bytes[i]);
+    if (byte >= 0x80) {
+      text = platform::AnsiToWide(std::string_view(bytes.bytes, bytes.size));
+      return;
+    }
+    text[i] = byte;
+  }
+}
+
+// Appends a row of the fields read.
+void AddFields(CMVFieldRow& row, const std::vector<DelimitedField>& fields) {
+  row.fields.resize(fields.size());
+  for (std::size_t k = 0; k < fields.size(); ++k) SetAnsiText(row.fields[k], fields[k]);
+}
+
+// The rows worth reserving for a file of `length` bytes whose first record
+// took `first` bytes; bounded, as the first record may be a short one.
+int RowsToReserve(long long length, long long first, int maxRows) {
+  constexpr long long kMostReserved = 1 << 22;
+  long long rows = first > 0 ? length / first + 1 : 0;
+  rows = std::min(rows, kMostReserved);
+  if (maxRows >= 0) rows = std::min<long long>(rows, maxRows);
+  return static_cast<int>(rows);
 }
 
 }  // namespace
@@ -77,9 +104,19 @@ bool CMVTextDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, con
     m_lastError = u"the data file \"" + name + u"\" begins with a byte-order mark and is not ANSI text";
     return false;
   }
+  file.Close();
+  const platform::FileDescriptor fd(::open(platform::ToUtf8(name).c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat opened {};
+  if (!fd.valid() || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    m_lastError = u"the data file \"" + name + u"\" cannot be opened";
+    return false;
+  }
   try {
     CMVFieldTable records;
-    if (!ReadRecords(file, records, progress, maxRows)) return false;
+    if (!ReadRecords(fd.get(), records, progress, maxRows)) {
+      m_lastError = m_lastError.empty() ? u"the data file \"" + name + u"\" cannot be read" : m_lastError;
+      return false;
+    }
     CMVFieldTable& target = table != nullptr ? *table : m_records;
     target.Swap(records);
   } catch (const std::bad_alloc&) {
@@ -90,72 +127,47 @@ bool CMVTextDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, con
   return true;
 }
 
-bool CMVTextDatabase::ReadRecord(CTextDataFile& file, DelimitedSplitter& splitter,
-                                 std::vector<std::string>& fields) {
-  std::string piece;
-  std::size_t size = 0;
-  bool any = false;
-  for (;;) {
-    const int got = file.ReadAnsiLine(piece);
-    if (got <= 0) break;
-    any = true;
-    size += static_cast<std::size_t>(got);
-    m_consumed += got;
-    if (size > kMaxRecordBytes) {
-      m_recordTooLong = true;
-      return false;
-    }
-    splitter.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
-    if (piece[static_cast<std::size_t>(got) - 1] == '\n' && !splitter.InQuotes()) break;
-  }
-  fields = splitter.Finish();
-  return any;
-}
-
-bool CMVTextDatabase::ReadRecords(CTextDataFile& file, CMVFieldTable& table, const RecordProgress* progress,
-                                  int maxRows) {
-  const DelimitedFormat format = Format();
-  DelimitedSplitter splitter(format);
-  m_recordTooLong = false;
-  m_consumed = 0;
-  std::string skipped;
+bool CMVTextDatabase::ReadRecords(int fd, CMVFieldTable& table, const RecordProgress* progress, int maxRows) {
+  DelimitedReader reader(fd, Format(), kMaxRecordBytes);
   for (int i = 0; i < m_startLine; ++i) {
-    if (file.ReadAnsiLine(skipped) <= 0) break;
+    if (!reader.SkipLine(CTextDataFile::kMaxLineUnits)) break;
   }
-  std::vector<std::string> fields;
+  const long long firstStart = reader.Position();
   // An empty file still gives a first line: an empty one.
-  ReadRecord(file, splitter, fields);
-  if (m_recordTooLong) {
+  DelimitedReader::Result result = reader.Next();
+  if (result == DelimitedReader::Result::kTooLong) {
     m_lastError = u"a record of the data file is too long";
     return false;
   }
+  if (result == DelimitedReader::Result::kReadError) return false;
+  const std::vector<DelimitedField>& fields = reader.Fields();
   CMVFieldRow first;
-  for (const std::string& bytes : fields) first.fields.push_back(TextField(AnsiText(bytes)));
-  for (int k = 0; k < first.GetSize(); ++k) {
+  AddFields(first, fields);
+  for (std::size_t k = 0; k < first.fields.size(); ++k) {
     CMVFieldName column;
-    column.name = m_firstLineNames ? first.fields[static_cast<std::size_t>(k)].text
-                                   : platform::Format(u"字段%d", k + 1);
+    column.name =
+        m_firstLineNames ? first.fields[k].text : platform::Format(u"字段%d", static_cast<int>(k + 1));
     table.AddColumn(column);
   }
+  struct stat st {};
+  const long long length = fstat(fd, &st) == 0 ? st.st_size : 0;
+  table.ReserveRows(RowsToReserve(length - firstStart, reader.Position() - firstStart, maxRows));
   if (!m_firstLineNames) *table.AddRow() = std::move(first);
 
-  struct stat st {};
-  const long long length = stat(platform::ToUtf8(file.FileName()).c_str(), &st) == 0 ? st.st_size : 0;
   RecordProgressReporter reporter(progress);
   int lines = 0;
   while ((maxRows < 0 || table.GetRowCount() < maxRows) && table.GetRowCount() < INT_MAX) {
-    if (!ReadRecord(file, splitter, fields)) break;
+    result = reader.Next();
+    if (result != DelimitedReader::Result::kRecord) break;
     ++lines;
-    if (!reporter.Report(lines, m_consumed, length)) break;
-    CMVFieldRow* row = table.AddRow();
-    row->fields.reserve(fields.size());
-    for (const std::string& bytes : fields) row->fields.push_back(TextField(AnsiText(bytes)));
+    if (!reporter.Report(lines, reader.Position(), length)) break;
+    AddFields(*table.AddRow(), fields);
   }
-  if (m_recordTooLong) {
+  if (result == DelimitedReader::Result::kTooLong) {
     m_lastError = u"a record of the data file is too long";
     return false;
   }
-  return true;
+  return result != DelimitedReader::Result::kReadError;
 }
 
 bool CMVTextDatabase::Export(UStringView fileName, const CMVFieldTable* table, const RecordProgress* progress,

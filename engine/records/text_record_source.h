@@ -47,11 +47,9 @@ class CMVTextDatabase : public CMVDatabase {
 
  private:
   DelimitedFormat Format() const;
-  // Reads the records of an open file into `table`; false with the reason.
-  bool ReadRecords(CTextDataFile& file, CMVFieldTable& table, const RecordProgress* progress, int maxRows);
-  // Reads the next record's bytes (lines joined while a quote is open) and
-  // splits it; false at the end of the file.
-  bool ReadRecord(CTextDataFile& file, DelimitedSplitter& splitter, std::vector<std::string>& fields);
+  // Reads the records of the open file `fd` into `table`; false (with the
+  // reason, or an empty reason when the file cannot be read).
+  bool ReadRecords(int fd, CMVFieldTable& table, const RecordProgress* progress, int maxRows);
   // Writes the header and the records; false with the reason.
   bool WriteRecords(CTextDataFile& file, const CMVFieldTable& table, const RecordProgress* progress,
                     const CMVDatabaseFieldList* mapping);
@@ -59,8 +57,4 @@ class CMVTextDatabase : public CMVDatabase {
   // written in the code page.
   bool BuildLine(const std::vector<const CMVField*>& fields, const std::vector<platform::UString>& defaults,
                  std::string& line);
-
-  bool m_recordTooLong = false;
-  // Bytes of the file read so far by the import in progress.
-  long long m_consumed = 0;
 };

@@ -89,6 +89,30 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
   }
 }
 
+// Files are read in blocks: wherever a block ends inside a record (inside
+// quotes, between a doubled quote, between the two bytes of a GBK
+// character, after a carriage return), the record reads whole.
+TEST(TextRecordSourceTest, RecordsAcrossReadBlocksReadWhole) {
+  const std::string record = "\"a|\r\n\"\"b\"|\x81|\xD6\xD0|x\rjunk|\"z\n";
+  const std::vector<UString> fields = {u"a|\r\n\"b", u"亅中", u"x"};
+  const std::string header = "n|m|o\n";
+  for (std::size_t shift = 0; shift <= record.size(); ++shift) {
+    SCOPED_TRACE(shift);
+    // A padding record puts the block's end `shift` bytes before the
+    // first of three records.
+    const std::size_t pad = DelimitedReader::kBlockBytes - shift - header.size() - 5;
+    const std::string padding(pad, 'p');
+    SourceFile file(header + padding + "|2|3\n" + record + record + record);
+    CMVTextDatabase source;
+    source.m_separator = '|';
+    ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, nullptr, -1, 0))
+        << platform::ToUtf8(source.LastError());
+    const std::vector<std::vector<UString>> expected = {
+        {UString(pad, u'p'), u"2", u"3"}, fields, fields, fields};
+    EXPECT_EQ(RowsOf(source.Records()), expected);
+  }
+}
+
 TEST(TextRecordSourceTest, FailedImportKeepsTheOldRecordsAndName) {
   SourceFile good("a\n1\n2\n");
   const std::string folder = kvztest::MakeTempDir("rec");
