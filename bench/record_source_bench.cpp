@@ -1,15 +1,30 @@
-// The cost of importing record sources of 100,000 records of 10 columns:
-// a delimited text file beside a bare read of the same bytes, and an .xlsx
-// workbook beside a bare unzip of its parts plus their XML parse. After the
-// console output the program prints each import's time divided by its bare
-// read as "ours/Bare" (the goal is below 5).
+// The cost of importing record sources of 100,000 records of 10 columns
+// (one code of 8 digits and nine texts "value r-c" per record), each beside
+// the least any reader of the same bytes must do:
+// - Delimited: ours opens the tab-separated file, reads it in one pass and
+//   fills the record table (column names from the first line, one text
+//   field per value), then drops the table; the bare read reads the same
+//   file's bytes in 64 KiB blocks and counts its lines.
+// - Xlsx: ours opens the workbook (libxlsxwriter wrote it: inline strings),
+//   streams its sheet's XML through expat into the record table, then drops
+//   the table; the bare read inflates every part of the archive with libzip
+//   and runs each through expat's SAX parser with handlers that only count
+//   elements.
+// - RecordTable_Fill: the record table of the same records filled from
+//   texts already in memory and dropped, without any file: the part of the
+//   imports that the table's own layout costs (one heap text per field,
+//   one field array per row), shown beside them and paired with nothing.
+// Times are CPU times. After the console output the program prints, for
+// each kind, the median of our times divided by the median of the bare
+// read's, all from the same run, as "ours/Bare" (the goal is below 5). Run
+// with --benchmark_repetitions=N for N samples of each.
 #include <benchmark/benchmark.h>
+#include <expat.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
-#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -93,6 +108,28 @@ void BM_Delimited_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_Delimited_Bare)->Unit(benchmark::kMillisecond);
 
+// Fills a record table with the records' texts and drops it.
+void BM_RecordTable_Fill(benchmark::State& state) {
+  std::vector<platform::UString> texts;
+  for (int c = 0; c < kColumns; ++c)
+    texts.push_back(platform::FromUtf8(c == 0 ? "00012345" : "value 12345-6"));
+  for (auto _ : state) {
+    CMVFieldTable table;
+    table.ReserveRows(kRecords);
+    for (int r = 0; r < kRecords; ++r) {
+      CMVFieldRow* row = table.AddRow();
+      row->fields.resize(kColumns);
+      for (int c = 0; c < kColumns; ++c) {
+        row->fields[static_cast<std::size_t>(c)].type = 0;
+        row->fields[static_cast<std::size_t>(c)].text = texts[static_cast<std::size_t>(c)];
+      }
+    }
+    benchmark::DoNotOptimize(table.GetRowCount());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RecordTable_Fill)->Unit(benchmark::kMillisecond);
+
 void BM_Xlsx_Ours(benchmark::State& state) {
   const platform::UString path = platform::FromUtf8(Data().book());
   for (auto _ : state) {
@@ -104,26 +141,34 @@ void BM_Xlsx_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Xlsx_Ours)->Unit(benchmark::kMillisecond);
 
-// Unzips every part of the workbook and parses each as XML: the floor of
-// any reader on the same libraries.
+void XMLCALL CountElement(void* count, const XML_Char*, const XML_Char**) {
+  ++*static_cast<std::size_t*>(count);
+}
+
+// Inflates every part of the workbook and parses each with a SAX parser:
+// the floor of any reader on the same libraries.
 void BM_Xlsx_Bare(benchmark::State& state) {
-  std::vector<char> block(kReadBlock);
   for (auto _ : state) {
     int code = 0;
     zip_t* zip = zip_open(Data().book().c_str(), ZIP_RDONLY, &code);
     const zip_int64_t count = zip != nullptr ? zip_get_num_entries(zip, 0) : 0;
-    std::size_t nodes = 0;
+    std::size_t elements = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
       zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
-      std::string bytes;
-      for (zip_int64_t got; (got = zip_fread(file, block.data(), block.size())) > 0;)
-        bytes.append(block.data(), static_cast<std::size_t>(got));
+      XML_Parser parser = XML_ParserCreate(nullptr);
+      XML_SetUserData(parser, &elements);
+      XML_SetStartElementHandler(parser, CountElement);
+      for (;;) {
+        void* buffer = XML_GetBuffer(parser, static_cast<int>(kReadBlock));
+        const zip_int64_t got = zip_fread(file, buffer, kReadBlock);
+        if (got < 0 || XML_ParseBuffer(parser, static_cast<int>(got), got == 0) != XML_STATUS_OK || got == 0)
+          break;
+      }
+      XML_ParserFree(parser);
       zip_fclose(file);
-      pugi::xml_document doc;
-      if (doc.load_buffer_inplace(bytes.data(), bytes.size())) nodes += !doc.empty();
     }
     if (zip != nullptr) zip_discard(zip);
-    benchmark::DoNotOptimize(nodes);
+    benchmark::DoNotOptimize(elements);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
