@@ -27,7 +27,8 @@
 //   job.
 // Counters: labels per second of each side and ours / plain, the ratio of
 // the medians of the repetitions (the goals: below 1.1 for the outline
-// job, below 3 for the printer-font job).
+// job, below 3 for the printer-font job). Both are timed in the thread's
+// CPU time, so other work on a shared machine does not move the ratio.
 //
 // The printer-language runs print the printer-font template in the other
 // languages (its Zebra fonts are drawn and sent as graphics there) beside
@@ -46,6 +47,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <zint.h>
 #include FT_FREETYPE_H
@@ -53,7 +55,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -328,23 +329,31 @@ double Median(std::vector<double> values) {
   return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// The CPU time this thread has used, in seconds: both sides run on this
+// one thread, and on a shared machine the time spent waiting for a CPU is
+// neither side's.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Times our job and a peer, one after the other in every iteration, and
 // reports both rates and the ratio of their medians.
 void MeasureBeside(benchmark::State& state, CMVDocument& doc, const std::function<void()>& peer,
                    const char* peer_name) {
-  using Clock = std::chrono::steady_clock;
   std::vector<double> ours, theirs;
   size_t bytes = 0;
   for (auto _ : state) {
     ByteSink sink;
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     PrintOurs(doc, kLabels, sink);
-    const auto t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     peer();
-    const auto t2 = Clock::now();
+    const double t2 = ThreadSeconds();
     bytes = sink.count();
-    ours.push_back(std::chrono::duration<double>(t1 - t0).count());
-    theirs.push_back(std::chrono::duration<double>(t2 - t1).count());
+    ours.push_back(t1 - t0);
+    theirs.push_back(t2 - t1);
   }
   const double ours_s = Median(ours), peer_s = Median(theirs);
   state.counters["labels_per_s"] = ours_s > 0 ? kLabels / ours_s : 0;
@@ -483,9 +492,9 @@ void BM_PeakMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PrintJob_PrinterFonts)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintJob_PrinterFontsLabelSerial)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintJob_OutlineText)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintJob_PrinterFonts)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintJob_PrinterFontsLabelSerial)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintJob_OutlineText)->Iterations(5)->Unit(benchmark::kMillisecond);
 // TSPL, GPR, TPCL, EPL2, PPLB.
 BENCHMARK(BM_PrintJobInLanguage)
     ->Name("PrintJob/10000labels/language")
