@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -18,17 +19,30 @@ std::uint32_t WeightedSum(ColorRef c) {
          static_cast<std::uint32_t>(BlueOf(c)) * 114;
 }
 
-// Classes of a stored value: cairo may round the threshold value by one,
-// so anything between ink and paper counts as on the threshold.
+// Classes of a stored value by its two high bits: ink has both, paper
+// neither, the threshold value (which cairo may round by one) one of them.
+constexpr std::uint8_t kClassBits = 0xC0;
 bool IsInk(std::uint8_t v) {
-  return v == InkMap::kInk;
+  return (v & kClassBits) == kClassBits;
+}
+bool IsPaper(std::uint8_t v) {
+  return (v & kClassBits) == 0;
 }
 
 // The value after inverting: ink and paper swap, the threshold stays.
 std::uint8_t Inverted(std::uint8_t v) {
-  if (v == InkMap::kInk) return InkMap::kPaper;
-  if (v == InkMap::kPaper) return InkMap::kInk;
+  if (IsInk(v)) return InkMap::kPaper;
+  if (IsPaper(v)) return InkMap::kInk;
   return v;
+}
+
+// The ink of eight values in a row (the first in the lowest byte of a
+// little-endian load) as one-bit pixels, the first in the high bit, set for
+// ink: each byte's two class bits are joined into its top bit and the eight
+// top bits gathered by one multiplication.
+std::uint8_t InkOfEight(std::uint64_t eight) {
+  const std::uint64_t tops = eight & (eight << 1) & 0x8080808080808080u;
+  return static_cast<std::uint8_t>(((tops >> 7) * 0x8040201008040201u) >> 56);
 }
 
 }  // namespace
@@ -61,8 +75,8 @@ std::uint8_t InkMap::ValueOf(ColorRef color) {
 }
 
 ColorRef InkMap::ColourOf(std::uint8_t value) {
-  if (value == kInk) return Rgb(0, 0, 0);
-  if (value == kPaper) return Rgb(255, 255, 255);
+  if (IsInk(value)) return Rgb(0, 0, 0);
+  if (IsPaper(value)) return Rgb(255, 255, 255);
   // 204 x 587 + 68 x 114 is the threshold sum; so is its inverse's.
   return Rgb(0, 204, 68);
 }
@@ -122,12 +136,10 @@ void InkMap::WriteTo(MonoBitmap& target) const {
     for (int x0 = 0; x0 < width_; x0 += 8) {
       const int n = std::min(8, width_ - x0);
       std::uint8_t bits = 0;
-      std::uint64_t eight = 0;
-      if (n == 8) std::memcpy(&eight, s + x0, sizeof eight);
-      if (n == 8 && eight == 0) {
-        bits = 0xFF;  // all paper, the usual run around text
-      } else if (n == 8 && eight == ~std::uint64_t{0}) {
-        bits = 0;  // all ink
+      if (n == 8 && std::endian::native == std::endian::little) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, s + x0, sizeof eight);
+        bits = static_cast<std::uint8_t>(~InkOfEight(eight));
       } else {
         for (int k = 0; k < n; ++k)
           if (!IsInk(s[x0 + k])) bits |= static_cast<std::uint8_t>(0x80 >> k);

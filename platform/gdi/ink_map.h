@@ -22,7 +22,8 @@ namespace platform {
 
 class InkMap {
  public:
-  // The pixel values; cairo writes them as the alpha of its source.
+  // The pixel values; cairo writes them as the alpha of its source. A
+  // value is read by its two high bits (both ink, neither paper).
   static constexpr std::uint8_t kPaper = 0x00;
   static constexpr std::uint8_t kEven = 0x80;  // paper on the threshold
   static constexpr std::uint8_t kInk = 0xFF;
