@@ -356,15 +356,25 @@ Code128Build BuildCode128AutoPattern(const std::string& text, int x, LinearPatte
   return BuildCode128Pattern(marked, x, out);
 }
 
+namespace {
+
+// The text marked with its code sets for the renderer. No text, an empty
+// one, one whose coding is too long, or a GS1 text of nothing but FNC1
+// markers: there is nothing to encode, and the report fails.
+bool MarkCode128Text(const char* text, const SymbolOptions& options, BarcodeReport& report,
+                     std::string& marked) {
+  if (text != nullptr && PrepareCode128Text(text, options.code128_set, marked)) return true;
+  report.SetCaptionSuffix(barcode_caption::kCode128);
+  report.Fail(kBarcodeErrLength, barcode_text::kCount);
+  return false;
+}
+
+}  // namespace
+
 HSYMBOLBITMAP EncodeCode128(const char* text, const SymbolOptions& options, std::int32_t* error_word) {
   BarcodeReport report(error_word);
   std::string marked;
-  // No text, an empty one, one whose coding is too long, or a GS1 text of
-  // nothing but FNC1 markers: there is nothing to encode.
-  if (text == nullptr || !PrepareCode128Text(text, options.code128_set, marked)) {
-    report.SetCaptionSuffix(barcode_caption::kCode128);
-    return report.Fail(kBarcodeErrLength, barcode_text::kCount);
-  }
+  if (!MarkCode128Text(text, options, report, marked)) return nullptr;
   return report.Deliver(RenderLinearEntry(Symbology::kCode128Marked, marked.c_str(), options, report));
 }
 
@@ -373,12 +383,21 @@ HSYMBOLBITMAP EncodeCode128W(const char16_t* text, const SymbolOptions& options,
   return EncodeCode128(text ? narrow.c_str() : nullptr, options, error_word);
 }
 
+// Sized without drawing: a printer that draws the symbol itself needs only
+// its size, on every label.
 int GetCode128BarcodeSize(SymbolSize* size, const char* text, const SymbolOptions& options,
                           std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeCode128(text, Unmirrored(options), error_word));
+  BarcodeReport report(error_word);
+  std::string marked;
+  SymbolSize measured;
+  const bool made =
+      MarkCode128Text(text, options, report, marked) &&
+      MeasureLinearEntry(Symbology::kCode128Marked, marked.c_str(), Unmirrored(options), report, measured);
+  return DeliverSize(size, made, measured);
 }
 
 int GetCode128BarcodeSizeW(SymbolSize* size, const char16_t* text, const SymbolOptions& options,
                            std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeCode128W(text, Unmirrored(options), error_word));
+  const std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
+  return GetCode128BarcodeSize(size, text ? narrow.c_str() : nullptr, options, error_word);
 }

@@ -268,45 +268,58 @@ void DrawLinearTextLine(platform::MonoBitmap& image, const std::string& text, in
   }
 }
 
-HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const SymbolOptions& options,
-                                 BarcodeReport& report, bool transform) {
+namespace {
+
+// Fails the report and answers false, for the checks below.
+bool Refuse(BarcodeReport& report, std::int32_t code, std::string_view text) {
+  report.Fail(code, text);
+  return false;
+}
+
+// Steps 1 to 12 of the renderer short of drawing: the arguments checked in
+// their order, the pattern built and reduced, whether the human-readable
+// line fits, and the bar area held to the image limit. False after the
+// report has failed; measuring and drawing fail alike.
+bool PrepareLinearSymbol(Symbology type, std::string* text, const SymbolOptions& options,
+                         BarcodeReport& report, LinearPattern& pattern, bool& line) {
   const int module_width = options.module_width, wide_width = options.wide_width;
   const int bar_height = options.bar_height, rotation = options.rotation, text_mode = options.text_mode;
   // 1-2: the type and its caption.
   const char* suffix = LinearCaptionSuffix(type);
   if (suffix == nullptr) {
     report.SetCaptionSuffix("");
-    return report.Fail(kBarcodeErrUnsupported, barcode_text::kUnsupported);
+    return Refuse(report, kBarcodeErrUnsupported, barcode_text::kUnsupported);
   }
   report.SetCaptionSuffix(suffix);
   // 3-8: the arguments, in this order.
-  if (text == nullptr) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
-  if (const char* message = CountMessage(type, text->size())) return report.Fail(kBarcodeErrLength, message);
-  if (!IsValidRotation(rotation)) return report.Fail(kBarcodeErrRotation, barcode_text::kRotation);
-  if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
-  if (bar_height < 1) return report.Fail(kBarcodeErrBarHeight, barcode_text::kBarHeight);
+  if (text == nullptr) return Refuse(report, kBarcodeErrLength, barcode_text::kCount);
+  if (const char* message = CountMessage(type, text->size()))
+    return Refuse(report, kBarcodeErrLength, message);
+  if (!IsValidRotation(rotation)) return Refuse(report, kBarcodeErrRotation, barcode_text::kRotation);
+  if (module_width < 1) return Refuse(report, kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
+  if (bar_height < 1) return Refuse(report, kBarcodeErrBarHeight, barcode_text::kBarHeight);
   const std::int64_t x = module_width;
   if (IsTwoWidth(type) && (wide_width < 2 * x || wide_width > 3 * x))
-    return report.Fail(kBarcodeErrWideRatio, barcode_text::kWideRatio);
-  if (const char* message = CharacterMessage(type, *text)) return report.Fail(kBarcodeErrCharacter, message);
+    return Refuse(report, kBarcodeErrWideRatio, barcode_text::kWideRatio);
+  if (const char* message = CharacterMessage(type, *text))
+    return Refuse(report, kBarcodeErrCharacter, message);
 
   // 9: the pattern.
-  LinearPattern pattern;
   switch (BuildPattern(type, *text, module_width, wide_width, report, pattern)) {
     case Code128Build::kOk:
       break;
     case Code128Build::kRefused:
-      return report.Fail(kBarcodeErrCharacter, barcode_text::kIllegalChar);
+      return Refuse(report, kBarcodeErrCharacter, barcode_text::kIllegalChar);
     case Code128Build::kNoData:
-      return report.Fail(kBarcodeErrLength, barcode_text::kCount);
+      return Refuse(report, kBarcodeErrLength, barcode_text::kCount);
     case Code128Build::kNoMemory:
-      return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+      return Refuse(report, kBarcodeErrMemory, barcode_text::kMemory);
   }
 
   // 10: whether the human-readable line fits.
   const bool ean_main = IsEanMain(type);
   const bool ean_addon = IsEanAddOn(type);
-  bool line = (text_mode & 7) != 0;
+  line = (text_mode & 7) != 0;
   if (line) {
     const bool fits = (ean_main || ean_addon) ? bar_height >= 12 * x : bar_height > 12 * x;
     if (!fits) {
@@ -322,7 +335,22 @@ HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const Symbol
 
   // 12: the bar area.
   if (static_cast<std::int64_t>(pattern.stride) * bar_height > kMaxImageBytes)
-    return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
+    return Refuse(report, kBarcodeErrMemory, barcode_text::kMemory);
+  return true;
+}
+
+}  // namespace
+
+HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const SymbolOptions& options,
+                                 BarcodeReport& report, bool transform) {
+  LinearPattern pattern;
+  bool line = false;
+  if (!PrepareLinearSymbol(type, text, options, report, pattern, line)) return nullptr;
+  const int module_width = options.module_width, bar_height = options.bar_height;
+  const int text_mode = options.text_mode;
+  const std::int64_t x = module_width;
+  const bool ean_main = IsEanMain(type);
+  const bool ean_addon = IsEanAddOn(type);
   platform::MonoBitmap image;
   try {
     image = platform::MonoBitmap(pattern.width, bar_height);
@@ -359,22 +387,47 @@ HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const Symbol
   }
 
   // 13, 15: the bitmap, turned and mirrored when asked.
-  if (transform) return FinishSymbolBitmap(std::move(image), rotation, options.mirror_mode, report);
+  if (transform) return FinishSymbolBitmap(std::move(image), options.rotation, options.mirror_mode, report);
   HSYMBOLBITMAP bitmap = CreateSymbolBitmap(std::move(image));
   if (bitmap == nullptr) return report.Fail(kBarcodeErrBitmap, barcode_text::kUnknown);
   return bitmap;
 }
 
-HSYMBOLBITMAP RenderLinearEntry(Symbology type, const char* text, const SymbolOptions& options,
-                                BarcodeReport& report, bool transform) {
-  if (text == nullptr) return RenderLinearSymbol(type, nullptr, options, report, transform);
+namespace {
+
+// The entry's working copy of a text: at most 101 characters and, one
+// digit short of a full EAN/UPC number, a placeholder check digit that the
+// builder then corrects.
+std::string LinearWorkText(Symbology type, const char* text) {
   std::string work(text, strnlen(text, kLinearTextCopyLimit));
-  // One digit short of the full number: a placeholder check digit that the
-  // builder then corrects.
   const SymbologyInfo* info = FindSymbology(type);
   const std::size_t digits = info != nullptr ? static_cast<std::size_t>(info->ean_upc_digits) : 0;
   if (digits != 0 && work.size() == digits) work += '0';
+  return work;
+}
+
+}  // namespace
+
+HSYMBOLBITMAP RenderLinearEntry(Symbology type, const char* text, const SymbolOptions& options,
+                                BarcodeReport& report, bool transform) {
+  if (text == nullptr) return RenderLinearSymbol(type, nullptr, options, report, transform);
+  std::string work = LinearWorkText(type, text);
   return RenderLinearSymbol(type, &work, options, report, transform);
+}
+
+bool MeasureLinearEntry(Symbology type, const char* text, const SymbolOptions& options, BarcodeReport& report,
+                        SymbolSize& size) {
+  std::string work;
+  if (text != nullptr) work = LinearWorkText(type, text);
+  LinearPattern pattern;
+  bool line = false;
+  if (!PrepareLinearSymbol(type, text != nullptr ? &work : nullptr, options, report, pattern, line))
+    return false;
+  // The image is the pattern's width by the bar height, turned.
+  const bool turned = options.rotation == 90 || options.rotation == 270;
+  size =
+      turned ? SymbolSize{options.bar_height, pattern.width} : SymbolSize{pattern.width, options.bar_height};
+  return true;
 }
 
 HSYMBOLBITMAP EncodeLinearBarcode(Symbology type, const char* text, const SymbolOptions& options,
@@ -392,10 +445,14 @@ HSYMBOLBITMAP EncodeLinearBarcodeW(Symbology type, const char16_t* text, const S
 
 int GetLinearBarcodeSize(SymbolSize* size, Symbology type, const char* text, const SymbolOptions& options,
                          std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeLinearBarcode(type, text, Unmirrored(options), error_word));
+  BarcodeReport report(error_word);
+  SymbolSize measured;
+  return DeliverSize(size, MeasureLinearEntry(type, text, Unmirrored(options), report, measured), measured);
 }
 
 int GetLinearBarcodeSizeW(SymbolSize* size, Symbology type, const char16_t* text,
                           const SymbolOptions& options, std::int32_t* error_word) {
-  return MeasureSymbol(size, EncodeLinearBarcodeW(type, text, Unmirrored(options), error_word));
+  if (text == nullptr) return GetLinearBarcodeSize(size, type, nullptr, options, error_word);
+  const std::string narrow = EncoderTextFromWide(text, kWideTwinBuffer);
+  return GetLinearBarcodeSize(size, type, narrow.c_str(), options, error_word);
 }

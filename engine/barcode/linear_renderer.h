@@ -19,6 +19,12 @@ const char* LinearCaptionSuffix(Symbology type);
 HSYMBOLBITMAP RenderLinearEntry(Symbology type, const char* text, const SymbolOptions& options,
                                 BarcodeReport& report, bool transform = true);
 
+// The size of the bitmap RenderLinearEntry would give (transformed), found
+// without drawing it: the same checks fail the report the same way. False
+// when the symbol cannot be made.
+bool MeasureLinearEntry(Symbology type, const char* text, const SymbolOptions& options, BarcodeReport& report,
+                        SymbolSize& size);
+
 // The renderer proper, on the entry's working copy of the text (null for a
 // null text).
 HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const SymbolOptions& options,

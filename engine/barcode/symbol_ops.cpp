@@ -151,6 +151,11 @@ int MeasureSymbol(SymbolSize* size, HSYMBOLBITMAP bitmap) {
   return owned ? 1 : 0;
 }
 
+int DeliverSize(SymbolSize* size, bool made, const SymbolSize& measured) {
+  if (size) *size = made ? measured : SymbolSize{};
+  return made ? 1 : 0;
+}
+
 SymbolOptions Unmirrored(const SymbolOptions& options) {
   SymbolOptions upright = options;
   upright.mirror_mode = kMirrorNone;

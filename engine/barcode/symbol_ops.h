@@ -34,6 +34,10 @@ HSYMBOLBITMAP FinishSymbolBitmap(platform::MonoBitmap&& image, int rotation, int
 
 // Stores a symbol's size and deletes it: 1, or 0 with 0, 0 for null.
 int MeasureSymbol(SymbolSize* size, HSYMBOLBITMAP bitmap);
+// The answer of a size query measured without a bitmap: the size (0 by 0
+// when the symbol cannot be made) into `size` when given, and 1 or 0 as
+// MeasureSymbol answers.
+int DeliverSize(SymbolSize* size, bool made, const SymbolSize& measured);
 
 // The options a size query draws with: the same symbol, unmirrored
 // (mirroring never changes the size).

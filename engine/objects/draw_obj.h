@@ -172,6 +172,12 @@ class CDrawObj : public CVariableDependent {
   // A one-bit bitmap of the object at printer resolution, owned by the
   // caller; null when the object renders none.
   virtual platform::UniqueBitmap RenderBitmap(const CLabelNo* label, int flag);
+  // Set while a print job runs and cleared when it ends: an object may then
+  // keep what it laid out for a label's value (its bounds in printer dots)
+  // and answer the job's next question about the same value from it, since
+  // the document's fonts and formats do not change during a job. The base
+  // keeps nothing.
+  virtual void KeepPrintLayouts(bool /*keep*/) {}
   // Paints the object on screen; nothing in the base.
   virtual void Draw(platform::DeviceContext& dc, const CMVViewInfo* view);
   // Selection marks: state 2 and 4 inverted handles, 3 blue handles, 1 none;

@@ -3,6 +3,8 @@
 // arc, in an installed face or a printer-resident font.
 #pragma once
 
+#include <optional>
+
 #include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/draw_text_lines.h"
@@ -130,7 +132,28 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // The lines of the last layout in mode 0; working data, never copied.
   CTextLineList m_lines;
 
+  // Keeps the printer-dot bounds of the last value while a job runs.
+  void KeepPrintLayouts(bool keep) override;
+
  private:
+  // The printer-dot bounds of one value, with everything they were made
+  // from but the document's fonts and formats (fixed during a job).
+  struct KeptBounds {
+    DrawTextFields fields;
+    LabelRect rect;
+    int rotation = 0, style = 0, halign = 0, valign = 0, tpalign = 0, tvalign = 0;
+    platform::UString value;
+    int flag = 0;
+    LabelRect bounds;
+  };
+  // The rectangle the object covers for a value.
+  LabelRect BoundsOfValue(const DeviceMetrics* dc, platform::UStringView value) const;
+  // Whether kept bounds were made from this object as it is and a value.
+  bool IsKeptFor(const KeptBounds& kept, platform::UStringView value, int flag) const;
+
+  bool m_keepBounds = false;
+  mutable std::optional<KeptBounds> m_keptBounds;
+
   // Where and how the text of one drawing goes: the box in the target's
   // device units, the value, the font, and for lines their list, the
   // gap and the placing rectangle with its conversion to device units.

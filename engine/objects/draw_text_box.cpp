@@ -3,14 +3,15 @@
 // in 0.01 mm, plain text output and the printer's names of its resident
 // fonts.
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <vector>
 
+#include "engine/core/label_units.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_obj.h"
-#include "engine/core/label_units.h"
 #include "engine/objects/object_imaging.h"
 #include "engine/objects/object_services.h"
 #include "engine/view/view_info.h"
@@ -126,7 +127,9 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
   static constexpr int kDirY[4] = {0, -1, 0, 1};
   const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
 
-  int w = out->GetTextExtent(text).cx;
+  // The font's own advances, measured once; the text's width is their sum.
+  std::vector<int> advances = made.Advances(text);
+  int w = std::accumulate(advances.begin(), advances.end(), 0);
   int target = length;
   if (fitMode == 3) {
     if (w <= length) {
@@ -143,14 +146,14 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
       if (fonts.Create(squeezed, narrow, out, zoom)) {
         made = squeezed;
         out->SelectFont(made);
-        w = out->GetTextExtent(text).cx;
+        advances = made.Advances(text);
+        w = std::accumulate(advances.begin(), advances.end(), 0);
       }
     }
   }
 
   // Each character's own advance plus its share of the difference, spread
   // over the gaps between the characters.
-  std::vector<int> advances = made.Advances(text);
   const int spread = target - w;
   for (int i = 0; i < n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);

@@ -4,11 +4,11 @@
 // rectangle the object covers for one label.
 #include <algorithm>
 
+#include "engine/core/label_units.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_text.h"
-#include "engine/core/label_units.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -121,11 +121,34 @@ void CDrawText::FitToPrinter(int /*layer*/) {
   ReloadContent();
 }
 
+void CDrawText::KeepPrintLayouts(bool keep) {
+  m_keepBounds = keep;
+  m_keptBounds.reset();
+}
+
+bool CDrawText::IsKeptFor(const KeptBounds& kept, UStringView value, int flag) const {
+  return kept.flag == flag && kept.value == value && kept.rect == m_rect && kept.rotation == m_rotation &&
+         kept.style == m_style && kept.halign == m_halign && kept.valign == m_valign &&
+         kept.tpalign == m_tpalign && kept.tvalign == m_tvalign &&
+         kept.fields == static_cast<const DrawTextFields&>(*this);
+}
+
 LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label, int flag) const {
-  platform::Rect out = RectToDevice(m_rect, dc);
-  const auto result = [&out] { return LabelRect{out.left, out.top, out.right, out.bottom}; };
   // The value depends on the label only; asking for it changes nothing.
   const UString value = const_cast<CDrawText*>(this)->GetLabelValue(label, flag);
+  // A job asks for the printer-dot bounds of a label's text more than once
+  // (its bitmap, then its place): the layout is made once.
+  if (dc != nullptr || !m_keepBounds) return BoundsOfValue(dc, value);
+  if (m_keptBounds && IsKeptFor(*m_keptBounds, value, flag)) return m_keptBounds->bounds;
+  const LabelRect bounds = BoundsOfValue(nullptr, value);
+  m_keptBounds = KeptBounds{*this,     m_rect,    m_rotation, m_style, m_halign, m_valign,
+                            m_tpalign, m_tvalign, value,      flag,    bounds};
+  return bounds;
+}
+
+LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value) const {
+  platform::Rect out = RectToDevice(m_rect, dc);
+  const auto result = [&out] { return LabelRect{out.left, out.top, out.right, out.bottom}; };
   const platform::LogFont font = MakeLogFont(m_rotation * 900);
   if (m_type == kTypeArc) {
     const LabelSize ext = MeasureTextExtent(value, font, m_charextra);

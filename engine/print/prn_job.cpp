@@ -126,6 +126,7 @@ bool CPrnProcessor::BeginPrint(bool printing) {
   rule.Parse(document_->m_databaseFormat.m_colout);
   const bool grouped = !document_->m_databaseFormat.m_colout.empty() && rule.m_enabled != 0;
   ClassifyJobObjects(effective, grouped);
+  for (CDrawObj* object : job_objects_) object->KeepPrintLayouts(true);
   script_running_ = false;
   if (HasScriptVariable(*document_)) {
     // The script prologue: globals, the variables' values, the helper
@@ -199,6 +200,7 @@ void CPrnProcessor::EndPrint() {
     layer->RotateObjects(layer->m_objects, rotated_, 0);
   }
   rotated_ = 0;
+  for (CDrawObj* object : job_objects_) object->KeepPrintLayouts(false);
   job_objects_.clear();
   graphic_serials_.clear();
   downloaded_.clear();

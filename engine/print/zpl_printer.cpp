@@ -633,6 +633,8 @@ std::string CZPLPrinter::EncodeGraphicData(const platform::MonoBitmap& bitmap, b
   const int height = bitmap.empty() ? 0 : bitmap.height();
   const int b = (width + 7) / 8;
   std::string out = Printf("%lld,%d,", static_cast<long long>(b) * height, b);
+  // Uncompressed, every row is its bytes in hex: sized once.
+  if (!compressed) out.reserve(out.size() + static_cast<size_t>(b) * 2 * static_cast<size_t>(height));
   std::string previous;
   std::string digits;
   for (int y = 0; y < height; ++y) {

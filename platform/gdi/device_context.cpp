@@ -38,27 +38,33 @@ DeviceContext::DeviceContext(Bitmap32& target, int dpiX, int dpiY)
 }
 
 DeviceContext::DeviceContext(MonoBitmap& target, int dpiX, int dpiY)
-    : mono_(&target), dpiX_(dpiX), dpiY_(dpiY) {
-  work_ = MonoToColor(target);
-  bits_ = &work_;
+    : mono_(&target), ink_(target), dpiX_(dpiX), dpiY_(dpiY) {
   Init();
 }
 
 DeviceContext::~DeviceContext() {
-  Flush();
+  if (!mono_ || inkChanged_) Flush();
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
 }
 
 void DeviceContext::Init() {
-  if (bits_->empty())
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 0, 0);
-  else
+  if (mono_ && !ink_.empty()) {
+    surface_ = cairo_image_surface_create_for_data(ink_.data(), CAIRO_FORMAT_A8, ink_.width(), ink_.height(),
+                                                   ink_.stride());
+  } else if (!mono_ && !bits_->empty()) {
     surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits_->data()),
                                                    CAIRO_FORMAT_RGB24, bits_->width(), bits_->height(),
                                                    bits_->stride());
+  } else {
+    surface_ = cairo_image_surface_create(mono_ ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_RGB24, 0, 0);
+  }
   cr_ = cairo_create(surface_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  // On the ink map every colour is written as the alpha of its ink value
+  // (SetSource), replacing what the shape covers, as an opaque colour
+  // replaces a colour pixel.
+  if (mono_) cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
 }
 
 void DeviceContext::SetResolution(int dpiX, int dpiY) {
@@ -69,36 +75,8 @@ void DeviceContext::SetResolution(int dpiX, int dpiY) {
 void DeviceContext::Flush() {
   cairo_surface_flush(surface_);
   if (!mono_) return;
-  // Light colours are paper, dark ones ink: a grey level (GreyLevel's
-  // rounded 299/587/114 weighting) of 128 or more is paper. The test is
-  // done on the weighted sum, without the division, and the last pixel's
-  // answer is reused, since text and shapes leave long runs of one colour.
-  auto paper = [](std::uint32_t p) {
-    const std::uint32_t weighted = ((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114;
-    return weighted + 500 >= 128000;
-  };
-  const int width = work_.width();
-  for (int y = 0; y < work_.height(); ++y) {
-    const std::uint32_t* s = work_.row(y);
-    std::uint8_t* d = mono_->row(y);
-    std::uint32_t last = s[0];
-    bool last_paper = width > 0 && paper(last);
-    for (int x0 = 0; x0 < width; x0 += 8) {
-      const int n = std::min(8, width - x0);
-      std::uint8_t bits = 0;
-      for (int k = 0; k < n; ++k) {
-        const std::uint32_t p = s[x0 + k];
-        if (p != last) {
-          last = p;
-          last_paper = paper(p);
-        }
-        if (last_paper) bits |= static_cast<std::uint8_t>(0x80 >> k);
-      }
-      // Bits past the width in the last byte keep what they held.
-      const std::uint8_t used = static_cast<std::uint8_t>(0xFF << (8 - n));
-      d[x0 >> 3] = static_cast<std::uint8_t>((d[x0 >> 3] & ~used) | bits);
-    }
-  }
+  ink_.WriteTo(*mono_);
+  inkChanged_ = false;
 }
 
 void DeviceContext::BeginRaw() {
@@ -106,6 +84,7 @@ void DeviceContext::BeginRaw() {
 }
 void DeviceContext::EndRaw() {
   cairo_surface_mark_dirty(surface_);
+  inkChanged_ = true;
 }
 
 Pen DeviceContext::SelectPen(const Pen& pen) {
@@ -166,19 +145,32 @@ void DeviceContext::ApplyClip() {
   }
 }
 
+// Every cairo drawing sets its colour here first, so this is also where a
+// one-bit target learns that it changed.
 void DeviceContext::SetSource(ColorRef c) {
+  if (mono_) {
+    inkChanged_ = true;
+    cairo_set_source_rgba(cr_, 0, 0, 0, InkMap::ValueOf(c) / 255.0);
+    return;
+  }
   cairo_set_source_rgb(cr_, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
 }
 
 // Fills a device rectangle, clipped; the caller brackets raw access.
 void DeviceContext::FillDeviceRect(Rect r, ColorRef color) {
   if (clip_) r = r.Intersect(*clip_);
-  bits_->FillRect(r, color);
+  if (mono_)
+    ink_.FillRect(r, color);
+  else
+    bits_->FillRect(r, color);
 }
 
 void DeviceContext::PlotPixel(int x, int y, ColorRef color) {
   if (clip_ && (x < clip_->left || x >= clip_->right || y < clip_->top || y >= clip_->bottom)) return;
-  bits_->SetPixel(x, y, color);
+  if (mono_)
+    ink_.SetPixel(x, y, color);
+  else
+    bits_->SetPixel(x, y, color);
 }
 
 // A one-pixel line between device points (Bresenham), the end point left
@@ -454,14 +446,19 @@ void DeviceContext::PatBlt(int x, int y, int w, int h, RasterOp rop) {
   if (clip_) r = r.Intersect(*clip_);
   if (r.IsEmpty()) return;
   BeginRaw();
-  if (rop == RasterOp::kDstInvert) bits_->PatBlt(r.left, r.top, r.Width(), r.Height(), rop);
+  if (rop == RasterOp::kDstInvert) {
+    if (mono_)
+      ink_.PatBlt(r.left, r.top, r.Width(), r.Height(), rop);
+    else
+      bits_->PatBlt(r.left, r.top, r.Width(), r.Height(), rop);
+  }
   EndRaw();
 }
 
 ColorRef DeviceContext::GetPixel(int x, int y) const {
   cairo_surface_flush(surface_);
   Point p = LPtoDP({x, y});
-  return bits_->GetPixel(p.x, p.y);
+  return mono_ ? ink_.GetPixel(p.x, p.y) : bits_->GetPixel(p.x, p.y);
 }
 
 void DeviceContext::SetPixel(int x, int y, ColorRef color) {
@@ -578,7 +575,10 @@ void DeviceContext::BlitColour(int x, int y, int w, int h, const Bitmap32& src, 
   if (clip_) r = r.Intersect(*clip_);
   if (r.IsEmpty()) return;
   BeginRaw();
-  bits_->BitBlt(r.left, r.top, r.Width(), r.Height(), src, sx + (r.left - d.x), sy + (r.top - d.y), rop);
+  if (mono_)
+    ink_.BitBlt(r.left, r.top, r.Width(), r.Height(), src, sx + (r.left - d.x), sy + (r.top - d.y), rop);
+  else
+    bits_->BitBlt(r.left, r.top, r.Width(), r.Height(), src, sx + (r.left - d.x), sy + (r.top - d.y), rop);
   EndRaw();
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/fonts/font.h"
 #include "platform/gdi/bitmap32.h"
+#include "platform/gdi/ink_map.h"
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/gdi/raster.h"
 
@@ -56,8 +57,9 @@ class DeviceContext {
   // A context drawing onto a 32-bit bitmap; the bitmap must outlive it.
   explicit DeviceContext(Bitmap32& target, int dpiX = 96, int dpiY = 96);
   // A context drawing onto a one-bit bitmap (printer output). Drawing goes
-  // to a working colour copy that Flush (and the destructor) writes back:
-  // white and light colours become paper, dark colours ink.
+  // straight to a one-byte-per-pixel ink map (cairo draws into it as an A8
+  // image) that Flush (and the destructor, when something was drawn since)
+  // writes back: white and light colours become paper, dark colours ink.
   DeviceContext(MonoBitmap& target, int dpiX, int dpiY);
   ~DeviceContext();
   DeviceContext(const DeviceContext&) = delete;
@@ -69,8 +71,8 @@ class DeviceContext {
   int dpiY() const { return dpiY_; }
   void SetResolution(int dpiX, int dpiY);
   bool IsMono() const { return mono_ != nullptr; }
-  int width() const { return bits_->width(); }
-  int height() const { return bits_->height(); }
+  int width() const { return mono_ ? ink_.width() : bits_->width(); }
+  int height() const { return mono_ ? ink_.height() : bits_->height(); }
 
   // Selection: each returns what was selected before.
   Pen SelectPen(const Pen& pen);
@@ -159,8 +161,9 @@ class DeviceContext {
   Bitmap32 ColourForTarget(const Bitmap32& src, bool halftone) const;
 
   MonoBitmap* mono_ = nullptr;
-  Bitmap32 work_;
-  Bitmap32* bits_ = nullptr;
+  InkMap ink_;                // the working surface of a one-bit target
+  bool inkChanged_ = false;   // drawn into since the last Flush
+  Bitmap32* bits_ = nullptr;  // the target of a colour context
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   int dpiX_ = 96;

@@ -298,5 +298,58 @@ TEST(DeviceContextTest, PatBltInvertsAndStretchMirrors) {
   EXPECT_EQ(Picture(bmp), "#.##\n");
 }
 
+// A one-bit context draws straight into its ink map; drawing the same onto a
+// colour bitmap and splitting it at grey level 128 afterwards must give the
+// same bits: cairo's shapes, pens and glyphs, raw fills and pixels, and an
+// inversion after colours on both sides of the threshold and on it (a sum
+// of exactly 127500 is paper, and so is its inverse).
+TEST(DeviceContextTest, OneBitTargetsMatchColourDrawingSplitAfterwards) {
+  constexpr int kWidth = 61, kHeight = 40;
+  const ColorRef on_threshold = Rgb(1, 173, 225);
+  ASSERT_EQ(GreyLevel(on_threshold), 128);
+  ASSERT_EQ(GreyLevel(Rgb(254, 82, 30)), 128);  // its inverse
+  const LogFont font{.height = -20, .weight = kFwBold, .faceName = u"Liberation Sans"};
+  auto draw = [&](DeviceContext& dc) {
+    dc.FillRect({0, 0, kWidth, kHeight}, Brush::Solid(kWhite));
+    dc.FillRect({2, 2, 12, 12}, Brush::Solid(on_threshold));
+    dc.FillRect({12, 2, 22, 12}, Brush::Solid(Rgb(120, 130, 127)));
+    dc.FillRect({22, 2, 32, 12}, Brush::Solid(Rgb(60, 160, 200)));
+    dc.SetPixel(40, 3, Rgb(127, 127, 127));
+    dc.SelectPen(Pen::Solid(3, Rgb(90, 90, 90)));
+    dc.MoveTo(30, 30);
+    dc.LineTo(58, 14);
+    dc.SelectPen({PenStyle::kDot, 1, kBlack});
+    dc.SelectBrush(Brush::Solid(on_threshold));
+    dc.Ellipse(34, 16, 58, 38);
+    dc.SelectPen(Pen::Null());
+    dc.SelectBrush(Brush::Solid(Rgb(20, 20, 20)));
+    dc.RoundRect(2, 26, 16, 38, 6, 6);
+    dc.SelectFont(Font::Create(font));
+    dc.SetBkMode(kOpaque);
+    dc.SetBkColor(on_threshold);
+    dc.SetTextColor(Rgb(40, 0, 0));
+    dc.TextOut(4, 12, u"Ag8");
+    dc.PatBlt(0, 0, kWidth / 2, kHeight, RasterOp::kDstInvert);
+  };
+  MonoBitmap mono(kWidth, kHeight);
+  {
+    DeviceContext dc(mono, 203, 203);
+    draw(dc);
+  }
+  Bitmap32 colour(kWidth, kHeight);
+  {
+    DeviceContext dc(colour, 203, 203);
+    draw(dc);
+  }
+  int ink = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      EXPECT_EQ(mono.IsDark(x, y), GreyLevel(colour.GetPixel(x, y)) < 128) << x << "," << y;
+      ink += mono.IsDark(x, y);
+    }
+  }
+  EXPECT_GT(ink, 0);
+}
+
 }  // namespace
 }  // namespace platform

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/code128.h"
 #include "engine/barcode/symbol_ops.h"
 #include "tests/engine/barcode/barcode_test_util.h"
 
@@ -343,6 +345,89 @@ TEST(LinearRendererTest, HugeSizesAreRefusedNotOverflowed) {
   for (int y = 9700 - 8800; y < 9700; ++y)
     for (int i = 0; i < giant->stride(); ++i) all_light = all_light && giant->row(y)[i] == 0xFF;
   EXPECT_TRUE(all_light);
+}
+
+// A size query's whole answer: its result, the size, the error word and the
+// message boxes it showed.
+struct SizeAnswer {
+  int result = 0;
+  SymbolSize size;
+  std::int32_t word = 0;
+  std::vector<RecordingBox::Box> boxes;
+};
+
+// The size queries measure without drawing; they must answer exactly what
+// measuring the drawn, unmirrored symbol answers, errors and warnings
+// included.
+TEST(LinearRendererTest, SizeQueriesAnswerWhatTheDrawnSymbolMeasures) {
+  struct Case {
+    const char* name;
+    Symbology type;  // kCode128 goes through the Code 128 entry
+    const char* text;
+    SymbolOptions options;
+  };
+  SymbolOptions reduced = X2(60, kTextCentred, 90, 2);
+  reduced.reduction = 1;
+  SymbolOptions fixed_c = X2(60, kTextNone, 270);
+  fixed_c.code128_set = kCode128FixedC;
+  SymbolOptions gs1 = X2(60, kTextAbove | kTextLeft, 180);
+  gs1.code128_set = kGs1128Auto;
+  const Case cases[] = {
+      {"code39_upright", kCode39, "AB12", X2(60, kTextCentred)},
+      {"code39_turned", kCode39, "AB12", X2(60, kTextNone, 90, 1)},
+      {"code93_reduced", kCode93, "CODE93", reduced},
+      {"codabar_half", kCodabar, "A1234B", X2(60, kTextAbove | kTextRight, 180)},
+      {"itf_odd", kInterleaved25, "12345", X2(30, kTextCentred, 270)},
+      {"no_room_for_line", kCode39, "A", X2(24, kTextCentred)},
+      {"bad_character", kCode39, "AB*", X2(60, kTextCentred)},
+      {"bad_rotation", kCode93, "A", X2(60, kTextCentred, 45)},
+      {"no_text", kCode39, nullptr, X2(60, kTextCentred)},
+      {"code128_digits", kCode128, "1234567", X2(60, kTextCentred)},
+      {"code128_turned", kCode128, "AB-12", X2(60, kTextNone, 90, 2)},
+      {"code128_fixed_c", kCode128, "12345678", fixed_c},
+      {"code128_gs1", kCode128, "(01)09501101530003", gs1},
+      {"code128_reduced", kCode128, "Label 42", reduced},
+      {"code128_empty", kCode128, "", X2(60, kTextCentred)},
+      {"code128_no_text", kCode128, nullptr, X2(60, kTextCentred)},
+      {"code128_unencodable", kCode128, "ab\xd6\xd0", X2(60, kTextCentred)},
+  };
+  const std::int32_t show = kBarcodeShowErrors | kBarcodeShowWarnings;
+  for (const Case& c : cases) {
+    SizeAnswer drawn, measured;
+    {
+      RecordingBox box;
+      drawn.word = show;
+      const SymbolOptions upright = Unmirrored(c.options);
+      HSYMBOLBITMAP symbol = c.type == kCode128 ? EncodeCode128(c.text, upright, &drawn.word)
+                                                : EncodeLinearBarcode(c.type, c.text, upright, &drawn.word);
+      drawn.result = MeasureSymbol(&drawn.size, symbol);
+      drawn.boxes = box.boxes;
+    }
+    {
+      RecordingBox box;
+      measured.word = show;
+      measured.size = {-1, -1};
+      measured.result = c.type == kCode128
+                            ? GetCode128BarcodeSize(&measured.size, c.text, c.options, &measured.word)
+                            : GetLinearBarcodeSize(&measured.size, c.type, c.text, c.options, &measured.word);
+      measured.boxes = box.boxes;
+    }
+    EXPECT_EQ(measured.result, drawn.result) << c.name;
+    EXPECT_EQ(measured.size.cx, drawn.size.cx) << c.name;
+    EXPECT_EQ(measured.size.cy, drawn.size.cy) << c.name;
+    EXPECT_EQ(measured.word, drawn.word) << c.name;
+    ASSERT_EQ(measured.boxes.size(), drawn.boxes.size()) << c.name;
+    for (size_t i = 0; i < drawn.boxes.size(); ++i) {
+      EXPECT_EQ(measured.boxes[i].text, drawn.boxes[i].text) << c.name;
+      EXPECT_EQ(measured.boxes[i].caption, drawn.boxes[i].caption) << c.name;
+    }
+  }
+  // The wide form reads the same text.
+  SymbolSize narrow, wide;
+  ASSERT_EQ(GetCode128BarcodeSize(&narrow, "AB-12", kX2, nullptr), 1);
+  ASSERT_EQ(GetCode128BarcodeSizeW(&wide, u"AB-12", kX2, nullptr), 1);
+  EXPECT_EQ(wide.cx, narrow.cx);
+  EXPECT_EQ(wide.cy, narrow.cy);
 }
 
 }  // namespace

@@ -546,3 +546,45 @@ TEST(DrawTextDraw, ScreenShowsEveryLayoutMode) {
 }
 
 }  // namespace
+
+// While a job keeps layouts, the bounds a text answers are kept for its last
+// value; every change of the value or of the object (a script may set the
+// font or the place between labels) must give the bounds a fresh layout
+// gives, and so must the object once the job has ended.
+TEST(DrawTextPrinter, KeptJobLayoutsFollowEveryChange) {
+  TextDoc kept(u"1000");
+  TextDoc fresh(u"1000");
+  const auto same_bounds = [&](const char* step) {
+    const LabelRect a = kept.text->GetBoundsForDC(nullptr, nullptr, 0);
+    const LabelRect b = fresh.text->GetBoundsForDC(nullptr, nullptr, 0);
+    EXPECT_EQ(a, b) << step;
+    // Asked again, as the job does for the graphic and then its place.
+    EXPECT_EQ(kept.text->GetBoundsForDC(nullptr, nullptr, 0), b) << step;
+  };
+  const auto change = [&](auto&& edit) {
+    edit(*kept.text, *kept.var);
+    edit(*fresh.text, *fresh.var);
+  };
+  kept.text->KeepPrintLayouts(true);
+  same_bounds("first value");
+  change([](CDrawText&, CVariable& v) { v.m_data = u"1000000"; });
+  same_bounds("longer value");
+  change([](CDrawText& t, CVariable&) { t.m_height = 2400; });
+  same_bounds("larger font");
+  change([](CDrawText& t, CVariable&) { t.m_fontStyle = CDrawText::kFontBold; });
+  same_bounds("bold");
+  change([](CDrawText& t, CVariable&) { t.m_rect = {500, 700, 5500, 1700}; });
+  same_bounds("moved");
+  change([](CDrawText& t, CVariable&) { t.m_rotation = 1; });
+  same_bounds("turned");
+  change([](CDrawText& t, CVariable&) { t.m_align = 2; });
+  same_bounds("centred");
+  change([](CDrawText& t, CVariable& v) {
+    t.m_type = CDrawText::kTypeLines;
+    v.m_data = u"1000 2000 3000 4000 5000 6000 7000 8000 9000";
+  });
+  same_bounds("block of lines");
+  kept.text->KeepPrintLayouts(false);
+  change([](CDrawText& t, CVariable&) { t.m_spactype = 2; });
+  same_bounds("after the job");
+}
