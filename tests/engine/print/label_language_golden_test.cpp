@@ -33,6 +33,9 @@ TEST(LabelLanguageGolden, WholeJobsKeepTheirBytes) {
       {"counter", "golden_counter.mvdx", 5},
       // A picture and a text downloaded as graphics.
       {"picture", "golden_picture.mvdx", 2},
+      // RFID tags: a locked one with passwords, and a counting one (left
+      // out by the languages without tag commands).
+      {"rfid", "golden_rfid.mvdx", 3},
   };
   for (const auto& language : languages) {
     for (const auto& t : templates) {

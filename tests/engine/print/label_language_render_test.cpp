@@ -112,16 +112,18 @@ TEST(LabelLanguageRender, FixtureLabelsReadBackAndLandOnTheirObjects) {
       SCOPED_TRACE("label " + std::to_string(i));
       ExpectLabelCodes(labels[static_cast<size_t>(i)].image, kFirstSerial + i, "SAMPLE", ean12);
     }
-    // Graphics, lines and boxes fill their objects' rectangles; texts sent
-    // as graphics keep their ink inside theirs.
+    // Graphics, lines and boxes fill their objects' rectangles (the QR
+    // Code too, whether sent as a graphic or drawn by the printer); texts
+    // sent as graphics keep their ink inside theirs.
     const std::vector<kvztest::DrawnItem>& items = labels[0].items;
     for (const char* name : {"Frame", "Rule", "Divider", "SerialQr", "Mark"}) {
       SCOPED_TRACE(name);
       ASSERT_EQ(objects.count(name), 1u);
       const TemplateObject& o = objects.at(name);
+      const bool symbol = std::string(name) == "SerialQr";
       bool found = false;
       for (const kvztest::DrawnItem& item : items) {
-        found = found || (item.kind != kvztest::DrawnItem::kBarcode &&
+        found = found || ((symbol || item.kind != kvztest::DrawnItem::kBarcode) &&
                           item.kind != kvztest::DrawnItem::kText && Near(item.left, o.left) &&
                           Near(item.top, o.top) && Near(item.right, o.right) && Near(item.bottom, o.bottom));
       }
