@@ -46,6 +46,29 @@ constexpr int kPdf417FixedModules = 69;
 // Tag data fields, block numbers and byte counts the "RF" command takes.
 constexpr int kMaxRfidNumber = 9999;
 
+// The tag's lock actions ("RZ" first argument): the Gen2 memory lock
+// actions the printer takes.
+constexpr int kNoAction = -1;
+constexpr int kUnlock = 0;
+constexpr int kLock = 1;
+constexpr int kPermanentUnlock = 2;
+constexpr int kPermanentLock = 3;
+// What each lock setting of an RFID object asks for: an action before the
+// write (with the old access password) and one after it (with the new).
+struct LockActions {
+  int before;
+  int after;
+};
+constexpr LockActions kLockActions[] = {
+    {kNoAction, kNoAction},         // 0: left as it is
+    {kNoAction, kLock},             // 1: locked
+    {kNoAction, kPermanentLock},    // 2: locked for good
+    {kUnlock, kNoAction},           // 3: unlocked
+    {kPermanentUnlock, kNoAction},  // 4: unlocked for good
+    {kUnlock, kLock},               // 5: unlocked for the write, locked again
+    {kUnlock, kPermanentLock},      // 6: unlocked for the write, locked for good
+};
+
 bool IsMatrixSymbol(int btype) {
   const Symbology s = static_cast<Symbology>(btype);
   return s == Symbology::kPdf417 || s == Symbology::kQrCode || s == Symbology::kDataMatrix;
@@ -346,32 +369,10 @@ std::string CPPLPrinter::RfidLocks(CPrinter& sink, const PrnRfidField& field, bo
   const bool bank = field.data_field >= 0 && field.data_field < kBankLocks;
   if (!bank || field.locks[kFirstBankLock + field.data_field] == 0) return out;
   for (int i = 0; i < PrnRfidField::kLocks; ++i) {
-    // Each setting: the lock command before the write (with the old access
-    // password) and the one after it (with the new one); -1 for none.
-    int command = -1;
-    switch (field.locks[i]) {
-      case 1:
-        command = before ? -1 : 1;
-        break;
-      case 2:
-        command = before ? -1 : 3;
-        break;
-      case 3:
-        command = before ? 0 : -1;
-        break;
-      case 4:
-        command = before ? 2 : -1;
-        break;
-      case 5:
-        command = before ? 0 : 1;
-        break;
-      case 6:
-        command = before ? 0 : 3;
-        break;
-      default:
-        break;
-    }
-    if (command < 0) continue;
+    const int setting = field.locks[i];
+    if (setting < 0 || setting >= static_cast<int>(std::size(kLockActions))) continue;
+    const int command = before ? kLockActions[setting].before : kLockActions[setting].after;
+    if (command == kNoAction) continue;
     const std::string quoted = password(before ? field.access_old : field.access_new);
     if (sink.failed()) return {};
     out += Printf("RZ%d,%d,", command, i) + quoted + "\r\n";
