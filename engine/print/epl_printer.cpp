@@ -383,6 +383,12 @@ std::string CEPLPrinter::FormatBarcodeCommand(int rotation, int x, int y, int ki
                 wide, Dots(h), readable ? 'B' : 'N');
 }
 
+std::string CEPLPrinter::BarcodeHead(int x, int y, const PrnBarcodeField& field, int kind, int narrow,
+                                     int wide, int height, const std::string&) const {
+  return FormatBarcodeCommand(field.rotation, x, y, kind, field.gs1, narrow, wide, height,
+                              field.readable == 0);
+}
+
 bool CEPLPrinter::BarcodeData(const PrnBarcodeField& field, int set_type, std::string& data) {
   data = field.value;
   switch (static_cast<Symbology>(field.btype)) {
@@ -444,8 +450,7 @@ void CEPLPrinter::WriteBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
     prn::RefuseValue(sink, "EPL2", "needs a Code 128 function character the printer cannot take");
     return;
   }
-  const std::string head =
-      FormatBarcodeCommand(field.rotation, x, y, kind, field.gs1, n, wide, height, field.readable == 0);
+  const std::string head = BarcodeHead(x, y, field, kind, n, wide, height, data);
   if (WriteFormField(sink, head, data.size(), field.stored, field.variation == 1 && mode == kPrintCounter,
                      field.serial_increment, false)) {
     return;

@@ -94,6 +94,11 @@ class CEPLPrinter : public CPrnProcessor {
   // The barcode command of a field with the command head of `kind`, its
   // data or counter reference, and the counter's declaration.
   void WriteBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode, int kind);
+  // The command head of a barcode field of `kind` (FormatBarcodeCommand
+  // here) in dots: narrow module `narrow`, wide module `wide`, bars
+  // `height` high; `data` is what the field carries.
+  virtual std::string BarcodeHead(int x, int y, const PrnBarcodeField& field, int kind, int narrow, int wide,
+                                  int height, const std::string& data) const;
   // Refuses the job when the value cannot stay inside a quoted field.
   bool CheckValue(CPrinter& sink, std::string_view value) const;
   // Writes a barcode's, line's, box's or graphic's command; EPL2 sends it

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/code128.h"
 #include "engine/barcode/symbology.h"
 #include "engine/core/label_units.h"
 #include "engine/print/label_driver_settings.h"
+#include "engine/print/prn_clock_codes.h"
 #include "engine/print/prn_command_text.h"
 #include "engine/print/prn_geometry.h"
 #include "platform/base/muldiv.h"
@@ -29,6 +31,58 @@ int Dots(long long v) {
   return prn::InRange(v, -kMaxDots, kMaxDots);
 }
 
+// The largest module the printer draws of its two-dimensional symbols.
+constexpr int kMatrixModule = 200;
+// The other question the objects ask about the printer's clock fields.
+constexpr int kCapClockFields = 11;
+// PDF417's layout limits: rows, data columns, error correction levels.
+constexpr int kPdf417MaxRows = 90;
+constexpr int kPdf417MaxColumns = 30;
+constexpr int kPdf417MaxLevel = 8;
+// A PDF417 row is 17 modules a data column and 69 for its start, stop and
+// row indicators.
+constexpr int kPdf417ModulesPerColumn = 17;
+constexpr int kPdf417FixedModules = 69;
+// Tag data fields, block numbers and byte counts the "RF" command takes.
+constexpr int kMaxRfidNumber = 9999;
+
+// The tag's lock actions ("RZ" first argument): the Gen2 memory lock
+// actions the printer takes.
+constexpr int kNoAction = -1;
+constexpr int kUnlock = 0;
+constexpr int kLock = 1;
+constexpr int kPermanentUnlock = 2;
+constexpr int kPermanentLock = 3;
+// What each lock setting of an RFID object asks for: an action before the
+// write (with the old access password) and one after it (with the new).
+struct LockActions {
+  int before;
+  int after;
+};
+constexpr LockActions kLockActions[] = {
+    {kNoAction, kNoAction},         // 0: left as it is
+    {kNoAction, kLock},             // 1: locked
+    {kNoAction, kPermanentLock},    // 2: locked for good
+    {kUnlock, kNoAction},           // 3: unlocked
+    {kPermanentUnlock, kNoAction},  // 4: unlocked for good
+    {kUnlock, kLock},               // 5: unlocked for the write, locked again
+    {kUnlock, kPermanentLock},      // 6: unlocked for the write, locked for good
+};
+
+bool IsMatrixSymbol(int btype) {
+  const Symbology s = static_cast<Symbology>(btype);
+  return s == Symbology::kPdf417 || s == Symbology::kQrCode || s == Symbology::kDataMatrix;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// True when the value is whole bytes of hexadecimal text.
+bool IsHexBytes(std::string_view value) {
+  return value.size() % 2 == 0 && std::all_of(value.begin(), value.end(), IsHexDigit);
+}
+
 }  // namespace
 
 CPPLPrinter::CPPLPrinter(CMVDocument* document, const PrnDriverEntry* driver)
@@ -36,6 +90,11 @@ CPPLPrinter::CPPLPrinter(CMVDocument* document, const PrnDriverEntry* driver)
 
 int CPPLPrinter::QueryCapability(int type, int kind) {
   if (type == kCapGraphicNameLength || type == kCapLanguageNameLength) return kNameLength;
+  if (type == kCapPrinterClock || type == kCapClockFields) return 1;
+  if (IsMatrixSymbol(kind)) {
+    if (type == kCapLargestPrinterModule) return kMatrixModule;
+    if (type == kCapPrinterDrawsSymbology) return 1;
+  }
   return CEPLPrinter::QueryCapability(type, kind);
 }
 
@@ -196,6 +255,13 @@ void CPPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
     body_lines_.push_back(CounterField(sink, head, text.size(), field.serial_increment, text));
     return;
   }
+  if (field.clock.used) {
+    // The printer prints its own clock in the format the command before
+    // the field names.
+    body_lines_.push_back(prn::ClockFormatCommand(field.clock.date, field.clock.format) + head +
+                          prn::ClockOffsetCode(field.clock.date, field.clock.offset_seconds) + "\r\n");
+    return;
+  }
   body_lines_.push_back(head + Quoted(text) + "\r\n");
 }
 
@@ -232,4 +298,119 @@ void CPPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
   const bool code128 = static_cast<Symbology>(field.btype) == Symbology::kCode128;
   WriteBarcode(sink, x, y, field, mode,
                code128 ? (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set : field.btype);
+}
+
+LabelPoint CPPLPrinter::GetBarcodeAnchor(const LabelRect& rect, int rotation, int btype) {
+  const Symbology s = static_cast<Symbology>(btype);
+  if (s == Symbology::kQrCode || s == Symbology::kDataMatrix) return {rect.left, rect.top};
+  return GetAnchorPoint(rect, rotation);
+}
+
+std::string CPPLPrinter::BarcodeHead(int x, int y, const PrnBarcodeField& field, int kind, int narrow,
+                                     int wide, int height, const std::string& data) const {
+  const int px = prn::InRange(x, 0, kMaxDots);
+  const int py = prn::InRange(y, 0, kMaxDots);
+  switch (static_cast<Symbology>(field.btype)) {
+    case Symbology::kPdf417: {
+      // The rows, columns and level the symbol settles in for this data, so
+      // the printer draws the symbol the label was laid out with.
+      SymbolOptions options;
+      options.module_width = narrow;
+      options.rotation = field.rotation * 90;
+      options.pdf417.rows = field.matrix.pdf417_rows;
+      options.pdf417.columns = field.matrix.pdf417_columns;
+      options.pdf417.level = field.matrix.pdf417_level - 1;
+      options.pdf417.row_height = wide;
+      Pdf417Layout layout;
+      std::int32_t error = 0;
+      CalcPdf417Layout(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()),
+                       options, &layout, &error);
+      const int rows = prn::InRange(layout.rows, 0, kPdf417MaxRows);
+      const int columns = prn::InRange(layout.columns, 0, kPdf417MaxColumns);
+      const int level = prn::InRange(layout.level, 0, kPdf417MaxLevel);
+      const long long width =
+          static_cast<long long>(kPdf417ModulesPerColumn * columns + kPdf417FixedModules) * narrow;
+      const long long high = static_cast<long long>(rows + 1) * wide;
+      return Printf("b%d,%d,P,%d,%d,s%d,c0,x%d,y%d,r%d,l%d,t%d,o%d,", px, py, Dots(width), Dots(high), level,
+                    narrow, wide, rows, columns, field.matrix.pdf417_truncated ? 1 : 0,
+                    RotationDigit(field.rotation));
+    }
+    case Symbology::kQrCode:
+      // QR Code and Data Matrix take the rotation as it is.
+      return Printf("b%d,%d,QR,0,0,o%d,r%d,m4,g%d,s8,", px, py, field.rotation, narrow,
+                    prn::InRange(field.matrix.qr_level, 0, 3));
+    case Symbology::kDataMatrix:
+      return Printf("b%d,%d,DX,0,0,o%d,m%d,", px, py, field.rotation, narrow);
+    default:
+      return CEPLPrinter::BarcodeHead(x, y, field, kind, narrow, wide, height, data);
+  }
+}
+
+std::string CPPLPrinter::RfidLocks(CPrinter& sink, const PrnRfidField& field, bool before) const {
+  // A password goes between quotes like any field; one that would end the
+  // command line refuses the job (the reason never quotes it).
+  auto password = [&sink](const std::string& text) -> std::string {
+    if (prn::HoldsLineBreakOrNul(text)) {
+      prn::RefuseValue(sink, "PPLB", "(an RFID password) holds a line break or NUL byte");
+      return {};
+    }
+    return Quoted(text);
+  };
+  constexpr int kKillPasswordCommand = 4;
+  constexpr int kFirstBankLock = 2;
+  constexpr int kBankLocks = 3;
+  std::string out;
+  if (!before && field.kill_lock) {
+    const std::string kill = password(field.kill_password);
+    if (sink.failed()) return {};
+    out += Printf("RZ%d,0,", kKillPasswordCommand) + kill + "\r\n";
+  }
+  // The lock setting of the data field written: none leaves every lock.
+  const bool bank = field.data_field >= 0 && field.data_field < kBankLocks;
+  if (!bank || field.locks[kFirstBankLock + field.data_field] == 0) return out;
+  for (int i = 0; i < PrnRfidField::kLocks; ++i) {
+    const int setting = field.locks[i];
+    if (setting < 0 || setting >= static_cast<int>(std::size(kLockActions))) continue;
+    const int command = before ? kLockActions[setting].before : kLockActions[setting].after;
+    if (command == kNoAction) continue;
+    const std::string quoted = password(before ? field.access_old : field.access_new);
+    if (sink.failed()) return {};
+    out += Printf("RZ%d,%d,", command, i) + quoted + "\r\n";
+  }
+  return out;
+}
+
+void CPPLPrinter::EmitRfid(CPrinter& sink, const PrnRfidField& field, int mode) {
+  const std::string& data = field.value;
+  const bool hex = field.data_type == 0;
+  if (!field.clock.used && !CheckValue(sink, data)) return;
+  // Hexadecimal data is written as whole bytes: a value with another
+  // character or half a byte would make the printer write other bytes
+  // than the tag's count says.
+  const bool counter = field.variation == 1 && mode == kPrintCounter;
+  const bool printer_value = field.clock.used || counter || field.stored.number >= 0;
+  if (hex && !printer_value && !IsHexBytes(data)) {
+    prn::RefuseValue(sink, "PPLB", "for a hexadecimal RFID tag is not whole bytes of hexadecimal digits");
+    return;
+  }
+  const size_t bytes = hex ? data.size() / 2 : data.size();
+  const std::string head =
+      Printf("RF1,%d,%d,%d,%d,", prn::InRange(field.data_type, 0, kMaxRfidNumber),
+             prn::InRange(field.start_block, 0, kMaxRfidNumber),
+             prn::InRange(static_cast<long long>(bytes), 0, kMaxRfidNumber),
+             prn::InRange(static_cast<long long>(field.data_field) + 1, 0, kMaxRfidNumber));
+  const std::string unlock = RfidLocks(sink, field, true);
+  const std::string lock = RfidLocks(sink, field, false);
+  if (sink.failed()) return;
+  body_lines_.push_back(unlock);
+  if (WriteFormField(sink, head, data.size(), field.stored, counter, field.serial_increment, true)) {
+    // Declared and referred to in the form.
+  } else if (counter && storing_form_) {
+    body_lines_.push_back(CounterField(sink, head, data.size(), field.serial_increment, data));
+  } else if (field.clock.used) {
+    body_lines_.push_back(head + prn::ClockOffsetCode(field.clock.date, field.clock.offset_seconds) + "\r\n");
+  } else {
+    body_lines_.push_back(head + Quoted(data) + "\r\n");
+  }
+  body_lines_.push_back(lock);
 }

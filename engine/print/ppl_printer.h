@@ -20,9 +20,11 @@ class CPPLPrinter : public CEPLPrinter {
  public:
   CPPLPrinter(CMVDocument* document, const PrnDriverEntry* driver);
 
-  // Capability 1: 4 for EAN/UPC, 8 otherwise; capability 2: the
-  // symbologies PPLB has no command for here are graphics; capabilities
-  // 13 and 14 (name lengths): 16.
+  // Capability 1: 4 for EAN/UPC, 200 for PDF417, QR Code and Data Matrix,
+  // 8 otherwise; capability 2: PDF417, QR Code and Data Matrix are drawn by
+  // the printer, the symbologies PPLB has no command for are graphics;
+  // capabilities 13 and 14 (name lengths): 16; the printer's clock prints
+  // date and time fields.
   int QueryCapability(int type, int kind) override;
   std::string GetFormName() const override { return "PLFORM"; }
   void BeginJob(bool port_printer) override;
@@ -42,6 +44,17 @@ class CPPLPrinter : public CEPLPrinter {
   std::string FormatBarcodeCommand(int rotation, int x, int y, int kind, bool gs1, int narrow, int wide,
                                    int height, bool readable) const override;
   void EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode) override;
+  // QR Code and Data Matrix stand at their rectangle's top-left corner
+  // whatever their rotation; every other barcode at its rotated corner.
+  LabelPoint GetBarcodeAnchor(const LabelRect& rect, int rotation, int btype) override;
+  // The tag write "RF1" with its data, counter, variable or clock, between
+  // the lock commands the tag's settings ask for; in the row's body lines.
+  void EmitRfid(CPrinter& sink, const PrnRfidField& field, int print_mode) override;
+  // The lock and password commands "RZ" around a tag write: `before` the
+  // write (unlocking with the old access password) or after it (the kill
+  // password, locking with the new access password). Empty when the job
+  // is refused.
+  std::string RfidLocks(CPrinter& sink, const PrnRfidField& field, bool before) const;
 
   std::string SetupText() const;
 
@@ -51,6 +64,9 @@ class CPPLPrinter : public CEPLPrinter {
   // Counters ("C") and typed variables ("V") of the stored form.
   bool WriteFormField(CPrinter& sink, const std::string& head, size_t digits, const PrnStoredField& stored,
                       bool counter, int step, bool body) override;
+  // PDF417, QR Code and Data Matrix heads ("b"); the EPL2 head otherwise.
+  std::string BarcodeHead(int x, int y, const PrnBarcodeField& field, int kind, int narrow, int wide,
+                          int height, const std::string& data) const override;
 
  private:
   std::vector<std::string> body_lines_;

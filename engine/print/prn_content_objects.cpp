@@ -189,6 +189,7 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabel
   if (text.m_outputMode != 0) return;
   PrnTextField field = MakeTextField(text, text.m_facename, text.m_height, text.m_fontWidth, mode);
   field.stored = StoredFieldOf(text, mode);
+  field.clock = ClockFieldOf(text);
   const LabelRect r = text.GetBoundsForDC(nullptr, &label);
   if (text.m_type == CDrawText::kTypeArc) return;  // arcs need outline glyphs; never mode 0
   if (text.m_type != CDrawText::kTypeLines) {
@@ -244,7 +245,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
     EmitRecalledGraphic(sink, object, ToLabelRect(text), placement, column, mode);
   }
   const platform::Rect& from = readable == 0 && output == 0 ? whole : bars;
-  LabelPoint p = GetAnchorPoint(ToLabelRect(from), object.m_rotation);
+  LabelPoint p = GetBarcodeAnchor(ToLabelRect(from), object.m_rotation, barcode.m_btype);
   OffsetToColumn(p.x, p.y, placement);
   PrnBarcodeField field;
   field.btype = barcode.m_btype;
@@ -261,6 +262,11 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   field.variation = object.m_variationClass == 1 && mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);
   field.stored = StoredFieldOf(object, mode);
+  field.matrix.pdf417_rows = barcode.m_p4172rows;
+  field.matrix.pdf417_columns = barcode.m_p417cols;
+  field.matrix.pdf417_level = barcode.m_p417ecc;
+  field.matrix.pdf417_truncated = barcode.m_p417t != 0;
+  field.matrix.qr_level = barcode.m_qrecc;
   EmitBarcode(sink, p.x, p.y, field, mode);
   if (output == 0 && line_as_text) {
     PrnTextField line = MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);

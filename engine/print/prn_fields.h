@@ -20,6 +20,26 @@ struct PrnStoredField {
   std::string prompt;  // what the printer asks for the value (system code page)
 };
 
+// A date or time field the printer fills from its own clock: the object's
+// only variable is a date or time the template asks the printer's clock to
+// print, on a printer whose language has clock fields.
+struct PrnClockField {
+  bool used = false;
+  bool date = true;  // false: a time
+  int format = 0;    // the clock format number the variable chose
+  long long offset_seconds = 0;
+};
+
+// The two-dimensional symbols' own settings, as the printer's commands for
+// them take them.
+struct PrnMatrixSettings {
+  int pdf417_rows = 0;     // 0: automatic
+  int pdf417_columns = 0;  // 0: automatic
+  int pdf417_level = 0;    // error correction level plus one; 0: automatic
+  bool pdf417_truncated = false;
+  int qr_level = 0;  // 0 L, 1 M, 2 Q, 3 H
+};
+
 // A barcode drawn by the printer's own command.
 struct PrnBarcodeField {
   int btype = 0;         // symbology number
@@ -34,6 +54,7 @@ struct PrnBarcodeField {
   int variation = 0;     // 1: the value counts on the printer
   int serial_increment = 1;
   PrnStoredField stored;
+  PrnMatrixSettings matrix;
 };
 
 // A text in one of the printer's resident fonts.
@@ -49,4 +70,32 @@ struct PrnTextField {
   int variation = 0;
   int serial_increment = 1;
   PrnStoredField stored;
+  PrnClockField clock;
+};
+
+// An RFID tag write: the label's value and where and how it goes into the
+// tag, with the tag's lock settings and passwords. The passwords are the
+// object's in clear (system code page); they go into the job stream only,
+// never into a message, and are overwritten when the field is released.
+struct PrnRfidField {
+  PrnRfidField() = default;
+  PrnRfidField(const PrnRfidField&) = default;
+  PrnRfidField& operator=(const PrnRfidField&) = default;
+  ~PrnRfidField();
+
+  // Lock settings: 0 the kill password's, 1 to 4 the memory banks'.
+  static constexpr int kLocks = 5;
+  int data_type = 0;  // 0: the value is hexadecimal text, two digits a byte
+  int start_block = 0;
+  int data_field = 0;      // the tag's data field, from 0
+  bool kill_lock = false;  // the tag's kill password is written
+  int locks[kLocks] = {0, 0, 0, 0, 0};
+  std::string access_new;
+  std::string access_old;
+  std::string kill_password;
+  std::string value;  // the label's value (system code page)
+  int variation = 0;  // 1: the value counts on the printer
+  int serial_increment = 1;
+  PrnStoredField stored;
+  PrnClockField clock;
 };

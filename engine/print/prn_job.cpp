@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/data/label_no.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/script_events.h"
 #include "engine/data/variable.h"
@@ -73,9 +74,14 @@ int CPrnProcessor::ClassifyObject(CDrawObj& object) {
       if (rect.m_fill != 0) object.m_outputMode = 1;
       break;
     }
-    case CDrawObj::kRfid:
+    case CDrawObj::kRfid: {
       object.m_outputMode = 0;
+      // A tag value the counter command could misread is written tag by
+      // tag, as for a barcode.
+      const CLabelNo first(0, 0, 0);
+      if (c == 1 && !IsPrinterCounterValue(CounterKind(), object.GetLabelValueAnsi(&first))) c = 2;
       break;
+    }
     default:
       break;
   }

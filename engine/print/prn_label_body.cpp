@@ -1,15 +1,71 @@
 // The body of one label: its script events, the graphics steps that render
 // and download the objects going out as one-bit graphics, and each job
 // object turned into the language's commands by its output mode.
+#include <algorithm>
+
+#include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/script_events.h"
+#include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/objects/draw_line.h"
 #include "engine/objects/draw_rect.h"
+#include "engine/objects/draw_rfid.h"
 #include "engine/print/prn_processor.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
+
+namespace {
+
+// Overwrites a password's characters before its memory is released.
+void Wipe(std::string& text) {
+  std::fill(text.begin(), text.end(), '\0');
+  text.clear();
+}
+
+}  // namespace
+
+PrnRfidField::~PrnRfidField() {
+  Wipe(access_new);
+  Wipe(access_old);
+  Wipe(kill_password);
+}
+
+PrnClockField CPrnProcessor::ClockFieldOf(const CDrawObj& object) {
+  PrnClockField clock;
+  if (QueryCapability(kCapPrinterClock, 0) == 0 || object.m_variables.size() != 1) return clock;
+  const CVariable* variable = object.m_variables.front();
+  if (variable == nullptr || variable->m_usertc != 1) return clock;
+  if (variable->m_kind != CVariable::kDate && variable->m_kind != CVariable::kTime) return clock;
+  clock.used = true;
+  clock.date = variable->m_kind == CVariable::kDate;
+  clock.format = variable->m_rtctype;
+  clock.offset_seconds = variable->m_datatimeoffect;
+  return clock;
+}
+
+PrnRfidField CPrnProcessor::MakeRfidField(CDrawRfid& rfid, const CLabelNo& label, int mode) {
+  PrnRfidField field;
+  field.data_type = rfid.m_dataType;
+  field.start_block = rfid.m_startBlock;
+  field.data_field = rfid.m_dataField;
+  // The first kill code says whether the kill password is written, the
+  // second is the kill password's lock; the EPC codes lock the four memory
+  // banks.
+  field.kill_lock = rfid.m_kill[0] == 1;
+  field.locks[0] = rfid.m_kill[1];
+  std::copy(std::begin(rfid.m_epc), std::end(rfid.m_epc), field.locks + 1);
+  field.access_new = WideToAnsiCString(rfid.GetPassword(CDrawRfid::kAccessNew));
+  field.access_old = WideToAnsiCString(rfid.GetPassword(CDrawRfid::kAccessOld));
+  field.kill_password = WideToAnsiCString(rfid.GetPassword(CDrawRfid::kKill));
+  field.value = WideToAnsiCString(rfid.GetLabelValue(&label));
+  field.variation = rfid.m_variationClass == 1 && mode == kPrintCounter ? 1 : 0;
+  field.serial_increment = SerialIncrementOf(rfid);
+  field.stored = StoredFieldOf(rfid, mode);
+  field.clock = ClockFieldOf(rfid);
+  return field;
+}
 
 CLabelNo CPrnProcessor::LabelPosition(int label_number) const {
   CLabelNo label(label_number, 0, 0);
@@ -21,6 +77,10 @@ void CPrnProcessor::AdjustPoint(int&, int&) {}
 
 LabelPoint CPrnProcessor::GetAnchorPoint(const LabelRect&, int) {
   return {};
+}
+
+LabelPoint CPrnProcessor::GetBarcodeAnchor(const LabelRect& rect, int rotation, int) {
+  return GetAnchorPoint(rect, rotation);
 }
 
 void CPrnProcessor::BeginLabelScript(int page, int row, int column, const CLabelNo& label) {
@@ -105,8 +165,12 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
       case CDrawObj::kText:
         EmitContentObject(sink, *object, label, value, column, mode);
         break;
+      case CDrawObj::kRfid:
+        if (object->m_outputMode == 0)
+          EmitRfid(sink, MakeRfidField(static_cast<CDrawRfid&>(*object), label, mode), mode);
+        break;
       default:
-        // RFID data and the objects that have no command of their own.
+        // Pictures and groups have no command of their own.
         break;
     }
   }

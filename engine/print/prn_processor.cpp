@@ -86,6 +86,7 @@ void CPrnProcessor::EmitTextField(CPrinter&, int, int, const PrnTextField&, cons
 void CPrnProcessor::EmitLine(CPrinter&, int, int, int, int, int) {}
 void CPrnProcessor::EmitBox(CPrinter&, int, int, int, int, int) {}
 void CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {}
+void CPrnProcessor::EmitRfid(CPrinter&, const PrnRfidField&, int) {}
 
 void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   BeginJob(port_printer);
@@ -163,5 +164,6 @@ bool CPrnProcessor::RunJobToStream(std::ostream& stream, bool port_printer) {
   }
   WriteJob(sink, port_printer);
   sink.Close();
+  if (sink.failed()) last_error_ = sink.error();
   return !sink.failed();
 }

@@ -25,6 +25,7 @@
 #include "platform/print/devmode.h"
 #include "platform/text/ustring.h"
 
+class CDrawRfid;
 class CDrawText;
 class CLabelNo;
 class CMVDocument;
@@ -132,6 +133,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // The reference point of an object's rectangle (dots) for a rotation; the
   // base answers (0, 0).
   virtual LabelPoint GetAnchorPoint(const LabelRect& rect, int rotation);
+  // The reference point of a printer-drawn barcode of symbology `btype`;
+  // the anchor of its rectangle for the rotation unless the language says
+  // otherwise.
+  virtual LabelPoint GetBarcodeAnchor(const LabelRect& rect, int rotation, int btype);
   // Barcode data in the form the language's barcode command takes.
   virtual std::string ConvertBarcodeData(const std::string& value, int set_type);
   // Object commands; the base writes nothing.
@@ -141,6 +146,9 @@ class CPrnProcessor : public CDocumentProcessor {
   virtual void EmitLine(CPrinter& sink, int x, int y, int width, int height, int way);
   virtual void EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width);
   virtual void EmitGraphic(CPrinter& sink, int x, int y, const std::string& name);
+  // An RFID tag write; the base writes nothing (a language without RFID
+  // commands leaves the tag alone).
+  virtual void EmitRfid(CPrinter& sink, const PrnRfidField& field, int print_mode);
   // The objects of one label in column `column`: the label's script events
   // around it, and each job object by its output mode through the emit
   // operations (printer commands, or the graphic downloaded for it).
@@ -166,6 +174,13 @@ class CPrnProcessor : public CDocumentProcessor {
   // in the printer.
   void EmitRecalledGraphic(CPrinter& sink, const CDrawObj& object, const LabelRect& rect, int placement,
                            int column, int print_mode);
+  // The tag write of an RFID object on a label: its value, tag settings,
+  // passwords and printer-side counter, variable or clock.
+  PrnRfidField MakeRfidField(CDrawRfid& rfid, const CLabelNo& label, int print_mode);
+  // The printer's clock field of an object: used when the language has
+  // clock fields and the object's only variable is a date or time the
+  // template has the printer's clock print.
+  PrnClockField ClockFieldOf(const CDrawObj& object);
   // The printer font of a face for an object: the font id and cell (dots)
   // at a size (hundredths of a point) and width ratio, the object's
   // rotation and its counter settings. An empty font id when the face is

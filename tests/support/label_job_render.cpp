@@ -36,6 +36,23 @@ struct Canvas {
       item.right = std::max(item.right, x + 1), item.bottom = std::max(item.bottom, y + 1);
     }
   }
+  // Darkens the dot (u, v) of a symbol whose top-left corner is at (x, y),
+  // turned clockwise by `degrees` about that corner.
+  void TurnedDot(int x, int y, int u, int v, int degrees, DrawnItem& item) {
+    switch (degrees) {
+      case 90:
+        Dot(x - v, y + u, item);
+        break;
+      case 180:
+        Dot(x - u, y - v, item);
+        break;
+      case 270:
+        Dot(x + v, y - u, item);
+        break;
+      default:
+        Dot(x + u, y + v, item);
+    }
+  }
   void Fill(int x0, int y0, int x1, int y1, DrawnItem& item) {
     for (int y = std::max(0, y0); y < std::min(y1, label.image.height); ++y)
       for (int x = std::max(0, x0); x < std::min(x1, label.image.width); ++x) Dot(x, y, item);
@@ -121,42 +138,54 @@ void Blit(Canvas& canvas, const InkImage& image, int x, int y) {
   canvas.Add(item);
 }
 
-// Draws a linear symbol of zint's modules, `narrow` dots a module, `height`
-// dots high, turned `degrees` clockwise about its origin.
-void DrawSymbol(Canvas& canvas, int symbology, const std::string& data, int x, int y, int narrow, int height,
-                int degrees) {
+// A symbol drawn from zint's modules: every row of zint's modules, `module` dots
+// wide and `row_height` dots high, turned clockwise by `degrees` about its
+// top-left corner; zint's own option values given.
+struct MatrixSymbol {
+  int symbology = 0;
+  int option_1 = -1;
+  int option_2 = 0;
+  int module = 1;
+  int row_height = 1;
+  int degrees = 0;
+};
+
+void DrawMatrixSymbol(Canvas& canvas, const MatrixSymbol& how, const std::string& data, int x, int y) {
   DrawnItem item;
   item.kind = DrawnItem::kBarcode;
   item.data = data;
   std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
-  symbol->symbology = symbology;
+  symbol->symbology = how.symbology;
   symbol->input_mode = DATA_MODE;
+  symbol->option_1 = how.option_1;
+  symbol->option_2 = how.option_2;
   if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()),
                       static_cast<int>(data.size())) >= ZINT_ERROR) {
     return;
   }
-  const int n = std::max(1, narrow);
-  for (int m = 0; m < symbol->width; ++m) {
-    if (((symbol->encoded_data[0][m >> 3] >> (m & 7)) & 1) == 0) continue;
-    for (int u = m * n; u < (m + 1) * n; ++u) {
-      for (int v = 0; v < height; ++v) {
-        switch (degrees) {
-          case 90:
-            canvas.Dot(x - v, y + u, item);
-            break;
-          case 180:
-            canvas.Dot(x - u, y - v, item);
-            break;
-          case 270:
-            canvas.Dot(x + v, y - u, item);
-            break;
-          default:
-            canvas.Dot(x + u, y + v, item);
-        }
+  const int n = std::max(1, how.module);
+  const int h = std::max(1, how.row_height);
+  for (int row = 0; row < symbol->rows; ++row) {
+    for (int m = 0; m < symbol->width; ++m) {
+      if (((symbol->encoded_data[row][m >> 3] >> (m & 7)) & 1) == 0) continue;
+      for (int u = m * n; u < (m + 1) * n; ++u) {
+        for (int v = row * h; v < (row + 1) * h; ++v) canvas.TurnedDot(x, y, u, v, how.degrees, item);
       }
     }
   }
   canvas.Add(item);
+}
+
+// Draws a linear symbol of zint's modules, `narrow` dots a module, `height`
+// dots high, turned `degrees` clockwise about its origin.
+void DrawSymbol(Canvas& canvas, int symbology, const std::string& data, int x, int y, int narrow, int height,
+                int degrees) {
+  MatrixSymbol how;
+  how.symbology = symbology;
+  how.module = narrow;
+  how.row_height = height;
+  how.degrees = degrees;
+  DrawMatrixSymbol(canvas, how, data, x, y);
 }
 
 // Splits "a,b,"c,d",e" at commas outside double quotes (quotes kept).
@@ -395,6 +424,39 @@ std::vector<RenderedLabel> RenderEpl(const std::string& job, bool pplb, int widt
         const std::string data =
             counter ? Stepped(counters[k].first, counters[k].second, label) : BackslashUnquote(data_arg);
         DrawSymbol(c, EplSymbology(selector), data, x, y, n, h, rotation * 90);
+      });
+    } else if (pplb && line[0] == 'b' && args.size() >= 4) {
+      // b<x>,<y>,<type>,<options>...,<data>: PDF417 "P", QR Code "QR", Data
+      // Matrix "DX"; options are a letter and a number.
+      const int x = arg(0, 1), y = Int(args[1]);
+      const std::string type = args[2];
+      std::map<char, int> options;
+      for (size_t i = 3; i + 1 < args.size(); ++i)
+        if (!args[i].empty() && std::isalpha(static_cast<unsigned char>(args[i][0])))
+          options[args[i][0]] = Int(args[i].substr(1));
+      MatrixSymbol how;
+      if (type == "P") {
+        how.symbology = BARCODE_PDF417;
+        how.option_1 = options['s'];
+        how.option_2 = options['l'];
+        how.module = options['x'];
+        how.row_height = options['y'];
+      } else if (type == "QR") {
+        how.symbology = BARCODE_QRCODE;
+        how.option_1 = options['g'] + 1;
+        how.module = how.row_height = options['r'];
+      } else if (type == "DX") {
+        how.symbology = BARCODE_DATAMATRIX;
+        how.module = how.row_height = options['m'];
+      }
+      how.degrees = options['o'] * 90;
+      const std::string data_arg = args.back();
+      const bool counter = !data_arg.empty() && data_arg[0] == 'C';
+      const int k = counter ? Int(data_arg.substr(1)) : -1;
+      ops.push_back([=, &counters](Canvas& c, int label) {
+        const std::string data =
+            counter ? Stepped(counters[k].first, counters[k].second, label) : BackslashUnquote(data_arg);
+        DrawMatrixSymbol(c, how, data, x, y);
       });
     } else if (line[0] == 'A' && args.size() >= 8) {
       ops.push_back([](Canvas& c, int) { c.Add(TextItem()); });

@@ -33,6 +33,9 @@ TEST(LabelLanguageGolden, WholeJobsKeepTheirBytes) {
       {"counter", "golden_counter.mvdx", 5},
       // A picture and a text downloaded as graphics.
       {"picture", "golden_picture.mvdx", 2},
+      // RFID tags: a locked one with passwords, and a counting one (left
+      // out by the languages without tag commands).
+      {"rfid", "golden_rfid.mvdx", 3},
   };
   for (const auto& language : languages) {
     for (const auto& t : templates) {
@@ -43,4 +46,12 @@ TEST(LabelLanguageGolden, WholeJobsKeepTheirBytes) {
       kvztest::ExpectGoldenBytes(std::string(t.golden) + "." + language.extension, job);
     }
   }
+  // PPLB's own commands: PDF417 and Data Matrix drawn by the printer, a
+  // date and a time printed from its clock. The other languages print the
+  // current date and time there, so the job is pinned for PPLB alone.
+  SCOPED_TRACE("matrix.pplb");
+  const std::string job = kvztest::PrintLabelsInLanguage(kvztest::StageTemplateWithMark("golden_matrix.mvdx"),
+                                                         printer_language::kPplb, 2);
+  ASSERT_FALSE(job.empty());
+  kvztest::ExpectGoldenBytes("matrix.pplb", job);
 }

@@ -112,16 +112,18 @@ TEST(LabelLanguageRender, FixtureLabelsReadBackAndLandOnTheirObjects) {
       SCOPED_TRACE("label " + std::to_string(i));
       ExpectLabelCodes(labels[static_cast<size_t>(i)].image, kFirstSerial + i, "SAMPLE", ean12);
     }
-    // Graphics, lines and boxes fill their objects' rectangles; texts sent
-    // as graphics keep their ink inside theirs.
+    // Graphics, lines and boxes fill their objects' rectangles (the QR
+    // Code too, whether sent as a graphic or drawn by the printer); texts
+    // sent as graphics keep their ink inside theirs.
     const std::vector<kvztest::DrawnItem>& items = labels[0].items;
     for (const char* name : {"Frame", "Rule", "Divider", "SerialQr", "Mark"}) {
       SCOPED_TRACE(name);
       ASSERT_EQ(objects.count(name), 1u);
       const TemplateObject& o = objects.at(name);
+      const bool symbol = std::string(name) == "SerialQr";
       bool found = false;
       for (const kvztest::DrawnItem& item : items) {
-        found = found || (item.kind != kvztest::DrawnItem::kBarcode &&
+        found = found || ((symbol || item.kind != kvztest::DrawnItem::kBarcode) &&
                           item.kind != kvztest::DrawnItem::kText && Near(item.left, o.left) &&
                           Near(item.top, o.top) && Near(item.right, o.right) && Near(item.bottom, o.bottom));
       }
@@ -198,5 +200,49 @@ TEST(LabelLanguageRender, TypedValuesThroughAPrivateQueueOfEachLanguage) {
       ExpectLabelCodes(labels[static_cast<size_t>(i)].image, kFirstSerial + i, platform::ToUtf8(product),
                        ean12);
     }
+  }
+}
+
+TEST(LabelLanguageRender, PplbDrawsItsTwoDimensionalSymbols) {
+  // 60 x 40 mm at 203 dpi: PDF417 and Data Matrix drawn by the printer's
+  // own commands, read back, each at its object's top-left corner.
+  constexpr int kSmallWidth = 479;
+  constexpr int kSmallHeight = 319;
+  const std::string path = kvztest::StageTemplateWithMark("golden_matrix.mvdx");
+  const std::map<std::string, TemplateObject> objects = ReadTemplateObjects(path);
+  const std::string job = kvztest::PrintLabelsInLanguage(path, printer_language::kPplb, 1);
+  ASSERT_NE(job.find("\r\nb"), std::string::npos) << job;
+  const std::vector<kvztest::RenderedLabel> labels =
+      kvztest::RenderLabelJob(job, kvztest::LabelLanguage::kPplb, kSmallWidth, kSmallHeight, kDpi);
+  ASSERT_EQ(labels.size(), 1u);
+  const struct {
+    const char* name;
+    const char* format;
+    const char* text;
+  } symbols[] = {{"Pdf417", "PDF417", "PDF417 LABEL"}, {"DataMatrix", "DataMatrix", "DM-2026"}};
+  constexpr int kQuietZone = 10;
+  for (const auto& symbol : symbols) {
+    SCOPED_TRACE(symbol.name);
+    const TemplateObject& o = objects.at(symbol.name);
+    const kvztest::DrawnItem* drawn = nullptr;
+    for (const kvztest::DrawnItem& item : labels[0].items) {
+      if (item.kind == kvztest::DrawnItem::kBarcode && Near(item.left, o.left) && Near(item.top, o.top))
+        drawn = &item;
+    }
+    ASSERT_NE(drawn, nullptr) << "no symbol at " << o.left << "," << o.top;
+    // Read back from its own ink alone, with a quiet zone around it.
+    const kvztest::GreyImage& label = labels[0].image;
+    kvztest::GreyImage crop;
+    crop.width = drawn->right - drawn->left + 2 * kQuietZone;
+    crop.height = drawn->bottom - drawn->top + 2 * kQuietZone;
+    crop.pixels.assign(static_cast<size_t>(crop.width) * crop.height, 255);
+    for (int y = drawn->top; y < drawn->bottom; ++y)
+      for (int x = drawn->left; x < drawn->right; ++x)
+        crop.pixels[static_cast<size_t>(y - drawn->top + kQuietZone) * crop.width + x - drawn->left +
+                    kQuietZone] = label.pixels[static_cast<size_t>(y) * label.width + x];
+    std::multimap<std::string, std::string> codes;
+    for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(crop))
+      codes.emplace(code.format, code.text);
+    EXPECT_EQ(codes, (std::multimap<std::string, std::string>{{symbol.format, symbol.text}}));
   }
 }

@@ -5,6 +5,7 @@
 // bounded commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -126,10 +127,9 @@ kvztest::SinkCapture PrintRow(const Language& language, const std::string& value
   return kvztest::CaptureSink([&](CPrinter& s) { p->IssueLabel(s, 0, 1, 1, 1, kPrintVariable); });
 }
 
-}  // namespace
-
-TEST(LabelLanguageSafety, HostileFieldDataStaysInsideItsField) {
-  const std::string hostile[] = {
+// Values that try to leave their field in one language or another.
+const std::vector<std::string>& HostileValues() {
+  static const std::vector<std::string> hostile = {
       "a\"b",         "a\\b",
       "ends\\",       "\"quoted\"",
       "a\",\"b",      "\\[\"]",
@@ -139,35 +139,125 @@ TEST(LabelLanguageSafety, HostileFieldDataStaysInsideItsField) {
       "semi;colon,=", "^XA~JR",
       "@0",           "\"\r\nFK\"MV0000\"",
   };
+  return hostile;
+}
+
+// True when a value holds a byte that ends a command line.
+bool EndsALine(const std::string& value) {
+  return value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+// Every line of `bytes` is the line of `reference` (printed with `marker`
+// where the value goes), with `value` read back from each field that held
+// the marker there.
+void ExpectValueInsideItsFields(const std::string& reference_bytes, const std::string& bytes,
+                                const std::string& value, DataReader read,
+                                const std::string& marker = kHarmless) {
+  const std::vector<std::string> reference = Lines(reference_bytes);
+  const std::vector<std::string> lines = Lines(bytes);
+  ASSERT_EQ(lines.size(), reference.size()) << bytes;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t data_at = reference[i].rfind(marker);
+    if (data_at == std::string::npos) {
+      EXPECT_EQ(lines[i], reference[i]);
+      continue;
+    }
+    const std::string head = reference[i].substr(0, data_at);
+    ASSERT_EQ(lines[i].substr(0, head.size()), head) << lines[i];
+    EXPECT_EQ(read(std::string_view(lines[i]).substr(head.size())), value) << lines[i];
+  }
+}
+
+// A PPLB label of one RFID tag write.
+class OneTagLabel : public CPPLPrinter {
+ public:
+  explicit OneTagLabel(PrnRfidField tag) : CPPLPrinter(nullptr, nullptr), tag_(std::move(tag)) {
+    kvztest::SetLabelFormat(*this);
+  }
+  void PrintLabelBody(CPrinter& sink, int, int, int mode) override { EmitRfid(sink, tag_, mode); }
+
+ private:
+  PrnRfidField tag_;
+};
+
+// A PPLB row of one RFID tag write whose every lock and password command
+// is written; `slot` is the tag's value or one of its passwords.
+kvztest::SinkCapture PrintTag(PrnRfidField tag, std::string PrnRfidField::*slot, const std::string& value) {
+  tag.*slot = value;
+  tag.data_field = 0;
+  tag.kill_lock = true;
+  const int locks[] = {3, 1, 5, 4, 6};
+  std::copy(std::begin(locks), std::end(locks), tag.locks);
+  OneTagLabel p(tag);
+  p.BeginJob(false);
+  return kvztest::CaptureSink([&](CPrinter& s) { p.IssueLabel(s, 0, 1, 1, 1, kPrintVariable); });
+}
+
+}  // namespace
+
+TEST(LabelLanguageSafety, HostileFieldDataStaysInsideItsField) {
   for (const Language& language : Languages()) {
     SCOPED_TRACE(language.name);
     // Where each line's data starts, from a harmless value.
-    const std::vector<std::string> reference = Lines(PrintRow(language, kHarmless).bytes);
-    for (const std::string& value : hostile) {
+    const std::string reference = PrintRow(language, kHarmless).bytes;
+    for (const std::string& value : HostileValues()) {
       SCOPED_TRACE(testing::PrintToString(value));
       const kvztest::SinkCapture out = PrintRow(language, value);
-      const bool must_refuse = value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos ||
-                               value.find_first_of(language.reserved) != std::string::npos;
+      const bool must_refuse =
+          EndsALine(value) || value.find_first_of(language.reserved) != std::string::npos;
       if (must_refuse) {
         EXPECT_TRUE(out.failed);
         EXPECT_NE(out.error.find("field value"), std::string::npos) << out.error;
         continue;
       }
       ASSERT_FALSE(out.failed) << out.error;
-      const std::vector<std::string> lines = Lines(out.bytes);
-      ASSERT_EQ(lines.size(), reference.size()) << out.bytes;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        const size_t data_at = reference[i].rfind(kHarmless);
-        if (data_at == std::string::npos) {
-          EXPECT_EQ(lines[i], reference[i]);
-          continue;
-        }
-        const std::string head = reference[i].substr(0, data_at);
-        ASSERT_EQ(lines[i].substr(0, head.size()), head) << lines[i];
-        EXPECT_EQ(language.read(std::string_view(lines[i]).substr(head.size())), value) << lines[i];
-      }
+      ExpectValueInsideItsFields(reference, out.bytes, value, language.read);
     }
   }
+}
+
+TEST(LabelLanguageSafety, HostileRfidDataAndPasswordsStayInsideTheirFields) {
+  PrnRfidField tag;
+  tag.data_type = 1;  // the value's characters are the tag's bytes
+  tag.value = tag.access_new = tag.access_old = tag.kill_password = "pw0";
+  const struct {
+    const char* name;
+    std::string PrnRfidField::*slot;
+  } slots[] = {{"data", &PrnRfidField::value},
+               {"new access password", &PrnRfidField::access_new},
+               {"old access password", &PrnRfidField::access_old},
+               {"kill password", &PrnRfidField::kill_password}};
+  for (const auto& slot : slots) {
+    SCOPED_TRACE(slot.name);
+    for (const std::string& value : HostileValues()) {
+      SCOPED_TRACE(testing::PrintToString(value));
+      // The tag write counts its bytes: the data's reference is as long.
+      const bool data = slot.slot == &PrnRfidField::value;
+      const std::string marker = data ? std::string(value.size(), 'Q') : kHarmless;
+      const std::string reference = PrintTag(tag, slot.slot, marker).bytes;
+      ASSERT_NE(reference.find(marker), std::string::npos) << reference;
+      const kvztest::SinkCapture out = PrintTag(tag, slot.slot, value);
+      if (EndsALine(value)) {
+        EXPECT_TRUE(out.failed);
+        EXPECT_NE(out.error.find("field value"), std::string::npos) << out.error;
+        // The reason never quotes what was refused.
+        EXPECT_EQ(out.error.find(value), std::string::npos) << out.error;
+        continue;
+      }
+      ASSERT_FALSE(out.failed) << out.error;
+      ExpectValueInsideItsFields(reference, out.bytes, value, ReadBackslashQuoted, marker);
+    }
+  }
+  // Hexadecimal tag data that is not whole bytes of hexadecimal digits
+  // would write other bytes than the command counts: refused.
+  tag.data_type = 0;
+  for (const char* value : {"ABC", "0G", "12 4", "E2\"0"}) {
+    SCOPED_TRACE(value);
+    const kvztest::SinkCapture out = PrintTag(tag, &PrnRfidField::value, value);
+    EXPECT_TRUE(out.failed);
+    EXPECT_NE(out.error.find("hexadecimal"), std::string::npos) << out.error;
+  }
+  EXPECT_FALSE(PrintTag(tag, &PrnRfidField::value, "E2003412ab").failed);
 }
 
 TEST(LabelLanguageSafety, Code128NotationsHoldTheValue) {
