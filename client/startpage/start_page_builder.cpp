@@ -245,8 +245,11 @@ UString CTqzStartPageBuilder::NewsBlock(const UString& history_path) {
   for (const auto& item : m_info.m_interActionList) {
     const QString canonical = CanonicalWebAddress(QString::fromStdU16String(item->m_link));
     const bool visited = !canonical.isEmpty() && history.IsVisited(canonical.toStdU16String());
+    // The link goes into the page in the form a click hands back, so that
+    // the visit is recorded under the link the next build looks up.
+    const UString target = canonical.isEmpty() ? item->m_link : canonical.toStdU16String();
     const UString link = EscapeHtml(item->m_link);
-    block += u"<dl><dt><b><a href = \"" + EscapeHtml(kNewsLinkPrefix + item->m_link) + u"\" title=\"" + link +
+    block += u"<dl><dt><b><a href = \"" + EscapeHtml(kNewsLinkPrefix + target) + u"\" title=\"" + link +
              u"\">" + EscapeHtml(item->m_title) + (visited ? u"" : kRedMark) + u"</a></b>" +
              EscapeHtml(UStringView(item->m_modifyDate).substr(0, kNewsDateLength)) + u"</dt>" + kLineEnd;
     block += u"<dd>" + EscapeHtml(item->m_summary) + u"</dd></dl>" + kLineEnd;

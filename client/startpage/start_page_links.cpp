@@ -24,10 +24,11 @@ bool ParseDecimal(const QString& text, qint64& number) {
 
 QString CanonicalWebAddress(const QString& text) {
   const QString trimmed = text.trimmed();
-  // White space or control characters inside an address make it something
-  // other than what the page shows; such text is no address of ours.
+  // A control character makes the address something other than what the
+  // page shows; such text is no address of ours. Blanks inside are
+  // encoded, as a browser would.
   for (QChar c : trimmed) {
-    if (c.isSpace() || c.category() == QChar::Other_Control) return QString();
+    if (c.category() == QChar::Other_Control) return QString();
   }
   const QUrl url(trimmed, QUrl::TolerantMode);
   if (!url.isValid() || !IsWebScheme(url.scheme()) || url.host().isEmpty()) return QString();

@@ -31,11 +31,12 @@ struct StartPageLink {
 // The scheme of the page's own links.
 inline constexpr char kStartPageScheme[] = "mirovad";
 
-// The canonical form of a web address (its encoded form as QUrl writes it,
-// the host in lower case), or empty when the text is not an http or https
-// address with a host. Visited links are stored and looked up in this form,
-// so that a link reads the same whether it comes from the service or from
-// a click.
+// The canonical form of a web address (trimmed, in its encoded form as
+// QUrl writes it, the host in lower case), or empty when the text is not an
+// http or https address with a host or holds a control character. The
+// page's links carry this form and visited links are stored and looked up
+// in it, so that a link reads the same whether it comes from the service
+// or from a click.
 QString CanonicalWebAddress(const QString& text);
 
 // Takes apart an address the page navigates to. The scheme and command
