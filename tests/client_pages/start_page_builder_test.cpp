@@ -176,6 +176,25 @@ TEST_F(StartPageBuilderTest, WithoutATemplateTheOldPageStays) {
   EXPECT_EQ(kvztest::ReadFileBytes(m_state.Folder() + "page.html"), "old page");
 }
 
+TEST_F(StartPageBuilderTest, HistoryStoreRemembersEachLinkOnce) {
+  KVZ_REQUIRE_TOOL(pagestest::HasCommand("sqlite3") ? "" : "sqlite3 is missing");
+  CMVInterActionDB history;
+  history.SetPath(Files().history_path);
+  const UString link = u"https://news.example.test/?q=it's";
+  EXPECT_FALSE(history.IsVisited(link));
+  EXPECT_TRUE(history.AddHistory(link));
+  EXPECT_FALSE(history.AddHistory(link));
+  EXPECT_TRUE(history.IsVisited(link));
+  EXPECT_FALSE(history.IsVisited(u"https://news.example.test/?q=it"));
+  const std::string db = pagestest::ShellQuote(m_state.Folder() + "InterAction.db");
+  EXPECT_EQ(kvztest::ShellOutput("sqlite3 " + db + " .schema"),
+            "CREATE TABLE config(ID ntext PRIMARY KEY, strValue ntext, intValue int);\n"
+            "CREATE TABLE history(url ntext, title ntext, viewtime ntext);\n"
+            "CREATE INDEX [lf_url] on [history]([url]);\n");
+  EXPECT_EQ(kvztest::ShellOutput("sqlite3 " + db + " 'SELECT url, title, length(viewtime) FROM history'"),
+            "https://news.example.test/?q=it's||19\n");
+}
+
 TEST(HtmlText, EscapesMarkupCharacters) {
   EXPECT_EQ(EscapeHtml(u"<a href=\"x\">Tom's & Jerry's</a>"),
             u"&lt;a href=&quot;x&quot;&gt;Tom&#39;s &amp; Jerry&#39;s&lt;/a&gt;");
