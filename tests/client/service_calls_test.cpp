@@ -35,6 +35,9 @@ class ServiceCallsTest : public ::testing::Test {
 
   // Starts the service and a global state talking to it.
   void Start(const std::string& script, bool own = true, int timeout_seconds = 5) {
+    // The old service's settings go before the new one's are made.
+    m_info.reset();
+    m_service.reset();
     m_service = std::make_unique<ClientService>(script, own, timeout_seconds);
     ASSERT_TRUE(m_service->running());
     m_info = std::make_unique<CTqzGlobalInfo>(m_machine.Sources());
