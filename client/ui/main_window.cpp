@@ -81,11 +81,6 @@ QPushButton* CTamrixPrintDlg::button(int id) const {
 
 void CTamrixPrintDlg::Initialise() {
   setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
-  // From now on a later start of the program brings this window forward.
-  m_instance = new CTqzSingleInstance(this);
-  connect(m_instance, &CTqzSingleInstance::activationRequested, this, &CTamrixPrintDlg::Activate);
-  m_instance->Listen();
-
   m_info->CreateProviders();
   TheRecentHelper().Open(m_info->m_dataFolder + kRecentFolder, m_info->m_localProvider);
   m_info->LogSoftInstall();
@@ -111,6 +106,11 @@ void CTamrixPrintDlg::Initialise() {
       platform::Format(u"TamrixPrint 标签打印程序 V%d.%02d  ", kTqzVersionMajor, kTqzVersionMinor)));
   // The engine starts whatever it answers; the window opens in every case.
   KVZInitLibrary();
+  // From now on a later start of the program brings this window forward
+  // (it answers at once: nothing slow is left before the window shows).
+  m_instance = new CTqzSingleInstance(this);
+  connect(m_instance, &CTqzSingleInstance::activationRequested, this, &CTamrixPrintDlg::Activate);
+  m_instance->Listen();
   CSplashWnd::DestroySplash();
   showMaximized();
 }

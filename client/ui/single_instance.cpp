@@ -10,7 +10,7 @@ namespace {
 // The request a later start sends, and how long it waits for the running
 // client (a client that hangs must not keep a new start from running).
 constexpr char kActivateRequest[] = "activate\n";
-constexpr int kConnectMilliseconds = 2000;
+constexpr int kConnectMilliseconds = 5000;
 
 }  // namespace
 
