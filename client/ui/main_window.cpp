@@ -95,7 +95,8 @@ void CTamrixPrintDlg::Initialise() {
   m_startPage->show();
   connect(m_startPage, &CTqzHtmlView::startPageCommand, this, &CTamrixPrintDlg::OnStartPageCommand,
           Qt::QueuedConnection);
-  m_startPage->BuildPage();
+  m_startPage->SetFileNames("deftmplqvk.html", "topFrameQvk.html", "defaultqvk.html");
+  m_startPage->RefreshStartPage();
 
   InitResizing();
   AddItem(m_startPage, {0, 0, kFullAnchor, kFullAnchor});
