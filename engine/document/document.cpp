@@ -10,7 +10,7 @@
 #include "engine/data/engine_helpers.h"
 #include "engine/document/template_xml.h"
 #include "engine/env/global_info.h"
-#include "engine/env/machine_identity.h"
+#include "engine/core/machine_identity.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
 #include "engine/records/record_source.h"

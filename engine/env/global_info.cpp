@@ -2,7 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "engine/env/machine_identity.h"
+#include "engine/core/machine_identity.h"
 #include "engine/service/rest_provider.h"
 #include "engine/service/user_template_helper.h"
 #include "platform/folders/folders.h"

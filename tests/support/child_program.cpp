@@ -6,9 +6,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
 #include "tests/support/test_env.h"
 
 namespace kvztest {
+
+namespace {
+
+// How long a server child may take to start and name its port.
+constexpr std::chrono::seconds kPortTimeout{20};
+constexpr std::chrono::milliseconds kPortPoll{20};
+
+}  // namespace
 
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& output) {
@@ -45,6 +60,31 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   if (waitpid(pid, &status, 0) != pid) return -1;
   if (output != nullptr) *output = ReadFileBytes(output_file);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ShellOutput(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  std::array<char, 256> buf{};
+  while (fgets(buf.data(), buf.size(), pipe.get()) != nullptr) out += buf.data();
+  return out;
+}
+
+int WaitForPortFile(pid_t& pid, const std::string& port_file) {
+  if (pid <= 0) return 0;
+  const auto deadline = std::chrono::steady_clock::now() + kPortTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string port = ReadFileBytes(port_file);
+    if (!port.empty()) return std::atoi(port.c_str());
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return 0;
+    }
+    std::this_thread::sleep_for(kPortPoll);
+  }
+  return 0;
 }
 
 }  // namespace kvztest

@@ -22,4 +22,13 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& output_file, std::string* output);
 
+// Runs a command through the shell and returns what it wrote to its
+// standard output (empty when it could not run).
+std::string ShellOutput(const std::string& command);
+
+// Waits up to 20 seconds for a server child to write its port number into
+// port_file: the port, or 0 when the child ended first (pid then becomes
+// -1) or the time ran out.
+int WaitForPortFile(pid_t& pid, const std::string& port_file);
+
 }  // namespace kvztest

@@ -4,22 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace kvztest {
 
 namespace {
-
-// How long the service may take to start and name its port.
-constexpr std::chrono::seconds kStartTimeout{20};
-constexpr std::chrono::milliseconds kPoll{20};
 
 bool RunQuiet(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
@@ -70,21 +65,7 @@ RestStandIn::RestStandIn(const std::string& script, const std::string& app_key, 
     execvp("python3", argv.data());
     _exit(127);
   }
-  if (m_pid < 0) return;
-  auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::string port = ReadFileBytes(port_file);
-    if (!port.empty()) {
-      m_port = std::atoi(port.c_str());
-      return;
-    }
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-      m_pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(kPoll);
-  }
+  m_port = WaitForPortFile(m_pid, port_file);
 }
 
 RestStandIn::~RestStandIn() {

@@ -23,10 +23,17 @@ Script members (all optional):
   templates      {id: row}: rows of "Mirovad_Lib_Template_Get1Proc", whose
                  XML is left out unless its ModifyTime is after @TIME
   public_procs   procedures that run without a login (an empty token);
-                 by default the public template fetch
+                 by default the public template fetch and the print
+                 client's logs and news that it sends without a login
+  down           true: every request is dropped unanswered, as by a
+                 service that is down behind a proxy
+
+The print client's procedures (CLIENT_PROCS) answer success with no rows
+unless "procs" names them.
 
 Every raw request is appended to the log file as one JSON line with the
-method, path, body and "check": "ok" or what was wrong.
+method, path, body and "check": "ok" or what was wrong; a procedure call
+also carries "proc" (its name) and "params" (its parameters as an object).
 """
 import argparse
 import hashlib
@@ -43,7 +50,16 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 TIME_RE = re.compile(r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
 PROC_PATHS = {"sqlhelper", "sqlhelperid", "sqlhelperuid", "sqlhelpernot", "sqlhelpernotuip"}
 BODY_KEYS = ["executetype", "proc", "procparams", "returntype", "sign", "sql", "time", "token"]
-PUBLIC_PROCS = ["Mirovad_Lib_Template_Get1Proc"]
+# The print client's procedures.
+CLIENT_PROCS = [
+    "tqz_log_SoftInstall_AddProc", "tqz_log_SoftLogin_LoginProc", "tqz_log_SoftLogin_LogoutProc",
+    "tqz_Sys_LogLoginProc", "tqz_Sys_LogLogoutProc", "tqz_log_QvkPrint_LogProc",
+    "Mirovad_UserInfoEx_GetProc", "tqz_InterActionInfo_GetProc", "tqz_Member_UserGroupListProc",
+]
+# The installation log, the logout log (sent after the logout), the print
+# log and the news are sent without a login.
+PUBLIC_PROCS = ["Mirovad_Lib_Template_Get1Proc", "tqz_log_SoftInstall_AddProc",
+                "tqz_log_SoftLogin_LogoutProc", "tqz_log_QvkPrint_LogProc", "tqz_InterActionInfo_GetProc"]
 
 
 def sign(texts, app_key):
@@ -95,6 +111,13 @@ class Handler(BaseHTTPRequestHandler):
 
     def record(self, body, check):
         entry = {"method": self.command, "path": self.path, "body": body, "check": check}
+        try:
+            request = json.loads(body) if body else None
+            if isinstance(request, dict) and isinstance(request.get("proc"), str):
+                entry["proc"] = request["proc"]
+                entry["params"] = json.loads(request.get("procparams") or "null") or {}
+        except ValueError:
+            pass
         with STATE.lock:
             with open(STATE.args.log, "a", encoding="utf-8") as f:
                 f.write(json.dumps(entry, ensure_ascii=False) + "\n")
@@ -116,10 +139,17 @@ class Handler(BaseHTTPRequestHandler):
         query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
         return parts, {k: v[0] for k, v in query.items()}, query
 
+    def drop(self):
+        self.close_connection = True
+        self.connection.shutdown(2)
+
     def do_GET(self):
         parts, query, multi = self.split()
         with STATE.lock:
             script = STATE.load_script()
+        if script.get("down"):
+            self.record("", "down")
+            return self.drop()
         base = STATE.args.base.strip("/").split("/")
         if not parts or parts[:-1] != base or any(len(v) != 1 for v in multi.values()):
             self.record("", "bad path or repeated query member")
@@ -182,6 +212,9 @@ class Handler(BaseHTTPRequestHandler):
         with STATE.lock:
             script = STATE.load_script()
         base = STATE.args.base.strip("/").split("/")
+        if script.get("down"):
+            self.record(body, "down")
+            return self.drop()
         check = self.check_post(parts, base, query, multi, raw)
         self.record(body, check)
         if check != "ok":
@@ -191,9 +224,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "stall":
             time.sleep(10)
         if mode == "drop":
-            self.close_connection = True
-            self.connection.shutdown(2)
-            return
+            return self.drop()
         if mode == "status500":
             return self.reply(500, self.result(0))
         if mode == "not_json":
@@ -220,6 +251,8 @@ class Handler(BaseHTTPRequestHandler):
         if proc == "Mirovad_Lib_Template_Get1Proc":
             return self.reply(200, self.result(0, "", self.template_rows(script, params)))
         answer = script.get("procs", {}).get(proc)
+        if answer is None and proc in CLIENT_PROCS:
+            answer = {}
         if answer is None:
             return self.reply(200, self.result(3, "unknown procedure " + proc))
         code = answer.get("resultcode", 0)

@@ -13,20 +13,12 @@
 #include "engine/service/cppsqlite3.h"
 #include "engine/service/data_provider.h"
 #include "engine/service/sqlite_db_base.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 using platform::UString;
 
 namespace {
-
-std::string RunShell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 256> buf{};
-  while (fgets(buf.data(), buf.size(), pipe.get()) != nullptr) out += buf.data();
-  return out;
-}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -134,9 +126,9 @@ TEST_F(SQLiteStoreTest, OpenCreatesFoldersAndSchemaInOneTransaction) {
   EXPECT_TRUE(store.Close());
   EXPECT_TRUE(Exists(path));
   // The schema as the sqlite3 shell sees it.
-  EXPECT_EQ(RunShell("sqlite3 '" + path + "' .schema"),
+  EXPECT_EQ(kvztest::ShellOutput("sqlite3 '" + path + "' .schema"),
             "CREATE TABLE config(ID ntext PRIMARY KEY, strValue ntext, intValue int);\n");
-  EXPECT_EQ(RunShell("sqlite3 '" + path + "' 'PRAGMA integrity_check;'"), "ok\n");
+  EXPECT_EQ(kvztest::ShellOutput("sqlite3 '" + path + "' 'PRAGMA integrity_check;'"), "ok\n");
 }
 
 TEST_F(SQLiteStoreTest, ConfigProceduresInsertUpdateAndRead) {
@@ -159,8 +151,9 @@ TEST_F(SQLiteStoreTest, ConfigProceduresInsertUpdateAndRead) {
     ASSERT_TRUE(store.ExecuteValue(u"TQZ_CONFIG_WRITEPROC", params, nullptr));
   }
   EXPECT_FALSE(store.IsOpen());  // closed after every procedure
-  EXPECT_EQ(RunShell("sqlite3 '" + dir_ + "/cfg.db' 'select ID, strValue, intValue from config;'"),
-            "InstallPath|/opt/two|9\n");
+  EXPECT_EQ(
+      kvztest::ShellOutput("sqlite3 '" + dir_ + "/cfg.db' 'select ID, strValue, intValue from config;'"),
+      "InstallPath|/opt/two|9\n");
 
   CSqlProcParamArray params;
   params.AddString(u"@ID", u"InstallPath");
@@ -215,7 +208,7 @@ TEST_F(SQLiteStoreTest, QuotesInKeysAndValuesAreStoredAsTheyAre) {
   CMVDataResult result;
   ASSERT_TRUE(store.ExecuteDataset(u"tqz_Config_GetProc", r, result, nullptr));
   EXPECT_EQ(result.GetString(), u"O'Brien");
-  EXPECT_EQ(RunShell("sqlite3 '" + dir_ + "/q.db' 'select count(*) from config;'"), "1\n");
+  EXPECT_EQ(kvztest::ShellOutput("sqlite3 '" + dir_ + "/q.db' 'select count(*) from config;'"), "1\n");
 }
 
 TEST_F(SQLiteStoreTest, UnreadableFileFailsWithSqliteMessage) {
@@ -244,9 +237,9 @@ TEST(RuntimeInfo, ValuesGoThroughTheLocalProvider) {
   ASSERT_TRUE(helper.SetConfigValue(u"Version", u"5.21.1625.36"));
   EXPECT_TRUE(helper.GetConfigValue(u"Version", value));
   EXPECT_EQ(value, u"5.21.1625.36");
-  EXPECT_EQ(
-      RunShell("sqlite3 '" + folder + "/Mirovad.db' \"select strValue from config where ID='Version';\""),
-      "5.21.1625.36\n");
+  EXPECT_EQ(kvztest::ShellOutput("sqlite3 '" + folder +
+                                 "/Mirovad.db' \"select strValue from config where ID='Version';\""),
+            "5.21.1625.36\n");
   CRuntimeInfoHelper without(U(folder), nullptr);
   EXPECT_FALSE(without.GetConfigValue(u"Version", value));
 }

@@ -1,4 +1,4 @@
-#include "engine/env/machine_identity.h"
+#include "engine/core/machine_identity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,29 @@
+#include "client/app/tamrix_app.h"
+
+#include "client/ui/main_window.h"
+#include "client/ui/single_instance.h"
+#include "client/ui/splash_window.h"
+
+bool CTamrixPrintApp::InitInstance() {
+  // A client of this user that already runs comes forward instead.
+  if (CTqzSingleInstance::ActivateRunning()) return false;
+  CSplashWnd::ShowSplash(CSplashWnd::DefaultTexts());
+  m_info.Init();
+  m_started = true;
+  CTamrixPrintDlg dialog(&m_info);
+  dialog.Initialise();
+  dialog.exec();
+  return false;
+}
+
+int CTamrixPrintApp::ExitInstance() {
+  if (!m_started) return 0;
+  if (m_info.m_activeProvider != nullptr) {
+    m_info.RefreshOwnService();
+    if (m_info.IsLoggedIn()) m_info.LogoutFromService();
+  }
+  m_info.SaveSettings();
+  // Nothing a log thread uses may go before it has ended.
+  m_info.JoinLogThreads();
+  return 0;
+}

@@ -1,0 +1,158 @@
+#include "client/core/global_info.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "client/core/saved_login.h"
+#include "engine/core/machine_identity.h"
+#include "engine/core/setting_cipher.h"
+#include "engine/service/http_rest.h"
+#include "engine/service/rest_provider.h"
+#include "platform/folders/folders.h"
+#include "platform/profile/profile.h"
+
+namespace {
+
+using platform::UString;
+
+constexpr char16_t kSettingsSection[] = u"Settings";
+constexpr char16_t kSavedLoginValue[] = u"ParvexUID";
+constexpr char16_t kAutoLoginValue[] = u"autologin";
+constexpr int kDefaultAutoLogin = 1;
+constexpr char16_t kMachineIdSection[] = u"settings";
+constexpr char16_t kMachineIdValue[] = u"mid";
+constexpr char16_t kTemplateFolder[] = u"TemplateFile";
+constexpr char16_t kTemplateCacheFile[] = u"TqzTemplate.db";
+// The web site's folder of start-page files; a setting so that a test or
+// an installation can point it elsewhere.
+constexpr char16_t kWebServiceSection[] = u"WebService";
+constexpr char16_t kStartPageFolderValue[] = u"StartPageFolder";
+constexpr char16_t kDefaultStartPageFolder[] = u"https://www.mirovad.cn\\Mirovad\\Data";
+// The computer name is cut as a 16-character buffer with its terminator
+// would cut it.
+constexpr size_t kComputerNameLength = 15;
+constexpr size_t kHostNameBuffer = 256;
+
+UString SystemComputerName() {
+  char name[kHostNameBuffer] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  UString text = platform::FromUtf8(name);
+  if (text.size() > kComputerNameLength) text.resize(kComputerNameLength);
+  return text;
+}
+
+// The sources with the system's own behind every empty member.
+CTqzIdentitySources WithSystemDefaults(CTqzIdentitySources sources) {
+  if (!sources.machine_uuid) sources.machine_uuid = QueryMachineUuid;
+  if (!sources.machine_wide_id) sources.machine_wide_id = GetMachineWideId;
+  if (!sources.os_text) sources.os_text = GetOsDescription;
+  if (!sources.computer_name) sources.computer_name = SystemComputerName;
+  return sources;
+}
+
+}  // namespace
+
+CTqzGlobalInfo::CTqzGlobalInfo() : CTqzGlobalInfo(CTqzIdentitySources{}) {}
+
+CTqzGlobalInfo::CTqzGlobalInfo(CTqzIdentitySources sources)
+    : m_startPageWebFolder(kDefaultStartPageFolder), m_sources(WithSystemDefaults(std::move(sources))) {
+  m_versionText = platform::Format(u"%d.%02d.%d", kTqzVersionMajor, kTqzVersionMinor, kTqzVersionBuild);
+}
+
+CTqzGlobalInfo::~CTqzGlobalInfo() {
+  // No entry may be freed while its thread still sends it.
+  JoinLogThreads();
+  m_activeProvider = nullptr;
+  m_localProvider = nullptr;
+  m_ownedActive.reset();
+  m_ownedLocal.reset();
+  m_restClient.reset();
+}
+
+platform::Profile& CTqzGlobalInfo::profile() const {
+  return m_sources.profile != nullptr ? *m_sources.profile : platform::Profile::User();
+}
+
+void CTqzGlobalInfo::Init() {
+  m_providerMode = kWebProviderMode;
+  const std::string app_data = m_sources.app_data_folder.empty()
+                                   ? platform::GetSpecialFolder(platform::SpecialFolder::kAppData)
+                                   : m_sources.app_data_folder;
+  m_dataFolder = platform::FromUtf8(app_data) + u"/" + m_registryWord + u"/" + m_programName;
+
+  m_machineId = m_sources.machine_uuid();
+  if (m_machineId.empty() || IsInvalidMachineUuid(m_machineId)) m_machineId = GetMachineFallbackId();
+  m_osText = m_sources.os_text();
+  m_computerName = m_sources.computer_name();
+
+  platform::Profile& settings = profile();
+  const UString saved = DecryptSettingText(settings.GetString(kSettingsSection, kSavedLoginValue));
+  if (!saved.empty()) {
+    CTqzSavedLogin login = ParseSavedLoginText(saved);
+    m_account = login.account;
+    // The password is restored only on the machine it was saved on.
+    m_password = platform::EqualsNoCase(login.machine_id, m_machineId) ? login.password : UString();
+  }
+  m_autoLogin = settings.GetInt(kSettingsSection, kAutoLoginValue, kDefaultAutoLogin);
+  m_startPageWebFolder =
+      settings.GetString(kWebServiceSection, kStartPageFolderValue, kDefaultStartPageFolder);
+
+  const UString template_folder = m_dataFolder + u"/" + kTemplateFolder;
+  m_templateCachePath = template_folder + u"/" + kTemplateCacheFile;
+  platform::CreateFolders(platform::ToUtf8(template_folder));
+}
+
+void CTqzGlobalInfo::SaveSettings() {
+  const UString text = ComposeSavedLoginText(CTqzSavedLogin{m_account, m_machineId, m_password});
+  platform::Profile& settings = profile();
+  settings.WriteString(kSettingsSection, kSavedLoginValue, EncryptSettingText(text));
+  settings.WriteInt(kSettingsSection, kAutoLoginValue, m_autoLogin);
+}
+
+UString CTqzGlobalInfo::GetMachineFallbackId() {
+  UString id = m_sources.machine_wide_id();
+  if (!id.empty()) return id;
+  platform::Profile& settings = profile();
+  id = settings.GetString(kMachineIdSection, kMachineIdValue);
+  if (!id.empty()) return id;
+  id = NewGuidString();
+  settings.WriteString(kMachineIdSection, kMachineIdValue, id);
+  return id;
+}
+
+UString CTqzGlobalInfo::GetUserName() {
+  auto lock = LockProvider();
+  return m_activeProvider != nullptr ? m_activeProvider->user_name : UString();
+}
+
+void CTqzGlobalInfo::CreateProviders() {
+  auto lock = LockProvider();
+  if (m_localProvider == nullptr) {
+    m_ownedLocal = std::make_unique<CMVLocalProvider>();
+    m_localProvider = m_ownedLocal.get();
+  }
+  if (m_activeProvider != nullptr || m_providerMode < 0) return;
+  if (m_providerMode != kWebProviderMode) {
+    m_activeProvider = m_localProvider;
+    return;
+  }
+  auto provider = std::make_unique<CMVRestProvider>();
+  provider->SetClientTexts(m_productCode, m_machineId);
+  const UString texts[4] = {ConfiguredServerAddress(), kRestBasePath, UString(), ConfiguredAppKey()};
+  provider->SetConnectionTexts(texts);
+  m_restClient = std::make_unique<CMVHttpRestBase>();
+  // Every exchange has a time limit, so a service that stops answering
+  // never hangs a window or keeps a log thread from ending.
+  m_restClient->SetCaFile(ConfiguredCaFile());
+  m_restClient->SetTimeouts(kRestConnectTimeoutSeconds, ConfiguredTotalTimeout());
+  provider->AttachRestClient(m_restClient.get());
+  m_activeProvider = provider.get();
+  m_ownedActive = std::move(provider);
+}
+
+void CTqzGlobalInfo::SetActiveProvider(std::unique_ptr<CMVDataProvider> provider) {
+  auto lock = LockProvider();
+  m_activeProvider = provider.get();
+  m_ownedActive = std::move(provider);
+}

@@ -1,0 +1,198 @@
+// The client's one global state: who and what the client is, where it keeps
+// its files, which data providers it talks through, who is logged in, the
+// saved login, the lists the start page shows and the print logs waiting
+// to be sent. Every client window receives a pointer to it.
+//
+// Threads: everything runs on the user-interface thread except the print
+// log threads. Those call the active provider, so every provider call (from
+// any thread) holds the provider lock for its whole duration; the pending
+// log list has a lock of its own, held only while an entry is added or
+// removed. The log threads are joined when the state is destroyed (or by
+// JoinLogThreads), so no entry is freed under a running thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/core/global_items.h"
+#include "engine/service/data_provider.h"
+#include "platform/text/ustring.h"
+
+class CMVHttpRestBase;
+
+namespace platform {
+class Profile;
+}
+
+// The program's identity.
+inline constexpr char16_t kTqzProgramName[] = u"TamrixPrint";
+inline constexpr char16_t kTqzRegistryWord[] = u"Mirovad";
+inline constexpr char16_t kTqzProductCode[] = u"3";
+inline constexpr int kTqzVersionMajor = 1;
+inline constexpr int kTqzVersionMinor = 5;
+inline constexpr int kTqzVersionBuild = 1208;
+
+// Where the client learns about the machine and keeps its settings. Every
+// member left empty takes the system's own source; tests give their own.
+struct CTqzIdentitySources {
+  // The machine's product UUID (upper case), empty when unknown.
+  std::function<platform::UString()> machine_uuid;
+  // The machine-wide id that stands in for a missing or placeholder UUID.
+  std::function<platform::UString()> machine_wide_id;
+  // One line describing the operating system.
+  std::function<platform::UString()> os_text;
+  // The computer's name.
+  std::function<platform::UString()> computer_name;
+  // The per-user profile; null means the user's own profile.
+  platform::Profile* profile = nullptr;
+  // The per-user application-data folder; empty means the system's.
+  std::string app_data_folder;
+};
+
+class CTqzGlobalInfo {
+ public:
+  enum ProviderMode { kLocalProviderMode = 1, kWebProviderMode = 2 };
+  // The user id while nobody is logged in.
+  static constexpr std::int32_t kNoUser = -1;
+
+  CTqzGlobalInfo();
+  explicit CTqzGlobalInfo(CTqzIdentitySources sources);
+  // Waits for the log threads still running, then deletes the providers
+  // and every list element.
+  ~CTqzGlobalInfo();
+  CTqzGlobalInfo(const CTqzGlobalInfo&) = delete;
+  CTqzGlobalInfo& operator=(const CTqzGlobalInfo&) = delete;
+
+  // ---- identity and saved login (global_info.cpp) ----
+
+  // Fills the state at start-up: data folders, machine identity, OS text,
+  // computer name, the saved login and the auto-login flag; creates the
+  // template cache folder.
+  void Init();
+  // Writes the enciphered saved login and the auto-login flag to the
+  // profile.
+  void SaveSettings();
+  // The machine-wide id, else the profile's "settings" / "mid", else a new
+  // GUID text that is stored there first.
+  platform::UString GetMachineFallbackId();
+  // The active provider's member name; empty without a provider.
+  platform::UString GetUserName();
+  // The profile in use.
+  platform::Profile& profile() const;
+
+  // ---- providers (global_info.cpp) ----
+
+  // Creates the local provider when missing and, when no active provider
+  // exists, makes one by the provider mode: the local one (modes 0 and 1)
+  // or a web-service provider with its own REST client configured from the
+  // profile's service settings (mode 2).
+  void CreateProviders();
+  // Replaces the active provider (the state owns it; null removes it). Tests
+  // and hosts with a provider of their own use it.
+  void SetActiveProvider(std::unique_ptr<CMVDataProvider> provider);
+  // The REST client of the web-service provider, or null.
+  CMVHttpRestBase* rest_client() const { return m_restClient.get(); }
+  // Holds the provider lock: every call on the active provider, from any
+  // thread, runs under it.
+  std::unique_lock<std::mutex> LockProvider() const { return std::unique_lock(m_providerMutex); }
+
+  // ---- service calls (service_calls.cpp) ----
+
+  // Refreshes the own-service flag from the active provider; false without
+  // one.
+  bool RefreshOwnService();
+  // True when the active provider reports a logged-in member.
+  bool IsLoggedIn();
+  // Logs the member in (true at once when already logged in), keeps the
+  // account, password, user id and login time, fetches the user
+  // information and sends the login log.
+  bool LoginToService(platform::UStringView account, platform::UStringView password);
+  // Logs the member out and sends the logout log. On success the user id
+  // is cleared, the user information dropped and, unless the user asked
+  // for the login to be remembered (the auto-login flag), the saved
+  // password forgotten.
+  bool LogoutFromService();
+  // Fills list with the member's extended user information; false (list
+  // unchanged) when the call fails or answers no rows.
+  bool QueryUserInfoEx(std::vector<std::unique_ptr<CUserInfoExItem>>& list);
+  // Fills list with the start page's news items; false (list unchanged)
+  // when the call fails or answers no rows.
+  bool QueryInterActionInfo(std::vector<std::unique_ptr<CInterActionItem>>& list);
+
+  // The logs; each is skipped silently when its condition does not hold.
+  void LogSoftInstall();
+  void LogSoftLogin();
+  void LogSoftLogout();
+  void LogSysLogin();
+  void LogSysLogout();
+  // Sends the print log of the logged-in member now, on this thread.
+  void LogPrint(platform::UStringView template_id, platform::UStringView printer_name, std::int32_t total);
+
+  // ---- print log threads (log_threads.cpp) ----
+
+  // After a successful print: queues a print log entry and, when the client
+  // talks to the maker's own service, starts the thread that sends it.
+  // Entries queued otherwise stay pending until exit and are dropped unsent.
+  void QueuePrintLog(platform::UStringView template_id, platform::UStringView printer_name,
+                     std::int32_t total);
+  // The number of entries still pending.
+  std::size_t PendingLogCount() const;
+  // Waits for every log thread started so far.
+  void JoinLogThreads();
+
+  // ---- the state ----
+
+  std::int32_t m_providerMode = kWebProviderMode;
+  std::int32_t m_userId = kNoUser;
+  platform::UString m_account;
+  platform::UString m_password;
+  std::vector<std::unique_ptr<CUserInfoExItem>> m_userInfoList;
+  std::vector<std::unique_ptr<CInterActionItem>> m_interActionList;
+  std::int32_t m_autoLogin = 1;
+  platform::UString m_loginTime;
+  CMVDataProvider* m_activeProvider = nullptr;
+  CMVDataProvider* m_localProvider = nullptr;
+  platform::UString m_registryWord = kTqzRegistryWord;
+  platform::UString m_programName = kTqzProgramName;
+  platform::UString m_dataFolder;
+  platform::UString m_startPageWebFolder;
+  platform::UString m_productCode = kTqzProductCode;
+  platform::UString m_machineId;
+  platform::UString m_osText;
+  platform::UString m_versionText;
+  platform::UString m_computerName;
+  platform::UString m_templateCachePath;
+  bool m_ownService = false;
+  // Guarded by m_pendingMutex.
+  std::list<std::unique_ptr<CTqzLogContext>> m_pendingLogs;
+  mutable std::mutex m_pendingMutex;
+
+ private:
+  // The thread body of one print log entry: sends it, then removes it from
+  // the pending list.
+  static void LogThreadProc(CTqzGlobalInfo* owner, CTqzLogContext* entry);
+  // Sends one print log for the given member.
+  void SendPrintLog(const CTqzPrintLogData& data);
+  // Joins the threads that have finished (pending mutex held).
+  void ReapFinishedThreads();
+  platform::UString DefaultComputerName() const;
+
+  struct LogThread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+
+  CTqzIdentitySources m_sources;
+  std::unique_ptr<CMVDataProvider> m_ownedActive;
+  std::unique_ptr<CMVDataProvider> m_ownedLocal;
+  std::unique_ptr<CMVHttpRestBase> m_restClient;
+  mutable std::mutex m_providerMutex;
+  std::vector<LogThread> m_logThreads;  // guarded by m_pendingMutex
+};

@@ -1,0 +1,80 @@
+// The login dialog: account and password of the member's web-service
+// account, the auto-login box, and the buttons to log in, open the web
+// site's forgotten-password and registration pages, and cancel.
+//
+// CTqzLoginHelper does the work: it fills the dialog from the global state,
+// decides what Enter does in each field and logs in. Enter anywhere and
+// the "登录" button both go through CTqzLoginHelper::OnEnter.
+#pragma once
+
+#include <QDialog>
+
+#include "engine/service/data_provider.h"
+
+class CTqzGlobalInfo;
+class CTqzLoginDlg;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+class CTqzLoginHelper : public CMVDataProviderContext {
+ public:
+  // Command ids of the dialog's controls.
+  static constexpr int kIdOk = 1;
+  static constexpr int kIdCancel = 2;
+  static constexpr int kIdAutoLogin = 1002;
+  static constexpr int kIdAccount = 1003;
+  static constexpr int kIdPassword = 1004;
+
+  // info is not owned and outlives the helper.
+  explicit CTqzLoginHelper(CTqzGlobalInfo* info);
+
+  // Puts the saved account and password into the edits and checks the
+  // auto-login box when the flag is 1.
+  void Attach(CTqzLoginDlg* dialog);
+  // The OK command runs OnEnter, the cancel command ends the dialog; true
+  // for those two (the command is consumed), false for any other.
+  bool HandleCommand(int id);
+  // What Enter (or the "登录" button) does, by the control with the focus:
+  // the account field moves on to the password field when it holds text;
+  // the password field logs in when it holds text (going back to the
+  // account field first when that is empty); anywhere else logs in.
+  void OnEnter();
+  // Checks both fields (a warning for the first empty one), then logs in
+  // under the wait cursor: success ends the dialog, failure warns.
+  void DoLogin();
+
+ private:
+  CTqzGlobalInfo* m_info;
+  CTqzLoginDlg* m_dialog = nullptr;
+};
+
+class CTqzLoginDlg : public QDialog {
+ public:
+  CTqzLoginDlg(CTqzLoginHelper* helper, QWidget* parent = nullptr);
+
+  QLineEdit* account_edit() const { return m_account; }
+  QLineEdit* password_edit() const { return m_password; }
+  QCheckBox* auto_login_box() const { return m_autoLogin; }
+  QPushButton* login_button() const { return m_login; }
+  QPushButton* forgot_button() const { return m_forgot; }
+  QPushButton* register_button() const { return m_register; }
+  QPushButton* cancel_button() const { return m_cancel; }
+
+ protected:
+  // Enter and Escape go to the helper as the OK and cancel commands.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Opens one of the web site's member pages; the dialog stays open.
+  void OpenSitePage(const char* path);
+
+  CTqzLoginHelper* m_helper;
+  QLineEdit* m_account;
+  QLineEdit* m_password;
+  QCheckBox* m_autoLogin;
+  QPushButton* m_login;
+  QPushButton* m_forgot;
+  QPushButton* m_register;
+  QPushButton* m_cancel;
+};

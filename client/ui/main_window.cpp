@@ -1,0 +1,180 @@
+#include "client/ui/main_window.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
+
+#include "client/core/global_info.h"
+#include "client/recent/recent_helper.h"
+#include "client/startpage/html_view.h"
+#include "client/ui/about_dialog.h"
+#include "client/ui/login_dialog.h"
+#include "client/ui/single_instance.h"
+#include "client/ui/splash_window.h"
+#include "engine/api/korvane.h"
+#include "engine/dialogs/dialog_host.h"
+
+namespace {
+
+constexpr int kDialogWidth = 572;
+constexpr int kDialogHeight = 304;
+constexpr int kFullAnchor = 100;
+constexpr char16_t kRecentFolder[] = u"/RecentFile";
+
+struct ButtonRow {
+  int id;
+  const char16_t* text;
+  int x, y, width, height;
+  bool enabled;
+  bool visible;
+};
+
+const ButtonRow kButtons[] = {
+    {CTamrixPrintDlg::kIdLogin, u"登录", 7, 7, 104, 28, true, true},
+    {CTamrixPrintDlg::kIdTemplatePrint, u"模板打印", 7, 38, 103, 28, false, true},
+    {CTamrixPrintDlg::kIdPublicTemplates, u"公众模板", 7, 69, 103, 28, false, true},
+    {CTamrixPrintDlg::kIdGroupTemplates, u"群组模板", 7, 100, 103, 28, false, true},
+    {CTamrixPrintDlg::kIdMyTemplates, u"我的模板", 7, 131, 103, 28, false, true},
+    {CTamrixPrintDlg::kIdTemplateManage, u"模板管理", 7, 162, 103, 28, false, true},
+    {CTamrixPrintDlg::kIdAbout, u"关于", 7, 223, 103, 28, true, true},
+    {CTamrixPrintDlg::kIdExit, u"退出", 7, 254, 103, 28, true, true},
+    {CTamrixPrintDlg::kIdLabelPrint, u"标签打印", 492, 263, 73, 34, true, false},
+    {CTamrixPrintDlg::kIdFileConvert, u"测试文件转换", 414, 266, 70, 31, true, false},
+};
+
+// The buttons a login enables; "公众模板" stays disabled.
+constexpr int kMemberButtons[] = {CTamrixPrintDlg::kIdTemplatePrint, CTamrixPrintDlg::kIdGroupTemplates,
+                                  CTamrixPrintDlg::kIdMyTemplates, CTamrixPrintDlg::kIdTemplateManage};
+
+}  // namespace
+
+CTamrixPrintDlg::CTamrixPrintDlg(CTqzGlobalInfo* info, QWidget* parent)
+    : CResizeDialog(parent), m_info(info) {
+  setWindowTitle(QString::fromUtf16(u"TamrixPrint"));
+  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+  resize(DialogUnitsX(kDialogWidth), DialogUnitsY(kDialogHeight));
+  for (const ButtonRow& row : kButtons) {
+    auto* button = new QPushButton(QString::fromUtf16(row.text), this);
+    button->setObjectName(QString("button%1").arg(row.id));
+    button->setAutoDefault(false);
+    button->setGeometry(DialogUnitsX(row.x), DialogUnitsY(row.y), DialogUnitsX(row.width),
+                        DialogUnitsY(row.height));
+    button->setEnabled(row.enabled);
+    button->setVisible(row.visible);
+    m_buttons[row.id] = button;
+  }
+  connect(button(kIdLogin), &QPushButton::clicked, this, &CTamrixPrintDlg::OnBnClickedLogin);
+  connect(button(kIdAbout), &QPushButton::clicked, this, &CTamrixPrintDlg::OnBnClickedAbout);
+  connect(button(kIdExit), &QPushButton::clicked, this, &QDialog::reject);
+  for (int id : {kIdTemplatePrint, kIdPublicTemplates, kIdGroupTemplates, kIdMyTemplates, kIdTemplateManage,
+                 kIdLabelPrint, kIdFileConvert}) {
+    connect(button(id), &QPushButton::clicked, this, [this, id] { emit dialogRequested(id); });
+  }
+}
+
+CTamrixPrintDlg::~CTamrixPrintDlg() = default;
+
+QPushButton* CTamrixPrintDlg::button(int id) const {
+  auto found = m_buttons.find(id);
+  return found != m_buttons.end() ? found->second : nullptr;
+}
+
+void CTamrixPrintDlg::Initialise() {
+  setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+  m_info->CreateProviders();
+  TheRecentHelper().Open(m_info->m_dataFolder + kRecentFolder, m_info->m_localProvider);
+  m_info->LogSoftInstall();
+
+  // The start page fills the window right of the buttons, with the login
+  // button's left margin on every side.
+  const QRect login = button(kIdLogin)->geometry();
+  const QRect client = rect();
+  m_startPage = new CTqzHtmlView(m_info, this);
+  m_startPage->setGeometry(QRect(QPoint(login.left() + login.right() + 1, login.top()),
+                                 QPoint(client.right() - login.left(), client.bottom() - login.left())));
+  m_startPage->show();
+  connect(m_startPage, &CTqzHtmlView::startPageCommand, this, &CTamrixPrintDlg::OnStartPageCommand,
+          Qt::QueuedConnection);
+  m_startPage->SetFileNames("deftmplqvk.html", "topFrameQvk.html", "defaultqvk.html");
+  m_startPage->RefreshStartPage();
+
+  InitResizing();
+  AddItem(m_startPage, {0, 0, kFullAnchor, kFullAnchor});
+  AddItem(button(kIdAbout), {0, kFullAnchor, 0, kFullAnchor});
+  AddItem(button(kIdExit), {0, kFullAnchor, 0, kFullAnchor});
+
+  setWindowTitle(QString::fromStdU16String(
+      platform::Format(u"TamrixPrint 标签打印程序 V%d.%02d  ", kTqzVersionMajor, kTqzVersionMinor)));
+  // The engine starts whatever it answers; the window opens in every case.
+  KVZInitLibrary();
+  // From now on a later start of the program brings this window forward
+  // (it answers at once: nothing slow is left before the window shows).
+  m_instance = new CTqzSingleInstance(this);
+  connect(m_instance, &CTqzSingleInstance::activationRequested, this, &CTamrixPrintDlg::Activate);
+  m_instance->Listen();
+  CSplashWnd::DestroySplash();
+  showMaximized();
+}
+
+void CTamrixPrintDlg::OnBnClickedLogin() {
+  if (m_info->m_activeProvider != nullptr) {
+    m_info->RefreshOwnService();
+    if (m_info->IsLoggedIn()) {
+      // A failed logout leaves everything as it was.
+      if (!m_info->LogoutFromService()) return;
+      ShowLoggedIn(false);
+      RefreshStartPage();
+      return;
+    }
+  }
+  CTqzLoginHelper helper(m_info);
+  CTqzLoginDlg dialog(&helper, this);
+  dialog.exec();
+  if (m_info->m_activeProvider != nullptr && m_info->IsLoggedIn()) {
+    ShowLoggedIn(true);
+    RefreshStartPage();
+  }
+}
+
+void CTamrixPrintDlg::OnStartPageCommand(int command, qint64 argument) {
+  if (command == kCommandLogin) {
+    OnBnClickedLogin();
+    return;
+  }
+  if (command != kCommandOpenRecent) return;
+  CTqzRecentItem item;
+  if (argument < 0 || argument > INT32_MAX || !TheRecentHelper().Get(static_cast<int>(argument), item) ||
+      !item.ReadTemplateId()) {
+    return;
+  }
+  emit printDialogRequested(QString::fromStdU16String(item.m_templateId));
+  RefreshStartPage();
+}
+
+void CTamrixPrintDlg::OnBnClickedAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
+void CTamrixPrintDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  CResizeDialog::keyPressEvent(event);
+}
+
+void CTamrixPrintDlg::RefreshStartPage() {
+  if (m_startPage != nullptr) m_startPage->BuildPage();
+}
+
+void CTamrixPrintDlg::ShowLoggedIn(bool logged_in) {
+  button(kIdLogin)->setText(QString::fromUtf16(logged_in ? u"注销" : u"登录"));
+  for (int id : kMemberButtons) button(id)->setEnabled(logged_in);
+}
+
+void CTamrixPrintDlg::Activate() {
+  showMaximized();
+  raise();
+  activateWindow();
+}

@@ -1,0 +1,82 @@
+// The client's main window: a column of buttons on the left (login and
+// logout, the template and print dialogs, About, exit) and the start page
+// filling the rest. Its initialisation creates the data providers, opens the
+// recent list, sends the installation log, builds the start page, starts
+// the engine and ends the splash.
+//
+// The start page talks back through its startPageCommand signal, received
+// queued (after the page's own link handling has returned): 1 opens a
+// recent entry, 2 acts as the login button.
+#pragma once
+
+#include <QString>
+#include <map>
+
+#include "engine/dialogs/resize_dialog.h"
+
+class CTqzGlobalInfo;
+class CTqzHtmlView;
+class CTqzSingleInstance;
+class QPushButton;
+
+class CTamrixPrintDlg : public CResizeDialog {
+  Q_OBJECT
+
+ public:
+  // Button ids.
+  static constexpr int kIdLogin = 1000;
+  static constexpr int kIdTemplateManage = 1001;
+  static constexpr int kIdLabelPrint = 1002;
+  static constexpr int kIdAbout = 1003;
+  static constexpr int kIdPublicTemplates = 1004;
+  static constexpr int kIdGroupTemplates = 1005;
+  static constexpr int kIdMyTemplates = 1006;
+  static constexpr int kIdTemplatePrint = 1007;
+  static constexpr int kIdFileConvert = 1045;
+  static constexpr int kIdExit = 2;
+  // Start-page commands.
+  static constexpr int kCommandOpenRecent = 1;
+  static constexpr int kCommandLogin = 2;
+
+  // info is not owned and outlives the window.
+  explicit CTamrixPrintDlg(CTqzGlobalInfo* info, QWidget* parent = nullptr);
+  ~CTamrixPrintDlg() override;
+
+  // Creates the providers and the start page, opens the recent list, sends
+  // the installation log, starts the engine, answers later starts of the
+  // program, ends the splash and shows the window maximised.
+  void Initialise();
+
+  // The login button: logs out when logged in, else runs the login dialog.
+  void OnBnClickedLogin();
+  // A start-page command.
+  void OnStartPageCommand(int command, qint64 argument);
+  // Opens the About box.
+  void OnBnClickedAbout();
+
+  QPushButton* button(int id) const;
+  CTqzHtmlView* start_page() const { return m_startPage; }
+
+ signals:
+  // A button whose dialog is not part of this window was pressed.
+  void dialogRequested(int button_id);
+  // The print dialog is wanted for this template (a recent entry's).
+  void printDialogRequested(const QString& template_id);
+
+ protected:
+  // Enter does not close the main window.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Rebuilds and shows the start page.
+  void RefreshStartPage();
+  // Login state: caption of the login button and the buttons enabled.
+  void ShowLoggedIn(bool logged_in);
+  // Comes to the front maximised when a later start asks.
+  void Activate();
+
+  CTqzGlobalInfo* m_info;
+  CTqzHtmlView* m_startPage = nullptr;
+  CTqzSingleInstance* m_instance = nullptr;
+  std::map<int, QPushButton*> m_buttons;
+};

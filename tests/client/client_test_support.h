@@ -1,0 +1,70 @@
+// What the client tests share: a global state whose machine, folders and
+// profile are the test's own, and the stand-in web service set up as the
+// client's service (the user profile's service settings name it for the
+// test's lifetime).
+#pragma once
+
+#include <json/value.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/core/global_info.h"
+#include "platform/profile/profile.h"
+#include "tests/support/rest_stand_in.h"
+#include "tests/support/test_env.h"
+
+namespace kvztest {
+
+// The application key the stand-in checks signatures with.
+inline constexpr char kClientAppKey[] = "ClientTestKey";
+inline constexpr char16_t kClientMachineUuid[] = u"4C4C4544-0042-3510-8044-B4C04F4E4D32";
+inline constexpr char16_t kClientComputerName[] = u"LABEL-PC";
+inline constexpr char16_t kClientOsText[] = u"Debian GNU/Linux 12, 64-bit Linux 6.1.0 (build 1) 2052";
+
+// Identity sources of a made-up machine with its own profile file and
+// application-data folder inside folder.
+struct ClientMachine {
+  explicit ClientMachine(const std::string& folder, std::u16string uuid = kClientMachineUuid,
+                         std::u16string machine_wide_id = u"");
+
+  // Sources for a new global state (the profile object stays this one's).
+  CTqzIdentitySources Sources();
+
+  std::string folder;
+  std::u16string uuid;
+  std::u16string machine_wide_id;
+  platform::Profile profile;
+};
+
+// The stand-in service as the client's service for the fixture's lifetime.
+class ClientService {
+ public:
+  // own: whether the service counts as the maker's own (its domain is the
+  // own-service domain). timeout_seconds bounds every exchange.
+  explicit ClientService(const std::string& script, bool own = true, int timeout_seconds = 5);
+
+  bool running() const { return m_service.running(); }
+  RestStandIn& stand_in() { return m_service; }
+  // The procedure calls the service saw, in order (entries with "proc").
+  std::vector<Json::Value> Calls() const;
+  // Every request the service saw, parsed.
+  std::vector<Json::Value> Requests() const;
+  // The calls of one procedure.
+  std::vector<Json::Value> CallsOf(const std::string& proc) const;
+
+ private:
+  RestStandIn m_service;
+  std::vector<std::unique_ptr<ScopedProfileValue>> m_settings;
+};
+
+// A script with one account ("张三|x" with password "p|w\\d") answering
+// userid and the given procedures (a JSON object text).
+std::string ClientScript(int userid = 7, const std::string& procs = "{}");
+
+inline constexpr char16_t kClientAccount[] = u"张三|x";
+inline constexpr char16_t kClientPassword[] = u"p|w\\d";
+
+}  // namespace kvztest

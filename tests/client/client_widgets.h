@@ -1,0 +1,57 @@
+// What the client's window tests share: the program's QApplication on the
+// offscreen platform, PNG screenshots under the build folder, and message
+// boxes and web pages answered by the test instead of a person.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+#include <QWidget>
+#include <string>
+
+#include "client/ui/ui_services.h"
+
+namespace kvztest {
+
+// The program's application object; it lives to the end of the program.
+inline QApplication& ClientApplication() {
+  static QApplication* application = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "client_tests";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  return *application;
+}
+
+// Saves the widget as KVZ_SCREENSHOT_DIR/<name>.png.
+inline void SaveClientScreenshot(QWidget& widget, const std::string& name) {
+  ASSERT_TRUE(QDir().mkpath(KVZ_SCREENSHOT_DIR));
+  const QString path = QString::fromUtf8(KVZ_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+  EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+}
+
+// Records the warnings and pages instead of showing them, for its lifetime.
+class RecordingUiServices : public CTqzUiServices {
+ public:
+  RecordingUiServices() { SetUiServices(this); }
+  ~RecordingUiServices() override { SetUiServices(nullptr); }
+
+  void ShowWarning(QWidget* parent, const QString& text) override {
+    warnings << text;
+    warning_parents.push_back(parent);
+  }
+  bool OpenWebPage(const QUrl& url) override {
+    pages << url.toString();
+    return true;
+  }
+
+  QStringList warnings;
+  std::vector<QWidget*> warning_parents;
+  QStringList pages;
+};
+
+}  // namespace kvztest

@@ -1,0 +1,131 @@
+// The client's identity and saved login: the machine id and its fallbacks,
+// the saved login restored only on its own machine, the auto-login flag,
+// the folders made at start-up.
+#include "client/core/global_info.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/setting_cipher.h"
+#include "tests/client/client_test_support.h"
+
+namespace {
+
+using kvztest::ClientMachine;
+using platform::UString;
+
+constexpr char16_t kPlaceholderUuid[] = u"FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF";
+
+class GlobalInfoTest : public ::testing::Test {
+ protected:
+  std::string m_folder = kvztest::MakeTempDir("identity");
+};
+
+TEST_F(GlobalInfoTest, InitFillsIdentityFoldersAndTheTemplateCachePath) {
+  ClientMachine machine(m_folder);
+  CTqzGlobalInfo info(machine.Sources());
+  info.Init();
+  EXPECT_EQ(info.m_machineId, kvztest::kClientMachineUuid);
+  EXPECT_EQ(info.m_osText, kvztest::kClientOsText);
+  EXPECT_EQ(info.m_computerName, kvztest::kClientComputerName);
+  EXPECT_EQ(info.m_versionText, u"1.05.1208");
+  EXPECT_EQ(info.m_productCode, u"3");
+  EXPECT_EQ(info.m_providerMode, CTqzGlobalInfo::kWebProviderMode);
+  EXPECT_EQ(info.m_userId, CTqzGlobalInfo::kNoUser);
+  EXPECT_EQ(info.m_dataFolder, platform::FromUtf8(m_folder) + u"/appdata/Mirovad/TamrixPrint");
+  EXPECT_EQ(info.m_templateCachePath, info.m_dataFolder + u"/TemplateFile/TqzTemplate.db");
+  EXPECT_TRUE(std::filesystem::is_directory(platform::ToUtf8(info.m_dataFolder + u"/TemplateFile")));
+  EXPECT_EQ(info.m_autoLogin, 1);
+  EXPECT_TRUE(info.m_account.empty());
+}
+
+TEST_F(GlobalInfoTest, PlaceholderUuidFallsBackToMachineWideIdThenProfileThenAStoredGuid) {
+  {
+    ClientMachine machine(m_folder + "/wide", kPlaceholderUuid, u"wide-id");
+    CTqzGlobalInfo info(machine.Sources());
+    info.Init();
+    EXPECT_EQ(info.m_machineId, u"wide-id");
+  }
+  {
+    ClientMachine machine(m_folder + "/profile", u"", u"");
+    machine.profile.WriteString(u"settings", u"mid", u"kept-id");
+    CTqzGlobalInfo info(machine.Sources());
+    info.Init();
+    EXPECT_EQ(info.m_machineId, u"kept-id");
+  }
+  ClientMachine machine(m_folder + "/new", kPlaceholderUuid, u"");
+  UString first;
+  for (int start = 0; start < 2; ++start) {
+    CTqzGlobalInfo info(machine.Sources());
+    info.Init();
+    EXPECT_EQ(info.m_machineId.size(), 36u);
+    if (start == 0) first = info.m_machineId;
+    EXPECT_EQ(info.m_machineId, first) << "a new id stays the same on later starts";
+  }
+  EXPECT_EQ(machine.profile.GetString(u"settings", u"mid"), first);
+}
+
+TEST_F(GlobalInfoTest, SavedLoginKeepsBarsAndRestoresThePasswordOnlyOnItsMachine) {
+  ClientMachine machine(m_folder);
+  {
+    CTqzGlobalInfo info(machine.Sources());
+    info.Init();
+    info.m_account = u"acc|one";
+    info.m_password = u"pa|ss\\";
+    info.SaveSettings();
+  }
+  // Enciphered: neither text shows in the profile file.
+  const std::string file = kvztest::ReadFileBytes(machine.profile.path());
+  EXPECT_EQ(file.find("acc"), std::string::npos);
+  EXPECT_EQ(file.find("pa|ss"), std::string::npos);
+
+  CTqzGlobalInfo same(machine.Sources());
+  same.Init();
+  EXPECT_EQ(same.m_account, u"acc|one");
+  EXPECT_EQ(same.m_password, u"pa|ss\\");
+
+  // The same profile on another computer: the account only.
+  machine.uuid = u"0A0B0C0D-0000-1111-2222-333344445555";
+  CTqzGlobalInfo other(machine.Sources());
+  other.Init();
+  EXPECT_EQ(other.m_account, u"acc|one");
+  EXPECT_TRUE(other.m_password.empty());
+}
+
+TEST_F(GlobalInfoTest, OldSavedLoginsAndDamagedValuesAreRead) {
+  struct Case {
+    UString stored;
+    const char16_t* account;
+    const char16_t* password;
+  };
+  const Case cases[] = {
+      {EncryptSettingText(UString(u"zs|") + kvztest::kClientMachineUuid + u"|pw"), u"zs", u"pw"},
+      // The machine id compares without regard to case.
+      {EncryptSettingText(u"zs|4c4c4544-0042-3510-8044-b4c04f4e4d32|pw"), u"zs", u"pw"},
+      {u"not base64 at all!", u"", u""},
+  };
+  for (const Case& c : cases) {
+    ClientMachine machine(kvztest::MakeTempDir("saved"));
+    machine.profile.WriteString(u"Settings", u"ParvexUID", c.stored);
+    CTqzGlobalInfo info(machine.Sources());
+    info.Init();
+    EXPECT_EQ(info.m_account, c.account);
+    EXPECT_EQ(info.m_password, c.password);
+  }
+}
+
+TEST_F(GlobalInfoTest, AutoLoginFlagIsWrittenBackAsItWasRead) {
+  for (int stored : {-1, 0, 1}) {
+    ClientMachine machine(kvztest::MakeTempDir("auto"));
+    if (stored >= 0) machine.profile.WriteInt(u"Settings", u"autologin", stored);
+    CTqzGlobalInfo info(machine.Sources());
+    info.Init();
+    const int expected = stored < 0 ? 1 : stored;
+    EXPECT_EQ(info.m_autoLogin, expected);
+    info.SaveSettings();
+    EXPECT_EQ(machine.profile.GetInt(u"Settings", u"autologin", -5), expected);
+  }
+}
+
+}  // namespace

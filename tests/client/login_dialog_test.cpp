@@ -1,0 +1,177 @@
+// The login dialog driven with keys and clicks: what Enter does in each
+// field, the three warnings, a login against the stand-in service and the
+// auto-login box deciding whether the password outlives a logout.
+#include "client/ui/login_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "client/core/global_info.h"
+#include "tests/client/client_test_support.h"
+#include "tests/client/client_widgets.h"
+#include "tests/support/required_tool.h"
+
+namespace {
+
+using kvztest::kClientAccount;
+using kvztest::kClientPassword;
+
+const QString kNoAccount = QString::fromUtf16(u"请输入用户名");
+const QString kNoPassword = QString::fromUtf16(u"请输入登录密码");
+const QString kLoginFailed = QString::fromUtf16(u"登录失败，请重试");
+
+class LoginDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KVZ_REQUIRE_TOOL(std::system("python3 -c 1 >/dev/null 2>&1") == 0 ? "" : "python3 is missing");
+    kvztest::ClientApplication();
+    m_service = std::make_unique<kvztest::ClientService>(kvztest::ClientScript());
+    ASSERT_TRUE(m_service->running());
+    m_info = std::make_unique<CTqzGlobalInfo>(m_machine.Sources());
+    m_info->Init();
+    m_info->CreateProviders();
+  }
+
+  // A dialog over a fresh helper, shown, with the given texts typed.
+  void Open(const QString& account, const QString& password) {
+    m_helper = std::make_unique<CTqzLoginHelper>(m_info.get());
+    m_dialog = std::make_unique<CTqzLoginDlg>(m_helper.get());
+    m_dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    m_dialog->account_edit()->setText(account);
+    m_dialog->password_edit()->setText(password);
+  }
+
+  void EnterIn(QWidget* field) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+
+  QWidget* Focus() const { return m_dialog->focusWidget(); }
+
+  kvztest::ClientMachine m_machine{kvztest::MakeTempDir("login")};
+  std::unique_ptr<kvztest::ClientService> m_service;
+  std::unique_ptr<CTqzGlobalInfo> m_info;
+  std::unique_ptr<CTqzLoginHelper> m_helper;
+  std::unique_ptr<CTqzLoginDlg> m_dialog;
+  kvztest::RecordingUiServices m_ui;
+};
+
+TEST_F(LoginDialogTest, ShowsTheSavedLoginAndItsTexts) {
+  m_info->m_account = u"saved";
+  m_info->m_password = u"pw";
+  Open(QString::fromUtf16(u"saved"), QString::fromUtf16(u"pw"));
+  m_helper->Attach(m_dialog.get());
+  EXPECT_EQ(m_dialog->windowTitle(), QString::fromUtf16(u"登录"));
+  EXPECT_EQ(m_dialog->account_edit()->text(), "saved");
+  EXPECT_EQ(m_dialog->password_edit()->text(), "pw");
+  EXPECT_EQ(m_dialog->password_edit()->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(m_dialog->auto_login_box()->isChecked());
+  EXPECT_EQ(m_dialog->login_button()->text(), QString::fromUtf16(u"登录"));
+  EXPECT_EQ(m_dialog->forgot_button()->text(), QString::fromUtf16(u"忘记密码"));
+  EXPECT_EQ(m_dialog->register_button()->text(), QString::fromUtf16(u"注册新用户"));
+  EXPECT_EQ(m_dialog->cancel_button()->text(), QString::fromUtf16(u"取消"));
+  kvztest::SaveClientScreenshot(*m_dialog, "login_dialog");
+
+  m_info->m_autoLogin = 0;
+  m_helper->Attach(m_dialog.get());
+  EXPECT_FALSE(m_dialog->auto_login_box()->isChecked());
+}
+
+TEST_F(LoginDialogTest, EnterInTheAccountFieldMovesOnOnlyWithText) {
+  Open("", "");
+  EnterIn(m_dialog->account_edit());
+  EXPECT_EQ(Focus(), m_dialog->account_edit());
+  EXPECT_TRUE(m_ui.warnings.isEmpty());
+
+  m_dialog->account_edit()->setText("someone");
+  EnterIn(m_dialog->account_edit());
+  EXPECT_EQ(Focus(), m_dialog->password_edit());
+  EXPECT_TRUE(m_ui.warnings.isEmpty());
+  EXPECT_TRUE(m_service->Requests().empty());
+  EXPECT_TRUE(m_dialog->isVisible());
+}
+
+TEST_F(LoginDialogTest, EnterInThePasswordFieldLogsInOnlyWithAPassword) {
+  // Empty password: nothing happens.
+  Open(QString::fromStdU16String(kClientAccount), "");
+  EnterIn(m_dialog->password_edit());
+  EXPECT_TRUE(m_ui.warnings.isEmpty());
+  EXPECT_TRUE(m_service->Requests().empty());
+
+  // Empty account: back to the account field, then its warning.
+  m_dialog->account_edit()->clear();
+  m_dialog->password_edit()->setText("x");
+  EnterIn(m_dialog->password_edit());
+  EXPECT_EQ(m_ui.warnings, QStringList{kNoAccount});
+  EXPECT_EQ(m_ui.warning_parents.at(0), m_dialog.get());
+  EXPECT_EQ(Focus(), m_dialog->account_edit());
+
+  // Both filled: logs in and the dialog ends accepted.
+  m_dialog->account_edit()->setText(QString::fromStdU16String(kClientAccount));
+  m_dialog->password_edit()->setText(QString::fromStdU16String(kClientPassword));
+  EnterIn(m_dialog->password_edit());
+  EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
+  EXPECT_FALSE(m_dialog->isVisible());
+  EXPECT_EQ(m_info->m_userId, 7);
+  EXPECT_EQ(m_ui.warnings.size(), 1);
+}
+
+TEST_F(LoginDialogTest, TheLoginButtonGivesTheThreeWarnings) {
+  struct Case {
+    const char16_t* account;
+    const char16_t* password;
+    QString warning;
+    QLineEdit* (CTqzLoginDlg::*focus)() const;
+  };
+  const Case cases[] = {
+      {u"", u"pw", kNoAccount, &CTqzLoginDlg::account_edit},
+      {u"someone", u"", kNoPassword, &CTqzLoginDlg::password_edit},
+      {kClientAccount, u"wrong", kLoginFailed, &CTqzLoginDlg::account_edit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning.toStdString());
+    m_ui.warnings.clear();
+    Open(QString::fromUtf16(c.account), QString::fromUtf16(c.password));
+    QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+    EXPECT_EQ(m_ui.warnings, QStringList{c.warning});
+    EXPECT_EQ(Focus(), (m_dialog.get()->*c.focus)());
+    EXPECT_TRUE(m_dialog->isVisible()) << "the dialog stays open";
+  }
+  EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
+}
+
+TEST_F(LoginDialogTest, EscapeCancelsAndTheSitePagesOpenWithoutClosing) {
+  kvztest::ScopedProfileValue site(u"WebService", u"Site", u"https://site.example");
+  Open("", "");
+  QTest::mouseClick(m_dialog->forgot_button(), Qt::LeftButton);
+  QTest::mouseClick(m_dialog->register_button(), Qt::LeftButton);
+  EXPECT_EQ(m_ui.pages, (QStringList{"https://site.example/member/getpassword.aspx",
+                                     "https://site.example/member/register.aspx"}));
+  EXPECT_TRUE(m_dialog->isVisible());
+  QTest::keyClick(m_dialog->account_edit(), Qt::Key_Escape);
+  EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+  EXPECT_FALSE(m_dialog->isVisible());
+  EXPECT_TRUE(m_service->Requests().empty());
+}
+
+TEST_F(LoginDialogTest, TheAutoLoginBoxDecidesWhetherThePasswordOutlivesLogout) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
+    m_dialog->auto_login_box()->setChecked(keep);
+    QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+    ASSERT_EQ(m_dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(m_info->m_autoLogin, keep ? 1 : 0);
+    ASSERT_TRUE(m_info->LogoutFromService());
+    EXPECT_EQ(m_info->m_password.empty(), !keep);
+    EXPECT_EQ(m_info->m_account, kClientAccount);
+  }
+}
+
+}  // namespace

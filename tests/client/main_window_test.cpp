@@ -1,0 +1,186 @@
+// The main window: its start-up (installation log, texts, button states),
+// login and logout through its button and through the start page's
+// command, the recent entries the page opens, the About box and the splash,
+// each window saved as a screenshot.
+#include "client/ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "client/core/global_info.h"
+#include "client/recent/recent_helper.h"
+#include "client/startpage/html_view.h"
+#include "client/ui/about_dialog.h"
+#include "client/ui/login_dialog.h"
+#include "client/ui/splash_window.h"
+#include "tests/client/client_test_support.h"
+#include "tests/client/client_widgets.h"
+#include "tests/support/required_tool.h"
+
+namespace {
+
+using kvztest::kClientAccount;
+using kvztest::kClientPassword;
+
+constexpr int kDialogWaitTries = 250;
+constexpr int kDialogWaitStepMs = 20;
+constexpr int kMemberButtons[] = {CTamrixPrintDlg::kIdTemplatePrint, CTamrixPrintDlg::kIdGroupTemplates,
+                                  CTamrixPrintDlg::kIdMyTemplates, CTamrixPrintDlg::kIdTemplateManage};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KVZ_REQUIRE_TOOL(std::system("python3 -c 1 >/dev/null 2>&1") == 0 ? "" : "python3 is missing");
+    kvztest::ClientApplication();
+    m_service = std::make_unique<kvztest::ClientService>(kvztest::ClientScript());
+    ASSERT_TRUE(m_service->running());
+    m_info = std::make_unique<CTqzGlobalInfo>(m_machine.Sources());
+    m_info->Init();
+    m_window = std::make_unique<CTamrixPrintDlg>(m_info.get());
+    m_window->Initialise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+  }
+
+  void TearDown() override {
+    m_window.reset();
+    m_info.reset();
+  }
+
+  // Answers the login dialog the login button opens: fills it and presses
+  // Enter in the password field, or cancels it.
+  void AnswerLoginDialog(bool log_in) { AnswerWhenShown(log_in, kDialogWaitTries); }
+
+  // Looks for the dialog on each pass of the event loop (a queued command
+  // opens it a little later) and answers it once it is there.
+  static void AnswerWhenShown(bool log_in, int tries_left) {
+    QTimer::singleShot(kDialogWaitStepMs, [log_in, tries_left] {
+      auto* dialog = dynamic_cast<CTqzLoginDlg*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        if (tries_left > 0)
+          AnswerWhenShown(log_in, tries_left - 1);
+        else
+          ADD_FAILURE() << "no login dialog";
+        return;
+      }
+      if (!log_in) {
+        QTest::mouseClick(dialog->cancel_button(), Qt::LeftButton);
+        return;
+      }
+      dialog->account_edit()->setText(QString::fromStdU16String(kClientAccount));
+      dialog->password_edit()->setText(QString::fromStdU16String(kClientPassword));
+      dialog->password_edit()->setFocus();
+      QTest::keyClick(dialog->password_edit(), Qt::Key_Return);
+    });
+  }
+
+  void ExpectLoggedIn(bool logged_in) {
+    EXPECT_EQ(m_window->button(CTamrixPrintDlg::kIdLogin)->text(),
+              QString::fromUtf16(logged_in ? u"注销" : u"登录"));
+    for (int id : kMemberButtons) EXPECT_EQ(m_window->button(id)->isEnabled(), logged_in) << id;
+    EXPECT_FALSE(m_window->button(CTamrixPrintDlg::kIdPublicTemplates)->isEnabled());
+  }
+
+  kvztest::ScopedProfileValue m_pageSite{u"WebService", u"StartPageFolder",
+                                         u"http://127.0.0.1:9\\Mirovad\\Data"};
+  kvztest::ClientMachine m_machine{kvztest::MakeTempDir("window")};
+  std::unique_ptr<kvztest::ClientService> m_service;
+  std::unique_ptr<CTqzGlobalInfo> m_info;
+  std::unique_ptr<CTamrixPrintDlg> m_window;
+  kvztest::RecordingUiServices m_ui;
+};
+
+TEST_F(MainWindowTest, StartsLoggedOutWithItsTextsAndSendsTheInstallationLog) {
+  EXPECT_EQ(m_window->windowTitle(), QString::fromUtf16(u"TamrixPrint 标签打印程序 V1.05  "));
+  EXPECT_TRUE(m_window->isMaximized());
+  ExpectLoggedIn(false);
+  EXPECT_FALSE(m_window->button(CTamrixPrintDlg::kIdLabelPrint)->isVisible());
+  EXPECT_FALSE(m_window->button(CTamrixPrintDlg::kIdFileConvert)->isVisible());
+  EXPECT_EQ(m_window->button(CTamrixPrintDlg::kIdExit)->text(), QString::fromUtf16(u"退出"));
+  EXPECT_EQ(m_service->CallsOf("tqz_log_SoftInstall_AddProc").size(), 1u);
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+  ASSERT_NE(m_window->start_page(), nullptr);
+  EXPECT_GT(m_window->start_page()->geometry().left(),
+            m_window->button(CTamrixPrintDlg::kIdLogin)->geometry().right());
+
+  // Enter does not close the window.
+  QTest::keyClick(m_window.get(), Qt::Key_Return);
+  EXPECT_TRUE(m_window->isVisible());
+  kvztest::SaveClientScreenshot(*m_window, "main_window");
+}
+
+TEST_F(MainWindowTest, LoginButtonLogsInAndOutAndCancelChangesNothing) {
+  AnswerLoginDialog(false);
+  QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  ExpectLoggedIn(false);
+
+  AnswerLoginDialog(true);
+  QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  ExpectLoggedIn(true);
+  EXPECT_EQ(m_info->m_userId, 7);
+  kvztest::SaveClientScreenshot(*m_window, "main_window_logged_in");
+
+  // Logged in, the button logs out without a dialog.
+  QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  ExpectLoggedIn(false);
+  EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
+  EXPECT_FALSE(m_info->IsLoggedIn());
+}
+
+TEST_F(MainWindowTest, StartPageCommandsArriveQueuedAndUnknownRecentIdsDoNothing) {
+  QSignalSpy prints(m_window.get(), &CTamrixPrintDlg::printDialogRequested);
+  // Log in through the page's command.
+  AnswerLoginDialog(true);
+  emit m_window->start_page()->startPageCommand(CTamrixPrintDlg::kCommandLogin, 0);
+  ExpectLoggedIn(false);  // the command waits for the event loop
+  QTest::qWait(200);
+  ExpectLoggedIn(true);
+
+  emit m_window->start_page()->startPageCommand(CTamrixPrintDlg::kCommandOpenRecent, 987654);
+  QTest::qWait(100);
+  EXPECT_EQ(prints.count(), 0);
+
+  CTqzRecentItem item;
+  item.m_title = u"箱标";
+  ASSERT_TRUE(item.SetTemplateId(u"T-42"));
+  ASSERT_TRUE(TheRecentHelper().Add(m_info->m_userId, item));
+  ASSERT_GT(TheRecentHelper().List(m_info->m_userId), 0);
+  const qint64 id = TheRecentHelper().Items().front()->m_id;
+  emit m_window->start_page()->startPageCommand(CTamrixPrintDlg::kCommandOpenRecent, id);
+  QTest::qWait(100);
+  ASSERT_EQ(prints.count(), 1);
+  EXPECT_EQ(prints.at(0).at(0).toString(), "T-42");
+}
+
+TEST(SplashAndAbout, ShowTheirTextsAndSaveScreenshots) {
+  kvztest::ClientApplication();
+  CSplashWnd::ShowSplash(CSplashWnd::DefaultTexts());
+  ASSERT_NE(CSplashWnd::Current(), nullptr);
+  EXPECT_EQ(CSplashWnd::Current()->windowTitle(), QString::fromUtf16(u"启动 TamrixPrint"));
+  EXPECT_EQ(CSplashWnd::Current()->size(), QSize(440, 250));
+  kvztest::SaveClientScreenshot(*CSplashWnd::Current(), "splash");
+  CSplashWnd::ShowSplash(CSplashWnd::DefaultTexts());
+  CSplashWnd::DestroySplash();
+  EXPECT_EQ(CSplashWnd::Current(), nullptr);
+
+  kvztest::RecordingUiServices ui;
+  kvztest::ScopedProfileValue site(u"WebService", u"Site", u"https://site.example");
+  CAboutDlg about;
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  EXPECT_EQ(about.windowTitle(), QString::fromUtf16(u"关于 TamrixPrint"));
+  EXPECT_EQ(about.version_label()->text(), QString::fromUtf16(u"TamrixPrint 标签打印程序 Ver 1.05.1208"));
+  EXPECT_EQ(about.site_link()->toolTip(), QString::fromUtf16(u"转到: https://site.example"));
+  emit about.site_link()->linkActivated("https://site.example");
+  EXPECT_EQ(ui.pages, QStringList{"https://site.example"});
+  kvztest::SaveClientScreenshot(about, "about_box");
+}
+
+}  // namespace
