@@ -2,7 +2,16 @@
 // rasterised with its human-readable line (ours at 2 pixels per module and
 // 100 pixels high, zint's bitmap output at the same scale). The Ratio
 // benchmarks time both in the same run and report ours / zint's per symbol.
+//
+// Both sides make and free their symbol per call: ours a one-bit bitmap,
+// zint its symbol and RGB raster. zint's raster buffers are large enough
+// that glibc's default settings hand them back to the kernel on every free,
+// so without a common setting the pairing timed zint's page faults rather
+// than its encoding. The program therefore keeps freed memory in the heap
+// for both sides alike (one mallopt before any benchmark runs), and each
+// side reuses the same heap blocks from one call to the next.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zint.h>
 
 #include <chrono>
@@ -17,6 +26,16 @@ constexpr const char* kEan13Text = "400638133393";
 
 // Two-pixel modules, 100 pixels high, the line centred below.
 constexpr SymbolOptions kOptions{.module_width = 2, .bar_height = 100, .text_mode = kTextCentred};
+
+// Blocks up to this size come from the heap, and freed memory stays there
+// until this much lies unused at its top: far above either side's buffers.
+constexpr int kHeapBlockLimit = 64 << 20;
+constexpr int kHeapTrimLimit = 128 << 20;
+
+// The allocator setting both sides run under, made before the benchmarks.
+const bool kEqualAllocatorSettings = [] {
+  return mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit) == 1 && mallopt(M_TRIM_THRESHOLD, kHeapTrimLimit) == 1;
+}();
 
 void OursCode128() {
   SymbolBitmapPtr s(EncodeCode128(kCode128Text, kOptions, nullptr));
@@ -57,6 +76,10 @@ template <void (*Ours)(), void (*Peer)()>
 void BM_Ratio(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kRound = 200;
+  if (!kEqualAllocatorSettings) {
+    state.SkipWithError("the allocator setting both sides share could not be made");
+    return;
+  }
   Clock::duration ours{}, peer{};
   std::int64_t symbols = 0;
   for (auto _ : state) {

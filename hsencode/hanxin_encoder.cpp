@@ -449,9 +449,11 @@ void SetupGrid(Grid* grid, int version) {
 }
 
 // The function information (version, level, mask and their check symbols)
-// written into the four regions beside the finders.
-void SetFunctionInfo(Grid* grid, int version, int level, int mask) {
-  const int size = grid->side();
+// in the four regions beside the finders of a symbol of `size` modules:
+// calls dark(x, y) for each of its modules that is dark (the others stay
+// light).
+template <class Dark>
+void ForEachDarkInfoModule(int size, int version, int level, int mask, Dark dark) {
   std::uint8_t info[34];
   unsigned word = (static_cast<unsigned>(version + 20) << 4) | (static_cast<unsigned>(level - 1) << 2) |
                   static_cast<unsigned>(mask);
@@ -469,20 +471,20 @@ void SetFunctionInfo(Grid* grid, int version, int level, int mask) {
 
   for (int i = 0; i < 9; ++i) {
     if (info[i]) {
-      grid->at(i, 8) = 0x01;
-      grid->at(size - i - 1, size - 9) = 0x01;
+      dark(i, 8);
+      dark(size - i - 1, size - 9);
     }
     if (info[i + 8]) {
-      grid->at(8, 8 - i) = 0x01;
-      grid->at(size - 9, size - 9 + i) = 0x01;
+      dark(8, 8 - i);
+      dark(size - 9, size - 9 + i);
     }
     if (info[i + 17]) {
-      grid->at(size - 9, i) = 0x01;
-      grid->at(8, size - 1 - i) = 0x01;
+      dark(size - 9, i);
+      dark(8, size - 1 - i);
     }
     if (info[i + 25]) {
-      grid->at(size - 9 + i, 8) = 0x01;
-      grid->at(8 - i, size - 9) = 0x01;
+      dark(size - 9 + i, 8);
+      dark(8 - i, size - 9);
     }
   }
 }
@@ -525,7 +527,54 @@ bool LightRun(const LineBits& line, int size, int from, int step) {
 // Penalty of one line: 50 for each finder-like 1:1:1:1:3 (or 3:1:1:1:1)
 // pattern with three light modules (or the edge) before or after it, and
 // 4 per module of each run of three or more modules of one colour.
+// 4 per module of a run of three or more modules of one colour.
+int RunPenalty(int run) {
+  return run >= 3 ? run * 4 : 0;
+}
+
+// The penalties of the runs that end at the set bits of `ends` (bit b: a
+// run ends at module offset + b); `start` is where the current run began
+// and moves past each end.
+int EndedRunsPenalty(std::uint64_t ends, int offset, int* start) {
+  int result = 0;
+  while (ends != 0) {
+    const int p = offset + __builtin_ctzll(ends);
+    ends &= ends - 1;
+    result += RunPenalty(p + 1 - *start);
+    *start = p + 1;
+  }
+  return result;
+}
+
+// The penalty of a line of at most 64 modules, held in one word: the
+// common small symbols, counted without shifting whole lines.
+int ShortLinePenalty(std::uint64_t line, int size) {
+  int result = 0;
+  if (size >= 7) {
+    std::uint64_t found =
+        line & (line >> 2) & ~(line >> 3) & (line >> 4) & (line >> 6) & ((line >> 1) ^ (line >> 5));
+    const int last = size - 7;  // the last start with the whole pattern on the line
+    if (last < 63) found &= (std::uint64_t{2} << last) - 1;
+    while (found != 0) {
+      const int p = __builtin_ctzll(found);
+      found &= found - 1;
+      // Three modules before the pattern (or the edge), then three after
+      // it (modules past the end read as 0, light like the edge).
+      const std::uint64_t before = p >= 3 ? (line >> (p - 3)) & 7 : line & ((std::uint64_t{1} << p) - 1);
+      const std::uint64_t after = p + 7 < 64 ? (line >> (p + 7)) & 7 : 0;
+      if (before == 0 || after == 0) result += 50;
+    }
+  }
+  // Runs end where a module differs from the next one.
+  std::uint64_t ends = line ^ (line >> 1);
+  ends &= size > 1 ? (std::uint64_t{1} << (size - 1)) - 1 : 0;
+  int start = 0;
+  result += EndedRunsPenalty(ends, 0, &start);
+  return result + RunPenalty(size - start);
+}
+
 int LinePenalty(const LineBits& line, int size) {
+  if (size <= 64) return ShortLinePenalty(line[0], size);
   int result = 0;
   // The patterns 1011101 read either way round differ only in modules 1
   // and 5: dark at 0, 2, 4 and 6, light at 3, and one of 1 and 5 dark.
@@ -551,84 +600,156 @@ int LinePenalty(const LineBits& line, int size) {
     std::uint64_t ends = line[w] ^ next[w];
     const int limit = size - 1 - w * 64;  // the last module ends its run anyway
     if (limit < 64) ends &= limit > 0 ? (std::uint64_t{1} << limit) - 1 : 0;
-    while (ends != 0) {
-      const int p = w * 64 + __builtin_ctzll(ends);
-      ends &= ends - 1;
-      const int run = p + 1 - start;
-      if (run >= 3) result += run * 4;
-      start = p + 1;
-    }
+    result += EndedRunsPenalty(ends, w * 64, &start);
   }
-  const int run = size - start;
-  if (run >= 3) result += run * 4;
-  return result;
+  return result + RunPenalty(size - start);
 }
 
-// Penalty of a masked symbol (cells 0 or 1): the line penalties of every
-// row and every column.
-int Evaluate(const std::vector<std::uint8_t>& local, int size) {
-  // The modules of a line, `stride` apart from `first`, packed into bits.
-  auto pack = [&](const std::uint8_t* first, std::size_t stride) {
-    LineBits line{};
-    for (int w = 0; w * 64 < size; ++w) {
-      std::uint64_t word = 0;
-      const int end = std::min(size - w * 64, 64);
-      const std::uint8_t* cell = first + static_cast<std::size_t>(w) * 64 * stride;
-      for (int b = 0; b < end; ++b, cell += stride) word |= static_cast<std::uint64_t>(*cell != 0) << b;
-      line[static_cast<std::size_t>(w)] = word;
-    }
-    return line;
-  };
-  int result = 0;
-  for (int i = 0; i < size; ++i) {
-    result += LinePenalty(pack(local.data() + i, static_cast<std::size_t>(size)), size);
-    result += LinePenalty(pack(local.data() + static_cast<std::size_t>(i) * size, 1), size);
-  }
-  return result;
+// Bit masks over the positions of a line: the positions p whose number
+// p + 1 leaves the remainder r when divided by 3 (kByThree[r]), and those
+// where it is odd (kOddNumbers).
+constexpr std::array<LineBits, 3> kByThree = [] {
+  std::array<LineBits, 3> out{};
+  for (int p = 0; p < kLargestSide; ++p)
+    out[static_cast<size_t>((p + 1) % 3)][p / 64] |= std::uint64_t{1} << (p % 64);
+  return out;
+}();
+constexpr LineBits kOddNumbers = [] {
+  LineBits out{};
+  for (int p = 0; p < kLargestSide; p += 2) out[p / 64] |= std::uint64_t{1} << (p % 64);
+  return out;
+}();
+
+// For each number i from 1, the positions j - 1 of the numbers j from 1
+// for which (i mod j) + (j mod i) is odd: the divisions of the third mask
+// pattern, done once at compile time rather than twice per module.
+constexpr std::array<LineBits, kLargestSide> kModuloParity = [] {
+  std::array<LineBits, kLargestSide> out{};
+  for (int i = 1; i <= kLargestSide; ++i)
+    for (int j = 1; j <= kLargestSide; ++j)
+      if (((i % j) + (j % i)) & 1)
+        out[static_cast<size_t>(i - 1)][(j - 1) / 64] |= std::uint64_t{1} << ((j - 1) % 64);
+  return out;
+}();
+
+LineBits operator^(const LineBits& a, const LineBits& b) {
+  LineBits out;
+  for (int w = 0; w < kLineWords; ++w) out[w] = a[w] ^ b[w];
+  return out;
 }
+LineBits operator&(const LineBits& a, const LineBits& b) {
+  LineBits out;
+  for (int w = 0; w < kLineWords; ++w) out[w] = a[w] & b[w];
+  return out;
+}
+LineBits operator~(const LineBits& a) {
+  LineBits out;
+  for (int w = 0; w < kLineWords; ++w) out[w] = ~a[w];
+  return out;
+}
+
+// The modules a mask pattern (1 to 3) turns on line number i (from 1) if
+// they carry data, as bits along the line whose positions are numbered j
+// from 1 (GB/T 21049 clause 5.6: with i and j the row and column numbers,
+// pattern 1 turns (i + j) even, pattern 2 ((i + j) mod 3 + j mod 3) even,
+// pattern 3 ((i mod j) + (j mod i) + (i mod 3) + (j mod 3)) even). The
+// patterns give the same bits along a row (j across) and along a column
+// (j down) when `across` says which: only pattern 2 is not symmetric.
+LineBits PatternLine(int pattern, int i, bool across) {
+  LineBits odd{};  // the positions where the pattern's sum is odd
+  const int ri = i % 3;
+  switch (pattern) {
+    case 1:
+      odd = (i & 1) != 0 ? ~kOddNumbers : kOddNumbers;
+      break;
+    case 2:
+      // Along a row j varies: ((ri + rj) mod 3 + rj); down a column i
+      // varies with j fixed: ((rj + ri) mod 3 + ri), rj the line's own.
+      for (int r = 0; r < 3; ++r) {
+        const int sum = across ? (ri + r) % 3 + r : (ri + r) % 3 + ri;
+        if (sum & 1) odd = odd ^ kByThree[static_cast<size_t>(r)];
+      }
+      break;
+    case 3: {
+      odd = kModuloParity[static_cast<size_t>(i - 1)];
+      for (int r = 0; r < 3; ++r)
+        if ((ri + r) & 1) odd = odd ^ kByThree[static_cast<size_t>(r)];
+      break;
+    }
+    default:
+      return LineBits{};
+  }
+  return ~odd;
+}
+
+// A symbol before masking as lines of bits, each row and each column once:
+// the modules' colours and which modules carry data (a mask turns only
+// those).
+struct PackedSymbol {
+  explicit PackedSymbol(Grid& grid)
+      : size(grid.side()), rows(size), columns(size), dataRows(size), dataColumns(size) {
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint8_t cell = grid.at(x, y);
+        const std::uint64_t across = std::uint64_t{1} << (x % 64), down = std::uint64_t{1} << (y % 64);
+        if (cell & 0x01) {
+          rows[y][x / 64] |= across;
+          columns[x][y / 64] |= down;
+        }
+        if ((cell & 0xF0) == 0) {
+          dataRows[y][x / 64] |= across;
+          dataColumns[x][y / 64] |= down;
+        }
+      }
+  }
+
+  // The rows and columns with a mask pattern (0 to 3) and that pattern's
+  // function information applied.
+  void Mask(int pattern, int version, int level, std::vector<LineBits>* maskedRows,
+            std::vector<LineBits>* maskedColumns) const {
+    maskedRows->resize(static_cast<size_t>(size));
+    maskedColumns->resize(static_cast<size_t>(size));
+    for (int n = 0; n < size; ++n) {
+      const size_t k = static_cast<size_t>(n);
+      (*maskedRows)[k] = rows[k] ^ (dataRows[k] & PatternLine(pattern, n + 1, true));
+      (*maskedColumns)[k] = columns[k] ^ (dataColumns[k] & PatternLine(pattern, n + 1, false));
+    }
+    // The information modules are function modules, light before this.
+    ForEachDarkInfoModule(size, version, level, pattern, [&](int x, int y) {
+      (*maskedRows)[static_cast<size_t>(y)][x / 64] |= std::uint64_t{1} << (x % 64);
+      (*maskedColumns)[static_cast<size_t>(x)][y / 64] |= std::uint64_t{1} << (y % 64);
+    });
+  }
+
+  int size;
+  std::vector<LineBits> rows, columns, dataRows, dataColumns;
+};
 
 // Applies the chosen (or the best) data mask and writes the function
-// information; the grid's cells end as 0 or 1.
+// information; the grid's cells end as 0 or 1. The best mask has the
+// lowest penalty over every row and column (the first of equals).
 int ApplyMask(Grid* grid, int version, int level, int forced_mask) {
-  const int size = grid->side();
-  std::vector<std::uint8_t>& cells = grid->cells();
-  std::vector<std::uint8_t> mask(cells.size(), 0);
-  std::vector<std::uint8_t> mod3(static_cast<size_t>(2 * size + 3));
-  for (size_t n = 0; n < mod3.size(); ++n) mod3[n] = static_cast<std::uint8_t>(n % 3);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      size_t k = static_cast<size_t>(y) * size + x;
-      if (cells[k] & 0xF0) continue;
-      int i = y + 1, j = x + 1;
-      if (((i + j) & 1) == 0) mask[k] |= 0x02;
-      if (((mod3[i + j] + mod3[j]) & 1) == 0) mask[k] |= 0x04;
-      if ((((i % j) + (j % i) + mod3[i] + mod3[j]) & 1) == 0) mask[k] |= 0x08;
-    }
-  Grid local(size);
-  auto apply = [&](int pattern) {
-    // Bit `pattern` of a module's mask byte says whether that pattern
-    // turns it (pattern 0 turns none: bit 0 is never set).
-    std::uint8_t* out = local.cells().data();
-    const std::uint8_t* in = cells.data();
-    const std::uint8_t* turns = mask.data();
-    for (size_t k = 0; k < cells.size(); ++k)
-      out[k] = static_cast<std::uint8_t>((in[k] ^ ((turns[k] >> pattern) & 1)) & 0x0F);
-    SetFunctionInfo(&local, version, level, pattern);
-  };
+  const PackedSymbol packed(*grid);
+  const int size = packed.size;
+  std::vector<LineBits> rows, columns;
   int best = forced_mask;
   if (best < 0) {
     int best_penalty = 0;
     for (int pattern = 0; pattern < 4; ++pattern) {
-      apply(pattern);
-      int penalty = Evaluate(local.cells(), size);
+      packed.Mask(pattern, version, level, &rows, &columns);
+      int penalty = 0;
+      for (int n = 0; n < size; ++n)
+        penalty += LinePenalty(columns[static_cast<size_t>(n)], size) +
+                   LinePenalty(rows[static_cast<size_t>(n)], size);
       if (pattern == 0 || penalty < best_penalty) {
         best = pattern;
         best_penalty = penalty;
       }
     }
   }
-  apply(best);
-  *grid = std::move(local);
+  packed.Mask(best, version, level, &rows, &columns);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) grid->at(x, y) = Bit(rows[static_cast<size_t>(y)], x) ? 1 : 0;
   return best;
 }
 

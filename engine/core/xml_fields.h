@@ -58,6 +58,35 @@ constexpr bool XmlKeepsValueWhenAbsent() {
     return false;
 }
 
+// A cheap summary of an element's attribute names that can tell that a
+// name is surely absent: a set of (first character, last character,
+// length) signatures. A name whose signature is missing is not there; one
+// whose signature is there still has to be looked up.
+class XmlAttributeSignatures {
+ public:
+  explicit XmlAttributeSignatures(pugi::xml_node node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) m_seen.set(Of(a.name()));
+  }
+  bool MayHave(const char* name) const { return m_seen.test(Of(name)); }
+  // The same test with the name's signature worked out beforehand (Of).
+  bool MayHaveSignature(std::size_t signature) const { return m_seen.test(signature); }
+
+  // The signature of a name; constant for a literal, so a table's rows
+  // carry theirs from compilation.
+  static constexpr std::size_t Of(const char* name) {
+    std::size_t length = 0;
+    while (name[length] != '\0') ++length;
+    if (length == 0) return 0;
+    const auto first = static_cast<unsigned char>(name[0]);
+    const auto last = static_cast<unsigned char>(name[length - 1]);
+    return (first * 31u + last * 7u + length) % kBits;
+  }
+
+ private:
+  static constexpr std::size_t kBits = 256;
+  std::bitset<kBits> m_seen;
+};
+
 // One row of a record's table: the attribute `name` of the child element
 // `element` (the record's own element when null), read and written by a
 // codec. `legacyName` is a second spelling that reading accepts when the
@@ -75,7 +104,9 @@ struct XmlField {
         legacyName(legacySpelling),
         read(&Codec::Read),
         write(&Codec::Write),
-        keepsValueWhenAbsent(XmlKeepsValueWhenAbsent<Codec>()) {}
+        keepsValueWhenAbsent(XmlKeepsValueWhenAbsent<Codec>()),
+        signature(XmlAttributeSignatures::Of(attribute)),
+        legacySignature(legacySpelling != nullptr ? XmlAttributeSignatures::Of(legacySpelling) : 0) {}
 
   const char* element;
   const char* name;
@@ -83,29 +114,8 @@ struct XmlField {
   Reader read;
   Writer write;
   bool keepsValueWhenAbsent;
-};
-
-// A cheap summary of an element's attribute names that can tell that a
-// name is surely absent: a set of (first character, last character,
-// length) signatures. A name whose signature is missing is not there; one
-// whose signature is there still has to be looked up.
-class XmlAttributeSignatures {
- public:
-  explicit XmlAttributeSignatures(pugi::xml_node node) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) m_seen.set(Of(a.name()));
-  }
-  bool MayHave(const char* name) const { return m_seen.test(Of(name)); }
-
- private:
-  static std::size_t Of(const char* name) {
-    const std::size_t length = std::strlen(name);
-    if (length == 0) return 0;
-    const auto first = static_cast<unsigned char>(name[0]);
-    const auto last = static_cast<unsigned char>(name[length - 1]);
-    return (first * 31u + last * 7u + length) % kBits;
-  }
-  static constexpr std::size_t kBits = 256;
-  std::bitset<kBits> m_seen;
+  std::size_t signature;        // of `name`, for XmlAttributeSignatures
+  std::size_t legacySignature;  // of `legacyName`, when there is one
 };
 
 // Reads every row of a table from a record's element, in table order. The
@@ -134,8 +144,8 @@ void ReadXmlFields(pugi::xml_node element, std::type_identity_t<Record>& record,
         signatures = XmlAttributeSignatures(node);
         summarised = node;
       }
-      if (!signatures.MayHave(field.name) &&
-          (field.legacyName == nullptr || !signatures.MayHave(field.legacyName)))
+      if (!signatures.MayHaveSignature(field.signature) &&
+          (field.legacyName == nullptr || !signatures.MayHaveSignature(field.legacySignature)))
         continue;
     }
     if (!field.read(node, field.name, record) && field.legacyName != nullptr)
@@ -298,6 +308,7 @@ struct XmlWord {
 template <auto Member, const auto& Words>
 struct XmlNamedValue {
   using Record = XmlRecordOf<Member>;
+  static constexpr bool kKeepsValueWhenAbsent = true;
   static bool Read(pugi::xml_node node, const char* name, Record& record) {
     if (!node.attribute(name)) return false;
     const int index = XmlWordIndex<Words>(XmlAttrText(node, name));

@@ -100,24 +100,32 @@ bool XmlLoadFile(pugi::xml_document& doc, const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  std::string bytes;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= kMaxFileSize;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-      ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;  // the file shrank while we read it: take what is there
-        bytes.resize(done);
-        break;
-      }
-      done += static_cast<std::size_t>(n);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || st.st_size > kMaxFileSize) {
+    ::close(fd);
+    return false;
+  }
+  // The bytes go into a buffer of pugixml's own allocator, which the
+  // document then parses in place and frees: a template is read once and
+  // never copied, as a bare pugixml file parse does.
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  auto* bytes = static_cast<char*>(pugi::get_memory_allocation_function()(size > 0 ? size : 1));
+  bool ok = bytes != nullptr;
+  std::size_t done = 0;
+  while (ok && done < size) {
+    ssize_t n = ::read(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;  // the file shrank while we read it: take what is there
+      break;
     }
+    done += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  return ok && XmlLoadBytes(doc, bytes);
+  if (!ok) {
+    if (bytes != nullptr) pugi::get_memory_deallocation_function()(bytes);
+    return false;
+  }
+  return Finish(doc, doc.load_buffer_inplace_own(bytes, done, kParseOptions, pugi::encoding_auto));
 }
 
 bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text) {

@@ -14,7 +14,10 @@ CVariable::CVariable() = default;
 CVariable::~CVariable() = default;
 
 void CVariable::ResetToDefaults() {
-  static_cast<VariableFields&>(*this) = VariableFields{};
+  // Copied from one set of defaults: the copy reuses the strings' buffers,
+  // where a fresh set would allocate its default texts on every reset.
+  static const VariableFields kDefaults{};
+  static_cast<VariableFields&>(*this) = kDefaults;
   m_printerField = -1;
 }
 

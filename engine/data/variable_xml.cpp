@@ -1,8 +1,8 @@
 // The variable's XML: its stored settings as attributes of its "variable"
 // element and of that element's "limit" and "cut" children, one table row
 // each.
-#include "engine/data/variable.h"
 #include "engine/core/xml_fields.h"
+#include "engine/data/variable.h"
 
 using platform::UString;
 
@@ -45,6 +45,7 @@ struct TrimBlankCodec {
 // The number of characters kept, written only with a keep type; -1 or
 // nothing keeps the current number.
 struct KeepCharsCodec {
+  static constexpr bool kKeepsValueWhenAbsent = true;
   static bool Read(pugi::xml_node node, const char* name, F& v) {
     int value = kXmlUnsetInt;
     XmlReadIntAttr(node, name, value);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <unordered_set>
 
 #include "engine/core/xml_helpers.h"
@@ -202,8 +201,9 @@ void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
       if (pugi::xml_node variables = labelform.child("variables")) ReadVariablesXml(variables, *this);
     }
     UString link = XmlAttrText(child.child("objvarlink"), "link");
-    std::map<int, CVariable*> byId;
-    for (const auto& var : m_variables) byId[var->m_id] = var.get();
+    IdIndex<CVariable> byId(m_variables.size());
+    for (const auto& var : m_variables) byId.Add(var->m_id, var.get());
+    byId.Sort();
     CLabelLayer::ReadObjectLinks(link, layer->m_objects, byId);
     m_layers.push_back(std::move(layer));
   }

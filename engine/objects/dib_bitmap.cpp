@@ -20,6 +20,8 @@ namespace {
 // The largest destination a single drawing makes (pixels); beyond it the
 // drawing is refused rather than allocating without end.
 constexpr long long kMaxDrawPixels = 64LL * 1024 * 1024;
+// The largest stretched picture kept between draws (16 MB of pixels).
+constexpr long long kMaxKeptStretchPixels = 4LL * 1024 * 1024;
 
 std::uint32_t Le32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -144,6 +146,7 @@ CDibBitmap::CDibBitmap() = default;
 CDibBitmap::~CDibBitmap() = default;
 
 void CDibBitmap::Reset() {
+  PixelsChanged();
   m_block.clear();
   m_block.shrink_to_fit();
   m_path.clear();
@@ -152,6 +155,7 @@ void CDibBitmap::Reset() {
 }
 
 void CDibBitmap::Free() {
+  PixelsChanged();
   m_block.clear();
   m_block.shrink_to_fit();
   m_path.clear();
@@ -243,6 +247,58 @@ platform::Bitmap32 CDibBitmap::ToBitmap32() const {
   return out;
 }
 
+// The FlipImage direction a mirror mode asks for at a rotation, or -1 for
+// none.
+int CDibBitmap::FlipFor(int mirrorMode, int rotation) {
+  if (rotation < 0 || rotation > 3) return -1;
+  const bool quarter = rotation == 1 || rotation == 3;
+  if (mirrorMode == 1) return quarter ? 0 : 1;
+  if (mirrorMode == 2) return quarter ? 1 : 0;
+  return -1;
+}
+
+const platform::Bitmap32& CDibBitmap::DrawnImage(int flip, bool blackWhite) {
+  DrawnPixels& d = m_drawn;
+  if (d.imageValid && d.flip == flip && d.blackWhite == blackWhite && d.sourceWidth == m_width &&
+      d.sourceHeight == m_height && d.sourceBitCount == m_bitCount)
+    return d.image;
+  d = DrawnPixels{};
+  d.image = ToBitmap32();
+  if (flip >= 0) FlipImage(d.image, flip != 0);
+  if (blackWhite) {
+    // Onto one bit, pictures of few colours are mapped colour by colour to
+    // the nearer of black and white.
+    for (int row = 0; row < d.image.height(); ++row) {
+      for (std::uint32_t& p : std::span(d.image.row(row), static_cast<size_t>(d.image.width()))) {
+        p = platform::GreyLevel(platform::PixelToColor(p)) >= 128 ? 0xFFFFFFu : 0u;
+      }
+    }
+  }
+  d.flip = flip;
+  d.blackWhite = blackWhite;
+  d.sourceWidth = m_width;
+  d.sourceHeight = m_height;
+  d.sourceBitCount = m_bitCount;
+  d.imageValid = true;
+  return d.image;
+}
+
+const platform::Bitmap32& CDibBitmap::DrawnStretched(int width, int height, platform::StretchMode mode) {
+  DrawnPixels& d = m_drawn;
+  if (!d.stretchedValid || d.width != width || d.height != height || d.mode != mode) {
+    d.stretched = platform::DeviceContext::StretchedCopy(d.image, width, height, mode);
+    d.width = width;
+    d.height = height;
+    d.mode = mode;
+    d.stretchedValid = true;
+  }
+  return d.stretched;
+}
+
+void CDibBitmap::PixelsChanged() {
+  m_drawn = DrawnPixels{};
+}
+
 bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int height, bool transparent,
                       int mirrorMode, int rotation) {
   if (x != -1) m_x = x;
@@ -253,31 +309,28 @@ bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int 
     return false;
   }
   // The pixels as drawn: the mirror mode works in the object's own frame,
-  // so for a quarter-turned object mirroring and flipping trade places. We
-  // work on a copy, so the stored pixels never change.
-  platform::Bitmap32 image = ToBitmap32();
-  if (rotation >= 0 && rotation <= 3) {
-    const bool quarter = rotation == 1 || rotation == 3;
-    if (mirrorMode == 1) FlipImage(image, !quarter);
-    if (mirrorMode == 2) FlipImage(image, quarter);
-  }
-  if (dc.IsMono() && m_bitCount < 8 && !transparent) {
-    // Onto one bit, pictures of few colours are mapped colour by colour to
-    // the nearer of black and white.
-    for (int row = 0; row < image.height(); ++row) {
-      for (std::uint32_t& p : std::span(image.row(row), static_cast<size_t>(image.width()))) {
-        p = platform::GreyLevel(platform::PixelToColor(p)) >= 128 ? 0xFFFFFFu : 0u;
-      }
-    }
-  }
+  // so for a quarter-turned object mirroring and flipping trade places. They
+  // are a copy, so the stored pixels never change, and the copy and its
+  // stretch to the drawn size are kept for the next draw of the same kind
+  // (a view redrawn, every label of a print) until the picture changes.
+  const platform::Bitmap32& image =
+      DrawnImage(FlipFor(mirrorMode, rotation), dc.IsMono() && m_bitCount < 8 && !transparent);
   // Drawing happens at the remembered position, so -1 repeats the last one.
   x = m_x;
   y = m_y;
   const platform::StretchMode mode =
       m_bitCount < 8 ? platform::StretchMode::kColorOnColor : platform::StretchMode::kHalftone;
   const platform::StretchMode oldMode = dc.SetStretchBltMode(mode);
+  // A stretch larger than a screen's worth (a picture printed large) is
+  // made for this draw only, so that a label object does not hold tens of
+  // megabytes between prints.
+  platform::Bitmap32 once;
+  const bool keep = static_cast<long long>(width) * height <= kMaxKeptStretchPixels;
+  const platform::Bitmap32& stretched =
+      keep ? DrawnStretched(width, height, mode)
+           : (once = platform::DeviceContext::StretchedCopy(image, width, height, mode));
   if (!transparent) {
-    dc.StretchBlt(x, y, width, height, image, 0, 0, m_width, m_height, platform::RasterOp::kSrcCopy);
+    dc.DrawStretched(x, y, stretched, platform::RasterOp::kSrcCopy);
   } else {
     // The mask: light exactly where the picture is white.
     platform::MonoBitmap mask(width, height);
@@ -292,9 +345,9 @@ bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int 
     // elsewhere.
     const platform::ColorRef oldText = dc.SetTextColor(platform::Rgb(0, 0, 0));
     const platform::ColorRef oldBk = dc.SetBkColor(platform::Rgb(255, 255, 255));
-    dc.StretchBlt(x, y, width, height, image, 0, 0, m_width, m_height, platform::RasterOp::kSrcInvert);
+    dc.DrawStretched(x, y, stretched, platform::RasterOp::kSrcInvert);
     dc.BitBlt(x, y, width, height, mask, 0, 0, platform::RasterOp::kSrcAnd);
-    dc.StretchBlt(x, y, width, height, image, 0, 0, m_width, m_height, platform::RasterOp::kSrcInvert);
+    dc.DrawStretched(x, y, stretched, platform::RasterOp::kSrcInvert);
     dc.SetTextColor(oldText);
     dc.SetBkColor(oldBk);
   }
@@ -309,6 +362,7 @@ bool CDibBitmap::Rotate(int angle) {
     return false;
   }
   if (!NeedImage()) return false;
+  PixelsChanged();
   if (angle == 180) {
     if (!Mirror() || !FlipVertical()) return false;
   } else {
@@ -358,6 +412,7 @@ bool CDibBitmap::Rotate(int angle) {
 }
 
 bool CDibBitmap::FlipVertical() {
+  PixelsChanged();
   if (!NeedImage()) return false;
   const size_t rowBytes = static_cast<size_t>(RowBytes());
   std::uint8_t* p = Pixels();
@@ -374,6 +429,7 @@ bool CDibBitmap::FlipVertical() {
 }
 
 bool CDibBitmap::Mirror() {
+  PixelsChanged();
   if (!NeedImage()) return false;
   const size_t rowBytes = static_cast<size_t>(RowBytes());
   for (int y = 0; y < m_height; ++y) {
@@ -389,6 +445,7 @@ bool CDibBitmap::Mirror() {
 }
 
 bool CDibBitmap::Invert() {
+  PixelsChanged();
   if (!NeedImage()) return false;
   const size_t rowBytes = static_cast<size_t>(RowBytes());
   switch (m_bitCount) {

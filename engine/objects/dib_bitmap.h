@@ -106,10 +106,39 @@ class CDibBitmap {
   // image.
   bool NeedImage();
   int RowBytes() const;
+
+  // The pixels of the last draw, kept for the next one: the picture
+  // converted to colour words (flipped as `flip` says, FlipImage's
+  // direction or -1 for none, and mapped to black and white when
+  // `blackWhite`), and that image stretched to width x height in `mode`.
+  struct DrawnPixels {
+    bool imageValid = false;
+    int flip = -1;
+    bool blackWhite = false;
+    int sourceWidth = 0;  // the public numbers the image was made with
+    int sourceHeight = 0;
+    int sourceBitCount = 0;
+    platform::Bitmap32 image;
+    bool stretchedValid = false;
+    int width = 0;
+    int height = 0;
+    platform::StretchMode mode = platform::StretchMode::kBlackOnWhite;
+    platform::Bitmap32 stretched;
+  };
+  static int FlipFor(int mirrorMode, int rotation);
+  // The converted image for a draw, made again only when its kind changed.
+  const platform::Bitmap32& DrawnImage(int flip, bool blackWhite);
+  // The converted image stretched, made again only when the size or mode
+  // changed; call after DrawnImage.
+  const platform::Bitmap32& DrawnStretched(int width, int height, platform::StretchMode mode);
+  // Forgets the kept pixels; every change of the block or its numbers calls
+  // it.
+  void PixelsChanged();
   std::uint8_t* Pixels() { return m_block.data() + 54 + m_colorTableSize; }
   const std::uint8_t* Pixels() const { return m_block.data() + 54 + m_colorTableSize; }
 
   DibBlock m_block;
+  DrawnPixels m_drawn;
 };
 
 // Row bytes of a BMP row of the given width and bit count, padded to 4.

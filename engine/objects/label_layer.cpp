@@ -1,7 +1,5 @@
 #include "engine/objects/label_layer.h"
 
-#include <unordered_map>
-
 #include "engine/data/variable.h"
 #include "engine/objects/document_context.h"
 
@@ -14,18 +12,17 @@ namespace {
 // objects it may name, but the recursion is bounded all the same.
 constexpr int kMaxLinkDepth = 64;
 
-// The first object of a list for each id, so that long link texts stay
-// linear.
-std::unordered_map<int, CDrawObj*> IndexById(DrawObjList& objects) {
-  std::unordered_map<int, CDrawObj*> index;
-  index.reserve(objects.size());
-  for (auto& obj : objects) index.emplace(obj->m_id, obj.get());
+// The objects of a list by id (the first of several with one id), so
+// that long link texts stay linear.
+IdIndex<CDrawObj> IndexById(DrawObjList& objects) {
+  IdIndex<CDrawObj> index(objects.size());
+  for (auto& obj : objects) index.Add(obj->m_id, obj.get());
+  index.Sort();
   return index;
 }
 
-CDrawObj* FindById(const std::unordered_map<int, CDrawObj*>& index, int id) {
-  auto it = index.find(id);
-  return it == index.end() ? nullptr : it->second;
+CDrawObj* FindById(const IdIndex<CDrawObj>& index, int id) {
+  return index.Find(id, IdIndexDuplicates::kFirstWins);
 }
 
 // Finds "marker" as a whole token in `text` from `from`: it must be followed
@@ -43,9 +40,9 @@ std::size_t FindClosingMarker(UStringView text, UStringView marker, std::size_t 
   return UStringView::npos;
 }
 
-void ReadLinks(UStringView t, DrawObjList& objects, const std::map<int, CVariable*>& vars, int depth) {
+void ReadLinks(UStringView t, DrawObjList& objects, const IdIndex<CVariable>& vars, int depth) {
   if (depth > kMaxLinkDepth || t.empty() || t[0] != u':') return;
-  const std::unordered_map<int, CDrawObj*> index = IndexById(objects);
+  const IdIndex<CDrawObj> index = IndexById(objects);
   while (!t.empty()) {
     if (t.size() >= 2 && t[1] == u';') {
       std::size_t colon = t.find(u':', 1);
@@ -71,8 +68,8 @@ void ReadLinks(UStringView t, DrawObjList& objects, const std::map<int, CVariabl
       UStringView rest = item.substr(comma + 1);
       for (;;) {
         std::size_t c = rest.find(u',');
-        auto it = vars.find(platform::Wtoi(rest.substr(0, c)));
-        if (it != vars.end()) obj->LinkVariable(it->second);
+        if (CVariable* var = vars.Find(platform::Wtoi(rest.substr(0, c)), IdIndexDuplicates::kLastWins))
+          obj->LinkVariable(var);
         if (c == UStringView::npos) break;
         rest = rest.substr(c + 1);
       }
@@ -143,7 +140,6 @@ UString CLabelLayer::WriteObjectLinks(const DrawObjList& objects) {
   return out;
 }
 
-void CLabelLayer::ReadObjectLinks(UStringView text, DrawObjList& objects,
-                                  const std::map<int, CVariable*>& vars) {
+void CLabelLayer::ReadObjectLinks(UStringView text, DrawObjList& objects, const IdIndex<CVariable>& vars) {
   ReadLinks(text, objects, vars, 0);
 }

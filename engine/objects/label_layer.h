@@ -2,10 +2,10 @@
 // them out on the page.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/core/id_index.h"
 #include "engine/format/label_format.h"
 #include "engine/objects/draw_obj.h"
 #include "platform/text/ustring.h"
@@ -35,9 +35,10 @@ class CLabelLayer {
   // The link text of a list: ":" id ("," variable id)* per object, and
   // ":;" id ... ";" id around a group's children.
   static platform::UString WriteObjectLinks(const DrawObjList& objects);
-  // Applies a link text to a list; malformed text links what it can.
+  // Applies a link text to a list; malformed text links what it can. A
+  // variable number held twice names the later variable of the index.
   static void ReadObjectLinks(platform::UStringView text, DrawObjList& objects,
-                              const std::map<int, CVariable*>& variables);
+                              const IdIndex<CVariable>& variables);
 
   // The document's variable update outside a print: runs the event script
   // and the script variables' own scripts once with every counter at 1 on

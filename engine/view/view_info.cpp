@@ -269,14 +269,16 @@ platform::HBitmap CMVViewInfo::RenderToBitmap(int w, int h, int flags, const cha
     h = r.Height();
     originX = originY = 0;
   }
-  platform::Bitmap32 bits(std::max(w, 1), std::max(h, 1));
+  // The background is laid down as the bitmap is made, in one pass. A size
+  // below one pixel in either direction leaves the bitmap black, as the
+  // background rectangle is then empty.
+  const platform::ColorRef background =
+      (flags & kViewWorkspaceBackground) ? m_settings.workspaceColor : kWhite;
+  platform::Bitmap32 bits = w >= 1 && h >= 1 ? platform::Bitmap32(w, h, background)
+                                             : platform::Bitmap32(std::max(w, 1), std::max(h, 1));
   {
     platform::DeviceContext dc(bits, m_settings.screenDpiX, m_settings.screenDpiY);
     dc.SetBkMode(platform::kOpaque);
-    dc.SelectPen(platform::Pen::Null());
-    dc.SelectBrush(
-        platform::Brush::Solid((flags & kViewWorkspaceBackground) ? m_settings.workspaceColor : kWhite));
-    dc.Rectangle(0, 0, w + 1, h + 1);
     ViewLabelFace face = Face();
     DrawLabelShape(dc, &face, flags);
     layer->Draw(dc, *this, highlight);

@@ -1,6 +1,7 @@
 #include "platform/gdi/bitmap32.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -17,6 +18,13 @@ Bitmap32::Bitmap32(int width, int height) {
   pixels_.assign(static_cast<size_t>(width) * height, 0);
 }
 
+Bitmap32::Bitmap32(int width, int height, ColorRef color) {
+  if (width <= 0 || height <= 0) return;
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<size_t>(width) * height, ColorToPixel(color));
+}
+
 ColorRef Bitmap32::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return PixelToColor(row(y)[x]);
@@ -29,8 +37,15 @@ void Bitmap32::SetPixel(int x, int y, ColorRef color) {
 
 void Bitmap32::FillRect(const Rect& rect, ColorRef color) {
   Rect r = rect.Intersect({0, 0, width_, height_});
-  std::uint32_t p = ColorToPixel(color);
-  for (int y = r.top; y < r.bottom; ++y) std::fill(row(y) + r.left, row(y) + r.right, p);
+  if (r.IsEmpty()) return;
+  // The first row is filled word by word and copied to the others, a copy
+  // the C library does far faster than a loop of stores.
+  const std::uint32_t p = ColorToPixel(color);
+  std::uint32_t* first = row(r.top) + r.left;
+  const size_t count = static_cast<size_t>(r.Width());
+  std::fill_n(first, count, p);
+  for (int y = r.top + 1; y < r.bottom; ++y)
+    std::memcpy(row(y) + r.left, first, count * sizeof(std::uint32_t));
 }
 
 void Bitmap32::Fill(ColorRef color) {

@@ -17,6 +17,9 @@ class Bitmap32 {
   // A bitmap of the given size, every pixel black. Negative or zero sizes
   // give an empty bitmap.
   Bitmap32(int width, int height);
+  // A bitmap of the given size, every pixel `color`: one pass over the
+  // pixels where a black bitmap filled afterwards takes two.
+  Bitmap32(int width, int height, ColorRef color);
 
   int width() const { return width_; }
   int height() const { return height_; }

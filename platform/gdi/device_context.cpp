@@ -622,4 +622,16 @@ void DeviceContext::StretchBlt(int x, int y, int w, int h, const Bitmap32& src, 
              ColourForTarget(scaled, mode == StretchMode::kHalftone), 0, 0, rop);
 }
 
+Bitmap32 DeviceContext::StretchedCopy(const Bitmap32& src, int w, int h, StretchMode mode) {
+  Bitmap32 scaled(w, h);
+  scaled.StretchBlt(0, 0, w, h, src, 0, 0, src.width(), src.height(), RasterOp::kSrcCopy, mode);
+  return scaled;
+}
+
+void DeviceContext::DrawStretched(int x, int y, const Bitmap32& stretched, RasterOp rop) {
+  if (stretched.empty()) return;
+  BlitColour(x, y, stretched.width(), stretched.height(),
+             ColourForTarget(stretched, stretchMode_ == StretchMode::kHalftone), 0, 0, rop);
+}
+
 }  // namespace platform

@@ -140,6 +140,13 @@ class DeviceContext {
                   RasterOp rop);
   void StretchBlt(int x, int y, int w, int h, const Bitmap32& src, int sx, int sy, int sw, int sh,
                   RasterOp rop);
+  // The stretch blit above in two halves, so that a caller drawing the same
+  // picture at the same size again can keep the first: StretchedCopy makes
+  // the whole of `src` stretched to w x h (both positive) in a stretch mode,
+  // and DrawStretched blits such a copy at (x, y) as StretchBlt would with
+  // the context's stretch mode being that mode.
+  static Bitmap32 StretchedCopy(const Bitmap32& src, int w, int h, StretchMode mode);
+  void DrawStretched(int x, int y, const Bitmap32& stretched, RasterOp rop);
 
   // Makes everything drawn so far visible in the target bitmap.
   void Flush();

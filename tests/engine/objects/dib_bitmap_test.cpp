@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/decoded_image.h"
@@ -490,6 +491,94 @@ TEST(DibBitmap, DrawOpaqueTransparentAndMirrored) {
   platform::DeviceContext dc(target);
   EXPECT_FALSE(bmp.Draw(dc, 0, 0, 0, 2, false, 0, 0));
   EXPECT_EQ(bmp.m_status, CDibBitmap::kDrawIncomplete);
+}
+
+// What a picture draws, as a fresh bitmap holding the same block draws it:
+// the colour target (8 x 6, filled grey first) after a draw at (1, 1) of
+// width x height, transparent or not.
+platform::Bitmap32 DrawnFresh(const DibBlock& block, int width, int height, bool transparent) {
+  CDibBitmap fresh;
+  EXPECT_TRUE(fresh.Attach(block));
+  platform::Bitmap32 target(8, 6, platform::Rgb(90, 90, 90));
+  platform::DeviceContext dc(target);
+  EXPECT_TRUE(fresh.Draw(dc, 1, 1, width, height, transparent, 0, 0));
+  dc.Flush();
+  return target;
+}
+
+// A picture keeps what it drew for the next draw; every change of the
+// picture, and a draw of another size or kind, must show in the next draw
+// as if the picture had never been drawn before.
+TEST(DibBitmap, RepeatedDrawsFollowEveryChangeOfThePicture) {
+  const std::uint32_t R = 0xFF0000, W = 0xFFFFFF, B = 0x0000FF, G = 0x00FF00;
+  const DibBlock first = MakeBlock(24, {{R, W, B}, {W, G, W}});
+  const DibBlock second = MakeBlock(8, {{10, 200, 30}, {40, 50, 255}});
+  struct Change {
+    const char* what;
+    bool (*apply)(CDibBitmap& bmp, const DibBlock& other);
+  };
+  const Change changes[] = {
+      {"invert", [](CDibBitmap& b, const DibBlock&) { return b.Invert(); }},
+      {"mirror", [](CDibBitmap& b, const DibBlock&) { return b.Mirror(); }},
+      {"flip", [](CDibBitmap& b, const DibBlock&) { return b.FlipVertical(); }},
+      {"turn", [](CDibBitmap& b, const DibBlock&) { return b.Rotate(90); }},
+      {"turn twice", [](CDibBitmap& b, const DibBlock&) { return b.Rotate(180); }},
+      {"attach", [](CDibBitmap& b, const DibBlock& other) { return b.Attach(other); }},
+      {"copy",
+       [](CDibBitmap& b, const DibBlock& other) {
+         CDibBitmap source;
+         if (!source.Attach(other)) return false;
+         b.CopyFrom(source);
+         return true;
+       }},
+  };
+  for (const bool transparent : {false, true}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.what) + (transparent ? " transparent" : ""));
+      CDibBitmap bmp;
+      ASSERT_TRUE(bmp.Attach(first));
+      platform::Bitmap32 target(8, 6, platform::Rgb(90, 90, 90));
+      {
+        platform::DeviceContext dc(target);
+        ASSERT_TRUE(bmp.Draw(dc, 1, 1, 6, 4, transparent, 0, 0));
+      }
+      EXPECT_EQ(target, DrawnFresh(first, 6, 4, transparent));
+      ASSERT_TRUE(change.apply(bmp, second));
+      // The same size again, then another size.
+      for (const auto& [w, h] : {std::pair{6, 4}, std::pair{5, 3}}) {
+        platform::Bitmap32 again(8, 6, platform::Rgb(90, 90, 90));
+        {
+          platform::DeviceContext dc(again);
+          ASSERT_TRUE(bmp.Draw(dc, 1, 1, w, h, transparent, 0, 0));
+        }
+        EXPECT_EQ(again, DrawnFresh(bmp.Block(), w, h, transparent)) << w << " x " << h;
+      }
+    }
+  }
+  {
+    // A 4-bit picture is mapped to black and white for a one-bit target
+    // only: drawn on colour again afterwards it keeps its colours.
+    CDibBitmap bmp;
+    ASSERT_TRUE(bmp.Attach(MakeBlock(4, {{0, 15, 0, 15}})));  // palette 15: red 15, green 30, blue 45
+    platform::Bitmap32 colour(4, 1);
+    {
+      platform::DeviceContext dc(colour);
+      ASSERT_TRUE(bmp.Draw(dc, 0, 0, 4, 1, false, 0, 0));
+    }
+    EXPECT_EQ(colour.row(0)[1], platform::ColorToPixel(platform::Rgb(15, 30, 45)));
+    platform::MonoBitmap mono(4, 1);
+    {
+      platform::DeviceContext dc(mono, 203, 203);
+      ASSERT_TRUE(bmp.Draw(dc, 0, 0, 4, 1, false, 0, 0));
+    }
+    for (int x = 0; x < 4; ++x) EXPECT_TRUE(mono.IsDark(x, 0)) << x;
+    platform::Bitmap32 colourAgain(4, 1);
+    {
+      platform::DeviceContext dc(colourAgain);
+      ASSERT_TRUE(bmp.Draw(dc, 0, 0, 4, 1, false, 0, 0));
+    }
+    EXPECT_EQ(colourAgain, colour);
+  }
 }
 
 }  // namespace

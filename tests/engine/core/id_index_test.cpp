@@ -1,0 +1,46 @@
+// The index that finds objects and variables by number while a template's
+// link text is read: which of several with one number a lookup answers, and
+// numbers that are not there.
+#include "engine/core/id_index.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+TEST(IdIndex, FindsByNumberWithTheFirstOrLastOfEquals) {
+  // Ten items with the numbers below, added in list order; 7 is held three
+  // times and -2 twice.
+  std::array<int, 10> items{};
+  const int numbers[] = {7, 3, -2, 7, 12, 0, -2, 7, 5, 40};
+  IdIndex<int> index(std::size(numbers));
+  for (std::size_t i = 0; i < std::size(numbers); ++i) index.Add(numbers[i], &items[i]);
+  index.Sort();
+
+  struct Case {
+    int id;
+    int first;  // position of the answer in the list; -1 for none
+    int last;
+  } cases[] = {
+      {7, 0, 7},  {3, 1, 1},   {-2, 2, 6},   {12, 4, 4},   {0, 5, 5},   {5, 8, 8},
+      {40, 9, 9}, {1, -1, -1}, {-3, -1, -1}, {41, -1, -1}, {6, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto at = [&](int position) {
+      return position < 0 ? nullptr : &items[static_cast<std::size_t>(position)];
+    };
+    EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kFirstWins), at(c.first));
+    EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kLastWins), at(c.last));
+  }
+}
+
+TEST(IdIndex, EmptyIndexFindsNothing) {
+  IdIndex<int> index(0);
+  index.Sort();
+  EXPECT_EQ(index.Find(0, IdIndexDuplicates::kFirstWins), nullptr);
+  EXPECT_EQ(index.Find(0, IdIndexDuplicates::kLastWins), nullptr);
+}
+
+}  // namespace
