@@ -4,7 +4,8 @@
 // template path, time), then acts as KVZ_STAND_IN_DESIGNER says:
 //   untouched    exits with 0 and leaves the template alone
 //   save         renames the barcode "SerialBarcode" to "EditedBarcode" in
-//                the template and exits with 7 (an ordinary code)
+//                the template and exits with 7 (an ordinary code; 8 or 9
+//                in a second whose failure codes are 7)
 //   fail         exits with the time value (the designer's failure code)
 //   save-fail    saves as "save", then exits with the time value
 //   no-result    exits with the time value plus one
@@ -90,7 +91,11 @@ int main(int argc, char** argv) {
   int code = 0;
   if (mode == "save") {
     Rename(path);
+    // The engine reads the time value's low 8 bits (and the next value's)
+    // as the designer's failure codes, so an ordinary code that happens to
+    // equal one of them this second is moved past it.
     code = kOrdinaryExit;
+    while (code == ExitStatusOf(seconds) || code == ExitStatusOf(seconds + 1)) ++code;
   } else if (mode == "fail" || mode == "save-fail") {
     if (mode == "save-fail") Rename(path);
     code = ExitStatusOf(seconds);
