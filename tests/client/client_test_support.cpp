@@ -1,6 +1,7 @@
 #include "tests/client/client_test_support.h"
 
 #include "engine/service/json_records.h"
+#include "tests/support/required_tool.h"
 
 namespace kvztest {
 
@@ -61,6 +62,24 @@ std::vector<Json::Value> ClientService::CallsOf(const std::string& proc) const {
 std::string ClientScript(int userid, const std::string& procs) {
   return R"({"accounts":{"张三|x":"p|w\\d"},"username":"张三","userid":)" + std::to_string(userid) +
          R"(,"procs":)" + procs + "}";
+}
+
+void ClientServiceTest::SetUp() {
+  KVZ_REQUIRE_TOOL(MissingCommand("python3", "-c 1"));
+}
+
+void ClientServiceTest::StartClient(const std::string& script, bool own, int timeout_seconds,
+                                    bool create_providers) {
+  m_info.reset();
+  m_service.reset();
+  m_service = std::make_unique<ClientService>(script, own, timeout_seconds);
+  ASSERT_TRUE(m_service->running());
+  m_info = std::make_unique<CTqzGlobalInfo>(m_machine.Sources());
+  m_info->Init();
+  if (create_providers) {
+    m_info->CreateProviders();
+    ASSERT_NE(m_info->m_activeProvider, nullptr);
+  }
 }
 
 }  // namespace kvztest

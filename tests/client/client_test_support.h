@@ -4,6 +4,7 @@
 // test's lifetime).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <json/value.h>
 
 #include <memory>
@@ -66,5 +67,28 @@ std::string ClientScript(int userid = 7, const std::string& procs = "{}");
 
 inline constexpr char16_t kClientAccount[] = u"张三|x";
 inline constexpr char16_t kClientPassword[] = u"p|w\\d";
+
+// A fixture whose tests talk to the stand-in service through a global state
+// of a made-up machine inside a folder of their own.
+class ClientServiceTest : public ::testing::Test {
+ protected:
+  explicit ClientServiceTest(const std::string& folder_tag) : m_machine(MakeTempDir(folder_tag)) {}
+
+  // Fails (or skips, outside the test command) without python3, which runs
+  // the stand-in service.
+  void SetUp() override;
+
+  // Starts the service with script and a global state talking to it; the
+  // state gets its providers when create_providers says so. A service and
+  // state started before go first, their settings with them.
+  void StartClient(const std::string& script, bool own = true, int timeout_seconds = 5,
+                   bool create_providers = true);
+
+  // Declared in this order so that the state (and its log threads) goes
+  // before the service it talks to.
+  ClientMachine m_machine;
+  std::unique_ptr<ClientService> m_service;
+  std::unique_ptr<CTqzGlobalInfo> m_info;
+};
 
 }  // namespace kvztest

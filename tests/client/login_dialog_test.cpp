@@ -25,16 +25,15 @@ const QString kNoAccount = QString::fromUtf16(u"请输入用户名");
 const QString kNoPassword = QString::fromUtf16(u"请输入登录密码");
 const QString kLoginFailed = QString::fromUtf16(u"登录失败，请重试");
 
-class LoginDialogTest : public ::testing::Test {
+class LoginDialogTest : public kvztest::ClientServiceTest {
  protected:
+  LoginDialogTest() : ClientServiceTest("login") {}
+
   void SetUp() override {
-    KVZ_REQUIRE_TOOL(std::system("python3 -c 1 >/dev/null 2>&1") == 0 ? "" : "python3 is missing");
+    ClientServiceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     kvztest::ClientApplication();
-    m_service = std::make_unique<kvztest::ClientService>(kvztest::ClientScript());
-    ASSERT_TRUE(m_service->running());
-    m_info = std::make_unique<CTqzGlobalInfo>(m_machine.Sources());
-    m_info->Init();
-    m_info->CreateProviders();
+    StartClient(kvztest::ClientScript());
   }
 
   // A dialog over a fresh helper, shown, with the given texts typed.
@@ -54,9 +53,6 @@ class LoginDialogTest : public ::testing::Test {
 
   QWidget* Focus() const { return m_dialog->focusWidget(); }
 
-  kvztest::ClientMachine m_machine{kvztest::MakeTempDir("login")};
-  std::unique_ptr<kvztest::ClientService> m_service;
-  std::unique_ptr<CTqzGlobalInfo> m_info;
   std::unique_ptr<CTqzLoginHelper> m_helper;
   std::unique_ptr<CTqzLoginDlg> m_dialog;
   kvztest::RecordingUiServices m_ui;

@@ -35,15 +35,16 @@ constexpr int kDialogWaitStepMs = 20;
 constexpr int kMemberButtons[] = {CTamrixPrintDlg::kIdTemplatePrint, CTamrixPrintDlg::kIdGroupTemplates,
                                   CTamrixPrintDlg::kIdMyTemplates, CTamrixPrintDlg::kIdTemplateManage};
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public kvztest::ClientServiceTest {
  protected:
+  MainWindowTest() : ClientServiceTest("window") {}
+
   void SetUp() override {
-    KVZ_REQUIRE_TOOL(std::system("python3 -c 1 >/dev/null 2>&1") == 0 ? "" : "python3 is missing");
+    ClientServiceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     kvztest::ClientApplication();
-    m_service = std::make_unique<kvztest::ClientService>(kvztest::ClientScript());
-    ASSERT_TRUE(m_service->running());
-    m_info = std::make_unique<CTqzGlobalInfo>(m_machine.Sources());
-    m_info->Init();
+    StartClient(kvztest::ClientScript(), true, 5, false);
+    if (HasFatalFailure()) return;
     m_window = std::make_unique<CTamrixPrintDlg>(m_info.get());
     m_window->Initialise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -90,9 +91,6 @@ class MainWindowTest : public ::testing::Test {
 
   kvztest::ScopedProfileValue m_pageSite{u"WebService", u"StartPageFolder",
                                          u"http://127.0.0.1:9\\Mirovad\\Data"};
-  kvztest::ClientMachine m_machine{kvztest::MakeTempDir("window")};
-  std::unique_ptr<kvztest::ClientService> m_service;
-  std::unique_ptr<CTqzGlobalInfo> m_info;
   std::unique_ptr<CTamrixPrintDlg> m_window;
   kvztest::RecordingUiServices m_ui;
 };

@@ -15,9 +15,9 @@
 
 namespace {
 
-using kvztest::ClientMachine;
 using kvztest::ClientScript;
 using kvztest::ClientService;
+using kvztest::ClientServiceTest;
 using kvztest::kClientAccount;
 using kvztest::kClientPassword;
 using platform::UString;
@@ -27,26 +27,9 @@ constexpr char kUserInfoRows[] =
     R"({"Name":"昵称","Type":0,"strValue":"小张"},{"Name":"模板数","Type":1,"intValue":12},)"
     R"({"Name":"余额","Type":2,"doubleValue":"3.456"},{"Name":"别的","Type":9,"strValue":"x"}]}})";
 
-class ServiceCallsTest : public ::testing::Test {
+class ServiceCallsTest : public ClientServiceTest {
  protected:
-  void SetUp() override {
-    KVZ_REQUIRE_TOOL(std::system("python3 -c 1 >/dev/null 2>&1") == 0 ? "" : "python3 is missing");
-  }
-
-  // Starts the service and a global state talking to it.
-  void Start(const std::string& script, bool own = true, int timeout_seconds = 5) {
-    // The old service's settings go before the new one's are made.
-    m_info.reset();
-    m_service.reset();
-    m_service = std::make_unique<ClientService>(script, own, timeout_seconds);
-    ASSERT_TRUE(m_service->running());
-    m_info = std::make_unique<CTqzGlobalInfo>(m_machine.Sources());
-    m_info->Init();
-    m_info->CreateProviders();
-    ASSERT_NE(m_info->m_activeProvider, nullptr);
-  }
-
-  void TearDown() override { m_info.reset(); }
+  ServiceCallsTest() : ClientServiceTest("service") {}
 
   // The names of the calls the service saw, in order.
   std::vector<std::string> CallNames() const {
@@ -59,14 +42,10 @@ class ServiceCallsTest : public ::testing::Test {
     for (const Json::Value& r : m_service->Requests())
       EXPECT_EQ(r["check"].asString(), "ok") << r["path"].asString();
   }
-
-  ClientMachine m_machine{kvztest::MakeTempDir("service")};
-  std::unique_ptr<ClientService> m_service;
-  std::unique_ptr<CTqzGlobalInfo> m_info;
 };
 
 TEST_F(ServiceCallsTest, LoginToOwnServiceFetchesUserInfoAndSendsTheLoginLog) {
-  Start(ClientScript(7, kUserInfoRows));
+  StartClient(ClientScript(7, kUserInfoRows));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   EXPECT_TRUE(m_info->m_ownService);
   EXPECT_EQ(m_info->m_userId, 7);
@@ -103,7 +82,7 @@ TEST_F(ServiceCallsTest, LoginToOwnServiceFetchesUserInfoAndSendsTheLoginLog) {
 }
 
 TEST_F(ServiceCallsTest, LoginToAnotherServerSendsTheSystemLogWithTheComputerName) {
-  Start(ClientScript(), false);
+  StartClient(ClientScript(), false);
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   EXPECT_FALSE(m_info->m_ownService);
   EXPECT_EQ(CallNames(), std::vector<std::string>{"tqz_Sys_LogLoginProc"});
@@ -126,7 +105,7 @@ TEST_F(ServiceCallsTest, LoginToAnotherServerSendsTheSystemLogWithTheComputerNam
 }
 
 TEST_F(ServiceCallsTest, FailedLoginChangesNothing) {
-  Start(ClientScript());
+  StartClient(ClientScript());
   EXPECT_FALSE(m_info->LoginToService(kClientAccount, u"wrong"));
   EXPECT_FALSE(m_info->LoginToService(u"", u""));
   EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
@@ -138,7 +117,7 @@ TEST_F(ServiceCallsTest, FailedLoginChangesNothing) {
 TEST_F(ServiceCallsTest, LogoutIsFinalAndKeepsThePasswordOnlyWhenAskedTo) {
   for (int auto_login : {1, 0}) {
     SCOPED_TRACE(auto_login);
-    Start(ClientScript(7, kUserInfoRows));
+    StartClient(ClientScript(7, kUserInfoRows));
     m_info->m_autoLogin = auto_login;
     ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
     ASSERT_FALSE(m_info->m_userInfoList.empty());
@@ -166,7 +145,7 @@ TEST_F(ServiceCallsTest, LogoutIsFinalAndKeepsThePasswordOnlyWhenAskedTo) {
 }
 
 TEST_F(ServiceCallsTest, ServiceAccountsAreNotLoggedButTheInstallationIs) {
-  Start(ClientScript(2));
+  StartClient(ClientScript(2));
   m_info->LogSoftInstall();
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   m_info->LogPrint(u"T1", u"ZPL", 3);
@@ -184,7 +163,7 @@ TEST_F(ServiceCallsTest, ServiceAccountsAreNotLoggedButTheInstallationIs) {
 }
 
 TEST_F(ServiceCallsTest, EmptyAnswersKeepTheListsAndNewsAndGroupsAreRead) {
-  Start(ClientScript(7, kUserInfoRows));
+  StartClient(ClientScript(7, kUserInfoRows));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   ASSERT_EQ(m_info->m_userInfoList.size(), 4u);
   m_service->stand_in().SetScript(ClientScript(
@@ -239,7 +218,7 @@ TEST_F(ServiceCallsTest, ServiceDownOrStallingFailsInBoundedTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Start(c.script, true, 2);
+    StartClient(c.script, true, 2);
     if (c.stop) m_service->stand_in().Stop();
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_info->LoginToService(kClientAccount, kClientPassword));
@@ -253,7 +232,7 @@ TEST_F(ServiceCallsTest, ServiceDownOrStallingFailsInBoundedTime) {
 }
 
 TEST_F(ServiceCallsTest, PrintLogsAreSentByTheirThreadsWithTheirFields) {
-  Start(ClientScript(7, kUserInfoRows));
+  StartClient(ClientScript(7, kUserInfoRows));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   constexpr int kPrints = 6;
   for (int i = 0; i < kPrints; ++i) {
@@ -281,7 +260,7 @@ TEST_F(ServiceCallsTest, PrintLogsAreSentByTheirThreadsWithTheirFields) {
 }
 
 TEST_F(ServiceCallsTest, PrintLogsAgainstAnotherServerStayPendingUnsent) {
-  Start(ClientScript(), false);
+  StartClient(ClientScript(), false);
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   m_info->QueuePrintLog(u"T1", u"P", 1);
   m_info->JoinLogThreads();
@@ -290,7 +269,7 @@ TEST_F(ServiceCallsTest, PrintLogsAgainstAnotherServerStayPendingUnsent) {
 }
 
 TEST_F(ServiceCallsTest, StateGoesWhileLogThreadsWaitOnAStallingService) {
-  Start(ClientScript(7), true, 2);
+  StartClient(ClientScript(7), true, 2);
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   m_service->stand_in().SetScript(R"({"mode":"stall"})");
   for (int i = 0; i < 3; ++i) m_info->QueuePrintLog(u"T", u"P", 1);

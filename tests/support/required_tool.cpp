@@ -10,4 +10,9 @@ bool ToolsRequired() {
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
+std::string MissingCommand(const std::string& command, const std::string& version_args) {
+  const std::string line = command + " " + version_args + " >/dev/null 2>&1";
+  return std::system(line.c_str()) == 0 ? std::string() : command + " is missing";
+}
+
 }  // namespace kvztest

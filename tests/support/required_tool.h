@@ -14,6 +14,11 @@ namespace kvztest {
 // True when KVZ_REQUIRE_TOOLS is set to anything but "" or "0".
 bool ToolsRequired();
 
+// "<command> is missing" when running `command version_args` fails (the
+// tool is not installed or does not start), else empty: the reason
+// KVZ_REQUIRE_TOOL takes.
+std::string MissingCommand(const std::string& command, const std::string& version_args);
+
 }  // namespace kvztest
 
 // Stops the current test when missing_reason (a text; empty when the tool is

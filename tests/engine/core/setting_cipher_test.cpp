@@ -27,11 +27,6 @@ std::string KeyHex(const UString& password) {
   return hex;
 }
 
-// Empty when the openssl command runs; otherwise what is missing.
-std::string MissingOpenssl() {
-  return std::system("openssl version >/dev/null 2>&1") == 0 ? "" : "openssl is not installed";
-}
-
 // The bytes openssl's RC4 (legacy provider) makes of plain under the key.
 std::string OpensslRc4(const std::string& key_hex, const std::string& plain) {
   const std::string dir = kvztest::MakeTempDir("rc4");
@@ -65,7 +60,7 @@ class SettingCipherTest : public ::testing::Test {
 };
 
 TEST_F(SettingCipherTest, Rc4MatchesOpenssl) {
-  KVZ_REQUIRE_TOOL(MissingOpenssl());
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("openssl", "version"));
   const struct {
     UString password;
     std::string plain;
@@ -88,7 +83,7 @@ TEST_F(SettingCipherTest, Rc4MatchesOpenssl) {
 }
 
 TEST_F(SettingCipherTest, SettingTextIsBase64OfOpensslRc4UnderTheConfiguredPassword) {
-  KVZ_REQUIRE_TOOL(MissingOpenssl());
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("openssl", "version"));
   for (const UString& password : {UString(), UString(u"ab12CD34")}) {
     if (!password.empty()) {
       ASSERT_TRUE(platform::Profile::User().WriteString(u"Settings", u"TextCipherKey", password));

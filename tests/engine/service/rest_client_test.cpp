@@ -39,7 +39,7 @@ Json::Value Parse(const std::string& text) {
 class RestClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KVZ_REQUIRE_TOOL(std::system("python3 -c 1 >/dev/null 2>&1") == 0 ? "" : "python3 is missing");
+    KVZ_REQUIRE_TOOL(kvztest::MissingCommand("python3", "-c 1"));
     m_service = std::make_unique<kvztest::RestStandIn>(Script(), kAppKey);
     ASSERT_TRUE(m_service->running());
     Configure(m_client, m_service->url());
@@ -416,7 +416,7 @@ TEST(RestProviderTexts, OwnServerNeedsTheDomainAndThePathInside) {
 }
 
 TEST(RestClientTls, VerifiesTheServiceCertificate) {
-  KVZ_REQUIRE_TOOL(std::system("openssl version >/dev/null 2>&1") == 0 ? "" : "openssl is missing");
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("openssl", "version"));
   const std::string folder = kvztest::MakeTempDir("tls");
   kvztest::TestCertificates certs(folder);
   ASSERT_TRUE(certs.ok());

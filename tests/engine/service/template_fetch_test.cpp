@@ -63,7 +63,7 @@ bool Exists(const std::string& path) {
 class TemplateFetchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KVZ_REQUIRE_TOOL(std::system("python3 -c 1 >/dev/null 2>&1") == 0 ? "" : "python3 is missing");
+    KVZ_REQUIRE_TOOL(kvztest::MissingCommand("python3", "-c 1"));
     m_folder = kvztest::MakeTempDir("fetch");
     m_client.SetServer(u"", kRestBasePath);
     m_client.SetAppKey(u"", platform::FromUtf8(kAppKey));

@@ -64,7 +64,7 @@ class TemplateStoreTest : public ::testing::Test {
 };
 
 TEST_F(TemplateStoreTest, NewStoreHasExactlyTheFourTables) {
-  KVZ_REQUIRE_TOOL(std::system("sqlite3 -version >/dev/null 2>&1") == 0 ? "" : "sqlite3 is missing");
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("sqlite3", "-version"));
   ASSERT_TRUE(m_store.Open());
   ASSERT_TRUE(m_store.Close());
   const std::string out = m_path + ".schema";
