@@ -1,5 +1,6 @@
 #include "client/app/tamrix_app.h"
 
+#include "client/app/dialog_launcher.h"
 #include "client/ui/main_window.h"
 #include "client/ui/single_instance.h"
 #include "client/ui/splash_window.h"
@@ -11,6 +12,7 @@ bool CTamrixPrintApp::InitInstance() {
   m_info.Init();
   m_started = true;
   CTamrixPrintDlg dialog(&m_info);
+  CTqzDialogLauncher launcher(&dialog, &m_info);
   dialog.Initialise();
   dialog.exec();
   return false;

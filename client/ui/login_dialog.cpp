@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "client/core/global_info.h"
-#include "client/ui/ui_services.h"
+#include "client/common/ui_services.h"
 #include "engine/dialogs/dialog_host.h"
 
 namespace {

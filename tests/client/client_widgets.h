@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <string>
 
-#include "client/ui/ui_services.h"
+#include "client/common/ui_services.h"
 
 namespace kvztest {
 

@@ -1,0 +1,24 @@
+#include "client/app/dialog_launcher.h"
+
+#include "client/core/global_info.h"
+#include "client/ui/main_window.h"
+
+CTqzDialogLauncher::CTqzDialogLauncher(CTamrixPrintDlg* window, CTqzGlobalInfo* info)
+    : m_window(window), m_info(info) {
+  connect(window, &CTamrixPrintDlg::dialogRequested, this, &CTqzDialogLauncher::OpenDialog);
+  connect(window, &CTamrixPrintDlg::printDialogRequested, this, &CTqzDialogLauncher::OpenPrintDialog);
+}
+
+CTqzDialogLauncher::~CTqzDialogLauncher() = default;
+
+void CTqzDialogLauncher::OpenDialog(int button_id) {
+  // Each dialog gets its own case as it is built.
+  switch (button_id) {
+    default:
+      break;
+  }
+}
+
+void CTqzDialogLauncher::OpenPrintDialog(const QString& template_id) {
+  static_cast<void>(template_id);
+}
