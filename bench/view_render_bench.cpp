@@ -58,7 +58,7 @@ class SampleLayer : public CViewLayer {
     f.corner = 1;
     return f;
   }
-  void Draw(platform::DeviceContext& dc, CMVViewInfo& view, const char16_t*) override {
+  void Draw(platform::DeviceContext& dc, CMVViewInfo& view, int) override {
     platform::Rect frame = kFrame;
     view.ModelToDevice(frame, false);
     dc.SelectBrush(platform::Brush::Null());
@@ -104,7 +104,7 @@ class SampleView {
 void ThumbnailOurs(benchmark::State& state, int w) {
   SampleView sample(w);
   for (auto _ : state) {
-    platform::UniqueBitmap bmp(sample.view().RenderToBitmap(sample.width(), sample.height(), 0, nullptr));
+    platform::UniqueBitmap bmp(sample.view().RenderToBitmap(sample.width(), sample.height(), 0, 0));
     benchmark::DoNotOptimize(bmp.get());
   }
 }

@@ -237,8 +237,9 @@ KVZAPI int KVZEditTemplateXMLA(const char* xml, const char** edited);
 
 /* Thumbnails of a document's current layer, as a bitmap the caller frees
  * with KVZFreeBitmap. KVZGetThumbnail fits the label into size x size
- * pixels; the Ex form takes width, height and KVZ_THUMB_ flags; extra is
- * not used. KVZ_OK made, KVZ_ERR_FAILED not made (also when bitmap is
+ * pixels; the Ex form takes width, height and KVZ_THUMB_ flags, and marks
+ * the objects that show variable number extra (above 0; 0 marks none)
+ * with an orange dotted frame. KVZ_OK made, KVZ_ERR_FAILED not made (also when bitmap is
  * null), KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetThumbnail(int handle, KVZBitmapHandle* bitmap, int size);
 KVZAPI int KVZGetThumbnailEx(int handle, KVZBitmapHandle* bitmap, int width, int height, int flags,

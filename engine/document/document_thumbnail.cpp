@@ -4,6 +4,7 @@
 
 #include "engine/core/png_encoding.h"
 #include "engine/core/text_codecs.h"
+#include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/view/view_info.h"
@@ -30,12 +31,27 @@ class LayerForView : public CViewLayer {
     return face;
   }
 
-  // A thumbnail shows no selection and no highlighted variable.
-  void Draw(platform::DeviceContext& dc, CMVViewInfo& view, const char16_t*) override {
-    for (const auto& object : m_layer.m_objects) object->Draw(dc, &view);
+  // A thumbnail shows no selection; the objects that show the highlighted
+  // variable (a number above 0) get their focus frame, once each, so a
+  // client's preview points at what a prompt fills.
+  void Draw(platform::DeviceContext& dc, CMVViewInfo& view, int highlight) override {
+    for (const auto& object : m_layer.m_objects) {
+      object->Draw(dc, &view);
+      if (highlight > 0 && ShowsVariable(*object, highlight))
+        object->DrawFocusRect(&view, dc, kFocusFrameArgument);
+    }
   }
 
  private:
+  // The argument the layer hands a focus frame; the objects do not use it.
+  static constexpr int kFocusFrameArgument = 3;
+
+  static bool ShowsVariable(const CDrawObj& object, int id) {
+    for (const CVariable* variable : object.m_variables)
+      if (variable != nullptr && variable->m_id == id) return true;
+    return false;
+  }
+
   const CMVDocument& m_doc;
   const CLabelLayer& m_layer;
 };
@@ -49,8 +65,7 @@ bool CMVDocument::RenderThumbnail(int width, int height, platform::HBitmap& bitm
   CMVViewInfo view;
   view.layer = &layer;
   view.ZoomToFit(width, height);
-  bitmap = view.RenderToBitmap(width, height, flags, nullptr);
-  (void)extra;
+  bitmap = view.RenderToBitmap(width, height, flags, extra);
   return bitmap != nullptr;
 }
 

@@ -93,7 +93,7 @@ bool CMVViewInfo::Draw(platform::DeviceContext& dc, int x, int y, const platform
   dc.FillRect(dc.GetClipBox(), platform::Brush::Solid(m_settings.workspaceColor));
   ViewLabelFace face = Face();
   DrawLabelShape(dc, &face, 0);
-  layer->Draw(dc, *this, nullptr);
+  layer->Draw(dc, *this, 0);
   DrawRulers(dc, x, y, area);
   return true;
 }
@@ -256,7 +256,7 @@ void CMVViewInfo::ZoomToFit(int w, int h) {
   originY = (h - MulDiv(std::max(ph, 0), zoom, kFullZoom)) / 2;
 }
 
-platform::HBitmap CMVViewInfo::RenderToBitmap(int w, int h, int flags, const char16_t* highlight) {
+platform::HBitmap CMVViewInfo::RenderToBitmap(int w, int h, int flags, int highlight) {
   if (!layer) return nullptr;
   const int savedX = originX, savedY = originY;
   if (flags & kViewSizeToLabel) {

@@ -39,9 +39,9 @@ class CViewLayer {
  public:
   virtual ~CViewLayer() = default;
   virtual ViewLabelFace LabelFace() const = 0;
-  // Draws every object, then its selection state; objects that use the
-  // variable named by highlight get a focus frame.
-  virtual void Draw(platform::DeviceContext& dc, CMVViewInfo& view, const char16_t* highlight) = 0;
+  // Draws every object, then its selection state; when highlight is above
+  // 0, objects that show the variable of that number get a focus frame.
+  virtual void Draw(platform::DeviceContext& dc, CMVViewInfo& view, int highlight) = 0;
 };
 
 // A window the view invalidates, and a scroll view whose position shifts
@@ -99,8 +99,9 @@ class CMVViewInfo {
   // Chooses the zoom and origin that fit and centre the label in w x h.
   void ZoomToFit(int w, int h);
   // Paints the layer into a new 32-bit bitmap the caller deletes with
-  // platform::DeleteBitmap; null without a layer.
-  platform::HBitmap RenderToBitmap(int w, int h, int flags, const char16_t* highlight);
+  // platform::DeleteBitmap; null without a layer. Objects that show the
+  // variable numbered highlight (above 0) are drawn marked.
+  platform::HBitmap RenderToBitmap(int w, int h, int flags, int highlight);
 
   const ViewSettings& settings() const { return m_settings; }
 

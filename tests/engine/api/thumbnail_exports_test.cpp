@@ -100,6 +100,41 @@ TEST(ThumbnailExports, Base64PngOfTheLabelSizedBitmap) {
   cairo_surface_destroy(s);
 }
 
+// Pixels of the focus frame's orange in a thumbnail of the document with
+// variable `mark` marked.
+int OrangePixels(int handle, int mark) {
+  KVZBitmapHandle bitmap = nullptr;
+  if (KVZGetThumbnailEx(handle, &bitmap, 400, 300, KVZ_THUMB_WORKSPACE, mark) != KVZ_OK) return -1;
+  platform::UniqueBitmap owned(FromKvzBitmap(bitmap));
+  const platform::Bitmap32& px = *owned->color();
+  int count = 0;
+  for (int y = 0; y < px.height(); ++y)
+    for (int x = 0; x < px.width(); ++x) count += px.GetPixel(x, y) == Rgb(0xFF, 0x80, 0x00);
+  return count;
+}
+
+TEST(ThumbnailExports, ObjectsOfTheMarkedVariableGetAFocusFrame) {
+  OpenFixture doc("templates/text_objects.mvdx");
+  ASSERT_EQ(doc.rc, KVZ_OK);
+  // Every variable listed with its number: "name TAB number" lines.
+  std::u16string names;
+  ASSERT_GE(KVZGetNamedVarNamesExCPPW(doc.handle, names), 0);
+  std::vector<int> ids;
+  for (std::size_t start = 0; start < names.size();) {
+    std::size_t end = names.find(u'\n', start);
+    if (end == std::u16string::npos) end = names.size();
+    const std::u16string line = names.substr(start, end - start);
+    const std::size_t tab = line.find(u'\t');
+    if (tab != std::u16string::npos) ids.push_back(std::stoi(platform::ToUtf8(line.substr(tab + 1))));
+    start = end + 1;
+  }
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(OrangePixels(doc.handle, 0), 0);
+  EXPECT_EQ(OrangePixels(doc.handle, 999999), 0);
+  EXPECT_EQ(OrangePixels(doc.handle, -1), 0);
+  for (int id : ids) EXPECT_GT(OrangePixels(doc.handle, id), 0) << "variable " << id;
+}
+
 }  // namespace
 
 namespace {

@@ -16,11 +16,11 @@ class FakeLayer : public CViewLayer {
  public:
   ViewLabelFace face;
   int draws = 0;
-  std::u16string highlight;
+  int highlight = -1;
   ViewLabelFace LabelFace() const override { return face; }
-  void Draw(platform::DeviceContext& dc, CMVViewInfo& view, const char16_t* h) override {
+  void Draw(platform::DeviceContext& dc, CMVViewInfo& view, int h) override {
     ++draws;
-    highlight = h ? h : u"";
+    highlight = h;
     // One object: a black 10 x 10 mm square at (10 mm, 10 mm).
     Rect r{1000, 1000, 2000, 2000};
     view.ModelToDevice(r, false);
@@ -108,7 +108,7 @@ TEST(ViewPaintTest, WithoutALayerNothingIsPainted) {
   platform::DeviceContext dc(bmp);
   EXPECT_FALSE(view.Draw(dc, 0, 0, {0, 0, 10, 10}));
   EXPECT_EQ(bmp.GetPixel(5, 5), kWhite);
-  EXPECT_EQ(view.RenderToBitmap(10, 10, 0, nullptr), nullptr);
+  EXPECT_EQ(view.RenderToBitmap(10, 10, 0, 0), nullptr);
 }
 
 TEST(ViewPaintTest, RendersTheLabelFaceWhereTheTransformPutsIt) {
@@ -119,11 +119,11 @@ TEST(ViewPaintTest, RendersTheLabelFaceWhereTheTransformPutsIt) {
   view.zoom = 100;  // the label takes 189 x 113 pixels at (14, 14)
   Rect face{0, 0, 5000, 3000};
   view.ModelToDevice(face, false);
-  platform::UniqueBitmap bmp(view.RenderToBitmap(300, 200, 0, u"var1"));
+  platform::UniqueBitmap bmp(view.RenderToBitmap(300, 200, 0, 1));
   ASSERT_TRUE(bmp);
   const platform::Bitmap32& px = *bmp->color();
   EXPECT_EQ(px.width(), 300);
-  EXPECT_EQ(layer.highlight, u"var1");
+  EXPECT_EQ(layer.highlight, 1);
   EXPECT_EQ(px.GetPixel(face.left - 1, face.top + 10), kWhite);    // background
   EXPECT_EQ(px.GetPixel(face.left, face.top + 10), Rgb(0, 0, 0));  // black outline
   EXPECT_EQ(px.GetPixel(face.right - 1, face.bottom - 1), Rgb(0, 0, 0));
@@ -133,12 +133,12 @@ TEST(ViewPaintTest, RendersTheLabelFaceWhereTheTransformPutsIt) {
   view.ModelToDevice(obj, false);
   EXPECT_EQ(px.GetPixel(obj.left + 1, obj.top + 1), Rgb(0, 0, 0));
   // Size to the label, workspace background, grey outline.
-  platform::UniqueBitmap sized(view.RenderToBitmap(0, 0, kViewSizeToLabel | kViewOutlineOnly, nullptr));
+  platform::UniqueBitmap sized(view.RenderToBitmap(0, 0, kViewSizeToLabel | kViewOutlineOnly, 0));
   EXPECT_EQ(sized->width(), face.Width());
   EXPECT_EQ(sized->height(), face.Height());
   EXPECT_EQ(sized->color()->GetPixel(0, 5), 0xACACACu);
   EXPECT_EQ(view.originX, face.left);  // the origin is restored
-  platform::UniqueBitmap workspace(view.RenderToBitmap(300, 200, kViewWorkspaceBackground, nullptr));
+  platform::UniqueBitmap workspace(view.RenderToBitmap(300, 200, kViewWorkspaceBackground, 0));
   EXPECT_EQ(workspace->color()->GetPixel(0, 0), EngineViewSettings().workspaceColor);
 }
 
@@ -165,7 +165,7 @@ TEST(ViewPaintTest, CornersAndHoles) {
     view.ZoomToFit(200, 300);
     Rect face{0, 0, 4000, 6000};
     view.ModelToDevice(face, false);
-    platform::UniqueBitmap bmp(view.RenderToBitmap(200, 300, 0, nullptr));
+    platform::UniqueBitmap bmp(view.RenderToBitmap(200, 300, 0, 0));
     const platform::Bitmap32& px = *bmp->color();
     SCOPED_TRACE(testing::Message() << "corner " << c.corner << " hole " << c.hole << " size " << c.holesize);
     EXPECT_EQ(px.GetPixel(face.left, face.top) != kWhite, c.cornerPainted);
