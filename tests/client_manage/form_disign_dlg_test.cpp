@@ -159,6 +159,19 @@ TEST_F(FormDisignTest, RemovingReturnsOnlyAVariableThatExists) {
   EXPECT_TRUE(kvztest::PrintFormItems(m_document.handle()).empty());
 }
 
+TEST_F(FormDisignTest, VariableAskedForTwiceReturnsOnceWithItsLastItem) {
+  ASSERT_TRUE(KVZPrintFormAddItemW(m_document.handle(), 1, u"再次重量", u"Weight"));
+  Open();
+  Choose(InputItems(), 0);
+  Click(Dlg::kIdRemove);
+  EXPECT_EQ(Variables().count(), 3);
+  Choose(InputItems(), 1);
+  Click(Dlg::kIdRemove);
+  EXPECT_EQ(Entries(InputItems()), QStringList({Q(u"[旧项目] ")}));
+  EXPECT_EQ(Entries(Variables()),
+            QStringList({Q(u"[Product] 苹果"), Q(u"无名内容"), Q(u"[Batch] B01"), Q(u"[Weight] 5kg")}));
+}
+
 TEST_F(FormDisignTest, CancelAndEscapeDropTheEditsAndLeaveTheDocumentOpen) {
   for (const bool escape : {false, true}) {
     Open();
