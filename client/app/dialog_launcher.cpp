@@ -1,6 +1,7 @@
 #include "client/app/dialog_launcher.h"
 
 #include "client/core/global_info.h"
+#include "client/manage/template_dlg.h"
 #include "client/ui/main_window.h"
 
 CTqzDialogLauncher::CTqzDialogLauncher(CTamrixPrintDlg* window, CTqzGlobalInfo* info)
@@ -14,6 +15,11 @@ CTqzDialogLauncher::~CTqzDialogLauncher() = default;
 void CTqzDialogLauncher::OpenDialog(int button_id) {
   // Each dialog gets its own case as it is built.
   switch (button_id) {
+    case CTamrixPrintDlg::kIdTemplateManage: {
+      CTqzTemplateDlg dialog(m_info, m_window);
+      dialog.exec();
+      break;
+    }
     default:
       break;
   }

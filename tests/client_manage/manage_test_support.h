@@ -73,8 +73,7 @@ void WhenModalWidget(std::function<bool(QWidget*)> act);
 template <typename Dialog>
 void WhenModal(std::function<void(Dialog&)> act) {
   WhenModalWidget([act](QWidget* widget) {
-    auto* dialog = qobject_cast<Dialog*>(widget);
-    if (dialog == nullptr) dialog = dynamic_cast<Dialog*>(widget);
+    auto* dialog = dynamic_cast<Dialog*>(widget);
     if (dialog == nullptr) return false;
     act(*dialog);
     return true;
