@@ -288,6 +288,7 @@ void CTqzTemplateDlg::ResetView() {
   m_notInUse->setChecked(false);
   m_editState = kStateNone;
   m_readOnly = false;
+  m_notCreator = false;
   SetEditState(kStateNone);
 }
 
@@ -302,6 +303,9 @@ void CTqzTemplateDlg::SetEditState(int state) {
     for (int id : rule.enabled) {
       if (id != 0) control(id)->setEnabled(!(m_readOnly && id == rule.read_only_disables));
     }
+    // The save button never comes back for a template of another creator
+    // (for instance after viewing its input items).
+    if (m_notCreator) m_save->setEnabled(false);
     if (rule.save_caption != nullptr) m_save->setText(QString::fromUtf16(rule.save_caption));
     const char16_t* input = m_readOnly ? rule.input_caption_read_only : rule.input_caption;
     if (input != nullptr) m_inputVariables->setText(QString::fromUtf16(input));
@@ -349,7 +353,9 @@ void CTqzTemplateDlg::OnTemplateSelected(int row) {
   fetched.Link = entry.Link;
   if (!m_helper.FetchTemplate(ProviderUserId(), m_currentId, fetched, true)) return;
   entry.XML = fetched.XML;
-  if (m_info == nullptr || fetched.CreateOpr != m_info->m_userId) m_save->setEnabled(false);
+  // Only the creator may modify a template.
+  m_notCreator = m_info == nullptr || fetched.CreateOpr != m_info->m_userId;
+  if (m_notCreator) m_save->setEnabled(false);
   m_name->setText(Text(fetched.Name));
   m_remark->setPlainText(Text(fetched.Remark));
   m_keywords->setText(Text(fetched.Keywords));

@@ -121,6 +121,8 @@ class CTqzTemplateDlg : public CResizeDialog {
   CQvkTemplateHelper m_helper;
   platform::UString m_currentId;
   bool m_readOnly = false;
+  // The shown template was made by another member: it cannot be modified.
+  bool m_notCreator = false;
   int m_editState = kStateNone;
   int m_document = 0;
   platform::UString m_lastFile;

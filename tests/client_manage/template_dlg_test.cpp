@@ -222,6 +222,18 @@ TEST_F(TemplateDlgTest, EditStatesFollowTheEntry) {
   EXPECT_EQ(Name().text(), Q(u"群组模板"));
 }
 
+TEST_F(TemplateDlgTest, AnotherCreatorsTemplateStaysUnmodifiableAfterViewingItsInputs) {
+  Open();
+  Select(kOthersRow);
+  kvztest::WhenModal<CTqzFormDisignDlg>([](CTqzFormDisignDlg& design) { design.reject(); });
+  Click(Dlg::kIdInputVariables);
+  EXPECT_EQ(m_dialog->edit_state(), Dlg::kStateShown);
+  EXPECT_FALSE(Button(Dlg::kIdSave).isEnabled());
+  // The next template is the member's own again.
+  Select(kOwnRow);
+  EXPECT_TRUE(Button(Dlg::kIdSave).isEnabled());
+}
+
 TEST_F(TemplateDlgTest, GroupEntryInputDesignOpensReadOnly) {
   Open();
   Select(kGroupRow);
