@@ -1,12 +1,12 @@
-// The wait cursor held while a dialog waits for the web service.
+// The wait cursor over the whole program while a service call or another
+// slow step runs on the user-interface thread.
 #pragma once
-
-#include <QApplication>
 
 class CTqzWaitCursor {
  public:
-  CTqzWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~CTqzWaitCursor() { QApplication::restoreOverrideCursor(); }
+  // Shows the wait cursor until the object goes.
+  CTqzWaitCursor();
+  ~CTqzWaitCursor();
   CTqzWaitCursor(const CTqzWaitCursor&) = delete;
   CTqzWaitCursor& operator=(const CTqzWaitCursor&) = delete;
 };

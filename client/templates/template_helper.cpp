@@ -202,9 +202,11 @@ bool CQvkTemplateHelper::GroupTemplateExists(std::int32_t group_id, UStringView 
   return NameExists(kGroupExistProc, params, id);
 }
 
-bool CQvkTemplateHelper::FetchTemplate(std::int32_t user_id, UStringView template_id, CTqzTemplateItem& item,
+bool CQvkTemplateHelper::FetchTemplate(std::int32_t user_id, UStringView given_id, CTqzTemplateItem& item,
                                        bool linked) {
   if (m_webProvider == nullptr) return false;
+  // The id may be the record's own ID, which the reply overwrites.
+  const UString template_id(given_id);
   UString time = kCacheFloorTime;
   CTqzTemplateItem cached;
   const bool is_cached = CacheGet(user_id, template_id, cached);
@@ -225,7 +227,7 @@ bool CQvkTemplateHelper::FetchTemplate(std::int32_t user_id, UStringView templat
     return false;
   item.FromResultRow(result, 0);
   if (linked) {
-    item.ID = UString(template_id);
+    item.ID = template_id;
     item.Group = group;
     item.Link = link;
   }
@@ -241,9 +243,11 @@ bool CQvkTemplateHelper::FetchTemplate(std::int32_t user_id, UStringView templat
   return true;
 }
 
-bool CQvkTemplateHelper::FetchPrivateTemplate(std::int32_t user_id, UStringView template_id,
+bool CQvkTemplateHelper::FetchPrivateTemplate(std::int32_t user_id, UStringView given_id,
                                               CTqzTemplateItem& item) {
   if (m_webProvider == nullptr) return false;
+  // The id may be the record's own ID, which the reply overwrites.
+  const UString template_id(given_id);
   UString time = kCacheFloorTime;
   CTqzTemplateItem cached;
   const bool is_cached = CacheGet(user_id, template_id, cached);

@@ -100,7 +100,8 @@ class CQvkTemplateHelper : public CMVDataProviderContext {
   // otherwise an empty XML or thumbnail is filled from the cache. With
   // linked set, a print-list entry made from a group template fetches that
   // group template (its Link) and keeps its own ID, Group and Link. False
-  // when the call fails (the cache is then not used).
+  // when the call fails (the cache is then not used). template_id may be
+  // the record's own ID.
   bool FetchTemplate(std::int32_t user_id, platform::UStringView template_id, CTqzTemplateItem& item,
                      bool linked);
   // The same for one of the member's own templates, asked with the cached

@@ -7,6 +7,7 @@
 
 #include "client/templates/template_helper.h"
 #include "tests/client/client_test_support.h"
+#include "tests/client_templates/template_test_support.h"
 #include "tests/support/child_program.h"
 #include "tests/support/required_tool.h"
 
@@ -108,13 +109,8 @@ TEST_F(TemplateFetchTest, LinkedEntryFetchesItsGroupTemplateAndCachesAnotherMemb
   ASSERT_TRUE(
       m_helper.CacheSave(kMember, u"mine", u"Mine", u"", u"<mine/>", kCacheFloorTime, kCacheFloorTime));
 
-  ASSERT_TRUE(m_helper.GetUserTemplates(kMember, kListStateActive));
-  ASSERT_EQ(m_helper.Templates().size(), 1u);
-  const CTqzTemplateItem& entry = m_helper.Templates()[0];
   CTqzTemplateItem item;
-  item.Group = entry.Group;
-  item.Link = entry.Link;
-  ASSERT_TRUE(m_helper.FetchTemplate(kMember, entry.ID, item, true));
+  ASSERT_TRUE(tmpltest::FetchFirstPrintListEntry(m_helper, kMember, item));
   const Json::Value params = OnlyCall("tqz_Qvk_Template_GroupInfoProc");
   EXPECT_EQ(params["@ID"].asString(), "g1");
   EXPECT_EQ(params["@TIME"].asString(), "2001-01-01");
