@@ -14,6 +14,7 @@
 #include "client/core/global_info.h"
 #include "client/document/label_document.h"
 #include "client/grid/list_ctrl.h"
+#include "client/groups/share_template_dialog.h"
 #include "client/manage/form_disign_dlg.h"
 #include "client/manage/preview_frame.h"
 #include "engine/api/korvane.h"
@@ -516,8 +517,8 @@ CTqzTemplateItem* CTqzTemplateDlg::FindCurrentRecord() {
 }
 
 void CTqzTemplateDlg::OnBnClickedShare() {
-  // The share dialog comes with the group dialogs.
-  static_cast<void>(FindCurrentRecord());
+  CShareTemplateDlg share(m_info, FindCurrentRecord(), &m_helper, this);
+  share.exec();
 }
 
 void CTqzTemplateDlg::AskToSaveChanges() {

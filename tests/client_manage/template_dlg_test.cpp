@@ -23,6 +23,7 @@
 
 #include "client/app/dialog_launcher.h"
 #include "client/grid/list_ctrl.h"
+#include "client/groups/share_template_dialog.h"
 #include "client/manage/form_disign_dlg.h"
 #include "client/ui/main_window.h"
 #include "engine/api/korvane.h"
@@ -435,6 +436,18 @@ TEST_F(TemplateDlgTest, ClosingAChangedTemplateAsksAndYesSavesIt) {
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_EQ(updates[0]["params"]["@UPTYPE"].asInt(), 1);
   EXPECT_NE(updates[0]["params"]["@XML"].asString().find("EditedBarcode"), std::string::npos);
+}
+
+TEST_F(TemplateDlgTest, ShareOpensWithTheChosenTemplate) {
+  Open();
+  Select(kOwnRow);
+  QString shared_name;
+  kvztest::WhenModal<CShareTemplateDlg>([&](CShareTemplateDlg& share) {
+    shared_name = share.name_edit()->text();
+    share.reject();
+  });
+  Click(Dlg::kIdShare);
+  EXPECT_EQ(shared_name, Q(u"自己的模板"));
 }
 
 TEST_F(TemplateDlgTest, DeleteAndEnterDoNothing) {
