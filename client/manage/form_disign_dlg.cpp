@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "client/manage/preview_frame.h"
+#include "client/document/preview_bitmap.h"
+#include "client/groups/preview_area.h"
 #include "engine/dialogs/dialog_host.h"
 
 namespace {
@@ -75,7 +76,7 @@ void CTqzFormDisignDlg::CreateControls() {
   m_inputItems = MakeControl<QListWidget>(this, kIdInputItems, 177, 18, 130, 140);
   m_moveUp = MakeButton(this, kIdMoveUp, u"上移", 312, 60, 36);
   m_moveDown = MakeButton(this, kIdMoveDown, u"下移", 312, 80, 36);
-  m_preview = MakeControl<CTqzPreviewFrame>(this, kIdPreview, 353, 18, 160, 140);
+  m_preview = MakeControl<CTqzPreviewArea>(this, kIdPreview, 353, 18, 160, 140);
   MakeLabel(this, u"项目名称：", 7, 168, 45);
   m_prompt = MakeControl<QLineEdit>(this, kIdPrompt, 55, 166, 207, 14);
   m_set = MakeButton(this, kIdSet, u"设置", 267, 166, 40);
@@ -107,7 +108,7 @@ void CTqzFormDisignDlg::OnInitDialog() {
     m_document.ReadNamedVariables();
     m_document.ReadInputItems();
   }
-  m_preview->Render(m_document.handle());
+  ShowPreview(0);
   for (const auto& variable : m_document.named_variables()) {
     const auto& items = m_document.input_items();
     const bool used = std::any_of(items.begin(), items.end(),
@@ -157,6 +158,11 @@ CTqzTemplateInputItem* CTqzFormDisignDlg::ChosenRecord(const QListWidget* list) 
   return static_cast<CTqzTemplateInputItem*>(entry->data(Qt::UserRole).value<void*>());
 }
 
+void CTqzFormDisignDlg::ShowPreview(int marked_variable) {
+  m_preview->SetImage(
+      RenderDocumentPreview(m_document.handle(), m_preview->contentsRect().size(), marked_variable));
+}
+
 void CTqzFormDisignDlg::EnableSet(bool enable) {
   m_set->setEnabled(enable && !m_readOnly);
 }
@@ -166,7 +172,7 @@ void CTqzFormDisignDlg::OnLbnSelchangeVariables() {
   if (variable == nullptr) return;
   m_prompt->clear();
   m_content->setPlainText(Text(variable->m_content));
-  m_preview->Render(m_document.handle(), variable->m_varId);
+  ShowPreview(variable->m_varId);
   EnableSet(false);
 }
 
@@ -175,7 +181,7 @@ void CTqzFormDisignDlg::OnLbnSelchangeInputItems() {
   if (item == nullptr) return;
   m_prompt->setText(Text(item->m_prompt));
   m_content->setPlainText(Text(item->m_content));
-  m_preview->Render(m_document.handle(), item->m_varId);
+  ShowPreview(item->m_varId);
   EnableSet(true);
 }
 

@@ -13,7 +13,7 @@
 #include "client/document/label_document.h"
 #include "engine/dialogs/resize_dialog.h"
 
-class CTqzPreviewFrame;
+class CTqzPreviewArea;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -85,6 +85,9 @@ class CTqzFormDisignDlg : public CResizeDialog {
   static CTqzTemplateInputItem* ChosenRecord(const QListWidget* list);
   // Moves the chosen input item by one place (-1 up, +1 down).
   void MoveChosenItem(int step);
+  // The whole label's preview, with the objects of marked_variable marked
+  // (0 marks none).
+  void ShowPreview(int marked_variable);
   // Enables "设置" unless the dialog is read-only.
   void EnableSet(bool enable);
 
@@ -92,7 +95,7 @@ class CTqzFormDisignDlg : public CResizeDialog {
   bool m_readOnly;
   QListWidget* m_variables = nullptr;
   QListWidget* m_inputItems = nullptr;
-  CTqzPreviewFrame* m_preview = nullptr;
+  CTqzPreviewArea* m_preview = nullptr;
   QPushButton* m_add = nullptr;
   QPushButton* m_remove = nullptr;
   QPushButton* m_moveUp = nullptr;

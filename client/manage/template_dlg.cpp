@@ -13,10 +13,11 @@
 #include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
 #include "client/document/label_document.h"
+#include "client/document/preview_bitmap.h"
 #include "client/grid/list_ctrl.h"
+#include "client/groups/preview_area.h"
 #include "client/groups/share_template_dialog.h"
 #include "client/manage/form_disign_dlg.h"
-#include "client/manage/preview_frame.h"
 #include "engine/api/korvane.h"
 #include "engine/core/machine_identity.h"
 #include "engine/core/path_helpers.h"
@@ -171,7 +172,7 @@ void CTqzTemplateDlg::CreateControls() {
   m_list = new CMVListCtrl(this);
   m_list->setObjectName(QString::number(kIdList));
   place(m_list, kListPlace);
-  m_preview = new CTqzPreviewFrame(this);
+  m_preview = new CTqzPreviewArea(this);
   m_preview->setObjectName(QString::number(kIdPreview));
   place(m_preview, kPreviewPlace);
   m_sizeText = new QLabel(QString::fromUtf16(u"信息"), this);
@@ -279,7 +280,7 @@ void CTqzTemplateDlg::FillTemplateList() {
 
 void CTqzTemplateDlg::ResetView() {
   m_currentId.clear();
-  m_preview->Clear();
+  m_preview->SetImage(QImage());
   if (m_document > 0) KVZCloseDocument(m_document);
   m_document = 0;
   m_name->clear();
@@ -314,7 +315,7 @@ void CTqzTemplateDlg::SetEditState(int state) {
 }
 
 void CTqzTemplateDlg::ShowDocument() {
-  m_preview->Render(m_document);
+  m_preview->SetImage(RenderDocumentPreview(m_document, m_preview->contentsRect().size(), 0));
   CTqzLabelDocument size_source;
   size_source.AdoptDocument(m_document);
   m_sizeText->setText(Text(size_source.GetSizeText()));

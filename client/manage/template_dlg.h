@@ -21,7 +21,7 @@
 
 class CMVListCtrl;
 class CTqzGlobalInfo;
-class CTqzPreviewFrame;
+class CTqzPreviewArea;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -128,7 +128,7 @@ class CTqzTemplateDlg : public CResizeDialog {
   platform::UString m_lastFile;
 
   CMVListCtrl* m_list = nullptr;
-  CTqzPreviewFrame* m_preview = nullptr;
+  CTqzPreviewArea* m_preview = nullptr;
   QLabel* m_sizeText = nullptr;
   QLineEdit* m_name = nullptr;
   QPlainTextEdit* m_remark = nullptr;

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <memory>
 
-#include "client/manage/preview_frame.h"
+#include "client/groups/preview_area.h"
 #include "engine/api/korvane.h"
 #include "tests/client/client_widgets.h"
 #include "tests/client_manage/manage_test_support.h"
@@ -56,7 +56,7 @@ class FormDisignTest : public ::testing::Test {
     const QRect at = list.visualItemRect(list.item(row));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at.center());
   }
-  bool HasPreview() { return ControlOf<CTqzPreviewFrame>(*m_dialog, Dlg::kIdPreview)->HasPicture(); }
+  bool HasPreview() { return !ControlOf<CTqzPreviewArea>(*m_dialog, Dlg::kIdPreview)->image().isNull(); }
 
   kvztest::OpenDocument m_document;
   std::unique_ptr<Dlg> m_dialog;
