@@ -420,6 +420,26 @@ TEST_F(TemplateDlgTest, DesignerEditIsAskedForAgainBeforeLeavingAndNoDropsIt) {
   EXPECT_EQ(xml.find(u"EditedBarcode"), std::u16string::npos);
 }
 
+TEST_F(TemplateDlgTest, LeavingAChangedTemplateWithYesSavesItFirst) {
+  InstallDesigner("save");
+  Open();
+  Select(kOwnRow);
+  Click(Dlg::kIdSave);
+  m_ui.answers = {true, true};
+  Click(Dlg::kIdEditTemplate);
+  ASSERT_EQ(m_dialog->edit_state(), Dlg::kStateChanged);
+  Select(kGroupRow);
+  EXPECT_EQ(m_ui.questions, QStringList({kApplyQuestion, kSaveQuestion}));
+  EXPECT_EQ(m_ui.informations, QStringList{Q(u"更新模板信息及数据成功！！")});
+  ASSERT_EQ(Updates().size(), 1u);
+  EXPECT_NE(Updates()[0]["params"]["@XML"].asString().find("EditedBarcode"), std::string::npos);
+  // The list was read again and the chosen entry is shown, and selected.
+  EXPECT_EQ(m_service->CallsOf("tqz_Qvk_Template_UserListProc").size(), 2u);
+  EXPECT_EQ(m_dialog->current_id(), u"T-GROUP");
+  EXPECT_EQ(m_dialog->edit_state(), Dlg::kStateShown);
+  EXPECT_EQ(m_dialog->list()->SelectedRows(), std::vector<int>{kGroupRow});
+}
+
 TEST_F(TemplateDlgTest, ClosingAChangedTemplateAsksAndYesSavesIt) {
   InstallDesigner("save");
   Open();
