@@ -5,12 +5,6 @@
 using platform::UString;
 using platform::UStringView;
 
-namespace {
-
-constexpr char16_t kStoreExtension[] = u".db";
-
-}  // namespace
-
 CTqzRecentHelper& TheRecentHelper() {
   static CTqzRecentHelper helper;
   return helper;
@@ -18,15 +12,7 @@ CTqzRecentHelper& TheRecentHelper() {
 
 void CTqzRecentHelper::Open(UStringView path, CMVDataProvider* given) {
   m_key = kRecentPrintKey;
-  const UStringView ext(kStoreExtension);
-  const bool is_file =
-      path.size() >= ext.size() && platform::EqualsNoCase(path.substr(path.size() - ext.size()), ext);
-  UString full(path);
-  if (!is_file) {
-    if (!full.empty() && full.back() != u'/') full += u'/';
-    full += kRecentStoreFileName;
-  }
-  m_store.SetPath(full);
+  m_store.SetPath(StoreFilePath(path, kRecentStoreFileName));
   if (owns_provider) delete provider;
   owns_provider = false;
   provider = given;

@@ -1,14 +1,14 @@
 #include "client/ui/login_dialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/core/global_info.h"
 #include "client/common/ui_services.h"
+#include "client/common/wait_cursor.h"
+#include "client/core/global_info.h"
 #include "engine/dialogs/dialog_host.h"
 
 namespace {
@@ -28,15 +28,6 @@ QPushButton* MakeButton(QWidget* parent, const char16_t* text, int x) {
   Place(button, x, 111, 64, 22);
   return button;
 }
-
-// Holds the wait cursor while a service call runs.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -98,7 +89,7 @@ void CTqzLoginHelper::DoLogin() {
   }
   bool ok = false;
   {
-    WaitCursor wait;
+    CTqzWaitCursor wait;
     ok = m_info->LoginToService(account->text().toStdU16String(), password->text().toStdU16String());
   }
   if (ok) {

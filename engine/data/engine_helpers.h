@@ -8,14 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/json_member_text.h"
 #include "platform/text/ustring.h"
-
-// A member of a JSON record as text: an integer in decimal, a real as
-// "%.02f", a string decoded from UTF-8, where an ISO date-time (at least 19
-// characters with "-" at index 4, "T" at 10 and ":" at 16) becomes its first
-// 19 characters with a blank for the "T". Any other type, a missing member or
-// a record that is not an object gives the empty text.
-platform::UString JsonValueToText(const Json::Value& record, const char* name);
 
 // JsonValueToText of the member "strValue".
 platform::UString JsonGetStrValue(const Json::Value& record);

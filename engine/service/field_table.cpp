@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/json_member_text.h"
+#include "engine/service/json_records.h"
+
 namespace {
 
 // Leading optional sign and decimal digits of a text; 0 when there are none.
@@ -37,6 +40,12 @@ std::int32_t FieldInt(const CMVField& field) {
     default:
       return 0;
   }
+}
+
+// Element `row` of a JSON result when it exists, else null.
+const Json::Value* JsonElement(const Json::Value& json, int row) {
+  if (!json.isArray() || row < 0 || static_cast<Json::ArrayIndex>(row) >= json.size()) return nullptr;
+  return &json[static_cast<Json::ArrayIndex>(row)];
 }
 
 }  // namespace
@@ -169,4 +178,28 @@ int CMVDataResult::GetCount() const {
   if (kind == kRecordSet) return table.GetRowCount();
   if (kind == kJson && json.isArray()) return static_cast<int>(json.size());
   return 0;
+}
+
+std::int32_t CMVFieldTable::GetFieldIntValue(int row, int column) const {
+  std::int32_t value = 0;
+  return GetFieldInt(row, column, value) ? value : 0;
+}
+
+platform::UString CMVFieldTable::GetFieldTextValue(int row, int column) const {
+  platform::UString text;
+  return GetFieldText(row, column, text) ? text : platform::UString();
+}
+
+std::int32_t CMVDataResult::GetFieldIntByName(int row, platform::UStringView name) const {
+  if (kind == kRecordSet) return table.GetFieldIntValue(row, table.FindField(name));
+  std::int32_t value = 0;
+  const Json::Value* element = kind == kJson ? JsonElement(json, row) : nullptr;
+  if (element != nullptr && JsonReadInt(*element, platform::ToUtf8(name).c_str(), value)) return value;
+  return 0;
+}
+
+platform::UString CMVDataResult::GetFieldTextByName(int row, platform::UStringView name) const {
+  if (kind == kRecordSet) return table.GetFieldTextValue(row, table.FindField(name));
+  const Json::Value* element = kind == kJson ? JsonElement(json, row) : nullptr;
+  return element != nullptr ? JsonValueToText(*element, platform::ToUtf8(name).c_str()) : platform::UString();
 }

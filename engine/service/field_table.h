@@ -42,10 +42,12 @@ class CMVFieldRow {
 
 // One column: its name (compared without regard to case), value type as for
 // CMVField, and the display width (-1 automatic) and format (0 left) the
-// client's list shows it with.
+// client's list shows it with. A column nobody typed is a text column (0),
+// so the client's lists sort it as text; a store that cannot tell a
+// column's type says so with -1.
 struct CMVFieldName {
   platform::UString name;
-  std::int32_t type = -1;
+  std::int32_t type = 0;
   std::int32_t reserved = 0;
   std::int32_t width = -1;
   std::int32_t format = 0;
@@ -97,6 +99,14 @@ class CMVFieldTable {
 
  private:
   std::vector<std::unique_ptr<CMVFieldRow>> rows_;
+
+ public:
+  // GetFieldInt that answers the integer itself: 0 when row or column lies
+  // outside the table.
+  std::int32_t GetFieldIntValue(int row, int column) const;
+  // GetFieldText that answers the text itself: empty when row or column
+  // lies outside the table.
+  platform::UString GetFieldTextValue(int row, int column) const;
 };
 
 // The answer of a named procedure: a record set (kind 0) or a JSON value
@@ -117,4 +127,14 @@ class CMVDataResult {
   std::int32_t kind = kRecordSet;
   CMVFieldTable table;
   Json::Value json;
+
+  // The field of the named column (case ignored) in that row: a record set
+  // reads it as GetFieldIntValue does, a JSON result takes the member of
+  // that name of element `row` when it is an integer. 0 when the row, the
+  // column or the member is missing.
+  std::int32_t GetFieldIntByName(int row, platform::UStringView name) const;
+  // The same as text: a JSON member by its type (a number in decimal, an
+  // ISO date-time with a blank for its "T"); empty when anything is
+  // missing.
+  platform::UString GetFieldTextByName(int row, platform::UStringView name) const;
 };

@@ -7,12 +7,26 @@
 
 namespace {
 
+constexpr char16_t kStoreExtension[] = u".db";
+
 bool PathExists(const platform::UString& path) {
   struct stat st {};
   return ::stat(platform::ToUtf8(path).c_str(), &st) == 0;
 }
 
 }  // namespace
+
+platform::UString StoreFilePath(platform::UStringView path, platform::UStringView file_name) {
+  const platform::UStringView ext(kStoreExtension);
+  const bool is_file =
+      path.size() >= ext.size() && ProcNameEquals(path.substr(path.size() - ext.size()), ext);
+  platform::UString full(path);
+  if (!is_file) {
+    if (!full.empty() && full.back() != u'/') full += u'/';
+    full += file_name;
+  }
+  return full;
+}
 
 CSQLiteDBBase::CSQLiteDBBase() {
   db_.SetBusyTimeout(60000);

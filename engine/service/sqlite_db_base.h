@@ -66,6 +66,10 @@ class CSQLiteDBBase {
   platform::UString last_error_;
 };
 
+// The file of a store: path itself when it ends in ".db" (ASCII case
+// ignored), else file_name inside the folder path.
+platform::UString StoreFilePath(platform::UStringView path, platform::UStringView file_name);
+
 // The statement that creates the config table of every store.
 inline constexpr char16_t kCreateConfigTableSql[] =
     u"create table config(ID ntext PRIMARY KEY, strValue ntext, intValue int);";

@@ -6,7 +6,6 @@ using platform::UStringView;
 namespace {
 
 constexpr char16_t kStoreFileName[] = u"UserTemplate.db";
-constexpr char16_t kStoreExtension[] = u".db";
 constexpr char16_t kCacheTable[] = u"PublicTemplate";
 constexpr char16_t kSelectProc[] = u"tqz_UserTemplate_SelectProc";
 constexpr char16_t kCountProc[] = u"tqz_UserTemplate_CountProc";
@@ -51,14 +50,7 @@ bool CUserTemplateHelper::ExecuteRemoteValue(UStringView procedure, CSqlProcPara
 }
 
 void CUserTemplateHelper::SetDatabasePath(UStringView path) {
-  const UStringView ext(kStoreExtension);
-  bool is_file = path.size() >= ext.size() && ProcNameEquals(path.substr(path.size() - ext.size()), ext);
-  UString full(path);
-  if (!is_file) {
-    if (!full.empty() && full.back() != u'/') full += u'/';
-    full += kStoreFileName;
-  }
-  m_store.SetPath(full);
+  m_store.SetPath(StoreFilePath(path, kStoreFileName));
 }
 
 void CUserTemplateHelper::SetRemoteProvider(CMVDataProvider* provider, bool owns) {

@@ -59,6 +59,12 @@ std::vector<Json::Value> ClientService::CallsOf(const std::string& proc) const {
   return out;
 }
 
+Json::Value ClientService::TemplateStore() const {
+  Json::Value store;
+  JsonParseText(m_service.TemplateStore(), store);
+  return store;
+}
+
 std::string ClientScript(int userid, const std::string& procs) {
   return R"({"accounts":{"张三|x":"p|w\\d"},"username":"张三","userid":)" + std::to_string(userid) +
          R"(,"procs":)" + procs + "}";

@@ -55,6 +55,9 @@ class ClientService {
   std::vector<Json::Value> Requests() const;
   // The calls of one procedure.
   std::vector<Json::Value> CallsOf(const std::string& proc) const;
+  // The service's template store (seeded by the script's "template_store"),
+  // parsed; null before the first template procedure.
+  Json::Value TemplateStore() const;
 
  private:
   RestStandIn m_service;

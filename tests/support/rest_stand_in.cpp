@@ -94,6 +94,11 @@ std::vector<std::string> RestStandIn::Requests() const {
   return lines;
 }
 
+std::string RestStandIn::TemplateStore() const {
+  const std::string path = m_folder + "/template_store.json";
+  return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string();
+}
+
 void RestStandIn::Stop() {
   if (m_pid > 0) {
     kill(m_pid, SIGTERM);

@@ -52,6 +52,9 @@ class RestStandIn {
   // The raw requests so far, one JSON text each (method, path, body,
   // check).
   std::vector<std::string> Requests() const;
+  // The print client's template store as the service last wrote it (JSON
+  // text; empty before the first template procedure).
+  std::string TemplateStore() const;
   // Stops the service; later requests find no server.
   void Stop();
 

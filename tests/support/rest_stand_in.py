@@ -31,6 +31,10 @@ Script members (all optional):
 The print client's procedures (CLIENT_PROCS) answer success with no rows
 unless "procs" names them.
 
+The print client's template procedures ("tqz_Qvk_Template_*") and, when the
+store has groups, "tqz_Member_UserGroupListProc" are answered from an
+in-memory template store unless "procs" names them (see TemplateStore).
+
 Every raw request is appended to the log file as one JSON line with the
 method, path, body and "check": "ok" or what was wrong; a procedure call
 also carries "proc" (its name) and "params" (its parameters as an object).
@@ -101,6 +105,128 @@ class State:
         token = "T%d&#+%% 令" % self.issued
         self.tokens.add(token)
         return token
+
+
+# ---- the print client's template procedures ----
+class TemplateStore:
+    """The templates of the print client's template procedures, kept in
+    memory.
+
+    The script member "template_store" seeds it: {"user": [rows] (the
+    members' print lists, owned by CreateOpr), "private": [rows] (the
+    members' own templates, owned by CreateOpr), "group": [rows] (group
+    templates, by Group), "groups": [group rows] (answered as the member's
+    groups)}. Rows are template records (ID, Name, XML, Thumbnail,
+    ModifyTime, Group, Link, ...). A script whose seed differs from the last
+    one applied resets the store to it. After every change the whole store
+    is written to template_store.json beside the script, where tests read
+    it back. Lists leave the XML out; the info procedures send it only when
+    the row's ModifyTime is after @TIME. Every add and update stamps
+    ModifyTime with a time later than any the store handed out before.
+    """
+
+    KINDS = ("user", "private", "group")
+    TEMPLATE_FIELDS = {"@ID": "ID", "@CATE": "Cate", "@GROUP": "Group", "@PROVIDER": "Provider",
+                       "@TYPE": "Type", "@CONFIG": "Config", "@NAME": "Name", "@THUMB": "Thumbnail",
+                       "@XML": "XML", "@LINK": "Link", "@WIDTH": "Width", "@HEIGHT": "Height",
+                       "@KEYWORDS": "Keywords", "@REMARK": "Remark", "@STATE": "State"}
+    # What each @UPTYPE of an update replaces (beside ModifyOpr).
+    INFO_FIELDS = ["Name", "Keywords", "Remark", "State"]
+    UPDATE_FIELDS = {0: INFO_FIELDS, 1: INFO_FIELDS + ["XML", "Thumbnail", "Width", "Height"],
+                     2: [f for f in TEMPLATE_FIELDS.values() if f != "ID"]}
+
+    def __init__(self, path):
+        self.path = path
+        self.seed = None
+        self.data = {kind: [] for kind in self.KINDS}
+        self.last_time = ""
+
+    def sync(self, script):
+        seed = script.get("template_store")
+        if seed == self.seed:
+            return
+        self.seed = json.loads(json.dumps(seed))
+        seed = seed or {}
+        self.data = {kind: [dict(row) for row in seed.get(kind, [])] for kind in self.KINDS}
+        if "groups" in seed:
+            self.data["groups"] = [dict(row) for row in seed["groups"]]
+        self.save()
+
+    def save(self):
+        tmp = self.path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(self.data, f, ensure_ascii=False)
+        os.replace(tmp, self.path)
+
+    def now(self):
+        stamp = time.strftime("%Y-%m-%d %H:%M:%S")
+        if stamp <= self.last_time:
+            later = time.mktime(time.strptime(self.last_time, "%Y-%m-%d %H:%M:%S")) + 1
+            stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(later))
+        self.last_time = stamp
+        return stamp
+
+    def find(self, kind, key, value):
+        return [row for row in self.data[kind] if row.get(key) == value]
+
+    @staticmethod
+    def listed(rows):
+        return [{k: v for k, v in row.items() if k != "XML"} for row in rows]
+
+    @staticmethod
+    def in_state(row, state):
+        return state == -1 or row.get("State", 1) == state
+
+    def answer(self, proc, params):
+        """(resultcode, rows) for a procedure the store answers, else None."""
+        if proc == "tqz_Member_UserGroupListProc":
+            return (0, self.data["groups"]) if "groups" in self.data else None
+        prefix = "tqz_Qvk_Template_"
+        if not proc.startswith(prefix):
+            return None
+        action = proc[len(prefix):]
+        uid, gid, state = params.get("@UID"), params.get("@GID"), params.get("@STATE", -1)
+        if action == "UserListProc":
+            return 0, self.listed(r for r in self.find("user", "CreateOpr", uid) if self.in_state(r, state))
+        if action == "PrivateListProc":
+            return 0, self.listed(self.find("private", "CreateOpr", uid))
+        if action == "GroupListProc":
+            return 0, self.listed(r for r in self.find("group", "Group", gid) if self.in_state(r, state))
+        if action in ("UserExistProc", "GroupExistProc"):
+            kind, key, owner = ("user", "CreateOpr", uid) if action == "UserExistProc" else ("group", "Group", gid)
+            rows = [r for r in self.find(kind, key, owner) if r.get("Name") == params.get("@NAME")]
+            return 0, [{"ID": r["ID"]} for r in rows[:1]]
+        if action in ("UserInfoProc", "GroupInfoProc", "PrivateInfoProc"):
+            kind = {"UserInfoProc": "user", "GroupInfoProc": "group", "PrivateInfoProc": "private"}[action]
+            rows = [dict(r) for r in self.find(kind, "ID", params.get("@ID"))[:1]]
+            for row in rows:
+                if not row.get("ModifyTime", "") > params.get("@TIME", ""):
+                    row.pop("XML", None)
+            return 0, rows
+        if action in ("UserAddProc", "GroupAddProc"):
+            kind = "user" if action == "UserAddProc" else "group"
+            if self.find(kind, "ID", params.get("@ID")):
+                return 2, []
+            row = {field: params.get(name) for name, field in self.TEMPLATE_FIELDS.items()}
+            row["CreateOpr"] = row["ModifyOpr"] = params.get("@CREATEOPR")
+            row["CreateTime"] = row["ModifyTime"] = self.now()
+            self.data[kind].append(row)
+            self.save()
+            return 0, []
+        if action in ("UserUpdateProc", "GroupUpdateProc"):
+            kind = "user" if action == "UserUpdateProc" else "group"
+            rows = self.find(kind, "ID", params.get("@ID"))
+            fields = self.UPDATE_FIELDS.get(params.get("@UPTYPE"))
+            if not rows or fields is None:
+                return 2, []
+            names = {field: name for name, field in self.TEMPLATE_FIELDS.items()}
+            for field in fields:
+                rows[0][field] = params.get(names[field])
+            rows[0]["ModifyOpr"] = params.get("@MODIFYOPR")
+            rows[0]["ModifyTime"] = self.now()
+            self.save()
+            return 0, []
+        return None
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -250,6 +376,14 @@ class Handler(BaseHTTPRequestHandler):
         proc = request["proc"]
         if proc == "Mirovad_Lib_Template_Get1Proc":
             return self.reply(200, self.result(0, "", self.template_rows(script, params)))
+        # ---- the print client's template procedures ----
+        if proc not in script.get("procs", {}):
+            with STATE.lock:
+                TEMPLATES.sync(script)
+                stored = TEMPLATES.answer(proc, params)
+            if stored is not None:
+                rows = stored[1] if request["returntype"] == "2" else None
+                return self.reply(200, self.result(stored[0], "", rows))
         answer = script.get("procs", {}).get(proc)
         if answer is None and proc in CLIENT_PROCS:
             answer = {}
@@ -320,6 +454,8 @@ def main():
     args = parser.parse_args()
     global STATE
     STATE = State(args)
+    global TEMPLATES
+    TEMPLATES = TemplateStore(os.path.join(os.path.dirname(os.path.abspath(args.script)), "template_store.json"))
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     if args.cert:

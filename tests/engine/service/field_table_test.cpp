@@ -120,3 +120,67 @@ TEST(FieldTable, CopyAndSwapTakeEverything) {
   EXPECT_EQ(copy.GetRowCount(), 0);
   EXPECT_EQ(copy.FindField(u"X"), 0);
 }
+
+TEST(FieldTable, ValueReadersAnswerZeroOrEmptyOutside) {
+  CMVFieldTable table;
+  table.AddColumn(CMVFieldName{u"code"});
+  EXPECT_EQ(table.columns[0].type, 0) << "a column nobody typed is text";
+  EXPECT_EQ(table.columns[0].width, -1);
+  CMVFieldRow* row = table.AddRow();
+  row->AddField(Text(u"12abc"));
+  row->AddField(Real(-7.9));
+  const struct {
+    int row, column;
+    std::int32_t integer;
+    const char16_t* text;
+  } cases[] = {{0, 0, 12, u"12abc"}, {0, 1, -7, u"-7.9"}, {0, 2, 0, u""}, {1, 0, 0, u""}, {-1, 0, 0, u""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(table.GetFieldIntValue(c.row, c.column), c.integer) << c.row << "," << c.column;
+    EXPECT_EQ(table.GetFieldTextValue(c.row, c.column), c.text) << c.row << "," << c.column;
+  }
+}
+
+TEST(DataResult, FieldsByNameFromRecordSetsAndJson) {
+  CMVDataResult records;
+  records.table.AddColumn(CMVFieldName{u"ID"});
+  records.table.AddColumn(CMVFieldName{u"Name"});
+  CMVFieldRow* row = records.table.AddRow();
+  row->AddField(Text(u"42"));
+  row->AddField(Text(u"标签"));
+
+  CMVDataResult json;
+  json.kind = CMVDataResult::kJson;
+  Json::Value element(Json::objectValue);
+  element["id"] = 42;
+  element["name"] = "标签";
+  element["price"] = 2.5;
+  element["time"] = "2024-05-01T08:30:00.123";
+  element["flag"] = true;
+  json.json.append(element);
+
+  CMVDataResult other;
+  other.kind = 5;
+  other.table.AddColumn(CMVFieldName{u"id"});
+  other.table.AddRow()->AddField(Text(u"42"));
+
+  const struct {
+    const CMVDataResult* result;
+    int row;
+    const char16_t* name;
+    std::int32_t integer;
+    const char16_t* text;
+  } cases[] = {
+      {&records, 0, u"id", 42, u"42"},  {&records, 0, u"NAME", 0, u"标签"},
+      {&records, 1, u"id", 0, u""},     {&records, 0, u"none", 0, u""},
+      {&json, 0, u"id", 42, u"42"},     {&json, 0, u"name", 0, u"标签"},
+      {&json, 0, u"price", 0, u"2.50"}, {&json, 0, u"time", 0, u"2024-05-01 08:30:00"},
+      {&json, 0, u"flag", 0, u""},      {&json, 1, u"id", 0, u""},
+      {&json, -1, u"id", 0, u""},       {&other, 0, u"id", 0, u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.result->GetFieldIntByName(c.row, c.name), c.integer)
+        << c.row << " " << platform::ToUtf8(c.name);
+    EXPECT_EQ(c.result->GetFieldTextByName(c.row, c.name), c.text)
+        << c.row << " " << platform::ToUtf8(c.name);
+  }
+}

@@ -1,0 +1,73 @@
+#include "client/groups/group_template_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "client/core/global_info.h"
+#include "client/groups/dialog_layout.h"
+
+namespace {
+
+// The list starts below the group combo (dialog units).
+constexpr int kListTop = 26;
+// The group combo stretches with the list: left, top, right, bottom.
+constexpr CResizeDialog::Anchors kComboAnchors{0, 0, 50, 0};
+
+constexpr CTqzTemplateListIds kGroupDialogIds{
+    CTqzGroupTmplDlg::kIdList, CTqzGroupTmplDlg::kIdPreview, 1090, 1091, 1092, 1093, 1095, 1096, 1097, 1094,
+    CTqzGroupTmplDlg::kIdAdd};
+
+}  // namespace
+
+CTqzGroupTmplDlg::CTqzGroupTmplDlg(CTqzGlobalInfo* info, QWidget* parent)
+    : CTqzTemplateListDlg(info, kGroupDialogIds, kListTop, parent) {
+  setWindowTitle(QString::fromUtf16(u"群组模板"));
+  auto* caption = new QLabel(QString::fromUtf16(u"我的群组："), this);
+  PlaceInDialogUnits(caption, 7, 9, 40, 8);
+  m_groupCombo = new QComboBox(this);
+  m_groupCombo->setObjectName(QString::number(kIdGroupCombo));
+  PlaceInDialogUnits(m_groupCombo, 50, 7, 247, 14);
+
+  BindHelper();
+  CTqzOperatorHelper operators(info);
+  operators.GetUserGroups(UserId(), m_groups);
+  for (size_t index = 0; index < m_groups.size(); ++index) {
+    m_groupCombo->addItem(QString::fromStdU16String(m_groups[index].m_groupName), static_cast<int>(index));
+  }
+  if (!m_groups.empty()) {
+    m_groupCombo->setCurrentIndex(0);
+    OnCbnSelchangeGroup();
+  }
+  connect(m_groupCombo, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeGroup(); });
+  AddItem(m_groupCombo, kComboAnchors);
+  FinishOpening();
+}
+
+void CTqzGroupTmplDlg::OnCbnSelchangeGroup() {
+  FillTemplateList();
+  ResetView();
+}
+
+void CTqzGroupTmplDlg::FillTemplateList() {
+  ClearList();
+  const QVariant data = m_groupCombo->currentData();
+  if (!data.isValid()) return;
+  const int index = data.toInt();
+  if (index < 0 || static_cast<size_t>(index) >= m_groups.size()) return;
+  if (!m_helper.GetGroupTemplates(m_groups[static_cast<size_t>(index)].m_groupId)) return;
+  ShowTemplates();
+}
+
+bool CTqzGroupTmplDlg::FetchRecord(CTqzTemplateItem& record) {
+  return m_helper.FetchTemplate(UserId(), record.ID, record, false);
+}
+
+bool CTqzGroupTmplDlg::MakePrintListEntry(CTqzTemplateItem& entry, const platform::UString& id) {
+  entry.Link = entry.ID;
+  entry.ID = id;
+  entry.Cate = entry.Provider = entry.Type = 0;
+  entry.Config.clear();
+  entry.Thumbnail.clear();
+  entry.XML.clear();
+  return true;
+}

@@ -1,0 +1,162 @@
+#include "client/groups/share_template_dialog.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "client/common/ui_services.h"
+#include "client/common/wait_cursor.h"
+#include "client/core/global_info.h"
+#include "client/groups/dialog_layout.h"
+#include "client/groups/engine_document.h"
+#include "client/groups/template_texts.h"
+#include "engine/core/machine_identity.h"
+#include "engine/dialogs/dialog_host.h"
+
+using platform::UString;
+
+namespace {
+
+// The dialog's size in dialog units.
+constexpr int kDialogWidth = 260;
+constexpr int kDialogHeight = 120;
+constexpr int kCaptionLeft = 7;
+constexpr int kFieldLeft = 45;
+constexpr int kButtonTop = 96;
+
+}  // namespace
+
+CShareTemplateDlg::CShareTemplateDlg(CTqzGlobalInfo* info, const CTqzTemplateItem* record,
+                                     CQvkTemplateHelper* helper, QWidget* parent)
+    : QDialog(parent), m_info(info), m_record(record), m_helper(helper) {
+  setWindowTitle(QString::fromUtf16(u"分享模板"));
+  setFixedSize(DialogUnitsX(kDialogWidth), DialogUnitsY(kDialogHeight));
+
+  PlaceInDialogUnits(new QLabel(QString::fromUtf16(u"分享到："), this), kCaptionLeft, 10, 36, 8);
+  m_targetCombo = new QComboBox(this);
+  m_targetCombo->setObjectName(QString::number(kIdTargetKind));
+  PlaceInDialogUnits(m_targetCombo, kFieldLeft, 8, 95, 14);
+  m_groupCombo = new QComboBox(this);
+  m_groupCombo->setObjectName(QString::number(kIdGroup));
+  PlaceInDialogUnits(m_groupCombo, kFieldLeft + 100, 8, kDialogWidth - kFieldLeft - 100 - kCaptionLeft, 14);
+  const struct {
+    const char16_t* caption;
+    int id;
+    QLineEdit** edit;
+  } rows[] = {
+      {u"名称：", kIdName, &m_nameEdit},
+      {u"说明：", kIdRemark, &m_remarkEdit},
+      {u"关键词：", kIdKeywords, &m_keywordsEdit},
+  };
+  int top = 30;
+  for (const auto& row : rows) {
+    PlaceInDialogUnits(new QLabel(QString::fromUtf16(row.caption), this), kCaptionLeft, top + 3, 36, 8);
+    *row.edit = new QLineEdit(this);
+    (*row.edit)->setObjectName(QString::number(row.id));
+    PlaceInDialogUnits(*row.edit, kFieldLeft, top, kDialogWidth - kFieldLeft - kCaptionLeft, 14);
+    top += 19;
+  }
+  m_shareButton = new QPushButton(QString::fromUtf16(u"分享"), this);
+  m_shareButton->setObjectName(QString::number(kIdShare));
+  PlaceInDialogUnits(m_shareButton, kDialogWidth - kCaptionLeft - 113, kButtonTop, 55, 17);
+  m_returnButton = new QPushButton(QString::fromUtf16(u"返回"), this);
+  m_returnButton->setObjectName(QString::number(kIdReturn));
+  PlaceInDialogUnits(m_returnButton, kDialogWidth - kCaptionLeft - 55, kButtonTop, 55, 17);
+  for (QPushButton* button : {m_shareButton, m_returnButton}) button->setAutoDefault(false);
+  connect(m_shareButton, &QPushButton::clicked, this, [this] { OnBnClickedShare(); });
+  connect(m_returnButton, &QPushButton::clicked, this, [this] { reject(); });
+
+  m_targetCombo->addItem(QString::fromUtf16(u"我加入的用户组"));
+  m_targetCombo->setCurrentIndex(0);
+  OnCbnSelchangeTarget();
+  connect(m_targetCombo, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeTarget(); });
+  if (m_record != nullptr) {
+    m_nameEdit->setText(QString::fromStdU16String(m_record->Name));
+    m_remarkEdit->setText(QString::fromStdU16String(m_record->Remark));
+    m_keywordsEdit->setText(QString::fromStdU16String(m_record->Keywords));
+  }
+}
+
+std::int32_t CShareTemplateDlg::UserId() const {
+  if (m_info == nullptr || m_info->m_activeProvider == nullptr) return 0;
+  return m_info->m_activeProvider->user_id;
+}
+
+void CShareTemplateDlg::OnCbnSelchangeTarget() {
+  m_groupCombo->clear();
+  CTqzOperatorHelper operators(m_info);
+  operators.GetUserGroups(UserId(), m_groups);
+  for (size_t index = 0; index < m_groups.size(); ++index) {
+    m_groupCombo->addItem(QString::fromStdU16String(m_groups[index].m_groupName), static_cast<int>(index));
+  }
+  if (!m_groups.empty()) m_groupCombo->setCurrentIndex(0);
+}
+
+const CTqzMemberGroupItem* CShareTemplateDlg::ChosenGroup() const {
+  const QVariant data = m_groupCombo->currentData();
+  if (!data.isValid()) return nullptr;
+  const int index = data.toInt();
+  if (index < 0 || static_cast<size_t>(index) >= m_groups.size()) return nullptr;
+  return &m_groups[static_cast<size_t>(index)];
+}
+
+bool CShareTemplateDlg::BuildGroupTemplate(const CTqzMemberGroupItem& group, const UString& id,
+                                           CTqzTemplateItem& shared) const {
+  CTqzEngineDocument document;
+  std::u16string xml;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  if (!document.OpenXml(m_record->XML, false) || !document.SetId(id) || !document.GetXml(xml) ||
+      !document.GetLabelSize(width, height)) {
+    return false;
+  }
+  shared.ID = id;
+  shared.Cate = m_record->Cate;
+  shared.Group = group.m_groupId;
+  shared.XML = std::move(xml);
+  shared.Width = width;
+  shared.Height = height;
+  return true;
+}
+
+void CShareTemplateDlg::OnBnClickedShare() {
+  const CTqzMemberGroupItem* group = ChosenGroup();
+  if (m_record == nullptr || m_helper == nullptr || group == nullptr) return;
+  // Such a group takes templates from its administrator alone.
+  if (group->m_groupGrade == kAdminOnlyGrade && group->m_groupAdmin != UserId()) return;
+  CTqzTemplateTexts texts;
+  if (!ReadTemplateTexts(this, m_nameEdit, m_remarkEdit, m_keywordsEdit, texts)) return;
+  UString id = NewGuidString();
+  const bool overwrite = m_helper->GroupTemplateExists(group->m_groupId, texts.name, id);
+  if (overwrite && !AskOverwriteSameName(this)) return;
+
+  CTqzTemplateItem shared;
+  bool ok = false;
+  {
+    CTqzWaitCursor wait;
+    if (BuildGroupTemplate(*group, id, shared)) {
+      shared.Name = texts.name;
+      shared.Keywords = texts.keywords;
+      shared.Remark = texts.remark;
+      shared.CreateOpr = shared.ModifyOpr = UserId();
+      shared.State = kTemplateStateActive;
+      ok = overwrite ? m_helper->UpdateGroupTemplate(shared) : m_helper->AddGroupTemplate(shared);
+    }
+  }
+  if (!ok) {
+    UiServices().ShowWarning(this, QString::fromUtf16(u"分享模板到群组时出现意外的错误，请稍后重试！！"));
+    return;
+  }
+  UiServices().ShowInformation(this, QString::fromUtf16(u"成功分享模板到群组！！"));
+  accept();
+}
+
+void CShareTemplateDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

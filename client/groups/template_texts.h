@@ -1,0 +1,25 @@
+// The name, description and keywords a member gives a template when it is
+// added to the print list or shared into a group, read from the dialog's
+// three edits. Name and description are required.
+#pragma once
+
+#include "platform/text/ustring.h"
+
+class QLineEdit;
+class QWidget;
+
+struct CTqzTemplateTexts {
+  platform::UString name;
+  platform::UString remark;
+  platform::UString keywords;
+};
+
+// Reads the three edits into texts. An empty name or description is asked
+// for ("请输入标签模板名称", "请输入标签模板说明" in an OK box over dialog)
+// with the focus put on its edit, and false is returned.
+bool ReadTemplateTexts(QWidget* dialog, QLineEdit* name, QLineEdit* remark, QLineEdit* keywords,
+                       CTqzTemplateTexts& texts);
+
+// Asks whether the template of the same name found in the target is to be
+// replaced (Yes/No, No the default); true for Yes.
+bool AskOverwriteSameName(QWidget* dialog);

@@ -1,0 +1,336 @@
+// The group-template, own-template and share dialogs against the stand-in
+// service and the real engine, on the offscreen platform: adding a group
+// template to the print list as a link (and fetching it back the way the
+// print dialog does), replacing an entry of the same name only on Yes,
+// sharing into a group, the grade-1 administrator rule and the required
+// description; each dialog saved as a screenshot.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "client/app/dialog_launcher.h"
+#include "client/grid/list_ctrl.h"
+#include "client/groups/group_template_dialog.h"
+#include "client/groups/my_template_dialog.h"
+#include "client/groups/preview_area.h"
+#include "client/groups/share_template_dialog.h"
+#include "client/ui/main_window.h"
+#include "engine/service/json_records.h"
+#include "tests/client/client_test_support.h"
+#include "tests/client/client_widgets.h"
+#include "tests/client_templates/template_test_support.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using platform::UString;
+
+constexpr int kMember = 7;
+constexpr char kGroupName[] = "研发部";
+// The label size of the template the tests use (0.01 mm).
+constexpr int kLabelWidth = 6000;
+constexpr int kLabelHeight = 4000;
+constexpr char kTemplateTime[] = "2024-06-01 00:00:00";
+// Tries and steps while waiting for a modal dialog to show.
+constexpr int kDialogWaitTries = 250;
+constexpr int kDialogWaitStepMs = 20;
+
+// Answers the dialogs' boxes and questions instead of a person.
+class AnsweringUiServices : public kvztest::RecordingUiServices {
+ public:
+  void ShowInformation(QWidget*, const QString& text) override { informations << text; }
+  bool AskYesNo(QWidget*, const QString& text, bool default_no) override {
+    questions << text;
+    no_defaults.push_back(default_no);
+    return answer;
+  }
+
+  bool answer = false;
+  QStringList informations;
+  QStringList questions;
+  std::vector<bool> no_defaults;
+};
+
+// A template the engine opens, as the service would send it.
+Json::Value TemplateRow(const std::string& id, const std::string& name, int group) {
+  Json::Value row;
+  row["ID"] = id;
+  row["Name"] = name;
+  row["Remark"] = "说明 " + name;
+  row["Keywords"] = "关键词";
+  row["XML"] = kvztest::ReadFileBytes(kvztest::Fixture("templates/golden_static.mvdx"));
+  row["Group"] = group;
+  row["Width"] = kLabelWidth;
+  row["Height"] = kLabelHeight;
+  row["CreateOpr"] = kMember;
+  row["State"] = 1;
+  row["CreateTime"] = "2024-01-01 00:00:00";
+  row["ModifyTime"] = kTemplateTime;
+  return row;
+}
+
+Json::Value Group(int id, const std::string& name, int grade, int admin) {
+  Json::Value group;
+  group["GroupID"] = id;
+  group["GroupName"] = name;
+  group["GroupGrade"] = grade;
+  group["GroupAdmin"] = admin;
+  return group;
+}
+
+class GroupDialogsTest : public kvztest::ClientServiceTest {
+ protected:
+  GroupDialogsTest() : ClientServiceTest("tmpldlg") {}
+
+  void SetUp() override {
+    ClientServiceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    kvztest::ClientApplication();
+  }
+
+  // Starts the service with its template store, logs the member in.
+  void Start(const Json::Value& store) {
+    std::string script = kvztest::ClientScript(kMember);
+    script.pop_back();
+    std::string text = JsonWriteCompact(store);
+    text.pop_back();  // the line feed
+    StartClient(script + R"(,"template_store":)" + text + "}");
+    ASSERT_TRUE(m_info->LoginToService(kvztest::kClientAccount, kvztest::kClientPassword));
+  }
+
+  // Selects a row of a dialog's list as a click would.
+  static void SelectRow(CTqzTemplateListDlg& dialog, int row) {
+    dialog.list()->selectRow(row);
+    QApplication::processEvents();
+  }
+
+  std::size_t CallCount(const std::string& proc) const { return m_service->CallsOf(proc).size(); }
+
+  AnsweringUiServices m_ui;
+};
+
+TEST_F(GroupDialogsTest, GroupTemplateJoinsThePrintListAsALinkThatPrintingFetches) {
+  Json::Value store;
+  store["groups"].append(Group(5, kGroupName, 0, 1));
+  store["groups"].append(Group(6, "仓库", 0, 1));
+  store["group"].append(TemplateRow("g1", "群组标签", 5));
+  store["group"].append(TemplateRow("g2", "仓库标签", 6));
+  store["group"][1]["CreateOpr"] = 99;
+  Start(store);
+
+  CTqzGroupTmplDlg dialog(m_info.get());
+  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf16(u"群组模板"));
+  EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
+  ASSERT_EQ(dialog.group_combo()->count(), 2);
+  EXPECT_EQ(dialog.group_combo()->currentText(), QString::fromUtf8(kGroupName));
+  ASSERT_EQ(dialog.list()->rowCount(), 1);
+  EXPECT_FALSE(dialog.add_button()->isEnabled());
+
+  SelectRow(dialog, 0);
+  const auto fetches = m_service->CallsOf("tqz_Qvk_Template_GroupInfoProc");
+  ASSERT_EQ(fetches.size(), 1u);
+  EXPECT_EQ(fetches[0]["params"]["@ID"].asString(), "g1");
+  ASSERT_GT(dialog.document_handle(), 0);
+  EXPECT_FALSE(dialog.preview_area()->image().isNull());
+  EXPECT_EQ(dialog.name_edit()->text(), QString::fromUtf16(u"群组标签"));
+  EXPECT_TRUE(dialog.add_button()->isEnabled());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  kvztest::SaveClientScreenshot(dialog, "group_templates");
+
+  dialog.name_edit()->setText(QString::fromUtf16(u"打印用群组标签"));
+  dialog.add_button()->click();
+  EXPECT_TRUE(m_ui.questions.isEmpty());
+  EXPECT_EQ(m_ui.informations, QStringList{QString::fromUtf16(u"成功加入模板到打印列表！！")});
+  EXPECT_TRUE(dialog.isVisible());
+  const Json::Value entry = m_service->TemplateStore()["user"][0];
+  EXPECT_EQ(entry["Link"].asString(), "g1");
+  EXPECT_EQ(entry["XML"].asString(), "");
+  EXPECT_EQ(entry["Thumbnail"].asString(), "");
+  EXPECT_EQ(entry["Group"].asInt(), 5);
+  EXPECT_EQ(entry["Width"].asInt(), kLabelWidth);
+  EXPECT_EQ(entry["Name"].asString(), "打印用群组标签");
+  EXPECT_EQ(entry["CreateOpr"].asInt(), kMember);
+  EXPECT_EQ(entry["ID"].asString().size(), 36u);
+  // The dialog's list still holds the group template itself.
+  EXPECT_EQ(dialog.selected_record()->ID, u"g1");
+
+  // The print dialog's fetch of that entry follows its link.
+  CQvkTemplateHelper printing;
+  printing.OpenCache(*m_info);
+  CTqzTemplateItem fetched;
+  ASSERT_TRUE(tmpltest::FetchFirstPrintListEntry(printing, kMember, fetched));
+  EXPECT_EQ(m_service->CallsOf("tqz_Qvk_Template_GroupInfoProc").back()["params"]["@ID"].asString(), "g1");
+  EXPECT_EQ(platform::ToUtf8(fetched.XML), store["group"][0]["XML"].asString());
+  EXPECT_EQ(platform::ToUtf8(fetched.ID), entry["ID"].asString());
+
+  // Another group: its own templates, the view reset.
+  dialog.group_combo()->setCurrentIndex(1);
+  ASSERT_EQ(dialog.list()->rowCount(), 1);
+  EXPECT_EQ(dialog.document_handle(), 0);
+  EXPECT_FALSE(dialog.add_button()->isEnabled());
+  EXPECT_TRUE(dialog.name_edit()->text().isEmpty());
+}
+
+TEST_F(GroupDialogsTest, SameNameInThePrintListIsReplacedOnlyOnYes) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    Json::Value store;
+    store["private"].append(TemplateRow("p1", "自有标签", 0));
+    Json::Value existing = TemplateRow("e-old", "自有标签", 0);
+    existing["XML"] = "<old/>";
+    store["user"].append(existing);
+    Start(store);
+    m_ui.answer = yes;
+    m_ui.questions.clear();
+    m_ui.informations.clear();
+
+    CTqzMyTmplDlg dialog(m_info.get());
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf16(u"我的模板"));
+    ASSERT_EQ(dialog.list()->rowCount(), 1);
+    SelectRow(dialog, 0);
+    EXPECT_EQ(CallCount("tqz_Qvk_Template_PrivateInfoProc"), 1u);
+    ASSERT_TRUE(dialog.add_button()->isEnabled());
+    if (yes) {
+      dialog.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+      kvztest::SaveClientScreenshot(dialog, "my_templates");
+    }
+    dialog.add_button()->click();
+
+    ASSERT_EQ(m_ui.questions, QStringList{QString::fromUtf16(u"发现一个同名的模板存在，是否覆盖该模板？")});
+    EXPECT_TRUE(m_ui.no_defaults.back());
+    EXPECT_EQ(CallCount("tqz_Qvk_Template_UserAddProc"), 0u);
+    const Json::Value user = m_service->TemplateStore()["user"];
+    ASSERT_EQ(user.size(), 1u);
+    if (!yes) {
+      EXPECT_EQ(CallCount("tqz_Qvk_Template_UserUpdateProc"), 0u);
+      EXPECT_EQ(user[0]["XML"].asString(), "<old/>");
+      EXPECT_TRUE(m_ui.informations.isEmpty());
+      continue;
+    }
+    const auto updates = m_service->CallsOf("tqz_Qvk_Template_UserUpdateProc");
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0]["params"]["@UPTYPE"].asInt(), 2);
+    EXPECT_EQ(updates[0]["params"]["@ID"].asString(), "e-old");
+    EXPECT_EQ(user[0]["ID"].asString(), "e-old");
+    // The entry carries the template's own XML, stamped with the entry's id.
+    EXPECT_NE(user[0]["XML"].asString().find("docid=\"e-old\""), std::string::npos);
+    EXPECT_EQ(user[0]["Width"].asInt(), kLabelWidth);
+    EXPECT_EQ(user[0]["Height"].asInt(), kLabelHeight);
+    EXPECT_EQ(user[0]["Group"].asInt(), 0);
+    EXPECT_EQ(m_ui.informations, QStringList{QString::fromUtf16(u"成功加入模板到打印列表！！")});
+  }
+}
+
+class ShareDialogTest : public GroupDialogsTest {
+ protected:
+  // A print-list entry with the template's XML.
+  CTqzTemplateItem Entry() const {
+    CTqzTemplateItem entry;
+    entry.FromJson(TemplateRow("e1", "分享的标签", 0));
+    entry.Cate = 3;
+    return entry;
+  }
+};
+
+TEST_F(ShareDialogTest, SharesIntoTheGroupAsANewTemplateAndCloses) {
+  Json::Value store;
+  store["groups"].append(Group(5, kGroupName, 0, 1));
+  Start(store);
+  const CTqzTemplateItem entry = Entry();
+  CQvkTemplateHelper helper;
+  helper.OpenCache(*m_info);
+  CShareTemplateDlg dialog(m_info.get(), &entry, &helper);
+  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf16(u"分享模板"));
+  EXPECT_EQ(dialog.target_combo()->currentText(), QString::fromUtf16(u"我加入的用户组"));
+  EXPECT_EQ(dialog.group_combo()->currentText(), QString::fromUtf8(kGroupName));
+  EXPECT_EQ(dialog.remark_edit()->text(), QString::fromUtf16(u"说明 分享的标签"));
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  kvztest::SaveClientScreenshot(dialog, "share_template");
+
+  // Enter shares nothing.
+  QTest::keyClick(dialog.name_edit(), Qt::Key_Return);
+  EXPECT_EQ(CallCount("tqz_Qvk_Template_GroupAddProc"), 0u);
+  EXPECT_TRUE(dialog.isVisible());
+
+  dialog.share_button()->click();
+  EXPECT_EQ(m_ui.informations, QStringList{QString::fromUtf16(u"成功分享模板到群组！！")});
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  const Json::Value shared = m_service->TemplateStore()["group"][0];
+  const std::string id = shared["ID"].asString();
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_NE(shared["XML"].asString().find("docid=\"" + id + "\""), std::string::npos);
+  EXPECT_EQ(shared["Group"].asInt(), 5);
+  EXPECT_EQ(shared["Cate"].asInt(), 3);
+  EXPECT_EQ(shared["Link"].asString(), "");
+  EXPECT_EQ(shared["Width"].asInt(), kLabelWidth);
+  EXPECT_EQ(shared["CreateOpr"].asInt(), kMember);
+  EXPECT_EQ(shared["Name"].asString(), "分享的标签");
+}
+
+TEST_F(ShareDialogTest, AdminOnlyGroupAndMissingRemarkShareNothing) {
+  Json::Value store;
+  // Grade 1, administered by another member.
+  store["groups"].append(Group(5, kGroupName, CShareTemplateDlg::kAdminOnlyGrade, 99));
+  store["groups"].append(Group(6, "仓库", 0, 99));
+  Start(store);
+  const CTqzTemplateItem entry = Entry();
+  CQvkTemplateHelper helper;
+  helper.OpenCache(*m_info);
+  CShareTemplateDlg dialog(m_info.get(), &entry, &helper);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+  dialog.share_button()->click();
+  EXPECT_EQ(CallCount("tqz_Qvk_Template_GroupExistProc"), 0u);
+  EXPECT_TRUE(m_ui.informations.isEmpty());
+  EXPECT_TRUE(m_ui.warnings.isEmpty());
+  EXPECT_TRUE(dialog.isVisible());
+
+  // An open group, but no description: it is asked for.
+  dialog.group_combo()->setCurrentIndex(1);
+  dialog.remark_edit()->clear();
+  dialog.activateWindow();
+  dialog.share_button()->click();
+  EXPECT_EQ(m_ui.informations, QStringList{QString::fromUtf16(u"请输入标签模板说明")});
+  EXPECT_TRUE(dialog.remark_edit()->hasFocus());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(CallCount("tqz_Qvk_Template_GroupExistProc"), 0u);
+  EXPECT_EQ(CallCount("tqz_Qvk_Template_GroupAddProc"), 0u);
+}
+
+TEST_F(GroupDialogsTest, MainWindowButtonsOpenTheDialogs) {
+  Start(Json::Value(Json::objectValue));
+  CTamrixPrintDlg window(m_info.get());
+  CTqzDialogLauncher launcher(&window, m_info.get());
+  const std::pair<int, const char16_t*> buttons[] = {{1005, u"群组模板"}, {1006, u"我的模板"}};
+  for (const auto& [button, title] : buttons) {
+    SCOPED_TRACE(button);
+    QString seen;
+    std::function<void(int)> answer = [&](int tries_left) {
+      QTimer::singleShot(kDialogWaitStepMs, [&, tries_left] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+          if (tries_left > 0) answer(tries_left - 1);
+          return;
+        }
+        seen = modal->windowTitle();
+        static_cast<QDialog*>(modal)->reject();
+      });
+    };
+    answer(kDialogWaitTries);
+    emit window.dialogRequested(button);
+    EXPECT_EQ(seen, QString::fromUtf16(title));
+  }
+}
+
+}  // namespace
