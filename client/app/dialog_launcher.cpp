@@ -1,6 +1,8 @@
 #include "client/app/dialog_launcher.h"
 
 #include "client/core/global_info.h"
+#include "client/print/print_dialog.h"
+#include "client/startpage/html_view.h"
 #include "client/ui/main_window.h"
 
 CTqzDialogLauncher::CTqzDialogLauncher(CTamrixPrintDlg* window, CTqzGlobalInfo* info)
@@ -14,11 +16,24 @@ CTqzDialogLauncher::~CTqzDialogLauncher() = default;
 void CTqzDialogLauncher::OpenDialog(int button_id) {
   // Each dialog gets its own case as it is built.
   switch (button_id) {
+    // The print dialog: "模板打印" rebuilds the start page afterwards, for
+    // the recent entries the prints added.
+    case CTamrixPrintDlg::kIdTemplatePrint:
+    case CTamrixPrintDlg::kIdLabelPrint:
+    case CTamrixPrintDlg::kIdPublicTemplates: {
+      CTqzPrintDlg dialog(m_info, QString(), m_window);
+      dialog.exec();
+      if (button_id == CTamrixPrintDlg::kIdTemplatePrint && m_window->start_page() != nullptr) {
+        m_window->start_page()->BuildPage();
+      }
+      break;
+    }
     default:
       break;
   }
 }
 
 void CTqzDialogLauncher::OpenPrintDialog(const QString& template_id) {
-  static_cast<void>(template_id);
+  CTqzPrintDlg dialog(m_info, template_id, m_window);
+  dialog.exec();
 }

@@ -7,8 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/core/global_info.h"
 #include "client/common/ui_services.h"
+#include "client/common/wait_cursor.h"
+#include "client/core/global_info.h"
 #include "engine/dialogs/dialog_host.h"
 
 namespace {
@@ -28,15 +29,6 @@ QPushButton* MakeButton(QWidget* parent, const char16_t* text, int x) {
   Place(button, x, 111, 64, 22);
   return button;
 }
-
-// Holds the wait cursor while a service call runs.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
