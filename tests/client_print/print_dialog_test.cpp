@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "client/app/dialog_launcher.h"
 #include "client/core/global_info.h"
 #include "client/recent/recent_helper.h"
+#include "client/ui/main_window.h"
 #include "engine/api/korvane.h"
 #include "engine/records/record_source.h"
 #include "tests/client/client_test_support.h"
@@ -464,6 +467,68 @@ TEST_F(PrintDialogTest, APreselectedTemplateOutsideTheListSelectsTheFirst) {
     ASSERT_NO_FATAL_FAILURE(Open(c.preselected));
     EXPECT_EQ(m_dialog->template_box()->currentText(), Q(c.chosen)) << c.preselected;
     EXPECT_TRUE(m_dialog->document().is_open()) << c.preselected;
+  }
+}
+
+// Waits on the event loop for a modal dialog that `answer` takes (it
+// returns false for any other) and lets it answer that dialog.
+void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left = 250) {
+  constexpr int kStepMs = 20;
+  QTimer::singleShot(kStepMs, [answer = std::move(answer), tries_left]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && answer(modal)) return;
+    if (tries_left > 0) {
+      AnswerModalWhenShown(std::move(answer), tries_left - 1);
+    } else {
+      ADD_FAILURE() << "the dialog did not show";
+    }
+  });
+}
+
+TEST_F(PrintDialogTest, PrinterSettingsAreTheEnginesDialogForTheChosenPrinter) {
+  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QString shown;
+  AnswerModalWhenShown([&](QWidget* modal) {
+    if (modal == m_dialog.get()) return false;
+    shown = modal->windowTitle();
+    modal->close();
+    return true;
+  });
+  Click(1036);
+  EXPECT_FALSE(shown.isEmpty());
+  UString printer;
+  KVZGetPrinterNameCPPW(m_dialog->document().handle(), printer);
+  EXPECT_EQ(printer, platform::FromUtf8(kvztest::kClientQueue));
+}
+
+TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {
+  ListedTemplate second = TwoVariableTemplate();
+  second.id = "T9";
+  second.name = "第二个";
+  StartWith({TwoVariableTemplate(), second});
+  CTamrixPrintDlg window(m_info.get());
+  CTqzDialogLauncher launcher(&window, m_info.get());
+  struct Case {
+    std::function<void()> request;
+    const char16_t* chosen;
+  } cases[] = {
+      {[&] { emit window.dialogRequested(CTamrixPrintDlg::kIdTemplatePrint); }, u"两个变量"},
+      {[&] { emit window.dialogRequested(CTamrixPrintDlg::kIdLabelPrint); }, u"两个变量"},
+      {[&] { emit window.dialogRequested(CTamrixPrintDlg::kIdPublicTemplates); }, u"两个变量"},
+      {[&] { emit window.printDialogRequested("T9"); }, u"第二个"},
+  };
+  for (const Case& c : cases) {
+    QString chosen;
+    AnswerModalWhenShown([&chosen](QWidget* modal) {
+      auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
+      if (dialog == nullptr) return false;
+      chosen = dialog->template_box()->currentText();
+      dialog->reject();
+      return true;
+    });
+    c.request();
+    EXPECT_EQ(chosen, Q(c.chosen));
   }
 }
 
