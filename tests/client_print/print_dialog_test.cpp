@@ -470,6 +470,42 @@ TEST_F(PrintDialogTest, APreselectedTemplateOutsideTheListSelectsTheFirst) {
   }
 }
 
+TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
+  const ListedTemplate broken{"T5", "坏模板", "<not a template"};
+  const std::vector<ListedTemplate> templates = {TwoVariableTemplate(), broken};
+  StartWith(templates);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const int handle = m_dialog->document().handle();
+  ASSERT_GT(handle, 0);
+  const QString size = TextOf(1044);
+
+  // The service fails: the open template, its preview and prompts stay.
+  std::string failing = ServiceScript(templates);
+  failing.pop_back();
+  m_service->stand_in().SetScript(failing + R"(,"mode":"status500"})");
+  m_dialog->template_box()->setCurrentIndex(1);
+  emit m_dialog->template_box()->activated(1);
+  EXPECT_EQ(m_dialog->document().handle(), handle);
+  EXPECT_EQ(TextOf(1044), size);
+  EXPECT_TRUE(Control(1025)->isVisible());
+  EXPECT_FALSE(m_dialog->preview()->image().isNull());
+
+  // The template arrives but does not open: no document, no preview, no
+  // size line, no prompts, and printing does nothing.
+  m_service->stand_in().SetScript(ServiceScript(templates));
+  emit m_dialog->template_box()->activated(1);
+  EXPECT_FALSE(m_dialog->document().is_open());
+  EXPECT_NE(KVZGetDocumentFormat(handle, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
+  EXPECT_TRUE(m_dialog->preview()->image().isNull());
+  EXPECT_TRUE(TextOf(1044).isEmpty());
+  EXPECT_FALSE(Control(1025)->isVisible());
+  EXPECT_EQ(TextOf(1072), Q(u"数据信息："));
+  Click(1041);
+  m_info->JoinLogThreads();
+  EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
+  EXPECT_EQ(TheRecentHelper().List(kUserId), 0);
+}
+
 // Waits on the event loop for a modal dialog that `answer` takes (it
 // returns false for any other) and lets it answer that dialog.
 void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left = 250) {
