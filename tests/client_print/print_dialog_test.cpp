@@ -40,7 +40,7 @@
 
 namespace {
 
-using kvztest::PrintTemplateSpec;
+using kvztest::PrintTemplateOptions;
 using platform::UString;
 
 constexpr int kUserId = 7;
@@ -223,11 +223,11 @@ class PrintDialogTest : public kvztest::ClientServiceTest {
 // A template with the two prompts of the first print: a product name
 // (printed as Code 128) and a weight.
 ListedTemplate TwoVariableTemplate() {
-  PrintTemplateSpec spec;
-  spec.variables = {{"Product", "SAMPLE"}, {"Weight", "1"}};
-  spec.inputs = {{"产品：", "Product"}, {"重量：", "Weight"}};
-  spec.printer = kvztest::kClientQueue;
-  return {"T1", "两个变量", kvztest::PrintTemplateXml(spec)};
+  PrintTemplateOptions options;
+  options.variables = {{"Product", "SAMPLE"}, {"Weight", "1"}};
+  options.inputs = {{"产品：", "Product"}, {"重量：", "Weight"}};
+  options.printer = kvztest::kClientQueue;
+  return {"T1", "两个变量", kvztest::PrintTemplateXml(options)};
 }
 
 TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
@@ -274,10 +274,10 @@ TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
 // A template whose data connection names a file of ten records REC1..10,
 // printed as Code 128; no input items.
 ListedTemplate RecordTemplate(const std::string& data_file) {
-  PrintTemplateSpec spec;
-  spec.data_file = data_file;
-  spec.printer = kvztest::kClientQueue;
-  return {"T2", "十条记录", kvztest::PrintTemplateXml(spec)};
+  PrintTemplateOptions options;
+  options.data_file = data_file;
+  options.printer = kvztest::kClientQueue;
+  return {"T2", "十条记录", kvztest::PrintTemplateXml(options)};
 }
 
 TEST_F(PrintDialogTest, RecordsPrintUpToTheLastAndNeverBeyond) {
@@ -408,14 +408,14 @@ TEST_F(PrintDialogTest, TheRecordSourceIsLetGoBeforeItIsDeleted) {
 
 // A template of twelve prompts V1..V12.
 ListedTemplate TwelveInputTemplate() {
-  PrintTemplateSpec spec;
+  PrintTemplateOptions options;
   for (int i = 1; i <= 12; ++i) {
-    spec.variables.push_back({"V" + std::to_string(i), "v" + std::to_string(i)});
-    spec.inputs.push_back({"提示" + std::to_string(i), "V" + std::to_string(i)});
+    options.variables.push_back({"V" + std::to_string(i), "v" + std::to_string(i)});
+    options.inputs.push_back({"提示" + std::to_string(i), "V" + std::to_string(i)});
   }
-  spec.barcode = false;
-  spec.printer = kvztest::kClientQueue;
-  return {"T12", "十二个提示", kvztest::PrintTemplateXml(spec)};
+  options.barcode = false;
+  options.printer = kvztest::kClientQueue;
+  return {"T12", "十二个提示", kvztest::PrintTemplateXml(options)};
 }
 
 TEST_F(PrintDialogTest, TenPromptsAtMostAndEnterInTheTenthGoesToTheQuantity) {
