@@ -4,15 +4,9 @@
 #include "client/groups/group_template_dialog.h"
 #include "client/groups/my_template_dialog.h"
 #include "client/manage/template_dlg.h"
+#include "client/print/print_dialog.h"
+#include "client/startpage/html_view.h"
 #include "client/ui/main_window.h"
-
-namespace {
-
-// The main window's buttons of the group-template and own-template dialogs.
-constexpr int kGroupTemplatesButton = 1005;
-constexpr int kMyTemplatesButton = 1006;
-
-}  // namespace
 
 CTqzDialogLauncher::CTqzDialogLauncher(CTamrixPrintDlg* window, CTqzGlobalInfo* info)
     : m_window(window), m_info(info) {
@@ -23,23 +17,34 @@ CTqzDialogLauncher::CTqzDialogLauncher(CTamrixPrintDlg* window, CTqzGlobalInfo* 
 CTqzDialogLauncher::~CTqzDialogLauncher() = default;
 
 void CTqzDialogLauncher::OpenDialog(int button_id) {
-  // Each dialog gets its own case as it is built.
   switch (button_id) {
-    // ---- template management ----
+    // Template management.
     case CTamrixPrintDlg::kIdTemplateManage: {
       CTqzTemplateDlg dialog(m_info, m_window);
       dialog.exec();
       break;
     }
-    // ---- group templates and own templates ----
-    case kGroupTemplatesButton: {
+    // Group templates and own templates.
+    case CTamrixPrintDlg::kIdGroupTemplates: {
       CTqzGroupTmplDlg dialog(m_info, m_window);
       dialog.exec();
       break;
     }
-    case kMyTemplatesButton: {
+    case CTamrixPrintDlg::kIdMyTemplates: {
       CTqzMyTmplDlg dialog(m_info, m_window);
       dialog.exec();
+      break;
+    }
+    // The print dialog: "模板打印" rebuilds the start page afterwards, for
+    // the recent entries the prints added.
+    case CTamrixPrintDlg::kIdTemplatePrint:
+    case CTamrixPrintDlg::kIdLabelPrint:
+    case CTamrixPrintDlg::kIdPublicTemplates: {
+      CTqzPrintDlg dialog(m_info, QString(), m_window);
+      dialog.exec();
+      if (button_id == CTamrixPrintDlg::kIdTemplatePrint && m_window->start_page() != nullptr) {
+        m_window->start_page()->BuildPage();
+      }
       break;
     }
     default:
@@ -48,5 +53,6 @@ void CTqzDialogLauncher::OpenDialog(int button_id) {
 }
 
 void CTqzDialogLauncher::OpenPrintDialog(const QString& template_id) {
-  static_cast<void>(template_id);
+  CTqzPrintDlg dialog(m_info, template_id, m_window);
+  dialog.exec();
 }

@@ -86,20 +86,20 @@ void ExpectItems(const CTqzTemplateInputList& list, std::span<const ExpectedItem
 // A helper with a template of `items` variables V1..Vn, each asked for by
 // an input item "提示k".
 void OpenWithItems(CTqzLabelDocument& document, int items) {
-  kvztest::PrintTemplateSpec spec;
+  kvztest::PrintTemplateOptions options;
   for (int i = 1; i <= items; ++i) {
-    spec.variables.push_back({"V" + std::to_string(i), "value" + std::to_string(i)});
-    spec.inputs.push_back({"提示" + std::to_string(i), "V" + std::to_string(i)});
+    options.variables.push_back({"V" + std::to_string(i), "value" + std::to_string(i)});
+    options.inputs.push_back({"提示" + std::to_string(i), "V" + std::to_string(i)});
   }
-  ASSERT_TRUE(document.OpenTemplate(u"T1", Wide(kvztest::PrintTemplateXml(spec))));
+  ASSERT_TRUE(document.OpenTemplate(u"T1", Wide(kvztest::PrintTemplateXml(options))));
 }
 
 TEST(LabelDocument, ReadsNamedVariablesAndJoinsTheInputItemsByName) {
-  kvztest::PrintTemplateSpec spec;
-  spec.variables = {{"Name", "Alpha"}, {"", "Beta"}, {"_lot", ""}};
-  spec.inputs = {{"名称", "Name"}, {"批号", "_lot"}, {"没有", "Missing"}, {"大小写", "name"}};
+  kvztest::PrintTemplateOptions options;
+  options.variables = {{"Name", "Alpha"}, {"", "Beta"}, {"_lot", ""}};
+  options.inputs = {{"名称", "Name"}, {"批号", "_lot"}, {"没有", "Missing"}, {"大小写", "name"}};
   CTqzLabelDocument document;
-  ASSERT_TRUE(document.OpenTemplate(u"42", Wide(kvztest::PrintTemplateXml(spec))));
+  ASSERT_TRUE(document.OpenTemplate(u"42", Wide(kvztest::PrintTemplateXml(options))));
   EXPECT_EQ(document.template_id(), u"42");
 
   const ExpectedItem variables[] = {
@@ -175,14 +175,14 @@ TEST(LabelDocument, SizeLineInMillimetresAndColumns) {
       {5005, 1234, 3, u"标签尺寸: 50.05 * 12.34 mm 3 列"},
   };
   for (const Case& c : cases) {
-    kvztest::PrintTemplateSpec spec;
-    spec.label_width = c.width;
-    spec.label_height = c.height;
-    spec.columns = c.columns;
-    spec.variables = {{"A", "a"}};
-    spec.printer = kvztest::kClientQueue;
+    kvztest::PrintTemplateOptions options;
+    options.label_width = c.width;
+    options.label_height = c.height;
+    options.columns = c.columns;
+    options.variables = {{"A", "a"}};
+    options.printer = kvztest::kClientQueue;
     CTqzLabelDocument document;
-    ASSERT_TRUE(document.OpenTemplate(u"1", Wide(kvztest::PrintTemplateXml(spec))));
+    ASSERT_TRUE(document.OpenTemplate(u"1", Wide(kvztest::PrintTemplateXml(options))));
     EXPECT_EQ(document.GetSizeText(), c.expected);
   }
 }
@@ -190,16 +190,16 @@ TEST(LabelDocument, SizeLineInMillimetresAndColumns) {
 TEST(LabelDocument, SelectsTheFirstPrinterThatBeginsWithTheDocumentsPrinter) {
   kvztest::ClientApplication();
   ASSERT_NE(kvztest::PrintQueueListener(), nullptr) << kvztest::PrintQueueError();
-  kvztest::PrintTemplateSpec spec;
-  spec.variables = {{"A", "a"}};
-  spec.printer = "CLIENT_zpl";  // the queue, named in another case
+  kvztest::PrintTemplateOptions options;
+  options.variables = {{"A", "a"}};
+  options.printer = "CLIENT_zpl";  // the queue, named in another case
   CTqzLabelDocument document;
   QComboBox combo;
   // Without a document nothing is asked.
   combo.addItems({"Office", "client_zpl_wide", "client_zpl"});
   combo.setCurrentIndex(0);
   EXPECT_EQ(document.SelectDocumentPrinter(combo), 0);
-  ASSERT_TRUE(document.OpenTemplate(u"1", Wide(kvztest::PrintTemplateXml(spec))));
+  ASSERT_TRUE(document.OpenTemplate(u"1", Wide(kvztest::PrintTemplateXml(options))));
   EXPECT_EQ(document.GetPrinterName(), u"CLIENT_zpl");
   EXPECT_EQ(document.SelectDocumentPrinter(combo), 1);
   EXPECT_EQ(combo.currentIndex(), 1);
@@ -258,10 +258,10 @@ TEST(LabelDocument, EveryCallIsRefusedWithoutADocument) {
 }
 
 TEST(LabelDocument, LeavesADocumentItWasLentOpen) {
-  kvztest::PrintTemplateSpec spec;
-  spec.variables = {{"A", "a"}};
-  spec.inputs = {{"提示", "A"}};
-  const UString xml = Wide(kvztest::PrintTemplateXml(spec));
+  kvztest::PrintTemplateOptions options;
+  options.variables = {{"A", "a"}};
+  options.inputs = {{"提示", "A"}};
+  const UString xml = Wide(kvztest::PrintTemplateXml(options));
   int handle = 0;
   ASSERT_EQ(KVZOpenDocumentXMLW(xml.c_str(), &handle, 0), KVZ_OK);
   {

@@ -70,10 +70,10 @@ TEST(PreviewBitmap, DrawsThePixelsWithoutSmoothingAndKeepsThePainter) {
 }
 
 TEST(PreviewBitmap, EnginePreviewFillsTheAskedArea) {
-  kvztest::PrintTemplateSpec spec;
-  spec.variables = {{"A", "ABC"}, {"B", "xyz"}};
+  kvztest::PrintTemplateOptions options;
+  options.variables = {{"A", "ABC"}, {"B", "xyz"}};
   CTqzLabelDocument document;
-  ASSERT_TRUE(document.OpenTemplate(u"1", platform::FromUtf8(kvztest::PrintTemplateXml(spec))));
+  ASSERT_TRUE(document.OpenTemplate(u"1", platform::FromUtf8(kvztest::PrintTemplateXml(options))));
   const QImage plain = RenderDocumentPreview(document.handle(), QSize(240, 160), 0);
   ASSERT_FALSE(plain.isNull());
   EXPECT_EQ(plain.size(), QSize(240, 160));

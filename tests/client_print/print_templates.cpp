@@ -79,12 +79,12 @@ std::string Variable(int id, const std::string& kind, const std::string& name, c
 
 }  // namespace
 
-std::string PrintTemplateXml(const PrintTemplateSpec& spec) {
-  const int w = spec.label_width;
-  const int h = spec.label_height;
+std::string PrintTemplateXml(const PrintTemplateOptions& options) {
+  const int w = options.label_width;
+  const int h = options.label_height;
   std::ostringstream objects, links, variables;
   // Text rows down the left half, the barcode in the right half.
-  const int count = static_cast<int>(spec.variables.size()) + (spec.data_file.empty() ? 0 : 1);
+  const int count = static_cast<int>(options.variables.size()) + (options.data_file.empty() ? 0 : 1);
   const int row = count > 0 ? std::max(1, (h - 200) / count) : h;
   int id = 0;
   int var_id = 0;
@@ -94,15 +94,15 @@ std::string PrintTemplateXml(const PrintTemplateSpec& spec) {
     objects << TextObject(id, 100, top, w / 2 - 100, top + row - 20);
     links << ":" << id << "," << variable;
   };
-  if (!spec.data_file.empty()) {
+  if (!options.data_file.empty()) {
     variables << Variable(++var_id, "database", "Code", "", "0|Code");
     add_variable_text(var_id);
   }
-  for (const auto& [name, value] : spec.variables) {
+  for (const auto& [name, value] : options.variables) {
     variables << Variable(++var_id, "keyboard", name, value, "");
     add_variable_text(var_id);
   }
-  if (spec.barcode && var_id > 0) {
+  if (options.barcode && var_id > 0) {
     ++id;
     objects << BarcodeObject(id, w / 2 + 100, 200, w - 200, h - 200);
     links << ":" << id << ",1";
@@ -113,31 +113,31 @@ std::string PrintTemplateXml(const PrintTemplateSpec& spec) {
       << R"(<mirovaddocument version="1.2" date="2026-12-14 06:00:00" docid="b3f0c9a2-7d41-4e55-8a6b-1c2d3e4f5a6b">)"
       << R"(<labelform version="1.1"><paper name="未命名" code="0" brand="0" cate="0" syslabel="0" type="0" )"
       << R"(maxid=")" << id << R"(">)"
-      << R"(<paper size="256" atuoset="0" width=")" << w * spec.columns << R"(" height=")" << h
+      << R"(<paper size="256" atuoset="0" width=")" << w * options.columns << R"(" height=")" << h
       << R"(" orientation="1" color="255,255,255" leftoffect="0" topoffect="0" />)"
-      << R"(<printer name=")" << spec.printer
+      << R"(<printer name=")" << options.printer
       << R"(" dev="" dpix="203" dpiy="203" lang="1" set="0" total="1" repeat="1" copy="1" startrecord="1" )"
       << R"(gcopy="1" amount="0" script="" /></paper>)"
       << R"(<labellayer><labelformat name="未命名" uint="0"><page left="0" top="0" right="0" bottom="0" )"
       << R"(viewrotate="0" /><label width=")" << w << R"(" height=")" << h << R"(" rows="1" cols=")"
-      << spec.columns << R"(" rowgap="0" colgap="0" rotation="0" />)"
+      << options.columns << R"(" rowgap="0" colgap="0" rotation="0" />)"
       << R"(<form corner="0" hole="0" holesize="0" order="LTH" /></labelformat><labelobjects>)"
       << "\n"
       << objects.str() << R"(</labelobjects><objvarlink link=")" << links.str() << R"(" /></labellayer>)"
       << "<variables>\n"
       << variables.str() << "</variables></labelform>";
-  if (spec.data_file.empty()) {
+  if (options.data_file.empty()) {
     out << R"(<database version="1.0"><Connection type="1" table="" colout="" config="" file="" )"
         << R"(parameter="0|9|1"><fields /></Connection></database>)";
   } else {
     out << R"(<database version="1.0"><Connection type="1" table="" colout="" config="" file=")"
-        << spec.data_file << R"(" parameter="0|0|0"><fields><field id="0" name="Code" /></fields>)"
+        << options.data_file << R"(" parameter="0|0|0"><fields><field id="0" name="Code" /></fields>)"
         << "</Connection></database>";
   }
   out << "<pictures />";
-  if (!spec.inputs.empty()) {
+  if (!options.inputs.empty()) {
     out << "<printform><items>";
-    for (const auto& [prompt, name] : spec.inputs) {
+    for (const auto& [prompt, name] : options.inputs) {
       out << R"(<item type="edit" prompt=")" << prompt << R"(" varname=")" << name << R"(" />)";
     }
     out << "</items></printform>";

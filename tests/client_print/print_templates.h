@@ -10,7 +10,7 @@
 
 namespace kvztest {
 
-struct PrintTemplateSpec {
+struct PrintTemplateOptions {
   // Label size in hundredths of a millimetre, and label columns.
   int label_width = 6000;
   int label_height = 4000;
@@ -31,7 +31,7 @@ struct PrintTemplateSpec {
 };
 
 // The template's XML text.
-std::string PrintTemplateXml(const PrintTemplateSpec& spec);
+std::string PrintTemplateXml(const PrintTemplateOptions& options);
 
 // `count` records "Code" REC1 ... RECn as a comma-separated file in a new
 // temporary folder; its path.

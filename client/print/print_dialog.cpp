@@ -1,0 +1,528 @@
+#include "client/print/print_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "client/common/wait_cursor.h"
+#include "client/core/global_info.h"
+#include "client/document/data_source_factory.h"
+#include "client/document/preview_bitmap.h"
+#include "client/print/record_import.h"
+#include "client/recent/recent_helper.h"
+#include "engine/api/korvane.h"
+#include "engine/core/path_helpers.h"
+#include "engine/data/engine_helpers.h"
+#include "engine/records/record_source.h"
+
+using platform::UString;
+
+namespace {
+
+constexpr char16_t kCaption[] = u"标签打印";
+constexpr char16_t kDataFileText[] = u"数据文件：";
+constexpr char16_t kDataFileFormat[] = u"数据文件： %s";
+constexpr char16_t kDataInfoText[] = u"数据信息：";
+constexpr char16_t kDataInfoFormat[] = u"数据信息： 共 %d 条 , 第 %d 条";
+// The smallest preview area, in pixels.
+constexpr int kPreviewWidth = 420;
+constexpr int kPreviewHeight = 260;
+
+QString Text(const char16_t* text) {
+  return QString::fromUtf16(text);
+}
+
+QString ToQString(const UString& text) {
+  return QString::fromStdU16String(text);
+}
+
+QPushButton* MakeButton(const char16_t* text, int id, QWidget* parent) {
+  auto* button = new QPushButton(Text(text), parent);
+  button->setObjectName(QString::number(id));
+  // Enter belongs to the dialog, which moves between the prompts or prints.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+QLabel* MakeLabel(const QString& text, int id, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  if (id != 0) label->setObjectName(QString::number(id));
+  return label;
+}
+
+QSpinBox* MakeCountBox(int id, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setObjectName(QString::number(id));
+  box->setRange(CTqzPrintDlg::kMinCount, CTqzPrintDlg::kMaxCount);
+  box->setValue(CTqzPrintDlg::kMinCount);
+  return box;
+}
+
+}  // namespace
+
+CTqzPreviewFrame::CTqzPreviewFrame(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Box | QFrame::Sunken);
+  setMinimumSize(kPreviewWidth, kPreviewHeight);
+}
+
+void CTqzPreviewFrame::SetImage(QImage image) {
+  m_image = std::move(image);
+  update();
+}
+
+void CTqzPreviewFrame::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  DrawPreviewBitmap(m_image, painter, contentsRect());
+}
+
+CTqzPrintDlg::CTqzPrintDlg(CTqzGlobalInfo* info, const QString& preselected_id, QWidget* parent)
+    : CResizeDialog(parent), m_info(info), m_preselectedId(preselected_id.toStdU16String()) {
+  setObjectName("6000");
+  setWindowTitle(Text(kCaption));
+  CreateControls();
+}
+
+CTqzPrintDlg::~CTqzPrintDlg() {
+  // The engine may still borrow the record source: its document goes first.
+  m_document.Close();
+  DropRecordSource();
+}
+
+void CTqzPrintDlg::CreateControls() {
+  m_templateBox = new QComboBox(this);
+  m_templateBox->setObjectName(QString::number(kIdTemplate));
+  auto* top = new QHBoxLayout;
+  top->addWidget(MakeLabel(Text(u"标签模板："), 0, this));
+  top->addWidget(m_templateBox, 1);
+
+  // Left: the preview with its size line and the prompts.
+  auto* input_group = new QGroupBox(Text(u"输入变打印数据"), this);
+  m_preview = new CTqzPreviewFrame(input_group);
+  m_preview->setObjectName(QString::number(kIdPreview));
+  m_sizeText = MakeLabel(Text(u"标签信息"), kIdSizeText, input_group);
+  m_sizeText->setAlignment(Qt::AlignCenter);
+  auto* prompts = new QGridLayout;
+  for (int i = 0; i < kPairCount; ++i) {
+    m_prompts[static_cast<std::size_t>(i)] =
+        MakeLabel(Text(u"提示%1：").arg(i), kFirstPromptId + i, input_group);
+    m_prompts[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_prompts[static_cast<std::size_t>(i)]->hide();
+    auto* edit = new QLineEdit(input_group);
+    edit->setObjectName(QString::number(kFirstEditId + i));
+    edit->hide();
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this, i] { OnInputChanged(i); });
+    m_edits[static_cast<std::size_t>(i)] = edit;
+    prompts->addWidget(m_prompts[static_cast<std::size_t>(i)], i / 2, (i % 2) * 2);
+    prompts->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+  }
+  auto* input_layout = new QVBoxLayout(input_group);
+  input_layout->addWidget(m_preview, 1);
+  input_layout->addWidget(m_sizeText);
+  input_layout->addLayout(prompts);
+
+  // Right, above: printer, counts and the print and exit buttons.
+  auto* print_group = new QGroupBox(Text(u"打印标签"), this);
+  m_printerBox = new QComboBox(print_group);
+  m_printerBox->setObjectName(QString::number(kIdPrinter));
+  m_setupButton = MakeButton(u"设置", kIdPrinterSetup, print_group);
+  m_quantity = MakeCountBox(kIdQuantity, print_group);
+  m_copies = MakeCountBox(kIdCopies, print_group);
+  m_quantity->installEventFilter(this);
+  m_copies->installEventFilter(this);
+  m_printButton = MakeButton(u"打印", kIdPrint, print_group);
+  m_exitButton = MakeButton(u"退出", kIdExit, print_group);
+  auto* print_layout = new QGridLayout(print_group);
+  print_layout->addWidget(MakeLabel(Text(u"打印机："), 0, print_group), 0, 0);
+  print_layout->addWidget(m_printerBox, 0, 1);
+  print_layout->addWidget(m_setupButton, 0, 2);
+  print_layout->addWidget(MakeLabel(Text(u"打印数量："), 0, print_group), 1, 0);
+  print_layout->addWidget(m_quantity, 1, 1);
+  print_layout->addWidget(MakeLabel(Text(u"拷贝："), 0, print_group), 2, 0);
+  print_layout->addWidget(m_copies, 2, 1);
+  print_layout->addWidget(m_printButton, 3, 1);
+  print_layout->addWidget(m_exitButton, 3, 2);
+
+  // Right, below: the data file and its records.
+  auto* data_group = new QGroupBox(Text(u"数据信息"), this);
+  m_importButton = MakeButton(u"导入", kIdImport, data_group);
+  m_dataFile = MakeLabel(Text(kDataFileText), kIdDataFile, data_group);
+  m_dataInfo = MakeLabel(Text(kDataInfoText), kIdDataInfo, data_group);
+  m_startRecord = new QLineEdit(data_group);
+  m_startRecord->setObjectName(QString::number(kIdStartRecord));
+  // Digits only, as a number edit takes them.
+  m_startRecord->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_startRecord));
+  m_firstButton = MakeButton(u"|<<", kIdFirstRecord, data_group);
+  m_prevButton = MakeButton(u"<<", kIdPrevRecord, data_group);
+  m_nextButton = MakeButton(u">>", kIdNextRecord, data_group);
+  m_lastButton = MakeButton(u">>|", kIdLastRecord, data_group);
+  m_gotoButton = MakeButton(u"转到", kIdGotoRecord, data_group);
+  auto* data_layout = new QGridLayout(data_group);
+  data_layout->addWidget(m_importButton, 0, 0);
+  data_layout->addWidget(m_dataFile, 0, 1, 1, 4);
+  data_layout->addWidget(m_dataInfo, 1, 0, 1, 5);
+  data_layout->addWidget(MakeLabel(Text(u"起始记录："), 0, data_group), 2, 0);
+  data_layout->addWidget(m_startRecord, 2, 1, 1, 3);
+  data_layout->addWidget(m_gotoButton, 2, 4);
+  data_layout->addWidget(m_firstButton, 3, 0);
+  data_layout->addWidget(m_prevButton, 3, 1);
+  data_layout->addWidget(m_nextButton, 3, 2);
+  data_layout->addWidget(m_lastButton, 3, 3);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(print_group);
+  right->addWidget(data_group);
+  right->addStretch(1);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(input_group, 1);
+  middle->addLayout(right);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(middle, 1);
+
+  connect(m_templateBox, &QComboBox::activated, this, &CTqzPrintDlg::OnCbnSelchangeTemplate);
+  connect(m_printerBox, &QComboBox::activated, this, &CTqzPrintDlg::OnCbnSelchangePrinter);
+  connect(m_setupButton, &QPushButton::clicked, this, &CTqzPrintDlg::OnBnClickedPrinterSetup);
+  connect(m_printButton, &QPushButton::clicked, this, &CTqzPrintDlg::OnBnClickedPrint);
+  connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(m_importButton, &QPushButton::clicked, this, &CTqzPrintDlg::OnBnClickedImportData);
+  connect(m_firstButton, &QPushButton::clicked, this, &CTqzPrintDlg::OnBnClickedFirstRecord);
+  connect(m_prevButton, &QPushButton::clicked, this, &CTqzPrintDlg::OnBnClickedPrevRecord);
+  connect(m_nextButton, &QPushButton::clicked, this, &CTqzPrintDlg::OnBnClickedNextRecord);
+  connect(m_lastButton, &QPushButton::clicked, this, &CTqzPrintDlg::OnBnClickedLastRecord);
+  connect(m_gotoButton, &QPushButton::clicked, this, &CTqzPrintDlg::OnBnClickedGotoRecord);
+}
+
+QWidget* CTqzPrintDlg::control(int id) const {
+  return findChild<QWidget*>(QString::number(id));
+}
+
+QString CTqzPrintDlg::ControlText(int id) const {
+  if (auto* edit = qobject_cast<QLineEdit*>(control(id))) return edit->text();
+  if (auto* label = qobject_cast<QLabel*>(control(id))) return label->text();
+  return QString();
+}
+
+void CTqzPrintDlg::SetControlText(int id, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(control(id))) {
+    edit->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(control(id))) {
+    label->setText(text);
+  }
+}
+
+void CTqzPrintDlg::ShowControl(int id, bool shown) {
+  if (QWidget* widget = control(id)) widget->setVisible(shown);
+}
+
+void CTqzPrintDlg::OnInitDialog() {
+  InitResizing();
+  // The helper holds the state's provider lock for every web-service call:
+  // the print log threads share that provider.
+  m_helper.OpenCache(*m_info);
+  m_helper.GetUserTemplates(m_info->m_userId, kListStateActive);
+  const auto& templates = m_helper.Templates();
+  int preselected = -1;
+  for (std::size_t i = 0; i < templates.size(); ++i) {
+    m_templateBox->addItem(ToQString(templates[i].Name), static_cast<int>(i));
+    if (preselected < 0 && templates[i].ID == m_preselectedId) preselected = static_cast<int>(i);
+  }
+  if (m_templateBox->count() > 0) m_templateBox->setCurrentIndex(std::max(preselected, 0));
+
+  if (m_document.FillPrinterCombo(*m_printerBox) > 0) m_printerBox->setCurrentIndex(0);
+  m_quantity->setRange(kMinCount, kMaxCount);
+  m_copies->setRange(kMinCount, kMaxCount);
+  m_quantity->setValue(kMinCount);
+  m_copies->setValue(kMinCount);
+
+  OnCbnSelchangeTemplate();
+  ShowRecord(0);
+}
+
+void CTqzPrintDlg::OnCbnSelchangeTemplate() {
+  const int entry = m_templateBox->currentIndex();
+  if (entry < 0) return;
+  const int index = m_templateBox->itemData(entry).toInt();
+  const auto& templates = m_helper.Templates();
+  if (index < 0 || static_cast<std::size_t>(index) >= templates.size()) return;
+  const CTqzTemplateItem& chosen = templates[static_cast<std::size_t>(index)];
+
+  CTqzWaitCursor wait;
+  CTqzTemplateItem fetched;
+  fetched.Group = chosen.Group;
+  fetched.Link = chosen.Link;
+  // A failed fetch leaves the open template, its preview and the controls
+  // as they were.
+  if (!m_helper.FetchTemplate(m_info->m_userId, chosen.ID, fetched, true)) return;
+  m_selected = index;
+  // Closing the previous document first ends the engine's borrowing of the
+  // record source, which then goes below.
+  m_document.OpenTemplate(chosen.ID, fetched.XML);
+  RefreshPreview(0);
+  m_document.SelectDocumentPrinter(*m_printerBox);
+  m_document.BuildInputControls(*this);
+  FocusFirstInput();
+  m_sizeText->setText(ToQString(m_document.GetSizeText()));
+
+  UString definition;
+  if (m_document.is_open()) KVZGetDatabaseInfoW(m_document.handle(), definition);
+  DropRecordSource();
+  if (!definition.empty()) m_recordSource = CreateDatabaseFromXml(definition);
+  ShowRecord(0);
+}
+
+void CTqzPrintDlg::DropRecordSource() {
+  // The document the source is lent to lets go of it before it is deleted;
+  // a document closed since has let go already.
+  if (m_sourceLentTo > 0 && m_sourceLentTo == m_document.handle()) {
+    KVZSetMVDatabase(m_sourceLentTo, nullptr, 0);
+  }
+  m_sourceLentTo = 0;
+  m_recordSource.reset();
+  m_dataFile->setText(Text(kDataFileText));
+}
+
+void CTqzPrintDlg::OnCbnSelchangePrinter() {
+  const int entry = m_printerBox->currentIndex();
+  if (entry < 0) return;
+  const std::u16string name = m_printerBox->itemText(entry).toStdU16String();
+  if (m_document.is_open()) KVZSetPrinterNameW(m_document.handle(), name.c_str());
+  // Another printer may change the label format.
+  m_sizeText->setText(ToQString(m_document.GetSizeText()));
+}
+
+void CTqzPrintDlg::OnBnClickedPrinterSetup() {
+  const int entry = m_printerBox->currentIndex();
+  if (entry < 0) return;
+  const std::u16string name = m_printerBox->itemText(entry).toStdU16String();
+  KVZSetPrinterNameW(m_document.handle(), name.c_str());
+  KVZPrinterProperties(m_document.handle(), reinterpret_cast<const void*>(winId()));
+}
+
+int CTqzPrintDlg::RecordCount() const {
+  return m_recordSource ? m_recordSource->Records().GetRowCount() : 0;
+}
+
+void CTqzPrintDlg::OnBnClickedPrint() {
+  int quantity = m_quantity->value();
+  const int copies = m_copies->value();
+  const int count = RecordCount();
+  if (count > 0) {
+    // The last record is the last label: the quantity is cut to the records
+    // left from the current one, so the engine and this dialog end on the
+    // same record.
+    const int current = m_recordSource->m_currentRecord;
+    if (count < quantity + current) {
+      quantity = count - current;
+      m_quantity->setValue(quantity);
+    }
+  }
+  const bool printed = m_document.Print(quantity, copies);
+  FocusFirstInput();
+  if (!printed) return;
+  if (count > 0) {
+    // The engine moved its own record on by the same quantity.
+    ShowRecord(std::min(m_recordSource->m_currentRecord + quantity, count - 1));
+  } else {
+    RefreshPreview(0);
+  }
+  OnPrinted(m_document.template_id(), m_document.GetPrinterName(), quantity, copies);
+}
+
+void CTqzPrintDlg::OnPrinted(const UString& template_id, const UString& printer_name, int quantity,
+                             int copies) {
+  const std::int32_t uid = m_info->m_userId;
+  UString xml;
+  KVZGetDocumentXMLCPPW(m_document.handle(), xml);
+  // The cache keeps the template as printed: serial numbers and typed
+  // values continue from here next time.
+  m_helper.CacheSaveXml(uid, template_id, xml);
+  m_info->QueuePrintLog(template_id, printer_name, quantity * copies);
+
+  const auto& templates = m_helper.Templates();
+  if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= templates.size()) return;
+  const CTqzTemplateItem& selected = templates[static_cast<std::size_t>(m_selected)];
+  CTqzRecentItem recent;
+  recent.m_title = selected.Name;
+  recent.SetTemplateId(selected.ID);
+  recent.m_updateTime = GetNowText();
+  TheRecentHelper().Add(uid, recent);
+}
+
+int CTqzPrintDlg::ShownInputCount() const {
+  return std::min(static_cast<int>(m_document.input_items().size()), static_cast<int>(kPairCount));
+}
+
+int CTqzPrintDlg::InputIndexOf(const QObject* widget) const {
+  for (int i = 0; i < kPairCount; ++i) {
+    if (m_edits[static_cast<std::size_t>(i)] == widget) return i;
+  }
+  return -1;
+}
+
+void CTqzPrintDlg::FocusFirstInput() {
+  if (!m_document.input_items().empty()) {
+    m_edits[0]->setFocus();
+  } else {
+    m_quantity->setFocus();
+  }
+}
+
+void CTqzPrintDlg::OnBnClickedOk() {
+  const int index = InputIndexOf(focusWidget());
+  const int shown = ShownInputCount();
+  if (index < 0 || index >= shown) {
+    OnBnClickedPrint();
+    return;
+  }
+  m_document.SetVariable(*this, kFirstEditId + index);
+  RefreshPreview(0);
+  if (index < shown - 1) {
+    m_edits[static_cast<std::size_t>(index) + 1]->setFocus();
+  } else {
+    m_quantity->setFocus();
+  }
+}
+
+void CTqzPrintDlg::showEvent(QShowEvent* event) {
+  CResizeDialog::showEvent(event);
+  if (m_initialised) return;
+  m_initialised = true;
+  OnInitDialog();
+}
+
+void CTqzPrintDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    OnBnClickedOk();
+    return;
+  }
+  CResizeDialog::keyPressEvent(event);
+}
+
+bool CTqzPrintDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    const int index = InputIndexOf(watched);
+    if (index >= 0) {
+      OnInputFocused(index);
+    } else if (watched == m_quantity) {
+      m_quantity->selectAll();
+      RefreshPreview(0);
+    } else if (watched == m_copies) {
+      m_copies->selectAll();
+    }
+  }
+  return CResizeDialog::eventFilter(watched, event);
+}
+
+void CTqzPrintDlg::OnInputChanged(int index) {
+  // Only what the user types counts: text the dialog puts into an edit
+  // without the focus changes no variable.
+  if (!m_edits[static_cast<std::size_t>(index)]->hasFocus()) return;
+  m_document.SetVariable(*this, kFirstEditId + index);
+  const auto& items = m_document.input_items();
+  RefreshPreview(
+      static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)]->m_varId : 0);
+}
+
+void CTqzPrintDlg::OnInputFocused(int index) {
+  m_edits[static_cast<std::size_t>(index)]->selectAll();
+  const auto& items = m_document.input_items();
+  RefreshPreview(
+      static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)]->m_varId : 0);
+}
+
+void CTqzPrintDlg::RefreshPreview(int mark_id) {
+  m_preview->SetImage(RenderDocumentPreview(m_document.handle(), m_preview->contentsRect().size(), mark_id));
+}
+
+void CTqzPrintDlg::OnBnClickedImportData() {
+  if (!m_recordSource) return;
+  if (!ImportRecordsFromChosenFile(*m_recordSource, this)) return;
+  if (m_document.is_open()) {
+    // Lent, not given: this dialog keeps the source and deletes it.
+    KVZSetMVDatabase(m_document.handle(), m_recordSource.get(), 0);
+    m_sourceLentTo = m_document.handle();
+    KVZSetMVDatabasePos(m_document.handle(), 1);
+  }
+  m_recordSource->m_currentRecord = 0;
+  m_dataFile->setText(
+      ToQString(platform::Format(kDataFileFormat, GetFileNamePart(m_recordSource->m_fileName).c_str())));
+  ShowRecord(0);
+}
+
+void CTqzPrintDlg::ShowRecord(int position) {
+  const int count = RecordCount();
+  const bool records = count > 0;
+  for (QWidget* widget : {static_cast<QWidget*>(m_firstButton), static_cast<QWidget*>(m_prevButton),
+                          static_cast<QWidget*>(m_lastButton), static_cast<QWidget*>(m_nextButton),
+                          static_cast<QWidget*>(m_gotoButton), static_cast<QWidget*>(m_startRecord)}) {
+    widget->setEnabled(records);
+  }
+  if (!m_recordSource) {
+    m_dataInfo->setText(Text(kDataInfoText));
+    m_startRecord->clear();
+    return;
+  }
+  if (!records) {
+    m_dataInfo->setText(ToQString(platform::Format(kDataInfoFormat, 0, 0)));
+    m_startRecord->setText("0");
+    return;
+  }
+  m_recordSource->m_currentRecord = position;
+  m_startRecord->setText(QString::number(position + 1));
+  m_dataInfo->setText(ToQString(platform::Format(kDataInfoFormat, count, position + 1)));
+  m_firstButton->setEnabled(position > 0);
+  m_prevButton->setEnabled(position > 0);
+  m_lastButton->setEnabled(position < count - 1);
+  m_nextButton->setEnabled(position < count - 1);
+  RefreshPreview(0);
+}
+
+void CTqzPrintDlg::MoveToRecord(int position) {
+  m_recordSource->m_currentRecord = position;
+  if (m_document.is_open()) KVZSetMVDatabasePos(m_document.handle(), position + 1);
+  ShowRecord(position);
+}
+
+void CTqzPrintDlg::OnBnClickedFirstRecord() {
+  if (RecordCount() > 0 && m_recordSource->m_currentRecord > 0) MoveToRecord(0);
+}
+
+void CTqzPrintDlg::OnBnClickedPrevRecord() {
+  if (RecordCount() > 0 && m_recordSource->m_currentRecord > 0)
+    MoveToRecord(m_recordSource->m_currentRecord - 1);
+}
+
+void CTqzPrintDlg::OnBnClickedNextRecord() {
+  const int count = RecordCount();
+  if (count > 0 && m_recordSource->m_currentRecord < count - 1)
+    MoveToRecord(m_recordSource->m_currentRecord + 1);
+}
+
+void CTqzPrintDlg::OnBnClickedLastRecord() {
+  const int count = RecordCount();
+  if (count > 0 && m_recordSource->m_currentRecord < count - 1) MoveToRecord(count - 1);
+}
+
+void CTqzPrintDlg::OnBnClickedGotoRecord() {
+  const int count = RecordCount();
+  if (count <= 0) return;
+  bool ok = false;
+  const int wanted = m_startRecord->text().toInt(&ok);
+  if (ok && wanted >= 1 && wanted <= count) MoveToRecord(wanted - 1);
+}

@@ -1,0 +1,188 @@
+// The print dialog "标签打印": the member's print list, the chosen
+// template opened in the engine with its preview and its print-time
+// prompts, the printer and its settings, the quantity and copies, a data
+// file whose records are printed one after another, and after a print the
+// template kept in the cache as printed, a print log and a recent entry.
+//
+// The record source handed to the engine stays this dialog's: the engine
+// only borrows it. It is let go by the engine (or its document closed)
+// before it is replaced or destroyed, so the engine never holds a source
+// that is gone.
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "client/document/label_document.h"
+#include "client/templates/template_helper.h"
+#include "engine/dialogs/resize_dialog.h"
+#include "platform/text/ustring.h"
+
+class CMVDatabase;
+class CTqzGlobalInfo;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+// The preview area: paints the preview image centred into its contents.
+class CTqzPreviewFrame : public QFrame {
+ public:
+  explicit CTqzPreviewFrame(QWidget* parent = nullptr);
+  // Replaces the image and repaints.
+  void SetImage(QImage image);
+  const QImage& image() const { return m_image; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage m_image;
+};
+
+class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
+  Q_OBJECT
+
+ public:
+  // Control ids.
+  static constexpr int kIdTemplate = 1014;
+  static constexpr int kIdPreview = 1013;
+  static constexpr int kIdSizeText = 1044;
+  static constexpr int kIdPrinter = 1035;
+  static constexpr int kIdPrinterSetup = 1036;
+  static constexpr int kIdQuantity = 1037;
+  static constexpr int kIdCopies = 1039;
+  static constexpr int kIdPrint = 1041;
+  static constexpr int kIdExit = 2;
+  static constexpr int kIdImport = 1045;
+  static constexpr int kIdDataFile = 1071;
+  static constexpr int kIdDataInfo = 1072;
+  static constexpr int kIdStartRecord = 1042;
+  static constexpr int kIdFirstRecord = 1046;
+  static constexpr int kIdPrevRecord = 1047;
+  static constexpr int kIdNextRecord = 1048;
+  static constexpr int kIdLastRecord = 1049;
+  static constexpr int kIdGotoRecord = 1050;
+  // Quantity and copies range.
+  static constexpr int kMinCount = 1;
+  static constexpr int kMaxCount = 32767;
+
+  // info is not owned and outlives the dialog; preselected_id names the
+  // template to choose first (empty: the first of the list).
+  CTqzPrintDlg(CTqzGlobalInfo* info, const QString& preselected_id, QWidget* parent = nullptr);
+  // Closes the document before the record source it borrows goes.
+  ~CTqzPrintDlg() override;
+
+  // Reads the print list, fills the template and printer boxes, sets the
+  // counts to 1 and chooses the preselected template.
+  void OnInitDialog();
+  // Fetches the chosen template through the cache and opens it: preview,
+  // prompts, printer, size line and the record source of its data
+  // connection (not yet bound to the document).
+  void OnCbnSelchangeTemplate();
+  // Sets the chosen printer on the document and rebuilds the size line.
+  void OnCbnSelchangePrinter();
+  // Sets the chosen printer and shows the engine's printer settings.
+  void OnBnClickedPrinterSetup();
+  // Prints the quantity (cut to the records left) with the copies; after a
+  // success the record position moves on and the bookkeeping follows.
+  void OnBnClickedPrint();
+  // Enter: moves from prompt to prompt and on to the quantity, else prints.
+  void OnBnClickedOk();
+  // Imports the data file chosen by the user and binds it to the document.
+  void OnBnClickedImportData();
+  void OnBnClickedFirstRecord();
+  void OnBnClickedPrevRecord();
+  void OnBnClickedNextRecord();
+  void OnBnClickedLastRecord();
+  void OnBnClickedGotoRecord();
+
+  // The widget of a control id, or null.
+  QWidget* control(int id) const;
+  QComboBox* template_box() const { return m_templateBox; }
+  QComboBox* printer_box() const { return m_printerBox; }
+  QSpinBox* quantity_box() const { return m_quantity; }
+  QSpinBox* copies_box() const { return m_copies; }
+  QLineEdit* input_edit(int index) const { return m_edits[static_cast<std::size_t>(index)]; }
+  QLabel* prompt_text(int index) const { return m_prompts[static_cast<std::size_t>(index)]; }
+  CTqzPreviewFrame* preview() const { return m_preview; }
+  CTqzLabelDocument& document() { return m_document; }
+  CMVDatabase* record_source() const { return m_recordSource.get(); }
+
+  // The input controls, by id (prompts 1015-1024, edits 1025-1034).
+  QString ControlText(int id) const override;
+  void SetControlText(int id, const QString& text) override;
+  void ShowControl(int id, bool shown) override;
+
+ protected:
+  // The first showing initialises the dialog, as its creation does on
+  // the desktop it came from.
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Builds the controls and their layout.
+  void CreateControls();
+  // Shows the record at 0-based position p and what the buttons allow.
+  void ShowRecord(int position);
+  // Moves to a record the navigation allowed and tells the engine.
+  void MoveToRecord(int position);
+  // Bookkeeping after a successful print.
+  void OnPrinted(const platform::UString& template_id, const platform::UString& printer_name, int quantity,
+                 int copies);
+  // Asks the engine for a preview of the preview area with the objects of
+  // variable mark_id marked (0: none).
+  void RefreshPreview(int mark_id);
+  // Lets the engine let go of the record source, then deletes it.
+  void DropRecordSource();
+  // The number of input edits shown.
+  int ShownInputCount() const;
+  // The index (0-9) of an input edit, -1 for any other widget.
+  int InputIndexOf(const QObject* widget) const;
+  // Focus after choosing a template and after printing.
+  void FocusFirstInput();
+  void OnInputChanged(int index);
+  void OnInputFocused(int index);
+  int RecordCount() const;
+
+  CTqzGlobalInfo* m_info;
+  platform::UString m_preselectedId;
+  CQvkTemplateHelper m_helper;
+  // Index of the chosen record of the helper's list; -1 before a choice.
+  int m_selected = -1;
+  // Declared before the document: the document closes first and the source
+  // it may still borrow goes after it.
+  std::unique_ptr<CMVDatabase> m_recordSource;
+  // The document the record source is lent to; 0 when it is lent to none.
+  // Handles are never used twice, so a closed document's handle never
+  // names the open one.
+  int m_sourceLentTo = 0;
+  CTqzLabelDocument m_document;
+  bool m_initialised = false;
+
+  QComboBox* m_templateBox = nullptr;
+  CTqzPreviewFrame* m_preview = nullptr;
+  QLabel* m_sizeText = nullptr;
+  std::array<QLabel*, kPairCount> m_prompts{};
+  std::array<QLineEdit*, kPairCount> m_edits{};
+  QComboBox* m_printerBox = nullptr;
+  QPushButton* m_setupButton = nullptr;
+  QSpinBox* m_quantity = nullptr;
+  QSpinBox* m_copies = nullptr;
+  QPushButton* m_printButton = nullptr;
+  QPushButton* m_exitButton = nullptr;
+  QPushButton* m_importButton = nullptr;
+  QLabel* m_dataFile = nullptr;
+  QLabel* m_dataInfo = nullptr;
+  QLineEdit* m_startRecord = nullptr;
+  QPushButton* m_firstButton = nullptr;
+  QPushButton* m_prevButton = nullptr;
+  QPushButton* m_nextButton = nullptr;
+  QPushButton* m_lastButton = nullptr;
+  QPushButton* m_gotoButton = nullptr;
+};

@@ -1,0 +1,571 @@
+// The print dialog end to end: the print list and the templates come from
+// the stand-in service, the real engine prints to a ZPL queue of the
+// private scheduler, and every job is rendered label by label and its
+// barcodes read back. After each print the cache row, the recent entry and
+// the print log are checked, and the record positions of the dialog and
+// the engine are compared.
+#include "client/print/print_dialog.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "client/app/dialog_launcher.h"
+#include "client/core/global_info.h"
+#include "client/recent/recent_helper.h"
+#include "client/ui/main_window.h"
+#include "engine/api/korvane.h"
+#include "engine/records/record_source.h"
+#include "tests/client/client_test_support.h"
+#include "tests/client/client_widgets.h"
+#include "tests/client_print/print_queue.h"
+#include "tests/client_print/print_templates.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/zpl_job.h"
+#include "tests/support/zpl_render.h"
+
+namespace {
+
+using kvztest::PrintTemplateOptions;
+using platform::UString;
+
+constexpr int kUserId = 7;
+constexpr char kModifyTime[] = "2026-12-01 10:00:00";
+constexpr char kPrintLog[] = "tqz_log_QvkPrint_LogProc";
+
+QString Q(const char16_t* text) {
+  return QString::fromUtf16(text);
+}
+
+// One template of the print list with the XML the service sends for it.
+struct ListedTemplate {
+  std::string id;
+  std::string name;
+  std::string xml;
+};
+
+// The service's template store: the member's print list.
+std::string ServiceScript(const std::vector<ListedTemplate>& templates) {
+  Json::Value store(Json::objectValue);
+  Json::Value& list = store["user"];
+  list = Json::Value(Json::arrayValue);
+  for (const ListedTemplate& t : templates) {
+    Json::Value row;
+    row["ID"] = t.id;
+    row["Name"] = t.name;
+    row["XML"] = t.xml;
+    row["Group"] = 0;
+    row["Link"] = "";
+    row["State"] = 1;
+    row["CreateOpr"] = kUserId;
+    row["ModifyTime"] = kModifyTime;
+    list.append(row);
+  }
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  std::string script = kvztest::ClientScript(kUserId);
+  script.pop_back();
+  return script + R"(,"template_store":)" + Json::writeString(writer, store) + "}";
+}
+
+// Answers the file chooser with a file the test names.
+class PrintUiServices : public kvztest::RecordingUiServices {
+ public:
+  QString ChooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override {
+    ++choices;
+    return file;
+  }
+  QString file;
+  int choices = 0;
+};
+
+// The engine's record position of a document, as its XML keeps it.
+int EngineRecord(int handle) {
+  UString xml;
+  if (KVZGetDocumentXMLCPPW(handle, xml) != KVZ_OK) return -1;
+  std::smatch match;
+  const std::string text = platform::ToUtf8(xml);
+  if (!std::regex_search(text, match, std::regex("startrecord=\"(-?[0-9]+)\""))) return -1;
+  return std::stoi(match[1].str());
+}
+
+// A template's XML without the time it was written at.
+std::string WithoutSaveTime(const UString& xml) {
+  return std::regex_replace(platform::ToUtf8(xml), std::regex(" date=\"[^\"]*\""), "");
+}
+
+// The labels of a ZPL job: every format's quantity.
+int LabelsInJob(const std::string& job) {
+  int labels = 0;
+  for (std::size_t at = job.find("^PQ"); at != std::string::npos; at = job.find("^PQ", at + 3)) {
+    labels += std::atoi(job.c_str() + at + 3);
+  }
+  return labels;
+}
+
+// The Code 128 texts of every rendered format of a job, one per format.
+std::vector<std::string> Code128Texts(const std::string& job, int label_width_mm, int label_height_mm) {
+  std::vector<std::string> texts;
+  for (const kvztest::GreyImage& image :
+       kvztest::RenderZpl(kvztest::ForZplRenderer(job), label_width_mm, label_height_mm, 8)) {
+    for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(image)) {
+      if (code.format == "Code128") texts.push_back(code.text);
+    }
+  }
+  return texts;
+}
+
+class PrintDialogTest : public kvztest::ClientServiceTest {
+ protected:
+  PrintDialogTest() : ClientServiceTest("print") {}
+
+  void SetUp() override {
+    ClientServiceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+    kvztest::ClientApplication();
+    ASSERT_NE(kvztest::PrintQueueListener(), nullptr) << kvztest::PrintQueueError();
+  }
+
+  void TearDown() override {
+    m_dialog.reset();
+    if (m_info) m_info->JoinLogThreads();
+  }
+
+  // Starts the service with these templates, logs in and opens the recent
+  // list in the test's folder.
+  void StartWith(const std::vector<ListedTemplate>& templates) {
+    StartClient(ServiceScript(templates));
+    ASSERT_TRUE(m_info->LoginToService(kvztest::kClientAccount, kvztest::kClientPassword));
+    TheRecentHelper().Open(platform::FromUtf8(kvztest::MakeTempDir("recent")), m_info->m_localProvider);
+  }
+
+  // Shows a new dialog (which initialises itself) with a preselected id.
+  void Open(const QString& preselected = QString()) {
+    m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), preselected);
+    m_dialog->show();
+    m_dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+  }
+
+  QWidget* Control(int id) const { return m_dialog->control(id); }
+  QString TextOf(int id) const {
+    if (auto* label = qobject_cast<QLabel*>(Control(id))) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) return edit->text();
+    return QString();
+  }
+  void Click(int id) { QTest::mouseClick(Control(id), Qt::LeftButton); }
+  void Enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+
+  // Waits for the next job at the queue's printer and returns its bytes.
+  std::string NextJob() {
+    kvztest::LoopbackListener* listener = kvztest::PrintQueueListener();
+    const std::size_t before = m_jobsSeen;
+    EXPECT_TRUE(listener->WaitForConnections(before + 1, std::chrono::seconds(30)))
+        << kvztest::CupsServer::Shared().LogTail();
+    const std::vector<std::string> jobs = listener->Received();
+    if (jobs.size() <= before) return std::string();
+    m_jobsSeen = jobs.size();
+    return jobs[before];
+  }
+
+  // The bookkeeping of a print: the cache holds the document as printed,
+  // the recent list the template, the service one more print log with the
+  // label total.
+  void ExpectPrintRecorded(const std::string& id, const std::string& name, int total, std::size_t logs) {
+    UString xml;
+    ASSERT_EQ(KVZGetDocumentXMLCPPW(m_dialog->document().handle(), xml), KVZ_OK);
+    CQvkTemplateHelper cache;
+    cache.OpenCache(m_info->m_templateCachePath, m_info->m_localProvider, nullptr);
+    CTqzTemplateItem row;
+    ASSERT_TRUE(cache.CacheGet(kUserId, platform::FromUtf8(id), row));
+    // The same document, saved a moment apart.
+    EXPECT_TRUE(WithoutSaveTime(row.XML) == WithoutSaveTime(xml)) << platform::ToUtf8(row.XML);
+
+    ASSERT_GE(TheRecentHelper().List(kUserId), 1);
+    const CTqzRecentItem& recent = *TheRecentHelper().Items().front();
+    EXPECT_EQ(recent.m_title, platform::FromUtf8(name));
+    CTqzRecentItem copy;
+    copy.m_context = recent.m_context;
+    ASSERT_TRUE(copy.ReadTemplateId());
+    EXPECT_EQ(copy.m_templateId, platform::FromUtf8(id));
+
+    m_info->JoinLogThreads();
+    const std::vector<Json::Value> sent = m_service->CallsOf(kPrintLog);
+    ASSERT_EQ(sent.size(), logs);
+    const Json::Value& p = sent.back()["params"];
+    EXPECT_EQ(p["@TID"].asString(), id);
+    EXPECT_EQ(p["@PRN"].asString(), kvztest::kClientQueue);
+    EXPECT_EQ(p["@TOTAL"].asInt(), total);
+    EXPECT_EQ(p["@UID"].asInt(), kUserId);
+  }
+
+  PrintUiServices m_ui;
+  std::unique_ptr<CTqzPrintDlg> m_dialog;
+  std::size_t m_jobsSeen =
+      kvztest::PrintQueueListener() ? kvztest::PrintQueueListener()->Received().size() : 0;
+};
+
+// A template with the two prompts of the first print: a product name
+// (printed as Code 128) and a weight.
+ListedTemplate TwoVariableTemplate() {
+  PrintTemplateOptions options;
+  options.variables = {{"Product", "SAMPLE"}, {"Weight", "1"}};
+  options.inputs = {{"产品：", "Product"}, {"重量：", "Weight"}};
+  options.printer = kvztest::kClientQueue;
+  return {"T1", "两个变量", kvztest::PrintTemplateXml(options)};
+}
+
+TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
+  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(m_dialog->windowTitle(), Q(u"标签打印"));
+  ASSERT_EQ(m_dialog->template_box()->count(), 1);
+  EXPECT_EQ(m_dialog->template_box()->currentText(), Q(u"两个变量"));
+  EXPECT_EQ(TextOf(1015), Q(u"产品："));
+  EXPECT_EQ(TextOf(1016), Q(u"重量："));
+  EXPECT_TRUE(Control(1025)->isVisible());
+  EXPECT_FALSE(Control(1027)->isVisible());
+  EXPECT_EQ(TextOf(1044), Q(u"标签尺寸: 60 * 40 mm 1 列"));
+  EXPECT_EQ(m_dialog->printer_box()->currentText(), QString(kvztest::kClientQueue));
+  EXPECT_EQ(QApplication::focusWidget(), Control(1025));
+
+  // Typed values go to the variables; Enter moves on to the quantity.
+  QTest::keyClicks(Control(1025), "ABC");
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), Control(1026));
+  QTest::keyClicks(Control(1026), "25");
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), m_dialog->quantity_box());
+  UString value;
+  KVZGetNamedVarValueExCPPW(m_dialog->document().handle(), u"Product", value);
+  EXPECT_EQ(value, u"ABC");
+  KVZGetNamedVarValueExCPPW(m_dialog->document().handle(), u"Weight", value);
+  EXPECT_EQ(value, u"25");
+  EXPECT_FALSE(m_dialog->preview()->image().isNull());
+  kvztest::SaveClientScreenshot(*m_dialog, "print_dialog");
+
+  m_dialog->quantity_box()->setValue(3);
+  m_dialog->copies_box()->setValue(2);
+  Enter();  // Enter outside the prompts prints
+  const std::string job = NextJob();
+  EXPECT_EQ(LabelsInJob(job), 6) << job;
+  const std::vector<std::string> codes = Code128Texts(job, 60, 40);
+  ASSERT_FALSE(codes.empty()) << job;
+  for (const std::string& code : codes) EXPECT_EQ(code, "ABC");
+  EXPECT_EQ(QApplication::focusWidget(), Control(1025));
+  ExpectPrintRecorded("T1", "两个变量", 6, 1);
+}
+
+// A template whose data connection names a file of ten records REC1..10,
+// printed as Code 128; no input items.
+ListedTemplate RecordTemplate(const std::string& data_file) {
+  PrintTemplateOptions options;
+  options.data_file = data_file;
+  options.printer = kvztest::kClientQueue;
+  return {"T2", "十条记录", kvztest::PrintTemplateXml(options)};
+}
+
+TEST_F(PrintDialogTest, RecordsPrintUpToTheLastAndNeverBeyond) {
+  const std::string data = kvztest::WriteRecordFile(10);
+  StartWith({RecordTemplate(data)});
+  m_ui.file = QString::fromStdString(data);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NE(m_dialog->record_source(), nullptr);
+  EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 0 条 , 第 0 条"));
+  EXPECT_EQ(QApplication::focusWidget(), m_dialog->quantity_box());  // no input items
+
+  Click(1045);
+  EXPECT_EQ(m_ui.choices, 1);
+  EXPECT_EQ(TextOf(1071), Q(u"数据文件： records.csv"));
+  EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 10 条 , 第 1 条"));
+  const int handle = m_dialog->document().handle();
+  EXPECT_EQ(EngineRecord(handle), 1);
+
+  qobject_cast<QLineEdit*>(Control(1042))->setText("9");
+  Click(1050);
+  EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 10 条 , 第 9 条"));
+  EXPECT_EQ(EngineRecord(handle), 9);
+
+  struct Print {
+    int asked;
+    int printed;
+    std::vector<std::string> codes;
+  } prints[] = {
+      {5, 2, {"REC9", "REC10"}},  // cut to the two records left
+      {2, 1, {"REC10"}},          // at the last record: that one only
+  };
+  std::size_t logs = 0;
+  for (const Print& p : prints) {
+    m_dialog->quantity_box()->setValue(p.asked);
+    Click(1041);
+    const std::string job = NextJob();
+    EXPECT_EQ(LabelsInJob(job), p.printed) << job;
+    EXPECT_EQ(Code128Texts(job, 60, 40), p.codes) << job;
+    EXPECT_EQ(m_dialog->quantity_box()->value(), p.printed);
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 10 条 , 第 10 条"));
+    EXPECT_EQ(m_dialog->record_source()->m_currentRecord, 9);
+    EXPECT_EQ(EngineRecord(handle), 10);  // the engine's record is the dialog's
+    EXPECT_FALSE(Control(1048)->isEnabled());
+    EXPECT_FALSE(Control(1049)->isEnabled());
+    EXPECT_TRUE(Control(1047)->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), m_dialog->quantity_box());
+    ExpectPrintRecorded("T2", "十条记录", p.printed, ++logs);
+  }
+}
+
+TEST_F(PrintDialogTest, RecordButtonsMoveTheDialogAndTheEngineAlike) {
+  const std::string data = kvztest::WriteRecordFile(10);
+  StartWith({RecordTemplate(data)});
+  m_ui.file = QString::fromStdString(data);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  // Without records every record control is off.
+  for (int id : {1042, 1046, 1047, 1048, 1049, 1050}) EXPECT_FALSE(Control(id)->isEnabled()) << id;
+  Click(1045);
+  const int handle = m_dialog->document().handle();
+  auto go_to = [&](const char* text) {
+    qobject_cast<QLineEdit*>(Control(1042))->setText(text);
+    Click(1050);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int record;  // 1-based, as shown
+  } steps[] = {
+      {"previous at the first does nothing", [&] { Click(1047); }, 1},
+      {"next", [&] { Click(1048); }, 2},
+      {"last", [&] { Click(1049); }, 10},
+      {"next at the last does nothing", [&] { Click(1048); }, 10},
+      {"go to 0 does nothing", [&] { go_to("0"); }, 10},
+      {"go to beyond the count does nothing", [&] { go_to("11"); }, 10},
+      {"go to a huge number does nothing", [&] { go_to("99999999999"); }, 10},
+      {"go to 4", [&] { go_to("4"); }, 4},
+      {"previous", [&] { Click(1047); }, 3},
+      {"first", [&] { Click(1046); }, 1},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 10 条 , 第 %1 条").arg(step.record)) << step.what;
+    EXPECT_EQ(m_dialog->record_source()->m_currentRecord, step.record - 1) << step.what;
+    EXPECT_EQ(EngineRecord(handle), step.record) << step.what;
+    EXPECT_EQ(Control(1046)->isEnabled(), step.record > 1) << step.what;
+    EXPECT_EQ(Control(1047)->isEnabled(), step.record > 1) << step.what;
+    EXPECT_EQ(Control(1048)->isEnabled(), step.record < 10) << step.what;
+    EXPECT_EQ(Control(1049)->isEnabled(), step.record < 10) << step.what;
+  }
+  // The start-record box takes digits only.
+  auto* start = qobject_cast<QLineEdit*>(Control(1042));
+  start->clear();
+  start->setFocus();
+  QTest::keyClicks(start, "-3a");
+  EXPECT_EQ(start->text(), "3");
+}
+
+TEST_F(PrintDialogTest, TheRecordSourceIsLetGoBeforeItIsDeleted) {
+  const std::string data = kvztest::WriteRecordFile(3);
+  StartWith({RecordTemplate(data)});
+  m_ui.file = QString::fromStdString(data);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Click(1045);
+  const int first = m_dialog->document().handle();
+  Click(1041);
+  EXPECT_EQ(Code128Texts(NextJob(), 60, 40), std::vector<std::string>{"REC1"});
+
+  // Choosing the template again opens a new document and drops the
+  // records; the new source is lent to the new document only after its
+  // own import.
+  emit m_dialog->template_box()->activated(0);
+  const int second = m_dialog->document().handle();
+  ASSERT_GT(second, first);
+  EXPECT_NE(KVZGetDocumentFormat(first, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
+  EXPECT_EQ(TextOf(1071), Q(u"数据文件："));
+  EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 0 条 , 第 0 条"));
+  Click(1045);
+  Click(1049);
+  Click(1041);
+  EXPECT_EQ(Code128Texts(NextJob(), 60, 40), std::vector<std::string>{"REC3"});
+  EXPECT_EQ(EngineRecord(second), 3);
+
+  // Closing the dialog closes the document before the source goes (the
+  // sanitizer sees any use of a source that is gone).
+  m_dialog.reset();
+  EXPECT_NE(KVZGetDocumentFormat(second, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
+}
+
+// A template of twelve prompts V1..V12.
+ListedTemplate TwelveInputTemplate() {
+  PrintTemplateOptions options;
+  for (int i = 1; i <= 12; ++i) {
+    options.variables.push_back({"V" + std::to_string(i), "v" + std::to_string(i)});
+    options.inputs.push_back({"提示" + std::to_string(i), "V" + std::to_string(i)});
+  }
+  options.barcode = false;
+  options.printer = kvztest::kClientQueue;
+  return {"T12", "十二个提示", kvztest::PrintTemplateXml(options)};
+}
+
+TEST_F(PrintDialogTest, TenPromptsAtMostAndEnterInTheTenthGoesToTheQuantity) {
+  StartWith({TwelveInputTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  for (int i = 0; i < CTqzInputControls::kPairCount; ++i) {
+    EXPECT_TRUE(m_dialog->prompt_text(i)->isVisible()) << i;
+    EXPECT_EQ(m_dialog->prompt_text(i)->text(), Q(u"提示%1").arg(i + 1));
+    EXPECT_EQ(m_dialog->input_edit(i)->text(), QString("v%1").arg(i + 1));
+  }
+  EXPECT_EQ(m_dialog->document().input_items().size(), 12u);
+  m_dialog->input_edit(8)->setFocus();
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), m_dialog->input_edit(9));
+  QTest::keyClicks(m_dialog->input_edit(9), "X");
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), m_dialog->quantity_box());
+  UString value;
+  KVZGetNamedVarValueExCPPW(m_dialog->document().handle(), u"V10", value);
+  EXPECT_EQ(value, u"X");  // typed over the selected text
+}
+
+TEST_F(PrintDialogTest, OnlyTheFocusedPromptSetsItsVariable) {
+  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const int handle = m_dialog->document().handle();
+  ASSERT_EQ(QApplication::focusWidget(), Control(1025));
+  // A change the program makes in the edit without the focus is ignored.
+  m_dialog->input_edit(1)->setText("99");
+  UString value;
+  KVZGetNamedVarValueExCPPW(handle, u"Weight", value);
+  EXPECT_EQ(value, u"1");
+  // The focused edit's change goes to its variable at once.
+  m_dialog->input_edit(0)->setText("NEW");
+  KVZGetNamedVarValueExCPPW(handle, u"Product", value);
+  EXPECT_EQ(value, u"NEW");
+}
+
+TEST_F(PrintDialogTest, APreselectedTemplateOutsideTheListSelectsTheFirst) {
+  ListedTemplate second = TwoVariableTemplate();
+  second.id = "T9";
+  second.name = "第二个";
+  StartWith({TwoVariableTemplate(), second});
+  struct Case {
+    const char* preselected;
+    const char16_t* chosen;
+  } cases[] = {{"T9", u"第二个"}, {"T404", u"两个变量"}, {"", u"两个变量"}};
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Open(c.preselected));
+    EXPECT_EQ(m_dialog->template_box()->currentText(), Q(c.chosen)) << c.preselected;
+    EXPECT_TRUE(m_dialog->document().is_open()) << c.preselected;
+  }
+}
+
+TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
+  const ListedTemplate broken{"T5", "坏模板", "<not a template"};
+  const std::vector<ListedTemplate> templates = {TwoVariableTemplate(), broken};
+  StartWith(templates);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const int handle = m_dialog->document().handle();
+  ASSERT_GT(handle, 0);
+  const QString size = TextOf(1044);
+
+  // The service fails: the open template, its preview and prompts stay.
+  std::string failing = ServiceScript(templates);
+  failing.pop_back();
+  m_service->stand_in().SetScript(failing + R"(,"mode":"status500"})");
+  m_dialog->template_box()->setCurrentIndex(1);
+  emit m_dialog->template_box()->activated(1);
+  EXPECT_EQ(m_dialog->document().handle(), handle);
+  EXPECT_EQ(TextOf(1044), size);
+  EXPECT_TRUE(Control(1025)->isVisible());
+  EXPECT_FALSE(m_dialog->preview()->image().isNull());
+
+  // The template arrives but does not open: no document, no preview, no
+  // size line, no prompts, and printing does nothing.
+  m_service->stand_in().SetScript(ServiceScript(templates));
+  emit m_dialog->template_box()->activated(1);
+  EXPECT_FALSE(m_dialog->document().is_open());
+  EXPECT_NE(KVZGetDocumentFormat(handle, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
+  EXPECT_TRUE(m_dialog->preview()->image().isNull());
+  EXPECT_TRUE(TextOf(1044).isEmpty());
+  EXPECT_FALSE(Control(1025)->isVisible());
+  EXPECT_EQ(TextOf(1072), Q(u"数据信息："));
+  Click(1041);
+  m_info->JoinLogThreads();
+  EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
+  EXPECT_EQ(TheRecentHelper().List(kUserId), 0);
+}
+
+// Waits on the event loop for a modal dialog that `answer` takes (it
+// returns false for any other) and lets it answer that dialog.
+void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left = 250) {
+  constexpr int kStepMs = 20;
+  QTimer::singleShot(kStepMs, [answer = std::move(answer), tries_left]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && answer(modal)) return;
+    if (tries_left > 0) {
+      AnswerModalWhenShown(std::move(answer), tries_left - 1);
+    } else {
+      ADD_FAILURE() << "the dialog did not show";
+    }
+  });
+}
+
+TEST_F(PrintDialogTest, PrinterSettingsAreTheEnginesDialogForTheChosenPrinter) {
+  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QString shown;
+  AnswerModalWhenShown([&](QWidget* modal) {
+    if (modal == m_dialog.get()) return false;
+    shown = modal->windowTitle();
+    modal->close();
+    return true;
+  });
+  Click(1036);
+  EXPECT_FALSE(shown.isEmpty());
+  UString printer;
+  KVZGetPrinterNameCPPW(m_dialog->document().handle(), printer);
+  EXPECT_EQ(printer, platform::FromUtf8(kvztest::kClientQueue));
+}
+
+TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {
+  ListedTemplate second = TwoVariableTemplate();
+  second.id = "T9";
+  second.name = "第二个";
+  StartWith({TwoVariableTemplate(), second});
+  CTamrixPrintDlg window(m_info.get());
+  CTqzDialogLauncher launcher(&window, m_info.get());
+  struct Case {
+    std::function<void()> request;
+    const char16_t* chosen;
+  } cases[] = {
+      {[&] { emit window.dialogRequested(CTamrixPrintDlg::kIdTemplatePrint); }, u"两个变量"},
+      {[&] { emit window.dialogRequested(CTamrixPrintDlg::kIdLabelPrint); }, u"两个变量"},
+      {[&] { emit window.dialogRequested(CTamrixPrintDlg::kIdPublicTemplates); }, u"两个变量"},
+      {[&] { emit window.printDialogRequested("T9"); }, u"第二个"},
+  };
+  for (const Case& c : cases) {
+    QString chosen;
+    AnswerModalWhenShown([&chosen](QWidget* modal) {
+      auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
+      if (dialog == nullptr) return false;
+      chosen = dialog->template_box()->currentText();
+      dialog->reject();
+      return true;
+    });
+    c.request();
+    EXPECT_EQ(chosen, Q(c.chosen));
+  }
+}
+
+}  // namespace
