@@ -6,6 +6,7 @@
 
 #include "client/common/combo_helpers.h"
 #include "client/common/ui_services.h"
+#include "client/convert/record_progress_dialog.h"
 #include "client/grid/list_ctrl.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
@@ -270,7 +271,8 @@ void CTqzFileConverter::ImportSource() {
   const QString name = m_source.binding->ChooseFile(false);
   if (name.isEmpty()) return;
   CMVFieldTable sample;
-  if (!m_source.source->ImportFile(name.toStdU16String(), &sample, nullptr, kSampleRows, 0)) {
+  const CTqzRecordProgressDialog progress(m_dialog, true);
+  if (!m_source.source->ImportFile(name.toStdU16String(), &sample, progress.Progress(), kSampleRows, 0)) {
     ReportFailure(u"导入数据失败！", *m_source.source);
     return;
   }
@@ -286,11 +288,13 @@ void CTqzFileConverter::SaveConverted() {
   CMVDatabase& source = *m_source.source;
   bool read = false;
   if (!source.m_fileName.empty()) {
-    read = source.Import(nullptr, nullptr, CMVDatabase::kAllRows, 0);
+    const CTqzRecordProgressDialog progress(m_dialog, true);
+    read = source.Import(nullptr, progress.Progress(), CMVDatabase::kAllRows, 0);
   } else {
     const QString name = m_source.binding->ChooseFile(false);
     if (name.isEmpty()) return;
-    read = source.ImportFile(name.toStdU16String(), nullptr, nullptr, CMVDatabase::kAllRows, 0);
+    const CTqzRecordProgressDialog progress(m_dialog, true);
+    read = source.ImportFile(name.toStdU16String(), nullptr, progress.Progress(), CMVDatabase::kAllRows, 0);
   }
   if (!read) {
     ReportFailure(u"导入数据失败！", source);
