@@ -242,7 +242,10 @@ void CTqzFileConverter::MoveDown() {
 void CTqzFileConverter::KindChanged(Side& side, int combo_id) {
   auto* combo = Control<QComboBox>(combo_id);
   if (combo == nullptr || combo->currentIndex() < 0) return;
-  std::unique_ptr<CMVDatabase> source = NewSource(combo->currentData().toInt());
+  const int kind = combo->currentData().toInt();
+  // Choosing the kind the source already has keeps its file and settings.
+  if (side.source != nullptr && side.source->m_kind == kind) return;
+  std::unique_ptr<CMVDatabase> source = NewSource(kind);
   if (source != nullptr) ReplaceSource(side, std::move(source));
 }
 

@@ -209,6 +209,17 @@ TEST_F(ConverterTest, ReopeningKeepsListsSettingsAndSampleRows) {
   EXPECT_EQ(Text(1064), "工作表：");
   EXPECT_TRUE(Find<QComboBox>(1019)->isHidden());
   EXPECT_EQ(m_dialog->grid()->rowCount(), 2);
+
+  // Choosing the kind the source has keeps its file and settings; another
+  // kind starts afresh on the same controls.
+  Choose(CTqzFileConverter::kIdSourceKind, 0);
+  EXPECT_EQ(Text(1058), "文件名：in.txt");
+  EXPECT_EQ(ComboText(1016), "逗号");
+  Choose(CTqzFileConverter::kIdSourceKind, 1);
+  EXPECT_EQ(Text(1058), "文件名：");
+  EXPECT_EQ(Text(1060), "工作表：");
+  EXPECT_TRUE(Find<QComboBox>(1016)->isHidden());
+  EXPECT_TRUE(Find<QCheckBox>(1061)->isChecked());
 }
 
 TEST_F(ConverterTest, MappingXmlRoundTrip) {
@@ -362,6 +373,28 @@ TEST_F(ConverterTest, AFileNotWrittenIsNeverShownAsWritten) {
   Click(CTqzFileConverter::kIdImportSource);
   SaveConverted("");
   EXPECT_TRUE(m_ui.messages.isEmpty());
+}
+
+TEST_F(ConverterTest, HostileMappingValuesAreRefusedOrReportedNeverFatal) {
+  const std::string in = WriteData("in.txt", kPlainTabs);
+  const std::string xml =
+      "<dbsconvert><sourcefile filetype=\"Text\" filename=\"" + in +
+      "\" fieldtype=\"9\" comparechar=\"-5\" firstlfname=\"0\" startline=\"-3\"/>"
+      "<targetfile filetype=\"Text\" fieldtype=\"7\" comparechar=\"70000\"/><targetfields>"
+      "<field srcfield=\"x\" srcindex=\"2147483647\" desfield=\"a\"/>"
+      "<field srcindex=\"-99\" desfield=\"b\" default=\"笑😀\"/>"
+      "</targetfields></dbsconvert>";
+  ASSERT_TRUE(m_converter.LoadMappingXml(platform::FromUtf8(xml)));
+  Open();
+  EXPECT_EQ(Find<QComboBox>(1015)->currentIndex(), -1) << "a mode the dialog does not offer selects none";
+  SaveConverted(Path("out.txt"));
+  // The default holds a character the code page cannot write: the export
+  // fails, says so and leaves no file.
+  ASSERT_EQ(m_ui.messages.size(), 1);
+  EXPECT_TRUE(m_ui.messages.front().startsWith("warning:保存数据失败！"))
+      << m_ui.messages.front().toStdString();
+  EXPECT_TRUE(kvztest::ReadFileBytes(Path("out.txt")).empty());
+  EXPECT_EQ(Text(1063), "文件名：");
 }
 
 // Runs `check` on the text dialog once it shows, then closes it with the
