@@ -1,5 +1,7 @@
 #include "client/app/dialog_launcher.h"
 
+#include "client/convert/convert_dialog.h"
+#include "client/convert/file_converter.h"
 #include "client/core/global_info.h"
 #include "client/groups/group_template_dialog.h"
 #include "client/groups/my_template_dialog.h"
@@ -9,7 +11,7 @@
 #include "client/ui/main_window.h"
 
 CTqzDialogLauncher::CTqzDialogLauncher(CTamrixPrintDlg* window, CTqzGlobalInfo* info)
-    : m_window(window), m_info(info) {
+    : m_window(window), m_info(info), m_converter(std::make_unique<CTqzFileConverter>()) {
   connect(window, &CTamrixPrintDlg::dialogRequested, this, &CTqzDialogLauncher::OpenDialog);
   connect(window, &CTamrixPrintDlg::printDialogRequested, this, &CTqzDialogLauncher::OpenPrintDialog);
 }
@@ -45,6 +47,12 @@ void CTqzDialogLauncher::OpenDialog(int button_id) {
       if (button_id == CTamrixPrintDlg::kIdTemplatePrint && m_window->start_page() != nullptr) {
         m_window->start_page()->BuildPage();
       }
+      break;
+    }
+    // The data-file converter, the same one at every opening.
+    case CTamrixPrintDlg::kIdFileConvert: {
+      CTqzFileConvertDlg dialog(m_converter.get(), m_window);
+      dialog.exec();
       break;
     }
     default:

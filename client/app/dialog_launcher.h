@@ -6,8 +6,10 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class CTamrixPrintDlg;
+class CTqzFileConverter;
 class CTqzGlobalInfo;
 
 class CTqzDialogLauncher : public QObject {
@@ -30,4 +32,6 @@ class CTqzDialogLauncher : public QObject {
  private:
   CTamrixPrintDlg* m_window;
   CTqzGlobalInfo* m_info;
+  // The data-file converter: its files and mappings stay between openings.
+  std::unique_ptr<CTqzFileConverter> m_converter;
 };

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -78,8 +79,7 @@ class CListColourDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem colored = option;
     const bool selected = (option.state & QStyle::State_Selected) != 0;
-    const std::vector<int> rows = m_list->SelectedRows();
-    const bool first_selected = !rows.empty() && rows.front() == index.row();
+    const bool first_selected = m_list->FirstSelectedRow() == index.row();
     if (m_list->m_colorFlag == 0 || (selected && !first_selected)) {
       QStyledItemDelegate::paint(painter, option, index);
       return;
@@ -300,17 +300,23 @@ void CMVListCtrl::ShowSortMark() {
   }
 }
 
+int CMVListCtrl::FirstSelectedRow() const {
+  int first = -1;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    if (first < 0 || range.top() < first) first = range.top();
+  }
+  return first;
+}
+
 QColor CMVListCtrl::OnGetCellTextColor(int row, int column) const {
   static_cast<void>(column);
-  const std::vector<int> rows = SelectedRows();
-  if (!rows.empty() && rows.front() == row) return FromColorRef(kSelectedText);
+  if (row >= 0 && FirstSelectedRow() == row) return FromColorRef(kSelectedText);
   return palette().color(QPalette::Text);
 }
 
 QColor CMVListCtrl::OnGetCellBkColor(int row, int column) const {
   if (m_colorFlag == 0) return palette().color(QPalette::Base);
-  const std::vector<int> rows = SelectedRows();
-  if (!rows.empty() && rows.front() == row) return FromColorRef(kSelectedBack);
+  if (row >= 0 && FirstSelectedRow() == row) return FromColorRef(kSelectedBack);
   if (m_rowNumber && column == 0) return FromColorRef(kRowNumberBack);
   return FromColorRef(row % 2 != 0 ? kOddRowBack : kEvenRowBack);
 }

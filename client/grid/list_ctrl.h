@@ -73,6 +73,8 @@ class CMVListCtrl : public QTableWidget {
   int GetItemData(int row) const;
   // The selected rows, top to bottom.
   std::vector<int> SelectedRows() const;
+  // The topmost selected row, -1 without a selection.
+  int FirstSelectedRow() const;
   // A click on a column's header: sorts by it, ascending unless it is
   // sorted ascending now; `add` (Shift held) adds it to the sort when
   // multiple sort is enabled. "#" never sorts and is renumbered afterwards.
