@@ -97,12 +97,18 @@ class GroupDialogsTest : public kvztest::ClientServiceTest {
 
   // Starts the service with its template store, logs the member in.
   void Start(const Json::Value& store) {
-    std::string script = kvztest::ClientScript(kMember);
-    script.pop_back();
-    std::string text = JsonWriteCompact(store);
-    text.pop_back();  // the line feed
-    StartClient(script + R"(,"template_store":)" + text + "}");
+    m_store = JsonWriteCompact(store);
+    m_store.pop_back();  // the line feed
+    StartClient(Script());
     ASSERT_TRUE(m_info->LoginToService(kvztest::kClientAccount, kvztest::kClientPassword));
+  }
+
+  // The service's script: the store Start was given (kept as it is when
+  // the script changes) and the procedures procs.
+  std::string Script(const std::string& procs = "{}") const {
+    std::string script = kvztest::ClientScript(kMember, procs);
+    script.pop_back();
+    return script + R"(,"template_store":)" + m_store + "}";
   }
 
   // Selects a row of a dialog's list as a click would.
@@ -114,6 +120,7 @@ class GroupDialogsTest : public kvztest::ClientServiceTest {
   std::size_t CallCount(const std::string& proc) const { return m_service->CallsOf(proc).size(); }
 
   AnsweringUiServices m_ui;
+  std::string m_store;
 };
 
 TEST_F(GroupDialogsTest, GroupTemplateJoinsThePrintListAsALinkThatPrintingFetches) {
@@ -170,6 +177,15 @@ TEST_F(GroupDialogsTest, GroupTemplateJoinsThePrintListAsALinkThatPrintingFetche
   EXPECT_EQ(m_service->CallsOf("tqz_Qvk_Template_GroupInfoProc").back()["params"]["@ID"].asString(), "g1");
   EXPECT_EQ(platform::ToUtf8(fetched.XML), store["group"][0]["XML"].asString());
   EXPECT_EQ(platform::ToUtf8(fetched.ID), entry["ID"].asString());
+
+  // A service that refuses the entry: the user is told, the dialog stays.
+  m_service->stand_in().SetScript(Script(R"({"tqz_Qvk_Template_UserAddProc":{"resultcode":5}})"));
+  dialog.name_edit()->setText(QString::fromUtf16(u"另一个名称"));
+  dialog.add_button()->click();
+  EXPECT_EQ(m_ui.warnings,
+            QStringList{QString::fromUtf16(u"加入模板到打印列表出现意外的错误，请稍后重试！！")});
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(m_service->TemplateStore()["user"].size(), 1u);
 
   // Another group: its own templates, the view reset.
   dialog.group_combo()->setCurrentIndex(1);
