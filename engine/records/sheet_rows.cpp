@@ -77,9 +77,8 @@ void SheetRowsBuilder::SwitchToCells() {
   for (std::size_t r = 0; r < m_rows.size(); ++r) {
     const long long row = m_top + static_cast<long long>(r);
     for (std::size_t k = 0; k < m_rows[r].size(); ++k) {
-      UString& text = m_rows[r][k].text;
-      if (!text.empty())
-        m_cells.push_back(Cell{row, m_rowStarts[r] + static_cast<long long>(k), std::move(text)});
+      const FieldText& text = m_rows[r][k].text;
+      if (!text.empty()) m_cells.push_back(Cell{row, m_rowStarts[r] + static_cast<long long>(k), text.str()});
     }
   }
   m_rows.clear();
