@@ -34,10 +34,10 @@ bool TextToAnsi(const UString& text, std::string& bytes) {
 }
 
 // A text field of the record set.
-CMVField TextField(UString text) {
+CMVField TextField(UStringView text) {
   CMVField field;
   field.type = 0;
-  field.text = std::move(text);
+  field.text = text;
   return field;
 }
 
@@ -56,9 +56,10 @@ bool IsAscii(const unsigned char* bytes, std::size_t size) {
     std::memcpy(&word, bytes + i, kWordBytes);
     seen |= word;
   }
-  std::uint64_t tail = 0;
-  if (i < size) std::memcpy(&tail, bytes + i, size - i);
-  return ((seen | tail) & kHighBits) == 0;
+  // The last few bytes one by one: copying them into a word would cost a
+  // call and a stalled load.
+  for (; i < size; ++i) seen |= bytes[i];
+  return (seen & kHighBits) == 0;
 }
 
 // Sets a field to the text of bytes of the ANSI code page, in place. Plain
