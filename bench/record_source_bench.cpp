@@ -12,8 +12,9 @@
 //   elements.
 // - RecordTable_Fill: the record table of the same records filled from
 //   texts already in memory and dropped, without any file: the part of the
-//   imports that the table's own layout costs (one heap text per field,
-//   one field array per row), shown beside them and paired with nothing.
+//   imports that the table's own layout costs (a short text kept inside
+//   its field, one field array per row, rows in blocks), shown beside them
+//   and paired with nothing.
 // Times are CPU times. After the console output the program prints, for
 // each kind, the median of our times divided by the median of the bare
 // read's, all from the same run, as "ours/Bare" (the goal is below 5). Run
@@ -115,7 +116,6 @@ void BM_RecordTable_Fill(benchmark::State& state) {
     texts.push_back(platform::FromUtf8(c == 0 ? "00012345" : "value 12345-6"));
   for (auto _ : state) {
     CMVFieldTable table;
-    table.ReserveRows(kRecords);
     for (int r = 0; r < kRecords; ++r) {
       CMVFieldRow* row = table.AddRow();
       row->fields.resize(kColumns);

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -46,6 +49,20 @@ LeadBytes LeadBytesOf(std::string_view codePage) {
 
 namespace {
 
+// Plain runs are skipped a machine word at a time: bytes that are ASCII and
+// neither the separator nor a line end cannot change the parse.
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kReturnWord = kEveryByte * '\r';
+constexpr std::uint64_t kLineFeedWord = kEveryByte * '\n';
+
+// The high bit of each zero byte of a word set (and possibly of bytes
+// above the lowest zero byte, never below it).
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  return (word - kEveryByte) & ~word & kHighBits;
+}
+
 bool IsLeadByte(LeadBytes rule, unsigned char byte) {
   switch (rule) {
     case LeadBytes::kGbk:
@@ -61,7 +78,11 @@ bool IsLeadByte(LeadBytes rule, unsigned char byte) {
 }  // namespace
 
 DelimitedReader::DelimitedReader(int fd, const DelimitedFormat& format, std::size_t maxRecordBytes)
-    : m_fd(fd), m_format(format), m_maxRecordBytes(maxRecordBytes), m_block(kBlockBytes) {
+    : m_fd(fd),
+      m_format(format),
+      m_maxRecordBytes(maxRecordBytes),
+      m_separatorWord(kEveryByte * format.separator),
+      m_block(kBlockBytes) {
   // What a byte means outside quotes. A lead byte wins over everything (its
   // character's second byte may look like anything), then the separator,
   // then the line ends.
@@ -74,6 +95,21 @@ DelimitedReader::DelimitedReader(int fd, const DelimitedFormat& format, std::siz
     if (IsLeadByte(format.leadBytes, byte)) kind = Class::kLead;
     m_classes[b] = kind;
   }
+}
+
+std::size_t DelimitedReader::SkipPlainWords(const unsigned char* bytes, std::size_t p,
+                                            std::size_t end) const {
+  if constexpr (std::endian::native != std::endian::little) return p;
+  while (end - p >= kWordBytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + p, kWordBytes);
+    const std::uint64_t special = (word & kHighBits) | ZeroBytes(word ^ m_separatorWord) |
+                                  ZeroBytes(word ^ kReturnWord) | ZeroBytes(word ^ kLineFeedWord);
+    // The lowest flag is exact (a false one only ever follows a true one).
+    if (special != 0) return p + static_cast<std::size_t>(std::countr_zero(special)) / CHAR_BIT;
+    p += kWordBytes;
+  }
+  return p;
 }
 
 bool DelimitedReader::Refill() {
@@ -222,6 +258,7 @@ DelimitedReader::Parse DelimitedReader::ParseRecord() {
       case State::kPlain:
       case State::kAfterQuotes: {
         const std::size_t run = p;
+        p = SkipPlainWords(bytes, p, end);
         while (p < end && m_classes[bytes[p]] == Class::kPlain) ++p;
         if (state == State::kAfterQuotes) m_scratch.append(m_block.data() + run, p - run);
         if (p == end) break;

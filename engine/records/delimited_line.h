@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,10 @@ class DelimitedReader {
   // Parses the record at m_pos; kNeedMore when the block ends before it
   // and the file has more.
   Parse ParseRecord();
+  // The first byte at or after p that is not plain ASCII (a separator, a
+  // line end, or any byte of 0x80 and above), looked for a word at a time;
+  // a shorter tail is left to the caller.
+  std::size_t SkipPlainWords(const unsigned char* bytes, std::size_t p, std::size_t end) const;
   // Parses a record of a mode that does not split: up to a line feed.
   Parse ParseLine();
   // Where a field's bytes are while its record is parsed: [begin, end) of
@@ -87,6 +92,8 @@ class DelimitedReader {
   int m_fd;
   DelimitedFormat m_format;
   std::size_t m_maxRecordBytes;
+  // The separator in every byte of a word.
+  std::uint64_t m_separatorWord;
   Class m_classes[256];
   std::vector<char> m_block;
   // The unread bytes are [m_pos, m_end) of the block; m_offset is the file

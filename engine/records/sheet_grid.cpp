@@ -13,7 +13,7 @@ void MoveRowsToGrid(const platform::UString& name, SheetRowsBuilder& rows, Sheet
   for (std::vector<CMVField>& fields : rows.Rows()) {
     std::vector<platform::UString>& texts = grid.rows.emplace_back();
     texts.reserve(fields.size());
-    for (CMVField& field : fields) texts.push_back(std::move(field.text));
+    for (const CMVField& field : fields) texts.push_back(field.text.str());
   }
   rows.Rows().clear();
 }

@@ -120,8 +120,6 @@ bool CMVExcelDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, co
       if (column.name.empty()) column.name = SheetColumnName(m_firstLineNames ? rows.FirstColumn() + k : k);
       records.AddColumn(column);
     }
-    const std::size_t count = sheetRows.size() > header ? sheetRows.size() - header : 0;
-    records.ReserveRows(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
     for (std::size_t r = header; r < sheetRows.size() && records.GetRowCount() < INT_MAX; ++r)
       records.AddRow()->fields = std::move(sheetRows[r]);
     (table != nullptr ? *table : m_records).Swap(records);

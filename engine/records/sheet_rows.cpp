@@ -9,10 +9,10 @@ using platform::UString;
 namespace {
 
 // A text field; empty where the sheet has no value.
-CMVField TextField(UString&& text = UString()) {
+CMVField TextField(platform::UStringView text = {}) {
   CMVField field;
   field.type = 0;
-  field.text = std::move(text);
+  field.text = text;
   return field;
 }
 
@@ -37,7 +37,7 @@ bool SheetRowsBuilder::Widen(long long row, long long column, UString& error) {
   return true;
 }
 
-bool SheetRowsBuilder::Add(long long row, long long column, UString&& text, UString& error) {
+bool SheetRowsBuilder::Add(long long row, long long column, platform::UStringView text, UString& error) {
   const bool first = m_top == 0;
   const bool inOrder = first || row > m_lastRow || (row == m_lastRow && column > m_lastColumn);
   // The rows so far are laid out from the range's top as it was.
@@ -48,7 +48,7 @@ bool SheetRowsBuilder::Add(long long row, long long column, UString&& text, UStr
       error = u"the sheet has too many cells";
       return false;
     }
-    m_cells.push_back(Cell{row, column, std::move(text)});
+    m_cells.push_back(Cell{row, column, UString(text)});
     return true;
   }
   const bool newRow = first || row != m_lastRow;
@@ -69,7 +69,7 @@ bool SheetRowsBuilder::Add(long long row, long long column, UString&& text, UStr
   std::vector<CMVField>& fields = m_rows.back();
   const std::size_t at = static_cast<std::size_t>(column - m_rowStarts.back());
   while (fields.size() < at) fields.push_back(TextField());
-  fields.push_back(TextField(std::move(text)));
+  fields.push_back(TextField(text));
   return true;
 }
 
@@ -77,9 +77,8 @@ void SheetRowsBuilder::SwitchToCells() {
   for (std::size_t r = 0; r < m_rows.size(); ++r) {
     const long long row = m_top + static_cast<long long>(r);
     for (std::size_t k = 0; k < m_rows[r].size(); ++k) {
-      UString& text = m_rows[r][k].text;
-      if (!text.empty())
-        m_cells.push_back(Cell{row, m_rowStarts[r] + static_cast<long long>(k), std::move(text)});
+      const FieldText& text = m_rows[r][k].text;
+      if (!text.empty()) m_cells.push_back(Cell{row, m_rowStarts[r] + static_cast<long long>(k), text.str()});
     }
   }
   m_rows.clear();

@@ -33,7 +33,7 @@ class SheetRowsBuilder {
   // Adds the cell at `row`, `column` (from 1) holding a text that is not
   // empty; a later cell at the same place replaces it. False with the
   // reason when the used range would span more than kMaxSheetCells cells.
-  bool Add(long long row, long long column, platform::UString&& text, platform::UString& error);
+  bool Add(long long row, long long column, platform::UStringView text, platform::UString& error);
   // Rows of the used range gathered so far (in reading order only).
   std::size_t RowCount() const { return m_rows.size(); }
   // Lays the rows out: every row gets the used range's columns, each field

@@ -4,8 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -33,44 +34,53 @@ bool TextToAnsi(const UString& text, std::string& bytes) {
 }
 
 // A text field of the record set.
-CMVField TextField(UString text) {
+CMVField TextField(UStringView text) {
   CMVField field;
   field.type = 0;
-  field.text = std::move(text);
+  field.text = text;
   return field;
+}
+
+// A machine word of bytes, and the bit of each that marks a byte outside
+// ASCII.
+constexpr std::size_t kWordBytes = 8;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether every byte is ASCII; looked at a word at a time, as nearly every
+// field of a data file is.
+bool IsAscii(const unsigned char* bytes, std::size_t size) {
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + kWordBytes <= size; i += kWordBytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, kWordBytes);
+    seen |= word;
+  }
+  // The last few bytes one by one: copying them into a word would cost a
+  // call and a stalled load.
+  for (; i < size; ++i) seen |= bytes[i];
+  return (seen & kHighBits) == 0;
 }
 
 // Sets a field to the text of bytes of the ANSI code page, in place. Plain
 // ASCII, which most fields are, is widened directly into the field's own
-// text: one allocation, no copy between.
+// text (inside the field when short): no copy between, no allocation.
 void SetAnsiText(CMVField& field, const DelimitedField& bytes) {
   field.type = 0;
-  UString& text = field.text;
-  text.resize(bytes.size);
-  for (std::size_t i = 0; i < bytes.size; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes.bytes[i]);
-    if (byte >= 0x80) {
-      text = platform::AnsiToWide(std::string_view(bytes.bytes, bytes.size));
-      return;
-    }
-    text[i] = byte;
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.bytes);
+  if (!IsAscii(in, bytes.size)) {
+    field.text = platform::AnsiToWide(std::string_view(bytes.bytes, bytes.size));
+    return;
   }
+  // A loop without exits, which the compiler turns into vector widening.
+  char16_t* units = field.text.Overwrite(bytes.size);
+  for (std::size_t i = 0; i < bytes.size; ++i) units[i] = in[i];
 }
 
 // Appends a row of the fields read.
 void AddFields(CMVFieldRow& row, const std::vector<DelimitedField>& fields) {
   row.fields.resize(fields.size());
   for (std::size_t k = 0; k < fields.size(); ++k) SetAnsiText(row.fields[k], fields[k]);
-}
-
-// The rows worth reserving for a file of `length` bytes whose first record
-// took `first` bytes; bounded, as the first record may be a short one.
-int RowsToReserve(long long length, long long first, int maxRows) {
-  constexpr long long kMostReserved = 1 << 22;
-  long long rows = first > 0 ? length / first + 1 : 0;
-  rows = std::min(rows, kMostReserved);
-  if (maxRows >= 0) rows = std::min<long long>(rows, maxRows);
-  return static_cast<int>(rows);
 }
 
 }  // namespace
@@ -132,7 +142,6 @@ bool CMVTextDatabase::ReadRecords(int fd, CMVFieldTable& table, const RecordProg
   for (int i = 0; i < m_startLine; ++i) {
     if (!reader.SkipLine(CTextDataFile::kMaxLineUnits)) break;
   }
-  const long long firstStart = reader.Position();
   // An empty file still gives a first line: an empty one.
   DelimitedReader::Result result = reader.Next();
   if (result == DelimitedReader::Result::kTooLong) {
@@ -146,12 +155,11 @@ bool CMVTextDatabase::ReadRecords(int fd, CMVFieldTable& table, const RecordProg
   for (std::size_t k = 0; k < first.fields.size(); ++k) {
     CMVFieldName column;
     column.name =
-        m_firstLineNames ? first.fields[k].text : platform::Format(u"字段%d", static_cast<int>(k + 1));
+        m_firstLineNames ? first.fields[k].text.str() : platform::Format(u"字段%d", static_cast<int>(k + 1));
     table.AddColumn(column);
   }
   struct stat st {};
   const long long length = fstat(fd, &st) == 0 ? st.st_size : 0;
-  table.ReserveRows(RowsToReserve(length - firstStart, reader.Position() - firstStart, maxRows));
   if (!m_firstLineNames) *table.AddRow() = std::move(first);
 
   RecordProgressReporter reporter(progress);

@@ -211,7 +211,8 @@ UString XlsxSheetHandler::NumberCellText() const {
 }
 
 void XlsxSheetHandler::EndCell() {
-  UString text;
+  UString& text = m_cellText;
+  text.clear();
   switch (m_kind) {
     case CellKind::kShared: {
       long long at = -1;
@@ -224,18 +225,18 @@ void XlsxSheetHandler::EndCell() {
       break;
     }
     case CellKind::kInline:
-      text = Utf8Text(m_inline.Value());
+      AppendUtf8(text, m_inline.Value());
       break;
     case CellKind::kBoolean:
       text = m_value == "1" ? u"TRUE" : u"FALSE";
       break;
     case CellKind::kString:
-      text = Utf8Text(m_value);
+      AppendUtf8(text, m_value);
       break;
     case CellKind::kNumber:
       if (!m_value.empty()) text = NumberCellText();
       break;
   }
   if (text.empty()) return;
-  if (!m_rows.Add(m_cellRow, m_column, std::move(text), m_error)) Fail(m_error);
+  if (!m_rows.Add(m_cellRow, m_column, text, m_error)) Fail(m_error);
 }

@@ -129,5 +129,8 @@ class XlsxSheetHandler : public XmlStreamHandler {
   // The gathered text of the cell's value ("v") and its inline string.
   std::string m_value;
   StringItemText m_inline;
+  // The text of the cell being ended, kept from cell to cell so that its
+  // room is reused (the row builder copies it into the field).
+  platform::UString m_cellText;
   platform::UString m_error;
 };

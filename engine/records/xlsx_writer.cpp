@@ -68,7 +68,7 @@ bool XlsxWriter::CheckCell(long long row, long long column, UString& error) cons
   return true;
 }
 
-bool XlsxWriter::WriteText(long long row, long long column, const UString& text, UString& error) {
+bool XlsxWriter::WriteText(long long row, long long column, platform::UStringView text, UString& error) {
   if (!CheckCell(row, column, error)) return false;
   const std::string bytes = platform::ToUtf8(text);
   const lxw_error written = worksheet_write_string(m_worksheet, static_cast<lxw_row_t>(row),

@@ -26,7 +26,7 @@ class XlsxWriter {
   // Writes a text (kept as text: leading zeros and long digit codes stay)
   // or a number into a cell (row and column from 0); false with the reason
   // (a cell beyond the sheet, a text too long for a cell).
-  bool WriteText(long long row, long long column, const platform::UString& text, platform::UString& error);
+  bool WriteText(long long row, long long column, platform::UStringView text, platform::UString& error);
   bool WriteNumber(long long row, long long column, double value, platform::UString& error);
   // Finishes the workbook and puts it in place of the target; false with
   // the reason (the old file then stays).

@@ -53,7 +53,7 @@ const Json::Value* JsonElement(const Json::Value& json, int row) {
 platform::UString CMVField::GetValueText() const {
   switch (type) {
     case 0:
-      return text;
+      return text.str();
     case 1:
       return platform::FromUtf8(std::to_string(integer));
     case 2: {
@@ -80,13 +80,9 @@ int CMVFieldRow::AddField(const CMVField& field) {
 }
 
 CMVFieldRow* CMVFieldTable::AddRow() {
-  rows_.push_back(std::make_unique<CMVFieldRow>());
+  rows_.emplace_back();
   row_count = static_cast<std::int32_t>(rows_.size());
-  return rows_.back().get();
-}
-
-void CMVFieldTable::ReserveRows(int count) {
-  if (count > 0) rows_.reserve(static_cast<size_t>(count));
+  return &rows_.back();
 }
 
 void CMVFieldTable::RemoveAllRows() {
@@ -103,7 +99,7 @@ int CMVFieldTable::FindField(platform::UStringView name) const {
 
 const CMVFieldRow* CMVFieldTable::GetRow(int row) const {
   if (row < 0 || row >= row_count || static_cast<size_t>(row) >= rows_.size()) return nullptr;
-  return rows_[static_cast<size_t>(row)].get();
+  return &rows_[static_cast<size_t>(row)];
 }
 
 bool CMVFieldTable::GetFieldText(int row, int column, platform::UString& text) const {
@@ -138,9 +134,7 @@ int CMVFieldTable::AddColumn(const CMVFieldName& column) {
 
 void CMVFieldTable::CopyFrom(const CMVFieldTable& other) {
   if (&other == this) return;
-  std::vector<std::unique_ptr<CMVFieldRow>> rows;
-  rows.reserve(other.rows_.size());
-  for (const auto& row : other.rows_) rows.push_back(std::make_unique<CMVFieldRow>(*row));
+  std::deque<CMVFieldRow> rows(other.rows_);
   name = other.name;
   reserved = other.reserved;
   columns = other.columns;

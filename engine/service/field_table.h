@@ -9,12 +9,14 @@
 #include <json/value.h>
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
+#include "engine/service/field_text.h"
 #include "platform/text/ustring.h"
 
-// One value: unset (-1), text (0), integer (1) or double (2).
+// One value: unset (-1), text (0), integer (1) or double (2). Its text is
+// kept inside the field when short (see FieldText).
 struct CMVField {
   CMVField() = default;
   // The value as text: the text, the integer in decimal, the double with
@@ -23,7 +25,7 @@ struct CMVField {
 
   std::int32_t type = -1;
   std::int32_t integer = 0;
-  platform::UString text;
+  FieldText text;
   double real = 0.0;
 };
 
@@ -62,9 +64,6 @@ class CMVFieldTable {
   // Appends a new empty row and returns it for the caller to fill; the
   // table keeps owning it.
   CMVFieldRow* AddRow();
-  // Makes room for that many rows in all, so that a producer that knows
-  // how many it will add does not grow the table step by step.
-  void ReserveRows(int count);
   // Deletes every row; the columns and the name stay.
   void RemoveAllRows();
   // Index of the first column with that name (case ignored), -1 when none.
@@ -98,7 +97,9 @@ class CMVFieldTable {
   std::vector<CMVFieldName> columns;
 
  private:
-  std::vector<std::unique_ptr<CMVFieldRow>> rows_;
+  // A deque: a row stays where it is while more are added (AddRow's
+  // pointer stays good), and rows come in blocks, not one heap block each.
+  std::deque<CMVFieldRow> rows_;
 
  public:
   // GetFieldInt that answers the integer itself: 0 when row or column lies

@@ -113,6 +113,53 @@ TEST(TextRecordSourceTest, RecordsAcrossReadBlocksReadWhole) {
   }
 }
 
+// Plain runs are scanned several bytes at a time: a separator, a line end,
+// a quote inside a plain field or a GBK character (its second byte the
+// separator) at any place of a long field is still seen where it is.
+TEST(TextRecordSourceTest, EverySpecialByteIsSeenInsideLongFields) {
+  constexpr std::size_t kRun = 20;
+  const UString after(12, u'b');
+  struct Special {
+    const char* name;
+    std::string bytes;
+    // The records a line of `prefix`, the special bytes and `after` reads as.
+    std::vector<std::vector<UString>> (*records)(const UString& prefix, const UString& after);
+  } specials[] = {
+      {"separator", "|",
+       [](const UString& p, const UString& a) {
+         return std::vector<std::vector<UString>>{{p, a}};
+       }},
+      {"carriage return ends the fields", "\r",
+       [](const UString& p, const UString&) { return std::vector<std::vector<UString>>{{p}}; }},
+      {"line feed", "\n",
+       [](const UString& p, const UString& a) {
+         return std::vector<std::vector<UString>>{{p}, {a}};
+       }},
+      {"GBK character", "\x81|",
+       [](const UString& p, const UString& a) { return std::vector<std::vector<UString>>{{p + u"亅" + a}}; }},
+      {"quote inside a plain field", "x\"",
+       [](const UString& p, const UString& a) {
+         return std::vector<std::vector<UString>>{{p + u"x\"" + a}};
+       }},
+  };
+  for (const Special& special : specials) {
+    SCOPED_TRACE(special.name);
+    std::string bytes;
+    std::vector<std::vector<UString>> expected;
+    for (std::size_t at = 0; at < kRun; ++at) {
+      bytes += std::string(at, 'a') + special.bytes + std::string(after.size(), 'b') + "\n";
+      for (auto& record : special.records(UString(at, u'a'), after)) expected.push_back(record);
+    }
+    SourceFile file(bytes);
+    CMVTextDatabase source;
+    source.m_separator = '|';
+    source.m_firstLineNames = false;
+    ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, nullptr, -1, 0))
+        << platform::ToUtf8(source.LastError());
+    EXPECT_EQ(RowsOf(source.Records()), expected);
+  }
+}
+
 TEST(TextRecordSourceTest, FailedImportKeepsTheOldRecordsAndName) {
   SourceFile good("a\n1\n2\n");
   const std::string folder = kvztest::MakeTempDir("rec");

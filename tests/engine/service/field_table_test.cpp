@@ -183,4 +183,18 @@ TEST(DataResult, FieldsByNameFromRecordSetsAndJson) {
     EXPECT_EQ(c.result->GetFieldTextByName(c.row, c.name), c.text)
         << c.row << " " << platform::ToUtf8(c.name);
   }
+
+// A row's pointer from AddRow is the caller's to fill while more rows come
+// (a producer may keep its header row and go on adding).
+TEST(FieldTable, RowsStayWhereTheyAreWhileMoreAreAdded) {
+  CMVFieldTable table;
+  CMVFieldRow* first = table.AddRow();
+  constexpr int kMore = 10000;
+  for (int r = 0; r < kMore; ++r) table.AddRow()->AddField(Text(platform::Format(u"%d", r)));
+  first->AddField(Text(u"first"));
+  EXPECT_EQ(table.GetRow(0), first);
+  EXPECT_EQ(table.GetFirstRowText(0), u"first");
+  UString text;
+  ASSERT_TRUE(table.GetFieldText(kMore, 0, text));
+  EXPECT_EQ(text, platform::Format(u"%d", kMore - 1));
 }
