@@ -9,6 +9,7 @@
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/draw_text_lines.h"
 #include "platform/fonts/logfont.h"
+#include "platform/gdi/mono_bitmap.h"
 
 class CFontsEnum;
 class CMVFont;
@@ -132,12 +133,14 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // The lines of the last layout in mode 0; working data, never copied.
   CTextLineList m_lines;
 
-  // Keeps the printer-dot bounds of the last value while a job runs.
+  // Keeps the printer-dot bounds of the last value, and its bitmap once
+  // rendered, while a job runs.
   void KeepPrintLayouts(bool keep) override;
 
  private:
   // The printer-dot bounds of one value, with everything they were made
-  // from but the document's fonts and formats (fixed during a job).
+  // from but the document's fonts and formats (fixed during a job), and the
+  // value's bitmap once it has been rendered.
   struct KeptBounds {
     DrawTextFields fields;
     LabelRect rect;
@@ -145,6 +148,7 @@ class CDrawText : public CDrawObj, public DrawTextFields {
     platform::UString value;
     int flag = 0;
     LabelRect bounds;
+    std::optional<platform::MonoBitmap> bitmap;
   };
   // The rectangle the object covers for a value.
   LabelRect BoundsOfValue(const DeviceMetrics* dc, platform::UStringView value) const;

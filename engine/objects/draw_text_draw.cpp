@@ -2,10 +2,10 @@
 // device for one label, and into a one-bit bitmap at printer resolution.
 // All three share the colours, the placing and mirroring of lines and the
 // placing of characters on an arc.
+#include "engine/core/label_units.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_text.h"
-#include "engine/core/label_units.h"
 #include "engine/objects/object_imaging.h"
 #include "engine/objects/object_services.h"
 #include "engine/view/view_info.h"
@@ -239,6 +239,14 @@ platform::UniqueBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) 
   // size in a template) gives no bitmap.
   int w = 0, h = 0;
   if (!RenderableBoxSize(GetBoundsForDC(nullptr, label, flag), w, h)) return nullptr;
+  // During a job the bounds just asked for are kept for this object as it
+  // is and a value; when that is this value and its bitmap was drawn
+  // before (a constant text on every label, a value repeated), the drawing
+  // is the same.
+  KeptBounds* kept =
+      m_keepBounds && m_keptBounds && m_keptBounds->value == job.value ? &*m_keptBounds : nullptr;
+  if (kept != nullptr && kept->bitmap)
+    return platform::UniqueBitmap(platform::CreateBitmapHandle(*kept->bitmap));
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   const bool inverse = (m_fontStyle & kFontInverse) != 0;
@@ -278,5 +286,6 @@ platform::UniqueBitmap CDrawText::RenderBitmap(const CLabelNo* label, int flag) 
     dc.Flush();
   }
   if (m_type != kTypeArc && (mirror == 1 || mirror == 2)) ApplyMirrorMode(bits);
+  if (kept != nullptr) kept->bitmap = bits;
   return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(bits)));
 }

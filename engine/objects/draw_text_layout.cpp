@@ -142,7 +142,7 @@ LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* lab
   if (m_keptBounds && IsKeptFor(*m_keptBounds, value, flag)) return m_keptBounds->bounds;
   const LabelRect bounds = BoundsOfValue(nullptr, value);
   m_keptBounds = KeptBounds{*this,     m_rect,    m_rotation, m_style, m_halign, m_valign,
-                            m_tpalign, m_tvalign, value,      flag,    bounds};
+                            m_tpalign, m_tvalign, value,      flag,    bounds,   std::nullopt};
   return bounds;
 }
 

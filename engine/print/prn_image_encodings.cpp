@@ -62,23 +62,27 @@ std::vector<std::uint8_t> BitmapToPcx(const platform::MonoBitmap& bitmap) {
   Put16(out, 68, 1);  // palette of colours
   const int last_byte = (width - 1) / 8;
   const std::uint8_t tail = TailMask(width);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
+  // At most two bytes per source byte (a marked single), so one reservation
+  // holds the whole image and the rows are written through a pointer.
+  const std::size_t row_bytes = static_cast<std::size_t>(stride);
+  out.resize(kPcxHeaderSize + 2 * row_bytes * static_cast<std::size_t>(height));
+  std::uint8_t* put = out.data() + kPcxHeaderSize;
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* source = bitmap.row(y);
-    row.assign(source, source + stride);
-    row[static_cast<std::size_t>(last_byte)] |= tail;
+    const std::uint8_t* row = bitmap.row(y);
+    // The row's bytes with the bits past the width made white.
+    const auto at = [&](int i) { return i == last_byte ? static_cast<std::uint8_t>(row[i] | tail) : row[i]; };
     int i = 0;
     while (i < stride) {
+      const std::uint8_t value = at(i);
       int j = i + 1;
-      while (j < stride && j - i < kPcxLongestRun && row[j] == row[i]) ++j;
+      while (j < stride && j - i < kPcxLongestRun && at(j) == value) ++j;
       const int run = j - i;
-      if (run > 1 || row[i] >= kPcxRunMark) {
-        out.push_back(static_cast<std::uint8_t>(kPcxRunMark | run));
-      }
-      out.push_back(row[i]);
+      if (run > 1 || value >= kPcxRunMark) *put++ = static_cast<std::uint8_t>(kPcxRunMark | run);
+      *put++ = value;
       i = j;
     }
   }
+  out.resize(static_cast<std::size_t>(put - out.data()));
   return out;
 }
 
@@ -119,16 +123,14 @@ std::vector<std::uint8_t> InkRows(const platform::MonoBitmap& bitmap) {
   const int stride = bitmap.stride();
   const int last_byte = (width - 1) / 8;
   const std::uint8_t tail = TailMask(width);
-  std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(stride) * static_cast<std::size_t>(bitmap.height()));
-  for (int y = 0; y < bitmap.height(); ++y) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * static_cast<std::size_t>(bitmap.height()),
+                                0);
+  std::uint8_t* put = out.data();
+  for (int y = 0; y < bitmap.height(); ++y, put += stride) {
     const std::uint8_t* source = bitmap.row(y);
-    for (int i = 0; i < stride; ++i) {
-      std::uint8_t ink = static_cast<std::uint8_t>(~source[i]);
-      if (i == last_byte) ink &= static_cast<std::uint8_t>(~tail);
-      if (i > last_byte) ink = 0;
-      out.push_back(ink);
-    }
+    // The bytes past the last used one stay 0 (no ink).
+    for (int i = 0; i < last_byte; ++i) put[i] = static_cast<std::uint8_t>(~source[i]);
+    put[last_byte] = static_cast<std::uint8_t>(~source[last_byte] & ~tail);
   }
   return out;
 }

@@ -279,9 +279,11 @@ std::string CTECPrinter::EncodeGraphic(const platform::MonoBitmap& bitmap, int m
   const std::vector<std::uint8_t> rows = prn::InkRows(bitmap);
   std::string out;
   if (mode == kModeNibble || mode == kModeNibbleTopDown) {
+    out.resize(rows.size() * 2);
+    char* put = out.data();
     for (std::uint8_t byte : rows) {
-      out += static_cast<char>('0' + (byte >> 4));
-      out += static_cast<char>('0' + (byte & 15));
+      *put++ = static_cast<char>('0' + (byte >> 4));
+      *put++ = static_cast<char>('0' + (byte & 15));
     }
   } else if (mode == kModeBinary || mode == kModeBinaryTopDown) {
     out.assign(rows.begin(), rows.end());

@@ -150,7 +150,13 @@ void DeviceContext::ApplyClip() {
 void DeviceContext::SetSource(ColorRef c) {
   if (mono_) {
     inkChanged_ = true;
-    cairo_set_source_rgba(cr_, 0, 0, 0, InkMap::ValueOf(c) / 255.0);
+    const std::uint8_t value = InkMap::ValueOf(c);
+    cairo_set_source_rgba(cr_, 0, 0, 0, value / 255.0);
+    // Coverage is all or nothing (no antialiasing), so an opaque source
+    // over the map replaces what the shape covers exactly as SOURCE does;
+    // cairo draws OVER straight into the map, while SOURCE goes through a
+    // mask of the shape's extents.
+    cairo_set_operator(cr_, value == InkMap::kInk ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
     return;
   }
   cairo_set_source_rgb(cr_, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
@@ -531,13 +537,24 @@ void DeviceContext::ExtTextOut(int x, int y, unsigned options, const Rect* rect,
     quad(0, width, -m.ascent, m.descent);
   }
   SetSource(textColor_);
+  // On a one-bit target the glyphs cairo has drawn once are stamped; the
+  // clip is the one cairo applies: the context's and the text's rectangle.
+  Rect clip{0, 0, this->width(), this->height()};
+  if (clip_) clip = clip.Intersect(*clip_);
+  if ((options & kEtoClipped) && rect) {
+    Rect r = rect->Normalized();
+    r.Offset(origin_.x, origin_.y);
+    clip = clip.Intersect(r);
+  }
   std::vector<cairo_glyph_t> run;
   for (size_t i = 0; i < glyphs.size();) {
     const FaceInfo* face = glyphs[i].face;
+    cairo_scaled_font_t* scaled = f.ScaledFont(face);
     run.clear();
     for (; i < glyphs.size() && glyphs[i].face == face; ++i)
       run.push_back({glyphs[i].index, bx + glyphs[i].x * c, by - glyphs[i].x * s});
-    cairo_set_scaled_font(cr_, f.ScaledFont(face));
+    if (mono_ && StampGlyphs(scaled, run, clip)) continue;
+    cairo_set_scaled_font(cr_, scaled);
     cairo_show_glyphs(cr_, run.data(), static_cast<int>(run.size()));
   }
   const FaceInfo* face = f.face();
@@ -554,6 +571,24 @@ void DeviceContext::ExtTextOut(int x, int y, unsigned options, const Rect* rect,
     quad(0, width, top, top + thick);
   }
   cairo_restore(cr_);
+}
+
+bool DeviceContext::StampGlyphs(cairo_scaled_font_t* font, const std::vector<cairo_glyph_t>& run,
+                                const Rect& clip) {
+  // Every glyph's mask first: a run is stamped whole or drawn by cairo whole.
+  std::vector<std::pair<const GlyphMask*, Point>> stamps;
+  stamps.reserve(run.size());
+  for (const cairo_glyph_t& g : run) {
+    const GlyphMask* mask = FindGlyphMask(font, g.index, g.x, g.y);
+    if (mask == nullptr) return false;
+    stamps.push_back({mask, Point{static_cast<int>(std::floor(g.x)) + mask->left,
+                                  static_cast<int>(std::floor(g.y)) + mask->top}});
+  }
+  const std::uint8_t value = InkMap::ValueOf(textColor_);
+  BeginRaw();
+  for (const auto& [mask, at] : stamps) ink_.Stamp(*mask, at.x, at.y, clip, value);
+  EndRaw();
+  return true;
 }
 
 Bitmap32 DeviceContext::ColourForTarget(const MonoBitmap& src) const {

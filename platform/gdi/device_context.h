@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/fonts/font.h"
 #include "platform/gdi/bitmap32.h"
@@ -163,6 +164,10 @@ class DeviceContext {
   void DrawClosedShape(int left, int top, int right, int bottom,
                        const std::function<void(double, double, double, double, double)>& path);
   void SetSource(ColorRef color);
+  // Stamps a run of glyphs (device positions) on a one-bit target from the
+  // masks cairo drew once, in the text colour inside a clip; false (nothing
+  // drawn) when a glyph of the run has no mask and cairo must draw the run.
+  bool StampGlyphs(cairo_scaled_font_t* font, const std::vector<cairo_glyph_t>& run, const Rect& clip);
   void BlitColour(int x, int y, int w, int h, const Bitmap32& src, int sx, int sy, RasterOp rop);
   Bitmap32 ColourForTarget(const MonoBitmap& src) const;
   Bitmap32 ColourForTarget(const Bitmap32& src, bool halftone) const;

@@ -129,6 +129,17 @@ void InkMap::PatBlt(int x, int y, int w, int h, RasterOp rop) {
   }
 }
 
+void InkMap::Stamp(const GlyphMask& mask, int x, int y, const Rect& clip, std::uint8_t value) {
+  const Rect r = clip.Intersect({0, 0, width_, height_}).Intersect({x, y, x + mask.width, y + mask.height});
+  for (int j = r.top; j < r.bottom; ++j) {
+    const std::uint8_t* covered =
+        mask.covered.data() + static_cast<size_t>(j - y) * static_cast<size_t>(mask.width);
+    std::uint8_t* d = row(j);
+    for (int i = r.left; i < r.right; ++i)
+      if (covered[i - x] != 0) d[i] = value;
+  }
+}
+
 void InkMap::WriteTo(MonoBitmap& target) const {
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* s = row(y);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gdi/bitmap32.h"
+#include "platform/gdi/glyph_masks.h"
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/gdi/raster.h"
 
@@ -55,6 +56,10 @@ class InkMap {
   // a source (DSTINVERT).
   void BitBlt(int dx, int dy, int w, int h, const Bitmap32& src, int sx, int sy, RasterOp rop);
   void PatBlt(int x, int y, int w, int h, RasterOp rop);
+
+  // Sets the pixels a glyph mask covers, with the mask's origin pixel at
+  // (x, y), to a value, inside a clip rectangle.
+  void Stamp(const GlyphMask& mask, int x, int y, const Rect& clip, std::uint8_t value);
 
   // Writes the map into a one-bit bitmap of its size: ink dark, the rest
   // light; bits past the width in a row's last byte keep what they held.

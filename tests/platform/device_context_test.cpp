@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -298,6 +299,24 @@ TEST(DeviceContextTest, PatBltInvertsAndStretchMirrors) {
   EXPECT_EQ(Picture(bmp), "#.##\n");
 }
 
+// The same drawing at 203 dpi on a one-bit and on a colour bitmap.
+struct DrawnBitmaps {
+  MonoBitmap mono;
+  Bitmap32 colour;
+};
+DrawnBitmaps DrawnOnBoth(int width, int height, const std::function<void(DeviceContext&)>& draw) {
+  DrawnBitmaps out{MonoBitmap(width, height), Bitmap32(width, height)};
+  {
+    DeviceContext dc(out.mono, 203, 203);
+    draw(dc);
+  }
+  {
+    DeviceContext dc(out.colour, 203, 203);
+    draw(dc);
+  }
+  return out;
+}
+
 // A one-bit context draws straight into its ink map; drawing the same onto a
 // colour bitmap and splitting it at grey level 128 afterwards must give the
 // same bits: cairo's shapes, pens and glyphs, raw fills and pixels, and an
@@ -331,16 +350,7 @@ TEST(DeviceContextTest, OneBitTargetsMatchColourDrawingSplitAfterwards) {
     dc.TextOut(4, 12, u"Ag8");
     dc.PatBlt(0, 0, kWidth / 2, kHeight, RasterOp::kDstInvert);
   };
-  MonoBitmap mono(kWidth, kHeight);
-  {
-    DeviceContext dc(mono, 203, 203);
-    draw(dc);
-  }
-  Bitmap32 colour(kWidth, kHeight);
-  {
-    DeviceContext dc(colour, 203, 203);
-    draw(dc);
-  }
+  const auto [mono, colour] = DrawnOnBoth(kWidth, kHeight, draw);
   int ink = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -349,6 +359,55 @@ TEST(DeviceContextTest, OneBitTargetsMatchColourDrawingSplitAfterwards) {
     }
   }
   EXPECT_GT(ink, 0);
+}
+
+// Glyphs on a one-bit target are stamped from masks cairo drew once for
+// their fractions of a pixel; they must cover exactly what cairo covers
+// drawing them in place, in every turn (whole and fractional positions,
+// those near a half left to cairo), size, colour and clip, drawn again over
+// themselves from the kept masks.
+TEST(DeviceContextTest, StampedGlyphsCoverWhatCairoCovers) {
+  constexpr int kSide = 90;
+  const ColorRef on_threshold = Rgb(1, 173, 225);
+  struct Case {
+    int escapement;
+    int height;
+    ColorRef text;
+    ColorRef background;
+    int clip;  // 0 none, 1 the text's own rectangle cuts it, 2 the context's clip
+  };
+  const Case cases[] = {
+      {0, -20, kBlack, kWhite, 0},    {0, -13, kBlack, kWhite, 1},       {900, -20, kBlack, kWhite, 0},
+      {1800, -26, kBlack, kWhite, 2}, {2700, -20, kBlack, kWhite, 1},    {450, -20, kBlack, kWhite, 0},
+      {300, -37, kBlack, kWhite, 2},  {1350, -17, kBlack, kWhite, 0},    {0, -20, kWhite, kBlack, 0},
+      {450, -23, kWhite, kBlack, 1},  {0, -20, on_threshold, kBlack, 0}, {2250, -20, on_threshold, kBlack, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "turn " << c.escapement << " size " << c.height << " clip " << c.clip);
+    const LogFont font{.height = c.height, .escapement = c.escapement, .faceName = u"Liberation Sans"};
+    const Rect cut{20, 25, 61, 58};
+    auto draw = [&](DeviceContext& dc) {
+      dc.FillRect({0, 0, kSide, kSide}, Brush::Solid(c.background));
+      if (c.clip == 2) dc.IntersectClipRect(cut);
+      dc.SelectFont(Font::Create(font));
+      dc.SetBkMode(kTransparent);
+      dc.SetTextColor(c.text);
+      const unsigned options = c.clip == 1 ? kEtoClipped : 0;
+      dc.ExtTextOut(30, 40, options, &cut, u"Wg8%j", nullptr);
+      // Again, moved and over the first: masks kept from the first drawing.
+      dc.ExtTextOut(33, 47, options, &cut, u"8gW", nullptr);
+    };
+    const auto [mono, colour] = DrawnOnBoth(kSide, kSide, draw);
+    int differ = 0, ink = 0;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        differ += mono.IsDark(x, y) != (GreyLevel(colour.GetPixel(x, y)) < 128);
+        ink += mono.IsDark(x, y) != (GreyLevel(c.background) < 128);
+      }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(ink, 0);  // the text changed pixels
+  }
 }
 
 }  // namespace

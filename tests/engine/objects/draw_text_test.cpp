@@ -548,18 +548,29 @@ TEST(DrawTextDraw, ScreenShowsEveryLayoutMode) {
 }  // namespace
 
 // While a job keeps layouts, the bounds a text answers are kept for its last
-// value; every change of the value or of the object (a script may set the
-// font or the place between labels) must give the bounds a fresh layout
-// gives, and so must the object once the job has ended.
+// value, and so is its bitmap once rendered; every change of the value or of
+// the object (a script may set the font or the place between labels) must
+// give the bounds and bitmap a fresh layout gives, and so must the object
+// once the job has ended.
 TEST(DrawTextPrinter, KeptJobLayoutsFollowEveryChange) {
   TextDoc kept(u"1000");
   TextDoc fresh(u"1000");
+  const auto bits = [](CDrawText& text) {
+    const platform::UniqueBitmap bitmap = text.RenderBitmap(nullptr, 0);
+    const platform::MonoBitmap* mono = bitmap != nullptr ? bitmap->mono() : nullptr;
+    return mono != nullptr ? *mono : platform::MonoBitmap();
+  };
   const auto same_bounds = [&](const char* step) {
     const LabelRect a = kept.text->GetBoundsForDC(nullptr, nullptr, 0);
     const LabelRect b = fresh.text->GetBoundsForDC(nullptr, nullptr, 0);
     EXPECT_EQ(a, b) << step;
     // Asked again, as the job does for the graphic and then its place.
     EXPECT_EQ(kept.text->GetBoundsForDC(nullptr, nullptr, 0), b) << step;
+    // The bitmap drawn, then the one kept for the same value.
+    const platform::MonoBitmap expected = bits(*fresh.text);
+    EXPECT_FALSE(expected.empty()) << step;
+    EXPECT_EQ(bits(*kept.text), expected) << step;
+    EXPECT_EQ(bits(*kept.text), expected) << step;
   };
   const auto change = [&](auto&& edit) {
     edit(*kept.text, *kept.var);
@@ -579,6 +590,13 @@ TEST(DrawTextPrinter, KeptJobLayoutsFollowEveryChange) {
   same_bounds("turned");
   change([](CDrawText& t, CVariable&) { t.m_align = 2; });
   same_bounds("centred");
+  // Changes that move no bounds, only ink.
+  change([](CDrawText& t, CVariable&) { t.m_fontStyle |= CDrawText::kFontInverse; });
+  same_bounds("inverse");
+  change([](CDrawText& t, CVariable&) { t.m_style |= 0x10; });
+  same_bounds("mirrored");
+  change([](CDrawText& t, CVariable&) { t.m_underline = 1; });
+  same_bounds("underlined");
   change([](CDrawText& t, CVariable& v) {
     t.m_type = CDrawText::kTypeLines;
     v.m_data = u"1000 2000 3000 4000 5000 6000 7000 8000 9000";

@@ -36,6 +36,15 @@ TEST(PrinterImages, PcxHeaderRowsAndRuns) {
   EXPECT_EQ(std::vector<std::uint8_t>(singles.begin() + 128, singles.end()),
             (std::vector<std::uint8_t>{0xC1, 0xFE, 0xC1, 0xFF}));
   EXPECT_TRUE(prn::BitmapToPcx(platform::MonoBitmap()).empty());
+  // Runs end at 63 bytes; the last used byte takes its white tail before it
+  // is compared with the run before it.
+  platform::MonoBitmap wide(1020, 2);  // 128 bytes a row, 4 bits of tail
+  wide.Clear(true);
+  const std::vector<std::uint8_t> cut = prn::BitmapToPcx(wide);
+  const std::vector<std::uint8_t> row = {0xFF, 0x00, 0xFF, 0x00, 0x00, 0x0F};
+  std::vector<std::uint8_t> rows = row;
+  rows.insert(rows.end(), row.begin(), row.end());
+  EXPECT_EQ(std::vector<std::uint8_t>(cut.begin() + 128, cut.end()), rows);
 }
 
 TEST(PrinterImages, BmpFileBottomUp) {
