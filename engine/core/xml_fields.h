@@ -32,6 +32,7 @@
 #include <iterator>
 #include <pugixml.hpp>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/xml_helpers.h"
 #include "platform/text/ustring.h"
@@ -188,6 +189,16 @@ platform::UString XmlIntValueText(const T& value) {
   return FormatIntText(static_cast<int>(value));
 }
 
+// Base64 text (XmlReadBase64TextAttr) into any member that takes a
+// UString: a plain string, or a text with a shared default.
+template <class T>
+bool XmlReadBase64TextValue(pugi::xml_node node, const char* name, T& value) {
+  platform::UString text;
+  if (!XmlReadBase64TextAttr(node, name, text)) return false;
+  value = std::move(text);
+  return true;
+}
+
 // Text as it stands: present, even empty, sets the value.
 inline platform::UStringView XmlTextAsIs(const platform::UString& value) {
   return value;
@@ -241,7 +252,7 @@ struct XmlText : XmlValueCodec<Member, &XmlReadStringAttr, &XmlTextAsIs> {
   static constexpr bool kKeepsValueWhenAbsent = true;
 };
 template <auto Member>
-struct XmlBase64Text : XmlValueCodec<Member, &XmlReadBase64TextAttr, &EncodeBase64Utf8> {
+struct XmlBase64Text : XmlValueCodec<Member, &XmlReadBase64TextValue<XmlValueOf<Member>>, &EncodeBase64Utf8> {
   static constexpr bool kKeepsValueWhenAbsent = true;
 };
 template <auto Member>

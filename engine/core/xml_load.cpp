@@ -50,18 +50,21 @@ bool HasUniqueAttributes(const pugi::xml_document& doc) {
       std::size_t count = 0;
       bool sorted = false;
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        // Names rarely share their first character, which is compared
+        // before the whole names.
+        const char* name = a.name();
         if (count < kPairwiseLimit) {
           for (std::size_t i = 0; i < count; ++i) {
-            if (std::strcmp(few[i], a.name()) == 0) return Fail();
+            if (few[i][0] == name[0] && std::strcmp(few[i], name) == 0) return Fail();
           }
-          few[count++] = a.name();
+          few[count++] = name;
           continue;
         }
         if (!sorted) {
           many.assign(few, few + count);
           sorted = true;
         }
-        many.push_back(a.name());
+        many.push_back(name);
         ++count;
       }
       if (!sorted) return true;

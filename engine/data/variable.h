@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "engine/core/defaulted_text.h"
 #include "platform/text/ustring.h"
 
 class CLabelFormat;
@@ -44,8 +45,9 @@ struct VariableFields {
   int m_usertc = 0;                        // 1: the printer's clock prints it
   int m_rtctype = 0;                       // format number of the printer's clock
   platform::UString m_scripttext;          // kept and written back
-  // The variable's own script; its OnGetData gives the value.
-  platform::UString m_scriptpriv = kDefaultVariableScript;
+  // The variable's own script; its OnGetData gives the value. Nearly every
+  // variable keeps the default script, shared rather than copied.
+  DefaultedText m_scriptpriv{kDefaultVariableScript};
 
   // The output rules ("limit" and "cut" elements).
   bool m_minLengthSet = false;     // shorter values are filled

@@ -11,7 +11,7 @@ namespace {
 
 // Adds the variable's script to the engine and calls "OnGetData"; false when
 // the script was not accepted.
-bool RunVariableScript(CScriptEngine& engine, const UString& script, UString& value) {
+bool RunVariableScript(CScriptEngine& engine, platform::UStringView script, UString& value) {
   if (!engine.AddScript(script)) return false;
   UString result;
   value = engine.CallFunction(u"OnGetData", result, -1) == 1 ? result : UString();

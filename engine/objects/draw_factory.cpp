@@ -33,6 +33,21 @@ const struct {
     {u"drawpicture", CDrawObj::kPicture},
 };
 
+// The object of a "drawobj" element's type. Every known type is a short
+// ASCII word, widened here on the stack, where a string would allocate for
+// each object of the template; other text takes the full conversion.
+std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element) {
+  constexpr std::size_t kShortType = 16;
+  const char* text = element.attribute("type").value();
+  char16_t wide[kShortType];
+  std::size_t n = 0;
+  for (; n < kShortType && text[n] != '\0' && static_cast<unsigned char>(text[n]) < 0x80; ++n) {
+    wide[n] = static_cast<char16_t>(text[n]);
+  }
+  if (text[n] == '\0') return CreateDrawObject(platform::UStringView(wide, n));
+  return CreateDrawObject(XmlAttrText(element, "type"));
+}
+
 }  // namespace
 
 int DrawObjKindOfType(platform::UStringView type) {
@@ -72,7 +87,7 @@ void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDra
   if (g_readDepth > kMaxGroupDepth) return;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
-    std::unique_ptr<CDrawObj> obj = CreateDrawObject(XmlAttrText(child, "type"));
+    std::unique_ptr<CDrawObj> obj = CreateForElement(child);
     if (!obj) continue;
     obj->m_layer = layer;
     obj->LoadXml(child);

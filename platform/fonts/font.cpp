@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <list>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/muldiv.h"
 #include "platform/fonts/font_library.h"
 #include "platform/text/ustring.h"
 
@@ -28,6 +30,23 @@ struct Font::Impl {
   // Per face: the upright font for measuring and the turned one for drawing.
   std::map<const FaceInfo*, std::pair<cairo_scaled_font_t*, cairo_scaled_font_t*>> scaled;
 
+  // The glyph a character is drawn with (the face's own, or the fallback
+  // face's for a character the face lacks) and its whole-pixel advance.
+  struct CharGlyph {
+    const FaceInfo* face = nullptr;
+    unsigned index = 0;
+    int advance = 0;
+  };
+  // Characters looked up before. Measuring and laying out text asks for the
+  // same few characters over and over (every text object of a template
+  // measures itself when it is read); a character's glyph and advance
+  // depend only on the font, so each is asked of FreeType and cairo once.
+  // ASCII sits in a table, the rest in a map.
+  static constexpr char32_t kDirectChars = 128;
+  std::array<CharGlyph, kDirectChars> direct{};
+  std::array<bool, kDirectChars> directKnown{};
+  std::unordered_map<char32_t, CharGlyph> others;
+
   ~Impl() {
     for (auto& [face, fonts] : scaled) {
       cairo_scaled_font_destroy(fonts.first);
@@ -39,6 +58,43 @@ struct Font::Impl {
   // The upright (first) and turned (second) cairo fonts of a face.
   std::pair<cairo_scaled_font_t*, cairo_scaled_font_t*> Fonts(const FaceInfo* f) {
     std::lock_guard<std::mutex> lock(mutex);
+    return FontsLocked(f);
+  }
+
+  // The glyph and advance of a character; the caller holds `mutex`.
+  const CharGlyph& GlyphLocked(char32_t ch) {
+    if (ch < kDirectChars) {
+      if (!directKnown[ch]) {
+        direct[ch] = MakeGlyph(ch);
+        directKnown[ch] = true;
+      }
+      return direct[ch];
+    }
+    auto it = others.find(ch);
+    if (it == others.end()) it = others.emplace(ch, MakeGlyph(ch)).first;
+    return it->second;
+  }
+
+  // Looks a character's glyph up in the face (or the fallback face) and
+  // measures its advance with the upright cairo font; the caller holds
+  // `mutex`.
+  CharGlyph MakeGlyph(char32_t ch) {
+    CharGlyph g{face, face->GlyphIndex(ch), 0};
+    if (g.index == 0 && ch >= 0x20) {
+      if (const FaceInfo* fb = FontLibrary::Instance().Fallback(ch)) {
+        g.face = fb;
+        g.index = fb->GlyphIndex(ch);
+      }
+    }
+    cairo_glyph_t cg{g.index, 0, 0};
+    cairo_text_extents_t ext;
+    cairo_scaled_font_glyph_extents(FontsLocked(g.face).first, &cg, 1, &ext);
+    g.advance = static_cast<int>(std::lround(ext.x_advance));
+    return g;
+  }
+
+  // Fonts with `mutex` held by the caller.
+  std::pair<cairo_scaled_font_t*, cairo_scaled_font_t*> FontsLocked(const FaceInfo* f) {
     auto it = scaled.find(f);
     if (it != scaled.end()) return it->second;
     cairo_font_face_t* cf = f->CairoFace(syntheticBold, syntheticItalic);
@@ -236,27 +292,18 @@ std::vector<Font::Glyph> Font::Layout(std::u16string_view text, const int* dx) c
   std::vector<Glyph> glyphs;
   if (!impl_) return glyphs;
   glyphs.reserve(text.size());
-  double pen = 0;
+  // Wide, as the advances given may come from anywhere; a position
+  // beyond the int range wraps as it always has.
+  long long pen = 0;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
   for (size_t i = 0; i < text.size();) {
     size_t units = 1;
-    char32_t ch = CodePointAt(text, i, units);
-    const FaceInfo* face = impl_->face;
-    unsigned index = face->GlyphIndex(ch);
-    if (index == 0 && ch >= 0x20) {
-      if (const FaceInfo* fb = FontLibrary::Instance().Fallback(ch)) {
-        face = fb;
-        index = fb->GlyphIndex(ch);
-      }
-    }
-    Glyph g{face, index, static_cast<int>(std::lround(pen))};
-    glyphs.push_back(g);
+    const Impl::CharGlyph& g = impl_->GlyphLocked(CodePointAt(text, i, units));
+    glyphs.push_back(Glyph{g.face, g.index, static_cast<int>(pen)});
     if (dx) {
       for (size_t u = 0; u < units; ++u) pen += dx[i + u];
     } else {
-      cairo_glyph_t cg{index, 0, 0};
-      cairo_text_extents_t ext;
-      cairo_scaled_font_glyph_extents(impl_->Fonts(face).first, &cg, 1, &ext);
-      pen += std::lround(ext.x_advance);
+      pen += g.advance;
     }
     i += units;
   }
@@ -266,19 +313,10 @@ std::vector<Font::Glyph> Font::Layout(std::u16string_view text, const int* dx) c
 std::vector<int> Font::Advances(std::u16string_view text) const {
   std::vector<int> out(text.size(), 0);
   if (!impl_) return out;
-  std::vector<Glyph> glyphs = Layout(text);
-  size_t g = 0;
-  for (size_t i = 0; i < text.size(); ++g) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  for (size_t i = 0; i < text.size();) {
     size_t units = 1;
-    CodePointAt(text, i, units);
-    int next = g + 1 < glyphs.size() ? glyphs[g + 1].x : -1;
-    if (next < 0) {
-      cairo_glyph_t cg{glyphs[g].index, 0, 0};
-      cairo_text_extents_t ext;
-      cairo_scaled_font_glyph_extents(impl_->Fonts(glyphs[g].face).first, &cg, 1, &ext);
-      next = glyphs[g].x + static_cast<int>(std::lround(ext.x_advance));
-    }
-    out[i] = next - glyphs[g].x;
+    out[i] = impl_->GlyphLocked(CodePointAt(text, i, units)).advance;
     i += units;
   }
   return out;
@@ -286,9 +324,16 @@ std::vector<int> Font::Advances(std::u16string_view text) const {
 
 Size Font::TextExtent(std::u16string_view text) const {
   if (!impl_) return {};
-  int width = 0;
-  for (int a : Advances(text)) width += a;
-  return {width, impl_->metrics.height};
+  long long width = 0;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    for (size_t i = 0; i < text.size();) {
+      size_t units = 1;
+      width += impl_->GlyphLocked(CodePointAt(text, i, units)).advance;
+      i += units;
+    }
+  }
+  return {SaturateToInt(width), impl_->metrics.height};
 }
 
 }  // namespace platform

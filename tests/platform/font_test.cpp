@@ -111,6 +111,56 @@ TEST(FontTest, WidthIsAHorizontalScale) {
   EXPECT_EQ(mono.TextExtent(u"").cx, 0);
 }
 
+// Every character's glyph (its face's own, or the fallback face's) and
+// advance, asked of the face and cairo directly, against what the font
+// measures and lays out. The texts repeat characters in other orders and
+// sizes, and mix ASCII, other characters of the basic plane, characters a
+// Latin face lacks and a character beyond the basic plane.
+TEST(FontTest, MeasuringAgreesWithTheFaceForEveryKindOfCharacter) {
+  const std::u16string texts[] = {
+      u"Ab1 .", u"1bA", u"\u00e9\u03a9\u00e9", u"\u4e2dA\u4e2d", u"A\U00020000B", u"\U00020000", u""};
+  for (const int height : {-37, -12}) {
+    const Font f = Font::Create(Face(u"Arial", height));
+    ASSERT_TRUE(f);
+    for (const std::u16string& text : texts) {
+      const std::vector<int> advances = f.Advances(text);
+      const std::vector<Font::Glyph> glyphs = f.Layout(text);
+      ASSERT_EQ(advances.size(), text.size());
+      int pen = 0;
+      std::size_t g = 0;
+      for (std::size_t i = 0; i < text.size(); ++g) {
+        const bool pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size();
+        const char32_t ch = pair ? 0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00) : text[i];
+        const FaceInfo* face = f.face();
+        unsigned index = face->GlyphIndex(ch);
+        if (index == 0) {
+          if (const FaceInfo* fallback = FontLibrary::Instance().Fallback(ch)) {
+            face = fallback;
+            index = fallback->GlyphIndex(ch);
+          }
+        }
+        cairo_glyph_t glyph{index, 0, 0};
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(f.ScaledFont(face), &glyph, 1, &extents);
+        const int advance = static_cast<int>(std::lround(extents.x_advance));
+        SCOPED_TRACE(testing::Message() << ToUtf8(text) << " at " << i << ", height " << height);
+        ASSERT_LT(g, glyphs.size());
+        EXPECT_EQ(glyphs[g].face, face);
+        EXPECT_EQ(glyphs[g].index, index);
+        EXPECT_EQ(glyphs[g].x, pen);
+        EXPECT_EQ(advances[i], advance);
+        if (pair) {
+          EXPECT_EQ(advances[i + 1], 0);
+        }
+        pen += advance;
+        i += pair ? 2 : 1;
+      }
+      EXPECT_EQ(glyphs.size(), g);
+      EXPECT_EQ(f.TextExtent(text).cx, pen) << ToUtf8(text);
+    }
+  }
+}
+
 // Ink box of the non-white pixels of a bitmap.
 struct Box {
   int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1, count = 0;

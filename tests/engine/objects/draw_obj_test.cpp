@@ -181,4 +181,36 @@ TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   EXPECT_EQ(CreateDrawObject(u""), nullptr);
 }
 
+// The object list reads the type of each element whatever its case; an
+// unknown, missing, overlong or non-ASCII type makes no object.
+TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
+  const struct {
+    const char* element;
+    int kind;  // 0: no object
+  } cases[] = {
+      {"<drawobj type='drawtext'/>", CDrawObj::kText},
+      {"<drawobj type='DRAWLINE'/>", CDrawObj::kLine},
+      {"<drawobj type='DrawPicture'/>", CDrawObj::kPicture},
+      {"<drawobj type='drawrect'/>", CDrawObj::kRect},
+      {"<drawobj type='drawcircle'/>", 0},
+      {"<drawobj type=''/>", 0},
+      {"<drawobj/>", 0},
+      {"<drawobj type='drawtextdrawtextdrawtext'/>", 0},
+      {"<drawobj type='drawtext\xc3\xa9'/>", 0},
+      {"<drawobj type='\xc3\xa9'/>", 0},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string((std::string("<objects>") + c.element + "</objects>").c_str()));
+    std::vector<std::unique_ptr<CDrawObj>> objects;
+    ReadDrawObjectsXml(doc.first_child(), objects, nullptr);
+    if (c.kind == 0) {
+      EXPECT_TRUE(objects.empty()) << c.element;
+    } else {
+      ASSERT_EQ(objects.size(), 1u) << c.element;
+      EXPECT_EQ(objects[0]->m_kind, c.kind) << c.element;
+    }
+  }
+}
+
 }  // namespace
