@@ -183,6 +183,7 @@ TEST(DataResult, FieldsByNameFromRecordSetsAndJson) {
     EXPECT_EQ(c.result->GetFieldTextByName(c.row, c.name), c.text)
         << c.row << " " << platform::ToUtf8(c.name);
   }
+}
 
 // A row's pointer from AddRow is the caller's to fill while more rows come
 // (a producer may keep its header row and go on adding).
