@@ -482,3 +482,17 @@ void CMVListCtrl::contextMenuEvent(QContextMenuEvent* event) {
   const QAction* chosen = menu.exec(event->globalPos());
   if (chosen != nullptr) OnCommand(chosen->data().toInt());
 }
+
+CMVFieldName TextColumn(platform::UStringView caption) {
+  CMVFieldName column;
+  column.name = platform::UString(caption);
+  column.type = 0;
+  return column;
+}
+
+void AddTextField(CMVFieldRow& row, platform::UStringView text) {
+  CMVField field;
+  field.type = 0;
+  field.text = text;
+  row.AddField(field);
+}

@@ -140,3 +140,8 @@ class CMVListCtrl : public QTableWidget {
   std::vector<SortKey> m_sortKeys;
   bool m_multipleSort = false;
 };
+
+// Building the table a list shows: a text column of automatic width, and a
+// text field appended to a row.
+CMVFieldName TextColumn(platform::UStringView caption);
+void AddTextField(CMVFieldRow& row, platform::UStringView text);

@@ -48,21 +48,6 @@ Widget* Named(Widget* control, int id) {
   return control;
 }
 
-// A text column of automatic width.
-CMVFieldName TextColumn(const char16_t* caption) {
-  CMVFieldName column;
-  column.name = caption;
-  column.type = 0;
-  return column;
-}
-
-void AddTextField(CMVFieldRow& row, const UString& text) {
-  CMVField field;
-  field.type = 0;
-  field.text = text;
-  row.AddField(field);
-}
-
 }  // namespace
 
 CTqzTemplateListDlg::CTqzTemplateListDlg(CTqzGlobalInfo* info, const CTqzTemplateListIds& ids, int list_top,

@@ -120,21 +120,6 @@ QString Message(const char16_t* text) {
   return QString::fromUtf16(text);
 }
 
-// A text column of automatic width.
-CMVFieldName TextColumn(const char16_t* name) {
-  CMVFieldName column;
-  column.name = name;
-  column.type = 0;
-  return column;
-}
-
-void AddText(CMVFieldRow& row, const UString& text) {
-  CMVField field;
-  field.type = 0;
-  field.text = text;
-  row.AddField(field);
-}
-
 }  // namespace
 
 CTqzTemplateDlg::CTqzTemplateDlg(CTqzGlobalInfo* info, QWidget* parent)
@@ -269,10 +254,10 @@ void CTqzTemplateDlg::FillTemplateList() {
   for (const char16_t* name : {u"名称", u"状态", u"说明", u"最后修改时间"}) table.AddColumn(TextColumn(name));
   for (const CTqzTemplateItem& item : m_helper.Templates()) {
     CMVFieldRow* row = table.AddRow();
-    AddText(*row, item.Name);
-    AddText(*row, item.GetStateText());
-    AddText(*row, item.Remark);
-    AddText(*row, item.ModifyTime);
+    AddTextField(*row, item.Name);
+    AddTextField(*row, item.GetStateText());
+    AddTextField(*row, item.Remark);
+    AddTextField(*row, item.ModifyTime);
   }
   m_list->SetColumns(&table);
   m_list->SetRows(table);
