@@ -128,8 +128,7 @@ CTqzFileConvertDlg::CTqzFileConvertDlg(CTqzFileConverter* converter, QWidget* pa
         break;
     }
     control->setObjectName(row.id != kNoId ? QString::number(row.id) : QString("sampleLabel"));
-    control->setGeometry(DialogUnitsX(row.x), DialogUnitsY(row.y), DialogUnitsX(row.width),
-                         DialogUnitsY(row.height));
+    PlaceInDialogUnits(control, row.x, row.y, row.width, row.height);
     anchored.emplace_back(control, row.anchors);
   }
   // The sample grid: whole rows selected, grid lines, the sorted column

@@ -13,10 +13,6 @@ constexpr int kDialogHeight = 176;
 constexpr int kFullAnchor = 100;
 constexpr int kTabBlanks = 4;
 
-void Place(QWidget* control, int x, int y, int width, int height) {
-  control->setGeometry(DialogUnitsX(x), DialogUnitsY(y), DialogUnitsX(width), DialogUnitsY(height));
-}
-
 }  // namespace
 
 CInputDataDlg::CInputDataDlg(QWidget* parent) : CResizeDialog(parent) {
@@ -25,20 +21,20 @@ CInputDataDlg::CInputDataDlg(QWidget* parent) : CResizeDialog(parent) {
   resize(DialogUnitsX(kDialogWidth), DialogUnitsY(kDialogHeight));
   m_labelControl = new QLabel(this);
   m_labelControl->setObjectName(QString::number(kIdLabel));
-  Place(m_labelControl, 7, 7, 295, 8);
+  PlaceInDialogUnits(m_labelControl, 7, 7, 295, 8);
   m_text = new QPlainTextEdit(this);
   m_text->setObjectName(QString::number(kIdText));
   m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
   // The XML is indented with TABs: four blanks each keep it readable.
   m_text->setTabStopDistance(m_text->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * kTabBlanks);
-  Place(m_text, 7, 18, 295, 130);
+  PlaceInDialogUnits(m_text, 7, 18, 295, 130);
   auto* ok = new QPushButton(QString::fromUtf16(u"确定"), this);
   ok->setObjectName(QString::number(kIdOk));
-  Place(ok, 198, 155, 50, 14);
+  PlaceInDialogUnits(ok, 198, 155, 50, 14);
   auto* cancel = new QPushButton(QString::fromUtf16(u"取消"), this);
   cancel->setObjectName(QString::number(kIdCancel));
   cancel->setAutoDefault(false);
-  Place(cancel, 252, 155, 50, 14);
+  PlaceInDialogUnits(cancel, 252, 155, 50, 14);
   connect(ok, &QPushButton::clicked, this, &CInputDataDlg::OnOK);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   InitResizing();

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "client/core/global_info.h"
-#include "client/groups/dialog_layout.h"
+#include "engine/dialogs/dialog_host.h"
 
 namespace {
 

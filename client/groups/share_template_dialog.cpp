@@ -9,7 +9,6 @@
 #include "client/common/ui_services.h"
 #include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
-#include "client/groups/dialog_layout.h"
 #include "client/groups/engine_document.h"
 #include "client/groups/template_texts.h"
 #include "engine/core/machine_identity.h"

@@ -11,7 +11,6 @@
 #include "client/core/global_info.h"
 #include "client/document/preview_bitmap.h"
 #include "client/grid/list_ctrl.h"
-#include "client/groups/dialog_layout.h"
 #include "client/groups/preview_area.h"
 #include "client/groups/template_texts.h"
 #include "engine/core/machine_identity.h"

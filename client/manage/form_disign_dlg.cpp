@@ -21,23 +21,18 @@ constexpr int kDialogHeight = 262;
 // The one input kind the engine keeps: a text box.
 constexpr int kTextBoxKind = 1;
 
-// Places a control at a rectangle given in dialog units.
-void Place(QWidget* control, int x, int y, int width, int height) {
-  control->setGeometry(DialogUnitsX(x), DialogUnitsY(y), DialogUnitsX(width), DialogUnitsY(height));
-}
-
 // A control named by its id, placed in dialog units.
 template <typename Control>
 Control* MakeControl(QWidget* parent, int id, int x, int y, int width, int height) {
   auto* control = new Control(parent);
   control->setObjectName(QString::number(id));
-  Place(control, x, y, width, height);
+  PlaceInDialogUnits(control, x, y, width, height);
   return control;
 }
 
 QLabel* MakeLabel(QWidget* parent, const char16_t* text, int x, int y, int width) {
   auto* label = new QLabel(QString::fromUtf16(text), parent);
-  Place(label, x, y, width, 8);
+  PlaceInDialogUnits(label, x, y, width, 8);
   return label;
 }
 

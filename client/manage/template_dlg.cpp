@@ -142,8 +142,7 @@ CTqzTemplateDlg::~CTqzTemplateDlg() {
 void CTqzTemplateDlg::CreateControls() {
   // Every control moves with the dialog by its anchors.
   auto place = [this](QWidget* control, const ControlPlace& at) {
-    control->setGeometry(DialogUnitsX(at.x), DialogUnitsY(at.y), DialogUnitsX(at.width),
-                         DialogUnitsY(at.height));
+    PlaceInDialogUnits(control, at.x, at.y, at.width, at.height);
     AddItem(control, at.anchors);
   };
   auto button = [&](int id, const char16_t* text, const ControlPlace& at) {

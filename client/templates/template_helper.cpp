@@ -105,9 +105,9 @@ bool CQvkTemplateHelper::ReadList(UStringView procedure, CSqlProcParamArray& par
   m_templates.clear();
   CMVDataResult result;
   if (!ExecuteRemoteDataset(procedure, params, result, nullptr)) return false;
-  const int count = (result.kind == CMVDataResult::kRecordSet || result.kind == CMVDataResult::kJson)
-                        ? result.GetCount()
-                        : 0;
+  // Rows of a record set or elements of a JSON array; no records from any
+  // other kind.
+  const int count = result.GetCount();
   m_templates.resize(static_cast<size_t>(count));
   for (int row = 0; row < count; ++row) m_templates[static_cast<size_t>(row)].FromResultRow(result, row);
   return true;

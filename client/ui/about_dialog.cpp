@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "client/core/global_info.h"
 #include "client/common/ui_services.h"
+#include "client/core/global_info.h"
 #include "engine/dialogs/dialog_host.h"
 
 namespace {
@@ -13,10 +13,6 @@ namespace {
 constexpr int kDialogWidth = 281;
 constexpr int kDialogHeight = 148;
 constexpr int kIconSize = 32;
-
-void Place(QWidget* control, int x, int y, int width, int height) {
-  control->setGeometry(DialogUnitsX(x), DialogUnitsY(y), DialogUnitsX(width), DialogUnitsY(height));
-}
 
 }  // namespace
 
@@ -26,14 +22,14 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(kIconSize, kIconSize));
-  Place(icon, 14, 14, 21, 20);
+  PlaceInDialogUnits(icon, 14, 14, 21, 20);
 
   m_version = new QLabel(
       QString::fromStdU16String(platform::Format(u"TamrixPrint 标签打印程序 Ver %d.%02d.%d", kTqzVersionMajor,
                                                  kTqzVersionMinor, kTqzVersionBuild)),
       this);
   m_version->setObjectName("version");
-  Place(m_version, 42, 14, 220, 8);
+  PlaceInDialogUnits(m_version, 42, 14, 220, 8);
 
   const QString site = WebSiteAddress();
   m_link = new QLabel(QString("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), this);
@@ -44,16 +40,16 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   m_link->setOpenExternalLinks(false);
   connect(m_link, &QLabel::linkActivated, this,
           [](const QString& url) { UiServices().OpenWebPage(QUrl(url)); });
-  Place(m_link, 42, 32, 220, 10);
+  PlaceInDialogUnits(m_link, 42, 32, 220, 10);
 
   auto* copyright = new QLabel(QString::fromUtf16(u"Copyright (C) Mirovad. 保留所有权利。"), this);
-  Place(copyright, 42, 52, 220, 8);
+  PlaceInDialogUnits(copyright, 42, 52, 220, 8);
   auto* notice = new QLabel(QString::fromUtf16(u"本程序受著作权法保护，未经许可不得复制或分发。"), this);
   notice->setWordWrap(true);
-  Place(notice, 42, 68, 220, 20);
+  PlaceInDialogUnits(notice, 42, 68, 220, 20);
 
   auto* ok = new QPushButton(QString::fromUtf16(u"确定"), this);
   ok->setDefault(true);
-  Place(ok, 224, 127, 50, 14);
+  PlaceInDialogUnits(ok, 224, 127, 50, 14);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

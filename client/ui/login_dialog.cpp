@@ -16,16 +16,11 @@ namespace {
 constexpr int kDialogWidth = 273;
 constexpr int kDialogHeight = 142;
 
-// Places a control at a rectangle given in dialog units.
-void Place(QWidget* control, int x, int y, int width, int height) {
-  control->setGeometry(DialogUnitsX(x), DialogUnitsY(y), DialogUnitsX(width), DialogUnitsY(height));
-}
-
 QPushButton* MakeButton(QWidget* parent, const char16_t* text, int x) {
   auto* button = new QPushButton(QString::fromUtf16(text), parent);
   // Enter is the helper's to handle, never a default button's.
   button->setAutoDefault(false);
-  Place(button, x, 111, 64, 22);
+  PlaceInDialogUnits(button, x, 111, 64, 22);
   return button;
 }
 
@@ -107,21 +102,21 @@ CTqzLoginDlg::CTqzLoginDlg(CTqzLoginHelper* helper, QWidget* parent) : QDialog(p
   setFixedSize(DialogUnitsX(kDialogWidth), DialogUnitsY(kDialogHeight));
 
   auto* invitation = new QLabel(QString::fromUtf16(u"请使用 Parvex 会员账号和密码登录"), this);
-  Place(invitation, 49, 17, 180, 8);
+  PlaceInDialogUnits(invitation, 49, 17, 180, 8);
   auto* account_label = new QLabel(QString::fromUtf16(u"账号："), this);
-  Place(account_label, 57, 43, 25, 8);
+  PlaceInDialogUnits(account_label, 57, 43, 25, 8);
   m_account = new QLineEdit(this);
   m_account->setObjectName("account");
-  Place(m_account, 100, 41, 128, 14);
+  PlaceInDialogUnits(m_account, 100, 41, 128, 14);
   auto* password_label = new QLabel(QString::fromUtf16(u"密码："), this);
-  Place(password_label, 57, 67, 25, 8);
+  PlaceInDialogUnits(password_label, 57, 67, 25, 8);
   m_password = new QLineEdit(this);
   m_password->setObjectName("password");
   m_password->setEchoMode(QLineEdit::Password);
-  Place(m_password, 100, 64, 128, 14);
+  PlaceInDialogUnits(m_password, 100, 64, 128, 14);
   m_autoLogin = new QCheckBox(QString::fromUtf16(u"自动登录"), this);
   m_autoLogin->setObjectName("autologin");
-  Place(m_autoLogin, 100, 88, 94, 10);
+  PlaceInDialogUnits(m_autoLogin, 100, 88, 94, 10);
 
   m_login = MakeButton(this, u"登录", 7);
   m_forgot = MakeButton(this, u"忘记密码", 72);

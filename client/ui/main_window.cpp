@@ -57,8 +57,7 @@ CTamrixPrintDlg::CTamrixPrintDlg(CTqzGlobalInfo* info, QWidget* parent)
     auto* button = new QPushButton(QString::fromUtf16(row.text), this);
     button->setObjectName(QString("button%1").arg(row.id));
     button->setAutoDefault(false);
-    button->setGeometry(DialogUnitsX(row.x), DialogUnitsY(row.y), DialogUnitsX(row.width),
-                        DialogUnitsY(row.height));
+    PlaceInDialogUnits(button, row.x, row.y, row.width, row.height);
     button->setEnabled(row.enabled);
     button->setVisible(row.visible);
     m_buttons[row.id] = button;

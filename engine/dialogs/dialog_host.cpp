@@ -31,3 +31,7 @@ int DialogUnitsX(int units) {
 int DialogUnitsY(int units) {
   return platform::MulDiv(units, kPixelsPerEightUnitsY, 8);
 }
+
+void PlaceInDialogUnits(QWidget* control, int x, int y, int width, int height) {
+  control->setGeometry(DialogUnitsX(x), DialogUnitsY(y), DialogUnitsX(width), DialogUnitsY(height));
+}

@@ -18,3 +18,5 @@ QWidget* CallerWindow(const void* window_id);
 // down are 13 pixels.
 int DialogUnitsX(int units);
 int DialogUnitsY(int units);
+// Places control at x, y with width and height, all in dialog units.
+void PlaceInDialogUnits(QWidget* control, int x, int y, int width, int height);

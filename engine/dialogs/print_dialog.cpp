@@ -92,8 +92,7 @@ CKVZPrintDlg::CKVZPrintDlg(CMVDocument* document, int copies, bool close_after_p
   resize(DialogUnitsX(kDialogWidth), DialogUnitsY(kDialogHeight));
   setWindowTitle(QString::fromUtf16(u"打印标签 ") + QString::fromUtf16(kMakerSite));
   auto place = [this](QWidget* control, const ControlPlace& where) {
-    control->setGeometry(DialogUnitsX(where.x), DialogUnitsY(where.y), DialogUnitsX(where.width),
-                         DialogUnitsY(where.height));
+    PlaceInDialogUnits(control, where.x, where.y, where.width, where.height);
   };
   m_area = new PreviewArea(this);
   m_area->setFrameShape(QFrame::Box);

@@ -122,6 +122,17 @@ class TemplateDlgTest : public kvztest::ClientServiceTest {
     m_designerMode.emplace("KVZ_STAND_IN_DESIGNER", mode);
   }
 
+  // The own template chosen, "修改", then edited in the stand-in designer
+  // and the edit applied: the dialog holds a changed template.
+  void OpenWithTheOwnTemplateChangedInTheDesigner() {
+    InstallDesigner("save");
+    Open();
+    Select(kOwnRow);
+    Click(Dlg::kIdSave);
+    m_ui.answers = {true, true};
+    Click(Dlg::kIdEditTemplate);
+  }
+
   // Updates the service saw, in order.
   std::vector<Json::Value> Updates() const { return m_service->CallsOf("tqz_Qvk_Template_UserUpdateProc"); }
 
@@ -421,12 +432,7 @@ TEST_F(TemplateDlgTest, DesignerEditIsAskedForAgainBeforeLeavingAndNoDropsIt) {
 }
 
 TEST_F(TemplateDlgTest, LeavingAChangedTemplateWithYesSavesItFirst) {
-  InstallDesigner("save");
-  Open();
-  Select(kOwnRow);
-  Click(Dlg::kIdSave);
-  m_ui.answers = {true, true};
-  Click(Dlg::kIdEditTemplate);
+  OpenWithTheOwnTemplateChangedInTheDesigner();
   ASSERT_EQ(m_dialog->edit_state(), Dlg::kStateChanged);
   Select(kGroupRow);
   EXPECT_EQ(m_ui.questions, QStringList({kApplyQuestion, kSaveQuestion}));
@@ -441,12 +447,7 @@ TEST_F(TemplateDlgTest, LeavingAChangedTemplateWithYesSavesItFirst) {
 }
 
 TEST_F(TemplateDlgTest, ClosingAChangedTemplateAsksAndYesSavesIt) {
-  InstallDesigner("save");
-  Open();
-  Select(kOwnRow);
-  Click(Dlg::kIdSave);
-  m_ui.answers = {true, true};
-  Click(Dlg::kIdEditTemplate);
+  OpenWithTheOwnTemplateChangedInTheDesigner();
   ASSERT_EQ(m_dialog->edit_state(), Dlg::kStateChanged);
   Click(Dlg::kIdCancel);
   EXPECT_EQ(m_ui.questions, QStringList({kApplyQuestion, kSaveQuestion}));

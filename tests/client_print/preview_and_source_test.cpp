@@ -81,7 +81,20 @@ TEST(PreviewBitmap, EnginePreviewFillsTheAskedArea) {
   // the workspace around it is not.
   EXPECT_EQ(plain.pixel(120, 80) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_NE(plain.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(RenderDocumentPreview(document.handle(), QSize(240, 160), 1).size(), QSize(240, 160));
+  // A marked variable's objects carry the orange focus frame; the plain
+  // preview has none.
+  const auto orange_pixels = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == 0xFF8000u;
+    return count;
+  };
+  EXPECT_EQ(orange_pixels(plain), 0);
+  ASSERT_FALSE(document.named_variables().empty());
+  const QImage marked =
+      RenderDocumentPreview(document.handle(), QSize(240, 160), document.named_variables().front()->m_varId);
+  EXPECT_EQ(marked.size(), QSize(240, 160));
+  EXPECT_GT(orange_pixels(marked), 0);
   EXPECT_TRUE(RenderDocumentPreview(0, QSize(240, 160), 0).isNull());
   EXPECT_TRUE(RenderDocumentPreview(document.handle(), QSize(0, 160), 0).isNull());
   EXPECT_TRUE(TakeThumbnailImage(nullptr).isNull());
