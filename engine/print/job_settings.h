@@ -40,4 +40,6 @@ struct JobSettings {
   std::int32_t skip_media_feed = 0;
   std::int32_t power_up_action = 0;  // 0 F, 1 N, 2 L, 3 C
   std::int32_t head_close_action = 0;
+
+  bool operator==(const JobSettings&) const = default;
 };

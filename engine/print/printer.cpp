@@ -30,6 +30,8 @@ void CPrinter::Fail(const std::string& message) {
 
 void CPrinter::Abort(const std::string& reason) {
   if (!failed_) Fail(reason);
+  // The bytes of a dropped job go nowhere.
+  pending_.clear();
 }
 
 void CPrinter::Fail(const platform::SpoolerStatus& status) {
@@ -45,6 +47,7 @@ std::string CPrinter::OutputFilePath() {
 }
 
 int CPrinter::Open() {
+  pending_.clear();
   failed_ = false;
   spooler_not_answering_ = false;
   error_.clear();
@@ -83,8 +86,28 @@ int CPrinter::Open() {
   return 1;
 }
 
+void CPrinter::Append(std::string_view bytes) {
+  if (failed_) return;
+  pending_.append(bytes);
+  FlushIfLarge();
+}
+
+bool CPrinter::Flush() {
+  if (pending_.empty()) return !failed_;
+  ++flushes_;
+  const bool sent = WriteNow(pending_.data(), static_cast<std::uint32_t>(pending_.size()), nullptr);
+  pending_.clear();
+  return sent;
+}
+
 bool CPrinter::Write(const void* bytes, std::uint32_t count, std::uint32_t* written) {
   if (written != nullptr) *written = 0;
+  // What was appended before goes out first, in order.
+  if (!pending_.empty() && !Flush()) return false;
+  return WriteNow(bytes, count, written);
+}
+
+bool CPrinter::WriteNow(const void* bytes, std::uint32_t count, std::uint32_t* written) {
   if (failed_) return false;
   if (count == 0) return true;
   if (bytes == nullptr) return false;
@@ -127,6 +150,7 @@ bool CPrinter::WriteString(const std::string& text) {
 }
 
 int CPrinter::Close() {
+  Flush();
   switch (type_) {
     case kOutputFile:
       if (failed_) {

@@ -3,15 +3,23 @@
 // of the caller's. Language generators only write through it; the print
 // processor opens, closes and deletes it.
 //
+// Language generators append their commands to the job's pending buffer,
+// which lives as long as the sink (reused, never shrunk): the print
+// processor flushes it once per label row, and it flushes itself once it
+// is large, so a label's many small commands reach the target as one
+// write. Write sends at once, after whatever is pending.
+//
 // The first write that fails ends the job: the sink takes no more bytes, so
 // the print processor stops rendering labels nobody will receive. A failed
 // output file replaces no earlier one (the job is written beside it and
 // takes its name only when whole); a failed spooler job is cancelled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/base/atomic_file.h"
 #include "platform/print/spooler.h"
@@ -42,12 +50,28 @@ class CPrinter {
   // write failed. The written count, when asked for, is the number of bytes
   // taken.
   bool Write(const void* bytes, std::uint32_t count, std::uint32_t* written = nullptr);
+  // Appends bytes to the pending buffer (every byte, NUL included); nothing
+  // is taken once the job has failed.
+  void Append(std::string_view bytes);
+  // The pending buffer, for a writer that formats a command straight into
+  // it; it calls FlushIfLarge when done and appends nothing after a failure.
+  std::string& pending() { return pending_; }
+  // Sends the pending buffer once it holds a large block.
+  void FlushIfLarge() {
+    if (pending_.size() >= kFlushBytes) Flush();
+  }
+  // Sends the pending bytes; false when they could not be written or an
+  // earlier write failed. The buffer is empty afterwards either way.
+  bool Flush();
+  // How many times the pending buffer has been sent: a writer that kept a
+  // place in it knows whether its bytes are still there.
+  std::uint64_t flush_count() const { return flushes_; }
   // Writes a zero-terminated text in the system code page (without its
   // terminating zero).
   bool WriteText(const char* text, std::uint32_t* written = nullptr);
   // Writes the text of a string.
   bool WriteString(const std::string& text);
-  // Ends the job: 1, or 0 for a spooler sink that is not open. A job that
+  // Ends the job (the pending bytes sent first): 1, or 0 for a spooler sink that is not open. A job that
   // the spooler did not take in the end is reported by failed(). The output
   // file of a failed job is dropped.
   int Close();
@@ -68,6 +92,12 @@ class CPrinter {
   static std::string OutputFilePath();
 
  private:
+  // The pending bytes are sent once they reach this size, so a job of
+  // large graphics does not hold them all in memory.
+  static constexpr std::size_t kFlushBytes = 64 * 1024;
+
+  // Writes bytes straight to the target.
+  bool WriteNow(const void* bytes, std::uint32_t count, std::uint32_t* written);
   void Fail(const std::string& message);
   // Fails with a spooler's status.
   void Fail(const platform::SpoolerStatus& status);
@@ -82,4 +112,6 @@ class CPrinter {
   bool failed_ = false;
   bool spooler_not_answering_ = false;
   std::string error_;
+  std::string pending_;
+  std::uint64_t flushes_ = 0;
 };

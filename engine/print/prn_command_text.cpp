@@ -204,7 +204,7 @@ std::string Printf(const char* format, ...) {
 }
 
 void Send(CPrinter& sink, std::string_view bytes) {
-  sink.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  sink.Append(bytes);
 }
 
 int InRange(long long v, int low, int high) {

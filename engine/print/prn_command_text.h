@@ -1,9 +1,13 @@
-// Pieces every printer language writes its commands with: printf into a
-// string in the "C" locale, bytes sent to the job's sink as they are (NUL
+// Pieces every printer language writes its commands with: commands
+// appended piece by piece to the job's pending buffer (numbers written with
+// std::to_chars, never a string per command), printf into a string in the
+// "C" locale for the rarer conversions, bytes sent to the job's sink as they are (NUL
 // bytes included), numbers held in a command's range, and the refusal of a
 // field value that the language has no way to carry inside its field.
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <string>
 #include <string_view>
 
@@ -15,8 +19,48 @@ namespace prn {
 // the commands use).
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Sends bytes, every byte of the string (a NUL byte does not end it); the
-// language's results are not checked (the sink keeps its failure).
+// One piece of a command appended to a text: bytes as they are (a NUL
+// byte included), a character, or an integer in decimal.
+inline void AppendPiece(std::string& out, std::string_view bytes) {
+  out.append(bytes);
+}
+inline void AppendPiece(std::string& out, char c) {
+  out.push_back(c);
+}
+template <std::integral Number>
+requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void AppendPiece(std::string& out,
+                                                                                      Number v) {
+  // The longest 64-bit number with its sign.
+  constexpr std::size_t kDigits = 24;
+  char digits[kDigits];
+  const std::to_chars_result end = std::to_chars(digits, digits + kDigits, v);
+  out.append(digits, end.ptr);
+}
+
+// Appends the pieces of a command to a text, in order.
+template <typename... Pieces>
+void Append(std::string& out, const Pieces&... pieces) {
+  (AppendPiece(out, pieces), ...);
+}
+
+// Lets `write` append a command to the job's pending buffer, unless the
+// job has failed; a large buffer is then sent.
+template <typename Write>
+void Compose(CPrinter& sink, Write&& write) {
+  if (sink.failed()) return;
+  write(sink.pending());
+  sink.FlushIfLarge();
+}
+
+// Appends the pieces of a command to the job's pending buffer.
+template <typename... Pieces>
+void Put(CPrinter& sink, const Pieces&... pieces) {
+  Compose(sink, [&](std::string& out) { Append(out, pieces...); });
+}
+
+// Sends bytes, every byte of the string (a NUL byte does not end it),
+// through the job's pending buffer; the language's results are not checked
+// (the sink keeps its failure).
 void Send(CPrinter& sink, std::string_view bytes);
 
 // A number held in a command's range.

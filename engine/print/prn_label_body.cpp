@@ -126,53 +126,107 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
   }
 }
 
+bool CPrnProcessor::MayReplay(int mode) const {
+  return ReplaysObjectCommands() && !script_running_ && !format.form_prefix && mode != kPrintCounter;
+}
+
+bool CPrnProcessor::IsReplayable(const CDrawObj& object) {
+  if (object.m_outputMode != 0 || object.m_variationClass != 0) return false;
+  switch (object.m_kind) {
+    case CDrawObj::kLine:
+    case CDrawObj::kRect:
+      return true;
+    case CDrawObj::kBarcode:
+    case CDrawObj::kText:
+      return !ClockFieldOf(object).used;
+    default:
+      return false;
+  }
+}
+
+CPrnObjectReplay::JobContext CPrnProcessor::ReplayContext() const {
+  CPrnObjectReplay::JobContext context;
+  context.format = format;
+  context.job = job;
+  context.print_mode = print_mode;
+  if (document_ != nullptr) {
+    const CPageFormat& page = document_->m_pageFormat;
+    context.page_dpix = page.m_dpix;
+    context.page_dpiy = page.m_dpiy;
+    context.page_language = page.m_lang;
+    context.page_flags = page.m_set;
+    if (document_->m_currentLayer != nullptr) context.label_format = document_->m_currentLayer->m_labelFormat;
+  }
+  return context;
+}
+
 void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {
   if (sink.failed()) return;
   const CLabelNo label = LabelPosition(label_number);
   BeginLabelScript(1, 1, column + 1, label);
   const int placement = format.Placement(column);
-  for (CDrawObj* object : job_objects_) {
-    const int kind = object->m_kind;
+  const bool replay = MayReplay(mode);
+  if (replay && replay_.BeginLabel(ReplayContext())) {
+    // The formats changed within the job: the layouts the objects keep for
+    // a job were made for the old ones, so they start again too.
+    for (CDrawObj* object : job_objects_) {
+      object->KeepPrintLayouts(false);
+      object->KeepPrintLayouts(true);
+    }
+  }
+  for (size_t i = 0; i < job_objects_.size(); ++i) {
+    CDrawObj& object = *job_objects_[i];
     // A barcode's or text's value is read once per label: empty skips the
     // object, otherwise it is the value its commands carry.
     platform::UString value;
-    if (kind == CDrawObj::kBarcode || kind == CDrawObj::kText) {
-      value = object->GetLabelValue(&label);
+    if (object.m_kind == CDrawObj::kBarcode || object.m_kind == CDrawObj::kText) {
+      value = object.GetLabelValue(&label);
       if (value.empty()) continue;
     }
-    if (object->m_outputMode == 1) {
-      EmitRecalledGraphic(sink, *object, object->GetBoundsForDC(nullptr, &label), placement, column, mode);
-      continue;
-    }
-    switch (kind) {
-      case CDrawObj::kLine:
-      case CDrawObj::kRect: {
-        if (object->m_outputMode != 0) break;
-        const LabelRect r = object->GetBoundsForDC(nullptr, &label);
-        LabelPoint p = GetAnchorPoint(r, 0);
-        OffsetToColumn(p.x, p.y, placement);
-        int width = r.Width();
-        int height = r.Height();
-        AdjustPoint(width, height);
-        if (kind == CDrawObj::kLine) {
-          EmitLine(sink, p.x, p.y, width, height, static_cast<CDrawLine*>(object)->m_way);
-        } else {
-          EmitBox(sink, p.x, p.y, width, height, static_cast<CDrawRect*>(object)->m_lineWidth);
-        }
-        break;
-      }
-      case CDrawObj::kBarcode:
-      case CDrawObj::kText:
-        EmitContentObject(sink, *object, label, value, column, mode);
-        break;
-      case CDrawObj::kRfid:
-        if (object->m_outputMode == 0)
-          EmitRfid(sink, MakeRfidField(static_cast<CDrawRfid&>(*object), label, mode), mode);
-        break;
-      default:
-        // Pictures and groups have no command of their own.
-        break;
-    }
+    const bool kept = replay && IsReplayable(object);
+    if (kept && replay_.Replay(sink, i, object, value, placement, mode)) continue;
+    const CPrnObjectReplay::Mark mark = CPrnObjectReplay::MarkOf(sink);
+    EmitJobObject(sink, object, label, value, column, mode);
+    if (kept) replay_.Keep(sink, mark, i, object, value, placement, mode);
   }
   EndLabelScript();
+}
+
+void CPrnProcessor::EmitJobObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label,
+                                  const platform::UString& value, int column, int mode) {
+  const int placement = format.Placement(column);
+  const int kind = object.m_kind;
+  if (object.m_outputMode == 1) {
+    EmitRecalledGraphic(sink, object, object.GetBoundsForDC(nullptr, &label), placement, column, mode);
+    return;
+  }
+  switch (kind) {
+    case CDrawObj::kLine:
+    case CDrawObj::kRect: {
+      if (object.m_outputMode != 0) break;
+      const LabelRect r = object.GetBoundsForDC(nullptr, &label);
+      LabelPoint p = GetAnchorPoint(r, 0);
+      OffsetToColumn(p.x, p.y, placement);
+      int width = r.Width();
+      int height = r.Height();
+      AdjustPoint(width, height);
+      if (kind == CDrawObj::kLine) {
+        EmitLine(sink, p.x, p.y, width, height, static_cast<CDrawLine&>(object).m_way);
+      } else {
+        EmitBox(sink, p.x, p.y, width, height, static_cast<CDrawRect&>(object).m_lineWidth);
+      }
+      break;
+    }
+    case CDrawObj::kBarcode:
+    case CDrawObj::kText:
+      EmitContentObject(sink, object, label, value, column, mode);
+      break;
+    case CDrawObj::kRfid:
+      if (object.m_outputMode == 0)
+        EmitRfid(sink, MakeRfidField(static_cast<CDrawRfid&>(object), label, mode), mode);
+      break;
+    default:
+      // Pictures and groups have no command of their own.
+      break;
+  }
 }

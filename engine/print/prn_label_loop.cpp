@@ -107,8 +107,8 @@ void CPrnProcessor::PrintStaticJob(CPrinter& sink) {
   GraphicsStep(sink, kPerLabelGraphics, 0, 0);
   const long long t = static_cast<long long>(format.Copies()) * std::max(0, format.total);
   const int c = format.Columns();
-  if (t / c >= 1) IssueLabel(sink, 0, c, SaturateToInt(t / c), 1, kPrintStatic);
-  if (t % c >= 1) IssueLabel(sink, 0, static_cast<int>(t % c), 1, 1, kPrintStatic);
+  if (t / c >= 1) IssueRow(sink, 0, c, SaturateToInt(t / c), 1, kPrintStatic);
+  if (t % c >= 1) IssueRow(sink, 0, static_cast<int>(t % c), 1, 1, kPrintStatic);
 }
 
 void CPrnProcessor::PrintCounterJob(CPrinter& sink) {
@@ -117,7 +117,7 @@ void CPrnProcessor::PrintCounterJob(CPrinter& sink) {
   const long long c = format.Columns();
   const long long r = std::max(1, counter_repeat);
   const long long f = t / (r * c);
-  if (f >= 1) IssueLabel(sink, 0, static_cast<int>(c), SaturateToInt(f), static_cast<int>(r), kPrintCounter);
+  if (f >= 1) IssueRow(sink, 0, static_cast<int>(c), SaturateToInt(f), static_cast<int>(r), kPrintCounter);
   const long long g = t % (r * c);
   if (g >= 1) {
     // The labels left over: whole rows, then one part row, numbered on from
@@ -126,11 +126,11 @@ void CPrnProcessor::PrintCounterJob(CPrinter& sink) {
     long long next = f * c * r;
     const long long h = g / c;
     if (h >= 1) {
-      IssueLabel(sink, SaturateToInt(next), static_cast<int>(c), static_cast<int>(h), static_cast<int>(h),
-                 kPrintCounter);
+      IssueRow(sink, SaturateToInt(next), static_cast<int>(c), static_cast<int>(h), static_cast<int>(h),
+               kPrintCounter);
       next += h * c;
     }
-    if (g % c >= 1) IssueLabel(sink, SaturateToInt(next), static_cast<int>(g % c), 1, 1, kPrintCounter);
+    if (g % c >= 1) IssueRow(sink, SaturateToInt(next), static_cast<int>(g % c), 1, 1, kPrintCounter);
   }
 }
 
@@ -143,7 +143,7 @@ void CPrnProcessor::PrintVariableJob(CPrinter& sink) {
     for (int i = 0; i < format.total && !sink.failed(); ++i) {
       const int label = SaturateToInt(static_cast<long long>(copies) * i);
       MakeScriptedLabel(sink, label, 0, persist);
-      IssueLabel(sink, label, c, copies / c, 1, kPrintGrouped);
+      IssueRow(sink, label, c, copies / c, 1, kPrintGrouped);
     }
     return;
   }
@@ -173,7 +173,7 @@ void CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
     if (q >= 1) {
       if (!persist) GraphicsStep(sink, kConstantGraphics, n, 0);
       GraphicsStep(sink, kPerLabelGraphics, n, 0);
-      IssueLabel(sink, n, c, q, 1, kPrintGrouped);
+      IssueRow(sink, n, c, q, 1, kPrintGrouped);
       issued = c * q;
     } else {
       const int m = std::min(total_labels - n, c);
@@ -181,7 +181,7 @@ void CPrnProcessor::PrintGroupedJob(CPrinter& sink) {
         if (!persist) GraphicsStep(sink, kConstantGraphics, n + k, k);
         GraphicsStep(sink, kPerLabelGraphics, n + k, k);
       }
-      IssueLabel(sink, n, m, 1, 1, kPrintVariable);
+      IssueRow(sink, n, m, 1, 1, kPrintVariable);
       issued = m;
     }
     n += issued;
@@ -212,13 +212,19 @@ void CPrnProcessor::IssueScriptedRows(CPrinter& sink, long long count, bool pers
   const long long rows = count / c;
   for (long long j = 0; j < rows && !sink.failed(); ++j) {
     for (int k = 0; k < c; ++k) MakeScriptedLabel(sink, SaturateToInt(c * j + k), k, persist);
-    IssueLabel(sink, SaturateToInt(c * j), c, 1, 1, mode);
+    IssueRow(sink, SaturateToInt(c * j), c, 1, 1, mode);
   }
   if (count % c >= 1 && !sink.failed()) {
     const int rest = static_cast<int>(count % c);
     for (int k = 0; k < rest; ++k) MakeScriptedLabel(sink, SaturateToInt(rows * c + k), k, persist);
-    IssueLabel(sink, SaturateToInt(rows * c), rest, 1, 1, mode);
+    IssueRow(sink, SaturateToInt(rows * c), rest, 1, 1, mode);
   }
+}
+
+void CPrnProcessor::IssueRow(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
+                             int mode) {
+  IssueLabel(sink, first_label, labels_in_row, quantity, copies, mode);
+  sink.Flush();
 }
 
 std::string CPrnProcessor::MakeGraphicName(int object_id, int column) {

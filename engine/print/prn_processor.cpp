@@ -91,10 +91,13 @@ void CPrnProcessor::EmitRfid(CPrinter&, const PrnRfidField&, int) {}
 void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   BeginJob(port_printer);
   stored_field_counter = 0;
+  // Commands kept from an earlier job are not trusted in this one.
+  replay_.Clear();
   WriteSetup(sink);
-  if (sink.failed()) return;
+  if (!sink.Flush()) return;
   PrintLabels(sink);
   if (!sink.failed()) FinishJob(sink);
+  sink.Flush();
 }
 
 bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {

@@ -20,6 +20,8 @@
 #include "engine/print/printer.h"
 #include "engine/print/printer_counter.h"
 #include "engine/print/prn_fields.h"
+#include "engine/print/prn_job_format.h"
+#include "engine/print/prn_object_replay.h"
 #include "engine/printers/known_drivers.h"
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/print/devmode.h"
@@ -33,36 +35,6 @@ class CMVFont;
 class CMVPrn;
 class CSameColumnRule;
 class CScriptEngine;
-
-// The document's formats as a job reads them: resolution, label and page
-// geometry in 0.01 mm and the copies of each label.
-struct PrnJobFormat {
-  int dpix = 203;
-  int dpiy = 203;
-  int label_width = 0;
-  int label_height = 0;
-  int columns = 1;
-  int column_gap = 0;
-  int row_gap = 0;
-  int left_margin = 0;          // the label format's left margin
-  int page_left = 0;            // the page format's left offset
-  int page_top = 0;             // the page format's top offset
-  int copies = 1;               // copies of each label or record ("copy")
-  int total = 0;                // labels or records to print ("total")
-  bool vertical_order = false;  // the label order ends in "V"
-  // Graphic names take the stored form's name rather than "GRAPHIC".
-  bool form_prefix = false;
-  // A stored program is also run at the printer's power-up (as "AUTO").
-  bool power_up_program = false;
-
-  // Columns, at least 1: a format without columns prints one.
-  int Columns() const { return columns < 1 ? 1 : columns; }
-  // Copies, at least 1.
-  int Copies() const { return copies < 1 ? 1 : copies; }
-  // The column a label of a row's column is placed in: mirrored when the
-  // label order runs right to left.
-  int Placement(int column) const { return vertical_order ? Columns() - column - 1 : column; }
-};
 
 // The document's print modes: how the job's objects change from label to
 // label, chosen by ClassifyJob, each printed by its own walker. The walkers
@@ -121,6 +93,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // One row of labels with its quantity command; the base writes nothing.
   virtual void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                           int print_mode);
+  // IssueLabel, then the row's commands sent to the target as one write:
+  // how the walkers issue every row, so a failed write stops the job before
+  // the next label is rendered.
+  void IssueRow(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies, int print_mode);
   // Sends a one-bit graphic to the printer's memory under a name.
   virtual void DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap);
   // Moves a point (dots) into label column `column`.
@@ -151,8 +127,19 @@ class CPrnProcessor : public CDocumentProcessor {
   virtual void EmitRfid(CPrinter& sink, const PrnRfidField& field, int print_mode);
   // The objects of one label in column `column`: the label's script events
   // around it, and each job object by its output mode through the emit
-  // operations (printer commands, or the graphic downloaded for it).
+  // operations (printer commands, or the graphic downloaded for it). An
+  // object whose commands may be kept writes those of the label before
+  // again when it, its value, its place and the job are all unchanged.
   virtual void PrintLabelBody(CPrinter& sink, int label_number, int column, int print_mode);
+  // True when the language's emit operations only append commands made
+  // from their arguments and the job's settings to the sink (no state of
+  // their own, no command kept for later): only then may a label object's
+  // commands be written again from the label before. The base says no.
+  virtual bool ReplaysObjectCommands() const { return false; }
+  // One job object of a label in its output mode through the emit
+  // operations; `value` is its value on the label (barcodes and texts).
+  void EmitJobObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, const platform::UString& value,
+                     int column, int print_mode);
   // Emits a barcode or text of a label in a label column (placed in the
   // column the label order gives) by its output mode: printer-drawn bars
   // and human-readable lines, text in the printer's resident fonts, and the
@@ -333,6 +320,20 @@ class CPrnProcessor : public CDocumentProcessor {
   std::set<std::string> downloaded_;
   std::unique_ptr<CScriptEngine> script_;
   bool script_running_ = false;
+  CPrnObjectReplay replay_;
+
+  // True when label objects' commands may be written again from the label
+  // before in a row of this print mode: the language allows it, no script
+  // runs (a script may change anything between labels), the job is no
+  // stored program (its fields take numbers as they are written) and the
+  // printer counts nothing (its counter fields carry variable settings).
+  bool MayReplay(int print_mode) const;
+  // True when an object's commands depend on nothing the replay does not
+  // check: a line, box, barcode or text in printer commands with a value
+  // that does not change over the job and no printer clock field.
+  bool IsReplayable(const CDrawObj& object);
+  // The job context every kept command is checked against.
+  CPrnObjectReplay::JobContext ReplayContext() const;
 
   // Makes one label's graphics between its script events, so a graphic
   // rendered from script-made content sees the label's values; its

@@ -18,6 +18,8 @@ constexpr char kFieldPrefix = '\x0F';
 // Upper-case hex digits of field data escapes and graphic data.
 constexpr char kHex[] = "0123456789ABCDEF";
 
+using prn::Append;
+using prn::Compose;
 using prn::InRange;
 using prn::Printf;
 using prn::Send;
@@ -49,9 +51,16 @@ int Border(long long v) {
   return InRange(v, kMinLength, kMaxDots);
 }
 
-// The field origin command of a point in dots.
-std::string FieldOrigin(long long x, long long y) {
-  return Printf("^FO%d,%d", Dots(x), Dots(y));
+// Appends the field origin command of a point in dots.
+void AppendFieldOrigin(std::string& out, long long x, long long y) {
+  prn::Append(out, "^FO", Dots(x), ',', Dots(y));
+}
+
+// Appends the field prefix byte and the field origin: how every field
+// starts.
+void AppendFieldStart(std::string& out, long long x, long long y) {
+  out += kFieldPrefix;
+  AppendFieldOrigin(out, x, y);
 }
 
 bool NeedsFieldHex(char c) {
@@ -371,42 +380,61 @@ void CZPLPrinter::FinishJob(CPrinter& sink) {
 }
 
 std::string CZPLPrinter::QuantityText(int quantity, int copies) const {
+  std::string out;
+  AppendQuantity(out, quantity, copies);
+  return out;
+}
+
+void CZPLPrinter::AppendQuantity(std::string& out, int quantity, int copies) const {
   const long long product = static_cast<long long>(quantity) * copies;
   const int total = platform::SaturateToInt(product);
   const int columns = format.Columns();
   const int per_record = format.copies;
+  // "^PQ" total, pause and cut count, copies, override; then the format's
+  // end.
+  int every = 0;
+  const char* end = "Y\n^XZ";
   if (job.print_mode == 4) {
-    const char* end = job.quantity_override != 0 ? "N\n^XZ" : "Y\n^XZ";
+    end = job.quantity_override != 0 ? "N\n^XZ" : "Y\n^XZ";
     switch (job.cut_mode) {
       case 0:
-        return Printf("^PQ%d,1,%d,", total, copies) + end;
-      case 2:
-        return Printf("^PQ%d,0,%d,", total, copies) + end;
+        every = 1;
+        break;
       case 3:
-        return Printf("^PQ%d,%d,%d,", total, std::max(1, job.cut_interval / columns), copies) + end;
+        every = std::max(1, job.cut_interval / columns);
+        break;
       case 1:
-        return Printf("^PQ%d,%d,%d,", total, std::max(1, per_record / columns), copies) + end;
+        every = std::max(1, per_record / columns);
+        break;
       default:
-        return Printf("^PQ%d,0,%d,", total, copies) + end;
+        break;
+    }
+  } else {
+    switch (job.quantity_mode) {
+      case 1:
+        every = 1;
+        end = "N\n^XZ";
+        break;
+      case 3:
+        every = std::max(1, job.pause_interval / columns);
+        end = "N\n^XZ";
+        break;
+      case 4:
+        every = std::max(1, per_record / columns);
+        end = "N\n^XZ";
+        break;
+      default:
+        break;
     }
   }
-  switch (job.quantity_mode) {
-    case 1:
-      return Printf("^PQ%d,1,%d,N\n^XZ", total, copies);
-    case 3:
-      return Printf("^PQ%d,%d,%d,N\n^XZ", total, std::max(1, job.pause_interval / columns), copies);
-    case 4:
-      return Printf("^PQ%d,%d,%d,N\n^XZ", total, std::max(1, per_record / columns), copies);
-    default:
-      return Printf("^PQ%d,0,%d,Y\n^XZ", total, copies);
-  }
+  Append(out, "^PQ", total, ',', every, ',', copies, ',', end);
 }
 
 void CZPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                              int mode) {
   Send(sink, "^XA");
   for (int i = 0; i < labels_in_row; ++i) PrintLabelBody(sink, first_label + i, i, mode);
-  Send(sink, QuantityText(quantity, copies));
+  Compose(sink, [&](std::string& out) { AppendQuantity(out, quantity, copies); });
 }
 
 void CZPLPrinter::DownloadGraphic(CPrinter& sink, const std::string& name,
@@ -487,45 +515,53 @@ std::string CZPLPrinter::ConvertBarcodeData(const std::string& value, int set_ty
 
 std::string CZPLPrinter::DataCommand(const std::string& data, bool serial, int increment) {
   std::string out;
-  std::string body;
-  if (std::any_of(data.begin(), data.end(), NeedsFieldHex)) {
-    out = "^FH_";
+  AppendDataCommand(out, data, serial, increment);
+  return out;
+}
+
+void CZPLPrinter::AppendDataCommand(std::string& out, std::string_view data, bool serial, int increment) {
+  const bool hex = std::any_of(data.begin(), data.end(), NeedsFieldHex);
+  if (hex) out += "^FH_";
+  out += serial ? "^SN" : "^FD";
+  if (!hex) {
+    out += data;
+  } else {
     for (char c : data) {
       if (NeedsFieldHex(c) || c == '_') {
         const auto byte = static_cast<unsigned char>(c);
-        body += '_';
-        body += kHex[byte >> 4];
-        body += kHex[byte & 15];
+        Append(out, '_', kHex[byte >> 4], kHex[byte & 15]);
       } else {
-        body += c;
+        out += c;
       }
     }
-  } else {
-    body = data;
   }
   if (serial) {
-    out += "^SN" + body + Printf(",%d,Y^FS", increment);
+    Append(out, ',', increment, ",Y^FS");
   } else {
-    out += "^FD" + body + "^FS";
+    out += "^FS";
   }
-  return out;
 }
 
 std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
                                              int module, int ratio, int height, char interpretation) {
-  if (command.command.empty()) return {};
-  std::string out = FieldOrigin(x, y) + Printf("^BY%d", InRange(module, kMinModule, kMaxModule));
-  if (command.ratio) {
-    out += Printf(",%.1f", InRange(platform::MulDiv(ratio, 1, 10), kMinRatioTenths, kMaxRatioTenths) / 10.0);
-  }
-  out += '^';
-  out += command.command;
-  out += GetRotationLetter(rotation);
-  out += ',';
-  out += command.before_height;
-  out += Printf("%d,%c", InRange(height, kMinLength, kMaxDots), interpretation);
-  out += command.after_line;
+  std::string out;
+  AppendLinearBarcode(out, rotation, x, y, command, module, ratio, height, interpretation);
   return out;
+}
+
+void CZPLPrinter::AppendLinearBarcode(std::string& out, int rotation, int x, int y,
+                                      const ZplBarcodeCommand& command, int module, int ratio, int height,
+                                      char interpretation) {
+  if (command.command.empty()) return;
+  AppendFieldOrigin(out, x, y);
+  Append(out, "^BY", InRange(module, kMinModule, kMaxModule));
+  if (command.ratio) {
+    // The ratio in tenths, written as a number with one decimal.
+    const int tenths = InRange(platform::MulDiv(ratio, 1, 10), kMinRatioTenths, kMaxRatioTenths);
+    Append(out, ',', tenths / 10, '.', tenths % 10);
+  }
+  Append(out, '^', command.command, GetRotationLetter(rotation), ',', command.before_height,
+         InRange(height, kMinLength, kMaxDots), ',', interpretation, command.after_line);
 }
 
 void CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
@@ -569,11 +605,13 @@ void CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
         break;
     }
   }
-  std::string command =
-      FormatLinearBarcode(field.rotation, Dots(fx), Dots(fy), symbology->zpl, m, field.ratio,
-                          InRange(height, kMinLength, kMaxDots), interpretation);
   const bool serial = field.variation == 1 && mode == kPrintCounter;
-  Send(sink, kFieldPrefix + command + DataCommand(data, serial, field.serial_increment));
+  Compose(sink, [&](std::string& out) {
+    out += kFieldPrefix;
+    AppendLinearBarcode(out, field.rotation, Dots(fx), Dots(fy), symbology->zpl, m, field.ratio,
+                        InRange(height, kMinLength, kMaxDots), interpretation);
+    AppendDataCommand(out, data, serial, field.serial_increment);
+  });
 }
 
 void CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
@@ -600,32 +638,43 @@ void CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
         break;
     }
   }
-  std::string command =
-      FieldOrigin(fx, fy) + Printf("^A%s%c,%d,%d", field.font_code.c_str(), GetRotationLetter(field.rotation),
-                                   h, Dots(field.cell_width));
   const bool serial = field.variation == 1 && mode == kPrintCounter;
-  Send(sink, kFieldPrefix + command + DataCommand(text, serial, field.serial_increment));
+  Compose(sink, [&](std::string& out) {
+    AppendFieldStart(out, fx, fy);
+    // The font code as the C string it is (up to a NUL byte).
+    Append(out, "^A", field.font_code.c_str(), GetRotationLetter(field.rotation), ',', h, ',',
+           Dots(field.cell_width));
+    AppendDataCommand(out, text, serial, field.serial_increment);
+  });
 }
 
 void CZPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) {
   // A line is a box with one side 0 and the line's thickness as border.
-  if (way != 0) {
-    Send(sink, kFieldPrefix + FieldOrigin(x, y) + Printf("^GB%d,0,%d", Dots(width), Border(height)));
-  } else {
-    Send(sink, kFieldPrefix + FieldOrigin(x, y) + Printf("^GB0,%d,%d", Dots(height), Border(width)));
-  }
+  Compose(sink, [&](std::string& out) {
+    AppendFieldStart(out, x, y);
+    if (way != 0) {
+      Append(out, "^GB", Dots(width), ",0,", Border(height));
+    } else {
+      Append(out, "^GB0,", Dots(height), ',', Border(width));
+    }
+  });
 }
 
 void CZPLPrinter::EmitBox(CPrinter& sink, int x, int y, int width, int height, int line_width) {
   int border = line_width;
   int unused = 0;
   HimetricToDots(border, unused);
-  Send(sink,
-       kFieldPrefix + FieldOrigin(x, y) + Printf("^GB%d,%d,%d", Dots(width), Dots(height), Border(border)));
+  Compose(sink, [&](std::string& out) {
+    AppendFieldStart(out, x, y);
+    Append(out, "^GB", Dots(width), ',', Dots(height), ',', Border(border));
+  });
 }
 
 void CZPLPrinter::EmitGraphic(CPrinter& sink, int x, int y, const std::string& name) {
-  Send(sink, kFieldPrefix + FieldOrigin(x, y) + "^XG" + name);
+  Compose(sink, [&](std::string& out) {
+    AppendFieldStart(out, x, y);
+    Append(out, "^XG", name);
+  });
 }
 
 std::string CZPLPrinter::EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed) {

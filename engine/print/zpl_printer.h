@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/barcode/symbology.h"
 #include "engine/print/prn_processor.h"
@@ -27,6 +28,9 @@ class CZPLPrinter : public CPrnProcessor {
   // Capability 1 (largest module the printer draws) is 10 dots for every
   // symbology; the rest are the base's.
   int QueryCapability(int type, int kind) override;
+  // The emit operations only append commands made from their arguments and
+  // the job's settings.
+  bool ReplaysObjectCommands() const override { return true; }
   // "^SN" counts a field's value on the printer.
   PrinterCounterKind CounterKind() const override { return PrinterCounterKind::kZplSerial; }
   // Zeroes the job settings and reads the driver's private settings in the
@@ -56,8 +60,9 @@ class CZPLPrinter : public CPrnProcessor {
 
   // The job header as text.
   std::string SetupText() const;
-  // The quantity command that ends a row of labels.
+  // The quantity command that ends a row of labels, as text or appended.
   std::string QuantityText(int quantity, int copies) const;
+  void AppendQuantity(std::string& out, int quantity, int copies) const;
   // "~DG" payload of a bitmap: "<bytes>,<bytes per row>," and the rows in
   // hexadecimal, ZPL-compressed when asked.
   static std::string EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed);
@@ -67,10 +72,17 @@ class CZPLPrinter : public CPrnProcessor {
   // with the symbology's ZPL command; empty for a symbology without one.
   static std::string FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
                                          int module, int ratio, int height, char interpretation);
+  // The same appended to a command text; nothing for a symbology without a
+  // command.
+  static void AppendLinearBarcode(std::string& out, int rotation, int x, int y,
+                                  const ZplBarcodeCommand& command, int module, int ratio, int height,
+                                  char interpretation);
   // The data command of a field ("^FD...^FS", or "^SN...,n,Y^FS" for a
   // printer-side counter), preceded by "^FH_" with the data escaped when
   // the data holds a ZPL control character.
   static std::string DataCommand(const std::string& data, bool serial, int increment);
+  // The same appended to a command text.
+  static void AppendDataCommand(std::string& out, std::string_view data, bool serial, int increment);
 
   // Which private settings layout BeginJob read (0 none, 1 to 3).
   int settings_layout() const { return layout_; }

@@ -116,6 +116,46 @@ TEST(PrinterSink, StreamSinkLeavesEveryByteInTheCallersStream) {
   EXPECT_TRUE(failing.failed());
 }
 
+// Appended commands wait in the job's buffer: they reach the stream in
+// order with direct writes, by themselves once the buffer is large, and
+// never after the job failed or was aborted.
+TEST(PrinterSink, AppendedBytesKeepTheirOrderAndFlushWhenLarge) {
+  const std::string payload = BinaryPayload();
+  std::ostringstream memory;
+  CPrinter sink(&memory);
+  ASSERT_EQ(sink.Open(), 0);
+  sink.Append(payload);
+  EXPECT_EQ(memory.str(), "");
+  EXPECT_TRUE(sink.WriteText("|direct|"));
+  sink.Append("tail");
+  EXPECT_EQ(memory.str(), payload + "|direct|");
+  EXPECT_TRUE(sink.Flush());
+  EXPECT_EQ(memory.str(), payload + "|direct|tail");
+  // A large block goes out without a flush of its own.
+  const std::string large(256 * 1024, 'G');
+  sink.Append(large);
+  EXPECT_EQ(memory.str().size(), payload.size() + 12 + large.size());
+  EXPECT_EQ(sink.Close(), 1);
+
+  std::ostringstream broken;
+  broken.setstate(std::ios::badbit);
+  CPrinter failing(&broken);
+  ASSERT_EQ(failing.Open(), 0);
+  failing.Append("x");
+  EXPECT_FALSE(failing.Flush());
+  EXPECT_TRUE(failing.failed());
+  failing.Append("y");
+  EXPECT_TRUE(failing.pending().empty());
+
+  std::ostringstream dropped;
+  CPrinter aborted(&dropped);
+  ASSERT_EQ(aborted.Open(), 0);
+  aborted.Append("^FDrefused^FS");
+  aborted.Abort("a refused value");
+  aborted.Close();
+  EXPECT_EQ(dropped.str(), "");
+}
+
 class SpoolerSinkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

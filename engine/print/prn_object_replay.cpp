@@ -1,0 +1,62 @@
+#include "engine/print/prn_object_replay.h"
+
+void CPrnObjectReplay::Clear() {
+  entries_.clear();
+  context_.reset();
+}
+
+bool CPrnObjectReplay::BeginLabel(const JobContext& context) {
+  if (context_ && *context_ == context) return false;
+  const bool changed = context_.has_value();
+  entries_.clear();
+  context_ = context;
+  return changed;
+}
+
+bool CPrnObjectReplay::SameObject(const Entry& entry, const CDrawObj& object) {
+  // The working fields first (cheap), then the object's own comparison of
+  // every setting it is drawn and laid out from.
+  return entry.object == &object && entry.copy != nullptr && entry.id == object.m_id &&
+         entry.output_mode == object.m_outputMode && entry.variation_class == object.m_variationClass &&
+         entry.variables == object.m_variables && object.IsEqual(*entry.copy) != 0;
+}
+
+bool CPrnObjectReplay::Replay(CPrinter& sink, std::size_t index, const CDrawObj& object,
+                              platform::UStringView value, int placement, int mode) const {
+  if (!context_ || index >= entries_.size()) return false;
+  const Entry& entry = entries_[index];
+  if (entry.placement != placement || entry.mode != mode || entry.value != value) return false;
+  if (!SameObject(entry, object)) return false;
+  sink.Append(entry.bytes);
+  return true;
+}
+
+CPrnObjectReplay::Mark CPrnObjectReplay::MarkOf(CPrinter& sink) {
+  return Mark{sink.pending().size(), sink.flush_count()};
+}
+
+void CPrnObjectReplay::Keep(CPrinter& sink, const Mark& mark, std::size_t index, const CDrawObj& object,
+                            platform::UStringView value, int placement, int mode) {
+  // Without a context no label has begun: nothing known to key on.
+  if (!context_) return;
+  if (index >= entries_.size()) entries_.resize(index + 1);
+  Entry& entry = entries_[index];
+  const std::string& pending = sink.pending();
+  if (sink.failed() || sink.flush_count() != mark.flushes || pending.size() < mark.pending) {
+    entry = Entry{};
+    return;
+  }
+  // The copy is made again only when the object has changed since.
+  if (!SameObject(entry, object)) {
+    entry.object = &object;
+    entry.copy = object.Clone();
+    entry.id = object.m_id;
+    entry.output_mode = object.m_outputMode;
+    entry.variation_class = object.m_variationClass;
+    entry.variables = object.m_variables;
+  }
+  entry.value.assign(value.begin(), value.end());
+  entry.placement = placement;
+  entry.mode = mode;
+  entry.bytes.assign(pending, mark.pending, std::string::npos);
+}

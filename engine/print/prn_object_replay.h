@@ -1,0 +1,98 @@
+// The commands each job object wrote on the label before (CPrnObjectReplay),
+// kept for the job and written again byte for byte on the next label when
+// nothing they were made from has changed: the frame, the rules and the
+// constant texts of a label are then not laid out and formatted again.
+//
+// What an object's commands are made from, and so what each kept entry is
+// checked against on every label:
+// - the object itself: a copy of it compared field by field (its class's
+//   own comparison), its id, output mode, variation class and variables;
+// - its value on this label, as the label body read it;
+// - where the label goes: the label column it is placed in and the print
+//   mode the walker gave the row;
+// - the job: the print processor's format and printer settings, the
+//   document page's resolution, language and flags, the layer's label
+//   format. A label whose job differs from the last one forgets every
+//   entry.
+// The print processor decides which objects may be kept at all (objects
+// whose commands depend on nothing else) and clears the entries when a job
+// begins or ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/format/label_format.h"
+#include "engine/objects/draw_obj.h"
+#include "engine/print/job_settings.h"
+#include "engine/print/printer.h"
+#include "engine/print/prn_job_format.h"
+#include "platform/text/ustring.h"
+
+class CVariable;
+
+class CPrnObjectReplay {
+ public:
+  // What every object's commands on a label depend on beyond the object,
+  // its value and its place.
+  struct JobContext {
+    PrnJobFormat format;
+    JobSettings job;
+    int print_mode = 0;
+    int page_dpix = 0;
+    int page_dpiy = 0;
+    int page_language = 0;
+    std::uint32_t page_flags = 0;
+    LabelFormatFields label_format;
+    bool operator==(const JobContext&) const = default;
+  };
+
+  // Where the pending buffer stood before an object wrote its commands.
+  struct Mark {
+    std::size_t pending = 0;
+    std::uint64_t flushes = 0;
+  };
+
+  // Forgets every entry (a job begins or ends).
+  void Clear();
+  // Starts a label of a job: a job context unlike the last label's forgets
+  // every entry. True when an earlier label had another context.
+  bool BeginLabel(const JobContext& context);
+  // Appends the commands kept for the object at `index` of the job's
+  // objects when they were made from the object as it is now, the same
+  // value, placement and mode; false (nothing written) otherwise.
+  bool Replay(CPrinter& sink, std::size_t index, const CDrawObj& object, platform::UStringView value,
+              int placement, int mode) const;
+  // Where the pending buffer stands now.
+  static Mark MarkOf(CPrinter& sink);
+  // Keeps the commands the object at `index` appended since `mark` for the
+  // labels after this one. Nothing is kept when the buffer was sent in the
+  // meantime (the commands are no longer all in it) or the job failed.
+  void Keep(CPrinter& sink, const Mark& mark, std::size_t index, const CDrawObj& object,
+            platform::UStringView value, int placement, int mode);
+
+ private:
+  // One object's commands and what they were made from.
+  struct Entry {
+    const CDrawObj* object = nullptr;
+    std::unique_ptr<CDrawObj> copy;
+    int id = 0;
+    int output_mode = 0;
+    int variation_class = 0;
+    std::vector<CVariable*> variables;
+    platform::UString value;
+    int placement = 0;
+    int mode = 0;
+    std::string bytes;
+  };
+
+  // True when the entry was made from the object as it is now.
+  static bool SameObject(const Entry& entry, const CDrawObj& object);
+
+  std::vector<Entry> entries_;
+  std::optional<JobContext> context_;
+};
