@@ -49,13 +49,16 @@ PrnTextField CPrnProcessor::MakeTextField(const CDrawObj& object, platform::UStr
                                           int ratio, int print_mode) const {
   PrnTextField field;
   field.rotation = QuarterTurns(object.m_rotation);
-  const CMVFont* font = FindJobFont(face);
-  if (font != nullptr && !font->IsOutlineFont()) {
-    field.font_code = WideToAnsiCString(font->m_fontId);
-    font->GetDeviceCellSize(ratio, size, FontResolution{format.dpix, format.dpiy}, field.cell_width,
-                            field.cell_height);
-    field.base_width = font->m_cellWidth;
-    field.base_height = font->m_cellHeight;
+  const FontResolution resolution{format.dpix, format.dpiy};
+  const int language = document_ != nullptr ? document_->m_pageFormat.m_lang : 0;
+  const CPrnFontCells::Cell* cell = font_cells_.Find(face, size, ratio, resolution, language);
+  if (cell == nullptr) cell = &font_cells_.Keep(face, size, ratio, resolution, language, FindJobFont(face));
+  if (cell->resident) {
+    field.font_code = cell->font_code;
+    field.cell_width = cell->cell_width;
+    field.cell_height = cell->cell_height;
+    field.base_width = cell->base_width;
+    field.base_height = cell->base_height;
   }
   field.variation = object.m_variationClass == 1 && print_mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);

@@ -106,7 +106,7 @@ void CPrnProcessor::ClassifyJobObjects(int language_code, bool grouped) {
 
 bool CPrnProcessor::BeginPrint(bool printing) {
   print_mode = kPrintStatic;
-  replay_.Clear();
+  ForgetKeptJobState();
   if (document_ == nullptr) return false;
   CPageFormat& page = document_->m_pageFormat;
   language = page.m_lang;
@@ -209,9 +209,14 @@ void CPrnProcessor::EndPrint() {
   rotated_ = 0;
   for (CDrawObj* object : job_objects_) object->KeepPrintLayouts(false);
   job_objects_.clear();
-  replay_.Clear();
+  ForgetKeptJobState();
   graphic_serials_.clear();
   downloaded_.clear();
   if (script_running_ && script_) EndScriptPrint(*script_);
   script_running_ = false;
+}
+
+void CPrnProcessor::ForgetKeptJobState() {
+  replay_.Clear();
+  font_cells_.Clear();
 }

@@ -91,8 +91,8 @@ void CPrnProcessor::EmitRfid(CPrinter&, const PrnRfidField&, int) {}
 void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   BeginJob(port_printer);
   stored_field_counter = 0;
-  // Commands kept from an earlier job are not trusted in this one.
-  replay_.Clear();
+  // What was kept in an earlier job is not trusted in this one.
+  ForgetKeptJobState();
   WriteSetup(sink);
   if (!sink.Flush()) return;
   PrintLabels(sink);

@@ -20,6 +20,7 @@
 #include "engine/print/printer.h"
 #include "engine/print/printer_counter.h"
 #include "engine/print/prn_fields.h"
+#include "engine/print/prn_font_cells.h"
 #include "engine/print/prn_job_format.h"
 #include "engine/print/prn_object_replay.h"
 #include "engine/printers/known_drivers.h"
@@ -321,6 +322,12 @@ class CPrnProcessor : public CDocumentProcessor {
   std::unique_ptr<CScriptEngine> script_;
   bool script_running_ = false;
   CPrnObjectReplay replay_;
+  // The printer fonts MakeTextField has found in this job.
+  mutable CPrnFontCells font_cells_;
+
+  // Forgets what the job kept: the objects' commands and the text faces'
+  // printer fonts (a job begins or ends).
+  void ForgetKeptJobState();
 
   // True when label objects' commands may be written again from the label
   // before in a row of this print mode: the language allows it, no script

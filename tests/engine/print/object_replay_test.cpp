@@ -51,11 +51,12 @@ class Job {
     return stream.str();
   }
 
-  // The job's object of a kind (the first one).
+  // The job's object of a kind (the first one, or the one after `skip`
+  // others).
   template <typename T>
-  T& Object(int kind) {
+  T& Object(int kind, int skip = 0) {
     for (CDrawObj* object : m_processor->job_objects())
-      if (object->m_kind == kind) return static_cast<T&>(*object);
+      if (object->m_kind == kind && skip-- == 0) return static_cast<T&>(*object);
     ADD_FAILURE() << "no object of kind " << kind;
     return static_cast<T&>(*m_processor->job_objects().front());
   }
@@ -117,6 +118,12 @@ TEST_F(ObjectReplay, EveryChangeBetweenLabelsGivesAFreshJobsCommands) {
        [](Job& j) {
          j.Object<CDrawText>(CDrawObj::kText).m_rect = {600, 250, 4700, 850};
        }},
+      // The serial number's text is laid out on every label; its printer
+      // font is kept for the job.
+      {"serial text's size", [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_height = 2800; }},
+      {"serial text's face",
+       [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_facename = u"Zebra Font A"; }},
+      {"serial text's width", [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_fontWidth = 200; }},
       {"barcode's module", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_barwidth = 2000; }},
       {"barcode's height", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_high = 1500; }},
       {"barcode's code set", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_c128codeset = 2; }},
