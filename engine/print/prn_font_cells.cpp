@@ -6,10 +6,9 @@
 
 const CPrnFontCells::Cell* CPrnFontCells::Find(platform::UStringView face, int size, int ratio,
                                                const FontResolution& resolution, int language) const {
+  const Numbers numbers = NumbersOf(size, ratio, resolution, language);
   for (const Entry& entry : m_entries) {
-    if (entry.size == size && entry.ratio == ratio && entry.dpix == resolution.dpiX &&
-        entry.dpiy == resolution.dpiY && entry.language == language && entry.face == face)
-      return &entry.cell;
+    if (entry.numbers == numbers && entry.face == face) return &entry.cell;
   }
   return nullptr;
 }
@@ -20,11 +19,7 @@ const CPrnFontCells::Cell& CPrnFontCells::Keep(platform::UStringView face, int s
   if (m_entries.size() >= kMaxEntries) m_entries.clear();
   Entry entry;
   entry.face.assign(face.begin(), face.end());
-  entry.size = size;
-  entry.ratio = ratio;
-  entry.dpix = resolution.dpiX;
-  entry.dpiy = resolution.dpiY;
-  entry.language = language;
+  entry.numbers = NumbersOf(size, ratio, resolution, language);
   if (font != nullptr && !font->IsOutlineFont()) {
     Cell& cell = entry.cell;
     cell.resident = true;

@@ -8,6 +8,7 @@
 // the catalogue follows the document's printer language.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -40,16 +41,18 @@ class CPrnFontCells {
   void Clear() { m_entries.clear(); }
 
  private:
-  // What a cell was made from.
+  // The numbers a cell is made from besides the face: size, width ratio,
+  // resolution across and down, and printer language.
+  using Numbers = std::array<int, 5>;
   struct Entry {
     platform::UString face;
-    int size = 0;
-    int ratio = 0;
-    int dpix = 0;
-    int dpiy = 0;
-    int language = 0;
+    Numbers numbers{};
     Cell cell;
   };
+
+  static Numbers NumbersOf(int size, int ratio, const FontResolution& resolution, int language) {
+    return {size, ratio, resolution.dpiX, resolution.dpiY, language};
+  }
   // A job has a few faces and sizes; a job asking about more starts over
   // rather than growing the list without end.
   static constexpr std::size_t kMaxEntries = 64;
