@@ -1,13 +1,15 @@
 // Pieces every printer language writes its commands with: commands
 // appended piece by piece to the job's pending buffer (numbers written with
 // std::to_chars, never a string per command), printf into a string in the
-// "C" locale for the rarer conversions, bytes sent to the job's sink as they are (NUL
-// bytes included), numbers held in a command's range, and the refusal of a
-// field value that the language has no way to carry inside its field.
+// "C" locale for the rarer conversions, bytes sent to the job's sink as
+// they are (NUL bytes included), numbers held in a command's range, and the
+// refusal of a field value that the language has no way to carry inside
+// its field.
 #pragma once
 
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,28 +21,45 @@ namespace prn {
 // the commands use).
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One piece of a command appended to a text: bytes as they are (a NUL
-// byte included), a character, or an integer in decimal.
-inline void AppendPiece(std::string& out, std::string_view bytes) {
-  out.append(bytes);
+// The pieces of a command: bytes as they are (a NUL byte included), a
+// character, or an integer in decimal. Each says how many bytes it may take
+// and writes itself at a place with that much room.
+inline std::size_t PieceRoom(std::string_view bytes) {
+  return bytes.size();
 }
-inline void AppendPiece(std::string& out, char c) {
-  out.push_back(c);
+inline char* WritePiece(char* at, std::string_view bytes) {
+  std::char_traits<char>::copy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
 }
-template <std::integral Number>
-requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void AppendPiece(std::string& out,
-                                                                                      Number v) {
-  // The longest 64-bit number with its sign.
-  constexpr std::size_t kDigits = 24;
-  char digits[kDigits];
-  const std::to_chars_result end = std::to_chars(digits, digits + kDigits, v);
-  out.append(digits, end.ptr);
+inline std::size_t PieceRoom(char) {
+  return 1;
+}
+inline char* WritePiece(char* at, char c) {
+  *at = c;
+  return at + 1;
+}
+template <typename Number>
+concept CommandNumber = std::integral<Number> && !std::same_as<Number, char> && !std::same_as<Number, bool>;
+// The longest 64-bit number with its sign.
+constexpr std::size_t kNumberRoom = 24;
+template <CommandNumber Number>
+std::size_t PieceRoom(Number) {
+  return kNumberRoom;
+}
+template <CommandNumber Number>
+char* WritePiece(char* at, Number v) {
+  return std::to_chars(at, at + kNumberRoom, v).ptr;
 }
 
-// Appends the pieces of a command to a text, in order.
+// Appends the pieces of a command to a text, in order: the text grows once
+// by the room they may take and is cut back to what they took.
 template <typename... Pieces>
 void Append(std::string& out, const Pieces&... pieces) {
-  (AppendPiece(out, pieces), ...);
+  const std::size_t start = out.size();
+  out.resize(start + (std::size_t{0} + ... + PieceRoom(pieces)));
+  char* at = out.data() + start;
+  ((at = WritePiece(at, pieces)), ...);
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 // Lets `write` append a command to the job's pending buffer, unless the

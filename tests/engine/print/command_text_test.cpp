@@ -58,3 +58,17 @@ TEST(CommandText, TextAndOtherConversions) {
   EXPECT_EQ(prn::Printf("%s|%.1f", long_text.c_str(), 1.5), long_text + "|1.5");
   EXPECT_EQ(prn::Printf("no conversion"), "no conversion");
 }
+
+// The pieces a command is appended from: every integer type at its ends as
+// snprintf writes it, characters and bytes as they are (NUL included),
+// after what the text already held.
+TEST(CommandText, AppendedPiecesAsSnprintfWritesThem) {
+  std::string out = "^XA";
+  prn::Append(out, "^FO", INT_MIN, ',', INT_MAX, '|', LLONG_MIN, '|', LLONG_MAX, '|', ULLONG_MAX, '|',
+              static_cast<short>(-7), '|', 0U);
+  EXPECT_EQ(out, "^XA" + Expected("^FO%d,%d|%lld|%lld|%llu|%d|%u", INT_MIN, INT_MAX, LLONG_MIN, LLONG_MAX,
+                                  ULLONG_MAX, -7, 0U));
+  const std::string bytes("A\0B", 3);
+  prn::Append(out, bytes, std::string_view("^FS"), '\x0F');
+  EXPECT_EQ(out.substr(out.size() - 7), std::string("A\0B^FS\x0F", 7));
+}
