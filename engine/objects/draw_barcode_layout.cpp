@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/label_units.h"
 #include "engine/data/variable.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/fonts/mv_font.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_barcode.h"
-#include "engine/core/label_units.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -202,7 +202,7 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
   const long long gap = SizeToDevice(m_ready, m_ready, device).cy;
 
   SymbolSize symbol;
-  GetSymbolSize(symbol, GetLabelValue(label, flag));
+  GetSymbolSize(symbol, LabelValueRef(label));
   const long long W = symbol.cx, H = symbol.cy;
   const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
   const bool sideways = turn == 1 || turn == 3;
