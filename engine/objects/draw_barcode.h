@@ -208,6 +208,9 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // The text's logical font: size in hundredths of a point, turned with the
   // object when `turned`.
   platform::LogFont TextFont(bool turned) const;
+  // TextFont written over every field of `font`, reusing its face name's
+  // room.
+  void FillTextFont(bool turned, platform::LogFont& font) const;
 
   // ---- Drawing and one-bit rendering (draw_barcode_render.cpp) ----
   void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
@@ -286,6 +289,8 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     platform::UString value;
     // This call's variable values, before they are compared with `raw`.
     platform::UString scratch;
+    // The human-readable line's font of the last label laid out.
+    platform::LogFont font;
   };
 
   SymbolBitmapPtr m_symbol;
