@@ -46,7 +46,7 @@ IBarcodeMessageBox* GetBarcodeMessageBox() {
 }
 
 // Reads the option bits and clears the word, as every entry does first.
-BarcodeReport::BarcodeReport(std::int32_t* error_word) : word_(error_word), caption_(barcode_caption::kBase) {
+BarcodeReport::BarcodeReport(std::int32_t* error_word) : word_(error_word) {
   if (word_ == nullptr) return;
   options_ = *word_ & (kBarcodeShowErrors | kBarcodeShowWarnings);
   show_errors_ = (options_ & kBarcodeShowErrors) != 0;
@@ -57,8 +57,13 @@ BarcodeReport::BarcodeReport(std::int32_t* error_word) : word_(error_word), capt
 // The caption always restarts from the bare library name, so a suffix set
 // twice is not doubled.
 void BarcodeReport::SetCaptionSuffix(std::string_view suffix) {
-  caption_ = barcode_caption::kBase;
-  caption_.append(suffix);
+  caption_suffix_ = suffix;
+}
+
+std::string BarcodeReport::caption() const {
+  std::string caption(barcode_caption::kBase);
+  caption.append(caption_suffix_);
+  return caption;
 }
 
 std::nullptr_t BarcodeReport::Fail(std::int32_t code, std::string_view text) {
@@ -66,7 +71,7 @@ std::nullptr_t BarcodeReport::Fail(std::int32_t code, std::string_view text) {
   if (word_ != nullptr) *word_ = code;
   if (show_errors_) {
     if (IBarcodeMessageBox* box = GetBarcodeMessageBox())
-      box->Show(text, caption_, BarcodeMessageIcon::kError);
+      box->Show(text, caption(), BarcodeMessageIcon::kError);
   }
   return nullptr;
 }

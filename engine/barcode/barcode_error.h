@@ -122,9 +122,12 @@ class BarcodeReport {
  public:
   explicit BarcodeReport(std::int32_t* error_word);
 
-  // Caption of the error boxes: "Quorvel.dll" plus the given suffix.
+  // Caption of the error boxes: "Quorvel.dll" plus the given suffix, which
+  // must outlive the report (the suffixes are the barcode_caption
+  // constants). Only the suffix is kept: the caption is made when a box
+  // shows, not on every call (a printer-drawn symbol is sized per label).
   void SetCaptionSuffix(std::string_view suffix);
-  const std::string& caption() const { return caption_; }
+  std::string caption() const;
 
   bool store_code() const { return word_ != nullptr; }
   bool show_errors() const { return show_errors_; }
@@ -151,5 +154,5 @@ class BarcodeReport {
   bool show_errors_ = false;
   bool show_warnings_ = false;
   bool failed_ = false;
-  std::string caption_;
+  std::string_view caption_suffix_;
 };

@@ -30,6 +30,9 @@ constexpr std::uint32_t kCode128Patterns[106] = {
 };
 // Stop pattern: bar, space, bar, space, bar, space, termination bar.
 constexpr int kStopWidths[7] = {2, 3, 3, 1, 1, 1, 2};
+// Modules of every symbol character and of the stop pattern.
+constexpr int kSymbolModules = 11;
+constexpr int kStopModules = 13;
 
 constexpr int kStartA = 103, kStartB = 104, kStartC = 105;
 constexpr int kCodeA = 101, kCodeB = 100, kCodeC = 99, kShift = 98;
@@ -194,15 +197,18 @@ bool SelectGs1Sets(std::string_view text, std::string& out) {
   return true;
 }
 
-// Values of a marker-coded text, start first. Refuses what the sets cannot
-// carry instead of drawing a symbol that reads differently (kRefused), and a
-// text without a single data character, whose symbol no reader would take
-// for one (kNoData).
-Code128Build MarkedValues(std::string_view t, std::vector<int>& values) {
+// Reads a marker-coded text into its symbol character values, start first,
+// handing each to `emit`. Refuses what the sets cannot carry instead of
+// drawing a symbol that reads differently (kRefused), and a text without a
+// single data character, whose symbol no reader would take for one
+// (kNoData). The one reader for drawing and for sizing, so that a symbol's
+// size always follows the characters it is drawn with.
+template <class Emit>
+Code128Build ReadMarkedValues(std::string_view t, Emit&& emit) {
   if (t.size() < 2 || t[0] != '^' || (t[1] != 'A' && t[1] != 'B' && t[1] != 'C'))
     return Code128Build::kRefused;
   Set set = t[1] == 'A' ? kSetA : t[1] == 'B' ? kSetB : kSetC;
-  values.push_back(set == kSetA ? kStartA : set == kSetB ? kStartB : kStartC);
+  emit(set == kSetA ? kStartA : set == kSetB ? kStartB : kStartC);
   bool shifted = false;
   bool data = false;
   std::size_t i = 2;
@@ -218,23 +224,23 @@ Code128Build MarkedValues(std::string_view t, std::vector<int>& values) {
         case 'C': {
           const Set to = m == 'A' ? kSetA : m == 'B' ? kSetB : kSetC;
           // A switch to the set already in force would be read as FNC4.
-          if (to != set) values.push_back(to == kSetA ? kCodeA : to == kSetB ? kCodeB : kCodeC);
+          if (to != set) emit(to == kSetA ? kCodeA : to == kSetB ? kCodeB : kCodeC);
           set = to;
           break;
         }
         case 'S':
           if (set == kSetC) return Code128Build::kRefused;
-          values.push_back(kShift);
+          emit(kShift);
           shifted = true;
           break;
         case '1':
-          values.push_back(kFnc1);
+          emit(kFnc1);
           break;
         case '2':
-          values.push_back(kFnc2);
+          emit(kFnc2);
           break;
         case '3':
-          values.push_back(kFnc3);
+          emit(kFnc3);
           break;
         default:
           break;  // unknown marker: both characters skipped
@@ -246,7 +252,7 @@ Code128Build MarkedValues(std::string_view t, std::vector<int>& values) {
     if (set == kSetC) {
       if (literal_caret || i + 1 >= t.size() || !IsDigit(c) || !IsDigit(t[i + 1]))
         return Code128Build::kRefused;
-      values.push_back((c - '0') * 10 + (t[i + 1] - '0'));
+      emit((c - '0') * 10 + (t[i + 1] - '0'));
       data = true;
       i += 2;
       continue;
@@ -254,7 +260,7 @@ Code128Build MarkedValues(std::string_view t, std::vector<int>& values) {
     const Set effective = shifted ? (set == kSetA ? kSetB : kSetA) : set;
     const unsigned char b = static_cast<unsigned char>(c);
     if (effective == kSetA ? b > 95 : (b < 32 || b > 127)) return Code128Build::kRefused;
-    values.push_back(b < 32 ? b + 64 : b - 32);
+    emit(b < 32 ? b + 64 : b - 32);
     data = true;
     shifted = false;
     i += literal_caret ? 2 : 1;
@@ -332,7 +338,8 @@ bool PrepareCode128Text(std::string_view text, int set_type, std::string& out) {
 
 Code128Build BuildCode128Pattern(const std::string& marked, int x, LinearPattern& out) {
   std::vector<int> values;
-  if (const Code128Build read = MarkedValues(marked, values); read != Code128Build::kOk) return read;
+  const Code128Build read = ReadMarkedValues(marked, [&values](int v) { values.push_back(v); });
+  if (read != Code128Build::kOk) return read;
   // Check value: start plus position-weighted sum of the following values.
   std::int64_t sum = values[0];
   for (std::size_t i = 1; i < values.size(); ++i) sum += static_cast<std::int64_t>(i) * values[i];
@@ -354,6 +361,25 @@ Code128Build BuildCode128AutoPattern(const std::string& text, int x, LinearPatte
   std::string marked;
   if (!SelectCode128Sets(text, marked)) return Code128Build::kRefused;
   return BuildCode128Pattern(marked, x, out);
+}
+
+Code128Build MeasureCode128Pattern(std::string_view marked, int x, LinearPattern& out) {
+  int values = 0;
+  const Code128Build read = ReadMarkedValues(marked, [&values](int) { ++values; });
+  if (read != Code128Build::kOk) return read;
+  // Every symbol character (the check character too) is 11 modules wide;
+  // the stop pattern is 13. Elements of a module below 1 draw nothing, as
+  // the pattern writer skips them.
+  const std::int64_t modules = (static_cast<std::int64_t>(values) + 1) * kSymbolModules + kStopModules;
+  return SizeLinearPattern(x < 1 ? 0 : modules * x, 1, out) ? Code128Build::kOk : Code128Build::kNoMemory;
+}
+
+Code128Build MeasureCode128AutoPattern(std::string_view text, int x, LinearPattern& out) {
+  // The marked text of one label's value, kept between calls so that sizing
+  // the symbol of every label allocates nothing once it has grown.
+  thread_local std::string marked;
+  if (!SelectCode128Sets(text, marked)) return Code128Build::kRefused;
+  return MeasureCode128Pattern(marked, x, out);
 }
 
 namespace {
@@ -388,7 +414,8 @@ HSYMBOLBITMAP EncodeCode128W(const char16_t* text, const SymbolOptions& options,
 int GetCode128BarcodeSize(SymbolSize* size, const char* text, const SymbolOptions& options,
                           std::int32_t* error_word) {
   BarcodeReport report(error_word);
-  std::string marked;
+  // Kept between calls, as the sizing below keeps its texts.
+  thread_local std::string marked;
   SymbolSize measured;
   const bool made =
       MarkCode128Text(text, options, report, marked) &&

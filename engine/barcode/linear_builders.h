@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/barcode/barcode_error.h"
 #include "engine/barcode/linear_pattern.h"
@@ -54,3 +55,9 @@ bool BuildEanAddOn5Pattern(const std::string& text, int x, LinearPattern& out);
 enum class Code128Build { kOk, kNoMemory, kRefused, kNoData };
 Code128Build BuildCode128Pattern(const std::string& marked, int x, LinearPattern& out);
 Code128Build BuildCode128AutoPattern(const std::string& text, int x, LinearPattern& out);
+// The size (width, stride, rows) of the pattern the two builders above make,
+// with no bits: counted from the symbol characters the same reader finds,
+// without laying the bars out. The same answers as building, for sizing a
+// symbol a printer draws itself on every label.
+Code128Build MeasureCode128Pattern(std::string_view marked, int x, LinearPattern& out);
+Code128Build MeasureCode128AutoPattern(std::string_view text, int x, LinearPattern& out);

@@ -45,12 +45,18 @@ void SetBitRange(std::uint8_t* row, int x0, int x1) {
   row[last] |= tail;
 }
 
+bool SizeLinearPattern(std::int64_t width, int rows, LinearPattern& out) {
+  if (width <= 0 || width > kMaxPatternWidth || rows < 1 || rows > 2) return false;
+  out.width = static_cast<int>(width);
+  out.stride = ((out.width + 15) / 16) * 2;
+  out.rows = rows;
+  out.bits.clear();
+  return true;
+}
+
 bool PatternWriter::Finish(int rows, LinearPattern& out) const {
-  if (x_ <= 0 || x_ > kMaxPatternWidth || rows < 1 || rows > 2) return false;
+  if (!SizeLinearPattern(x_, rows, out)) return false;
   try {
-    out.width = static_cast<int>(x_);
-    out.stride = ((out.width + 15) / 16) * 2;
-    out.rows = rows;
     out.bits.assign(static_cast<std::size_t>(out.stride) * rows, 0);
   } catch (const std::bad_alloc&) {
     return false;

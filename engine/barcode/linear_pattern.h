@@ -51,5 +51,11 @@ class PatternWriter {
   std::int64_t x_ = 0;
 };
 
+// Gives `out` the width, stride and rows Finish gives a layout `width`
+// pixels wide, but no bits: for callers that need only the size. False
+// where Finish fails for the width (0 or less, beyond kMaxPatternWidth) or
+// the rows (not 1 or 2).
+bool SizeLinearPattern(std::int64_t width, int rows, LinearPattern& out);
+
 // Sets the bits [x0, x1) of a row.
 void SetBitRange(std::uint8_t* row, int x0, int x1);

@@ -181,6 +181,22 @@ Code128Build BuildPattern(Symbology type, std::string& text, int n, int w, Barco
   }
 }
 
+// The size of the pattern BuildPattern makes, without its bits where the
+// type can be sized from its symbol characters (the Code 128 family);
+// every other type is built. The same answers as BuildPattern.
+Code128Build SizePattern(Symbology type, std::string& text, int n, int w, BarcodeReport& report,
+                         LinearPattern& out) {
+  switch (type) {
+    case Symbology::kCode128:
+    case Symbology::kEan128Auto:
+      return MeasureCode128AutoPattern(text, n, out);
+    case Symbology::kCode128Marked:
+      return MeasureCode128Pattern(text, n, out);
+    default:
+      return BuildPattern(type, text, n, w, report, out);
+  }
+}
+
 // Copies an inverted pattern row (set bit light) into image rows [y0, y1).
 void PaintRows(platform::MonoBitmap& image, const std::uint8_t* inverted, int y0, int y1) {
   for (int y = std::max(y0, 0); y < y1 && y < image.height(); ++y)
@@ -279,9 +295,10 @@ bool Refuse(BarcodeReport& report, std::int32_t code, std::string_view text) {
 // Steps 1 to 12 of the renderer short of drawing: the arguments checked in
 // their order, the pattern built and reduced, whether the human-readable
 // line fits, and the bar area held to the image limit. False after the
-// report has failed; measuring and drawing fail alike.
+// report has failed; measuring and drawing fail alike. With `size_only` the
+// pattern may come back sized but without its bits (see SizePattern).
 bool PrepareLinearSymbol(Symbology type, std::string* text, const SymbolOptions& options,
-                         BarcodeReport& report, LinearPattern& pattern, bool& line) {
+                         BarcodeReport& report, LinearPattern& pattern, bool& line, bool size_only) {
   const int module_width = options.module_width, wide_width = options.wide_width;
   const int bar_height = options.bar_height, rotation = options.rotation, text_mode = options.text_mode;
   // 1-2: the type and its caption.
@@ -305,7 +322,9 @@ bool PrepareLinearSymbol(Symbology type, std::string* text, const SymbolOptions&
     return Refuse(report, kBarcodeErrCharacter, message);
 
   // 9: the pattern.
-  switch (BuildPattern(type, *text, module_width, wide_width, report, pattern)) {
+  const Code128Build built = size_only ? SizePattern(type, *text, module_width, wide_width, report, pattern)
+                                       : BuildPattern(type, *text, module_width, wide_width, report, pattern);
+  switch (built) {
     case Code128Build::kOk:
       break;
     case Code128Build::kRefused:
@@ -331,7 +350,10 @@ bool PrepareLinearSymbol(Symbology type, std::string* text, const SymbolOptions&
   // 11: bar-width reduction, never a whole module.
   int trim = options.reduction < 0 ? 0 : options.reduction;
   if (trim >= module_width) trim = module_width - 1;
-  for (int r = 0; r < pattern.rows; ++r) ReduceLinearRow(pattern.row(r), pattern.width, trim);
+  // A pattern sized without its bits has nothing to reduce; the reduction
+  // never changes the width.
+  if (!pattern.bits.empty())
+    for (int r = 0; r < pattern.rows; ++r) ReduceLinearRow(pattern.row(r), pattern.width, trim);
 
   // 12: the bar area.
   if (static_cast<std::int64_t>(pattern.stride) * bar_height > kMaxImageBytes)
@@ -345,7 +367,7 @@ HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const Symbol
                                  BarcodeReport& report, bool transform) {
   LinearPattern pattern;
   bool line = false;
-  if (!PrepareLinearSymbol(type, text, options, report, pattern, line)) return nullptr;
+  if (!PrepareLinearSymbol(type, text, options, report, pattern, line, false)) return nullptr;
   const int module_width = options.module_width, bar_height = options.bar_height;
   const int text_mode = options.text_mode;
   const std::int64_t x = module_width;
@@ -398,12 +420,11 @@ namespace {
 // The entry's working copy of a text: at most 101 characters and, one
 // digit short of a full EAN/UPC number, a placeholder check digit that the
 // builder then corrects.
-std::string LinearWorkText(Symbology type, const char* text) {
-  std::string work(text, strnlen(text, kLinearTextCopyLimit));
+void LinearWorkText(Symbology type, const char* text, std::string& work) {
+  work.assign(text, strnlen(text, kLinearTextCopyLimit));
   const SymbologyInfo* info = FindSymbology(type);
   const std::size_t digits = info != nullptr ? static_cast<std::size_t>(info->ean_upc_digits) : 0;
   if (digits != 0 && work.size() == digits) work += '0';
-  return work;
 }
 
 }  // namespace
@@ -411,17 +432,21 @@ std::string LinearWorkText(Symbology type, const char* text) {
 HSYMBOLBITMAP RenderLinearEntry(Symbology type, const char* text, const SymbolOptions& options,
                                 BarcodeReport& report, bool transform) {
   if (text == nullptr) return RenderLinearSymbol(type, nullptr, options, report, transform);
-  std::string work = LinearWorkText(type, text);
+  std::string work;
+  LinearWorkText(type, text, work);
   return RenderLinearSymbol(type, &work, options, report, transform);
 }
 
 bool MeasureLinearEntry(Symbology type, const char* text, const SymbolOptions& options, BarcodeReport& report,
                         SymbolSize& size) {
-  std::string work;
-  if (text != nullptr) work = LinearWorkText(type, text);
+  // Kept between calls: a printer-drawn symbol is sized on every label, and
+  // its text then allocates nothing once the room has grown.
+  thread_local std::string work;
+  work.clear();
+  if (text != nullptr) LinearWorkText(type, text, work);
   LinearPattern pattern;
   bool line = false;
-  if (!PrepareLinearSymbol(type, text != nullptr ? &work : nullptr, options, report, pattern, line))
+  if (!PrepareLinearSymbol(type, text != nullptr ? &work : nullptr, options, report, pattern, line, true))
     return false;
   // The image is the pattern's width by the bar height, turned.
   const bool turned = options.rotation == 90 || options.rotation == 270;

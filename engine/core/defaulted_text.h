@@ -26,7 +26,11 @@ class DefaultedText {
   platform::UString str() const { return platform::UString(view()); }
 
   // Texts compare by their characters, wherever they are kept.
-  bool operator==(const DefaultedText& other) const { return view() == other.view(); }
+  // Two records that both still share one constant are equal without
+  // reading it (print values compare whole settings records per label).
+  bool operator==(const DefaultedText& other) const {
+    return (m_shared != nullptr && m_shared == other.m_shared) || view() == other.view();
+  }
   friend bool operator==(const DefaultedText& a, platform::UStringView b) { return a.view() == b; }
 
  private:

@@ -3,6 +3,7 @@
 // document owns its variables; objects only refer to them.
 #pragma once
 
+#include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -106,6 +107,11 @@ class CVariable : public VariableFields {
   platform::UString GetCurrentValue(const CVariableDependent* obj);
   // The value for one label of a print run (null label: the first).
   platform::UString GetPrintValue(const CLabelNo* label, const CVariableDependent* obj);
+  // The same value without a copy: worked out once per label and kept
+  // until the label, a setting or the outside text it comes from (record
+  // field, date, time, script result) changes. The reference holds until
+  // the next call on this variable.
+  const platform::UString& PrintValueRef(const CLabelNo* label, const CVariableDependent* obj);
   // The serial value for a label position (null: the first).
   platform::UString GetSerialValue(const CLabelNo* label) const;
   // The data-field value of the current record plus the label's record index.
@@ -121,6 +127,8 @@ class CVariable : public VariableFields {
   void RefreshScriptValue();
   // The output formatting: trim, discard, keep, trim, fill, cut.
   platform::UString FormatValue(platform::UStringView text) const;
+  // FormatValue applied to a text in place.
+  void FormatInPlace(platform::UString& text) const;
   // The serial alphabet of "serialtype"; empty for an unknown type.
   platform::UString GetSerialAlphabet() const;
   // The step of a printer-side counter for `count` labels of a layer laid
@@ -145,6 +153,44 @@ class CVariable : public VariableFields {
   int m_printerField = -1;
 
  private:
+  // The last print value and everything it was worked out from: the label
+  // position, a copy of every setting and, for the kinds that read one, the
+  // outside text. Kept strings are reassigned, so that their room is reused
+  // from label to label.
+  struct PrintValueMemo {
+    bool valid = false;
+    int label = 0;
+    int record = 0;
+    int copy = 0;
+    VariableFields settings;
+    platform::UString source;
+    platform::UString value;
+    // This call's outside text, before it is compared with `source`.
+    platform::UString scratch;
+    // A named-variable table's text: handed out, never kept as a value.
+    platform::UString named;
+    // "_VARIABLE_<id>" for `addressId`, when the variable has no share id.
+    platform::UString address;
+    int addressId = 0;
+    bool addressMade = false;
+  };
+  // The serial alphabet without a copy (a constant or `serealchars`).
+  platform::UStringView SerialAlphabetView() const;
+  // Counts a serial's start text `s` on to the label position, in place.
+  void StepSerial(platform::UString& s, const CLabelNo& position) const;
+  // The text a serial counts from for a label: its data, or the record
+  // field it starts from.
+  platform::UString SerialStart(const CLabelNo& position) const;
+  // True when the kind's value comes from outside the variable's settings
+  // and the label position: a record, the clock or a script.
+  bool HasOutsideSource() const;
+  // Reads that outside text for a label into `source`.
+  void ReadOutsideSource(const CLabelNo& position, const CVariableDependent* obj, platform::UString& source);
+  // The address name without a copy, kept in the memo for an id-made name.
+  platform::UStringView AddressNameView(PrintValueMemo& memo) const;
+
   std::vector<CVariableDependent*> m_dependents;
   CVariableContext* m_document = nullptr;
+  // Made on the first print: a variable that never prints pays nothing.
+  std::unique_ptr<PrintValueMemo> m_printMemo;
 };

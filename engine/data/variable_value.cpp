@@ -136,6 +136,27 @@ UString CutAtLineFeed(UString text) {
   return text;
 }
 
+// True when two records agree on every setting a print value is worked out
+// from once its outside text is read: the kind, the data, the serial's
+// counting and the output rules. The settings that choose the outside text
+// (record fields, date formats, scripts) show in that text itself; names
+// and prompts change no value.
+bool SameValueRules(const VariableFields& a, const VariableFields& b) {
+  const bool serial = a.m_kind == CVariable::kSerial;
+  return a.m_kind == b.m_kind && a.m_data == b.m_data &&
+         (!serial || (a.m_serialtype == b.m_serialtype && a.m_serialstep == b.m_serialstep &&
+                      a.m_serialrepeat == b.m_serialrepeat && a.m_serealreptype == b.m_serealreptype &&
+                      a.m_serealreset == b.m_serealreset && a.m_serealsrc == b.m_serealsrc &&
+                      a.m_serealchars == b.m_serealchars)) &&
+         a.m_minLengthSet == b.m_minLengthSet && a.m_minlength == b.m_minlength && a.m_filled == b.m_filled &&
+         a.m_fillchar == b.m_fillchar && a.m_maxLengthSet == b.m_maxLengthSet &&
+         a.m_maxlength == b.m_maxlength && a.m_cutout == b.m_cutout && a.m_trimLeft == b.m_trimLeft &&
+         a.m_trimRight == b.m_trimRight && a.m_discardLeftSet == b.m_discardLeftSet &&
+         a.m_discardleft == b.m_discardleft && a.m_discardRightSet == b.m_discardRightSet &&
+         a.m_discardright == b.m_discardright && a.m_keepSet == b.m_keepSet &&
+         a.m_keepchars == b.m_keepchars && a.m_keeptype == b.m_keeptype;
+}
+
 // Stores a newly computed date or time text and lets the objects that show
 // it reload when it changed.
 void StoreClockText(CVariable& var, const UString& value) {
@@ -152,7 +173,7 @@ std::tm LocalTime(std::time_t t) {
 
 }  // namespace
 
-UString CVariable::GetSerialAlphabet() const {
+UStringView CVariable::SerialAlphabetView() const {
   switch (m_serialtype) {
     case 0:
       return u"0123456789";
@@ -165,36 +186,41 @@ UString CVariable::GetSerialAlphabet() const {
     case 4:
       return m_serealchars;
     default:
-      return UString();
+      return UStringView();
   }
 }
 
-UString CVariable::GetSerialValue(const CLabelNo* label) const {
-  const CLabelNo position = label != nullptr ? *label : CLabelNo();
-  UString s = m_data;
+UString CVariable::GetSerialAlphabet() const {
+  return UString(SerialAlphabetView());
+}
+
+UString CVariable::SerialStart(const CLabelNo& position) const {
   if (m_serealsrc == 2 && m_document != nullptr) {
     const long long r = static_cast<long long>(m_document->PageFormat().m_startrecord) + position.m_record;
     if (r >= 1 && r <= m_document->RecordCount()) {
       int column = 0;
       UString name;
       SplitFieldReference(m_serealfield, column, name);
-      s = GetVariableServices().GetRecordFieldValue(*m_document, static_cast<int>(r), name, column);
+      return GetVariableServices().GetRecordFieldValue(*m_document, static_cast<int>(r), name, column);
     }
   }
+  return m_data;
+}
 
-  const UString alphabet = GetSerialAlphabet();
+void CVariable::StepSerial(UString& s, const CLabelNo& position) const {
+  const UStringView alphabet = SerialAlphabetView();
   // A one-character alphabet has no base to count in (its carry would never
   // end); such a serial, like one with no alphabet, keeps its start text.
-  if (alphabet.size() < 2) return s;
+  if (alphabet.size() < 2) return;
   std::size_t p = s.size();
-  while (p > 0 && alphabet.find(s[p - 1]) != UString::npos) --p;
-  if (p == s.size()) return s;
+  while (p > 0 && alphabet.find(s[p - 1]) != UStringView::npos) --p;
+  if (p == s.size()) return;
 
   // A repeat below 1 would divide by zero or count backwards; it counts as 1.
   const long long repeat = m_serialrepeat < 1 ? 1 : m_serialrepeat;
   long long d = 0;
   if (m_serealreptype == 0) {
-    if (m_serealsrc == 2) return s;
+    if (m_serealsrc == 2) return;
     d = (static_cast<long long>(position.m_record) / repeat) * m_serialstep;
   } else if (m_serealreptype == 1) {
     const long long c = m_serealreset == 1 ? position.m_copy : position.m_label;
@@ -205,6 +231,12 @@ UString CVariable::GetSerialValue(const CLabelNo* label) const {
   } else if (d < 0) {
     SubtractFromTail(s, p, alphabet, -d);
   }
+}
+
+UString CVariable::GetSerialValue(const CLabelNo* label) const {
+  const CLabelNo position = label != nullptr ? *label : CLabelNo();
+  UString s = SerialStart(position);
+  StepSerial(s, position);
   return s;
 }
 
@@ -275,6 +307,11 @@ UString CVariable::GetDateValue(const CVariableDependent* obj) {
 
 UString CVariable::FormatValue(UStringView input) const {
   UString text(input);
+  FormatInPlace(text);
+  return text;
+}
+
+void CVariable::FormatInPlace(UString& text) const {
   auto trim = [&] {
     if (m_trimLeft) text = platform::TrimLeft(text);
     if (m_trimRight) text = platform::TrimRight(text);
@@ -328,7 +365,6 @@ UString CVariable::FormatValue(UStringView input) const {
       }
     }
   }
-  return text;
 }
 
 UString CVariable::GetCurrentValue(const CVariableDependent* obj) {
@@ -346,38 +382,96 @@ bool CVariable::IsBoundToRecordColumn() const {
   return m_document != nullptr && GetVariableServices().FindNamedVarColumn(*m_document, AddressName()) >= 0;
 }
 
-UString CVariable::GetPrintValue(const CLabelNo* label, const CVariableDependent* obj) {
-  if (m_document != nullptr) {
-    const CVariableServices& services = GetVariableServices();
-    const int column = services.FindNamedVarColumn(*m_document, AddressName());
-    UString text;
-    if (column >= 0 &&
-        services.GetNamedVarFieldText(*m_document, label != nullptr ? label->m_record : 0, column, text)) {
-      return text;  // the table's text as it is, unformatted
-    }
+UStringView CVariable::AddressNameView(PrintValueMemo& memo) const {
+  if (!m_shareid.empty()) return m_shareid;
+  if (!memo.addressMade || memo.addressId != m_id) {
+    memo.address = AddressName();
+    memo.addressId = m_id;
+    memo.addressMade = true;
   }
-  UString value;
+  return memo.address;
+}
+
+bool CVariable::HasOutsideSource() const {
   switch (m_kind) {
     case kSerial:
-      value = GetSerialValue(label);
+      return m_serealsrc == 2;
+    case kDatabase:
+    case kDate:
+    case kTime:
+    case kScript:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CVariable::ReadOutsideSource(const CLabelNo& position, const CVariableDependent* obj, UString& source) {
+  switch (m_kind) {
+    case kSerial:
+      source = SerialStart(position);
       break;
     case kDatabase:
-      value = GetDatabaseValue(label);
+      source = GetDatabaseValue(&position);
       break;
     case kDate:
-      value = GetDateValue(obj);
+      source = GetDateValue(obj);
       break;
     case kTime:
-      value = GetTimeValue(obj);
+      source = GetTimeValue(obj);
       break;
     case kScript:
-      value = GetScriptValue();
+      source = GetScriptValue();
       break;
     default:
-      value = m_data;
+      source.clear();
       break;
   }
-  return FormatValue(value);
+}
+
+UString CVariable::GetPrintValue(const CLabelNo* label, const CVariableDependent* obj) {
+  return PrintValueRef(label, obj);
+}
+
+const UString& CVariable::PrintValueRef(const CLabelNo* label, const CVariableDependent* obj) {
+  if (!m_printMemo) m_printMemo = std::make_unique<PrintValueMemo>();
+  PrintValueMemo& memo = *m_printMemo;
+  const CLabelNo position = label != nullptr ? *label : CLabelNo();
+  if (m_document != nullptr) {
+    // A bound named-variable table gives its text as it is, unformatted. It
+    // can change under the variable at any time, so it is never kept.
+    const CVariableServices& services = GetVariableServices();
+    const int column = services.FindNamedVarColumn(*m_document, AddressNameView(memo));
+    if (column >= 0 && services.GetNamedVarFieldText(*m_document, position.m_record, column, memo.named)) {
+      return memo.named;
+    }
+  }
+  // The outside text is read on every call (reading a date also stores it
+  // as the data, as it always has); the value is worked out again only when
+  // it, a setting or the label position changed.
+  const bool sourced = HasOutsideSource();
+  if (sourced) ReadOutsideSource(position, obj, memo.scratch);
+  if (memo.valid && memo.label == position.m_label && memo.record == position.m_record &&
+      memo.copy == position.m_copy && (!sourced || memo.scratch == memo.source) &&
+      SameValueRules(memo.settings, *this)) {
+    return memo.value;
+  }
+  memo.valid = false;
+  if (sourced) {
+    memo.source.swap(memo.scratch);
+    memo.value = memo.source;
+  } else {
+    memo.source.clear();
+    memo.value = m_data;
+  }
+  if (m_kind == kSerial) StepSerial(memo.value, position);
+  FormatInPlace(memo.value);
+  memo.label = position.m_label;
+  memo.record = position.m_record;
+  memo.copy = position.m_copy;
+  if (!SameValueRules(memo.settings, *this)) memo.settings = *this;
+  memo.valid = true;
+  return memo.value;
 }
 
 int CVariable::GetPrinterSerialIncrement(const CLabelFormat& format, int count) const {

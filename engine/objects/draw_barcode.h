@@ -31,14 +31,14 @@ inline constexpr int kModuleUnitsPerInch = 100000;
 struct DrawBarcodeFields {
   // "barcode": the symbology and its sizes (module widths in kModuleUnitsPerInch).
   int m_btype = SymbologyNumber(Symbology::kCode39);  // symbology (the symbology table)
-  int m_barwidth = 1000;           // module width
-  int m_charextra = 0;             // extra space between text characters
-  int m_gapwidth = 0;              // kept and written back
-  int m_radio = 300;               // kept and written back
-  int m_wide = 300;                // wide element, hundredths of the module
-  int m_reduction = 0;             // bar-width reduction on driver output
-  int m_high = 1000;               // bar height; 2D kinds follow their symbol
-  int m_readable = 3;              // text: 0 by the printer, 1 none, 2 above, 3 below
+  int m_barwidth = 1000;                              // module width
+  int m_charextra = 0;                                // extra space between text characters
+  int m_gapwidth = 0;                                 // kept and written back
+  int m_radio = 300;                                  // kept and written back
+  int m_wide = 300;                                   // wide element, hundredths of the module
+  int m_reduction = 0;                                // bar-width reduction on driver output
+  int m_high = 1000;                                  // bar height; 2D kinds follow their symbol
+  int m_readable = 3;                                 // text: 0 by the printer, 1 none, 2 above, 3 below
   int m_ralign = 2;                // text along the bars: 0 start, 1 end, 2 centre, 3 spread
   int m_rcolgap = 0;               // kept and written back
   int m_readx = 0;                 // kept and written back
@@ -136,10 +136,17 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   platform::UString GetDisplayText(int flag = 0) override;
   // One label's value, normalised.
   platform::UString GetLabelValue(const CLabelNo* label, int flag = 0) override;
+  // The same value without a copy, normalised once per label: kept until
+  // the variables' values or a setting change. The reference holds until
+  // the next call.
+  const platform::UString& LabelValueRef(const CLabelNo* label);
   // The value cut, padded and completed for the symbology: start and stop
   // characters, characters it cannot carry replaced by "0", check
   // characters appended. An empty value stays empty.
   platform::UString NormalizeValue(platform::UStringView value) const;
+  // NormalizeValue into `out` (which must not be `value`'s string), reusing
+  // its room.
+  void NormalizeInto(platform::UStringView value, platform::UString& out) const;
   // The human-readable text of a normalised value.
   platform::UString FormatHumanReadable(platform::UStringView value) const;
   platform::UString GetHumanReadableText(const CLabelNo* label, int flag);
@@ -154,7 +161,7 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
                              int barHeight = -1, int moduleWidth = -1) const;
   // The turned symbol's width and height in dots by the same rules; 0, 0
   // when it cannot be built.
-  void GetSymbolSize(SymbolSize& size, platform::UStringView value, int dpi = 0, int reduction = -1,
+  void GetSymbolSize(SymbolSize& size, const platform::UString& value, int dpi = 0, int reduction = -1,
                      int turns = -1, int barHeight = -1, int moduleWidth = -1) const;
   // 1 for the kinds whose height follows the symbol and that have no text
   // of their own.
@@ -201,6 +208,9 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // The text's logical font: size in hundredths of a point, turned with the
   // object when `turned`.
   platform::LogFont TextFont(bool turned) const;
+  // TextFont written over every field of `font`, reusing its face name's
+  // room.
+  void FillTextFont(bool turned, platform::LogFont& font) const;
 
   // ---- Drawing and one-bit rendering (draw_barcode_render.cpp) ----
   void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
@@ -255,8 +265,38 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   void StretchSymbol(platform::DeviceContext& dc, const platform::MonoBitmap& symbol,
                      const platform::Rect& box, platform::ColorRef barColor) const;
 
+  // The settings NormalizeValue reads: a value normalised under equal rules
+  // is the same value.
+  struct NormalizeRules {
+    int btype = 0;
+    int rsstype = 0;
+    int eanaddon = 0;
+    int codabarschar = 0;
+    int codabarechar = 0;
+    int check = 0;
+    int itf14check = 0;
+    int c128codeset = 0;
+    int c128ean = 0;
+    bool operator==(const NormalizeRules&) const = default;
+  };
+  NormalizeRules CurrentNormalizeRules() const;
+  // The last label value and what it was normalised from: the variables'
+  // values and the rules.
+  struct LabelValueMemo {
+    bool valid = false;
+    NormalizeRules rules;
+    platform::UString raw;
+    platform::UString value;
+    // This call's variable values, before they are compared with `raw`.
+    platform::UString scratch;
+    // The human-readable line's font of the last label laid out.
+    platform::LogFont font;
+  };
+
   SymbolBitmapPtr m_symbol;
   int m_barOffset = 0;
+  // Made on the first print: an object that never prints pays nothing.
+  std::unique_ptr<LabelValueMemo> m_labelMemo;
 };
 
 // a * b / c rounded half away from zero without overflow, clamped to int;

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/label_units.h"
 #include "engine/data/variable.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/fonts/mv_font.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_barcode.h"
-#include "engine/core/label_units.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -103,21 +103,26 @@ bool CDrawBarcode::HasOwnText() const {
 
 platform::LogFont CDrawBarcode::TextFont(bool turned) const {
   platform::LogFont lf;
+  FillTextFont(turned, lf);
+  return lf;
+}
+
+void CDrawBarcode::FillTextFont(bool turned, platform::LogFont& lf) const {
   // No printed line of text is taller than 300 points or wider than ten
   // times its natural width; larger stored values (only a damaged template
   // has them) are held there so the font machinery gets a size it can
   // make.
   lf.height = std::clamp(m_height, -kMaxTextSize, kMaxTextSize);
   lf.width = std::clamp(m_width, -kMaxWidthRatio, kMaxWidthRatio);
+  lf.escapement = lf.orientation = turned ? 900 * m_rotation : 0;
   lf.weight = (m_fontStyle & kFontBold) != 0 ? platform::kFwBold : platform::kFwNormal;
   lf.italic = (m_fontStyle & kFontItalic) != 0;
   lf.underline = (m_underline & 0xFF) != 0;
   lf.strikeOut = (m_steikeout & 0xFF) != 0;
   lf.charSet = static_cast<std::uint8_t>(m_charset);
+  lf.outPrecision = lf.clipPrecision = lf.quality = 0;
   lf.pitchAndFamily = static_cast<std::uint8_t>(m_family);
   lf.faceName = m_facename;
-  if (turned) lf.escapement = lf.orientation = 900 * m_rotation;
-  return lf;
 }
 
 void CDrawBarcode::ReloadContent() {
@@ -202,7 +207,7 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
   const long long gap = SizeToDevice(m_ready, m_ready, device).cy;
 
   SymbolSize symbol;
-  GetSymbolSize(symbol, GetLabelValue(label, flag));
+  GetSymbolSize(symbol, LabelValueRef(label));
   const long long W = symbol.cx, H = symbol.cy;
   const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
   const bool sideways = turn == 1 || turn == 3;
@@ -213,7 +218,12 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
   long long tw = 0, th = 0;
   const bool hasText = HasOwnText();
   if (hasText) {
-    const LabelSize size = MeasureTextExtent(GetHumanReadableText(label, flag), TextFont(true), m_charextra);
+    // The font record is refilled in place: its face name keeps its room
+    // from label to label.
+    if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
+    FillTextFont(true, m_labelMemo->font);
+    const LabelSize size =
+        MeasureTextExtent(GetHumanReadableText(label, flag), m_labelMemo->font, m_charextra);
     tw = size.cx;
     th = size.cy;
     if (m_ralign != 3 && tw > L) total = tw;

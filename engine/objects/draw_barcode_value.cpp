@@ -8,10 +8,10 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/module_image.h"
+#include "engine/core/label_units.h"
 #include "engine/core/text_codecs.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_barcode.h"
-#include "engine/core/label_units.h"
 #include "platform/base/muldiv.h"
 
 using platform::UString;
@@ -112,13 +112,47 @@ UString CDrawBarcode::GetDisplayText(int flag) {
   return NormalizeValue(CDrawObj::GetDisplayText(flag));
 }
 
-UString CDrawBarcode::GetLabelValue(const CLabelNo* label, int flag) {
-  return NormalizeValue(CDrawObj::GetLabelValue(label, flag));
+UString CDrawBarcode::GetLabelValue(const CLabelNo* label, int /*flag*/) {
+  return LabelValueRef(label);
+}
+
+const UString& CDrawBarcode::LabelValueRef(const CLabelNo* label) {
+  if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
+  LabelValueMemo& memo = *m_labelMemo;
+  memo.scratch.clear();
+  AppendVariableValues(label, memo.scratch);
+  const NormalizeRules rules = CurrentNormalizeRules();
+  if (memo.valid && memo.scratch == memo.raw && memo.rules == rules) return memo.value;
+  memo.raw.swap(memo.scratch);
+  NormalizeInto(memo.raw, memo.value);
+  memo.rules = rules;
+  memo.valid = true;
+  return memo.value;
+}
+
+CDrawBarcode::NormalizeRules CDrawBarcode::CurrentNormalizeRules() const {
+  return {.btype = m_btype,
+          .rsstype = m_rsstype,
+          .eanaddon = m_eanaddon,
+          .codabarschar = m_codabarschar,
+          .codabarechar = m_codabarechar,
+          .check = m_check,
+          .itf14check = m_itf14check,
+          .c128codeset = m_c128codeset,
+          .c128ean = m_c128ean};
 }
 
 UString CDrawBarcode::NormalizeValue(UStringView input) const {
-  UString v(input);
-  if (v.empty()) return v;
+  UString v;
+  NormalizeInto(input, v);
+  return v;
+}
+
+// Reads no setting outside NormalizeRules (CurrentNormalizeRules), which
+// keys the label value kept by LabelValueRef.
+void CDrawBarcode::NormalizeInto(UStringView input, UString& v) const {
+  v.assign(input);
+  if (v.empty()) return;
   const Symbology bt = GetSymbology();
   const SymbologyInfo* info = GetSymbologyInfo();
   using enum Symbology;
@@ -253,7 +287,6 @@ UString CDrawBarcode::NormalizeValue(UStringView input) const {
       }
     }
   }
-  return v;
 }
 
 UString CDrawBarcode::FormatHumanReadable(UStringView value) const {
@@ -282,8 +315,8 @@ UString CDrawBarcode::FormatHumanReadable(UStringView value) const {
   return text;
 }
 
-UString CDrawBarcode::GetHumanReadableText(const CLabelNo* label, int flag) {
-  return FormatHumanReadable(GetLabelValue(label, flag));
+UString CDrawBarcode::GetHumanReadableText(const CLabelNo* label, int /*flag*/) {
+  return FormatHumanReadable(LabelValueRef(label));
 }
 
 UString CDrawBarcode::GetDisplayHumanReadableText() {
@@ -327,12 +360,18 @@ CDrawBarcode::EncodeArgs CDrawBarcode::ResolveEncodeArgs(int dpi, int reduction,
 }
 
 SymbolOptions CDrawBarcode::EncoderOptions(const EncodeArgs& a) const {
-  // The cloud code's 0.01 mm sizes in whole modules.
-  const long long unit = static_cast<long long>(a.module) * 25402;
-  const int cloudWidth =
-      BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
-  const int cloudHeight =
-      BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_height2d) * a.dpiY, 10, unit), a.module, 1);
+  // The cloud code's 0.01 mm sizes in whole modules. Only its entry reads
+  // them, and their long double arithmetic is not spent on the symbols of
+  // every other kind (a printer-drawn symbol is sized on every label).
+  int cloudWidth = 0;
+  int cloudHeight = 0;
+  if (GetSymbology() == Symbology::kCloudCode) {
+    const long long unit = static_cast<long long>(a.module) * 25402;
+    cloudWidth =
+        BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_width2d) * a.dpiX, 10, unit), a.module, 1);
+    cloudHeight =
+        BarcodeMulDiv(BarcodeMulDiv(static_cast<long long>(m_height2d) * a.dpiY, 10, unit), a.module, 1);
+  }
   return {.module_width = a.module,
           .wide_width = a.wide,
           .bar_height = a.barHeight,
@@ -355,25 +394,32 @@ SymbolOptions CDrawBarcode::EncoderOptions(const EncodeArgs& a) const {
 namespace {
 
 // A value in the form a symbology's entry takes it: the text, or its bytes in
-// the object's code page (or the ANSI one). Holds what the entry reads.
+// the object's code page (or the ANSI one). Holds what the entry reads; a
+// string's own zero-terminated text is read in place, without a copy.
 class EntryValue {
  public:
   EntryValue(const SymbolEntry& entry, UStringView value, int codePage) : m_text(value) {
-    m_value.text = m_text.c_str();
-    m_value.text_length = static_cast<int>(std::min<std::size_t>(m_text.size(), INT32_MAX));
-    if (entry.input == SymbolInput::kText) return;
-    const unsigned page =
-        entry.input == SymbolInput::kBytes ? static_cast<unsigned>(codePage) : kCodePageAnsi;
-    WideToCodePageString(m_text, m_bytes, page);
-    m_value.bytes = reinterpret_cast<const unsigned char*>(m_bytes.data());
-    m_value.byte_length = static_cast<int>(std::min<std::size_t>(m_bytes.size(), INT32_MAX));
+    Take(entry, m_text, codePage);
   }
+  EntryValue(const SymbolEntry& entry, const UString& value, int codePage) { Take(entry, value, codePage); }
   EntryValue(const EntryValue&) = delete;
   EntryValue& operator=(const EntryValue&) = delete;
 
   const SymbolValue& get() const { return m_value; }
 
  private:
+  // Points the entry's value at `text`, which outlives this object.
+  void Take(const SymbolEntry& entry, const UString& text, int codePage) {
+    m_value.text = text.c_str();
+    m_value.text_length = static_cast<int>(std::min<std::size_t>(text.size(), INT32_MAX));
+    if (entry.input == SymbolInput::kText) return;
+    const unsigned page =
+        entry.input == SymbolInput::kBytes ? static_cast<unsigned>(codePage) : kCodePageAnsi;
+    WideToCodePageString(text, m_bytes, page);
+    m_value.bytes = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    m_value.byte_length = static_cast<int>(std::min<std::size_t>(m_bytes.size(), INT32_MAX));
+  }
+
   UString m_text;
   std::string m_bytes;
   SymbolValue m_value;
@@ -391,7 +437,7 @@ HSYMBOLBITMAP CDrawBarcode::EncodeSymbol(UStringView value, int dpi, int reducti
   return info->entry->encode(info->symbology, input.get(), options, nullptr);
 }
 
-void CDrawBarcode::GetSymbolSize(SymbolSize& size, UStringView value, int dpi, int reduction, int turns,
+void CDrawBarcode::GetSymbolSize(SymbolSize& size, const UString& value, int dpi, int reduction, int turns,
                                  int barHeight, int moduleWidth) const {
   size = {0, 0};
   const SymbologyInfo* info = GetSymbologyInfo();

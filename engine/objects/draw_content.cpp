@@ -59,8 +59,12 @@ UString CDrawObj::GetDisplayText(int /*unused*/) {
 
 UString CDrawObj::GetLabelValue(const CLabelNo* label, int /*unused*/) {
   UString text;
-  for (CVariable* v : m_variables) text += v->GetPrintValue(label, this);
+  AppendVariableValues(label, text);
   return text;
+}
+
+void CDrawObj::AppendVariableValues(const CLabelNo* label, UString& out) {
+  for (CVariable* v : m_variables) out += v->PrintValueRef(label, this);
 }
 
 std::string CDrawObj::GetLabelValueAnsi(const CLabelNo* label, int unused) {

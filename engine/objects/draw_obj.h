@@ -109,6 +109,9 @@ class CDrawObj : public CVariableDependent {
   // The value printed on one label: the print values of the variables in
   // order (may be empty). The int is not used.
   virtual platform::UString GetLabelValue(const CLabelNo* label, int unused = 0);
+  // Appends the print values of the variables in order to `out`: the
+  // object's own value for one label, without the copies of GetLabelValue.
+  void AppendVariableValues(const CLabelNo* label, platform::UString& out);
   // GetLabelValue in the ANSI code page, for printer command languages.
   virtual std::string GetLabelValueAnsi(const CLabelNo* label, int unused = 0);
   // The object's printer field number, fixed on first use; objects bound to

@@ -18,30 +18,14 @@ Wide RoundedQuotient(Wide product, long long denominator) {
       product < 0 ? WideUnsigned{0} - static_cast<WideUnsigned>(product) : static_cast<WideUnsigned>(product);
   const WideUnsigned d = denominator < 0 ? WideUnsigned{0} - static_cast<WideUnsigned>(Wide{denominator})
                                          : static_cast<WideUnsigned>(denominator);
-  WideUnsigned q, r;
-  if ((p >> 64) == 0) {
-    // The usual case (label coordinates times a resolution): a 64-bit
-    // division gives the same quotient at a fraction of the 128-bit cost.
-    const auto p64 = static_cast<unsigned long long>(p), d64 = static_cast<unsigned long long>(d);
-    q = p64 / d64;
-    r = p64 % d64;
-  } else {
-    q = p / d;
-    r = p % d;
-  }
-  if (r * 2 >= d) ++q;  // halves go away from zero
+  WideUnsigned q = p / d;
+  if ((p % d) * 2 >= d) ++q;  // halves go away from zero
   return negative ? -static_cast<Wide>(q) : static_cast<Wide>(q);
 }
 
 }  // namespace
 
-int MulDiv(int number, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  const Wide q = RoundedQuotient(static_cast<Wide>(number) * numerator, denominator);
-  return q < INT_MIN || q > INT_MAX ? -1 : static_cast<int>(q);
-}
-
-int SaturatingMulDiv(long long number, long long numerator, long long denominator) {
+int SaturatingMulDivWide(long long number, long long numerator, long long denominator) {
   if (denominator == 0) return -1;
   const Wide q = RoundedQuotient(static_cast<Wide>(number) * numerator, denominator);
   return q < INT_MIN ? INT_MIN : q > INT_MAX ? INT_MAX : static_cast<int>(q);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <string>
@@ -13,6 +14,30 @@ namespace {
 
 std::mutex g_code_page_mutex;
 std::string g_code_page = "CP936";
+// Counts the changes of the setting, so that a thread can keep its own copy
+// of the name and take the lock only after a change.
+std::atomic<unsigned> g_code_page_changes{0};
+// Whether the ANSI code page keeps ASCII, worked out once per setting (not
+// per thread or call): the one question the all-ASCII fields of a print job
+// ask. kUnknown after every change of the setting.
+enum AsciiAnswer { kUnknown, kKeeps, kConverts };
+std::atomic<int> g_ansi_ascii{kUnknown};
+
+// The ANSI code page name as this thread last saw it, renewed after every
+// change of the setting: every printer field converts through here, and a
+// lock and a copy per conversion would cost more than converting a short
+// ASCII text.
+const std::string& ThreadAnsiCodePage() {
+  thread_local unsigned seen = ~0u;
+  thread_local std::string name;
+  const unsigned changes = g_code_page_changes.load(std::memory_order_acquire);
+  if (changes != seen) {
+    std::lock_guard lock(g_code_page_mutex);
+    name = g_code_page;
+    seen = changes;
+  }
+  return name;
+}
 
 // One iconv conversion descriptor for the calling thread, opened on first
 // use for a pair of encodings and kept until the thread ends: opening one
@@ -112,49 +137,96 @@ bool SetAnsiCodePage(const std::string& name) {
   if (!probe.ok()) return false;
   std::lock_guard lock(g_code_page_mutex);
   g_code_page = name;
+  g_ansi_ascii.store(kUnknown, std::memory_order_release);
+  g_code_page_changes.fetch_add(1, std::memory_order_release);
   return true;
 }
+
+namespace {
+
+// Appends one code point of `text` at `i` (`units` UTF-16 units) in the
+// code page of `cd`, or '?' when the code page lacks it. Each code point is
+// converted from the initial state and flushed, so that a character the code
+// page lacks turns into '?' without losing its neighbours.
+void AppendCodePoint(iconv_t cd, UStringView text, size_t i, size_t units, std::string& out) {
+  unsigned char raw[4];
+  for (size_t k = 0; k < units; ++k) {
+    raw[2 * k] = static_cast<unsigned char>(text[i + k] & 0xFF);
+    raw[2 * k + 1] = static_cast<unsigned char>(text[i + k] >> 8);
+  }
+  char buf[16];
+  char* in = reinterpret_cast<char*>(raw);
+  size_t in_left = units * 2;
+  char* o = buf;
+  size_t out_left = sizeof buf;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  const size_t r = iconv(cd, &in, &in_left, &o, &out_left);
+  if (r == static_cast<size_t>(-1) || in_left != 0) {
+    out.push_back('?');
+    return;
+  }
+  // Flush any shift state of stateful code pages.
+  iconv(cd, nullptr, nullptr, &o, &out_left);
+  out.append(buf, o);
+}
+
+bool IsAscii(char16_t c) {
+  return c < 0x80;
+}
+
+// Copies the leading ASCII characters of `text` into `out` as single bytes,
+// in one pass that stops at the first other character; their count.
+size_t CopyAsciiPrefix(UStringView text, std::string& out) {
+  out.resize(text.size());
+  size_t i = 0;
+  for (; i < text.size() && IsAscii(text[i]); ++i) out[i] = static_cast<char>(text[i]);
+  out.resize(i);
+  return i;
+}
+
+// The rest of `text` from `i` in the code page, appended to `out`: ASCII
+// copied when the code page keeps it, every other code point through iconv.
+// False (and `out` left as it is) when the code page cannot be opened.
+bool AppendConverted(UStringView text, size_t i, const std::string& code_page, bool keeps_ascii,
+                     std::string& out) {
+  Iconv cd(code_page.c_str(), "UTF-16LE");
+  if (!cd.ok()) return false;
+  out.reserve(text.size());
+  while (i < text.size()) {
+    if (keeps_ascii && IsAscii(text[i])) {
+      out.push_back(static_cast<char>(text[i]));
+      ++i;
+      continue;
+    }
+    size_t units = 1;
+    CodePointAt(text, i, units);
+    AppendCodePoint(cd.get(), text, i, units, out);
+    i += units;
+  }
+  return true;
+}
+
+bool AnsiKeepsAscii() {
+  const int answer = g_ansi_ascii.load(std::memory_order_acquire);
+  if (answer != kUnknown) return answer == kKeeps;
+  std::lock_guard lock(g_code_page_mutex);
+  const bool keeps = KeepsAscii(g_code_page);
+  g_ansi_ascii.store(keeps ? kKeeps : kConverts, std::memory_order_release);
+  return keeps;
+}
+
+}  // namespace
 
 std::string WideToCodePage(UStringView text, const std::string& code_page) {
   std::string out;
   if (text.empty()) return out;
-  // Plain ASCII text (most printer data) needs no conversion in the code
-  // pages that keep ASCII as it is.
-  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }) && KeepsAscii(code_page)) {
-    out.resize(text.size());
-    std::transform(text.begin(), text.end(), out.begin(), [](char16_t c) { return static_cast<char>(c); });
-    return out;
-  }
-  Iconv cd(code_page.c_str(), "UTF-16LE");
-  if (!cd.ok()) return out;
-  // Characters are converted one code point at a time so that a character
-  // the code page lacks turns into '?' without losing its neighbours.
-  char buf[16];
-  for (size_t i = 0; i < text.size();) {
-    size_t units = 1;
-    CodePointAt(text, i, units);
-    char16_t le[2];
-    unsigned char raw[4];
-    for (size_t k = 0; k < units; ++k) {
-      le[k] = text[i + k];
-      raw[2 * k] = static_cast<unsigned char>(le[k] & 0xFF);
-      raw[2 * k + 1] = static_cast<unsigned char>(le[k] >> 8);
-    }
-    char* in = reinterpret_cast<char*>(raw);
-    size_t in_left = units * 2;
-    char* o = buf;
-    size_t out_left = sizeof buf;
-    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-    size_t r = iconv(cd.get(), &in, &in_left, &o, &out_left);
-    if (r == static_cast<size_t>(-1) || in_left != 0) {
-      out.push_back('?');
-    } else {
-      // Flush any shift state of stateful code pages.
-      iconv(cd.get(), nullptr, nullptr, &o, &out_left);
-      out.append(buf, o);
-    }
-    i += units;
-  }
+  // Printer data is nearly all ASCII: in the code pages that write ASCII as
+  // the same single bytes, those characters are copied straight through and
+  // only the others go through iconv.
+  const bool keeps_ascii = KeepsAscii(code_page);
+  const size_t copied = keeps_ascii ? CopyAsciiPrefix(text, out) : 0;
+  if (copied == text.size()) return out;
+  if (!AppendConverted(text, copied, code_page, keeps_ascii, out)) out.clear();
   return out;
 }
 
@@ -194,11 +266,16 @@ UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
 }
 
 std::string WideToAnsi(UStringView text) {
-  return WideToCodePage(text, AnsiCodePage());
+  std::string out;
+  if (text.empty()) return out;
+  // The common case without a lock or thread-local look-up: ASCII text in a
+  // code page that keeps ASCII.
+  if (CopyAsciiPrefix(text, out) == text.size() && AnsiKeepsAscii()) return out;
+  return WideToCodePage(text, ThreadAnsiCodePage());
 }
 
 UString AnsiToWide(std::string_view bytes) {
-  return CodePageToWide(bytes, AnsiCodePage());
+  return CodePageToWide(bytes, ThreadAnsiCodePage());
 }
 
 }  // namespace platform

@@ -39,7 +39,52 @@ TEST(CodePageTest, SettingChangesTheAnsiCodePage) {
   EXPECT_EQ(AnsiCodePage(), "CP936");
   ASSERT_TRUE(SetAnsiCodePage("CP1252"));
   EXPECT_EQ(WideToAnsi(u"é中"), "\xE9?");
+  // ASCII is copied straight through only while the code page keeps it: an
+  // EBCDIC page converts it, and the answer follows every change.
+  EXPECT_EQ(WideToAnsi(u"AB"), "AB");
+  ASSERT_TRUE(SetAnsiCodePage("CP037"));
+  EXPECT_EQ(WideToAnsi(u"AB"), "\xC1\xC2");
   ASSERT_TRUE(SetAnsiCodePage("CP936"));
+  EXPECT_EQ(WideToAnsi(u"AB"), "AB");
+  // Each thread keeps the name it converts with; a change reaches it at once.
+  EXPECT_EQ(WideToAnsi(u"é中"), "\xA8\xA6\xD6\xD0");
+}
+
+// ASCII goes straight through and only the other characters are converted,
+// one code point at a time from the initial state: the bytes are those of
+// converting every code point on its own, in single-byte, double-byte,
+// stateful and EBCDIC code pages alike.
+TEST(CodePageTest, MixedTextGivesTheBytesOfEachCodePointConvertedAlone) {
+  struct Case {
+    const char* code_page;
+    std::u16string wide;
+    std::string bytes;
+  } cases[] = {
+      {"CP936", u"AB中文12",
+       "AB\xD6\xD0\xCE\xC4"
+       "12"},
+      {"CP936", u"€1",
+       "\x80"
+       "1"},
+      {"CP936", std::u16string(u"a") + char16_t{0xD800} + u"b", "a?b"},  // a lone high surrogate
+      {"CP936", std::u16string(u"a") + char16_t{0xDC00}, "a?"},          // a lone low one at the end
+      {"CP936", u"\U0001F600x", "?x"},                                   // a pair GBK lacks: one '?'
+      {"CP936", std::u16string(u"x") + char16_t{0xDE00} + char16_t{0xD83D}, "x??"},  // a pair reversed
+      {"CP936", u"", ""},
+      {"CP1252", u"café €中", "caf\xE9 \x80?"},
+      {"CP437", u"été", "\x82t\x82"},
+      {"CP1251", u"Жорa",
+       "\xC6\xEE\xF0"
+       "a"},
+      // Stateful: every converted character shifts in and back out.
+      {"ISO-2022-JP", u"AあBい", "A\x1B$B$\"\x1B(BB\x1B$B$$\x1B(B"},
+      // EBCDIC does not keep ASCII: everything is converted.
+      {"CP037", u"ABé", "\xC1\xC2\x51"},
+      {"UTF-8", std::u16string(u"aé") + char16_t{0xD800} + u"z", "a\xC3\xA9?z"},
+      {"NO-SUCH-CODEPAGE", u"AB", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WideToCodePage(c.wide, c.code_page), c.bytes) << c.code_page << " " << ToUtf8(c.wide);
 }
 
 }  // namespace

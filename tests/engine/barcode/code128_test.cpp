@@ -3,10 +3,13 @@
 #include "engine/barcode/code128.h"
 
 #include <gtest/gtest.h>
+#include <zint.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/linear_builders.h"
 
 namespace {
 
@@ -130,6 +133,91 @@ TEST(Code128Test, RedundantSetSwitchDrawsNoFnc4) {
   const SymbolOptions automatic{.module_width = 1, .bar_height = 10, .code128_set = kCode128Auto};
   ASSERT_EQ(GetCode128BarcodeSizeW(&b, u"abcd", automatic, nullptr), 1);
   EXPECT_EQ(a.cx, b.cx);
+}
+
+// zint's width in modules of a Code 128 symbol of plain data; -1 when zint
+// refuses it.
+int ZintCode128Width(const std::string& data) {
+  std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+  symbol->symbology = BARCODE_CODE128;
+  const int result = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                                     static_cast<int>(data.size()));
+  return result >= ZINT_ERROR ? -1 : symbol->width;
+}
+
+// A printer-drawn symbol is sized from its count of symbol characters
+// without laying its bars out. The count must follow the very code sets the
+// bars are drawn with: over every kind of data the counted size and the
+// answer (refusals included) equal the built pattern's, and equal zint's
+// width where zint picks sets of the same count (it codes some mixed and
+// GS1 data in other sets, legitimately).
+TEST(Code128Test, SizeCountedFromSymbolCharactersEqualsTheBuiltPattern) {
+  struct Case {
+    int set_type;
+    std::string text;
+    bool zint_same;
+  };
+  const Case cases[] = {
+      {kCode128Auto, "1000", true},   // even digits: set C
+      {kCode128Auto, "10000", true},  // odd: one digit in B first
+      {kCode128Auto, "12", false},    // two digits alone stay in set B; zint packs them in C
+      {kCode128Auto, "7", true},
+      {kCode128Auto, "123456789012345678901", true},
+      {kCode128Auto, "ab123456", true},  // a switch to C
+      {kCode128Auto, "12345A", true},
+      {kCode128Auto, "abc\tdef", true},  // a shift to A
+      {kCode128Auto, "ab\t\tcd", true},  // a switch to A
+      {kCode128Auto, "a^b", true},       // a literal caret
+      {kCode128Auto,
+       "\x01"
+       "ABc",
+       true},
+      {kCode128Auto, std::string(100, 'a'), false},         // the longest text (more than zint takes)
+      {kCode128Auto, std::string(101, 'a'), false},         // one too many
+      {kCode128Auto, std::string(250, '\t') + "a", false},  // a coding over its limit
+      {kCode128Auto, "", false},
+      {kCode128FixedA, "ABC", false},
+      {kCode128FixedA, "abc", false},  // lower case in set A
+      {kCode128FixedC, "1234", false},
+      {kCode128FixedC, "12345", false},  // a lone digit in set C
+      {kCode128Marked, "^B^1xyz", false},
+      {kCode128Marked, "^Bab^S\tc^2^3^^", false},  // shift, FNC2, FNC3, a caret
+      {kCode128Marked, "^Bab^Bcd^Z", false},       // a switch to the set in force, an unknown marker
+      {kCode128Marked, "^B^1", false},             // no data character
+      {kCode128Marked, "^C12^S", false},           // a shift in set C
+      {kCode128Marked, "AB", false},               // no start marker
+      {kGs1128Auto, "^10101234567890128^110ABC123", false},
+      {kGs1128Auto, "^1ab^1cd^1", false},
+      {kGs1128FixedC, "^10101234567890128", false},
+  };
+  for (const Case& c : cases) {
+    for (const int x : {1, 3}) {
+      SCOPED_TRACE(std::to_string(c.set_type) + " \"" + c.text + "\" x" + std::to_string(x));
+      LinearPattern built, counted;
+      Code128Build built_answer, counted_answer;
+      std::string marked;
+      if (PrepareCode128Text(c.text, c.set_type, marked)) {
+        built_answer = BuildCode128Pattern(marked, x, built);
+        counted_answer = MeasureCode128Pattern(marked, x, counted);
+      } else {
+        built_answer = BuildCode128AutoPattern(c.text, x, built);
+        counted_answer = MeasureCode128AutoPattern(c.text, x, counted);
+        EXPECT_EQ(built_answer, Code128Build::kRefused);
+      }
+      ASSERT_EQ(counted_answer, built_answer);
+      if (built_answer != Code128Build::kOk) continue;
+      EXPECT_EQ(counted.width, built.width);
+      EXPECT_EQ(counted.stride, built.stride);
+      EXPECT_EQ(counted.rows, built.rows);
+      if (c.zint_same) {
+        EXPECT_EQ(counted.width, x * ZintCode128Width(c.text));
+      }
+    }
+  }
+  // A module below one pixel draws nothing, counted or built.
+  LinearPattern none;
+  EXPECT_EQ(MeasureCode128Pattern("^B12", 0, none), Code128Build::kNoMemory);
+  EXPECT_EQ(BuildCode128Pattern("^B12", 0, none), Code128Build::kNoMemory);
 }
 
 }  // namespace

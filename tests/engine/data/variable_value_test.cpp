@@ -295,6 +295,143 @@ TEST(PrintValue, DateChangeReloadsDependents) {
   v.RemoveDependent(&obj);
 }
 
+// What a print value is worked out from, changed after the value was kept:
+// the label position, the variable's settings or the outside text (record,
+// table, clock).
+struct World {
+  kvztest::FakeVariableServices& services;
+  CLabelNo label;
+};
+struct KeptValueCase {
+  const char* name;
+  void (*setup)(CVariable&);
+  void (*change)(CVariable&, World&);
+  void (*prepare)(World&) = nullptr;  // the world before the value is kept
+};
+
+void SerialSetup(CVariable& v) {
+  v.m_kind = CVariable::kSerial;
+  v.m_data = u"A0099";
+  v.m_serialtype = 0;
+  v.m_serialstep = 1;
+  v.m_serialrepeat = 1;
+  v.m_serealchars = u"9A0";
+}
+void RecordSerialSetup(CVariable& v) {
+  SerialSetup(v);
+  v.m_serealsrc = 2;
+  v.m_serealreptype = 1;
+  v.m_serealfield = u"1|code";
+}
+void DatabaseSetup(CVariable& v) {
+  v.m_kind = CVariable::kDatabase;
+  v.m_databasefield = u"1|code";
+}
+void DateSetup(CVariable& v) {
+  v.m_kind = CVariable::kDate;
+  v.m_datatimetype = 1;
+}
+void TrimmedSetup(CVariable& v) {
+  SerialSetup(v);
+  v.m_data = u"  A0099 ";
+}
+
+// The value kept once per label follows every change it depends on: after
+// each change the kept variable answers what a fresh variable with the same
+// settings answers, and (so that the table proves something) that answer
+// differs from the value before the change.
+TEST(PrintValue, KeptValueFollowsEveryChange) {
+  const kvztest::ScopedTimeZone utc("UTC");
+  const KeptValueCase cases[] = {
+      {"record", SerialSetup, [](CVariable&, World& w) { ++w.label.m_record; }},
+      {"label", SerialSetup, [](CVariable& v, World& w) { v.m_serealreptype = 1, ++w.label.m_label; }},
+      {"copy", SerialSetup,
+       [](CVariable& v, World& w) { v.m_serealreptype = 1, v.m_serealreset = 1, ++w.label.m_copy; }},
+      {"data", SerialSetup, [](CVariable& v, World&) { v.m_data = u"B0099"; }},
+      {"step", SerialSetup, [](CVariable& v, World&) { v.m_serialstep = 3; }},
+      {"repeat", SerialSetup, [](CVariable& v, World&) { v.m_serialrepeat = 2; }},
+      {"alphabet", SerialSetup, [](CVariable& v, World&) { v.m_serialtype = 3; }},
+      {"own alphabet", SerialSetup, [](CVariable& v, World&) { v.m_serialtype = 4; }},
+      {"own alphabet's letters", [](CVariable& v) { SerialSetup(v), v.m_serialtype = 4; },
+       [](CVariable& v, World&) { v.m_serealchars = u"A90"; }},
+      {"counting unit", SerialSetup, [](CVariable& v, World&) { v.m_serealreptype = 1; }},
+      {"reset per record", [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1; },
+       [](CVariable& v, World&) { v.m_serealreset = 1; }},
+      {"start from a record", SerialSetup,
+       [](CVariable& v, World&) { v.m_serealsrc = 2, v.m_serealfield = u"1|code"; }},
+      {"start record's text", RecordSerialSetup,
+       [](CVariable&, World& w) { w.services.records[1][1] = u"Q10"; }},
+      {"kind", SerialSetup, [](CVariable& v, World&) { v.m_kind = CVariable::kConstant; }},
+      {"field's text", DatabaseSetup, [](CVariable&, World& w) { w.services.records[1][1] = u"Q10"; }},
+      {"field", DatabaseSetup, [](CVariable& v, World&) { v.m_databasefield = u"0|id"; }},
+      {"clock", DateSetup, [](CVariable&, World& w) { w.services.now = 86400 * 40; }},
+      {"date format", DateSetup, [](CVariable& v, World&) { v.m_datatimetype = 2; }},
+      {"fill", SerialSetup, [](CVariable& v, World&) { v.m_minLengthSet = true, v.m_minlength = 8; }},
+      {"fill length", [](CVariable& v) { SerialSetup(v), v.m_minLengthSet = true, v.m_minlength = 8; },
+       [](CVariable& v, World&) { v.m_minlength = 9; }},
+      {"fill side", [](CVariable& v) { SerialSetup(v), v.m_minLengthSet = true, v.m_minlength = 8; },
+       [](CVariable& v, World&) { v.m_filled = 1; }},
+      {"fill character", [](CVariable& v) { SerialSetup(v), v.m_minLengthSet = true, v.m_minlength = 8; },
+       [](CVariable& v, World&) { v.m_fillchar = u'*'; }},
+      {"cut", SerialSetup, [](CVariable& v, World&) { v.m_maxLengthSet = true, v.m_maxlength = 3; }},
+      {"cut length", [](CVariable& v) { SerialSetup(v), v.m_maxLengthSet = true, v.m_maxlength = 3; },
+       [](CVariable& v, World&) { v.m_maxlength = 2; }},
+      {"cut side", [](CVariable& v) { SerialSetup(v), v.m_maxLengthSet = true, v.m_maxlength = 3; },
+       [](CVariable& v, World&) { v.m_cutout = 1; }},
+      {"trim left", TrimmedSetup, [](CVariable& v, World&) { v.m_trimLeft = true; }},
+      {"trim right", TrimmedSetup, [](CVariable& v, World&) { v.m_trimRight = true; }},
+      {"discard left", SerialSetup,
+       [](CVariable& v, World&) { v.m_discardLeftSet = true, v.m_discardleft = 1; }},
+      {"discard left count",
+       [](CVariable& v) { SerialSetup(v), v.m_discardLeftSet = true, v.m_discardleft = 1; },
+       [](CVariable& v, World&) { v.m_discardleft = 2; }},
+      {"discard right", SerialSetup,
+       [](CVariable& v, World&) { v.m_discardRightSet = true, v.m_discardright = 1; }},
+      {"discard right count",
+       [](CVariable& v) { SerialSetup(v), v.m_discardRightSet = true, v.m_discardright = 1; },
+       [](CVariable& v, World&) { v.m_discardright = 2; }},
+      {"keep", SerialSetup, [](CVariable& v, World&) { v.m_keepSet = true, v.m_keepchars = 2; }},
+      {"keep count", [](CVariable& v) { SerialSetup(v), v.m_keepSet = true, v.m_keepchars = 2; },
+       [](CVariable& v, World&) { v.m_keepchars = 3; }},
+      {"keep side", [](CVariable& v) { SerialSetup(v), v.m_keepSet = true, v.m_keepchars = 2; },
+       [](CVariable& v, World&) { v.m_keeptype = 1; }},
+      {"table bound", SerialSetup, [](CVariable&, World& w) { w.services.tableNames = {u"lot"}; }},
+      {"table's text", SerialSetup, [](CVariable&, World& w) { w.services.tableRows[1][0] = u"t9"; },
+       [](World& w) { w.services.tableNames = {u"lot"}; }},
+      {"share id", SerialSetup, [](CVariable& v, World&) { v.m_shareid = u"Other"; },
+       [](World& w) { w.services.tableNames = {u"other"}; }},
+      {"id", [](CVariable& v) { SerialSetup(v), v.m_shareid.clear(); },
+       [](CVariable& v, World&) { v.m_id = 9; }, [](World& w) { w.services.tableNames = {u"_VARIABLE_9"}; }},
+  };
+  CMVDocument doc;
+  doc.m_recordCount = 3;
+  doc.m_pageFormat.m_startrecord = 1;
+  for (const KeptValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvztest::FakeVariableServices services;
+    services.now = 86400 * 3;
+    services.fieldNames = {u"id", u"code"};
+    services.records = {{u"1", u"K17"}, {u"2", u"K18"}, {u"3", u"K19"}};
+    services.tableRows = {{u"t1"}, {u"t2"}, {u"t3"}, {u"t4"}};
+    World world{services, CLabelNo(2, 1, 1)};
+    if (c.prepare != nullptr) c.prepare(world);
+    CVariable kept;
+    kept.SetDocument(&doc);
+    kept.m_shareid = u"Lot";
+    c.setup(kept);
+    const UString before = kept.PrintValueRef(&world.label, nullptr);
+    ASSERT_EQ(kept.PrintValueRef(&world.label, nullptr), before);  // kept, unchanged
+    c.change(kept, world);
+    CVariable fresh;
+    fresh.SetDocument(&doc);
+    static_cast<VariableFields&>(fresh) = kept;
+    const UString expected = fresh.GetPrintValue(&world.label, nullptr);
+    EXPECT_NE(expected, before);
+    EXPECT_EQ(kept.PrintValueRef(&world.label, nullptr), expected);
+    EXPECT_EQ(kept.GetPrintValue(&world.label, nullptr), expected);
+  }
+}
+
 TEST(PrinterSerialIncrement, StepPerCountedLabels) {
   CMVDocument doc;
   CLabelLayer layer(&doc);

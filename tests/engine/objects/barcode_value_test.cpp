@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "engine/data/label_no.h"
+#include "engine/data/variable.h"
 #include "engine/objects/draw_barcode.h"
 #include "tests/engine/objects/object_test_support.h"
 
@@ -225,6 +227,65 @@ TEST(BarcodeEncode, AbsurdTemplateSettingsFailQuietly) {
     if (symbol) {
       EXPECT_EQ(size.cx, symbol->width());
     }
+  }
+}
+
+// What a label's normalised value depends on, changed after it was kept.
+struct KeptLabelValueCase {
+  const char* name;
+  void (*setup)(CDrawBarcode&);
+  void (*change)(CDrawBarcode&, CVariable& serial, CVariable& constant, CLabelNo& label);
+};
+
+// The value a barcode keeps per label follows every change it depends on:
+// after each change it equals the value normalised afresh from the
+// variables, and (so that the table proves something) differs from the
+// value before.
+TEST(BarcodeNormalize, KeptLabelValueFollowsEveryChange) {
+  auto none = [](CDrawBarcode&) {};
+  const KeptLabelValueCase cases[] = {
+      {"label", none, [](CDrawBarcode&, CVariable&, CVariable&, CLabelNo& l) { ++l.m_record; }},
+      {"a variable's data", none,
+       [](CDrawBarcode&, CVariable&, CVariable& c, CLabelNo&) { c.m_data = u"6"; }},
+      {"a variable's rule", none,
+       [](CDrawBarcode&, CVariable& s, CVariable&, CLabelNo&) {
+         s.m_minLengthSet = true, s.m_minlength = 6;
+       }},
+      {"symbology", none, [](CDrawBarcode& b, CVariable&, CVariable&, CLabelNo&) { b.m_btype = 4; }},
+      {"check", none, [](CDrawBarcode& b, CVariable&, CVariable&, CLabelNo&) { b.m_check = 1; }},
+      {"DataBar form", [](CDrawBarcode& b) { b.m_btype = 24; },
+       [](CDrawBarcode& b, CVariable&, CVariable&, CLabelNo&) { b.m_rsstype = 5; }},
+      {"EAN add-on", [](CDrawBarcode& b) { b.m_btype = 3; },
+       [](CDrawBarcode& b, CVariable&, CVariable&, CLabelNo&) { b.m_eanaddon = 1; }},
+      {"Codabar start", [](CDrawBarcode& b) { b.m_btype = 9; },
+       [](CDrawBarcode& b, CVariable&, CVariable&, CLabelNo&) { b.m_codabarschar = 2; }},
+      {"Codabar stop", [](CDrawBarcode& b) { b.m_btype = 9; },
+       [](CDrawBarcode& b, CVariable&, CVariable&, CLabelNo&) { b.m_codabarechar = 4; }},
+      {"ITF-14 check", [](CDrawBarcode& b) { b.m_btype = 23; },
+       [](CDrawBarcode& b, CVariable&, CVariable&, CLabelNo&) { b.m_itf14check = 0; }},
+      {"Code 128 set", [](CDrawBarcode& b) { b.m_btype = 2; },
+       [](CDrawBarcode& b, CVariable&, CVariable&, CLabelNo&) { b.m_c128codeset = 3; }},
+      {"GS1-128", [](CDrawBarcode& b) { b.m_btype = 2, b.m_c128codeset = 3; },
+       [](CDrawBarcode& b, CVariable&, CVariable& c, CLabelNo&) { b.m_c128ean = 1, c.m_data = u"^1"; }},
+  };
+  for (const KeptLabelValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvztest::ObjectHost host;
+    CVariable& serial = host.AddVariable(CVariable::kSerial, u"1234");
+    CVariable& constant = host.AddVariable(CVariable::kConstant, u"5");
+    CDrawBarcode& b = host.Add(std::make_unique<CDrawBarcode>());
+    b.m_btype = 1;
+    b.m_variables = {&serial, &constant};
+    c.setup(b);
+    CLabelNo label(0, 0, 0);
+    const UString before = b.LabelValueRef(&label);
+    ASSERT_EQ(b.LabelValueRef(&label), before);  // kept, unchanged
+    c.change(b, serial, constant, label);
+    const UString expected = b.NormalizeValue(b.CDrawObj::GetLabelValue(&label));
+    EXPECT_NE(expected, before);
+    EXPECT_EQ(b.LabelValueRef(&label), expected);
+    EXPECT_EQ(b.GetLabelValue(&label), expected);
+    EXPECT_EQ(b.GetHumanReadableText(&label, 0), b.FormatHumanReadable(expected));
   }
 }
 
