@@ -30,18 +30,45 @@ class IdIndex {
   // The entry of a number (the first or the last added of several, as
   // `duplicates` says); null for none.
   T* Find(int id, IdIndexDuplicates duplicates) const {
-    if (duplicates == IdIndexDuplicates::kLastWins) {
-      const auto beforeId = [](int key, const Entry& e) { return key < e.first; };
-      auto after = std::upper_bound(m_entries.begin(), m_entries.end(), id, beforeId);
-      if (after == m_entries.begin() || (after - 1)->first != id) return nullptr;
-      return (after - 1)->second;
-    }
-    const auto byId = [](const Entry& e, int key) { return e.first < key; };
-    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id, byId);
-    return it != m_entries.end() && it->first == id ? it->second : nullptr;
+    const std::size_t at = Position(id, duplicates);
+    return at < m_entries.size() ? m_entries[at].second : nullptr;
+  }
+
+  // Find for numbers asked mostly in rising order, as a link text names the
+  // objects and variables in the order it was written from them: `finger`
+  // (0 at first) is where the last answer stood, and the entry after it is
+  // taken without a search when it is the answer. The answer is Find's.
+  T* FindNext(int id, IdIndexDuplicates duplicates, std::size_t& finger) const {
+    std::size_t at = finger;
+    if (!IsAnswerAt(at, id, duplicates)) at = Position(id, duplicates);
+    if (at >= m_entries.size()) return nullptr;
+    finger = at + 1;
+    return m_entries[at].second;
   }
 
  private:
   using Entry = std::pair<int, T*>;
+
+  // The index of the answer to a number, or the entry count for none.
+  std::size_t Position(int id, IdIndexDuplicates duplicates) const {
+    if (duplicates == IdIndexDuplicates::kLastWins) {
+      const auto beforeId = [](int key, const Entry& e) { return key < e.first; };
+      auto after = std::upper_bound(m_entries.begin(), m_entries.end(), id, beforeId);
+      if (after == m_entries.begin() || (after - 1)->first != id) return m_entries.size();
+      return static_cast<std::size_t>(after - 1 - m_entries.begin());
+    }
+    const auto byId = [](const Entry& e, int key) { return e.first < key; };
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id, byId);
+    return it != m_entries.end() && it->first == id ? static_cast<std::size_t>(it - m_entries.begin())
+                                                    : m_entries.size();
+  }
+  // Whether entry `at` is the answer to a number: it has the number and is
+  // the first (or last) of the entries that have it.
+  bool IsAnswerAt(std::size_t at, int id, IdIndexDuplicates duplicates) const {
+    if (at >= m_entries.size() || m_entries[at].first != id) return false;
+    if (duplicates == IdIndexDuplicates::kFirstWins) return at == 0 || m_entries[at - 1].first != id;
+    return at + 1 == m_entries.size() || m_entries[at + 1].first != id;
+  }
+
   std::vector<Entry> m_entries;
 };

@@ -1,5 +1,6 @@
 #include "engine/fonts/fonts_enum.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "engine/fonts/font_average_size.h"
@@ -7,8 +8,26 @@
 
 using platform::MulDiv;
 
+namespace {
+
+// The stamps of every catalogue of the process: one counter, so that no two
+// catalogue states ever share a stamp, even across catalogues made at the
+// same address one after the other.
+std::uint64_t NextCatalogueStamp() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+CFontsEnum::CFontsEnum() : m_stamp(NextCatalogueStamp()) {}
+
 CFontsEnum::~CFontsEnum() {
   RemoveAllFonts();
+}
+
+void CFontsEnum::Restamp() {
+  m_stamp = NextCatalogueStamp();
 }
 
 void CFontsEnum::EnumFontProc(const platform::EnumeratedFace& face, int fontType, CFontsEnum* catalogue) {
@@ -22,6 +41,7 @@ void CFontsEnum::AddSystemFont(const platform::EnumeratedFace& face) {
   if (platform::IsDbcsEnabled() && !face.logFont.faceName.empty() && face.logFont.faceName[0] == u'@') return;
   if (face.script.empty()) return;
   Unshare();
+  Restamp();
   const int index = m_own.Find(face.logFont.faceName);
   if (index >= 0) {
     m_own.fonts[static_cast<std::size_t>(index)]->AddCharSet(face.logFont.charSet, face.script);
@@ -41,6 +61,7 @@ void CFontsEnum::ReadInstalledFaces() {
 void CFontsEnum::UseInstalledFaces() {
   RemoveAllFonts();
   m_installed = SharedInstalledFaces();
+  Restamp();
 }
 
 std::shared_ptr<const CFontsEnum::FaceList> CFontsEnum::SharedInstalledFaces() {
@@ -62,6 +83,8 @@ void CFontsEnum::Unshare() {
   for (std::unique_ptr<CMVFont>& font : m_own.fonts) copy.Add(std::move(font));
   m_own = std::move(copy);
   m_installed.reset();
+  // The entries now live at other addresses.
+  Restamp();
 }
 
 void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family, std::uint8_t driverFlag) {
@@ -72,6 +95,7 @@ void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family,
     if (blank != platform::UString::npos && blank > 0) name = platform::UString(family) + name.substr(blank);
   }
   auto font = std::make_unique<CMVFont>(row, std::move(name));
+  Restamp();
   if (driverFlag) {
     m_driverFontList.push_back(std::move(font));
   } else {
@@ -145,12 +169,14 @@ void CFontsEnum::RemoveAllFonts() {
   m_own.fonts.clear();
   m_own.index.clear();
   m_driverFontList.clear();
+  Restamp();
 }
 
 void CFontsEnum::RemovePrinterFonts() {
   std::erase_if(m_own.fonts, [](const std::unique_ptr<CMVFont>& f) { return !f->IsOutlineFont(); });
   m_own.Reindex();
   m_driverFontList.clear();
+  Restamp();
 }
 
 FontResolution CFontsEnum::Resolution() const {
@@ -165,6 +191,23 @@ FontResolution CFontsEnum::Resolution() const {
 
 int CFontsEnum::CreateFontObject(platform::Font& target, platform::LogFont lf,
                                  const platform::DeviceContext* dc, int zoom) const {
+  if (dc != nullptr) return MakeFont(target, std::move(lf), dc, zoom);
+  // Without a context the font depends only on the logical font, the zoom,
+  // the faces (the stamp) and the resolution.
+  const FontResolution res = Resolution();
+  std::lock_guard lock(m_memoMutex);
+  if (!m_memo || m_memo->stamp != m_stamp || m_memo->resolution != res || m_memo->zoom != zoom ||
+      m_memo->logFont != lf) {
+    MadeFont made{m_stamp, res, zoom, lf, platform::Font(), 0};
+    made.result = MakeFont(made.font, std::move(lf), nullptr, zoom);
+    m_memo = std::move(made);
+  }
+  target = m_memo->font;
+  return m_memo->result;
+}
+
+int CFontsEnum::MakeFont(platform::Font& target, platform::LogFont lf, const platform::DeviceContext* dc,
+                         int zoom) const {
   target = platform::Font();
   const int size = lf.height, ratio = lf.width;
   const CMVFont* entry = nullptr;

@@ -10,8 +10,11 @@
 // added to it one by one.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -22,7 +25,7 @@
 
 class CFontsEnum {
  public:
-  CFontsEnum() = default;
+  CFontsEnum();
   virtual ~CFontsEnum();
   CFontsEnum(const CFontsEnum&) = delete;
   CFontsEnum& operator=(const CFontsEnum&) = delete;
@@ -70,6 +73,12 @@ class CFontsEnum {
 
   // The printer resolution of the owning document, for the size rules.
   FontResolution Resolution() const;
+  // A number that names the catalogue's faces as they are now: it changes
+  // with every face added or removed, and no other catalogue, before or
+  // after, has the same number. Whoever keeps a font made from a catalogue
+  // keeps its stamp and makes the font again when the stamp differs (the
+  // resolution is not part of it).
+  std::uint64_t Stamp() const { return m_stamp; }
   // Where Resolution comes from: the document sets a reader of its page
   // format; without one 203 x 203 dots per inch is assumed.
   void SetResolutionSource(std::function<FontResolution()> source) { m_resolutionSource = std::move(source); }
@@ -108,6 +117,30 @@ class CFontsEnum {
   // Copies the shared installed faces into the catalogue's own list, ahead
   // of its own faces, before a face is added to them one by one.
   void Unshare();
+  // Gives the catalogue a new stamp: its faces have changed.
+  void Restamp();
+  // Makes a font as CreateFontObject describes, every time: the memo below
+  // keeps the last one made without a device context.
+  int MakeFont(platform::Font& target, platform::LogFont logFont, const platform::DeviceContext* dc,
+               int zoom) const;
+
+  // The last font made without a device context, with what it was made
+  // from. Opening a template measures every text object, and most share
+  // one logical font; the memo answers all but the first of them without
+  // the face lookups and the two shared-font lookups a font takes. The
+  // catalogue may be shared between threads (the installed faces of
+  // objects without a document), so the memo has a lock of its own.
+  struct MadeFont {
+    std::uint64_t stamp = 0;
+    FontResolution resolution;
+    int zoom = 0;
+    platform::LogFont logFont;
+    platform::Font font;
+    int result = 0;
+  };
+  mutable std::mutex m_memoMutex;
+  mutable std::optional<MadeFont> m_memo;
+  std::uint64_t m_stamp = 0;
 
   // The installed faces shared with every other document, or null.
   std::shared_ptr<const FaceList> m_installed;

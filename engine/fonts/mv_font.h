@@ -18,6 +18,8 @@
 struct FontResolution {
   int dpiX = 0;
   int dpiY = 0;
+
+  bool operator==(const FontResolution&) const = default;
 };
 
 // One character set of a face.

@@ -33,32 +33,8 @@ const struct {
     {u"drawpicture", CDrawObj::kPicture},
 };
 
-// The object of a "drawobj" element's type. Every known type is a short
-// ASCII word, widened here on the stack, where a string would allocate for
-// each object of the template; other text takes the full conversion.
-std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element) {
-  constexpr std::size_t kShortType = 16;
-  const char* text = element.attribute("type").value();
-  char16_t wide[kShortType];
-  std::size_t n = 0;
-  for (; n < kShortType && text[n] != '\0' && static_cast<unsigned char>(text[n]) < 0x80; ++n) {
-    wide[n] = static_cast<char16_t>(text[n]);
-  }
-  if (text[n] == '\0') return CreateDrawObject(platform::UStringView(wide, n));
-  return CreateDrawObject(XmlAttrText(element, "type"));
-}
-
-}  // namespace
-
-int DrawObjKindOfType(platform::UStringView type) {
-  for (const auto& entry : kFactoryTable) {
-    if (platform::EqualsNoCase(type, entry.type)) return entry.kind;
-  }
-  return 0;
-}
-
-std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
-  int kind = DrawObjKindOfType(type);
+// A new, empty object of a kind of the factory table; null for 0.
+std::unique_ptr<CDrawObj> CreateOfKind(int kind) {
   switch (kind) {
     case 0:
       return nullptr;
@@ -79,6 +55,53 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
     default:
       return std::make_unique<CDrawRetained>(kind);
   }
+}
+
+// The kind of a type name that is all ASCII, compared without regard to
+// ASCII case (which is all the case folding an ASCII text can have); 0 for
+// none.
+int KindOfAsciiType(const char* text) {
+  for (const auto& entry : kFactoryTable) {
+    std::size_t i = 0;
+    for (; text[i] != '\0' && entry.type[i] != u'\0'; ++i) {
+      char c = text[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (static_cast<char16_t>(c) != entry.type[i]) break;
+    }
+    if (text[i] == '\0' && entry.type[i] == u'\0') return entry.kind;
+  }
+  return 0;
+}
+
+// Whether a text holds only ASCII characters.
+bool IsAscii(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The object of a "drawobj" element's type. Every known type is an ASCII
+// word, matched here in the attribute's own text, where a converted string
+// would allocate and be case-folded for each object of the template; other
+// text takes the full conversion.
+std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element) {
+  const char* text = element.attribute("type").value();
+  if (IsAscii(text)) return CreateOfKind(KindOfAsciiType(text));
+  return CreateDrawObject(XmlAttrText(element, "type"));
+}
+
+}  // namespace
+
+int DrawObjKindOfType(platform::UStringView type) {
+  for (const auto& entry : kFactoryTable) {
+    if (platform::EqualsNoCase(type, entry.type)) return entry.kind;
+  }
+  return 0;
+}
+
+std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
+  return CreateOfKind(DrawObjKindOfType(type));
 }
 
 void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,

@@ -1,9 +1,11 @@
 #include "engine/objects/draw_obj.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "engine/core/label_units.h"
-#include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/data/variable.h"
 #include "engine/format/label_format.h"
@@ -50,6 +52,89 @@ int ParseRotationName(platform::UStringView name) {
   return 0;
 }
 
+namespace {
+
+// The common attributes of a "drawobj" element that LoadXml reads.
+enum CommonAttribute {
+  kAttrId,
+  kAttrName,
+  kAttrLeft,
+  kAttrTop,
+  kAttrRight,
+  kAttrBottom,
+  kAttrStyle,
+  kAttrHalign,
+  kAttrValign,
+  kAttrTpalign,
+  kAttrTvalign,
+  kAttrRotation,
+  kCommonAttributes
+};
+
+// The quarter-turn code of a rotation name in UTF-8, as ParseRotationName
+// gives it for the converted text.
+int RotationOfUtf8(const char* name) {
+  // The names are ASCII words; ASCII text is compared as it stands, any
+  // other text after conversion, so that case folding decides as it does
+  // for the converted text.
+  std::size_t n = 0;
+  bool ascii = true;
+  for (; name[n] != '\0'; ++n) ascii = ascii && static_cast<unsigned char>(name[n]) < 0x80;
+  if (!ascii) return ParseRotationName(platform::FromUtf8(name));
+  const auto is = [&](std::string_view word) {
+    if (word.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      char c = name[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  if (is("right")) return 1;
+  if (is("left")) return 3;
+  if (is("invert")) return 2;
+  return 0;
+}
+
+// The common attribute a name is; -1 for any other name.
+int CommonAttributeOf(const char* name) {
+  static constexpr const char* kNames[] = {"id",    "name",   "left",   "top",     "right",   "bottom",
+                                           "style", "halign", "valign", "tpalign", "tvalign", "rotation"};
+  static_assert(std::size(kNames) == kCommonAttributes);
+  for (int i = 0; i < kCommonAttributes; ++i) {
+    if (name[0] == kNames[i][0] && std::strcmp(name, kNames[i]) == 0) return i;
+  }
+  return -1;
+}
+
+// The integer setting of an object that a common attribute holds.
+int& IntSettingOf(CDrawObj& obj, int which) {
+  switch (which) {
+    case kAttrId:
+      return obj.m_id;
+    case kAttrLeft:
+      return obj.m_rect.left;
+    case kAttrTop:
+      return obj.m_rect.top;
+    case kAttrRight:
+      return obj.m_rect.right;
+    case kAttrBottom:
+      return obj.m_rect.bottom;
+    case kAttrStyle:
+      return obj.m_style;
+    case kAttrHalign:
+      return obj.m_halign;
+    case kAttrValign:
+      return obj.m_valign;
+    case kAttrTpalign:
+      return obj.m_tpalign;
+    default:
+      return obj.m_tvalign;
+  }
+}
+
+}  // namespace
+
 CDrawObj::CDrawObj() = default;
 
 CDrawObj::CDrawObj(const LabelRect& rect) : m_rect(rect) {}
@@ -90,24 +175,31 @@ CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
 }
 
 int CDrawObj::LoadXml(pugi::xml_node element) {
-  // A missing attribute keeps the setting; most elements hold few of them,
-  // so the ones surely absent are not looked up.
-  const XmlAttributeSignatures present(element);
-  auto readInt = [&](const char* name, int& value) {
-    if (present.MayHave(name)) XmlReadIntAttr(element, name, value);
-  };
-  readInt("id", m_id);
-  if (present.MayHave("name")) XmlReadStringAttr(element, "name", m_name);
-  readInt("left", m_rect.left);
-  readInt("top", m_rect.top);
-  readInt("right", m_rect.right);
-  readInt("bottom", m_rect.bottom);
-  m_rotation = ParseRotationName(XmlAttrText(element, "rotation"));
-  readInt("style", m_style);
-  readInt("halign", m_halign);
-  readInt("valign", m_valign);
-  readInt("tpalign", m_tpalign);
-  readInt("tvalign", m_tvalign);
+  // One pass over the element's attributes: looking each setting up by name
+  // would walk the attributes once per setting, for every object of a
+  // template. A missing attribute keeps its setting, but for the rotation,
+  // which is none without one; of an attribute given twice the first counts,
+  // as a lookup by name finds it.
+  unsigned seen = 0;
+  m_rotation = 0;
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    const int which = CommonAttributeOf(a.name());
+    if (which < 0 || (seen & (1u << which)) != 0) continue;
+    seen |= 1u << which;
+    const char* text = a.value();
+    switch (which) {
+      case kAttrName:
+        m_name = platform::FromUtf8(text);
+        break;
+      case kAttrRotation:
+        m_rotation = RotationOfUtf8(text);
+        break;
+      default:
+        // Empty keeps the setting; text that is no number reads as 0.
+        if (text[0] != '\0') IntSettingOf(*this, which) = platform::AtoiUtf8(text);
+        break;
+    }
+  }
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/data/variable_dependent.h"
+#include "engine/objects/kept_font.h"
 #include "platform/base/muldiv.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/bitmap_handle.h"
@@ -25,6 +26,7 @@ class CLabelNo;
 class CMVViewInfo;
 class CPageFormat;
 class CVariable;
+class ObjectFonts;
 struct DeviceMetrics;
 
 namespace platform {
@@ -136,6 +138,10 @@ class CDrawObj : public CVariableDependent {
   // Extent of a text in printer dots of the page format; the character
   // extra is in 0.01 mm.
   LabelSize MeasureTextExtent(platform::UStringView text, const platform::LogFont& font, int charExtra) const;
+  // The same with the object's catalogue looked up beforehand, for a
+  // layout that measures several texts.
+  LabelSize MeasureTextExtent(const ObjectFonts& fonts, platform::UStringView text, const platform::LogFont& font,
+                              int charExtra) const;
   // The same extent in 0.01 mm.
   virtual LabelSize MeasureText(platform::UStringView text, const platform::LogFont& font,
                                 int charExtra) const;
@@ -289,6 +295,14 @@ class CDrawObj : public CVariableDependent {
   // The stored rectangle with the edges that handle n controls moved to
   // (x, y); a number outside 2 to 8 moves the top-left corner (handle 1).
   LabelRect RectWithHandleAt(int n, int x, int y) const;
+  // The font measuring uses for a logical font, kept from the last
+  // measurement unless the font or the catalogue changed since.
+  const KeptFont::Made& MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& font) const {
+    return m_measureFont.For(fonts, font);
+  }
+  // Extra dots after each UTF-16 unit of measured text for a character
+  // extra in 0.01 mm: only a face the catalogue lists gets them.
+  int ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra) const;
   // The capability answer of the document's print processor (0 without
   // one).
   int QueryCapability(int capability, int detail) const;
@@ -303,6 +317,10 @@ class CDrawObj : public CVariableDependent {
   LabelSize SizeToDevice(int w, int h, const DeviceMetrics* dc) const;
   // The resolution of a device context as the label format converts by it.
   static DeviceMetrics MetricsOf(const platform::DeviceContext& dc);
+
+ private:
+  // Working data of measuring, never copied.
+  mutable KeptFont m_measureFont;
 };
 
 // The label object behind a variable's dependent: label objects are the

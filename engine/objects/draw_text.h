@@ -13,6 +13,7 @@
 
 class CFontsEnum;
 class CMVFont;
+class ObjectFonts;
 
 // The stored settings of a text object, as its "text" and "font" elements
 // hold them (draw_text_xml.cpp): layout mode, width, alignment, spacing,
@@ -157,6 +158,18 @@ class CDrawText : public CDrawObj, public DrawTextFields {
 
   bool m_keepBounds = false;
   mutable std::optional<KeptBounds> m_keptBounds;
+
+  // BreakIntoLines with the object's catalogue looked up beforehand.
+  int BreakIntoLines(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,
+                     CTextLineList& target) const;
+  // True when a value is one line as it stands, without measuring its
+  // leading parts one by one: then the target holds that line alone.
+  bool IsOneLine(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font, int length,
+                 CTextLineList& target) const;
+  // The extent of a text in 0.01 mm (MeasureText with the catalogue looked
+  // up beforehand).
+  LabelSize MeasureInLabelUnits(const ObjectFonts& fonts, platform::UStringView text,
+                                const platform::LogFont& font) const;
 
   // Where and how the text of one drawing goes: the box in the target's
   // device units, the value, the font, and for lines their list, the

@@ -12,6 +12,7 @@
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_obj.h"
+#include "engine/objects/object_fonts.h"
 #include "engine/objects/object_imaging.h"
 #include "engine/objects/object_services.h"
 #include "engine/view/view_info.h"
@@ -20,52 +21,6 @@
 
 using platform::UString;
 using platform::UStringView;
-
-namespace {
-
-// The font catalogue an object uses: its document's when one is attached,
-// else the installed faces with the page format's resolution for the size
-// rules.
-class ObjectFonts {
- public:
-  explicit ObjectFonts(const CDrawObj& obj) {
-    m_catalogue = ServicesOf(obj.Document()).fonts;
-    if (m_catalogue == nullptr) {
-      const CPageFormat* page = obj.PageFormat();
-      const FontResolution res =
-          page != nullptr ? FontResolution{page->m_dpix, page->m_dpiy} : FontResolution{600, 600};
-      m_scratch.emplace();
-      m_scratch->SetResolutionSource([res] { return res; });
-    }
-  }
-
-  // The catalogue entry of a face; null when the face is not listed.
-  const CMVFont* Find(UStringView face) const {
-    const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledOutlineFaces();
-    return list.FindFont(face);
-  }
-  // True for a printer-resident face of the catalogue.
-  bool IsPrinterResident(UStringView face) const {
-    const CMVFont* entry = Find(face);
-    return entry != nullptr && !entry->IsOutlineFont();
-  }
-  int Create(platform::Font& target, const platform::LogFont& lf, const platform::DeviceContext* dc,
-             int zoom) const {
-    // Outline faces are made the same way whether the catalogue lists them
-    // or not; only printer-resident faces need the document's catalogue.
-    const CFontsEnum& maker = m_catalogue != nullptr ? *m_catalogue : *m_scratch;
-    return maker.CreateFontObject(target, lf, dc, zoom);
-  }
-  FontResolution Resolution() const {
-    return m_catalogue != nullptr ? m_catalogue->Resolution() : m_scratch->Resolution();
-  }
-
- private:
-  const CFontsEnum* m_catalogue = nullptr;
-  std::optional<CFontsEnum> m_scratch;
-};
-
-}  // namespace
 
 void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& dc, UStringView text,
                              const platform::LogFont& font, const platform::Rect& box, int fitMode,
@@ -183,25 +138,33 @@ void CDrawObj::DrawTextInBox(const CMVViewInfo* view, platform::DeviceContext& d
 }
 
 LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont& font, int charExtra) const {
-  const ObjectFonts fonts(*this);
-  const CMVFont* entry = fonts.Find(font.faceName);
+  return MeasureTextExtent(ObjectFonts(*this), text, font, charExtra);
+}
+
+LabelSize CDrawObj::MeasureTextExtent(const ObjectFonts& fonts, UStringView text, const platform::LogFont& font,
+                                      int charExtra) const {
+  const KeptFont::Made& made = MeasuringFont(fonts, font);
+  const CMVFont* entry = made.entry;
   if (entry != nullptr && !entry->IsOutlineFont()) {
     int w = 0, h = 0;
     entry->GetDeviceTextExtent(font.width, font.height, text, fonts.Resolution(), w, h);
     if (w > 0) return {w, h};
   }
-  platform::Font made;
-  if (!fonts.Create(made, font, nullptr, 100)) return {};
-  platform::Size size = made.TextExtent(text);
+  if (!made.font) return {};
+  platform::Size size = made.font.TextExtent(text);
   if (entry != nullptr) {
-    int dpiX = 0, dpiY = 0;
-    PageDpi(dpiX, dpiY);
     // Extra spacing follows every character, as the text output adds it.
-    const int extra = units::HimetricToDots(charExtra, dpiX);
-    const long long cx = size.cx + static_cast<long long>(extra) * static_cast<long long>(text.size());
-    size.cx = platform::SaturateToInt(cx);
+    const long long extra = ExtraDotsPerUnit(made, charExtra);
+    size.cx = platform::SaturateToInt(size.cx + extra * static_cast<long long>(text.size()));
   }
   return {size.cx, size.cy};
+}
+
+int CDrawObj::ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra) const {
+  if (made.entry == nullptr) return 0;
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
+  return units::HimetricToDots(charExtra, dpiX);
 }
 
 LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font, int charExtra) const {

@@ -9,6 +9,7 @@
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_text.h"
+#include "engine/objects/object_fonts.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -30,7 +31,11 @@ platform::Rect SquareAround(const platform::Rect& r, long long half) {
 }  // namespace
 
 int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, CTextLineList& target) const {
-  target.clear();
+  return BreakIntoLines(ObjectFonts(*this), value, font, target);
+}
+
+int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
+                              CTextLineList& target) const {
   // The object's length across the reading direction, taken wide: its
   // edges come from the template.
   const long long length = (m_rotation == 1 || m_rotation == 3)
@@ -39,14 +44,36 @@ int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, 
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   const int dots = units::HimetricToDots(length, dpiX);
+  if (IsOneLine(fonts, value, font, dots, target)) return 1;
   BreakTextIntoLines(
       value, dots,
       [&](UStringView text) {
-        LabelSize s = MeasureTextExtent(text, font, m_charextra);
+        LabelSize s = MeasureTextExtent(fonts, text, font, m_charextra);
         return platform::Size{s.cx, s.cy};
       },
       target);
   return 1;
+}
+
+bool CDrawText::IsOneLine(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font, int length,
+                          CTextLineList& target) const {
+  // Most values are one short line. Breaking measures every leading part
+  // of the value; when none of them (the value aside) reaches the length
+  // and the value itself does not pass it, or is one character, the value
+  // is one line as it stands. A printer-resident face measures its own
+  // way and a value with line breaks has more to do, so those are broken.
+  if (value.empty() || value.find_first_of(u"\r\n") != UStringView::npos) return false;
+  const KeptFont::Made& made = MeasuringFont(fonts, font);
+  if (!made.font || (made.entry != nullptr && !made.entry->IsOutlineFont())) return false;
+  const platform::Font::LineWidths widths = made.font.MeasureLine(value, ExtraDotsPerUnit(made, m_charextra));
+  const bool partsFit = widths.characters == 1 || widths.widestPart < length;
+  if (!partsFit || (widths.whole > length && widths.characters > 1)) return false;
+  target.resize(1);
+  CTextLineData& line = target.front();
+  line.text.assign(value);
+  line.width = widths.whole;
+  line.height = made.font.Metrics().height;
+  return true;
 }
 
 int CDrawText::LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label) {
@@ -58,22 +85,23 @@ int CDrawText::LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label)
 void CDrawText::ReloadContent() {
   if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
   const platform::LogFont font = MakeLogFont(0);
+  const ObjectFonts fonts(*this);
   platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
   if (m_type == kTypeArc) {
-    const LabelSize abc = MeasureText(u"ABC", font, m_charextra);
+    const LabelSize abc = MeasureInLabelUnits(fonts, u"ABC", font);
     const platform::Rect sq = SquareAround(r, static_cast<long long>(abc.cy) + m_circr);
     m_rect = {sq.left, sq.top, sq.right, sq.bottom};
     return;
   }
   if (m_type != kTypeLines) {
-    const LabelSize ext = MeasureText(GetDisplayText(1), font, m_charextra);
+    const LabelSize ext = MeasureInLabelUnits(fonts, GetDisplayText(1), font);
     r = SingleLineTextRect(r, m_rotation, m_align, ext.cx, ext.cy);
     m_rect = {r.left, r.top, r.right, r.bottom};
     return;
   }
   // A block is never shorter than its reference line, so that ordinary
   // characters always fit a line.
-  const LabelSize abc = MeasureText(u"ABC", font, m_charextra);
+  const LabelSize abc = MeasureInLabelUnits(fonts, u"ABC", font);
   const int w = abc.cx, h = abc.cy;
   // Wide arithmetic: the rectangle's edges come from the template.
   const long long width = static_cast<long long>(m_rect.right) - m_rect.left;
@@ -94,13 +122,21 @@ void CDrawText::ReloadContent() {
     default:
       break;
   }
-  BreakIntoLines(GetDisplayText(1), font, m_lines);
+  BreakIntoLines(fonts, GetDisplayText(1), font, m_lines);
   const int n = static_cast<int>(m_lines.size());
   if (n < 1) return;
   const int gap = TextLineGap(m_spactype, h, m_spacing);
   r = BlockTextRect({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom}, m_rotation, m_tvalign,
                     TextBlockExtent(n, h, gap));
   m_rect = {r.left, r.top, r.right, r.bottom};
+}
+
+LabelSize CDrawText::MeasureInLabelUnits(const ObjectFonts& fonts, UStringView text,
+                                         const platform::LogFont& font) const {
+  const LabelSize dots = MeasureTextExtent(fonts, text, font, m_charextra);
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
+  return {units::DotsToHimetric(dots.cx, dpiX), units::DotsToHimetric(dots.cy, dpiY)};
 }
 
 void CDrawText::FitToPrinter(int /*layer*/) {
@@ -150,22 +186,23 @@ LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value) c
   platform::Rect out = RectToDevice(m_rect, dc);
   const auto result = [&out] { return LabelRect{out.left, out.top, out.right, out.bottom}; };
   const platform::LogFont font = MakeLogFont(m_rotation * 900);
+  const ObjectFonts fonts(*this);
   if (m_type == kTypeArc) {
-    const LabelSize ext = MeasureTextExtent(value, font, m_charextra);
+    const LabelSize ext = MeasureTextExtent(fonts, value, font, m_charextra);
     const int radius = SizeToDevice(m_circr, m_circr, dc).cx;
     out = SquareAround(out, static_cast<long long>(ext.cy) + radius);
     return result();
   }
   if (m_type != kTypeLines) {
-    const LabelSize ext = MeasureTextExtent(value, font, m_charextra);
+    const LabelSize ext = MeasureTextExtent(fonts, value, font, m_charextra);
     out = SingleLineTextRect(out, m_rotation, m_align, ext.cx, ext.cy);
     return result();
   }
   CTextLineList lines;
-  BreakIntoLines(value, font, lines);
+  BreakIntoLines(fonts, value, font, lines);
   const int n = static_cast<int>(lines.size());
   if (n <= 0) return result();
-  const int h = MeasureTextExtent(u"ABC", font, m_charextra).cy;
+  const int h = MeasureTextExtent(fonts, u"ABC", font, m_charextra).cy;
   const int gap = TextLineGap(m_spactype, h, SizeToDevice(m_spacing, m_spacing, dc).cy);
   out = BlockTextRect(out, m_rotation, m_tvalign, TextBlockExtent(n, h, gap));
   return result();

@@ -21,15 +21,18 @@ IdIndex<CDrawObj> IndexById(DrawObjList& objects) {
   return index;
 }
 
-CDrawObj* FindById(const IdIndex<CDrawObj>& index, int id) {
-  return index.Find(id, IdIndexDuplicates::kFirstWins);
+// The object of an id; `finger` follows the lookups (IdIndex::FindNext).
+CDrawObj* FindById(const IdIndex<CDrawObj>& index, int id, std::size_t& finger) {
+  return index.FindNext(id, IdIndexDuplicates::kFirstWins, finger);
 }
 
-// Finds "marker" as a whole token in `text` from `from`: it must be followed
-// by the end of the text or a ":" so that ";1" does not end at ";12".
-std::size_t FindClosingMarker(UStringView text, UStringView marker, std::size_t from) {
-  for (std::size_t at = text.find(marker, from); at != UStringView::npos; at = text.find(marker, at + 1)) {
-    std::size_t end = at + marker.size();
+// Finds the marker ";" + id as a whole token in `text` from `from`: it must
+// be followed by the end of the text or a ":" (or ";") so that ";1" does
+// not end at ";12". Returns the place of its ";".
+std::size_t FindClosingMarker(UStringView text, UStringView id, std::size_t from) {
+  for (std::size_t at = text.find(u';', from); at != UStringView::npos; at = text.find(u';', at + 1)) {
+    const std::size_t end = at + 1 + id.size();
+    if (end > text.size() || text.substr(at + 1, id.size()) != id) continue;
     if (end == text.size() || text[end] == u':' || text[end] == u';') {
       // Inside the group the marker must not be the start of a nested
       // header ":;" id, which is preceded by ":".
@@ -43,19 +46,21 @@ std::size_t FindClosingMarker(UStringView text, UStringView marker, std::size_t 
 void ReadLinks(UStringView t, DrawObjList& objects, const IdIndex<CVariable>& vars, int depth) {
   if (depth > kMaxLinkDepth || t.empty() || t[0] != u':') return;
   const IdIndex<CDrawObj> index = IndexById(objects);
+  // Links are written in the order of the objects and their variables, so
+  // each lookup usually finds the entry after the last one.
+  std::size_t objectFinger = 0, variableFinger = 0;
   while (!t.empty()) {
     if (t.size() >= 2 && t[1] == u';') {
       std::size_t colon = t.find(u':', 1);
       if (colon == UStringView::npos) return;
       UStringView idText = t.substr(2, colon - 2);
-      UString marker = u";" + UString(idText);
-      std::size_t close = FindClosingMarker(t, marker, colon);
+      std::size_t close = FindClosingMarker(t, idText, colon);
       if (close == UStringView::npos) return;
       UStringView inner = t.substr(colon, close - colon);
-      if (CDrawObj* group = FindById(index, platform::Wtoi(idText))) {
+      if (CDrawObj* group = FindById(index, platform::Wtoi(idText), objectFinger)) {
         if (auto* children = group->ChildObjects()) ReadLinks(inner, *children, vars, depth + 1);
       }
-      t = t.substr(close + marker.size());
+      t = t.substr(close + 1 + idText.size());
     } else {
       std::size_t next = t.find(u':', 1);
       UStringView item = t.substr(0, next);
@@ -63,12 +68,13 @@ void ReadLinks(UStringView t, DrawObjList& objects, const IdIndex<CVariable>& va
       item = item.substr(1);
       std::size_t comma = item.find(u',', 1);
       int id = platform::Wtoi(item.substr(0, comma));
-      CDrawObj* obj = FindById(index, id);
+      CDrawObj* obj = FindById(index, id, objectFinger);
       if (obj == nullptr || comma == UStringView::npos) continue;
       UStringView rest = item.substr(comma + 1);
       for (;;) {
         std::size_t c = rest.find(u',');
-        if (CVariable* var = vars.Find(platform::Wtoi(rest.substr(0, c)), IdIndexDuplicates::kLastWins))
+        if (CVariable* var =
+                vars.FindNext(platform::Wtoi(rest.substr(0, c)), IdIndexDuplicates::kLastWins, variableFinger))
           obj->LinkVariable(var);
         if (c == UStringView::npos) break;
         rest = rest.substr(c + 1);

@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -334,6 +335,32 @@ Size Font::TextExtent(std::u16string_view text) const {
     }
   }
   return {SaturateToInt(width), impl_->metrics.height};
+}
+
+Font::LineWidths Font::MeasureLine(std::u16string_view text, int extraPerUnit) const {
+  LineWidths out;
+  if (!impl_) return out;
+  // Each width as a separate measurement of that part would give it.
+  const auto partWidth = [extraPerUnit](long long advances, std::size_t units) {
+    return SaturateToInt(SaturateToInt(advances) + static_cast<long long>(extraPerUnit) *
+                                                       static_cast<long long>(units));
+  };
+  long long advances = 0;
+  bool anyPart = false;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  for (size_t i = 0; i < text.size();) {
+    if (out.characters > 0) {
+      const int part = partWidth(advances, i);
+      out.widestPart = anyPart ? std::max(out.widestPart, part) : part;
+      anyPart = true;
+    }
+    size_t units = 1;
+    advances += impl_->GlyphLocked(CodePointAt(text, i, units)).advance;
+    ++out.characters;
+    i += units;
+  }
+  out.whole = partWidth(advances, text.size());
+  return out;
 }
 
 }  // namespace platform

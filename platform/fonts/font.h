@@ -54,6 +54,18 @@ class Font {
   std::vector<int> Advances(std::u16string_view text) const;
   // Width (sum of advances) and height (the metrics' height) of a text.
   Size TextExtent(std::u16string_view text) const;
+  // The widths of a line of text, each as TextExtent gives it and then
+  // with `extraPerUnit` pixels more for each of its UTF-16 units (both
+  // steps held in the int range): the whole text's, and the widest of its
+  // leading parts that end between two characters (a surrogate pair is one
+  // character). Breaking text into lines asks this of a text at once
+  // instead of measuring every leading part of it.
+  struct LineWidths {
+    int whole = 0;
+    int widestPart = 0;     // of the leading parts; 0 when there are none
+    int characters = 0;     // characters of the text
+  };
+  LineWidths MeasureLine(std::u16string_view text, int extraPerUnit) const;
   // The glyphs of a text with their pen positions; dx, when given, holds one
   // advance per UTF-16 unit and replaces the font's own advances.
   std::vector<Glyph> Layout(std::u16string_view text, const int* dx = nullptr) const;

@@ -36,11 +36,32 @@ TEST(IdIndex, FindsByNumberWithTheFirstOrLastOfEquals) {
   }
 }
 
+// Lookups that follow the last answer give Find's answer in every order:
+// rising (the shortcut), falling, repeated, missing and duplicate numbers,
+// each from a finger left by the lookup before.
+TEST(IdIndex, LookupsFollowingTheLastAnswerAgreeWithFind) {
+  std::array<int, 10> items{};
+  const int numbers[] = {7, 3, -2, 7, 12, 0, -2, 7, 5, 40};
+  IdIndex<int> index(std::size(numbers));
+  for (std::size_t i = 0; i < std::size(numbers); ++i) index.Add(numbers[i], &items[i]);
+  index.Sort();
+  const int asked[] = {-2, 0, 3, 5, 7, 12, 40, 41, 40, 12, 7, 7, -2, -3, 5, 6, 7, 3, 3, 0, -2, -2};
+  for (IdIndexDuplicates duplicates : {IdIndexDuplicates::kFirstWins, IdIndexDuplicates::kLastWins}) {
+    std::size_t finger = 0;
+    for (int id : asked) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(index.FindNext(id, duplicates, finger), index.Find(id, duplicates));
+    }
+  }
+}
+
 TEST(IdIndex, EmptyIndexFindsNothing) {
   IdIndex<int> index(0);
   index.Sort();
   EXPECT_EQ(index.Find(0, IdIndexDuplicates::kFirstWins), nullptr);
   EXPECT_EQ(index.Find(0, IdIndexDuplicates::kLastWins), nullptr);
+  std::size_t finger = 0;
+  EXPECT_EQ(index.FindNext(0, IdIndexDuplicates::kFirstWins, finger), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/fonts/fonts_enum.h"
 #include "platform/base/muldiv.h"
 
@@ -283,6 +285,57 @@ TEST(PrinterFontSizeTest, FontObjectsShowPrinterFontsByTheirScreenFace) {
   platform::Font natural = platform::Font::Create(platform::LogFont{.height = -96, .faceName = u"Arial"});
   EXPECT_EQ(font.logFont().width, -platform::MulDiv(natural.Metrics().aveCharWidth, 5000, 10000));
   EXPECT_NEAR(font.xScale(), 0.5, 0.02);
+}
+
+// A catalogue answers a font it made just before from memory; every change
+// of what the font is made from (the logical font, the zoom, the faces,
+// the resolution) must give the font a catalogue that never made one gives.
+TEST(PrinterFontSizeTest, RemadeFontsFollowEveryChange) {
+  FontResolution res{203, 203};
+  bool printerFonts = false;
+  const auto setUp = [&](CFontsEnum& cat) {
+    cat.SetResolutionSource([&res] { return res; });
+    if (printerFonts) cat.AddPrinterFonts(1, res.dpiX, u"", 0);
+  };
+  CFontsEnum kept;
+  setUp(kept);
+  platform::LogFont lf;
+  lf.faceName = u"Zebra Font A";
+  lf.height = 958;
+  int zoom = 100;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"first font", [] {}},
+      {"same again", [] {}},
+      {"printer fonts added",
+       [&] {
+         printerFonts = true;
+         kept.AddPrinterFonts(1, res.dpiX, u"", 0);
+       }},
+      {"finer resolution", [&] { res = {300, 300}; }},
+      {"zoomed", [&] { zoom = 200; }},
+      {"larger", [&] { lf.height = 2400; }},
+      {"printer fonts removed",
+       [&] {
+         printerFonts = false;
+         kept.RemovePrinterFonts();
+       }},
+      {"other face", [&] { lf.faceName = u"DejaVu Serif"; }},
+      {"narrower", [&] { lf.width = 5000; }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    CFontsEnum fresh;
+    setUp(fresh);
+    platform::Font a, b;
+    EXPECT_EQ(kept.CreateFontObject(a, lf, nullptr, zoom), fresh.CreateFontObject(b, lf, nullptr, zoom))
+        << step.name;
+    ASSERT_TRUE(a && b) << step.name;
+    EXPECT_EQ(a.logFont(), b.logFont()) << step.name;
+    EXPECT_EQ(a.Metrics(), b.Metrics()) << step.name;
+  }
 }
 
 }  // namespace

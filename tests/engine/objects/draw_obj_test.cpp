@@ -36,6 +36,50 @@ TEST(DrawObj, CommonAttributesReadAndWrite) {
   EXPECT_EQ(platform::UString(RotationName(7)), u"none");
 }
 
+// The common attributes are read in one pass over the element: each reaches
+// its own setting whatever the order; a missing or empty number keeps its
+// setting, one that is no number reads as 0; the first of an attribute
+// given twice counts; a missing rotation is none; other names are passed
+// over.
+TEST(DrawObj, CommonAttributesInAnyOrderAndForm) {
+  struct Case {
+    const char* xml;
+    int id;
+    const char16_t* name;
+    LabelRect rect;
+    int rotation, style, halign, valign, tpalign, tvalign;
+  } cases[] = {
+      {"<drawobj/>", 9, u"old", {10, 20, 30, 40}, 0, 5, 6, 7, 8, 9},
+      {"<drawobj tvalign='1' tpalign='2' valign='3' halign='4' style='5' rotation='right' bottom='6' "
+       "right='7' top='8' left='9' name='n' id='10'/>",
+       10, u"n", {9, 8, 7, 6}, 1, 5, 4, 3, 2, 1},
+      {"<drawobj id='' left='x' top='-2' name=''/>", 9, u"", {0, -2, 30, 40}, 0, 5, 6, 7, 8, 9},
+      {"<drawobj id='1' id='2' rotation='LEFT' rotation='right'/>", 1, u"old", {10, 20, 30, 40}, 3, 5, 6, 7,
+       8, 9},
+      {"<drawobj type='drawtext' idx='3' Id='4' tops='5' rotation='R\xC3\xADGHT'/>", 9, u"old",
+       {10, 20, 30, 40}, 0, 5, 6, 7, 8, 9},
+      {"<drawobj rotation='InVeRt' style='2147483648' halign='12abc'/>", 9, u"old", {10, 20, 30, 40}, 2,
+       2147483647, 12, 7, 8, 9},
+  };
+  for (const Case& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(c.xml)) << c.xml;
+    CDrawObj obj;
+    obj.m_id = 9, obj.m_name = u"old", obj.m_rect = {10, 20, 30, 40}, obj.m_rotation = 2;
+    obj.m_style = 5, obj.m_halign = 6, obj.m_valign = 7, obj.m_tpalign = 8, obj.m_tvalign = 9;
+    obj.LoadXml(doc.document_element());
+    EXPECT_EQ(obj.m_id, c.id) << c.xml;
+    EXPECT_EQ(obj.m_name, c.name) << c.xml;
+    EXPECT_EQ(obj.m_rect, c.rect) << c.xml;
+    EXPECT_EQ(obj.m_rotation, c.rotation) << c.xml;
+    EXPECT_EQ(obj.m_style, c.style) << c.xml;
+    EXPECT_EQ(obj.m_halign, c.halign) << c.xml;
+    EXPECT_EQ(obj.m_valign, c.valign) << c.xml;
+    EXPECT_EQ(obj.m_tpalign, c.tpalign) << c.xml;
+    EXPECT_EQ(obj.m_tvalign, c.tvalign) << c.xml;
+  }
+}
+
 TEST(DrawObj, RotationAboutAPoint) {
   CDrawObj obj;
   obj.m_rect = {100, 200, 300, 250};

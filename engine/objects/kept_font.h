@@ -1,0 +1,39 @@
+// The font an object keeps for measuring its text until its logical font
+// or its catalogue changes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fonts/font.h"
+#include "platform/fonts/logfont.h"
+
+class CMVFont;
+class ObjectFonts;
+
+// The font an object measures with and its face's catalogue entry, kept
+// from one measurement to the next: made again only when the logical font,
+// the catalogue's faces or its resolution differ from what it was made
+// from. A template's text is measured when it is read and again for every
+// label printed, always in the same font, and making a font looks the face
+// up and asks the process's font cache twice.
+class KeptFont {
+ public:
+  // What a measurement needs: the font (null when none can be made) and the
+  // catalogue entry of its face (null when the face is not listed).
+  struct Made {
+    platform::Font font;
+    const CMVFont* entry = nullptr;
+  };
+
+  // The font of a logical font from an object's catalogue at zoom 100
+  // without a device context, made now unless kept.
+  const Made& For(const ObjectFonts& fonts, const platform::LogFont& lf);
+
+ private:
+  bool m_valid = false;
+  std::uint64_t m_stamp = 0;
+  int m_dpiX = 0;
+  int m_dpiY = 0;
+  platform::LogFont m_logFont;
+  Made m_made;
+};

@@ -1,0 +1,51 @@
+#include "engine/objects/object_fonts.h"
+
+#include "engine/format/page_format.h"
+#include "engine/objects/draw_obj.h"
+#include "engine/objects/object_services.h"
+
+namespace {
+
+// The resolution of the size rules for an object without a document: its
+// page format's, or a new page format's without one.
+FontResolution PageResolution(const CDrawObj& obj) {
+  const CPageFormat* page = obj.PageFormat();
+  return page != nullptr ? FontResolution{page->m_dpix, page->m_dpiy} : FontResolution{600, 600};
+}
+
+}  // namespace
+
+ObjectFonts::ObjectFonts(const CDrawObj& obj) : m_catalogue(ServicesOf(obj.Document()).fonts) {
+  if (m_catalogue == nullptr) m_resolution = PageResolution(obj);
+}
+
+const CMVFont* ObjectFonts::Find(platform::UStringView face) const {
+  const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledOutlineFaces();
+  return list.FindFont(face);
+}
+
+bool ObjectFonts::IsPrinterResident(platform::UStringView face) const {
+  const CMVFont* entry = Find(face);
+  return entry != nullptr && !entry->IsOutlineFont();
+}
+
+const CFontsEnum& ObjectFonts::Maker() const {
+  if (m_catalogue != nullptr) return *m_catalogue;
+  // Outline faces are made the same way whether the catalogue lists them or
+  // not; only printer-resident faces need the document's catalogue, so an
+  // empty one at the page's resolution makes them.
+  if (!m_scratch) {
+    m_scratch.emplace();
+    m_scratch->SetResolutionSource([res = m_resolution] { return res; });
+  }
+  return *m_scratch;
+}
+
+int ObjectFonts::Create(platform::Font& target, const platform::LogFont& lf, const platform::DeviceContext* dc,
+                        int zoom) const {
+  return Maker().CreateFontObject(target, lf, dc, zoom);
+}
+
+FontResolution ObjectFonts::Resolution() const {
+  return Maker().Resolution();
+}

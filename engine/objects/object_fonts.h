@@ -1,0 +1,43 @@
+// The font catalogue a label object measures and draws its text with: its
+// document's, or the installed faces at its page format's resolution.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/fonts/fonts_enum.h"
+#include "platform/fonts/font.h"
+#include "platform/fonts/logfont.h"
+#include "platform/text/ustring.h"
+
+class CDrawObj;
+
+// The font catalogue an object uses: its document's when one is attached,
+// else the installed faces with the page format's resolution for the size
+// rules. Made for one question or one layout; it holds no font.
+class ObjectFonts {
+ public:
+  // Looks the object's document up once (a lock of the process's table).
+  explicit ObjectFonts(const CDrawObj& obj);
+
+  // The catalogue entry of a face; null when the face is not listed.
+  const CMVFont* Find(platform::UStringView face) const;
+  // True for a printer-resident face of the catalogue.
+  bool IsPrinterResident(platform::UStringView face) const;
+  // Makes target hold the font of a logical font as the catalogue makes it
+  // (CFontsEnum::CreateFontObject); non-zero when it holds one.
+  int Create(platform::Font& target, const platform::LogFont& lf, const platform::DeviceContext* dc,
+             int zoom) const;
+  FontResolution Resolution() const;
+  // The stamp of the catalogue's faces (CFontsEnum::Stamp); 0 for the
+  // installed faces of an object without a document, which never change.
+  std::uint64_t Stamp() const { return m_catalogue != nullptr ? m_catalogue->Stamp() : 0; }
+
+ private:
+  // The catalogue that makes fonts for an object without a document.
+  const CFontsEnum& Maker() const;
+
+  const CFontsEnum* m_catalogue = nullptr;
+  FontResolution m_resolution;
+  mutable std::optional<CFontsEnum> m_scratch;
+};

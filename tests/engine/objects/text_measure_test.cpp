@@ -1,0 +1,204 @@
+// Measuring a text object's text: the font each object keeps from one
+// measurement to the next, and the one-line shortcut of breaking a value
+// into lines.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/label_units.h"
+#include "engine/data/variable.h"
+#include "engine/document/document.h"
+#include "engine/objects/draw_text.h"
+#include "engine/objects/draw_text_lines.h"
+
+namespace {
+
+using platform::UString;
+
+// A document of one layer at 203 dots per inch holding one text object
+// bound to one constant variable; the object's settings are the designer's
+// defaults, in DejaVu Sans.
+class MeasuredText {
+ public:
+  explicit MeasuredText(const UString& value) {
+    doc.m_pageFormat.m_dpix = doc.m_pageFormat.m_dpiy = 203;
+    doc.m_layers.push_back(std::make_unique<CLabelLayer>(&doc));
+    layer = doc.m_layers.back().get();
+    text = Add(std::make_unique<CDrawText>(LabelRect{1000, 1000, 6000, 2000}));
+    text->m_facename = u"DejaVu Sans";
+    auto v = std::make_unique<CVariable>();
+    v->m_kind = CVariable::kConstant;
+    v->m_data = value;
+    v->SetDocument(&doc);
+    var = v.get();
+    doc.m_variables.push_back(std::move(v));
+    text->LinkVariable(var);
+  }
+
+  // A new text object in the same layer with every setting of the first
+  // and the same variable: it has measured nothing yet.
+  CDrawText& Fresh() {
+    auto copy = std::make_unique<CDrawText>(text->m_rect);
+    copy->CopyFrom(*text);
+    copy->m_layer = layer;
+    CDrawText* made = Add(std::move(copy));
+    made->LinkVariable(var);
+    return *made;
+  }
+
+  CMVDocument doc;
+  CLabelLayer* layer = nullptr;
+  CDrawText* text = nullptr;
+  CVariable* var = nullptr;
+
+ private:
+  CDrawText* Add(std::unique_ptr<CDrawText> obj) {
+    obj->m_layer = layer;
+    CDrawText* raw = obj.get();
+    layer->m_objects.push_back(std::move(obj));
+    return raw;
+  }
+};
+
+// Everything a text object answers from its measuring font: the extent of
+// a text and of its value, the bounds of a label's value and the
+// rectangle of the design-time layout, in that order.
+struct Measured {
+  LabelSize extent, value;
+  LabelRect bounds, layout;
+  bool operator==(const Measured&) const = default;
+};
+
+Measured MeasureAll(CDrawText& t) {
+  Measured m;
+  const platform::LogFont font = t.MakeLogFont(t.m_rotation * 900);
+  m.extent = t.MeasureTextExtent(u"Wage 42", font, t.m_charextra);
+  m.value = t.MeasureText(t.GetDisplayText(1), t.MakeLogFont(0), t.m_charextra);
+  m.bounds = t.GetBoundsForDC(nullptr, nullptr, 0);
+  const LabelRect kept = t.m_rect;
+  t.ReloadContent();
+  m.layout = t.m_rect;
+  t.m_rect = kept;
+  return m;
+}
+
+std::string Describe(const Measured& m) {
+  return std::to_string(m.extent.cx) + "x" + std::to_string(m.extent.cy) + " value " +
+         std::to_string(m.value.cx) + "x" + std::to_string(m.value.cy) + " bounds " +
+         std::to_string(m.bounds.left) + "," + std::to_string(m.bounds.top) + "," +
+         std::to_string(m.bounds.right) + "," + std::to_string(m.bounds.bottom) + " layout " +
+         std::to_string(m.layout.right) + "," + std::to_string(m.layout.bottom);
+}
+
+}  // namespace
+
+// An object keeps the font it measured with; every change that could
+// change that font (any font setting, the turn, the printer fitting, the
+// catalogue gaining or losing the printer's fonts, the resolution) must
+// give what an object that never measured before gives. Most steps also
+// change the answer, so a font kept too long shows.
+TEST(TextMeasuring, KeptFontFollowsEveryChange) {
+  MeasuredText d(u"Label 123");
+  CDrawText& t = *d.text;
+  CMVDocument& doc = d.doc;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool moves;  // the answer must differ from the step before
+  } steps[] = {
+      {"first measurement", [] {}, false},
+      {"measured again", [] {}, false},
+      {"other face", [&] { t.m_facename = u"Liberation Serif"; }, true},
+      {"larger size", [&] { t.m_height = 2400; }, true},
+      {"narrower", [&] { t.m_fontWidth = 5000; }, true},
+      {"natural width", [&] { t.m_fontWidth = 0; }, true},
+      {"bold", [&] { t.m_fontStyle = CDrawText::kFontBold; }, true},
+      {"italic", [&] { t.m_fontStyle |= CDrawText::kFontItalic; }, false},
+      {"underlined", [&] { t.m_underline = 1; }, false},
+      {"struck out", [&] { t.m_steikeout = 1; }, false},
+      {"character set", [&] { t.m_charset = 134; }, false},
+      {"family", [&] { t.m_family = 49; }, false},
+      {"character extra", [&] { t.m_charextra = 100; }, true},
+      {"turned", [&] { t.m_rotation = 1; }, true},
+      // Upright again: the steps below measure in one font each.
+      {"turned back", [&] { t.m_rotation = 0; }, true},
+      {"finer printer", [&] { doc.m_pageFormat.m_dpix = doc.m_pageFormat.m_dpiy = 600; }, true},
+      {"resident face not yet listed", [&] { t.m_facename = u"Zebra Font A"; }, true},
+      {"printer chosen",
+       [&] {
+         doc.m_pageFormat.m_lang = 1;
+         doc.RefreshPrinterFonts();
+       },
+       true},
+      {"fitted to the printer",
+       [&] {
+         t.m_height = 958;
+         t.FitToPrinter(0);
+       },
+       true},
+      {"printer resolution", [&] { doc.m_pageFormat.m_dpix = doc.m_pageFormat.m_dpiy = 300; }, true},
+      {"printer removed",
+       [&] {
+         doc.m_pageFormat.m_lang = 0;
+         doc.RefreshPrinterFonts();
+       },
+       true},
+      {"outline face again", [&] { t.m_facename = u"DejaVu Sans"; }, true},
+  };
+  Measured before;
+  for (const Step& step : steps) {
+    step.change();
+    const Measured kept = MeasureAll(t);
+    const Measured fresh = MeasureAll(d.Fresh());
+    EXPECT_EQ(kept, fresh) << step.name << ": kept " << Describe(kept) << ", fresh " << Describe(fresh);
+    if (step.moves) {
+      EXPECT_NE(fresh, before) << step.name << " changes nothing measured";
+    }
+    before = fresh;
+  }
+}
+
+// A value without line breaks that fits is one line, taken without
+// measuring each of its leading parts; whatever the value, length,
+// character extra and face, the lines must be those that breaking it part
+// by part gives.
+TEST(TextMeasuring, OneLineAgreesWithBreakingEveryPart) {
+  MeasuredText d(u"x");
+  CDrawText& t = *d.text;
+  d.doc.m_pageFormat.m_lang = 1;
+  d.doc.RefreshPrinterFonts();
+  t.m_type = CDrawText::kTypeLines;
+  const char16_t* const texts[] = {
+      u"", u" ", u"1", u"W", u"12", u"Hello world", u"WWiiWW", u"a\nb", u"a\r\nb", u"\n",
+      u"宋体字", u"\U0001D11Ex\U0001D11E",
+  };
+  const char16_t* const faces[] = {u"DejaVu Sans", u"No Such Face", u"Zebra Font A"};
+  const int extras[] = {0, 40, -300};
+  // Lengths from nothing to about 240 dots, one dot apart at 203 dots per
+  // inch, so each text's own width comes up exactly.
+  constexpr int kLongest = 3000;
+  constexpr int kStep = 12;
+  for (const char16_t* face : faces) {
+    t.m_facename = face;
+    for (int extra : extras) {
+      t.m_charextra = extra;
+      const platform::LogFont font = t.MakeLogFont(0);
+      const auto measure = [&](platform::UStringView part) {
+        const LabelSize s = t.MeasureTextExtent(part, font, extra);
+        return platform::Size{s.cx, s.cy};
+      };
+      for (const char16_t* text : texts) {
+        for (int width = 0; width <= kLongest; width += kStep) {
+          t.m_rect = {0, 0, width, 500};
+          CTextLineList lines, expected;
+          t.BreakIntoLines(text, font, lines);
+          BreakTextIntoLines(text, units::HimetricToDots(width, 203), measure, expected);
+          ASSERT_EQ(lines, expected) << platform::ToUtf8(face) << " extra " << extra << " text \""
+                                     << platform::ToUtf8(text) << "\" width " << width;
+        }
+      }
+    }
+  }
+}
