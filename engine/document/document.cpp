@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_set>
 
+#include "engine/core/machine_identity.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/document/template_xml.h"
 #include "engine/env/global_info.h"
-#include "engine/core/machine_identity.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
 #include "engine/records/record_source.h"
@@ -86,17 +85,23 @@ void CMVDocument::Close() {
     // The layer's destructor deletes its objects with their variable links.
     layer.reset();
   }
-  const std::unordered_set<const CVariable*> dropped = std::move(*m_closingVariables);
+  // Sorted, the dropped ones are found by halving: no node per variable as
+  // a hash set would allocate.
+  std::vector<const CVariable*> dropped = std::move(*m_closingVariables);
   m_closingVariables.reset();
-  if (!dropped.empty())
-    std::erase_if(m_variables, [&dropped](const auto& v) { return dropped.count(v.get()) != 0; });
+  std::sort(dropped.begin(), dropped.end());
+  if (!dropped.empty()) {
+    std::erase_if(m_variables, [&dropped](const auto& v) {
+      return std::binary_search(dropped.begin(), dropped.end(), v.get());
+    });
+  }
   m_currentLayer = nullptr;
   m_printForm.clear();
 }
 
 void CMVDocument::RemoveVariable(CVariable* var) {
   if (m_closingVariables) {
-    m_closingVariables->insert(var);
+    m_closingVariables->push_back(var);
     return;
   }
   auto it =

@@ -7,7 +7,6 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/data/odbc_snapshot.h"
@@ -228,5 +227,5 @@ class CMVDocument : public CDocumentContext {
 
   // While Close runs: the variables dropped so far, taken out of the list
   // when it ends.
-  std::optional<std::unordered_set<const CVariable*>> m_closingVariables;
+  std::optional<std::vector<const CVariable*>> m_closingVariables;
 };
