@@ -12,6 +12,7 @@
 #include "engine/data/odbc_snapshot.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
+#include "engine/data/variable_blocks.h"
 #include "engine/document/document_processor.h"
 #include "engine/document/form_item.h"
 #include "engine/document/template_source.h"
@@ -183,6 +184,8 @@ class CMVDocument : public CDocumentContext {
   // the template, then the printer's resident fonts. The document's objects
   // reach it through their object services.
   CFontsEnum m_fonts;
+  // Where the variables read from the file are made (ReadVariablesXml).
+  VariableBlocks m_variableBlocks;
   std::vector<std::unique_ptr<CVariable>> m_variables;
   std::vector<std::unique_ptr<CLabelLayer>> m_layers;
   CLabelLayer* m_currentLayer = nullptr;
