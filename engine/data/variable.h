@@ -154,6 +154,10 @@ class CVariable : public VariableFields {
   // Printer-side field number of a print run; -1 when none.
   int m_printerField = -1;
 
+  // Set by its document while the document closes, once the variable's
+  // last object went: all such leave the document's list in one pass.
+  bool m_droppedOnClose = false;
+
  private:
   std::vector<CVariableDependent*> m_dependents;
   CVariableContext* m_document = nullptr;

@@ -76,32 +76,26 @@ void CMVDocument::LoadInstalledFaces() {
 
 void CMVDocument::Close() {
   // Deleting the objects drops every variable whose last object goes. Those
-  // are gathered and taken out of the list in one pass afterwards: one by
+  // are marked and taken out of the list in one pass afterwards: one by
   // one, each removal would move the rest of a list of thousands.
-  m_closingVariables.emplace();
+  m_closing = true;
   while (!m_layers.empty()) {
     std::unique_ptr<CLabelLayer> layer = std::move(m_layers.front());
     m_layers.erase(m_layers.begin());
     // The layer's destructor deletes its objects with their variable links.
     layer.reset();
   }
-  // Sorted, the dropped ones are found by halving: no node per variable as
-  // a hash set would allocate.
-  std::vector<const CVariable*> dropped = std::move(*m_closingVariables);
-  m_closingVariables.reset();
-  std::sort(dropped.begin(), dropped.end());
-  if (!dropped.empty()) {
-    std::erase_if(m_variables, [&dropped](const auto& v) {
-      return std::binary_search(dropped.begin(), dropped.end(), v.get());
-    });
-  }
+  m_closing = false;
+  if (m_droppedOnClose) std::erase_if(m_variables, [](const auto& v) { return v->m_droppedOnClose; });
+  m_droppedOnClose = false;
   m_currentLayer = nullptr;
   m_printForm.clear();
 }
 
 void CMVDocument::RemoveVariable(CVariable* var) {
-  if (m_closingVariables) {
-    m_closingVariables->push_back(var);
+  if (m_closing) {
+    var->m_droppedOnClose = true;
+    m_droppedOnClose = true;
     return;
   }
   auto it =

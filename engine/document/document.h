@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -228,7 +227,8 @@ class CMVDocument : public CDocumentContext {
   void LoadInstalledFaces();
   void ReadLabelForm(pugi::xml_node labelform);
 
-  // While Close runs: the variables dropped so far, taken out of the list
-  // when it ends.
-  std::optional<std::vector<const CVariable*>> m_closingVariables;
+  // While Close runs: whether a variable was dropped (marked
+  // m_droppedOnClose), to be taken out of the list when it ends.
+  bool m_closing = false;
+  bool m_droppedOnClose = false;
 };
