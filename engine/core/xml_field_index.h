@@ -41,10 +41,12 @@ constexpr std::size_t TextLength(const char* text) {
 inline constexpr std::uint32_t kHashBasis = 2166136261u;
 inline constexpr std::uint32_t kHashPrime = 16777619u;
 
+// The hash of the empty name in `group`.
 constexpr std::uint32_t HashStart(std::size_t group) {
   return (kHashBasis ^ static_cast<std::uint32_t>(group)) * kHashPrime;
 }
 
+// The hash with one more character of the name.
 constexpr std::uint32_t HashStep(std::uint32_t hash, char c) {
   return (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
 }
@@ -112,6 +114,8 @@ class XmlFieldIndex {
     return static_cast<std::uint16_t>(layout.keyCount++);
   }
 
+  // Works out the layout from the table, row by row; a table the index
+  // cannot serve (a row without a name) stops the build.
   static constexpr Layout Build() {
     Layout layout;
     for (auto& slot : layout.slots) slot = xml_field_index::kNone;
@@ -185,7 +189,9 @@ class XmlFieldIndex {
       }
     }
 
+    // Whether the element of `group` is there.
     bool GroupPresent(std::size_t group) const { return m_groupPresent.test(group); }
+    // Whether spelling `key` (kNone: no spelling) was found.
     bool Has(std::uint16_t key) const { return key != xml_field_index::kNone && m_keyFound.test(key); }
     // The attribute of a spelling; an empty one when it was not found.
     pugi::xml_attribute Attribute(std::uint16_t key) const {
