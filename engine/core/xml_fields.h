@@ -10,18 +10,21 @@
 //       {"line", "way", XmlInt<&DrawLineFields::m_way>{}},
 //       {"line", "linecolor", XmlColour<&DrawLineFields::m_color>{}},
 //   };
-//   ReadXmlFields(element, line, kDrawLineFields);
+//   ReadXmlFields<kDrawLineFields>(element, line);
+//   WriteXmlFields(element, line, kDrawLineFields);
 //
 // A codec is a type with two static functions over the record:
-//   bool Read(pugi::xml_node node, const char* name, Record& record)
-//     reads the attribute of `node`; true when the attribute was there.
+//   bool Read(pugi::xml_attribute attribute, Record& record)
+//     reads the row's attribute, empty when the element lacks it; true
+//     when the attribute was there (for some codecs: when it held a value
+//     they take), false lets a legacy spelling be read instead.
 //   void Write(pugi::xml_node node, const char* name, const Record& record)
 //     sets the attribute (or leaves it out, for settings written only in
 //     some states).
 // and may declare `static constexpr bool kKeepsValueWhenAbsent = true` when
-// its Read changes nothing for a missing attribute: reading then passes
-// over such rows without looking the attribute up when the element surely
-// lacks it (a record has dozens of settings, a file element holds few).
+// its Read changes nothing for a missing attribute: reading then does not
+// call it for an element that lacks the attribute (a record has dozens of
+// settings, a file element holds few).
 // The generic codecs below cover plain values; a record with a setting
 // spelt its own way defines a codec of its own beside its table.
 #pragma once
@@ -34,6 +37,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/xml_field_index.h"
 #include "engine/core/xml_helpers.h"
 #include "platform/text/ustring.h"
 
@@ -94,7 +98,8 @@ class XmlAttributeSignatures {
 // first is missing; writing always uses `name`.
 template <class Record>
 struct XmlField {
-  using Reader = bool (*)(pugi::xml_node node, const char* name, Record& record);
+  using RecordType = Record;
+  using Reader = bool (*)(pugi::xml_attribute attribute, Record& record);
   using Writer = void (*)(pugi::xml_node node, const char* name, const Record& record);
 
   template <class Codec>
@@ -105,9 +110,7 @@ struct XmlField {
         legacyName(legacySpelling),
         read(&Codec::Read),
         write(&Codec::Write),
-        keepsValueWhenAbsent(XmlKeepsValueWhenAbsent<Codec>()),
-        signature(XmlAttributeSignatures::Of(attribute)),
-        legacySignature(legacySpelling != nullptr ? XmlAttributeSignatures::Of(legacySpelling) : 0) {}
+        keepsValueWhenAbsent(XmlKeepsValueWhenAbsent<Codec>()) {}
 
   const char* element;
   const char* name;
@@ -115,43 +118,27 @@ struct XmlField {
   Reader read;
   Writer write;
   bool keepsValueWhenAbsent;
-  std::size_t signature;        // of `name`, for XmlAttributeSignatures
-  std::size_t legacySignature;  // of `legacyName`, when there is one
 };
 
-// Reads every row of a table from a record's element, in table order. The
-// rows of a child element that is missing are passed over, so their
-// settings keep their values; what a missing attribute does is the codec's
-// rule.
-template <class Record, std::size_t N>
-void ReadXmlFields(pugi::xml_node element, std::type_identity_t<Record>& record,
-                   const XmlField<Record> (&fields)[N]) {
-  // Rows of one element follow each other: the child is found and its
-  // signatures are made once for them.
-  const char* childName = nullptr;
-  pugi::xml_node child;
-  pugi::xml_node summarised;
-  XmlAttributeSignatures signatures{pugi::xml_node()};
-  for (const XmlField<Record>& field : fields) {
-    if (field.element != nullptr && (childName == nullptr || (childName != field.element &&
-                                                              std::strcmp(childName, field.element) != 0))) {
-      childName = field.element;
-      child = element.child(field.element);
-    }
-    pugi::xml_node node = field.element != nullptr ? child : element;
-    if (!node) continue;
-    if (field.keepsValueWhenAbsent) {
-      if (node != summarised) {
-        signatures = XmlAttributeSignatures(node);
-        summarised = node;
-      }
-      if (!signatures.MayHaveSignature(field.signature) &&
-          (field.legacyName == nullptr || !signatures.MayHaveSignature(field.legacySignature)))
-        continue;
-    }
-    if (!field.read(node, field.name, record) && field.legacyName != nullptr)
-      field.read(node, field.legacyName, record);
+// Reads every row of a table from a record's element, in table order, with
+// one pass over the attributes of the element and of each child element the
+// table names: each attribute is found among the table's spellings by the
+// table's index (XmlFieldIndex, built at compile time), then each row's
+// codec gets the attribute its name found, or its legacy spelling's when
+// that is the only one there or the first did not read. The rows of a child
+// element that is missing are passed over, so their settings keep their
+// values; what a missing attribute does is the codec's rule (a codec that
+// keeps the value is not called). An element that carries an attribute
+// twice reads the first, as a lookup by name would.
+template <const auto& Fields>
+void ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& record) {
+  using Index = XmlFieldIndex<Fields>;
+  typename Index::Found found;
+  found.Collect(element);
+  [&]<std::size_t... Row>(std::index_sequence<Row...>) {
+    (Index::template ReadRow<Row>(found, record), ...);
   }
+  (std::make_index_sequence<Index::kRows>{});
 }
 
 // Writes every row of a table into a record's element, in table order. A
@@ -172,15 +159,15 @@ void WriteXmlFields(pugi::xml_node element, const std::type_identity_t<Record>& 
 }
 
 // Readers and writers of one value, from which the plain codecs are made.
-// A reader takes the attribute `name` of `node` into `value` and is true
-// when the attribute was there; a writer gives the attribute's text.
+// A reader takes the attribute (empty when missing) into `value` and is
+// true when the attribute was there; a writer gives the attribute's text.
 
 // A decimal integer into an integral or bool member; missing or empty
 // keeps the value, text that is no number reads as 0 (XmlReadIntAttr).
 template <class T>
-bool XmlReadIntValue(pugi::xml_node node, const char* name, T& value) {
+bool XmlReadIntValue(pugi::xml_attribute attribute, T& value) {
   int number = 0;
-  if (!XmlReadIntAttr(node, name, number)) return false;
+  if (!XmlReadIntAttr(attribute, number)) return false;
   value = static_cast<T>(number);
   return true;
 }
@@ -192,9 +179,9 @@ platform::UString XmlIntValueText(const T& value) {
 // Base64 text (XmlReadBase64TextAttr) into any member that takes a
 // UString: a plain string, or a text with a shared default.
 template <class T>
-bool XmlReadBase64TextValue(pugi::xml_node node, const char* name, T& value) {
+bool XmlReadBase64TextValue(pugi::xml_attribute attribute, T& value) {
   platform::UString text;
-  if (!XmlReadBase64TextAttr(node, name, text)) return false;
+  if (!XmlReadBase64TextAttr(attribute, text)) return false;
   value = std::move(text);
   return true;
 }
@@ -206,9 +193,9 @@ inline platform::UStringView XmlTextAsIs(const platform::UString& value) {
 
 // One character: a missing or empty attribute keeps the value, a longer
 // text gives its first character.
-inline bool XmlReadCharValue(pugi::xml_node node, const char* name, char16_t& value) {
+inline bool XmlReadCharValue(pugi::xml_attribute attribute, char16_t& value) {
   platform::UString text;
-  if (!XmlReadStringAttr(node, name, text) || text.empty()) return false;
+  if (!XmlReadStringAttr(attribute, text) || text.empty()) return false;
   value = text[0];
   return true;
 }
@@ -216,9 +203,9 @@ inline bool XmlReadCharValue(pugi::xml_node node, const char* name, char16_t& va
 // A colour "r,g,b" into a COLORREF or int member. A missing attribute
 // reads as black, like any text without numbers.
 template <class T>
-bool XmlReadColourValue(pugi::xml_node node, const char* name, T& value) {
-  value = static_cast<T>(ParseRgbColor(XmlAttrText(node, name)));
-  return static_cast<bool>(node.attribute(name));
+bool XmlReadColourValue(pugi::xml_attribute attribute, T& value) {
+  value = static_cast<T>(ParseRgbColor(XmlAttrText(attribute)));
+  return static_cast<bool>(attribute);
 }
 template <class T>
 platform::UString XmlColourValueText(const T& value) {
@@ -229,8 +216,8 @@ platform::UString XmlColourValueText(const T& value) {
 template <auto Member, auto ReadValue, auto ValueText>
 struct XmlValueCodec {
   using Record = XmlRecordOf<Member>;
-  static bool Read(pugi::xml_node node, const char* name, Record& record) {
-    return ReadValue(node, name, record.*Member);
+  static bool Read(pugi::xml_attribute attribute, Record& record) {
+    return ReadValue(attribute, record.*Member);
   }
   static void Write(pugi::xml_node node, const char* name, const Record& record) {
     XmlSetAttr(node, name, ValueText(record.*Member));
@@ -248,7 +235,10 @@ struct XmlInt
   static constexpr bool kKeepsValueWhenAbsent = true;
 };
 template <auto Member>
-struct XmlText : XmlValueCodec<Member, &XmlReadStringAttr, &XmlTextAsIs> {
+struct XmlText
+    : XmlValueCodec<Member,
+                    static_cast<bool (*)(pugi::xml_attribute, platform::UString&)>(&XmlReadStringAttr),
+                    &XmlTextAsIs> {
   static constexpr bool kKeepsValueWhenAbsent = true;
 };
 template <auto Member>
@@ -269,12 +259,12 @@ using XmlColour =
 template <auto Member, auto Previous>
 struct XmlColourOrPrevious : XmlColour<Member> {
   using Record = XmlRecordOf<Member>;
-  static bool Read(pugi::xml_node node, const char* name, Record& record) {
-    if (!node.attribute(name)) {
+  static bool Read(pugi::xml_attribute attribute, Record& record) {
+    if (!attribute) {
       record.*Member = record.*Previous;
       return false;
     }
-    return XmlColour<Member>::Read(node, name, record);
+    return XmlColour<Member>::Read(attribute, record);
   }
 };
 
@@ -284,6 +274,24 @@ template <const auto& Words>
 int XmlWordIndex(platform::UStringView text) {
   for (std::size_t i = 0; i < std::size(Words); ++i) {
     if (platform::EqualsNoCase(text, Words[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The same for an attribute's text. Plain ASCII, the text of every file
+// this engine writes, is compared where it stands; other text is converted
+// first, as a character outside ASCII may fold onto an ASCII letter (the
+// Kelvin sign onto "k").
+template <const auto& Words>
+int XmlWordIndex(pugi::xml_attribute attribute) {
+  const char* text = attribute.value();
+  std::size_t length = 0;
+  for (; text[length] != '\0'; ++length) {
+    if (static_cast<unsigned char>(text[length]) >= 0x80)
+      return XmlWordIndex<Words>(platform::FromUtf8(text));
+  }
+  for (std::size_t i = 0; i < std::size(Words); ++i) {
+    if (XmlAsciiEqualsNoCase(text, length, Words[i])) return static_cast<int>(i);
   }
   return -1;
 }
@@ -302,10 +310,10 @@ const char16_t* XmlWordOf(T value) {
 template <auto Member, const auto& Words>
 struct XmlWord {
   using Record = XmlRecordOf<Member>;
-  static bool Read(pugi::xml_node node, const char* name, Record& record) {
-    const int index = XmlWordIndex<Words>(XmlAttrText(node, name));
+  static bool Read(pugi::xml_attribute attribute, Record& record) {
+    const int index = XmlWordIndex<Words>(attribute);
     record.*Member = static_cast<XmlValueOf<Member>>(index < 0 ? 0 : index);
-    return static_cast<bool>(node.attribute(name));
+    return static_cast<bool>(attribute);
   }
   static void Write(pugi::xml_node node, const char* name, const Record& record) {
     const char16_t* word = XmlWordOf<Words>(record.*Member);
@@ -320,9 +328,9 @@ template <auto Member, const auto& Words>
 struct XmlNamedValue {
   using Record = XmlRecordOf<Member>;
   static constexpr bool kKeepsValueWhenAbsent = true;
-  static bool Read(pugi::xml_node node, const char* name, Record& record) {
-    if (!node.attribute(name)) return false;
-    const int index = XmlWordIndex<Words>(XmlAttrText(node, name));
+  static bool Read(pugi::xml_attribute attribute, Record& record) {
+    if (!attribute) return false;
+    const int index = XmlWordIndex<Words>(attribute);
     if (index < 0) return false;
     record.*Member = static_cast<XmlValueOf<Member>>(index);
     return true;
@@ -342,9 +350,9 @@ inline constexpr int kXmlUnsetInt = -1;
 template <auto Member, auto IsSet>
 struct XmlOptionalInt {
   using Record = XmlRecordOf<Member>;
-  static bool Read(pugi::xml_node node, const char* name, Record& record) {
+  static bool Read(pugi::xml_attribute attribute, Record& record) {
     int value = kXmlUnsetInt;
-    XmlReadIntAttr(node, name, value);
+    XmlReadIntAttr(attribute, value);
     record.*IsSet = value != kXmlUnsetInt;
     if (record.*IsSet) record.*Member = value;
     return record.*IsSet;

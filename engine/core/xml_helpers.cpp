@@ -13,27 +13,36 @@ using platform::UString;
 using platform::UStringView;
 
 bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value) {
-  pugi::xml_attribute attr = node.attribute(name);
-  if (!attr) return false;
-  const char* text = attr.value();
+  return XmlReadIntAttr(node.attribute(name), value);
+}
+
+bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
+  if (!attribute) return false;
+  const char* text = attribute.value();
   if (text[0] == '\0') return false;
   value = platform::AtoiUtf8(text);
   return true;
 }
 
 bool XmlReadStringAttr(pugi::xml_node node, const char* name, UString& value) {
-  pugi::xml_attribute attr = node.attribute(name);
-  if (!attr) return false;
-  value = platform::FromUtf8(attr.value());
+  return XmlReadStringAttr(node.attribute(name), value);
+}
+
+bool XmlReadStringAttr(pugi::xml_attribute attribute, UString& value) {
+  if (!attribute) return false;
+  value = platform::FromUtf8(attribute.value());
   return true;
 }
 
 bool XmlReadBase64Attr(pugi::xml_node node, const char* name, std::string& bytes) {
-  pugi::xml_attribute attr = node.attribute(name);
-  if (!attr) return false;
+  return XmlReadBase64Attr(node.attribute(name), bytes);
+}
+
+bool XmlReadBase64Attr(pugi::xml_attribute attribute, std::string& bytes) {
+  if (!attribute) return false;
   // The attribute text is already UTF-8 in the tree; base64 is pure ASCII, so
   // any other character simply fails to decode.
-  std::string decoded = DecodeBase64Bytes(attr.value());
+  std::string decoded = DecodeBase64Bytes(attribute.value());
   std::size_t zero = decoded.find('\0');
   if (zero != std::string::npos) decoded.resize(zero);
   bytes = std::move(decoded);
@@ -41,8 +50,12 @@ bool XmlReadBase64Attr(pugi::xml_node node, const char* name, std::string& bytes
 }
 
 bool XmlReadBase64TextAttr(pugi::xml_node node, const char* name, UString& value) {
+  return XmlReadBase64TextAttr(node.attribute(name), value);
+}
+
+bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   std::string bytes;
-  if (!XmlReadBase64Attr(node, name, bytes)) return false;
+  if (!XmlReadBase64Attr(attribute, bytes)) return false;
   value = platform::FromUtf8(bytes);
   return true;
 }
@@ -56,7 +69,11 @@ bool XmlSetAttr(pugi::xml_node node, const char* name, UStringView value) {
 }
 
 UString XmlAttrText(pugi::xml_node node, const char* name) {
-  return platform::FromUtf8(node.attribute(name).value());
+  return XmlAttrText(node.attribute(name));
+}
+
+UString XmlAttrText(pugi::xml_attribute attribute) {
+  return platform::FromUtf8(attribute.value());
 }
 
 bool XmlNameIs(pugi::xml_node node, const char* name) {
@@ -75,6 +92,25 @@ pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name) {
     if (child.type() == pugi::node_element && XmlNameIs(child, name)) return child;
   }
   return {};
+}
+
+namespace {
+
+// platform::FoldCase, with ASCII (which it folds to lower case) done here.
+char16_t FoldCaseQuickly(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  return platform::FoldCase(c);
+}
+
+}  // namespace
+
+bool XmlAsciiEqualsNoCase(const char* text, std::size_t length, const char16_t* word) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t w = word[i];
+    if (w == u'\0') return false;
+    if (FoldCaseQuickly(static_cast<unsigned char>(text[i])) != FoldCaseQuickly(w)) return false;
+  }
+  return word[length] == u'\0';
 }
 
 UString FormatIntText(int value) {

@@ -7,7 +7,9 @@
 // as 0 and base64 that does not decode reads as an empty text.
 //
 // Lookups are by exact attribute name. A null node is an ordinary failure
-// (false, output untouched), never an exception.
+// (false, output untouched), never an exception. Each reader also takes an
+// attribute its caller has already found, for readers that walk an
+// element's attributes once; an empty attribute is a missing one.
 #pragma once
 
 #include <cstdint>
@@ -25,19 +27,24 @@ using COLORREF = std::uint32_t;
 // when the attribute exists and is not empty; false with `value` untouched
 // when it is missing or empty, or the node is null.
 bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value);
+// The same for an attribute already found (an empty one reads as missing).
+bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value);
 
 // Reads a text attribute. True with its text when it exists (also when
 // empty); false with `value` untouched when it is missing.
 bool XmlReadStringAttr(pugi::xml_node node, const char* name, platform::UString& value);
+bool XmlReadStringAttr(pugi::xml_attribute attribute, platform::UString& value);
 
 // Reads a base64 attribute into bytes. True when the attribute exists: its
 // UTF-8 text is decoded when its length is a multiple of 4 and the result,
 // up to its first zero byte, becomes `bytes`; text that does not decode gives
 // empty bytes. False (untouched) when missing.
 bool XmlReadBase64Attr(pugi::xml_node node, const char* name, std::string& bytes);
+bool XmlReadBase64Attr(pugi::xml_attribute attribute, std::string& bytes);
 
 // XmlReadBase64Attr, then the bytes read as UTF-8 into `value`.
 bool XmlReadBase64TextAttr(pugi::xml_node node, const char* name, platform::UString& value);
+bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, platform::UString& value);
 
 // Sets (or replaces) a text attribute on an element; false for a null node.
 // An existing attribute keeps its place, a new one goes last.
@@ -45,6 +52,7 @@ bool XmlSetAttr(pugi::xml_node node, const char* name, platform::UStringView val
 
 // Text of a node's attribute as UTF-16 (empty when missing).
 platform::UString XmlAttrText(pugi::xml_node node, const char* name);
+platform::UString XmlAttrText(pugi::xml_attribute attribute);
 
 // First child element whose name equals `name` without regard to case; a
 // null node when there is none.
@@ -52,6 +60,11 @@ pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name);
 
 // True when the node's name equals `name` without regard to ASCII case.
 bool XmlNameIs(pugi::xml_node node, const char* name);
+
+// Whether ASCII text of `length` bytes equals the zero-terminated `word`
+// without regard to case, folding as platform::EqualsNoCase does (so a word
+// character outside ASCII that folds onto an ASCII letter matches it).
+bool XmlAsciiEqualsNoCase(const char* text, std::size_t length, const char16_t* word);
 
 // "%d".
 platform::UString FormatIntText(int value);

@@ -46,13 +46,19 @@ bool HasUniqueAttributes(const pugi::xml_document& doc) {
     const char* few[kPairwiseLimit] = {};
     std::vector<const char*> many;
     bool for_each(pugi::xml_node& node) override {
-      if (node.type() != pugi::node_element || !node.first_attribute()) return true;
+      if (node.type() != pugi::node_element) return true;
+      pugi::xml_attribute a = node.first_attribute();
+      // Most elements carry one attribute or none: nothing to compare.
+      if (!a.next_attribute()) return true;
       std::size_t count = 0;
       bool sorted = false;
-      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      for (;; a = a.next_attribute()) {
+        // pugixml names the end of the list "", which only an attribute
+        // made by hand shares; the end is asked only then.
+        const char* name = a.name();
+        if (name[0] == '\0' && !a) break;
         // Names rarely share their first character, which is compared
         // before the whole names.
-        const char* name = a.name();
         if (count < kPairwiseLimit) {
           for (std::size_t i = 0; i < count; ++i) {
             if (few[i][0] == name[0] && std::strcmp(few[i], name) == 0) return Fail();

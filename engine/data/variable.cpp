@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/xml_helpers.h"
+#include "engine/data/variable_blocks.h"
 
 using platform::UString;
 
@@ -10,6 +11,22 @@ const char16_t kDefaultVariableScript[] =
     u"Function OnGetData()\r\n    OnGetData = \"12345678\"\r\nEnd Function";
 
 CVariable::CVariable() = default;
+
+void* CVariable::operator new(std::size_t size) {
+  return VariableBlocks::AllocateOnHeap(size);
+}
+
+void* CVariable::operator new(std::size_t size, VariableBlocks& blocks) {
+  return blocks.Allocate(size);
+}
+
+void CVariable::operator delete(void* variable, std::size_t size) noexcept {
+  VariableBlocks::Free(variable, size);
+}
+
+void CVariable::operator delete(void* variable, VariableBlocks& /*blocks*/) noexcept {
+  VariableBlocks::Free(variable, sizeof(CVariable));
+}
 
 CVariable::~CVariable() = default;
 

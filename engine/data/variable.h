@@ -3,6 +3,7 @@
 // document owns its variables; objects only refer to them.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <pugixml.hpp>
 #include <vector>
@@ -14,6 +15,7 @@ class CLabelFormat;
 class CLabelNo;
 class CVariableContext;
 class CVariableDependent;
+class VariableBlocks;
 
 // The default private script of a variable.
 extern const char16_t kDefaultVariableScript[];
@@ -81,6 +83,14 @@ class CVariable : public VariableFields {
   virtual ~CVariable();
   CVariable(const CVariable&) = delete;
   CVariable& operator=(const CVariable&) = delete;
+
+  // A variable is made on the heap, or in a document's blocks when the
+  // document reads its file (VariableBlocks); delete gives back either.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, VariableBlocks& blocks);
+  static void operator delete(void* variable, std::size_t size) noexcept;
+  // For a constructor that throws in the blocks.
+  static void operator delete(void* variable, VariableBlocks& blocks) noexcept;
 
   // Identity text used in the identity keys of label objects: kind 1 "%d%d"
   // of kind and id; kind 2 the five length rules; kind 3 the data text;
@@ -151,6 +161,10 @@ class CVariable : public VariableFields {
 
   // Printer-side field number of a print run; -1 when none.
   int m_printerField = -1;
+
+  // Set by its document while the document closes, once the variable's
+  // last object went: all such leave the document's list in one pass.
+  bool m_droppedOnClose = false;
 
  private:
   // The last print value and everything it was worked out from: the label

@@ -24,12 +24,12 @@ constexpr const char16_t* kKeepNames[] = {u"left", u"right", u"decimal", u"integ
 // Which sides of the value lose their blanks: "all", "left" or "right";
 // neither side writes no attribute.
 struct TrimBlankCodec {
-  static bool Read(pugi::xml_node node, const char* name, F& v) {
-    const UString trim = XmlAttrText(node, name);
+  static bool Read(pugi::xml_attribute attribute, F& v) {
+    const UString trim = XmlAttrText(attribute);
     const bool all = platform::EqualsNoCase(trim, u"all");
     v.m_trimLeft = all || platform::EqualsNoCase(trim, u"left");
     v.m_trimRight = all || platform::EqualsNoCase(trim, u"right");
-    return static_cast<bool>(node.attribute(name));
+    return static_cast<bool>(attribute);
   }
   static void Write(pugi::xml_node node, const char* name, const F& v) {
     if (v.m_trimLeft && v.m_trimRight) {
@@ -46,9 +46,9 @@ struct TrimBlankCodec {
 // nothing keeps the current number.
 struct KeepCharsCodec {
   static constexpr bool kKeepsValueWhenAbsent = true;
-  static bool Read(pugi::xml_node node, const char* name, F& v) {
+  static bool Read(pugi::xml_attribute attribute, F& v) {
     int value = kXmlUnsetInt;
-    XmlReadIntAttr(node, name, value);
+    XmlReadIntAttr(attribute, value);
     if (value == kXmlUnsetInt) return false;
     v.m_keepchars = value;
     return true;
@@ -61,8 +61,8 @@ struct KeepCharsCodec {
 // The keep type by name: a known name sets it and turns keeping on, any
 // other text or none turns keeping off.
 struct KeepTypeCodec {
-  static bool Read(pugi::xml_node node, const char* name, F& v) {
-    v.m_keepSet = XmlNamedValue<&F::m_keeptype, kKeepNames>::Read(node, name, v);
+  static bool Read(pugi::xml_attribute attribute, F& v) {
+    v.m_keepSet = XmlNamedValue<&F::m_keeptype, kKeepNames>::Read(attribute, v);
     return v.m_keepSet;
   }
   static void Write(pugi::xml_node node, const char* name, const F& v) {
@@ -112,7 +112,7 @@ constexpr XmlField<F> kVariableFields[] = {
 
 int CVariable::LoadFromXml(pugi::xml_node element) {
   ResetToDefaults();
-  ReadXmlFields(element, *this, kVariableFields);
+  ReadXmlFields<kVariableFields>(element, *this);
   // A "verify" child may be present; it carries nothing the engine uses.
   return 0;
 }

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_set>
 
+#include "engine/core/machine_identity.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/document/template_xml.h"
 #include "engine/env/global_info.h"
-#include "engine/core/machine_identity.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
 #include "engine/records/record_source.h"
@@ -77,26 +76,26 @@ void CMVDocument::LoadInstalledFaces() {
 
 void CMVDocument::Close() {
   // Deleting the objects drops every variable whose last object goes. Those
-  // are gathered and taken out of the list in one pass afterwards: one by
+  // are marked and taken out of the list in one pass afterwards: one by
   // one, each removal would move the rest of a list of thousands.
-  m_closingVariables.emplace();
+  m_closing = true;
   while (!m_layers.empty()) {
     std::unique_ptr<CLabelLayer> layer = std::move(m_layers.front());
     m_layers.erase(m_layers.begin());
     // The layer's destructor deletes its objects with their variable links.
     layer.reset();
   }
-  const std::unordered_set<const CVariable*> dropped = std::move(*m_closingVariables);
-  m_closingVariables.reset();
-  if (!dropped.empty())
-    std::erase_if(m_variables, [&dropped](const auto& v) { return dropped.count(v.get()) != 0; });
+  m_closing = false;
+  if (m_droppedOnClose) std::erase_if(m_variables, [](const auto& v) { return v->m_droppedOnClose; });
+  m_droppedOnClose = false;
   m_currentLayer = nullptr;
   m_printForm.clear();
 }
 
 void CMVDocument::RemoveVariable(CVariable* var) {
-  if (m_closingVariables) {
-    m_closingVariables->insert(var);
+  if (m_closing) {
+    var->m_droppedOnClose = true;
+    m_droppedOnClose = true;
     return;
   }
   auto it =

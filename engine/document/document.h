@@ -4,15 +4,14 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <pugixml.hpp>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/data/odbc_snapshot.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
+#include "engine/data/variable_blocks.h"
 #include "engine/document/document_processor.h"
 #include "engine/document/form_item.h"
 #include "engine/document/template_source.h"
@@ -184,6 +183,8 @@ class CMVDocument : public CDocumentContext {
   // the template, then the printer's resident fonts. The document's objects
   // reach it through their object services.
   CFontsEnum m_fonts;
+  // Where the variables read from the file are made (ReadVariablesXml).
+  VariableBlocks m_variableBlocks;
   std::vector<std::unique_ptr<CVariable>> m_variables;
   std::vector<std::unique_ptr<CLabelLayer>> m_layers;
   CLabelLayer* m_currentLayer = nullptr;
@@ -226,7 +227,8 @@ class CMVDocument : public CDocumentContext {
   void LoadInstalledFaces();
   void ReadLabelForm(pugi::xml_node labelform);
 
-  // While Close runs: the variables dropped so far, taken out of the list
-  // when it ends.
-  std::optional<std::unordered_set<const CVariable*>> m_closingVariables;
+  // While Close runs: whether a variable was dropped (marked
+  // m_droppedOnClose), to be taken out of the list when it ends.
+  bool m_closing = false;
+  bool m_droppedOnClose = false;
 };

@@ -7,7 +7,7 @@
 void ReadVariablesXml(pugi::xml_node element, CMVDocument& document) {
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "variable")) continue;
-    auto var = std::make_unique<CVariable>();
+    std::unique_ptr<CVariable> var(new (document.m_variableBlocks) CVariable());
     var->LoadFromXml(child);
     var->SetDocument(&document);
     document.m_variables.push_back(std::move(var));

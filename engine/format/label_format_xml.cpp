@@ -17,8 +17,8 @@ const char16_t* const kCornerNames[] = {u"LT", u"RT", u"RB", u"LB"};
 // first) or "H". Only a text of exactly three characters is read; an
 // unknown corner reads as the first.
 struct OrderCodec {
-  static bool Read(pugi::xml_node node, const char* name, F& f) {
-    const UString order = XmlAttrText(node, name);
+  static bool Read(pugi::xml_attribute attribute, F& f) {
+    const UString order = XmlAttrText(attribute);
     if (order.size() != 3) return false;
     const UString corner = order.substr(0, 2);
     f.m_startCorner = 0;
@@ -37,7 +37,7 @@ struct OrderCodec {
 
 // The unit of the lengths: always 0 (0.01 mm), never read.
 struct UnitCodec {
-  static bool Read(pugi::xml_node /*node*/, const char* /*name*/, F& /*f*/) { return false; }
+  static bool Read(pugi::xml_attribute /*attribute*/, F& /*f*/) { return false; }
   static void Write(pugi::xml_node node, const char* name, const F& /*f*/) { XmlSetAttr(node, name, u"0"); }
 };
 
@@ -67,7 +67,7 @@ constexpr XmlField<F> kLabelFormatFields[] = {
 
 int CLabelFormat::ReadXml(pugi::xml_node element) {
   Reset();
-  ReadXmlFields(element, *this, kLabelFormatFields);
+  ReadXmlFields<kLabelFormatFields>(element, *this);
   return 0;
 }
 

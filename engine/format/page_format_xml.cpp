@@ -48,7 +48,7 @@ constexpr XmlField<F> kPageFormatFields[] = {
 }  // namespace
 
 int CPageFormat::ReadXml(pugi::xml_node element) {
-  ReadXmlFields(element, *this, kPageFormatFields);
+  ReadXmlFields<kPageFormatFields>(element, *this);
   // The code counts only with the syslabel flag; without it the code is "0".
   if (!m_syslabel) m_code = u"0";
   if (pugi::xml_node printer = element.child("printer")) {

@@ -73,9 +73,9 @@ constexpr XmlField<F> kOptionElementFields[] = {
 
 int CDrawBarcode::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  ReadXmlFields(element, *this, kBarcodeElementFields);
-  ReadXmlFields(element, *this, kFontElementFields<F, &F::m_width>);
-  ReadXmlFields(element, *this, kOptionElementFields);
+  ReadXmlFields<kBarcodeElementFields>(element, *this);
+  ReadXmlFields<kFontElementFields<F, &F::m_width>>(element, *this);
+  ReadXmlFields<kOptionElementFields>(element, *this);
   return 0;
 }
 

@@ -18,7 +18,7 @@ constexpr XmlField<F> kDrawLineFields[] = {
 
 int CDrawLine::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  ReadXmlFields(element, *this, kDrawLineFields);
+  ReadXmlFields<kDrawLineFields>(element, *this);
   return 0;
 }
 

@@ -27,7 +27,7 @@ int CDrawPicture::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
   pugi::xml_node picture = element.child("picture");
   if (!picture) return 1;
-  ReadXmlFields(element, *this, kDrawPictureFields);
+  ReadXmlFields<kDrawPictureFields>(element, *this);
   int compress = -1, length = 0;
   XmlReadIntAttr(picture, "compress", compress);
   XmlReadIntAttr(picture, "srclength", length);

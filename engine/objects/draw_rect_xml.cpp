@@ -15,8 +15,8 @@ constexpr int kShapeCount = 3;
 // The shape and its square flag by one name; an unknown name reads as a
 // free rectangle, an unknown shape writes as a rectangle.
 struct ShapeCodec {
-  static bool Read(pugi::xml_node node, const char* name, F& r) {
-    const int index = XmlWordIndex<kShapeNames>(XmlAttrText(node, name));
+  static bool Read(pugi::xml_attribute attribute, F& r) {
+    const int index = XmlWordIndex<kShapeNames>(attribute);
     r.m_shape = index < 0 ? CDrawRect::kShapeRect : index % kShapeCount;
     r.m_square = index < 0 ? 0 : index / kShapeCount;
     return index >= 0;
@@ -30,9 +30,9 @@ struct ShapeCodec {
 // The corner ellipse "w,h", read and written for rounded shapes only (the
 // shape is read before it); a missing part reads as 0.
 struct RoundnessCodec {
-  static bool Read(pugi::xml_node node, const char* name, F& r) {
+  static bool Read(pugi::xml_attribute attribute, F& r) {
     if (r.m_shape != CDrawRect::kShapeRoundRect) return false;
-    const auto pair = ParseIntPair(XmlAttrText(node, name));
+    const auto pair = ParseIntPair(XmlAttrText(attribute));
     r.m_roundness[0] = pair.first;
     r.m_roundness[1] = pair.second;
     return true;
@@ -46,9 +46,9 @@ struct RoundnessCodec {
 // "solid" for a filled shape, no attribute for an empty one. Reading also
 // clears the reserved fill word.
 struct FillCodec {
-  static bool Read(pugi::xml_node node, const char* name, F& r) {
+  static bool Read(pugi::xml_attribute attribute, F& r) {
     r.m_fillReserved = 0;
-    r.m_fill = platform::EqualsNoCase(XmlAttrText(node, name), u"solid") ? 1 : 0;
+    r.m_fill = platform::EqualsNoCase(XmlAttrText(attribute), u"solid") ? 1 : 0;
     return r.m_fill == 1;
   }
   static void Write(pugi::xml_node node, const char* name, const F& r) {
@@ -59,8 +59,8 @@ struct FillCodec {
 // The fill colour, read and written for filled shapes only (the fill is
 // read before it).
 struct FillColourCodec {
-  static bool Read(pugi::xml_node node, const char* name, F& r) {
-    return r.m_fill == 1 && XmlColour<&F::m_fillColor>::Read(node, name, r);
+  static bool Read(pugi::xml_attribute attribute, F& r) {
+    return r.m_fill == 1 && XmlColour<&F::m_fillColor>::Read(attribute, r);
   }
   static void Write(pugi::xml_node node, const char* name, const F& r) {
     if (r.m_fill == 1) XmlColour<&F::m_fillColor>::Write(node, name, r);
@@ -81,7 +81,7 @@ constexpr XmlField<F> kDrawRectFields[] = {
 
 int CDrawRect::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  ReadXmlFields(element, *this, kDrawRectFields);
+  ReadXmlFields<kDrawRectFields>(element, *this);
   return 0;
 }
 

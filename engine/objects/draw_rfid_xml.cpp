@@ -19,9 +19,9 @@ const char* const kPasswordAttrs[3] = {"wdaccnew", "wdaccold", "wdkill"};
 // 0..6, or none, reads as all zeros.
 template <auto Codes, auto Pack, auto Unpack>
 struct PackedCodesCodec {
-  static bool Read(pugi::xml_node node, const char* name, F& r) {
+  static bool Read(pugi::xml_attribute attribute, F& r) {
     int packed = 0;
-    const bool found = XmlReadIntAttr(node, name, packed);
+    const bool found = XmlReadIntAttr(attribute, packed);
     Unpack(packed, r.*Codes);
     return found;
   }
@@ -44,7 +44,7 @@ constexpr XmlField<F> kDrawRfidFields[] = {
 
 int CDrawRfid::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  ReadXmlFields(element, *this, kDrawRfidFields);
+  ReadXmlFields<kDrawRfidFields>(element, *this);
   pugi::xml_node rfid = element.child("rfid");
   if (!rfid) return 0;
   for (int i = 0; i < 3; ++i) {

@@ -31,8 +31,8 @@ constexpr XmlField<F> kDrawTextFields[] = {
 
 int CDrawText::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  ReadXmlFields(element, *this, kDrawTextFields);
-  ReadXmlFields(element, *this, kFontElementFields<F, &F::m_fontWidth>);
+  ReadXmlFields<kDrawTextFields>(element, *this);
+  ReadXmlFields<kFontElementFields<F, &F::m_fontWidth>>(element, *this);
   return 0;
 }
 

@@ -113,8 +113,15 @@ TEST(ColourAndPairTexts, ParseAndFormat) {
 }
 
 TEST(XmlLoad, RejectsWhatIsNotOneWellFormedDocument) {
-  const char* bad[] = {"",         "<a>",      "<a></b>",          "<a/><b/>",
-                       "text<a/>", "<a/>tail", "<a x='1' x='2'/>", "<?xml version='1.0'?>"};
+  const char* bad[] = {"",
+                       "<a>",
+                       "<a></b>",
+                       "<a/><b/>",
+                       "text<a/>",
+                       "<a/>tail",
+                       "<a x='1' x='2'/>",
+                       "<?xml version='1.0'?>",
+                       "<a><b y='1'/><c/><d z='1' w='2' z='3'/></a>"};
   for (const char* text : bad) {
     pugi::xml_document doc;
     EXPECT_FALSE(XmlLoadText(doc, platform::FromUtf8(text))) << text;

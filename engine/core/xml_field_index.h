@@ -1,0 +1,233 @@
+// The index by which a field table (xml_fields.h) reads an element in one
+// pass over its attributes.
+//
+// A record's table has up to a few dozen rows, while an element in a file
+// carries a handful of attributes. Asking the element for each row's
+// attribute by name walks its attributes once per row, through pugixml's
+// out-of-line accessors and strcmp; walking the attributes once and finding
+// each name among the table's spellings costs one hash of the name and,
+// nearly always, one comparison. The spellings are grouped by the element
+// that carries them (the record's own element or a child the table names),
+// and the hash table over (group, spelling) is built at compile time from
+// the table itself.
+#pragma once
+
+#include <bit>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <pugixml.hpp>
+#include <type_traits>
+
+namespace xml_field_index {
+
+// Texts compared while the index is built.
+constexpr bool SameText(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+constexpr std::size_t TextLength(const char* text) {
+  std::size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+// FNV-1a over a name, started from its group so the same spelling on two
+// elements lands apart.
+inline constexpr std::uint32_t kHashBasis = 2166136261u;
+inline constexpr std::uint32_t kHashPrime = 16777619u;
+
+// The hash of the empty name in `group`.
+constexpr std::uint32_t HashStart(std::size_t group) {
+  return (kHashBasis ^ static_cast<std::uint32_t>(group)) * kHashPrime;
+}
+
+// The hash with one more character of the name.
+constexpr std::uint32_t HashStep(std::uint32_t hash, char c) {
+  return (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
+}
+
+// A slot or row reference that points nowhere.
+inline constexpr std::uint16_t kNone = UINT16_MAX;
+
+}  // namespace xml_field_index
+
+// The record type a table reads into.
+template <const auto& Fields>
+using XmlFieldRecord = typename std::remove_cvref_t<decltype(Fields[0])>::RecordType;
+
+template <const auto& Fields>
+class XmlFieldIndex {
+ public:
+  static constexpr std::size_t kRows = std::size(Fields);
+  static_assert(kRows > 0 && kRows < xml_field_index::kNone / 2, "a field table has rows, but not thousands");
+
+ private:
+  // At most a name and a legacy name per row; the hash table is kept at
+  // most a quarter full, so a probe nearly always ends at its first slot.
+  static constexpr std::size_t kMaxKeys = 2 * kRows;
+  static constexpr std::size_t kSlots = std::bit_ceil(4 * kMaxKeys);
+
+  // One spelling an element of the table may carry.
+  struct Key {
+    const char* name;
+    std::uint16_t group;
+    std::uint16_t length;
+    std::uint32_t hash;
+  };
+
+  // Everything worked out from the table: the groups (distinct elements, in
+  // the order of their first rows), the distinct spellings, each row's
+  // group and spellings, and the hash table of the spellings.
+  struct Layout {
+    std::uint16_t groupRow[kRows]{};  // a row of each group, for its element name
+    std::size_t groups = 0;
+    Key keys[kMaxKeys]{};
+    std::size_t keyCount = 0;
+    std::uint16_t rowGroup[kRows]{};
+    std::uint16_t rowKey[kRows]{};
+    std::uint16_t rowLegacyKey[kRows]{};
+    std::uint16_t slots[kSlots]{};
+  };
+
+  // The index of a spelling of `group`, added when new.
+  static constexpr std::uint16_t KeyOf(Layout& layout, std::size_t group, const char* name) {
+    for (std::size_t k = 0; k < layout.keyCount; ++k) {
+      if (layout.keys[k].group == group && xml_field_index::SameText(layout.keys[k].name, name))
+        return static_cast<std::uint16_t>(k);
+    }
+    std::uint32_t hash = xml_field_index::HashStart(group);
+    for (const char* c = name; *c != '\0'; ++c) hash = xml_field_index::HashStep(hash, *c);
+    const std::size_t length = xml_field_index::TextLength(name);
+    // Longer names are no attribute of any table; refusing them keeps the
+    // length in the key small.
+    if (length >= xml_field_index::kNone) throw "an attribute name of a field table is too long";
+    layout.keys[layout.keyCount] =
+        Key{name, static_cast<std::uint16_t>(group), static_cast<std::uint16_t>(length), hash};
+    std::size_t slot = hash & (kSlots - 1);
+    while (layout.slots[slot] != xml_field_index::kNone) slot = (slot + 1) & (kSlots - 1);
+    layout.slots[slot] = static_cast<std::uint16_t>(layout.keyCount);
+    return static_cast<std::uint16_t>(layout.keyCount++);
+  }
+
+  // Works out the layout from the table, row by row; a table the index
+  // cannot serve (a row without a name) stops the build.
+  static constexpr Layout Build() {
+    Layout layout;
+    for (auto& slot : layout.slots) slot = xml_field_index::kNone;
+    for (std::size_t row = 0; row < kRows; ++row) {
+      std::size_t group = 0;
+      while (group < layout.groups &&
+             !xml_field_index::SameText(Fields[layout.groupRow[group]].element, Fields[row].element))
+        ++group;
+      if (group == layout.groups) layout.groupRow[layout.groups++] = static_cast<std::uint16_t>(row);
+      if (Fields[row].name == nullptr) throw "every row of a field table names its attribute";
+      layout.rowGroup[row] = static_cast<std::uint16_t>(group);
+      layout.rowKey[row] = KeyOf(layout, group, Fields[row].name);
+      layout.rowLegacyKey[row] = Fields[row].legacyName != nullptr
+                                     ? KeyOf(layout, group, Fields[row].legacyName)
+                                     : xml_field_index::kNone;
+    }
+    return layout;
+  }
+
+  static constexpr Layout kLayout = Build();
+  static constexpr std::size_t kGroups = kLayout.groups;
+  static constexpr std::size_t kKeys = kLayout.keyCount;
+
+  // The spelling `name` of group `group`, or kNone.
+  static std::uint16_t Find(std::size_t group, const char* name) {
+    std::uint32_t hash = xml_field_index::HashStart(group);
+    std::size_t length = 0;
+    for (; name[length] != '\0'; ++length) hash = xml_field_index::HashStep(hash, name[length]);
+    for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+      const std::uint16_t k = kLayout.slots[slot];
+      if (k == xml_field_index::kNone) return xml_field_index::kNone;
+      const Key& key = kLayout.keys[k];
+      if (key.hash != hash || key.length != length || key.group != group) continue;
+      std::size_t i = 0;
+      while (i < length && key.name[i] == name[i]) ++i;
+      if (i == length) return k;
+    }
+  }
+
+ public:
+  // The attributes of one element and its children that the table reads:
+  // which groups' elements are there, and the attribute each spelling found.
+  class Found {
+   public:
+    Found() = default;
+    Found(const Found&) = delete;
+    Found& operator=(const Found&) = delete;
+
+    // Finds the table's elements below (and at) `element` and walks each
+    // one's attributes once. An element the table names twice is found
+    // once; a child is the first of its name, as pugixml's child() gives.
+    void Collect(pugi::xml_node element) {
+      for (std::size_t group = 0; group < kGroups; ++group) {
+        const char* childName = Fields[kLayout.groupRow[group]].element;
+        const pugi::xml_node node = childName != nullptr ? element.child(childName) : element;
+        if (!node) continue;
+        m_groupPresent.set(group);
+        for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
+          const char* name = a.name();
+          // pugixml names the end of the list "", which a real attribute
+          // built by hand may also be named; only then is the end asked.
+          if (name[0] == '\0') {
+            if (!a) break;
+            continue;
+          }
+          const std::uint16_t key = Find(group, name);
+          if (key == xml_field_index::kNone || m_keyFound.test(key)) continue;
+          m_keyFound.set(key);
+          ::new (&m_attributes[key].attribute) pugi::xml_attribute(a);
+        }
+      }
+    }
+
+    // Whether the element of `group` is there.
+    bool GroupPresent(std::size_t group) const { return m_groupPresent.test(group); }
+    // Whether spelling `key` (kNone: no spelling) was found.
+    bool Has(std::uint16_t key) const { return key != xml_field_index::kNone && m_keyFound.test(key); }
+    // The attribute of a spelling; an empty one when it was not found.
+    pugi::xml_attribute Attribute(std::uint16_t key) const {
+      return Has(key) ? m_attributes[key].attribute : pugi::xml_attribute();
+    }
+
+   private:
+    // Space for an attribute, constructed only when found: an empty pugixml
+    // handle is made by an out-of-line call, once per slot, while found
+    // ones are plain copies.
+    union Slot {
+      Slot() {}
+      pugi::xml_attribute attribute;
+    };
+    static_assert(std::is_trivially_copy_constructible_v<pugi::xml_attribute> &&
+                  std::is_trivially_destructible_v<pugi::xml_attribute>);
+
+    std::bitset<kGroups> m_groupPresent;
+    std::bitset<kKeys> m_keyFound;
+    Slot m_attributes[kKeys];
+  };
+
+  // Reads row `Row` from what Collect found: nothing when its element is
+  // missing, nothing for a missing attribute whose codec keeps the value;
+  // otherwise the codec reads the attribute (empty when missing), and the
+  // legacy spelling when that read gives false.
+  template <std::size_t Row>
+  static void ReadRow(const Found& found, XmlFieldRecord<Fields>& record) {
+    if (!found.GroupPresent(kLayout.rowGroup[Row])) return;
+    constexpr std::uint16_t key = kLayout.rowKey[Row];
+    constexpr std::uint16_t legacy = kLayout.rowLegacyKey[Row];
+    if constexpr (Fields[Row].keepsValueWhenAbsent) {
+      if (!found.Has(key) && !found.Has(legacy)) return;
+    }
+    constexpr auto read = Fields[Row].read;
+    if (!read(found.Attribute(key), record) && legacy != xml_field_index::kNone)
+      read(found.Attribute(legacy), record);
+  }
+};

@@ -1,0 +1,43 @@
+// Storage for the variables a document reads from its file, taken in blocks
+// of many rather than one heap allocation each. A template holds as many
+// variables as objects, and each one, made and freed alone, cost the open
+// and the close a trip through the heap.
+//
+// Every record made here carries a word before it: the block it lies in, or
+// null for one made on the heap (a variable made outside a file read), so
+// Free returns either kind rightly. A block lives while anything in it
+// does: the document's VariableBlocks holds the block it is filling, and
+// every record holds its own. A variable may therefore outlive the document
+// that read it and still be deleted rightly; the space of a freed record is
+// only reused once its whole block is.
+#pragma once
+
+#include <cstddef>
+
+class VariableBlocks {
+ public:
+  VariableBlocks() = default;
+  // Lets go of the block being filled; each block goes with its last
+  // record.
+  ~VariableBlocks();
+  VariableBlocks(const VariableBlocks&) = delete;
+  VariableBlocks& operator=(const VariableBlocks&) = delete;
+
+  // Space for one record of `size` bytes in the block being filled,
+  // aligned for any type. Not for use from two threads at once.
+  void* Allocate(std::size_t size);
+
+  // Space for one record of `size` bytes on the heap, marked as such.
+  static void* AllocateOnHeap(std::size_t size);
+
+  // Gives back a record of `size` bytes made by either: heap space to the
+  // heap, block space to its block, which goes when nothing else lies in
+  // it. Safe from any thread.
+  static void Free(void* record, std::size_t size) noexcept;
+
+ private:
+  struct Block;
+  static void Drop(Block* block) noexcept;
+
+  Block* m_current = nullptr;
+};

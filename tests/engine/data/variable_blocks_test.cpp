@@ -1,0 +1,62 @@
+#include "engine/data/variable_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data/variable.h"
+
+namespace {
+
+// Enough variables to fill several blocks.
+constexpr int kVariables = 500;
+
+std::vector<std::unique_ptr<CVariable>> MakeVariables(VariableBlocks& blocks) {
+  std::vector<std::unique_ptr<CVariable>> made;
+  for (int i = 0; i < kVariables; ++i) {
+    // Every fifth comes from the heap, as a variable made outside a read.
+    made.emplace_back(i % 5 == 0 ? new CVariable() : new (blocks) CVariable());
+    made.back()->m_id = i;
+    made.back()->m_data = platform::FromUtf8("value of " + std::to_string(i) + " long enough for the heap");
+  }
+  return made;
+}
+
+// Variables made in blocks keep their settings whatever else is made or
+// deleted around them, and may outlive the blocks' owner; the address
+// checker of the test build reports any block freed too early or never.
+TEST(VariableBlocks, VariablesLiveOnInAnyOrderAfterTheirOwnerGoes) {
+  std::vector<std::unique_ptr<CVariable>> kept;
+  {
+    VariableBlocks blocks;
+    std::vector<std::unique_ptr<CVariable>> made = MakeVariables(blocks);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      if (i % 3 == 1) made[i].reset();  // deleted while the owner lives
+    }
+    for (auto& variable : made) {
+      if (variable) kept.push_back(std::move(variable));
+    }
+  }
+  ASSERT_FALSE(kept.empty());
+  for (const auto& variable : kept) {
+    EXPECT_NE(variable->m_id % 3, 1);
+    EXPECT_EQ(variable->m_data,
+              platform::FromUtf8("value of " + std::to_string(variable->m_id) + " long enough for the heap"));
+  }
+  // The last ones go from the back, the block filled last first.
+  while (!kept.empty()) kept.pop_back();
+}
+
+TEST(VariableBlocks, AnOwnerWithNothingMadeOrEverythingGoneHoldsNothing) {
+  { VariableBlocks unused; }
+  VariableBlocks blocks;
+  std::vector<std::unique_ptr<CVariable>> made = MakeVariables(blocks);
+  made.clear();
+  // The block being filled is still the owner's, and takes more.
+  std::unique_ptr<CVariable> again(new (blocks) CVariable());
+  EXPECT_EQ(again->m_data, u"12345678");
+}
+
+}  // namespace
