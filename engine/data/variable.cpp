@@ -12,6 +12,8 @@ const char16_t kDefaultVariableScript[] =
 
 CVariable::CVariable() = default;
 
+CVariable::CVariable(DataLeftToReader unset) : VariableFields(unset) {}
+
 void* CVariable::operator new(std::size_t size) {
   return VariableBlocks::AllocateOnHeap(size);
 }
@@ -34,7 +36,11 @@ void CVariable::ResetToDefaults() {
   // Copied from one set of defaults: the copy reuses the strings' buffers,
   // where a fresh set would allocate its default texts on every reset.
   static const VariableFields kDefaults{};
-  static_cast<VariableFields&>(*this) = kDefaults;
+  ResetTo(kDefaults);
+}
+
+void CVariable::ResetTo(const VariableFields& defaults) {
+  static_cast<VariableFields&>(*this) = defaults;
   m_printerField = -1;
 }
 

@@ -19,35 +19,46 @@ class VariableBlocks;
 
 // The default private script of a variable.
 extern const char16_t kDefaultVariableScript[];
+// The stored value of a new variable.
+inline constexpr char16_t kDefaultVariableData[] = u"12345678";
 
 // The stored settings of a variable, named as their XML attributes
 // (variable_xml.cpp): kind, identity, value, serial, data-field, date and
 // time, keyboard and script settings, and the length limits and cutting
 // rules of its output.
 struct VariableFields {
-  int m_kind = 0;                          // CVariable::Kind
-  int m_id = -1;                           // number within the document
-  platform::UString m_name;                // descriptive name
-  platform::UString m_shareid;             // name from outside; see AddressName
-  platform::UString m_data = u"12345678";  // stored value: constant, typed text, serial start
-  int m_serialtype = 0;                    // serial alphabet; 4 m_serealchars
-  int m_serialstep = 1;                    // increment; may be negative
-  int m_serialrepeat = 1;                  // labels or records per increment
-  int m_serealreptype = 0;                 // counts 0 records, 1 printed labels
-  int m_serealreset = 0;                   // 1: each record's copies count anew
-  platform::UString m_serealchars;         // alphabet of serial type 4
-  platform::UString m_serealupper;         // kept and written back
-  platform::UString m_sereallower;         // kept and written back
-  platform::UString m_serealfield;         // "column|name" of a record-sourced start
-  int m_serealsrc = 0;                     // start: 0 data, 1 typed at print, 2 record field
-  platform::UString m_databasefield;       // "column|name" of a data-field variable
-  platform::UString m_keyboardprompt;      // prompt for a typed value
-  int m_datatimetype = 0;                  // index of the date or time format
-  int m_datatimeoffect = 0;                // seconds added to the clock
-  platform::UString m_datatimeformat;      // kept and written back
-  int m_usertc = 0;                        // 1: the printer's clock prints it
-  int m_rtctype = 0;                       // format number of the printer's clock
-  platform::UString m_scripttext;          // kept and written back
+  // Every setting at its default.
+  VariableFields() = default;
+  // Every setting at its default but the stored value, left empty for a
+  // reader that always sets it: the default value is one character too
+  // long for a string's inline buffer, so making it only to replace it
+  // would allocate once per variable read.
+  struct DataLeftToReader {};
+  explicit VariableFields(DataLeftToReader) : m_data() {}
+
+  int m_kind = 0;                                   // CVariable::Kind
+  int m_id = -1;                                    // number within the document
+  platform::UString m_name;                         // descriptive name
+  platform::UString m_shareid;                      // name from outside; see AddressName
+  platform::UString m_data = kDefaultVariableData;  // stored value: constant, typed text, serial start
+  int m_serialtype = 0;                             // serial alphabet; 4 m_serealchars
+  int m_serialstep = 1;                             // increment; may be negative
+  int m_serialrepeat = 1;                           // labels or records per increment
+  int m_serealreptype = 0;                          // counts 0 records, 1 printed labels
+  int m_serealreset = 0;                            // 1: each record's copies count anew
+  platform::UString m_serealchars;                  // alphabet of serial type 4
+  platform::UString m_serealupper;                  // kept and written back
+  platform::UString m_sereallower;                  // kept and written back
+  platform::UString m_serealfield;                  // "column|name" of a record-sourced start
+  int m_serealsrc = 0;                              // start: 0 data, 1 typed at print, 2 record field
+  platform::UString m_databasefield;                // "column|name" of a data-field variable
+  platform::UString m_keyboardprompt;               // prompt for a typed value
+  int m_datatimetype = 0;                           // index of the date or time format
+  int m_datatimeoffect = 0;                         // seconds added to the clock
+  platform::UString m_datatimeformat;               // kept and written back
+  int m_usertc = 0;                                 // 1: the printer's clock prints it
+  int m_rtctype = 0;                                // format number of the printer's clock
+  platform::UString m_scripttext;                   // kept and written back
   // The variable's own script; its OnGetData gives the value. Nearly every
   // variable keeps the default script, shared rather than copied.
   DefaultedText m_scriptpriv{kDefaultVariableScript};
@@ -102,6 +113,10 @@ class CVariable : public VariableFields {
   // Resets every member to its default, then reads the "variable" element.
   // Never fails: missing attributes keep the defaults. Returns 0.
   int LoadFromXml(pugi::xml_node element);
+  // A new variable read from the "variable" element, made in `blocks`:
+  // the same as a new CVariable given LoadFromXml, without first making
+  // the default value that the element's value replaces.
+  static std::unique_ptr<CVariable> ReadXml(pugi::xml_node element, VariableBlocks& blocks);
 
   // Writes the members as attributes and the "limit" and "cut" children of
   // the given "variable" element. Returns 0.
@@ -167,6 +182,12 @@ class CVariable : public VariableFields {
   bool m_droppedOnClose = false;
 
  private:
+  // Every setting at its default but the stored value, left empty for
+  // ReadXml to set.
+  explicit CVariable(DataLeftToReader);
+  // Sets every member but the links to `defaults`.
+  void ResetTo(const VariableFields& defaults);
+
   // The last print value and everything it was worked out from: the label
   // position, a copy of every setting and, for the kinds that read one, the
   // outside text. Kept strings are reassigned, so that their room is reused

@@ -70,13 +70,25 @@ struct KeepTypeCodec {
   }
 };
 
+// The stored value: base64 text, or the default value when missing. The
+// reader leaves the value empty before this row (a default made only to be
+// replaced would allocate), so this row is the one to set the default.
+struct DataCodec : XmlBase64Text<&F::m_data> {
+  static constexpr bool kKeepsValueWhenAbsent = false;
+  static bool Read(pugi::xml_attribute attribute, F& record) {
+    if (XmlBase64Text<&F::m_data>::Read(attribute, record)) return true;
+    record.m_data = kDefaultVariableData;
+    return false;
+  }
+};
+
 // The attributes in the order they are written.
 constexpr XmlField<F> kVariableFields[] = {
     {nullptr, "type", XmlNamedValue<&F::m_kind, kKindNames>{}},
     {nullptr, "id", XmlInt<&F::m_id>{}},
     {nullptr, "name", XmlText<&F::m_name>{}},
     {nullptr, "shareid", XmlText<&F::m_shareid>{}},
-    {nullptr, "data", XmlBase64Text<&F::m_data>{}},
+    {nullptr, "data", DataCodec{}},
     {nullptr, "serialtype", XmlInt<&F::m_serialtype>{}},
     {nullptr, "serialstep", XmlInt<&F::m_serialstep>{}},
     {nullptr, "serialrepeat", XmlInt<&F::m_serialrepeat>{}},
@@ -111,10 +123,20 @@ constexpr XmlField<F> kVariableFields[] = {
 }  // namespace
 
 int CVariable::LoadFromXml(pugi::xml_node element) {
-  ResetToDefaults();
+  // Reused for every read, as ResetToDefaults' set is; the data row sets
+  // the value.
+  static const VariableFields kDefaultsButData{VariableFields::DataLeftToReader{}};
+  ResetTo(kDefaultsButData);
   ReadXmlFields<kVariableFields>(element, *this);
   // A "verify" child may be present; it carries nothing the engine uses.
   return 0;
+}
+
+std::unique_ptr<CVariable> CVariable::ReadXml(pugi::xml_node element, VariableBlocks& blocks) {
+  std::unique_ptr<CVariable> var(new (blocks) CVariable(DataLeftToReader{}));
+  ReadXmlFields<kVariableFields>(element, *var);
+  // A "verify" child may be present; it carries nothing the engine uses.
+  return var;
 }
 
 int CVariable::SaveXml(pugi::xml_node element) const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/xml_helpers.h"
+#include "engine/data/variable_blocks.h"
 
 namespace {
 
@@ -170,6 +171,37 @@ TEST(Variable, BadBase64ReadsAsEmpty) {
   Read(v, "<variable data='QUJ' scriptpriv='@@@@'/>");
   EXPECT_EQ(v.m_data, u"");
   EXPECT_EQ(v.m_scriptpriv, u"");
+}
+
+// A variable read as a document reads its file (no default value made
+// first) has the settings of a new variable given LoadFromXml, whatever its
+// value attribute holds, and so has a variable read again over another.
+TEST(Variable, ReadForADocumentEqualsANewVariableRead) {
+  const char* const kElements[] = {
+      "<variable/>",                                  // value missing: the default
+      "<variable data=''/>",                          // present and empty
+      "<variable data='QUJD'/>",                      // short: "ABC"
+      "<variable data='MTIzNDU2Nzg5MDEyMzQ1Ng=='/>",  // longer than the default
+      "<variable data='QUJ'/>",                       // not base64: empty
+      "<variable type='serial' name='n' shareid='s' serealchars='QWE'><limit maxlength='3'/></variable>",
+      "<variable DATA='QUJD'/>",  // another attribute: the default
+  };
+  VariableBlocks blocks;
+  CVariable reused;
+  for (const char* xml : kElements) {
+    SCOPED_TRACE(xml);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml));
+    CVariable fresh;
+    fresh.LoadFromXml(doc.document_element());
+    reused.m_data = u"a value left from before, long enough for the heap";
+    reused.LoadFromXml(doc.document_element());
+    std::unique_ptr<CVariable> read = CVariable::ReadXml(doc.document_element(), blocks);
+    EXPECT_TRUE(static_cast<const VariableFields&>(*read) == static_cast<const VariableFields&>(fresh));
+    EXPECT_TRUE(static_cast<const VariableFields&>(reused) == static_cast<const VariableFields&>(fresh));
+    EXPECT_EQ(read->m_printerField, -1);
+    EXPECT_EQ(Written(*read), Written(fresh));
+  }
 }
 
 }  // namespace
