@@ -1,7 +1,6 @@
 #include "engine/objects/draw_obj.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -96,13 +95,25 @@ int RotationOfUtf8(const char* name) {
   return 0;
 }
 
+// Whether a name is exactly `word`. The names are a few letters long and
+// compared for every attribute of every object a template holds: a loop in
+// place costs less than a call into the C library for each candidate.
+bool NameIs(const char* name, std::string_view word) {
+  for (const char c : word) {
+    if (*name != c) return false;
+    ++name;
+  }
+  return *name == '\0';
+}
+
 // The common attribute a name is; -1 for any other name.
 int CommonAttributeOf(const char* name) {
-  static constexpr const char* kNames[] = {"id",    "name",   "left",   "top",     "right",   "bottom",
-                                           "style", "halign", "valign", "tpalign", "tvalign", "rotation"};
+  static constexpr std::string_view kNames[] = {"id",     "name",    "left",    "top",
+                                                "right",  "bottom",  "style",   "halign",
+                                                "valign", "tpalign", "tvalign", "rotation"};
   static_assert(std::size(kNames) == kCommonAttributes);
   for (int i = 0; i < kCommonAttributes; ++i) {
-    if (name[0] == kNames[i][0] && std::strcmp(name, kNames[i]) == 0) return i;
+    if (name[0] == kNames[i][0] && NameIs(name, kNames[i])) return i;
   }
   return -1;
 }

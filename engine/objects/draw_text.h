@@ -119,6 +119,9 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // units, or printer dots without a context.
   LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
                            int flag = 0) const override;
+  // GetBoundsForDC in printer dots for a value the caller has already read
+  // with GetLabelValue(label, flag): a job reads each label's value once.
+  LabelRect GetDotBoundsOfValue(platform::UStringView value, int flag = 0) const;
 
   // ---- Drawing (draw_text_draw.cpp) ----
 
@@ -164,8 +167,8 @@ class CDrawText : public CDrawObj, public DrawTextFields {
                      CTextLineList& target) const;
   // True when a value is one line as it stands, without measuring its
   // leading parts one by one: then the target holds that line alone.
-  bool IsOneLine(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font, int length,
-                 CTextLineList& target) const;
+  bool IsOneLine(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,
+                 int length, CTextLineList& target) const;
   // The extent of a text in 0.01 mm (MeasureText with the catalogue looked
   // up beforehand).
   LabelSize MeasureInLabelUnits(const ObjectFonts& fonts, platform::UStringView text,

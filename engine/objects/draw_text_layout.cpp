@@ -55,8 +55,8 @@ int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const
   return 1;
 }
 
-bool CDrawText::IsOneLine(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font, int length,
-                          CTextLineList& target) const {
+bool CDrawText::IsOneLine(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
+                          int length, CTextLineList& target) const {
   // Most values are one short line. Breaking measures every leading part
   // of the value; when none of them (the value aside) reaches the length
   // and the value itself does not pass it, or is one character, the value
@@ -172,13 +172,18 @@ bool CDrawText::IsKeptFor(const KeptBounds& kept, UStringView value, int flag) c
 LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label, int flag) const {
   // The value depends on the label only; asking for it changes nothing.
   const UString value = const_cast<CDrawText*>(this)->GetLabelValue(label, flag);
+  if (dc != nullptr) return BoundsOfValue(dc, value);
+  return GetDotBoundsOfValue(value, flag);
+}
+
+LabelRect CDrawText::GetDotBoundsOfValue(UStringView value, int flag) const {
   // A job asks for the printer-dot bounds of a label's text more than once
   // (its bitmap, then its place): the layout is made once.
-  if (dc != nullptr || !m_keepBounds) return BoundsOfValue(dc, value);
+  if (!m_keepBounds) return BoundsOfValue(nullptr, value);
   if (m_keptBounds && IsKeptFor(*m_keptBounds, value, flag)) return m_keptBounds->bounds;
   const LabelRect bounds = BoundsOfValue(nullptr, value);
-  m_keptBounds = KeptBounds{*this,     m_rect,    m_rotation, m_style, m_halign, m_valign,
-                            m_tpalign, m_tvalign, value,      flag,    bounds,   std::nullopt};
+  m_keptBounds = KeptBounds{*this,     m_rect,    m_rotation,     m_style, m_halign, m_valign,
+                            m_tpalign, m_tvalign, UString(value), flag,    bounds,   std::nullopt};
   return bounds;
 }
 

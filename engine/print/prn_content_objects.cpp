@@ -193,7 +193,9 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabel
   PrnTextField field = MakeTextField(text, text.m_facename, text.m_height, text.m_fontWidth, mode);
   field.stored = StoredFieldOf(text, mode);
   field.clock = ClockFieldOf(text);
-  const LabelRect r = text.GetBoundsForDC(nullptr, &label);
+  // The value the label body read for this label: the bounds need not
+  // read it again.
+  const LabelRect r = text.GetDotBoundsOfValue(value);
   if (text.m_type == CDrawText::kTypeArc) return;  // arcs need outline glyphs; never mode 0
   if (text.m_type != CDrawText::kTypeLines) {
     EmitPrinterText(sink, r, placement, field, WideToAnsiCString(value), mode);
