@@ -29,9 +29,7 @@
 // spelt its own way defines a codec of its own beside its table.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
-#include <cstring>
 #include <iterator>
 #include <pugixml.hpp>
 #include <type_traits>
@@ -62,35 +60,6 @@ constexpr bool XmlKeepsValueWhenAbsent() {
   else
     return false;
 }
-
-// A cheap summary of an element's attribute names that can tell that a
-// name is surely absent: a set of (first character, last character,
-// length) signatures. A name whose signature is missing is not there; one
-// whose signature is there still has to be looked up.
-class XmlAttributeSignatures {
- public:
-  explicit XmlAttributeSignatures(pugi::xml_node node) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) m_seen.set(Of(a.name()));
-  }
-  bool MayHave(const char* name) const { return m_seen.test(Of(name)); }
-  // The same test with the name's signature worked out beforehand (Of).
-  bool MayHaveSignature(std::size_t signature) const { return m_seen.test(signature); }
-
-  // The signature of a name; constant for a literal, so a table's rows
-  // carry theirs from compilation.
-  static constexpr std::size_t Of(const char* name) {
-    std::size_t length = 0;
-    while (name[length] != '\0') ++length;
-    if (length == 0) return 0;
-    const auto first = static_cast<unsigned char>(name[0]);
-    const auto last = static_cast<unsigned char>(name[length - 1]);
-    return (first * 31u + last * 7u + length) % kBits;
-  }
-
- private:
-  static constexpr std::size_t kBits = 256;
-  std::bitset<kBits> m_seen;
-};
 
 // One row of a record's table: the attribute `name` of the child element
 // `element` (the record's own element when null), read and written by a
