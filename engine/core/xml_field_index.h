@@ -30,25 +30,18 @@ constexpr bool SameText(const char* a, const char* b) {
   return *a == *b;
 }
 
-constexpr std::size_t TextLength(const char* text) {
-  std::size_t length = 0;
-  while (text[length] != '\0') ++length;
-  return length;
-}
-
-// FNV-1a over a name, started from its group so the same spelling on two
-// elements lands apart.
+// FNV-1a's starting value and multiplier.
 inline constexpr std::uint32_t kHashBasis = 2166136261u;
 inline constexpr std::uint32_t kHashPrime = 16777619u;
 
-// The hash of the empty name in `group`.
-constexpr std::uint32_t HashStart(std::size_t group) {
-  return (kHashBasis ^ static_cast<std::uint32_t>(group)) * kHashPrime;
-}
-
-// The hash with one more character of the name.
-constexpr std::uint32_t HashStep(std::uint32_t hash, char c) {
-  return (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
+// FNV-1a over a name, started from its group so the same spelling on two
+// elements lands apart. Sets `length` to the name's length, found on the
+// way: the index is built with it and looked up with it.
+constexpr std::uint32_t HashName(std::size_t group, const char* name, std::size_t& length) {
+  std::uint32_t hash = (kHashBasis ^ static_cast<std::uint32_t>(group)) * kHashPrime;
+  for (length = 0; name[length] != '\0'; ++length)
+    hash = (hash ^ static_cast<unsigned char>(name[length])) * kHashPrime;
+  return hash;
 }
 
 // A slot or row reference that points nowhere.
@@ -100,9 +93,8 @@ class XmlFieldIndex {
       if (layout.keys[k].group == group && xml_field_index::SameText(layout.keys[k].name, name))
         return static_cast<std::uint16_t>(k);
     }
-    std::uint32_t hash = xml_field_index::HashStart(group);
-    for (const char* c = name; *c != '\0'; ++c) hash = xml_field_index::HashStep(hash, *c);
-    const std::size_t length = xml_field_index::TextLength(name);
+    std::size_t length = 0;
+    const std::uint32_t hash = xml_field_index::HashName(group, name, length);
     // Longer names are no attribute of any table; refusing them keeps the
     // length in the key small.
     if (length >= xml_field_index::kNone) throw "an attribute name of a field table is too long";
@@ -141,9 +133,8 @@ class XmlFieldIndex {
 
   // The spelling `name` of group `group`, or kNone.
   static std::uint16_t Find(std::size_t group, const char* name) {
-    std::uint32_t hash = xml_field_index::HashStart(group);
     std::size_t length = 0;
-    for (; name[length] != '\0'; ++length) hash = xml_field_index::HashStep(hash, name[length]);
+    const std::uint32_t hash = xml_field_index::HashName(group, name, length);
     for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
       const std::uint16_t k = kLayout.slots[slot];
       if (k == xml_field_index::kNone) return xml_field_index::kNone;
