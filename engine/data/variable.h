@@ -204,10 +204,10 @@ class CVariable : public VariableFields {
     platform::UString scratch;
     // A named-variable table's text: handed out, never kept as a value.
     platform::UString named;
-    // "_VARIABLE_<id>" for `addressId`, when the variable has no share id.
+    // "_VARIABLE_<id>" for `addressId`, when the variable has no share id;
+    // empty until first made (a made name never is).
     platform::UString address;
     int addressId = 0;
-    bool addressMade = false;
   };
   // The serial alphabet without a copy (a constant or `serealchars`).
   platform::UStringView SerialAlphabetView() const;

@@ -384,10 +384,9 @@ bool CVariable::IsBoundToRecordColumn() const {
 
 UStringView CVariable::AddressNameView(PrintValueMemo& memo) const {
   if (!m_shareid.empty()) return m_shareid;
-  if (!memo.addressMade || memo.addressId != m_id) {
+  if (memo.address.empty() || memo.addressId != m_id) {
     memo.address = AddressName();
     memo.addressId = m_id;
-    memo.addressMade = true;
   }
   return memo.address;
 }
