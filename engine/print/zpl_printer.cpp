@@ -542,13 +542,6 @@ void CZPLPrinter::AppendDataCommand(std::string& out, std::string_view data, boo
   }
 }
 
-std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
-                                             int module, int ratio, int height, char interpretation) {
-  std::string out;
-  AppendLinearBarcode(out, rotation, x, y, command, module, ratio, height, interpretation);
-  return out;
-}
-
 void CZPLPrinter::AppendLinearBarcode(std::string& out, int rotation, int x, int y,
                                       const ZplBarcodeCommand& command, int module, int ratio, int height,
                                       char interpretation) {
