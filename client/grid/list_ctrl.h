@@ -141,7 +141,8 @@ class CMVListCtrl : public QTableWidget {
   bool m_multipleSort = false;
 };
 
-// Building the table a list shows: a text column of automatic width, and a
-// text field appended to a row.
+// A text column of automatic width headed by caption, for the table a list
+// shows.
 CMVFieldName TextColumn(platform::UStringView caption);
+// Appends text to row as its next text field.
 void AddTextField(CMVFieldRow& row, platform::UStringView text);

@@ -1,5 +1,8 @@
 #include "engine/objects/draw_factory.h"
 
+#include <iterator>
+
+#include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_group.h"
@@ -22,16 +25,17 @@ struct DepthGuard {
   ~DepthGuard() { --g_readDepth; }
 };
 
-// Lookup order of the type names.
-const struct {
-  const char16_t* type;
-  int kind;
-} kFactoryTable[] = {
-    {u"drawtext", CDrawObj::kText},       {u"drawrfid", CDrawObj::kRfid},
-    {u"drawbarcode", CDrawObj::kBarcode}, {u"drawrect", CDrawObj::kRect},
-    {u"drawline", CDrawObj::kLine},       {u"drawgroup", CDrawObj::kGroup},
-    {u"drawpicture", CDrawObj::kPicture},
-};
+// The type names in lookup order, and the kind of each.
+constexpr const char16_t* kTypeNames[] = {u"drawtext", u"drawrfid",  u"drawbarcode", u"drawrect",
+                                          u"drawline", u"drawgroup", u"drawpicture"};
+constexpr int kTypeKinds[] = {CDrawObj::kText, CDrawObj::kRfid,  CDrawObj::kBarcode, CDrawObj::kRect,
+                              CDrawObj::kLine, CDrawObj::kGroup, CDrawObj::kPicture};
+static_assert(std::size(kTypeNames) == std::size(kTypeKinds));
+
+// The kind of a type name's index in kTypeNames; 0 for none (-1).
+int KindOfTypeIndex(int index) {
+  return index < 0 ? 0 : kTypeKinds[static_cast<std::size_t>(index)];
+}
 
 // A new, empty object of a kind of the factory table; null for 0.
 std::unique_ptr<CDrawObj> CreateOfKind(int kind) {
@@ -57,47 +61,18 @@ std::unique_ptr<CDrawObj> CreateOfKind(int kind) {
   }
 }
 
-// The kind of a type name that is all ASCII, compared without regard to
-// ASCII case (which is all the case folding an ASCII text can have); 0 for
-// none.
-int KindOfAsciiType(const char* text) {
-  for (const auto& entry : kFactoryTable) {
-    std::size_t i = 0;
-    for (; text[i] != '\0' && entry.type[i] != u'\0'; ++i) {
-      char c = text[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (static_cast<char16_t>(c) != entry.type[i]) break;
-    }
-    if (text[i] == '\0' && entry.type[i] == u'\0') return entry.kind;
-  }
-  return 0;
-}
-
-// Whether a text holds only ASCII characters.
-bool IsAscii(const char* text) {
-  for (; *text != '\0'; ++text) {
-    if (static_cast<unsigned char>(*text) >= 0x80) return false;
-  }
-  return true;
-}
-
 // The object of a "drawobj" element's type. Every known type is an ASCII
-// word, matched here in the attribute's own text, where a converted string
-// would allocate and be case-folded for each object of the template; other
-// text takes the full conversion.
+// word, matched in the attribute's own text (XmlWordIndex), where a
+// converted string would allocate and be case-folded for each object of the
+// template.
 std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element) {
-  const char* text = element.attribute("type").value();
-  if (IsAscii(text)) return CreateOfKind(KindOfAsciiType(text));
-  return CreateDrawObject(XmlAttrText(element, "type"));
+  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))));
 }
 
 }  // namespace
 
 int DrawObjKindOfType(platform::UStringView type) {
-  for (const auto& entry : kFactoryTable) {
-    if (platform::EqualsNoCase(type, entry.type)) return entry.kind;
-  }
-  return 0;
+  return KindOfTypeIndex(XmlWordIndex<kTypeNames>(type));
 }
 
 std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/label_units.h"
+#include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/data/variable.h"
 #include "engine/format/label_format.h"
@@ -31,24 +32,26 @@ int LabelRect::Height() const {
   return platform::SaturateToInt(static_cast<long long>(bottom) - top);
 }
 
+namespace {
+
+// The rotation names, each at the index of its quarter-turn code.
+constexpr const char16_t* kRotationNames[] = {u"none", u"right", u"invert", u"left"};
+
+// The quarter-turn code of a rotation name's index; 0 for none (-1).
+int RotationOfIndex(int index) {
+  return index < 0 ? 0 : index;
+}
+
+}  // namespace
+
 const char16_t* RotationName(int rotation) {
-  switch (rotation) {
-    case 1:
-      return u"right";
-    case 2:
-      return u"invert";
-    case 3:
-      return u"left";
-    default:
-      return u"none";
-  }
+  return rotation >= 1 && rotation < static_cast<int>(std::size(kRotationNames))
+             ? kRotationNames[static_cast<std::size_t>(rotation)]
+             : kRotationNames[0];
 }
 
 int ParseRotationName(platform::UStringView name) {
-  if (platform::EqualsNoCase(name, u"right")) return 1;
-  if (platform::EqualsNoCase(name, u"left")) return 3;
-  if (platform::EqualsNoCase(name, u"invert")) return 2;
-  return 0;
+  return RotationOfIndex(XmlWordIndex<kRotationNames>(name));
 }
 
 namespace {
@@ -69,31 +72,6 @@ enum CommonAttribute {
   kAttrRotation,
   kCommonAttributes
 };
-
-// The quarter-turn code of a rotation name in UTF-8, as ParseRotationName
-// gives it for the converted text.
-int RotationOfUtf8(const char* name) {
-  // The names are ASCII words; ASCII text is compared as it stands, any
-  // other text after conversion, so that case folding decides as it does
-  // for the converted text.
-  std::size_t n = 0;
-  bool ascii = true;
-  for (; name[n] != '\0'; ++n) ascii = ascii && static_cast<unsigned char>(name[n]) < 0x80;
-  if (!ascii) return ParseRotationName(platform::FromUtf8(name));
-  const auto is = [&](std::string_view word) {
-    if (word.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-      char c = name[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != word[i]) return false;
-    }
-    return true;
-  };
-  if (is("right")) return 1;
-  if (is("left")) return 3;
-  if (is("invert")) return 2;
-  return 0;
-}
 
 // Whether a name is exactly `word`. The names are a few letters long and
 // compared for every attribute of every object a template holds: a loop in
@@ -203,7 +181,7 @@ int CDrawObj::LoadXml(pugi::xml_node element) {
         m_name = platform::FromUtf8(text);
         break;
       case kAttrRotation:
-        m_rotation = RotationOfUtf8(text);
+        m_rotation = RotationOfIndex(XmlWordIndex<kRotationNames>(a));
         break;
       default:
         // Empty keeps the setting; text that is no number reads as 0.

@@ -140,11 +140,14 @@ class CDrawObj : public CVariableDependent {
   LabelSize MeasureTextExtent(platform::UStringView text, const platform::LogFont& font, int charExtra) const;
   // The same with the object's catalogue looked up beforehand, for a
   // layout that measures several texts.
-  LabelSize MeasureTextExtent(const ObjectFonts& fonts, platform::UStringView text, const platform::LogFont& font,
-                              int charExtra) const;
+  LabelSize MeasureTextExtent(const ObjectFonts& fonts, platform::UStringView text,
+                              const platform::LogFont& font, int charExtra) const;
   // The same extent in 0.01 mm.
   virtual LabelSize MeasureText(platform::UStringView text, const platform::LogFont& font,
                                 int charExtra) const;
+  // The same with the object's catalogue looked up beforehand.
+  LabelSize MeasureText(const ObjectFonts& fonts, platform::UStringView text, const platform::LogFont& font,
+                        int charExtra) const;
   // Writes a text at (x, y) in the font at the view's zoom (100 without a
   // view). The last int is not used.
   void DrawTextAt(const CMVViewInfo* view, platform::DeviceContext& dc, platform::UStringView text,

@@ -169,10 +169,6 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // leading parts one by one: then the target holds that line alone.
   bool IsOneLine(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,
                  int length, CTextLineList& target) const;
-  // The extent of a text in 0.01 mm (MeasureText with the catalogue looked
-  // up beforehand).
-  LabelSize MeasureInLabelUnits(const ObjectFonts& fonts, platform::UStringView text,
-                                const platform::LogFont& font) const;
 
   // Where and how the text of one drawing goes: the box in the target's
   // device units, the value, the font, and for lines their list, the

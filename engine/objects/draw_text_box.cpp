@@ -141,8 +141,8 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
   return MeasureTextExtent(ObjectFonts(*this), text, font, charExtra);
 }
 
-LabelSize CDrawObj::MeasureTextExtent(const ObjectFonts& fonts, UStringView text, const platform::LogFont& font,
-                                      int charExtra) const {
+LabelSize CDrawObj::MeasureTextExtent(const ObjectFonts& fonts, UStringView text,
+                                      const platform::LogFont& font, int charExtra) const {
   const KeptFont::Made& made = MeasuringFont(fonts, font);
   const CMVFont* entry = made.entry;
   if (entry != nullptr && !entry->IsOutlineFont()) {
@@ -168,7 +168,12 @@ int CDrawObj::ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra) const 
 }
 
 LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font, int charExtra) const {
-  LabelSize dots = MeasureTextExtent(text, font, charExtra);
+  return MeasureText(ObjectFonts(*this), text, font, charExtra);
+}
+
+LabelSize CDrawObj::MeasureText(const ObjectFonts& fonts, UStringView text, const platform::LogFont& font,
+                                int charExtra) const {
+  const LabelSize dots = MeasureTextExtent(fonts, text, font, charExtra);
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   return {units::DotsToHimetric(dots.cx, dpiX), units::DotsToHimetric(dots.cy, dpiY)};

@@ -88,20 +88,20 @@ void CDrawText::ReloadContent() {
   const ObjectFonts fonts(*this);
   platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
   if (m_type == kTypeArc) {
-    const LabelSize abc = MeasureInLabelUnits(fonts, u"ABC", font);
+    const LabelSize abc = MeasureText(fonts, u"ABC", font, m_charextra);
     const platform::Rect sq = SquareAround(r, static_cast<long long>(abc.cy) + m_circr);
     m_rect = {sq.left, sq.top, sq.right, sq.bottom};
     return;
   }
   if (m_type != kTypeLines) {
-    const LabelSize ext = MeasureInLabelUnits(fonts, GetDisplayText(1), font);
+    const LabelSize ext = MeasureText(fonts, GetDisplayText(1), font, m_charextra);
     r = SingleLineTextRect(r, m_rotation, m_align, ext.cx, ext.cy);
     m_rect = {r.left, r.top, r.right, r.bottom};
     return;
   }
   // A block is never shorter than its reference line, so that ordinary
   // characters always fit a line.
-  const LabelSize abc = MeasureInLabelUnits(fonts, u"ABC", font);
+  const LabelSize abc = MeasureText(fonts, u"ABC", font, m_charextra);
   const int w = abc.cx, h = abc.cy;
   // Wide arithmetic: the rectangle's edges come from the template.
   const long long width = static_cast<long long>(m_rect.right) - m_rect.left;
@@ -129,14 +129,6 @@ void CDrawText::ReloadContent() {
   r = BlockTextRect({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom}, m_rotation, m_tvalign,
                     TextBlockExtent(n, h, gap));
   m_rect = {r.left, r.top, r.right, r.bottom};
-}
-
-LabelSize CDrawText::MeasureInLabelUnits(const ObjectFonts& fonts, UStringView text,
-                                         const platform::LogFont& font) const {
-  const LabelSize dots = MeasureTextExtent(fonts, text, font, m_charextra);
-  int dpiX = 0, dpiY = 0;
-  PageDpi(dpiX, dpiY);
-  return {units::DotsToHimetric(dots.cx, dpiX), units::DotsToHimetric(dots.cy, dpiY)};
 }
 
 void CDrawText::FitToPrinter(int /*layer*/) {

@@ -390,12 +390,12 @@ void CZPLPrinter::AppendQuantity(std::string& out, int quantity, int copies) con
   const int total = platform::SaturateToInt(product);
   const int columns = format.Columns();
   const int per_record = format.copies;
-  // "^PQ" total, pause and cut count, copies, override; then the format's
-  // end.
+  // "^PQ" total, pause and cut count, copies, override (Y or N); then the
+  // format's end.
   int every = 0;
-  const char* end = "Y\n^XZ";
+  bool override_pause = true;
   if (job.print_mode == 4) {
-    end = job.quantity_override != 0 ? "N\n^XZ" : "Y\n^XZ";
+    override_pause = job.quantity_override == 0;
     switch (job.cut_mode) {
       case 0:
         every = 1;
@@ -413,21 +413,21 @@ void CZPLPrinter::AppendQuantity(std::string& out, int quantity, int copies) con
     switch (job.quantity_mode) {
       case 1:
         every = 1;
-        end = "N\n^XZ";
+        override_pause = false;
         break;
       case 3:
         every = std::max(1, job.pause_interval / columns);
-        end = "N\n^XZ";
+        override_pause = false;
         break;
       case 4:
         every = std::max(1, per_record / columns);
-        end = "N\n^XZ";
+        override_pause = false;
         break;
       default:
         break;
     }
   }
-  Append(out, "^PQ", total, ',', every, ',', copies, ',', end);
+  Append(out, "^PQ", total, ',', every, ',', copies, ',', override_pause ? 'Y' : 'N', "\n^XZ");
 }
 
 void CZPLPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
@@ -540,13 +540,6 @@ void CZPLPrinter::AppendDataCommand(std::string& out, std::string_view data, boo
   } else {
     out += "^FS";
   }
-}
-
-std::string CZPLPrinter::FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
-                                             int module, int ratio, int height, char interpretation) {
-  std::string out;
-  AppendLinearBarcode(out, rotation, x, y, command, module, ratio, height, interpretation);
-  return out;
 }
 
 void CZPLPrinter::AppendLinearBarcode(std::string& out, int rotation, int x, int y,

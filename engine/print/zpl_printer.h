@@ -68,12 +68,9 @@ class CZPLPrinter : public CPrnProcessor {
   static std::string EncodeGraphicData(const platform::MonoBitmap& bitmap, bool compressed);
   // Orientation letter of a quarter-turn code: N, B, I, R.
   static char GetRotationLetter(int rotation);
-  // Field origin and barcode command of a printer-drawn linear symbology
-  // with the symbology's ZPL command; empty for a symbology without one.
-  static std::string FormatLinearBarcode(int rotation, int x, int y, const ZplBarcodeCommand& command,
-                                         int module, int ratio, int height, char interpretation);
-  // The same appended to a command text; nothing for a symbology without a
-  // command.
+  // Appends the field origin and barcode command of a printer-drawn linear
+  // symbology with the symbology's ZPL command; nothing for a symbology
+  // without one.
   static void AppendLinearBarcode(std::string& out, int rotation, int x, int y,
                                   const ZplBarcodeCommand& command, int module, int ratio, int height,
                                   char interpretation);

@@ -13,14 +13,8 @@ __extension__ typedef unsigned __int128 WideUnsigned;
 // product / denominator rounded to the nearest integer, halves away from
 // zero. The denominator is not 0.
 Wide RoundedQuotient(Wide product, long long denominator) {
-  const bool negative = (product < 0) != (denominator < 0);
-  const WideUnsigned p =
-      product < 0 ? WideUnsigned{0} - static_cast<WideUnsigned>(product) : static_cast<WideUnsigned>(product);
-  const WideUnsigned d = denominator < 0 ? WideUnsigned{0} - static_cast<WideUnsigned>(Wide{denominator})
-                                         : static_cast<WideUnsigned>(denominator);
-  WideUnsigned q = p / d;
-  if ((p % d) * 2 >= d) ++q;  // halves go away from zero
-  return negative ? -static_cast<Wide>(q) : static_cast<Wide>(q);
+  const WideUnsigned q = muldiv_detail::RoundedMagnitude<WideUnsigned>(product, denominator);
+  return (product < 0) != (denominator < 0) ? -static_cast<Wide>(q) : static_cast<Wide>(q);
 }
 
 }  // namespace

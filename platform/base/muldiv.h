@@ -15,17 +15,18 @@ inline int SaturateToInt(long long v) {
 namespace muldiv_detail {
 
 // |product / denominator| rounded to the nearest integer, halves away from
-// zero, for a 64-bit product; the denominator is not 0. The magnitudes come
-// from unsigned negation, which is defined for LLONG_MIN too, and the
-// remainder is below |denominator| <= 2^63, so doubling it cannot wrap.
-inline unsigned long long RoundedMagnitude(long long product, long long denominator) {
-  using Magnitude = unsigned long long;
+// zero, in the unsigned type `Magnitude` as wide as the signed product; the
+// denominator is not 0. The magnitudes come from unsigned negation, which
+// is defined for the most negative value too, and the remainder is below
+// |denominator| <= 2^63, so doubling it cannot wrap.
+template <class Magnitude, class Signed>
+inline Magnitude RoundedMagnitude(Signed product, long long denominator) {
   const Magnitude p =
       product < 0 ? Magnitude{0} - static_cast<Magnitude>(product) : static_cast<Magnitude>(product);
   const Magnitude d = denominator < 0 ? Magnitude{0} - static_cast<Magnitude>(denominator)
                                       : static_cast<Magnitude>(denominator);
   Magnitude q = p / d;
-  if ((p % d) * 2 >= d) ++q;
+  if ((p % d) * 2 >= d) ++q;  // halves go away from zero
   return q;
 }
 
@@ -42,7 +43,7 @@ inline constexpr unsigned long long kNegativeIntLimit = static_cast<unsigned lon
 inline int MulDiv(int number, int numerator, int denominator) {
   if (denominator == 0) return -1;
   const long long product = static_cast<long long>(number) * numerator;
-  const unsigned long long q = muldiv_detail::RoundedMagnitude(product, denominator);
+  const unsigned long long q = muldiv_detail::RoundedMagnitude<unsigned long long>(product, denominator);
   if ((product < 0) != (denominator < 0)) {
     return q > muldiv_detail::kNegativeIntLimit ? -1 : static_cast<int>(-static_cast<long long>(q));
   }
@@ -65,7 +66,7 @@ inline int SaturatingMulDiv(long long number, long long numerator, long long den
   if (__builtin_mul_overflow(number, numerator, &product)) {
     return SaturatingMulDivWide(number, numerator, denominator);
   }
-  const unsigned long long q = muldiv_detail::RoundedMagnitude(product, denominator);
+  const unsigned long long q = muldiv_detail::RoundedMagnitude<unsigned long long>(product, denominator);
   if ((product < 0) != (denominator < 0)) {
     return q >= muldiv_detail::kNegativeIntLimit ? INT_MIN : static_cast<int>(-static_cast<long long>(q));
   }

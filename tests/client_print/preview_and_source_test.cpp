@@ -83,10 +83,11 @@ TEST(PreviewBitmap, EnginePreviewFillsTheAskedArea) {
   EXPECT_NE(plain.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
   // A marked variable's objects carry the orange focus frame; the plain
   // preview has none.
+  constexpr QRgb kFocusFrameOrange = 0xFF8000u;
   const auto orange_pixels = [](const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == 0xFF8000u;
+      for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == kFocusFrameOrange;
     return count;
   };
   EXPECT_EQ(orange_pixels(plain), 0);

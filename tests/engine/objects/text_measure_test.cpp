@@ -12,6 +12,7 @@
 #include "engine/document/document.h"
 #include "engine/objects/draw_text.h"
 #include "engine/objects/draw_text_lines.h"
+#include "tests/engine/objects/object_test_support.h"
 
 namespace {
 
@@ -20,20 +21,13 @@ using platform::UString;
 // A document of one layer at 203 dots per inch holding one text object
 // bound to one constant variable; the object's settings are the designer's
 // defaults, in DejaVu Sans.
-class MeasuredText {
+class MeasuredText : public kvztest::ObjectHost {
  public:
   explicit MeasuredText(const UString& value) {
     doc.m_pageFormat.m_dpix = doc.m_pageFormat.m_dpiy = 203;
-    doc.m_layers.push_back(std::make_unique<CLabelLayer>(&doc));
-    layer = doc.m_layers.back().get();
-    text = Add(std::make_unique<CDrawText>(LabelRect{1000, 1000, 6000, 2000}));
+    text = &Add(std::make_unique<CDrawText>(LabelRect{1000, 1000, 6000, 2000}));
     text->m_facename = u"DejaVu Sans";
-    auto v = std::make_unique<CVariable>();
-    v->m_kind = CVariable::kConstant;
-    v->m_data = value;
-    v->SetDocument(&doc);
-    var = v.get();
-    doc.m_variables.push_back(std::move(v));
+    var = &AddVariable(CVariable::kConstant, value);
     text->LinkVariable(var);
   }
 
@@ -42,24 +36,13 @@ class MeasuredText {
   CDrawText& Fresh() {
     auto copy = std::make_unique<CDrawText>(text->m_rect);
     copy->CopyFrom(*text);
-    copy->m_layer = layer;
-    CDrawText* made = Add(std::move(copy));
-    made->LinkVariable(var);
-    return *made;
+    CDrawText& made = Add(std::move(copy));
+    made.LinkVariable(var);
+    return made;
   }
 
-  CMVDocument doc;
-  CLabelLayer* layer = nullptr;
   CDrawText* text = nullptr;
   CVariable* var = nullptr;
-
- private:
-  CDrawText* Add(std::unique_ptr<CDrawText> obj) {
-    obj->m_layer = layer;
-    CDrawText* raw = obj.get();
-    layer->m_objects.push_back(std::move(obj));
-    return raw;
-  }
 };
 
 // Everything a text object answers from its measuring font: the extent of
@@ -171,8 +154,8 @@ TEST(TextMeasuring, OneLineAgreesWithBreakingEveryPart) {
   d.doc.RefreshPrinterFonts();
   t.m_type = CDrawText::kTypeLines;
   const char16_t* const texts[] = {
-      u"", u" ", u"1", u"W", u"12", u"Hello world", u"WWiiWW", u"a\nb", u"a\r\nb", u"\n",
-      u"宋体字", u"\U0001D11Ex\U0001D11E",
+      u"",       u" ",    u"1",      u"W",  u"12",     u"Hello world",
+      u"WWiiWW", u"a\nb", u"a\r\nb", u"\n", u"宋体字", u"\U0001D11Ex\U0001D11E",
   };
   const char16_t* const faces[] = {u"DejaVu Sans", u"No Such Face", u"Zebra Font A"};
   const int extras[] = {0, 40, -300};

@@ -152,6 +152,7 @@ TEST(PrinterSink, AppendedBytesKeepTheirOrderAndFlushWhenLarge) {
   ASSERT_EQ(aborted.Open(), 0);
   aborted.Append("^FDrefused^FS");
   aborted.Abort("a refused value");
+  EXPECT_TRUE(aborted.pending().empty());
   aborted.Close();
   EXPECT_EQ(dropped.str(), "");
 }
