@@ -173,8 +173,14 @@ inline bool XmlReadCharValue(pugi::xml_attribute attribute, char16_t& value) {
 // reads as black, like any text without numbers.
 template <class T>
 bool XmlReadColourValue(pugi::xml_attribute attribute, T& value) {
+  // Most elements of a file leave a colour out: its empty text is not
+  // converted from UTF-8 for each of them.
+  if (!attribute) {
+    value = static_cast<T>(ParseRgbColor(platform::UStringView()));
+    return false;
+  }
   value = static_cast<T>(ParseRgbColor(XmlAttrText(attribute)));
-  return static_cast<bool>(attribute);
+  return true;
 }
 template <class T>
 platform::UString XmlColourValueText(const T& value) {

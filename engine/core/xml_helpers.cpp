@@ -8,6 +8,7 @@
 #include "engine/core/text_codecs.h"
 #include "engine/core/xml_load.h"
 #include "platform/base/atomic_file.h"
+#include "platform/text/decimal_inline.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -20,7 +21,7 @@ bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
   if (!attribute) return false;
   const char* text = attribute.value();
   if (text[0] == '\0') return false;
-  value = platform::AtoiUtf8(text);
+  value = platform::AtoiUtf8Inline(text);
   return true;
 }
 
@@ -132,7 +133,7 @@ COLORREF ParseRgbColor(UStringView text) {
   for (int i = 0; i < 3 && start <= text.size(); ++i) {
     std::size_t comma = text.find(u',', start);
     UStringView piece = text.substr(start, comma == UStringView::npos ? UStringView::npos : comma - start);
-    parts[i] = static_cast<unsigned>(platform::Wtoi(piece)) & 0xFFu;
+    parts[i] = static_cast<unsigned>(platform::WtoiInline(piece)) & 0xFFu;
     if (comma == UStringView::npos) break;
     start = comma + 1;
   }
@@ -145,8 +146,8 @@ UString FormatIntPair(int first, int second) {
 
 std::pair<int, int> ParseIntPair(UStringView text) {
   std::size_t comma = text.find(u',');
-  if (comma == UStringView::npos) return {platform::Wtoi(text), 0};
-  return {platform::Wtoi(text.substr(0, comma)), platform::Wtoi(text.substr(comma + 1))};
+  if (comma == UStringView::npos) return {platform::WtoiInline(text), 0};
+  return {platform::WtoiInline(text.substr(0, comma)), platform::WtoiInline(text.substr(comma + 1))};
 }
 
 UString EncodeBase64Text(const std::string& bytes) {

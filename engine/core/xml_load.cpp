@@ -46,11 +46,16 @@ bool HasUniqueAttributes(const pugi::xml_document& doc) {
     const char* few[kPairwiseLimit] = {};
     std::vector<const char*> many;
     bool for_each(pugi::xml_node& node) override {
-      if (node.type() != pugi::node_element) return true;
-      pugi::xml_attribute a = node.first_attribute();
+      // Every call into pugixml is one out of its library, for each node of
+      // the document: the type is asked only of a node that has two
+      // attributes (text and other nodes have none), and the second
+      // attribute, found to learn that, is where the walk goes on.
+      const pugi::xml_attribute first = node.first_attribute();
+      pugi::xml_attribute a = first.next_attribute();
       // Most elements carry one attribute or none: nothing to compare.
-      if (!a.next_attribute()) return true;
-      std::size_t count = 0;
+      if (!a || node.type() != pugi::node_element) return true;
+      few[0] = first.name();
+      std::size_t count = 1;
       bool sorted = false;
       for (;; a = a.next_attribute()) {
         // pugixml names the end of the list "", which only an attribute

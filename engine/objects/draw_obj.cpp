@@ -17,6 +17,7 @@
 #include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
+#include "platform/text/decimal_inline.h"
 
 using platform::UString;
 
@@ -84,16 +85,49 @@ bool NameIs(const char* name, std::string_view word) {
   return *name == '\0';
 }
 
+// The names of the common attributes, in the order of CommonAttribute.
+constexpr std::string_view kCommonNames[] = {"id",    "name",   "left",   "top",     "right",   "bottom",
+                                             "style", "halign", "valign", "tpalign", "tvalign", "rotation"};
+static_assert(std::size(kCommonNames) == kCommonAttributes);
+
+// Every attribute of every object is looked up here, so a name is placed by
+// its first two letters into a small table where at most one common
+// attribute waits, and only that one is compared: a scan of the twelve
+// would compare most of them, with a branch each that the processor cannot
+// foresee. The multiplier spreads the twelve names over distinct slots,
+// which building the table checks.
+constexpr std::size_t kNameSlots = 32;
+constexpr unsigned kSecondLetterWeight = 20;
+
+// The slot of a name of at least one letter.
+constexpr std::size_t NameSlot(const char* name) {
+  return (static_cast<unsigned char>(name[0]) + kSecondLetterWeight * static_cast<unsigned char>(name[1])) &
+         (kNameSlots - 1);
+}
+
+// The common attribute waiting in each slot, or -1.
+struct CommonNameTable {
+  signed char slots[kNameSlots];
+};
+
+// Places each common attribute in its slot; two in one slot stop the build.
+constexpr CommonNameTable BuildCommonNameTable() {
+  CommonNameTable table{};
+  for (auto& slot : table.slots) slot = -1;
+  for (int i = 0; i < kCommonAttributes; ++i) {
+    const std::size_t slot = NameSlot(kCommonNames[i].data());
+    if (table.slots[slot] >= 0) throw "two common attribute names share a slot";
+    table.slots[slot] = static_cast<signed char>(i);
+  }
+  return table;
+}
+constexpr CommonNameTable kCommonNameTable = BuildCommonNameTable();
+
 // The common attribute a name is; -1 for any other name.
 int CommonAttributeOf(const char* name) {
-  static constexpr std::string_view kNames[] = {"id",     "name",    "left",    "top",
-                                                "right",  "bottom",  "style",   "halign",
-                                                "valign", "tpalign", "tvalign", "rotation"};
-  static_assert(std::size(kNames) == kCommonAttributes);
-  for (int i = 0; i < kCommonAttributes; ++i) {
-    if (name[0] == kNames[i][0] && NameIs(name, kNames[i])) return i;
-  }
-  return -1;
+  if (name[0] == '\0') return -1;
+  const int which = kCommonNameTable.slots[NameSlot(name)];
+  return which >= 0 && NameIs(name, kCommonNames[which]) ? which : -1;
 }
 
 // The integer setting of an object that a common attribute holds.
@@ -185,7 +219,7 @@ int CDrawObj::LoadXml(pugi::xml_node element) {
         break;
       default:
         // Empty keeps the setting; text that is no number reads as 0.
-        if (text[0] != '\0') IntSettingOf(*this, which) = platform::AtoiUtf8(text);
+        if (text[0] != '\0') IntSettingOf(*this, which) = platform::AtoiUtf8Inline(text);
         break;
     }
   }

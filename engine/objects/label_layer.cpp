@@ -2,6 +2,7 @@
 
 #include "engine/data/variable.h"
 #include "engine/objects/document_context.h"
+#include "platform/text/decimal_inline.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -57,7 +58,7 @@ void ReadLinks(UStringView t, DrawObjList& objects, const IdIndex<CVariable>& va
       std::size_t close = FindClosingMarker(t, idText, colon);
       if (close == UStringView::npos) return;
       UStringView inner = t.substr(colon, close - colon);
-      if (CDrawObj* group = FindById(index, platform::Wtoi(idText), objectFinger)) {
+      if (CDrawObj* group = FindById(index, platform::WtoiInline(idText), objectFinger)) {
         if (auto* children = group->ChildObjects()) ReadLinks(inner, *children, vars, depth + 1);
       }
       t = t.substr(close + 1 + idText.size());
@@ -67,14 +68,14 @@ void ReadLinks(UStringView t, DrawObjList& objects, const IdIndex<CVariable>& va
       t = next == UStringView::npos ? UStringView() : t.substr(next);
       item = item.substr(1);
       std::size_t comma = item.find(u',', 1);
-      int id = platform::Wtoi(item.substr(0, comma));
+      int id = platform::WtoiInline(item.substr(0, comma));
       CDrawObj* obj = FindById(index, id, objectFinger);
       if (obj == nullptr || comma == UStringView::npos) continue;
       UStringView rest = item.substr(comma + 1);
       for (;;) {
         std::size_t c = rest.find(u',');
         if (CVariable* var =
-                vars.FindNext(platform::Wtoi(rest.substr(0, c)), IdIndexDuplicates::kLastWins, variableFinger))
+                vars.FindNext(platform::WtoiInline(rest.substr(0, c)), IdIndexDuplicates::kLastWins, variableFinger))
           obj->LinkVariable(var);
         if (c == UStringView::npos) break;
         rest = rest.substr(c + 1);

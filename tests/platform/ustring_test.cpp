@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
+#include <string>
+#include <vector>
+
+#include "platform/text/decimal_inline.h"
 
 namespace platform {
 namespace {
@@ -77,6 +82,44 @@ TEST(WtoiTest, ParsesLikeTheCRuntime) {
   EXPECT_EQ(Wtoi64(u"99999999999999999999999"), LLONG_MAX);
   EXPECT_DOUBLE_EQ(Wtof(u" 2.5e1abc"), 25.0);
   EXPECT_DOUBLE_EQ(Wtof(u"x"), 0.0);
+}
+
+// The short numbers read inline must give what the full parse gives for
+// every text: every text of up to four characters from signs, white space,
+// digits and a letter, and digit runs around the nine digits read inline
+// and the limits of int, signed and not. The 64-bit parse is the reference.
+TEST(WtoiTest, InlineReadingGivesTheFullParsesAnswer) {
+  const std::u16string alphabet = u"-+ 079x";
+  std::vector<std::u16string> texts = {u""};
+  for (std::size_t from = 0, length = 1; length <= 4; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (char16_t c : alphabet) texts.push_back(texts[i] + c);
+    }
+    from = to;
+  }
+  for (const char16_t* digits : {u"9", u"1", u"0"}) {
+    std::u16string run;
+    for (int n = 1; n <= 12; ++n) {
+      run += digits;
+      for (const char16_t* sign : {u"", u"-", u"+"}) texts.push_back(sign + run + u"5x");
+    }
+  }
+  for (const char16_t* limit : {u"2147483647", u"2147483648", u"-2147483648", u"-2147483649", u"999999999",
+                                u"-999999999", u"1000000000", u"-1000000000", u"000000000012"}) {
+    texts.push_back(limit);
+  }
+  for (const std::u16string& text : texts) {
+    const long long wide = Wtoi64(text);
+    const int expected = static_cast<int>(std::clamp<long long>(wide, INT_MIN, INT_MAX));
+    const std::string utf8 = ToUtf8(text);
+    EXPECT_EQ(Wtoi(text), expected) << utf8;
+    EXPECT_EQ(WtoiInline(text), expected) << utf8;
+    EXPECT_EQ(AtoiUtf8(utf8), expected) << utf8;
+    EXPECT_EQ(AtoiUtf8Inline(utf8.c_str()), expected) << utf8;
+  }
+  // A view ends where it says, not at a NUL.
+  EXPECT_EQ(WtoiInline(std::u16string_view(u"12345", 2)), 12);
 }
 
 TEST(Utf8Test, RoundTripsAndReplacesMalformedInput) {

@@ -40,7 +40,8 @@ TEST(DrawObj, CommonAttributesReadAndWrite) {
 // its own setting whatever the order; a missing or empty number keeps its
 // setting, one that is no number reads as 0; the first of an attribute
 // given twice counts; a missing rotation is none; other names are passed
-// over.
+// over, also those that begin as a common attribute does or are one letter
+// short or long.
 TEST(DrawObj, CommonAttributesInAnyOrderAndForm) {
   struct Case {
     const char* xml;
@@ -60,6 +61,10 @@ TEST(DrawObj, CommonAttributesInAnyOrderAndForm) {
        {10, 20, 30, 40}, 0, 5, 6, 7, 8, 9},
       {"<drawobj rotation='InVeRt' style='2147483648' halign='12abc'/>", 9, u"old", {10, 20, 30, 40}, 2,
        2147483647, 12, 7, 8, 9},
+      {"<drawobj t='1' to='1' tops='1' tp='2' tpalignx='2' tv='3' tvalig='3' r='4' ri='4' righ='4' "
+       "rotatio='x' rotations='left' i='5' ids='5' b='6' bottomx='6' s='7' styl='7' h='8' haligns='8' "
+       "v='9' valig='9'/>",
+       9, u"old", {10, 20, 30, 40}, 0, 5, 6, 7, 8, 9},
   };
   for (const Case& c : cases) {
     pugi::xml_document doc;
