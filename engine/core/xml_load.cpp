@@ -39,6 +39,14 @@ bool HasSingleRoot(const pugi::xml_document& doc) {
 // a longer list is sorted.
 constexpr std::size_t kPairwiseLimit = 16;
 
+// Whether two names are the same. Names that share a first letter (top
+// and type) are a few letters long: a loop in place costs less than a call
+// into the C library.
+bool SameName(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
 // No element carries the same attribute twice.
 bool HasUniqueAttributes(const pugi::xml_document& doc) {
   struct Walker : pugi::xml_tree_walker {
@@ -66,7 +74,7 @@ bool HasUniqueAttributes(const pugi::xml_document& doc) {
         // before the whole names.
         if (count < kPairwiseLimit) {
           for (std::size_t i = 0; i < count; ++i) {
-            if (few[i][0] == name[0] && std::strcmp(few[i], name) == 0) return Fail();
+            if (few[i][0] == name[0] && SameName(few[i], name)) return Fail();
           }
           few[count++] = name;
           continue;
