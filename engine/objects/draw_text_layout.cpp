@@ -88,7 +88,7 @@ void CDrawText::ReloadContent() {
   const ObjectFonts fonts(*this);
   platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
   if (m_type == kTypeArc) {
-    const LabelSize abc = MeasureText(fonts, u"ABC", font, m_charextra);
+    const LabelSize abc = MeasureText(fonts, CFontsEnum::kReferenceText, font, m_charextra);
     const platform::Rect sq = SquareAround(r, static_cast<long long>(abc.cy) + m_circr);
     m_rect = {sq.left, sq.top, sq.right, sq.bottom};
     return;
@@ -101,7 +101,7 @@ void CDrawText::ReloadContent() {
   }
   // A block is never shorter than its reference line, so that ordinary
   // characters always fit a line.
-  const LabelSize abc = MeasureText(fonts, u"ABC", font, m_charextra);
+  const LabelSize abc = MeasureText(fonts, CFontsEnum::kReferenceText, font, m_charextra);
   const int w = abc.cx, h = abc.cy;
   // Wide arithmetic: the rectangle's edges come from the template.
   const long long width = static_cast<long long>(m_rect.right) - m_rect.left;

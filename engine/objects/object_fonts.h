@@ -28,6 +28,10 @@ class ObjectFonts {
   // (CFontsEnum::CreateFontObject); non-zero when it holds one.
   int Create(platform::Font& target, const platform::LogFont& lf, const platform::DeviceContext* dc,
              int zoom) const;
+  // Create without a device context at zoom 100 into target.font, with
+  // the face's entry as Find gives it and the font's reference extent
+  // (CFontsEnum::CreateMeasuringFont).
+  int CreateMeasuring(CFontsEnum::MeasuringFont& target, const platform::LogFont& lf) const;
   FontResolution Resolution() const;
   // The stamp of the catalogue's faces (CFontsEnum::Stamp); 0 for the
   // installed faces of an object without a document, which never change.

@@ -47,12 +47,27 @@ class MeasuredText : public kvztest::ObjectHost {
 
 // Everything a text object answers from its measuring font: the extent of
 // a text and of its value, the bounds of a label's value and the
-// rectangle of the design-time layout, in that order.
+// rectangle of the design-time layout as the object is, as a block of
+// lines and on an arc (the last two measure the reference text), in that
+// order.
 struct Measured {
   LabelSize extent, value;
-  LabelRect bounds, layout;
+  LabelRect bounds, layout, block, arc;
   bool operator==(const Measured&) const = default;
 };
+
+// The rectangle of the design-time layout in a layout mode; the object is
+// left as it was.
+LabelRect LayoutAs(CDrawText& t, int type) {
+  const LabelRect kept = t.m_rect;
+  const int keptType = t.m_type;
+  t.m_type = type;
+  t.ReloadContent();
+  const LabelRect laid = t.m_rect;
+  t.m_rect = kept;
+  t.m_type = keptType;
+  return laid;
+}
 
 Measured MeasureAll(CDrawText& t) {
   Measured m;
@@ -60,10 +75,9 @@ Measured MeasureAll(CDrawText& t) {
   m.extent = t.MeasureTextExtent(u"Wage 42", font, t.m_charextra);
   m.value = t.MeasureText(t.GetDisplayText(1), t.MakeLogFont(0), t.m_charextra);
   m.bounds = t.GetBoundsForDC(nullptr, nullptr, 0);
-  const LabelRect kept = t.m_rect;
-  t.ReloadContent();
-  m.layout = t.m_rect;
-  t.m_rect = kept;
+  m.layout = LayoutAs(t, t.m_type);
+  m.block = LayoutAs(t, CDrawText::kTypeLines);
+  m.arc = LayoutAs(t, CDrawText::kTypeArc);
   return m;
 }
 
@@ -72,7 +86,9 @@ std::string Describe(const Measured& m) {
          std::to_string(m.value.cx) + "x" + std::to_string(m.value.cy) + " bounds " +
          std::to_string(m.bounds.left) + "," + std::to_string(m.bounds.top) + "," +
          std::to_string(m.bounds.right) + "," + std::to_string(m.bounds.bottom) + " layout " +
-         std::to_string(m.layout.right) + "," + std::to_string(m.layout.bottom);
+         std::to_string(m.layout.right) + "," + std::to_string(m.layout.bottom) + " block " +
+         std::to_string(m.block.right) + "," + std::to_string(m.block.bottom) + " arc " +
+         std::to_string(m.arc.right) + "," + std::to_string(m.arc.bottom);
 }
 
 }  // namespace
