@@ -61,5 +61,6 @@ int ObjectFonts::CreateMeasuring(CFontsEnum::MeasuringFont& target, const platfo
 }
 
 FontResolution ObjectFonts::Resolution() const {
-  return Maker().Resolution();
+  if (!m_askedResolution) m_askedResolution = Maker().Resolution();
+  return *m_askedResolution;
 }
