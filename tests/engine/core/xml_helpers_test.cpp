@@ -83,6 +83,35 @@ TEST(Base64Rules, DecodeOrReadEmpty) {
   }
 }
 
+// Texts of every length around the few hundred bytes a read decodes
+// without the heap, and far beyond, decode whole; past that size too a zero
+// byte ends the text and a bad character empties it.
+TEST(Base64Rules, TextsOfAnyLengthDecodeWhole) {
+  for (std::size_t length : {1u, 84u, 85u, 86u, 254u, 255u, 256u, 257u, 258u, 259u, 4099u}) {
+    SCOPED_TRACE(length);
+    platform::UString text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(i % 2 ? u'a' + i % 26 : u'文');
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_child("e");
+    ASSERT_TRUE(XmlSetAttr(e, "v", EncodeBase64Utf8(text)));
+    platform::UString back = u"keep";
+    ASSERT_TRUE(XmlReadBase64TextAttr(e, "v", back));
+    EXPECT_EQ(back, text);
+
+    std::string bytes = platform::ToUtf8(text);
+    bytes[bytes.size() / 2] = '\0';
+    ASSERT_TRUE(XmlSetAttr(e, "v", EncodeBase64Bytes(bytes)));
+    ASSERT_TRUE(XmlReadBase64TextAttr(e, "v", back));
+    EXPECT_EQ(back, platform::FromUtf8(std::string_view(bytes.c_str())));
+
+    std::string bad = platform::ToUtf8(EncodeBase64Utf8(text));
+    bad[bad.size() / 2] = '-';
+    ASSERT_TRUE(e.attribute("v").set_value(bad.c_str()));
+    ASSERT_TRUE(XmlReadBase64TextAttr(e, "v", back));
+    EXPECT_EQ(back, u"");
+  }
+}
+
 TEST(EncodeBase64Utf8, RoundTripsAnyText) {
   const platform::UString text = u"标签 <&\"> \U0001F600 tab\t end";
   pugi::xml_document doc;
