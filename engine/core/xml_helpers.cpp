@@ -81,9 +81,11 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   }
   int decoded = 0;
   if (size <= 0 || Base64Decode(text, out, &decoded) != 0) decoded = 0;
-  // As XmlReadBase64Attr: the bytes up to the first zero byte.
-  const std::string_view bytes(reinterpret_cast<const char*>(out), static_cast<std::size_t>(decoded));
-  value = platform::FromUtf8(bytes.substr(0, bytes.find('\0')));
+  // As XmlReadBase64Attr: the bytes up to the first zero byte (a plain
+  // loop: the few bytes of a usual value cost less than a call to memchr).
+  std::size_t bytes = 0;
+  while (bytes < static_cast<std::size_t>(decoded) && out[bytes] != 0) ++bytes;
+  value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
   return true;
 }
 
