@@ -84,8 +84,15 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   // As XmlReadBase64Attr: the bytes up to the first zero byte (a plain
   // loop: the few bytes of a usual value cost less than a call to memchr).
   std::size_t bytes = 0;
-  while (bytes < static_cast<std::size_t>(decoded) && out[bytes] != 0) ++bytes;
-  value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
+  bool ascii = true;
+  for (; bytes < static_cast<std::size_t>(decoded) && out[bytes] != 0; ++bytes)
+    ascii = ascii && out[bytes] < 0x80;
+  // ASCII, the text of nearly every value, is its own UTF-16; anything else
+  // goes through the full decoder (malformed sequences and all).
+  if (ascii)
+    value.assign(out, out + bytes);
+  else
+    value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
   return true;
 }
 
