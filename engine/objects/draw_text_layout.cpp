@@ -77,9 +77,11 @@ bool CDrawText::IsOneLine(const ObjectFonts& fonts, UStringView value, const pla
 }
 
 int CDrawText::LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label) {
-  const platform::LogFont font = MakeLogFont(m_rotation * 900);
-  const UString value = GetLabelValue(label, 0);
-  return BreakIntoLines(value, font, target);
+  return LayoutLinesOfValue(target, GetLabelValue(label, 0));
+}
+
+int CDrawText::LayoutLinesOfValue(CTextLineList& target, UStringView value) const {
+  return BreakIntoLines(value, MakeLogFont(m_rotation * 900), target);
 }
 
 void CDrawText::ReloadContent() {
@@ -154,11 +156,10 @@ void CDrawText::KeepPrintLayouts(bool keep) {
   m_keptBounds.reset();
 }
 
-bool CDrawText::IsKeptFor(const KeptBounds& kept, UStringView value, int flag) const {
-  return kept.flag == flag && kept.value == value && kept.rect == m_rect && kept.rotation == m_rotation &&
-         kept.style == m_style && kept.halign == m_halign && kept.valign == m_valign &&
-         kept.tpalign == m_tpalign && kept.tvalign == m_tvalign &&
-         kept.fields == static_cast<const DrawTextFields&>(*this);
+bool CDrawText::IsKeptFor(const KeptBounds& kept, int flag) const {
+  return kept.flag == flag && kept.rect == m_rect && kept.rotation == m_rotation && kept.style == m_style &&
+         kept.halign == m_halign && kept.valign == m_valign && kept.tpalign == m_tpalign &&
+         kept.tvalign == m_tvalign && kept.fields == static_cast<const DrawTextFields&>(*this);
 }
 
 LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label, int flag) const {
@@ -172,11 +173,47 @@ LabelRect CDrawText::GetDotBoundsOfValue(UStringView value, int flag) const {
   // A job asks for the printer-dot bounds of a label's text more than once
   // (its bitmap, then its place): the layout is made once.
   if (!m_keepBounds) return BoundsOfValue(nullptr, value);
-  if (m_keptBounds && IsKeptFor(*m_keptBounds, value, flag)) return m_keptBounds->bounds;
+  if (m_keptBounds && IsKeptFor(*m_keptBounds, flag)) {
+    KeptBounds& kept = *m_keptBounds;
+    if (kept.value == value) return kept.bounds;
+    // The same object with the next label's value (a serial): a cell line
+    // gives its bounds without measuring, and the kept record is refilled
+    // in place rather than copied anew.
+    if (!kept.cellLine || !CellLineBounds(*kept.cellLine, value, kept.bounds))
+      kept.bounds = BoundsOfValue(nullptr, value);
+    kept.value.assign(value);
+    kept.bitmap.reset();
+    return kept.bounds;
+  }
   const LabelRect bounds = BoundsOfValue(nullptr, value);
-  m_keptBounds = KeptBounds{*this,     m_rect,    m_rotation,     m_style, m_halign, m_valign,
-                            m_tpalign, m_tvalign, UString(value), flag,    bounds,   std::nullopt};
+  m_keptBounds =
+      KeptBounds{*this,     m_rect,         m_rotation, m_style, m_halign,     m_valign,    m_tpalign,
+                 m_tvalign, UString(value), flag,       bounds,  std::nullopt, CellLineOf()};
   return bounds;
+}
+
+std::optional<CDrawText::CellLine> CDrawText::CellLineOf() const {
+  if (m_type == kTypeLines || m_type == kTypeArc) return std::nullopt;
+  const ObjectFonts fonts(*this);
+  // The entry measuring finds for the object's logical font, so that the
+  // cells are those the measure would use.
+  const KeptFont::Made& made = MeasuringFont(fonts, MakeLogFont(m_rotation * 900));
+  if (made.entry == nullptr || made.entry->IsOutlineFont()) return std::nullopt;
+  CellLine line;
+  if (!made.entry->GetDeviceCellRun(m_fontWidth, m_height, fonts.Resolution(), line.cells))
+    return std::nullopt;
+  line.rect = RectToDevice(m_rect, nullptr);
+  return line;
+}
+
+bool CDrawText::CellLineBounds(const CellLine& line, UStringView value, LabelRect& bounds) const {
+  int w = 0, h = 0;
+  line.cells.ExtentOf(value.size(), w, h);
+  // As the measure: a text its cells give no width is measured by the font.
+  if (w <= 0) return false;
+  const platform::Rect out = SingleLineTextRect(line.rect, m_rotation, m_align, w, h);
+  bounds = LabelRect{out.left, out.top, out.right, out.bottom};
+  return true;
 }
 
 LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value) const {

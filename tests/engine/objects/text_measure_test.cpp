@@ -185,3 +185,99 @@ TEST(TextMeasuring, OneLineAgreesWithBreakingEveryPart) {
     }
   }
 }
+
+// During a job a single line in a fixed-cell printer font takes each new
+// value's bounds from the cells it kept instead of measuring: whatever the
+// face (fixed cells, scalable, outline, unlisted), size, width ratio, turn,
+// alignment, character extra and value, the bounds must be those that
+// measuring the value gives.
+TEST(TextMeasuring, KeptPrinterCellsAgreeWithTheMeasure) {
+  MeasuredText d(u"x");
+  d.doc.m_pageFormat.m_lang = 1;
+  d.doc.RefreshPrinterFonts();
+  const char16_t* const faces[] = {u"Zebra Font A", u"Zebra Font G", u"Zebra Scalable", u"DejaVu Sans",
+                                   u"No Such Face"};
+  const int sizes[] = {600, 2800};
+  const int ratios[] = {0, 15000};
+  const struct { int rotation, align; } turns[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}};
+  const int extras[] = {0, -300};
+  // Lengths up and down, an empty value (no cells: the font measures it),
+  // surrogate pairs and line breaks counted as UTF-16 units.
+  const char16_t* const values[] = {
+      u"1000", u"1001",           u"7",      u"1000000",
+      u"",     u"宋体\U0001D11E", u"a\r\nb", u"A long value of many characters 0123456789",
+      u"1000"};
+  for (const char16_t* face : faces) {
+    for (int size : sizes) {
+      for (int ratio : ratios) {
+        for (const auto& turn : turns) {
+          for (int extra : extras) {
+            CDrawText& t = *d.text;
+            t.m_facename = face;
+            t.m_type = CDrawText::kTypeSingle;
+            t.m_height = size;
+            t.m_fontWidth = ratio;
+            t.m_rotation = turn.rotation;
+            t.m_align = turn.align;
+            t.m_charextra = extra;
+            CDrawText& kept = d.Fresh();
+            kept.KeepPrintLayouts(true);
+            CDrawText& measured = d.Fresh();
+            for (const char16_t* value : values) {
+              ASSERT_EQ(kept.GetDotBoundsOfValue(value), measured.GetDotBoundsOfValue(value))
+                  << platform::ToUtf8(face) << " size " << size << " ratio " << ratio << " turn "
+                  << turn.rotation << " extra " << extra << " value \"" << platform::ToUtf8(value) << "\"";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The cells a text keeps for a job were made for the object as it was:
+// every change of the object between two values (face, size, width ratio,
+// turn, alignment, place, layout mode, character extra) must give the
+// bounds a text that never kept anything gives.
+TEST(TextMeasuring, KeptPrinterCellsFollowEveryChange) {
+  MeasuredText d(u"x");
+  d.doc.m_pageFormat.m_lang = 1;
+  d.doc.RefreshPrinterFonts();
+  CDrawText& t = *d.text;
+  t.m_facename = u"Zebra Font A";
+  t.m_type = CDrawText::kTypeSingle;
+  t.KeepPrintLayouts(true);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"first value", [] {}},
+      {"other face", [&] { t.m_facename = u"Zebra Font G"; }},
+      {"larger size", [&] { t.m_height = 2400; }},
+      {"wider", [&] { t.m_fontWidth = 20000; }},
+      {"turned", [&] { t.m_rotation = 1; }},
+      {"centred", [&] { t.m_align = 2; }},
+      {"moved",
+       [&] {
+         t.m_rect = {500, 700, 5500, 1700};
+       }},
+      {"character extra", [&] { t.m_charextra = 200; }},
+      {"scalable face", [&] { t.m_facename = u"Zebra Scalable"; }},
+      {"fixed cells again", [&] { t.m_facename = u"Zebra Font B"; }},
+      {"outline face", [&] { t.m_facename = u"DejaVu Sans"; }},
+      {"fixed cells once more", [&] { t.m_facename = u"Zebra Font C"; }},
+      {"block of lines", [&] { t.m_type = CDrawText::kTypeLines; }},
+      {"one line again", [&] { t.m_type = CDrawText::kTypeSingle; }},
+  };
+  // Each step asks for two values, so that the second comes from what the
+  // first kept; the values differ in length, so a stale cell shows.
+  const char16_t* const values[] = {u"1000", u"12345678"};
+  for (const Step& step : steps) {
+    step.change();
+    CDrawText& fresh = d.Fresh();
+    for (const char16_t* value : values) {
+      EXPECT_EQ(t.GetDotBoundsOfValue(value), fresh.GetDotBoundsOfValue(value))
+          << step.name << " value " << platform::ToUtf8(value);
+    }
+  }
+}
