@@ -125,6 +125,11 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // GetBoundsForDC in printer dots for a value the caller has already read
   // with GetLabelValue(label, flag): a job reads each label's value once.
   LabelRect GetDotBoundsOfValue(platform::UStringView value, int flag = 0) const;
+  // A block's lines of the value whose printer-dot bounds were last asked
+  // for (flag 0) while the job keeps layouts: the bounds broke the value
+  // into lines already, so a job lays each label's block out once. Null
+  // when none are kept for this object as it is and this value.
+  const CTextLineList* KeptLinesOfValue(platform::UStringView value) const;
 
   // ---- Drawing (draw_text_draw.cpp) ----
 
@@ -165,9 +170,12 @@ class CDrawText : public CDrawObj, public DrawTextFields {
     LabelRect bounds;
     std::optional<platform::MonoBitmap> bitmap;
     std::optional<CellLine> cellLine;
+    CTextLineList lines;  // a block's lines of the value
   };
-  // The rectangle the object covers for a value.
-  LabelRect BoundsOfValue(const DeviceMetrics* dc, platform::UStringView value) const;
+  // The rectangle the object covers for a value; a block's lines go to
+  // `lines` when it is given.
+  LabelRect BoundsOfValue(const DeviceMetrics* dc, platform::UStringView value,
+                          CTextLineList* lines = nullptr) const;
   // Whether kept bounds were made from this object as it is, whatever the
   // value.
   bool IsKeptFor(const KeptBounds& kept, int flag) const;

@@ -180,16 +180,23 @@ LabelRect CDrawText::GetDotBoundsOfValue(UStringView value, int flag) const {
     // gives its bounds without measuring, and the kept record is refilled
     // in place rather than copied anew.
     if (!kept.cellLine || !CellLineBounds(*kept.cellLine, value, kept.bounds))
-      kept.bounds = BoundsOfValue(nullptr, value);
+      kept.bounds = BoundsOfValue(nullptr, value, &kept.lines);
     kept.value.assign(value);
     kept.bitmap.reset();
     return kept.bounds;
   }
-  const LabelRect bounds = BoundsOfValue(nullptr, value);
-  m_keptBounds =
-      KeptBounds{*this,     m_rect,         m_rotation, m_style, m_halign,     m_valign,    m_tpalign,
-                 m_tvalign, UString(value), flag,       bounds,  std::nullopt, CellLineOf()};
-  return bounds;
+  KeptBounds kept{*this,     m_rect,         m_rotation, m_style,     m_halign,     m_valign,     m_tpalign,
+                  m_tvalign, UString(value), flag,       LabelRect{}, std::nullopt, CellLineOf(), {}};
+  kept.bounds = BoundsOfValue(nullptr, value, &kept.lines);
+  m_keptBounds = std::move(kept);
+  return m_keptBounds->bounds;
+}
+
+const CTextLineList* CDrawText::KeptLinesOfValue(UStringView value) const {
+  if (!m_keepBounds || !m_keptBounds || m_type != kTypeLines) return nullptr;
+  const KeptBounds& kept = *m_keptBounds;
+  if (!IsKeptFor(kept, 0) || kept.value != value) return nullptr;
+  return &kept.lines;
 }
 
 std::optional<CDrawText::CellLine> CDrawText::CellLineOf() const {
@@ -216,7 +223,7 @@ bool CDrawText::CellLineBounds(const CellLine& line, UStringView value, LabelRec
   return true;
 }
 
-LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value) const {
+LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value, CTextLineList* target) const {
   platform::Rect out = RectToDevice(m_rect, dc);
   const auto result = [&out] { return LabelRect{out.left, out.top, out.right, out.bottom}; };
   const platform::LogFont font = MakeLogFont(m_rotation * 900);
@@ -232,7 +239,8 @@ LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value) c
     out = SingleLineTextRect(out, m_rotation, m_align, ext.cx, ext.cy);
     return result();
   }
-  CTextLineList lines;
+  CTextLineList local;
+  CTextLineList& lines = target != nullptr ? *target : local;
   BreakIntoLines(fonts, value, font, lines);
   const int n = static_cast<int>(lines.size());
   if (n <= 0) return result();

@@ -202,10 +202,14 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const platfo
     EmitPrinterText(sink, r, placement, field, text_bytes_, mode);
     return;
   }
-  // The lines of the value this label read, in a list whose room serves
-  // every block of every label.
-  CTextLineList& lines = text_lines_;
-  text.LayoutLinesOfValue(lines, value);
+  // The lines the bounds just broke the value into; without kept layouts,
+  // laid out into a list whose room serves every block of every label.
+  const CTextLineList* kept_lines = text.KeptLinesOfValue(value);
+  if (kept_lines == nullptr) {
+    text.LayoutLinesOfValue(text_lines_, value);
+    kept_lines = &text_lines_;
+  }
+  const CTextLineList& lines = *kept_lines;
   LabelRect line_rect;
   for (size_t i = 0; i < lines.size(); ++i) {
     const CTextLineData& line = lines[i];

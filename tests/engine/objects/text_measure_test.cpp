@@ -281,3 +281,51 @@ TEST(TextMeasuring, KeptPrinterCellsFollowEveryChange) {
     }
   }
 }
+
+// A block's lines a job keeps from its bounds are those laying the value
+// out afresh gives; after any change of the object they are not offered
+// until the bounds are asked for again, and they are never offered for
+// another value.
+TEST(TextMeasuring, KeptBlockLinesAreTheValuesOwnLayout) {
+  MeasuredText d(u"x");
+  d.doc.m_pageFormat.m_lang = 1;
+  d.doc.RefreshPrinterFonts();
+  CDrawText& t = *d.text;
+  t.m_type = CDrawText::kTypeLines;
+  t.m_rect = {0, 0, 1500, 500};
+  t.KeepPrintLayouts(true);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"first layout", [] {}},
+      {"narrower", [&] { t.m_rect.right = 900; }},
+      {"resident face", [&] { t.m_facename = u"Zebra Font A"; }},
+      {"larger size", [&] { t.m_height = 2400; }},
+      {"turned", [&] { t.m_rotation = 1; }},
+      {"character extra", [&] { t.m_charextra = 300; }},
+      {"outline face", [&] { t.m_facename = u"DejaVu Sans"; }},
+      {"one line", [&] { t.m_type = CDrawText::kTypeSingle; }},
+      {"block again", [&] { t.m_type = CDrawText::kTypeLines; }},
+  };
+  const char16_t* const values[] = {u"1000 2000 3000 4000 5000", u"A\r\nB\nC", u"1000 2000 3000 4000 5000"};
+  const char16_t* last = u"";
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(t.KeptLinesOfValue(last), nullptr) << step.name << ": lines of the object as it was";
+    for (const char16_t* value : values) {
+      t.GetDotBoundsOfValue(value);
+      last = value;
+      const CTextLineList* kept = t.KeptLinesOfValue(value);
+      if (t.m_type != CDrawText::kTypeLines) {
+        EXPECT_EQ(kept, nullptr) << step.name;
+        continue;
+      }
+      ASSERT_NE(kept, nullptr) << step.name;
+      CTextLineList fresh;
+      d.Fresh().LayoutLinesOfValue(fresh, value);
+      EXPECT_EQ(*kept, fresh) << step.name << " value " << platform::ToUtf8(value);
+      EXPECT_EQ(t.KeptLinesOfValue(u"another value"), nullptr) << step.name;
+    }
+  }
+}
