@@ -67,6 +67,12 @@ Measured MeasureAll(CDrawText& t) {
   return m;
 }
 
+// One change of a text object between two measurements.
+struct ChangeStep {
+  const char* name;
+  std::function<void()> change;
+};
+
 std::string Describe(const Measured& m) {
   return std::to_string(m.extent.cx) + "x" + std::to_string(m.extent.cy) + " value " +
          std::to_string(m.value.cx) + "x" + std::to_string(m.value.cy) + " bounds " +
@@ -247,10 +253,7 @@ TEST(TextMeasuring, KeptPrinterCellsFollowEveryChange) {
   t.m_facename = u"Zebra Font A";
   t.m_type = CDrawText::kTypeSingle;
   t.KeepPrintLayouts(true);
-  struct Step {
-    const char* name;
-    std::function<void()> change;
-  } steps[] = {
+  const ChangeStep steps[] = {
       {"first value", [] {}},
       {"other face", [&] { t.m_facename = u"Zebra Font G"; }},
       {"larger size", [&] { t.m_height = 2400; }},
@@ -272,7 +275,7 @@ TEST(TextMeasuring, KeptPrinterCellsFollowEveryChange) {
   // Each step asks for two values, so that the second comes from what the
   // first kept; the values differ in length, so a stale cell shows.
   const char16_t* const values[] = {u"1000", u"12345678"};
-  for (const Step& step : steps) {
+  for (const ChangeStep& step : steps) {
     step.change();
     CDrawText& fresh = d.Fresh();
     for (const char16_t* value : values) {
@@ -294,10 +297,7 @@ TEST(TextMeasuring, KeptBlockLinesAreTheValuesOwnLayout) {
   t.m_type = CDrawText::kTypeLines;
   t.m_rect = {0, 0, 1500, 500};
   t.KeepPrintLayouts(true);
-  struct Step {
-    const char* name;
-    std::function<void()> change;
-  } steps[] = {
+  const ChangeStep steps[] = {
       {"first layout", [] {}},
       {"narrower", [&] { t.m_rect.right = 900; }},
       {"resident face", [&] { t.m_facename = u"Zebra Font A"; }},
@@ -310,7 +310,7 @@ TEST(TextMeasuring, KeptBlockLinesAreTheValuesOwnLayout) {
   };
   const char16_t* const values[] = {u"1000 2000 3000 4000 5000", u"A\r\nB\nC", u"1000 2000 3000 4000 5000"};
   const char16_t* last = u"";
-  for (const Step& step : steps) {
+  for (const ChangeStep& step : steps) {
     step.change();
     EXPECT_EQ(t.KeptLinesOfValue(last), nullptr) << step.name << ": lines of the object as it was";
     for (const char16_t* value : values) {
