@@ -140,6 +140,10 @@ std::string WideToAnsiCString(platform::UStringView text) {
   return platform::WideToAnsi(UpToZero(text));
 }
 
+void WideToAnsiCString(platform::UStringView text, std::string& bytes) {
+  platform::WideToAnsi(UpToZero(text), bytes);
+}
+
 void WideToUtf8String(platform::UStringView text, std::string& utf8) {
   utf8 = platform::ToUtf8(UpToZero(text));
 }

@@ -64,6 +64,8 @@ void WideToCodePageString(platform::UStringView text, std::string& bytes, unsign
 
 // The text up to its first zero character in the ANSI code page.
 std::string WideToAnsiCString(platform::UStringView text);
+// WideToAnsiCString into `bytes`, reusing its room.
+void WideToAnsiCString(platform::UStringView text, std::string& bytes);
 
 // The text up to its first zero character as UTF-8.
 void WideToUtf8String(platform::UStringView text, std::string& utf8);

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <string_view>
 
 #include "engine/core/text_codecs.h"
 #include "engine/core/xml_load.h"
@@ -54,10 +57,43 @@ bool XmlReadBase64TextAttr(pugi::xml_node node, const char* name, UString& value
   return XmlReadBase64TextAttr(node.attribute(name), value);
 }
 
+namespace {
+
+// Decoded bytes up to this many are kept on the stack: nearly every base64
+// text of a template (a variable's value) is a few characters long.
+constexpr std::size_t kDecodeOnStackBytes = 256;
+
+}  // namespace
+
 bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
-  std::string bytes;
-  if (!XmlReadBase64Attr(attribute, bytes)) return false;
-  value = platform::FromUtf8(bytes);
+  if (!attribute) return false;
+  // Decoded straight from the tree's text, without a copy of it or a
+  // string of the bytes: one variable of a template is read this way.
+  const char* text = attribute.value();
+  const std::size_t length = std::strlen(text);
+  const int size =
+      length <= static_cast<std::size_t>(INT32_MAX) ? Base64DecodedSize(static_cast<int>(length)) : 0;
+  unsigned char onStack[kDecodeOnStackBytes];
+  std::unique_ptr<unsigned char[]> onHeap;
+  unsigned char* out = onStack;
+  if (static_cast<std::size_t>(size) > kDecodeOnStackBytes) {
+    onHeap = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+    out = onHeap.get();
+  }
+  int decoded = 0;
+  if (size <= 0 || Base64Decode(text, out, &decoded) != 0) decoded = 0;
+  // As XmlReadBase64Attr: the bytes up to the first zero byte (a plain
+  // loop: the few bytes of a usual value cost less than a call to memchr).
+  std::size_t bytes = 0;
+  bool ascii = true;
+  for (; bytes < static_cast<std::size_t>(decoded) && out[bytes] != 0; ++bytes)
+    ascii = ascii && out[bytes] < 0x80;
+  // ASCII, the text of nearly every value, is its own UTF-16; anything else
+  // goes through the full decoder (malformed sequences and all).
+  if (ascii)
+    value.assign(out, out + bytes);
+  else
+    value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
   return true;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/data/variable.h"
 
-#include <algorithm>
-
 #include "engine/core/xml_helpers.h"
 #include "engine/data/variable_blocks.h"
 
@@ -68,7 +66,6 @@ void CVariable::AddDependent(CVariableDependent* obj) {
 }
 
 bool CVariable::RemoveDependent(CVariableDependent* obj) {
-  auto it = std::find(m_dependents.begin(), m_dependents.end(), obj);
-  if (it != m_dependents.end()) m_dependents.erase(it);
+  m_dependents.Remove(obj);
   return m_dependents.empty();
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/defaulted_text.h"
+#include "engine/core/sparse_text.h"
+#include "engine/data/dependent_list.h"
 #include "platform/text/ustring.h"
 
 class CLabelFormat;
@@ -25,7 +27,10 @@ inline constexpr char16_t kDefaultVariableData[] = u"12345678";
 // The stored settings of a variable, named as their XML attributes
 // (variable_xml.cpp): kind, identity, value, serial, data-field, date and
 // time, keyboard and script settings, and the length limits and cutting
-// rules of its output.
+// rules of its output. The texts a variable nearly never has (names,
+// serial bounds, field references, prompts, formats) are SparseText: a
+// document reads thousands of variables, and each such text as a whole
+// string would make a variable nearly twice its size.
 struct VariableFields {
   // Every setting at its default.
   VariableFields() = default;
@@ -38,27 +43,27 @@ struct VariableFields {
 
   int m_kind = 0;                                   // CVariable::Kind
   int m_id = -1;                                    // number within the document
-  platform::UString m_name;                         // descriptive name
-  platform::UString m_shareid;                      // name from outside; see AddressName
+  SparseText m_name;                                // descriptive name
+  SparseText m_shareid;                             // name from outside; see AddressName
   platform::UString m_data = kDefaultVariableData;  // stored value: constant, typed text, serial start
   int m_serialtype = 0;                             // serial alphabet; 4 m_serealchars
   int m_serialstep = 1;                             // increment; may be negative
   int m_serialrepeat = 1;                           // labels or records per increment
   int m_serealreptype = 0;                          // counts 0 records, 1 printed labels
   int m_serealreset = 0;                            // 1: each record's copies count anew
-  platform::UString m_serealchars;                  // alphabet of serial type 4
-  platform::UString m_serealupper;                  // kept and written back
-  platform::UString m_sereallower;                  // kept and written back
-  platform::UString m_serealfield;                  // "column|name" of a record-sourced start
+  SparseText m_serealchars;                         // alphabet of serial type 4
+  SparseText m_serealupper;                         // kept and written back
+  SparseText m_sereallower;                         // kept and written back
+  SparseText m_serealfield;                         // "column|name" of a record-sourced start
   int m_serealsrc = 0;                              // start: 0 data, 1 typed at print, 2 record field
-  platform::UString m_databasefield;                // "column|name" of a data-field variable
-  platform::UString m_keyboardprompt;               // prompt for a typed value
+  SparseText m_databasefield;                       // "column|name" of a data-field variable
+  SparseText m_keyboardprompt;                      // prompt for a typed value
   int m_datatimetype = 0;                           // index of the date or time format
   int m_datatimeoffect = 0;                         // seconds added to the clock
-  platform::UString m_datatimeformat;               // kept and written back
+  SparseText m_datatimeformat;                      // kept and written back
   int m_usertc = 0;                                 // 1: the printer's clock prints it
   int m_rtctype = 0;                                // format number of the printer's clock
-  platform::UString m_scripttext;                   // kept and written back
+  SparseText m_scripttext;                          // kept and written back
   // The variable's own script; its OnGetData gives the value. Nearly every
   // variable keeps the default script, shared rather than copied.
   DefaultedText m_scriptpriv{kDefaultVariableScript};
@@ -169,7 +174,7 @@ class CVariable : public VariableFields {
   void AddDependent(CVariableDependent* obj);
   // Removes one object; true when none is left.
   bool RemoveDependent(CVariableDependent* obj);
-  const std::vector<CVariableDependent*>& Dependents() const { return m_dependents; }
+  const DependentList& Dependents() const { return m_dependents; }
 
   CVariableContext* Document() const { return m_document; }
   void SetDocument(CVariableContext* doc) { m_document = doc; }
@@ -224,7 +229,7 @@ class CVariable : public VariableFields {
   // The address name without a copy, kept in the memo for an id-made name.
   platform::UStringView AddressNameView(PrintValueMemo& memo) const;
 
-  std::vector<CVariableDependent*> m_dependents;
+  DependentList m_dependents;
   CVariableContext* m_document = nullptr;
   // Made on the first print: a variable that never prints pays nothing.
   std::unique_ptr<PrintValueMemo> m_printMemo;

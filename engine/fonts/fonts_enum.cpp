@@ -189,20 +189,29 @@ FontResolution CFontsEnum::Resolution() const {
   return res;
 }
 
-int CFontsEnum::CreateFontObject(platform::Font& target, platform::LogFont lf,
+int CFontsEnum::CreateFontObject(platform::Font& target, const platform::LogFont& lf,
                                  const platform::DeviceContext* dc, int zoom) const {
-  if (dc != nullptr) return MakeFont(target, std::move(lf), dc, zoom);
+  if (dc != nullptr) return MakeFont(target, lf, dc, zoom);
+  MeasuringFont made;
+  const int result = CreateMeasuringFont(made, lf, zoom);
+  target = std::move(made.font);
+  return result;
+}
+
+int CFontsEnum::CreateMeasuringFont(MeasuringFont& target, const platform::LogFont& lf, int zoom) const {
   // Without a context the font depends only on the logical font, the zoom,
   // the faces (the stamp) and the resolution.
   const FontResolution res = Resolution();
   std::lock_guard lock(m_memoMutex);
   if (!m_memo || m_memo->stamp != m_stamp || m_memo->resolution != res || m_memo->zoom != zoom ||
       m_memo->logFont != lf) {
-    MadeFont made{m_stamp, res, zoom, lf, platform::Font(), 0};
-    made.result = MakeFont(made.font, std::move(lf), nullptr, zoom);
+    MadeFont made{m_stamp, res, zoom, lf, {}, 0};
+    made.result = MakeFont(made.measuring.font, lf, nullptr, zoom);
+    made.measuring.entry = FindFont(lf.faceName);
+    made.measuring.reference = made.measuring.font.TextExtent(kReferenceText);
     m_memo = std::move(made);
   }
-  target = m_memo->font;
+  target = m_memo->measuring;
   return m_memo->result;
 }
 

@@ -25,6 +25,19 @@
 
 class CFontsEnum {
  public:
+  // The text a block of lines measures in its font for the line height and
+  // the shortest length of a line.
+  static constexpr std::u16string_view kReferenceText = u"ABC";
+  // What measuring text in a logical font needs: the font (null when none
+  // can be made), the catalogue entry of its face (null when the face is
+  // not listed) and the font's own extent of kReferenceText, which every
+  // block of lines measures.
+  struct MeasuringFont {
+    platform::Font font;
+    const CMVFont* entry = nullptr;
+    platform::Size reference;
+  };
+
   CFontsEnum();
   virtual ~CFontsEnum();
   CFontsEnum(const CFontsEnum&) = delete;
@@ -68,8 +81,13 @@ class CFontsEnum {
   // (hundredths of a point) and whose width holds the width ratio; with a
   // device context its pixels are that context's, without one printer dots.
   // Non-zero when the target holds a font.
-  int CreateFontObject(platform::Font& target, platform::LogFont logFont, const platform::DeviceContext* dc,
-                       int zoom) const;
+  int CreateFontObject(platform::Font& target, const platform::LogFont& logFont,
+                       const platform::DeviceContext* dc, int zoom) const;
+  // CreateFontObject without a device context into target.font, with the
+  // rest of what measuring needs (the face's entry as FindFont gives it,
+  // the reference extent): answered by the memo below in one look when the
+  // font was made last.
+  int CreateMeasuringFont(MeasuringFont& target, const platform::LogFont& logFont, int zoom) const;
 
   // The printer resolution of the owning document, for the size rules.
   FontResolution Resolution() const;
@@ -127,7 +145,9 @@ class CFontsEnum {
   // The last font made without a device context, with what it was made
   // from. Opening a template measures every text object, and most share
   // one logical font; the memo answers all but the first of them without
-  // the face lookups and the two shared-font lookups a font takes. The
+  // the face lookups and the two shared-font lookups a font takes; it keeps
+  // the face's entry too, valid while the stamp is (the entries live as
+  // long as the faces they list), and the reference extent. The
   // catalogue may be shared between threads (the installed faces of
   // objects without a document), so the memo has a lock of its own.
   struct MadeFont {
@@ -135,7 +155,7 @@ class CFontsEnum {
     FontResolution resolution;
     int zoom = 0;
     platform::LogFont logFont;
-    platform::Font font;
+    MeasuringFont measuring;
     int result = 0;
   };
   mutable std::mutex m_memoMutex;

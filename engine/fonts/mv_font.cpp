@@ -177,20 +177,30 @@ void CMVFont::GetDeviceCellSize(int r, int s, const FontResolution& res, int& wi
   }
 }
 
+bool CMVFont::GetDeviceCellRun(int r, int s, const FontResolution& res, DeviceCellRun& run) const {
+  if (m_scaleKind != 1 && m_scaleKind != 7) return false;
+  // Every table row of these kinds has a cell width; a damaged one measures
+  // as nothing so that the caller measures through the font instead.
+  if (m_cellWidth <= 0) return false;
+  GetDeviceCellSize(r, s, res, run.cellWidth, run.cellHeight);
+  run.gap = m_gap;
+  run.baseCellWidth = m_cellWidth;
+  return true;
+}
+
+void CMVFont::DeviceCellRun::ExtentOf(std::size_t length, int& width, int& height) const {
+  // Wide arithmetic: the cell comes from the template's size.
+  const long long n = static_cast<long long>(std::min<std::size_t>(length, INT_MAX));
+  const long long spread = SaturateToInt((n - 1) * gap) * static_cast<long long>(cellWidth) / baseCellWidth;
+  width = SaturateToInt(n * cellWidth + spread);
+  height = cellHeight;
+}
+
 void CMVFont::GetDeviceTextExtent(int r, int s, platform::UStringView text, const FontResolution& res,
                                   int& width, int& height) const {
   width = height = 0;
-  if (m_scaleKind != 1 && m_scaleKind != 7) return;
-  int w = 0, h = 0;
-  GetDeviceCellSize(r, s, res, w, h);
-  // Every table row of these kinds has a cell width; a damaged one measures
-  // as nothing so that the caller measures through the font instead.
-  if (m_cellWidth <= 0) return;
-  // Wide arithmetic: the cell comes from the template's size.
-  const long long n = static_cast<long long>(std::min<std::size_t>(text.size(), INT_MAX));
-  const long long spread = SaturateToInt((n - 1) * m_gap) * static_cast<long long>(w) / m_cellWidth;
-  width = SaturateToInt(n * w + spread);
-  height = h;
+  DeviceCellRun run;
+  if (GetDeviceCellRun(r, s, res, run)) run.ExtentOf(text.size(), width, height);
 }
 
 void CMVFont::GetScreenCellSize(int r, int s, int z, const FontResolution& res, int& width,

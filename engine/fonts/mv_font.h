@@ -5,6 +5,7 @@
 // printer dots, the screen substitute's size).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,21 @@ class CMVFont {
   // Character cell (width, height) in dots for a width ratio (hundredths of
   // a percent, 0 natural) and a size (hundredths of a point).
   void GetDeviceCellSize(int ratio, int size, const FontResolution& res, int& width, int& height) const;
+  // The cells of a fixed-cell font at one size: every character takes one
+  // cell and one gap after it, so a text's extent follows from its length
+  // alone and a caller can keep the cells for texts of any length.
+  struct DeviceCellRun {
+    int cellWidth = 0;      // dots
+    int cellHeight = 0;     // dots
+    int gap = 0;            // the table's gap, in the table cell's dots
+    int baseCellWidth = 0;  // the table's cell width (positive)
+
+    // Width and height in dots of a text of `length` UTF-16 units.
+    void ExtentOf(std::size_t length, int& width, int& height) const;
+  };
+  // The cells of kinds 1 and 7 at a size; false for other kinds and for a
+  // damaged row without a cell width (those measure through the font).
+  bool GetDeviceCellRun(int ratio, int size, const FontResolution& res, DeviceCellRun& run) const;
   // Width and height in dots of a text of n characters (kinds 1 and 7,
   // otherwise (0, 0)).
   void GetDeviceTextExtent(int ratio, int size, platform::UStringView text, const FontResolution& res,

@@ -51,8 +51,11 @@ bool IsPrinterInputVariable(const CVariable& v) {
 }
 
 UString CDrawObj::GetDisplayText(int /*unused*/) {
-  UString text;
-  for (CVariable* v : m_variables) text += v->GetCurrentValue(this);
+  // Most objects show one variable: its value is taken over, not copied.
+  UString text = m_variables.size() == 1 ? m_variables.front()->GetCurrentValue(this) : UString();
+  if (m_variables.size() > 1) {
+    for (CVariable* v : m_variables) text += v->GetCurrentValue(this);
+  }
   if (text.empty()) text = u" ";
   return text;
 }

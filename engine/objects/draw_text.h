@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "engine/core/xml_helpers.h"
+#include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/draw_text_lines.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/mono_bitmap.h"
 
 class CFontsEnum;
-class CMVFont;
 class ObjectFonts;
 
 // The stored settings of a text object, as its "text" and "font" elements
@@ -111,6 +111,9 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   int BreakIntoLines(platform::UStringView value, const platform::LogFont& font, CTextLineList& target) const;
   // The lines of one label's value, for the print processors. Returns 1.
   int LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label);
+  // LayoutLinesForLabel for a value the caller has already read with
+  // GetLabelValue(label, 0): a job reads each label's value once.
+  int LayoutLinesOfValue(CTextLineList& target, platform::UStringView value) const;
   // Re-lays the object out for its design-time value: rectangle and lines.
   void ReloadContent() override;
   // Adapts the font to the document's printer, then reloads.
@@ -122,6 +125,11 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // GetBoundsForDC in printer dots for a value the caller has already read
   // with GetLabelValue(label, flag): a job reads each label's value once.
   LabelRect GetDotBoundsOfValue(platform::UStringView value, int flag = 0) const;
+  // A block's lines of the value whose printer-dot bounds were last asked
+  // for (flag 0) while the job keeps layouts: the bounds broke the value
+  // into lines already, so a job lays each label's block out once. Null
+  // when none are kept for this object as it is and this value.
+  const CTextLineList* KeptLinesOfValue(platform::UStringView value) const;
 
   // ---- Drawing (draw_text_draw.cpp) ----
 
@@ -142,9 +150,17 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   void KeepPrintLayouts(bool keep) override;
 
  private:
+  // A single line in a fixed-cell printer font: the object's rectangle in
+  // dots and the font's cells, from which the bounds of a value follow by
+  // its length alone.
+  struct CellLine {
+    platform::Rect rect;
+    CMVFont::DeviceCellRun cells;
+  };
   // The printer-dot bounds of one value, with everything they were made
   // from but the document's fonts and formats (fixed during a job), and the
-  // value's bitmap once it has been rendered.
+  // value's bitmap once it has been rendered. The cell line, when the
+  // object has one, serves every later value of the job.
   struct KeptBounds {
     DrawTextFields fields;
     LabelRect rect;
@@ -153,11 +169,22 @@ class CDrawText : public CDrawObj, public DrawTextFields {
     int flag = 0;
     LabelRect bounds;
     std::optional<platform::MonoBitmap> bitmap;
+    std::optional<CellLine> cellLine;
+    CTextLineList lines;  // a block's lines of the value
   };
-  // The rectangle the object covers for a value.
-  LabelRect BoundsOfValue(const DeviceMetrics* dc, platform::UStringView value) const;
-  // Whether kept bounds were made from this object as it is and a value.
-  bool IsKeptFor(const KeptBounds& kept, platform::UStringView value, int flag) const;
+  // The rectangle the object covers for a value; a block's lines go to
+  // `lines` when it is given.
+  LabelRect BoundsOfValue(const DeviceMetrics* dc, platform::UStringView value,
+                          CTextLineList* lines = nullptr) const;
+  // Whether kept bounds were made from this object as it is, whatever the
+  // value.
+  bool IsKeptFor(const KeptBounds& kept, int flag) const;
+  // The object's cell line in printer dots; none unless it is a single line
+  // in a fixed-cell printer font.
+  std::optional<CellLine> CellLineOf() const;
+  // BoundsOfValue in printer dots from a cell line; false when the value's
+  // cells give no width, which the font then measures.
+  bool CellLineBounds(const CellLine& line, platform::UStringView value, LabelRect& bounds) const;
 
   bool m_keepBounds = false;
   mutable std::optional<KeptBounds> m_keptBounds;

@@ -151,7 +151,9 @@ LabelSize CDrawObj::MeasureTextExtent(const ObjectFonts& fonts, UStringView text
     if (w > 0) return {w, h};
   }
   if (!made.font) return {};
-  platform::Size size = made.font.TextExtent(text);
+  // Every block of lines measures the reference text: the kept font holds
+  // its extent.
+  platform::Size size = text == CFontsEnum::kReferenceText ? made.reference : made.font.TextExtent(text);
   if (entry != nullptr) {
     // Extra spacing follows every character, as the text output adds it.
     const long long extra = ExtraDotsPerUnit(made, charExtra);

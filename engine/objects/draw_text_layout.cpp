@@ -77,9 +77,11 @@ bool CDrawText::IsOneLine(const ObjectFonts& fonts, UStringView value, const pla
 }
 
 int CDrawText::LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label) {
-  const platform::LogFont font = MakeLogFont(m_rotation * 900);
-  const UString value = GetLabelValue(label, 0);
-  return BreakIntoLines(value, font, target);
+  return LayoutLinesOfValue(target, GetLabelValue(label, 0));
+}
+
+int CDrawText::LayoutLinesOfValue(CTextLineList& target, UStringView value) const {
+  return BreakIntoLines(value, MakeLogFont(m_rotation * 900), target);
 }
 
 void CDrawText::ReloadContent() {
@@ -88,7 +90,7 @@ void CDrawText::ReloadContent() {
   const ObjectFonts fonts(*this);
   platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
   if (m_type == kTypeArc) {
-    const LabelSize abc = MeasureText(fonts, u"ABC", font, m_charextra);
+    const LabelSize abc = MeasureText(fonts, CFontsEnum::kReferenceText, font, m_charextra);
     const platform::Rect sq = SquareAround(r, static_cast<long long>(abc.cy) + m_circr);
     m_rect = {sq.left, sq.top, sq.right, sq.bottom};
     return;
@@ -101,7 +103,7 @@ void CDrawText::ReloadContent() {
   }
   // A block is never shorter than its reference line, so that ordinary
   // characters always fit a line.
-  const LabelSize abc = MeasureText(fonts, u"ABC", font, m_charextra);
+  const LabelSize abc = MeasureText(fonts, CFontsEnum::kReferenceText, font, m_charextra);
   const int w = abc.cx, h = abc.cy;
   // Wide arithmetic: the rectangle's edges come from the template.
   const long long width = static_cast<long long>(m_rect.right) - m_rect.left;
@@ -154,11 +156,10 @@ void CDrawText::KeepPrintLayouts(bool keep) {
   m_keptBounds.reset();
 }
 
-bool CDrawText::IsKeptFor(const KeptBounds& kept, UStringView value, int flag) const {
-  return kept.flag == flag && kept.value == value && kept.rect == m_rect && kept.rotation == m_rotation &&
-         kept.style == m_style && kept.halign == m_halign && kept.valign == m_valign &&
-         kept.tpalign == m_tpalign && kept.tvalign == m_tvalign &&
-         kept.fields == static_cast<const DrawTextFields&>(*this);
+bool CDrawText::IsKeptFor(const KeptBounds& kept, int flag) const {
+  return kept.flag == flag && kept.rect == m_rect && kept.rotation == m_rotation && kept.style == m_style &&
+         kept.halign == m_halign && kept.valign == m_valign && kept.tpalign == m_tpalign &&
+         kept.tvalign == m_tvalign && kept.fields == static_cast<const DrawTextFields&>(*this);
 }
 
 LabelRect CDrawText::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label, int flag) const {
@@ -172,14 +173,57 @@ LabelRect CDrawText::GetDotBoundsOfValue(UStringView value, int flag) const {
   // A job asks for the printer-dot bounds of a label's text more than once
   // (its bitmap, then its place): the layout is made once.
   if (!m_keepBounds) return BoundsOfValue(nullptr, value);
-  if (m_keptBounds && IsKeptFor(*m_keptBounds, value, flag)) return m_keptBounds->bounds;
-  const LabelRect bounds = BoundsOfValue(nullptr, value);
-  m_keptBounds = KeptBounds{*this,     m_rect,    m_rotation,     m_style, m_halign, m_valign,
-                            m_tpalign, m_tvalign, UString(value), flag,    bounds,   std::nullopt};
-  return bounds;
+  if (m_keptBounds && IsKeptFor(*m_keptBounds, flag)) {
+    KeptBounds& kept = *m_keptBounds;
+    if (kept.value == value) return kept.bounds;
+    // The same object with the next label's value (a serial): a cell line
+    // gives its bounds without measuring, and the kept record is refilled
+    // in place rather than copied anew.
+    if (!kept.cellLine || !CellLineBounds(*kept.cellLine, value, kept.bounds))
+      kept.bounds = BoundsOfValue(nullptr, value, &kept.lines);
+    kept.value.assign(value);
+    kept.bitmap.reset();
+    return kept.bounds;
+  }
+  KeptBounds kept{*this,     m_rect,         m_rotation, m_style,     m_halign,     m_valign,     m_tpalign,
+                  m_tvalign, UString(value), flag,       LabelRect{}, std::nullopt, CellLineOf(), {}};
+  kept.bounds = BoundsOfValue(nullptr, value, &kept.lines);
+  m_keptBounds = std::move(kept);
+  return m_keptBounds->bounds;
 }
 
-LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value) const {
+const CTextLineList* CDrawText::KeptLinesOfValue(UStringView value) const {
+  if (!m_keepBounds || !m_keptBounds || m_type != kTypeLines) return nullptr;
+  const KeptBounds& kept = *m_keptBounds;
+  if (!IsKeptFor(kept, 0) || kept.value != value) return nullptr;
+  return &kept.lines;
+}
+
+std::optional<CDrawText::CellLine> CDrawText::CellLineOf() const {
+  if (m_type == kTypeLines || m_type == kTypeArc) return std::nullopt;
+  const ObjectFonts fonts(*this);
+  // The entry measuring finds for the object's logical font, so that the
+  // cells are those the measure would use.
+  const KeptFont::Made& made = MeasuringFont(fonts, MakeLogFont(m_rotation * 900));
+  if (made.entry == nullptr || made.entry->IsOutlineFont()) return std::nullopt;
+  CellLine line;
+  if (!made.entry->GetDeviceCellRun(m_fontWidth, m_height, fonts.Resolution(), line.cells))
+    return std::nullopt;
+  line.rect = RectToDevice(m_rect, nullptr);
+  return line;
+}
+
+bool CDrawText::CellLineBounds(const CellLine& line, UStringView value, LabelRect& bounds) const {
+  int w = 0, h = 0;
+  line.cells.ExtentOf(value.size(), w, h);
+  // As the measure: a text its cells give no width is measured by the font.
+  if (w <= 0) return false;
+  const platform::Rect out = SingleLineTextRect(line.rect, m_rotation, m_align, w, h);
+  bounds = LabelRect{out.left, out.top, out.right, out.bottom};
+  return true;
+}
+
+LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value, CTextLineList* target) const {
   platform::Rect out = RectToDevice(m_rect, dc);
   const auto result = [&out] { return LabelRect{out.left, out.top, out.right, out.bottom}; };
   const platform::LogFont font = MakeLogFont(m_rotation * 900);
@@ -195,7 +239,8 @@ LabelRect CDrawText::BoundsOfValue(const DeviceMetrics* dc, UStringView value) c
     out = SingleLineTextRect(out, m_rotation, m_align, ext.cx, ext.cy);
     return result();
   }
-  CTextLineList lines;
+  CTextLineList local;
+  CTextLineList& lines = target != nullptr ? *target : local;
   BreakIntoLines(fonts, value, font, lines);
   const int n = static_cast<int>(lines.size());
   if (n <= 0) return result();

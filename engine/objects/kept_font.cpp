@@ -5,10 +5,10 @@
 const KeptFont::Made& KeptFont::For(const ObjectFonts& fonts, const platform::LogFont& lf) {
   const std::uint64_t stamp = fonts.Stamp();
   const FontResolution res = fonts.Resolution();
-  if (m_valid && m_stamp == stamp && m_dpiX == res.dpiX && m_dpiY == res.dpiY && m_logFont == lf) return m_made;
+  if (m_valid && m_stamp == stamp && m_dpiX == res.dpiX && m_dpiY == res.dpiY && m_logFont == lf)
+    return m_made;
   m_valid = false;
-  m_made.entry = fonts.Find(lf.faceName);
-  fonts.Create(m_made.font, lf, nullptr, 100);
+  fonts.CreateMeasuring(m_made, lf);
   m_stamp = stamp;
   m_dpiX = res.dpiX;
   m_dpiY = res.dpiY;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/fonts/fonts_enum.h"
 #include "platform/fonts/font.h"
 #include "platform/fonts/logfont.h"
 
-class CMVFont;
 class ObjectFonts;
 
 // The font an object measures with and its face's catalogue entry, kept
@@ -18,12 +18,9 @@ class ObjectFonts;
 // up and asks the process's font cache twice.
 class KeptFont {
  public:
-  // What a measurement needs: the font (null when none can be made) and the
-  // catalogue entry of its face (null when the face is not listed).
-  struct Made {
-    platform::Font font;
-    const CMVFont* entry = nullptr;
-  };
+  // What a measurement needs: the font, its face's catalogue entry and its
+  // reference extent.
+  using Made = CFontsEnum::MeasuringFont;
 
   // The font of a logical font from an object's catalogue at zoom 100
   // without a device context, made now unless kept.

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Text is measured at its own size: zoom 100 %.
+constexpr int kMeasuringZoom = 100;
+
 // The resolution of the size rules for an object without a document: its
 // page format's, or a new page format's without one.
 FontResolution PageResolution(const CDrawObj& obj) {
@@ -41,11 +44,23 @@ const CFontsEnum& ObjectFonts::Maker() const {
   return *m_scratch;
 }
 
-int ObjectFonts::Create(platform::Font& target, const platform::LogFont& lf, const platform::DeviceContext* dc,
-                        int zoom) const {
+int ObjectFonts::Create(platform::Font& target, const platform::LogFont& lf,
+                        const platform::DeviceContext* dc, int zoom) const {
   return Maker().CreateFontObject(target, lf, dc, zoom);
 }
 
+int ObjectFonts::CreateMeasuring(CFontsEnum::MeasuringFont& target, const platform::LogFont& lf) const {
+  // A document's catalogue both lists and makes the face: one look at its
+  // memo. Without one the installed faces list it and a scratch catalogue
+  // makes it.
+  if (m_catalogue != nullptr) return m_catalogue->CreateMeasuringFont(target, lf, kMeasuringZoom);
+  target.entry = Find(lf.faceName);
+  const int result = Create(target.font, lf, nullptr, kMeasuringZoom);
+  target.reference = target.font.TextExtent(CFontsEnum::kReferenceText);
+  return result;
+}
+
 FontResolution ObjectFonts::Resolution() const {
-  return Maker().Resolution();
+  if (!m_askedResolution) m_askedResolution = Maker().Resolution();
+  return *m_askedResolution;
 }

@@ -14,7 +14,8 @@ class CDrawObj;
 
 // The font catalogue an object uses: its document's when one is attached,
 // else the installed faces with the page format's resolution for the size
-// rules. Made for one question or one layout; it holds no font.
+// rules. Made for one question or one layout (it keeps the resolution it
+// reads); it holds no font.
 class ObjectFonts {
  public:
   // Looks the object's document up once (a lock of the process's table).
@@ -28,6 +29,10 @@ class ObjectFonts {
   // (CFontsEnum::CreateFontObject); non-zero when it holds one.
   int Create(platform::Font& target, const platform::LogFont& lf, const platform::DeviceContext* dc,
              int zoom) const;
+  // Create without a device context at zoom 100 into target.font, with
+  // the face's entry as Find gives it and the font's reference extent
+  // (CFontsEnum::CreateMeasuringFont).
+  int CreateMeasuring(CFontsEnum::MeasuringFont& target, const platform::LogFont& lf) const;
   FontResolution Resolution() const;
   // The stamp of the catalogue's faces (CFontsEnum::Stamp); 0 for the
   // installed faces of an object without a document, which never change.
@@ -39,5 +44,9 @@ class ObjectFonts {
 
   const CFontsEnum* m_catalogue = nullptr;
   FontResolution m_resolution;
+  // The catalogue's resolution once asked: it reads the document's page
+  // format through a callback, and a layout asks for it with every
+  // measurement while nothing can change it.
+  mutable std::optional<FontResolution> m_askedResolution;
   mutable std::optional<CFontsEnum> m_scratch;
 };

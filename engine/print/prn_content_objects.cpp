@@ -187,8 +187,8 @@ void CPrnProcessor::EmitPrinterText(CPrinter& sink, const LabelRect& rect, int p
   EmitTextField(sink, p.x, p.y, field, text, mode);
 }
 
-void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label,
-                                   const platform::UString& value, int placement, int mode) {
+void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const platform::UString& value,
+                                   int placement, int mode) {
   if (text.m_outputMode != 0) return;
   PrnTextField field = MakeTextField(text, text.m_facename, text.m_height, text.m_fontWidth, mode);
   field.stored = StoredFieldOf(text, mode);
@@ -198,11 +198,18 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabel
   const LabelRect r = text.GetDotBoundsOfValue(value);
   if (text.m_type == CDrawText::kTypeArc) return;  // arcs need outline glyphs; never mode 0
   if (text.m_type != CDrawText::kTypeLines) {
-    EmitPrinterText(sink, r, placement, field, WideToAnsiCString(value), mode);
+    WideToAnsiCString(value, text_bytes_);
+    EmitPrinterText(sink, r, placement, field, text_bytes_, mode);
     return;
   }
-  CTextLineList lines;
-  text.LayoutLinesForLabel(lines, &label);
+  // The lines the bounds just broke the value into; without kept layouts,
+  // laid out into a list whose room serves every block of every label.
+  const CTextLineList* kept_lines = text.KeptLinesOfValue(value);
+  if (kept_lines == nullptr) {
+    text.LayoutLinesOfValue(text_lines_, value);
+    kept_lines = &text_lines_;
+  }
+  const CTextLineList& lines = *kept_lines;
   LabelRect line_rect;
   for (size_t i = 0; i < lines.size(); ++i) {
     const CTextLineData& line = lines[i];
@@ -210,7 +217,8 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabel
     line_rect = PrnTextLineRect(r, field.rotation, text.m_align, static_cast<int>(i), line.width, line.height,
                                 s, line_rect);
     if (line.text.empty()) continue;
-    EmitPrinterText(sink, line_rect, placement, field, WideToAnsiCString(line.text), mode);
+    WideToAnsiCString(line.text, text_bytes_);
+    EmitPrinterText(sink, line_rect, placement, field, text_bytes_, mode);
   }
 }
 
@@ -218,7 +226,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
                                       const platform::UString& value, int column, int mode) {
   const int placement = format.Placement(column);
   if (object.m_kind == CDrawObj::kText) {
-    EmitTextObject(sink, static_cast<CDrawText&>(object), label, value, placement, mode);
+    EmitTextObject(sink, static_cast<CDrawText&>(object), value, placement, mode);
     return;
   }
   if (object.m_kind != CDrawObj::kBarcode) return;

@@ -15,6 +15,7 @@
 
 #include "engine/document/document_processor.h"
 #include "engine/objects/draw_obj.h"
+#include "engine/objects/draw_text_lines.h"
 #include "engine/objects/object_services.h"
 #include "engine/print/job_settings.h"
 #include "engine/print/printer.h"
@@ -148,11 +149,11 @@ class CPrnProcessor : public CDocumentProcessor {
   // the object's value on this label, as the label body read it.
   virtual void EmitContentObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label,
                                  const platform::UString& value, int column, int print_mode);
-  // A text object in output mode 0: each non-empty line of a block at its
-  // own place, a single line (`value`) as one field; arc text has no
-  // command.
-  void EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label, const platform::UString& value,
-                      int placement, int print_mode);
+  // A text object in output mode 0 with its value on this label: each
+  // non-empty line of a block at its own place, a single line as one
+  // field; arc text has no command.
+  void EmitTextObject(CPrinter& sink, CDrawText& text, const platform::UString& value, int placement,
+                      int print_mode);
   // One printer-font text field at the anchor of a rectangle (dots) moved
   // into a placement column.
   void EmitPrinterText(CPrinter& sink, const LabelRect& rect, int placement, const PrnTextField& field,
@@ -324,6 +325,11 @@ class CPrnProcessor : public CDocumentProcessor {
   CPrnObjectReplay replay_;
   // The printer fonts MakeTextField has found in this job.
   mutable CPrnFontCells font_cells_;
+  // A printer-font text's bytes in the code page, converted into the same
+  // room for every text of every label.
+  std::string text_bytes_;
+  // A block text's lines, laid out into the same list for every label.
+  CTextLineList text_lines_;
 
   // Forgets what the job kept: the objects' commands and the text faces'
   // printer fonts (a job begins or ends).

@@ -267,11 +267,17 @@ UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
 
 std::string WideToAnsi(UStringView text) {
   std::string out;
-  if (text.empty()) return out;
+  WideToAnsi(text, out);
+  return out;
+}
+
+void WideToAnsi(UStringView text, std::string& out) {
+  out.clear();
+  if (text.empty()) return;
   // The common case without a lock or thread-local look-up: ASCII text in a
   // code page that keeps ASCII.
-  if (CopyAsciiPrefix(text, out) == text.size() && AnsiKeepsAscii()) return out;
-  return WideToCodePage(text, ThreadAnsiCodePage());
+  if (CopyAsciiPrefix(text, out) == text.size() && AnsiKeepsAscii()) return;
+  out = WideToCodePage(text, ThreadAnsiCodePage());
 }
 
 UString AnsiToWide(std::string_view bytes) {

@@ -26,6 +26,9 @@ UString CodePageToWide(std::string_view bytes, const std::string& code_page);
 
 // The same two conversions with the ANSI code page.
 std::string WideToAnsi(UStringView text);
+// WideToAnsi into `out`, whose room is reused: a caller converting a text
+// per label keeps one buffer instead of making a string each time.
+void WideToAnsi(UStringView text, std::string& out);
 UString AnsiToWide(std::string_view bytes);
 
 }  // namespace platform

@@ -19,8 +19,13 @@ TEST(CodePageTest, Cp936RoundTripsAndMarksWhatGbkLacks) {
       {u"한국", "??"},           // Hangul syllables are not in GBK
       {u"", ""},
   };
+  // One kept buffer converted into again and again holds only the last
+  // text's bytes, whatever it held before.
+  std::string kept = "left over from an earlier text";
   for (const auto& c : cases) {
     EXPECT_EQ(WideToAnsi(c.wide), c.ansi) << ToUtf8(c.wide);
+    WideToAnsi(c.wide, kept);
+    EXPECT_EQ(kept, c.ansi) << ToUtf8(c.wide);
     if (c.ansi.find('?') == std::string::npos) {
       EXPECT_EQ(AnsiToWide(c.ansi), c.wide);
     }
@@ -44,6 +49,9 @@ TEST(CodePageTest, SettingChangesTheAnsiCodePage) {
   EXPECT_EQ(WideToAnsi(u"AB"), "AB");
   ASSERT_TRUE(SetAnsiCodePage("CP037"));
   EXPECT_EQ(WideToAnsi(u"AB"), "\xC1\xC2");
+  std::string kept = "ASCII";
+  WideToAnsi(u"AB", kept);
+  EXPECT_EQ(kept, "\xC1\xC2");
   ASSERT_TRUE(SetAnsiCodePage("CP936"));
   EXPECT_EQ(WideToAnsi(u"AB"), "AB");
   // Each thread keeps the name it converts with; a change reaches it at once.

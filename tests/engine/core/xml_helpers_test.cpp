@@ -83,6 +83,59 @@ TEST(Base64Rules, DecodeOrReadEmpty) {
   }
 }
 
+// Texts of every length around the few hundred bytes a read decodes
+// without the heap, and far beyond, decode whole; past that size too a zero
+// byte ends the text and a bad character empties it.
+TEST(Base64Rules, TextsOfAnyLengthDecodeWhole) {
+  for (std::size_t length : {1u, 84u, 85u, 86u, 254u, 255u, 256u, 257u, 258u, 259u, 4099u}) {
+    SCOPED_TRACE(length);
+    platform::UString text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(i % 2 ? u'a' + i % 26 : u'文');
+    pugi::xml_document doc;
+    pugi::xml_node e = doc.append_child("e");
+    ASSERT_TRUE(XmlSetAttr(e, "v", EncodeBase64Utf8(text)));
+    platform::UString back = u"keep";
+    ASSERT_TRUE(XmlReadBase64TextAttr(e, "v", back));
+    EXPECT_EQ(back, text);
+
+    std::string bytes = platform::ToUtf8(text);
+    bytes[bytes.size() / 2] = '\0';
+    ASSERT_TRUE(XmlSetAttr(e, "v", EncodeBase64Bytes(bytes)));
+    ASSERT_TRUE(XmlReadBase64TextAttr(e, "v", back));
+    EXPECT_EQ(back, platform::FromUtf8(std::string_view(bytes.c_str())));
+
+    std::string bad = platform::ToUtf8(EncodeBase64Utf8(text));
+    bad[bad.size() / 2] = '-';
+    ASSERT_TRUE(e.attribute("v").set_value(bad.c_str()));
+    ASSERT_TRUE(XmlReadBase64TextAttr(e, "v", back));
+    EXPECT_EQ(back, u"");
+  }
+}
+
+// Random bytes (ASCII, zero bytes, UTF-8 sequences whole and broken), some
+// with their base64 spoilt: the attribute reads as decoding the text into
+// bytes, cutting them at the first zero and converting them as UTF-8.
+TEST(Base64Rules, AttributeReadsAsDecodeCutAndConvert) {
+  const unsigned char pool[] = {'a', 'Z', '0', ' ', 0, 0x7f, 0x80, 0xc3, 0xa9, 0xe4, 0xb8, 0xad, 0xff};
+  unsigned seed = 11;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  pugi::xml_document doc;
+  pugi::xml_node e = doc.append_child("e");
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (unsigned n = next() % 12; n > 0; --n) bytes += static_cast<char>(pool[next() % sizeof pool]);
+    std::string text = platform::ToUtf8(EncodeBase64Bytes(bytes));
+    if (next() % 4 == 0 && !text.empty()) text[next() % text.size()] = "A=-+"[next() % 4];
+    ASSERT_TRUE(e.attribute("v") ? e.attribute("v").set_value(text.c_str())
+                                 : e.append_attribute("v").set_value(text.c_str()));
+    const std::string decoded = DecodeBase64Bytes(text);
+    const platform::UString expected = platform::FromUtf8(std::string_view(decoded.c_str()));
+    platform::UString read = u"keep";
+    ASSERT_TRUE(XmlReadBase64TextAttr(e, "v", read));
+    ASSERT_EQ(read, expected) << text;
+  }
+}
+
 TEST(EncodeBase64Utf8, RoundTripsAnyText) {
   const platform::UString text = u"标签 <&\"> \U0001F600 tab\t end";
   pugi::xml_document doc;

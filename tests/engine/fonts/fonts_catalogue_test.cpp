@@ -314,7 +314,10 @@ TEST(PrinterFontSizeTest, RemadeFontsFollowEveryChange) {
          printerFonts = true;
          kept.AddPrinterFonts(1, res.dpiX, u"", 0);
        }},
-      {"finer resolution", [&] { res = {300, 300}; }},
+      {"finer resolution",
+       [&] {
+         res = {300, 300};
+       }},
       {"zoomed", [&] { zoom = 200; }},
       {"larger", [&] { lf.height = 2400; }},
       {"printer fonts removed",
@@ -335,6 +338,15 @@ TEST(PrinterFontSizeTest, RemadeFontsFollowEveryChange) {
     ASSERT_TRUE(a && b) << step.name;
     EXPECT_EQ(a.logFont(), b.logFont()) << step.name;
     EXPECT_EQ(a.Metrics(), b.Metrics()) << step.name;
+    // What measuring takes from the memo: the same font, the entry the
+    // catalogue lists the face under now and the font's own reference
+    // extent.
+    CFontsEnum::MeasuringFont measuring;
+    EXPECT_EQ(kept.CreateMeasuringFont(measuring, lf, zoom), 1) << step.name;
+    EXPECT_EQ(measuring.font.logFont(), b.logFont()) << step.name;
+    EXPECT_EQ(measuring.entry, kept.FindFont(lf.faceName)) << step.name;
+    EXPECT_EQ(measuring.entry != nullptr, fresh.FindFont(lf.faceName) != nullptr) << step.name;
+    EXPECT_EQ(measuring.reference, b.TextExtent(CFontsEnum::kReferenceText)) << step.name;
   }
 }
 

@@ -47,12 +47,27 @@ class MeasuredText : public kvztest::ObjectHost {
 
 // Everything a text object answers from its measuring font: the extent of
 // a text and of its value, the bounds of a label's value and the
-// rectangle of the design-time layout, in that order.
+// rectangle of the design-time layout as the object is, as a block of
+// lines and on an arc (the last two measure the reference text), in that
+// order.
 struct Measured {
   LabelSize extent, value;
-  LabelRect bounds, layout;
+  LabelRect bounds, layout, block, arc;
   bool operator==(const Measured&) const = default;
 };
+
+// The rectangle of the design-time layout in a layout mode; the object is
+// left as it was.
+LabelRect LayoutAs(CDrawText& t, int type) {
+  const LabelRect kept = t.m_rect;
+  const int keptType = t.m_type;
+  t.m_type = type;
+  t.ReloadContent();
+  const LabelRect laid = t.m_rect;
+  t.m_rect = kept;
+  t.m_type = keptType;
+  return laid;
+}
 
 Measured MeasureAll(CDrawText& t) {
   Measured m;
@@ -60,19 +75,26 @@ Measured MeasureAll(CDrawText& t) {
   m.extent = t.MeasureTextExtent(u"Wage 42", font, t.m_charextra);
   m.value = t.MeasureText(t.GetDisplayText(1), t.MakeLogFont(0), t.m_charextra);
   m.bounds = t.GetBoundsForDC(nullptr, nullptr, 0);
-  const LabelRect kept = t.m_rect;
-  t.ReloadContent();
-  m.layout = t.m_rect;
-  t.m_rect = kept;
+  m.layout = LayoutAs(t, t.m_type);
+  m.block = LayoutAs(t, CDrawText::kTypeLines);
+  m.arc = LayoutAs(t, CDrawText::kTypeArc);
   return m;
 }
+
+// One change of a text object between two measurements.
+struct ChangeStep {
+  const char* name;
+  std::function<void()> change;
+};
 
 std::string Describe(const Measured& m) {
   return std::to_string(m.extent.cx) + "x" + std::to_string(m.extent.cy) + " value " +
          std::to_string(m.value.cx) + "x" + std::to_string(m.value.cy) + " bounds " +
          std::to_string(m.bounds.left) + "," + std::to_string(m.bounds.top) + "," +
          std::to_string(m.bounds.right) + "," + std::to_string(m.bounds.bottom) + " layout " +
-         std::to_string(m.layout.right) + "," + std::to_string(m.layout.bottom);
+         std::to_string(m.layout.right) + "," + std::to_string(m.layout.bottom) + " block " +
+         std::to_string(m.block.right) + "," + std::to_string(m.block.bottom) + " arc " +
+         std::to_string(m.arc.right) + "," + std::to_string(m.arc.bottom);
 }
 
 }  // namespace
@@ -182,6 +204,144 @@ TEST(TextMeasuring, OneLineAgreesWithBreakingEveryPart) {
                                      << platform::ToUtf8(text) << "\" width " << width;
         }
       }
+    }
+  }
+}
+
+// During a job a single line in a fixed-cell printer font takes each new
+// value's bounds from the cells it kept instead of measuring: whatever the
+// face (fixed cells, scalable, outline, unlisted), size, width ratio, turn,
+// alignment, character extra and value, the bounds must be those that
+// measuring the value gives.
+TEST(TextMeasuring, KeptPrinterCellsAgreeWithTheMeasure) {
+  MeasuredText d(u"x");
+  d.doc.m_pageFormat.m_lang = 1;
+  d.doc.RefreshPrinterFonts();
+  const char16_t* const faces[] = {u"Zebra Font A", u"Zebra Font G", u"Zebra Scalable", u"DejaVu Sans",
+                                   u"No Such Face"};
+  const int sizes[] = {600, 2800};
+  const int ratios[] = {0, 15000};
+  const struct { int rotation, align; } turns[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}};
+  const int extras[] = {0, -300};
+  // Lengths up and down, an empty value (no cells: the font measures it),
+  // surrogate pairs and line breaks counted as UTF-16 units.
+  const char16_t* const values[] = {
+      u"1000", u"1001",           u"7",      u"1000000",
+      u"",     u"宋体\U0001D11E", u"a\r\nb", u"A long value of many characters 0123456789",
+      u"1000"};
+  for (const char16_t* face : faces) {
+    for (int size : sizes) {
+      for (int ratio : ratios) {
+        for (const auto& turn : turns) {
+          for (int extra : extras) {
+            CDrawText& t = *d.text;
+            t.m_facename = face;
+            t.m_type = CDrawText::kTypeSingle;
+            t.m_height = size;
+            t.m_fontWidth = ratio;
+            t.m_rotation = turn.rotation;
+            t.m_align = turn.align;
+            t.m_charextra = extra;
+            CDrawText& kept = d.Fresh();
+            kept.KeepPrintLayouts(true);
+            CDrawText& measured = d.Fresh();
+            for (const char16_t* value : values) {
+              ASSERT_EQ(kept.GetDotBoundsOfValue(value), measured.GetDotBoundsOfValue(value))
+                  << platform::ToUtf8(face) << " size " << size << " ratio " << ratio << " turn "
+                  << turn.rotation << " extra " << extra << " value \"" << platform::ToUtf8(value) << "\"";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The cells a text keeps for a job were made for the object as it was:
+// every change of the object between two values (face, size, width ratio,
+// turn, alignment, place, layout mode, character extra) must give the
+// bounds a text that never kept anything gives.
+TEST(TextMeasuring, KeptPrinterCellsFollowEveryChange) {
+  MeasuredText d(u"x");
+  d.doc.m_pageFormat.m_lang = 1;
+  d.doc.RefreshPrinterFonts();
+  CDrawText& t = *d.text;
+  t.m_facename = u"Zebra Font A";
+  t.m_type = CDrawText::kTypeSingle;
+  t.KeepPrintLayouts(true);
+  const ChangeStep steps[] = {
+      {"first value", [] {}},
+      {"other face", [&] { t.m_facename = u"Zebra Font G"; }},
+      {"larger size", [&] { t.m_height = 2400; }},
+      {"wider", [&] { t.m_fontWidth = 20000; }},
+      {"turned", [&] { t.m_rotation = 1; }},
+      {"centred", [&] { t.m_align = 2; }},
+      {"moved",
+       [&] {
+         t.m_rect = {500, 700, 5500, 1700};
+       }},
+      {"character extra", [&] { t.m_charextra = 200; }},
+      {"scalable face", [&] { t.m_facename = u"Zebra Scalable"; }},
+      {"fixed cells again", [&] { t.m_facename = u"Zebra Font B"; }},
+      {"outline face", [&] { t.m_facename = u"DejaVu Sans"; }},
+      {"fixed cells once more", [&] { t.m_facename = u"Zebra Font C"; }},
+      {"block of lines", [&] { t.m_type = CDrawText::kTypeLines; }},
+      {"one line again", [&] { t.m_type = CDrawText::kTypeSingle; }},
+  };
+  // Each step asks for two values, so that the second comes from what the
+  // first kept; the values differ in length, so a stale cell shows.
+  const char16_t* const values[] = {u"1000", u"12345678"};
+  for (const ChangeStep& step : steps) {
+    step.change();
+    CDrawText& fresh = d.Fresh();
+    for (const char16_t* value : values) {
+      EXPECT_EQ(t.GetDotBoundsOfValue(value), fresh.GetDotBoundsOfValue(value))
+          << step.name << " value " << platform::ToUtf8(value);
+    }
+  }
+}
+
+// A block's lines a job keeps from its bounds are those laying the value
+// out afresh gives; after any change of the object they are not offered
+// until the bounds are asked for again, and they are never offered for
+// another value.
+TEST(TextMeasuring, KeptBlockLinesAreTheValuesOwnLayout) {
+  MeasuredText d(u"x");
+  d.doc.m_pageFormat.m_lang = 1;
+  d.doc.RefreshPrinterFonts();
+  CDrawText& t = *d.text;
+  t.m_type = CDrawText::kTypeLines;
+  t.m_rect = {0, 0, 1500, 500};
+  t.KeepPrintLayouts(true);
+  const ChangeStep steps[] = {
+      {"first layout", [] {}},
+      {"narrower", [&] { t.m_rect.right = 900; }},
+      {"resident face", [&] { t.m_facename = u"Zebra Font A"; }},
+      {"larger size", [&] { t.m_height = 2400; }},
+      {"turned", [&] { t.m_rotation = 1; }},
+      {"character extra", [&] { t.m_charextra = 300; }},
+      {"outline face", [&] { t.m_facename = u"DejaVu Sans"; }},
+      {"one line", [&] { t.m_type = CDrawText::kTypeSingle; }},
+      {"block again", [&] { t.m_type = CDrawText::kTypeLines; }},
+  };
+  const char16_t* const values[] = {u"1000 2000 3000 4000 5000", u"A\r\nB\nC", u"1000 2000 3000 4000 5000"};
+  const char16_t* last = u"";
+  for (const ChangeStep& step : steps) {
+    step.change();
+    EXPECT_EQ(t.KeptLinesOfValue(last), nullptr) << step.name << ": lines of the object as it was";
+    for (const char16_t* value : values) {
+      t.GetDotBoundsOfValue(value);
+      last = value;
+      const CTextLineList* kept = t.KeptLinesOfValue(value);
+      if (t.m_type != CDrawText::kTypeLines) {
+        EXPECT_EQ(kept, nullptr) << step.name;
+        continue;
+      }
+      ASSERT_NE(kept, nullptr) << step.name;
+      CTextLineList fresh;
+      d.Fresh().LayoutLinesOfValue(fresh, value);
+      EXPECT_EQ(*kept, fresh) << step.name << " value " << platform::ToUtf8(value);
+      EXPECT_EQ(t.KeptLinesOfValue(u"another value"), nullptr) << step.name;
     }
   }
 }

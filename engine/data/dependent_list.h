@@ -1,0 +1,40 @@
+// The label objects that show a variable, in the order they were linked.
+// Nearly every variable is shown by one object: that one is kept in the
+// list itself, so a template of thousands of variables read from a file
+// allocates nothing for their lists; a second object moves them to the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CVariableDependent;
+
+class DependentList {
+ public:
+  DependentList() = default;
+  DependentList(const DependentList&) = delete;
+  DependentList& operator=(const DependentList&) = delete;
+
+  // Adds an object at the end.
+  void push_back(CVariableDependent* item);
+  // Removes the first entry of `item`, keeping the order of the rest;
+  // nothing when it is not there.
+  void Remove(const CVariableDependent* item);
+
+  CVariableDependent* const* begin() const { return m_heap ? m_heap.get() : &m_inline; }
+  CVariableDependent* const* end() const { return begin() + m_size; }
+  std::size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  // A copy, for a caller that changes the links while it walks them.
+  explicit operator std::vector<CVariableDependent*>() const { return {begin(), end()}; }
+
+ private:
+  // The one object while there is room for no more.
+  CVariableDependent* m_inline = nullptr;
+  // Every object, once there were more than one.
+  std::unique_ptr<CVariableDependent*[]> m_heap;
+  std::uint32_t m_size = 0;
+  std::uint32_t m_capacity = 1;
+};
