@@ -77,6 +77,8 @@ struct Itf14Bearers {
   int type = kBearerNone;
   int width = 0;    // thickness of the bars (and of the frame's sides)
   int spacing = 0;  // space between the frame's sides and the symbol
+
+  bool operator==(const Itf14Bearers&) const = default;
 };
 
 // PDF417's layout: rows 3-90 and columns 1-30 (kPdf417Auto lets the encoder
@@ -88,6 +90,8 @@ struct Pdf417Layout {
   int level = kPdf417LevelAuto;
   int row_height = 3;
   int truncated = 0;
+
+  bool operator==(const Pdf417Layout&) const = default;
 };
 
 // Han Xin code: error-correction level 1-4, the library's encryption switch
@@ -96,6 +100,8 @@ struct HanXinSettings {
   int level = 1;
   int encryption = 0;
   int version = 0;
+
+  bool operator==(const HanXinSettings&) const = default;
 };
 
 // The cloud code's three drawing options of its maker's library and the
@@ -106,6 +112,8 @@ struct CloudCodeSettings {
   int option3 = 0;
   int width = 0;
   int height = 0;
+
+  bool operator==(const CloudCodeSettings&) const = default;
 };
 
 // The drawing options of an encoder entry. The shared fields come first;
@@ -136,6 +144,8 @@ struct SymbolOptions {
   int qr_level = kQrLevelL;
   HanXinSettings hanxin{};
   CloudCodeSettings cloud{};
+
+  bool operator==(const SymbolOptions&) const = default;
 };
 
 // Longest text the linear, ITF-14 and DataBar entries look at: they copy at

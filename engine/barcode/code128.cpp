@@ -336,6 +336,14 @@ bool PrepareCode128Text(std::string_view text, int set_type, std::string& out) {
   }
 }
 
+bool Code128SizeShape(std::string& text) {
+  for (char& c : text) {
+    if (c == '^') return false;
+    if (IsDigit(c)) c = '0';
+  }
+  return true;
+}
+
 Code128Build BuildCode128Pattern(const std::string& marked, int x, LinearPattern& out) {
   std::vector<int> values;
   const Code128Build read = ReadMarkedValues(marked, [&values](int v) { values.push_back(v); });

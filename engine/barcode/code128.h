@@ -47,3 +47,12 @@ bool SelectCode128Sets(std::string_view text, std::string& out);
 // number is GS1-128 automatic). False for an empty text, for a coding over
 // its limit, and for a GS1 text of nothing but FNC1 markers.
 bool PrepareCode128Text(std::string_view text, int set_type, std::string& out);
+
+// Turns a narrow text into its Code 128 size shape in place: every digit
+// becomes '0'. Two texts of one shape code to the same number of symbol
+// characters (or are refused alike) under every code-set type, so their
+// symbols measure the same: the set choice, the limits and the reading of
+// the marked text look only at whether a character is a digit, never at
+// which. False when the text holds a caret: a marker such as "^1" is read
+// by the digit it carries, and such a text has no shape.
+bool Code128SizeShape(std::string& text);

@@ -149,10 +149,15 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   void NormalizeInto(platform::UStringView value, platform::UString& out) const;
   // The human-readable text of a normalised value.
   platform::UString FormatHumanReadable(platform::UStringView value) const;
+  // FormatHumanReadable into `out` (which must not be `value`'s string),
+  // reusing its room.
+  void FormatHumanReadableInto(platform::UStringView value, platform::UString& out) const;
   platform::UString GetHumanReadableText(const CLabelNo* label, int flag);
   platform::UString GetDisplayHumanReadableText();
   // GetHumanReadableText in the ANSI code page.
   std::string GetHumanReadableAnsi(const CLabelNo* label, int flag);
+  // The human-readable text of a normalised value in the ANSI code page.
+  std::string HumanReadableAnsiOf(platform::UStringView value) const;
   // The symbol of a normalised value, owned by the caller (null when it
   // cannot be built). dpi 0 takes the page format's two resolutions, any
   // other dpi serves both directions; -1 for reduction, turns, bar height
@@ -193,6 +198,11 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // context, or printer dots without one.
   virtual void GetOutputLayout(const platform::DeviceContext* dc, const CLabelNo* label,
                                platform::Rect& object, platform::Rect& bars, platform::Rect& text, int flag);
+  // GetOutputLayout of a label value already normalised (as LabelValueRef
+  // gives it): a caller that has read the label's value hands it down
+  // instead of having it worked out again.
+  void GetValueLayout(const platform::DeviceContext* dc, const platform::UString& value,
+                      platform::Rect& object, platform::Rect& bars, platform::Rect& text);
   // Whole-dot module widths for the document's printer, its resident text
   // face for printer-drawn text, then a reload.
   void FitToPrinter(int unused = 0) override;
@@ -280,6 +290,11 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     bool operator==(const NormalizeRules&) const = default;
   };
   NormalizeRules CurrentNormalizeRules() const;
+  // GetSymbolSize of a label's normalised value with the object's own
+  // settings. A Code 128 size is kept and reused for the next label whose
+  // value has the same size shape under the same options: a printer-drawn
+  // serial is not coded again on every label only to learn its size.
+  void LabelSymbolSize(SymbolSize& size, const platform::UString& value);
   // The last label value and what it was normalised from: the variables'
   // values and the rules.
   struct LabelValueMemo {
@@ -289,8 +304,20 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     platform::UString value;
     // This call's variable values, before they are compared with `raw`.
     platform::UString scratch;
-    // The human-readable line's font of the last label laid out.
+    // The human-readable line's font and text of the last label laid out,
+    // refilled in place on every label.
     platform::LogFont font;
+    platform::UString readable;
+    // The Code 128 symbol size of the last label laid out and what it was
+    // measured from: the symbology number, the encoder options and the
+    // value's size shape (Code128SizeShape). `shape` is the scratch of
+    // this call.
+    bool sizeValid = false;
+    int sizeType = 0;
+    SymbolOptions sizeOptions;
+    std::string sizeShape;
+    std::string shape;
+    SymbolSize size;
   };
 
   SymbolBitmapPtr m_symbol;

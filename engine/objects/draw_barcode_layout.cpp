@@ -199,15 +199,21 @@ void CDrawBarcode::ReloadContent() {
 
 void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLabelNo* label,
                                    platform::Rect& object, platform::Rect& bars, platform::Rect& text,
-                                   int flag) {
+                                   int /*flag*/) {
+  GetValueLayout(dc, LabelValueRef(label), object, bars, text);
+}
+
+void CDrawBarcode::GetValueLayout(const platform::DeviceContext* dc, const platform::UString& value,
+                                  platform::Rect& object, platform::Rect& bars, platform::Rect& text) {
   DeviceMetrics metrics;
   if (dc != nullptr) metrics = MetricsOf(*dc);
   const DeviceMetrics* device = dc != nullptr ? &metrics : nullptr;
   const platform::Rect o = RectToDevice(m_rect, device);
   const long long gap = SizeToDevice(m_ready, m_ready, device).cy;
 
+  if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
   SymbolSize symbol;
-  GetSymbolSize(symbol, LabelValueRef(label));
+  LabelSymbolSize(symbol, value);
   const long long W = symbol.cx, H = symbol.cy;
   const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
   const bool sideways = turn == 1 || turn == 3;
@@ -220,10 +226,9 @@ void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLab
   if (hasText) {
     // The font record is refilled in place: its face name keeps its room
     // from label to label.
-    if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
     FillTextFont(true, m_labelMemo->font);
-    const LabelSize size =
-        MeasureTextExtent(GetHumanReadableText(label, flag), m_labelMemo->font, m_charextra);
+    FormatHumanReadableInto(value, m_labelMemo->readable);
+    const LabelSize size = MeasureTextExtent(m_labelMemo->readable, m_labelMemo->font, m_charextra);
     tw = size.cx;
     th = size.cy;
     if (m_ralign != 3 && tw > L) total = tw;

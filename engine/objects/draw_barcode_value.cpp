@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/code128.h"
 #include "engine/barcode/module_image.h"
 #include "engine/core/label_units.h"
 #include "engine/core/text_codecs.h"
@@ -290,29 +291,40 @@ void CDrawBarcode::NormalizeInto(UStringView input, UString& v) const {
 }
 
 UString CDrawBarcode::FormatHumanReadable(UStringView value) const {
-  UString text(value);
+  UString text;
+  FormatHumanReadableInto(value, text);
+  return text;
+}
+
+void CDrawBarcode::FormatHumanReadableInto(UStringView value, UString& text) const {
   const Symbology symbology = GetSymbology();
   if (symbology == Symbology::kCode39 && m_stchar != 0) {
-    text = u"*" + text + u"*";
+    text.assign(u"*");
+    text.append(value);
+    text.push_back(u'*');
   } else if (symbology == Symbology::kCode128 &&
              (m_c128ean != 0 || m_c128codeset == kCode128Marked - kCode128Auto)) {
-    UString plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != u'^' || i + 1 == text.size()) {
-        plain.push_back(text[i]);
-      } else if (text[i + 1] == u'^') {
-        plain.push_back(u'^');
+    text.clear();
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] != u'^' || i + 1 == value.size()) {
+        text.push_back(value[i]);
+      } else if (value[i + 1] == u'^') {
+        text.push_back(u'^');
         ++i;
       } else {
         ++i;  // a marker and the character it marks
       }
     }
-    text = plain;
   } else if (symbology == Symbology::kCodabar && m_stchar == 0) {
-    text = text.size() >= 2 ? text.substr(1, text.size() - 2) : UString();
+    if (value.size() >= 2) {
+      text.assign(value.substr(1, value.size() - 2));
+    } else {
+      text.clear();
+    }
+  } else {
+    text.assign(value);
   }
   if (m_templet != 0) text = ApplyTemplate(m_templtestr, text);
-  return text;
 }
 
 UString CDrawBarcode::GetHumanReadableText(const CLabelNo* label, int /*flag*/) {
@@ -323,9 +335,13 @@ UString CDrawBarcode::GetDisplayHumanReadableText() {
   return FormatHumanReadable(GetDisplayText(1));
 }
 
-std::string CDrawBarcode::GetHumanReadableAnsi(const CLabelNo* label, int flag) {
+std::string CDrawBarcode::GetHumanReadableAnsi(const CLabelNo* label, int /*flag*/) {
+  return HumanReadableAnsiOf(LabelValueRef(label));
+}
+
+std::string CDrawBarcode::HumanReadableAnsiOf(UStringView value) const {
   std::string bytes;
-  WideToCodePageString(GetHumanReadableText(label, flag), bytes, kCodePageAnsi);
+  WideToCodePageString(FormatHumanReadable(value), bytes, kCodePageAnsi);
   return bytes;
 }
 
@@ -447,6 +463,31 @@ void CDrawBarcode::GetSymbolSize(SymbolSize& size, const UString& value, int dpi
       EncoderOptions(ResolveEncodeArgs(dpi, reduction, turns, barHeight, moduleWidth));
   info->entry->measure(&size, info->symbology, input.get(), options, nullptr);
   if (size.cx <= 0 || size.cy <= 0) size = {0, 0};
+}
+
+void CDrawBarcode::LabelSymbolSize(SymbolSize& size, const UString& value) {
+  const SymbologyInfo* info = GetSymbologyInfo();
+  if (info == nullptr || info->symbology != Symbology::kCode128 || !m_labelMemo) {
+    GetSymbolSize(size, value);
+    return;
+  }
+  LabelValueMemo& memo = *m_labelMemo;
+  const SymbolOptions options = EncoderOptions(ResolveEncodeArgs(0, -1, -1, -1, -1));
+  // The text the Code 128 entry measures: the value narrowed as the entry
+  // narrows it.
+  memo.shape = EncoderTextFromWide(value.c_str(), kWideTwinBuffer);
+  const bool shaped = Code128SizeShape(memo.shape);
+  if (shaped && memo.sizeValid && memo.sizeType == m_btype && memo.sizeOptions == options &&
+      memo.sizeShape == memo.shape) {
+    size = memo.size;
+    return;
+  }
+  GetSymbolSize(size, value);
+  memo.sizeValid = shaped;
+  memo.sizeType = m_btype;
+  memo.sizeOptions = options;
+  memo.sizeShape.swap(memo.shape);
+  memo.size = size;
 }
 
 int CDrawBarcode::Pdf417Level() const {

@@ -234,7 +234,9 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   const int output = object.m_outputMode;
   if (output != 0 && output != 2 && output != 3) return;
   platform::Rect whole, bars, text;
-  barcode.GetOutputLayout(nullptr, &label, whole, bars, text, 0);
+  // The label body read the label's value once: the layout and the lines
+  // are worked out from it, not read again.
+  barcode.GetValueLayout(nullptr, value, whole, bars, text);
   const int readable = barcode.m_readable;
   const bool line_as_text =
       (output == 0 && (readable == 2 || readable == 3 ||
@@ -247,8 +249,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
       PrnTextField field =
           MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
       field.stored = StoredFieldOf(barcode, mode);
-      EmitPrinterText(sink, ToLabelRect(text), placement, field, barcode.GetHumanReadableAnsi(&label, 0),
-                      mode);
+      EmitPrinterText(sink, ToLabelRect(text), placement, field, barcode.HumanReadableAnsiOf(value), mode);
     }
     EmitRecalledGraphic(sink, object, ToLabelRect(bars), placement, column, mode);
     return;
@@ -284,6 +285,6 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   if (output == 0 && line_as_text) {
     PrnTextField line = MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
     line.stored = StoredFieldOf(barcode, mode);
-    EmitPrinterText(sink, ToLabelRect(text), placement, line, barcode.GetHumanReadableAnsi(&label, 0), mode);
+    EmitPrinterText(sink, ToLabelRect(text), placement, line, barcode.HumanReadableAnsiOf(value), mode);
   }
 }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/linear_builders.h"
@@ -218,6 +220,53 @@ TEST(Code128Test, SizeCountedFromSymbolCharactersEqualsTheBuiltPattern) {
   LinearPattern none;
   EXPECT_EQ(MeasureCode128Pattern("^B12", 0, none), Code128Build::kNoMemory);
   EXPECT_EQ(BuildCode128Pattern("^B12", 0, none), Code128Build::kNoMemory);
+}
+
+// Texts of one size shape (every digit taken as '0') measure the same, or
+// are refused alike, under every code-set type: the sizes a barcode keeps
+// between labels rest on it. A text with a caret has no shape, since a
+// marker is read by the digit it carries ("^1" against "^5").
+TEST(Code128Test, TextsOfOneSizeShapeMeasureTheSameUnderEverySetType) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"12345678", "98765430"},
+      {"1234567", "7654321"},
+      {"12", "90"},
+      {"AB12CD3456", "AB98CD7654"},
+      {"a1b22c333d4444", "a9b87c654d3210"},
+      {"\x01"
+       "5ab77",
+       "\x01"
+       "9ab10"},
+      {"0112345678901231", "0198765432109876"},
+      {"\xe9"
+       "12",
+       "\xe9"
+       "34"},
+      {std::string(99, '1') + "x", std::string(99, '7') + "x"},
+  };
+  const int set_types[] = {kCode128Auto, kCode128FixedA, kCode128FixedB, kCode128FixedC, kCode128Marked,
+                           kGs1128Auto,  kGs1128FixedA,  kGs1128FixedB,  kGs1128FixedC,  kGs1128Marked};
+  for (const auto& [first, second] : pairs) {
+    std::string shape_of_first = first, shape_of_second = second;
+    ASSERT_TRUE(Code128SizeShape(shape_of_first));
+    ASSERT_TRUE(Code128SizeShape(shape_of_second));
+    ASSERT_EQ(shape_of_first, shape_of_second);
+    for (const int set_type : set_types) {
+      SCOPED_TRACE(std::to_string(set_type) + " \"" + first + "\"");
+      SymbolOptions options;
+      options.code128_set = set_type;
+      SymbolSize a, b;
+      std::int32_t error_a = 0, error_b = 0;
+      const int answer_a = GetCode128BarcodeSize(&a, first.c_str(), options, &error_a);
+      const int answer_b = GetCode128BarcodeSize(&b, second.c_str(), options, &error_b);
+      EXPECT_EQ(answer_a, answer_b);
+      EXPECT_EQ(error_a, error_b);
+      EXPECT_EQ(a.cx, b.cx);
+      EXPECT_EQ(a.cy, b.cy);
+    }
+  }
+  std::string marked = "^B^1234";
+  EXPECT_FALSE(Code128SizeShape(marked));
 }
 
 }  // namespace

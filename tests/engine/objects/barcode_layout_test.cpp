@@ -315,4 +315,71 @@ TEST(BarcodeHandles, SettingsAloneSizeTheObject) {
   EXPECT_EQ(b.m_rect, before);
 }
 
+// What a printer-drawn Code 128's kept size depends on, changed after a
+// label was laid out.
+struct KeptSizeCase {
+  const char* name;
+  void (*setup)(CDrawBarcode&, CVariable& value);
+  void (*change)(CDrawBarcode&, CVariable& value, CPageFormat& page);
+  bool same_size;  // the change leaves the symbol's size as it was
+};
+
+// The symbol size a Code 128 barcode keeps from label to label follows
+// every change it is measured from: after each change the bars are as long
+// and as high as the symbol measured afresh, and (but for the value of the
+// same shape, the one change that must reuse it) differ from before.
+TEST(BarcodeLayout, KeptCode128SizeFollowsEveryChange) {
+  auto none = [](CDrawBarcode&, CVariable&) {};
+  auto marked = [](CDrawBarcode& b, CVariable& v) { b.m_c128codeset = 4, v.m_data = u"^B^1234"; };
+  const KeptSizeCase cases[] = {
+      {"value of the same shape", none,
+       [](CDrawBarcode&, CVariable& v, CPageFormat&) { v.m_data = u"98765430"; }, true},
+      {"more digits", none, [](CDrawBarcode&, CVariable& v, CPageFormat&) { v.m_data = u"1234567890"; },
+       false},
+      {"an odd digit run", none, [](CDrawBarcode&, CVariable& v, CPageFormat&) { v.m_data = u"1234567"; },
+       false},
+      {"letters for digits", none, [](CDrawBarcode&, CVariable& v, CPageFormat&) { v.m_data = u"ABCDEFGH"; },
+       false},
+      // "^1" is FNC1, "^5" an unknown marker skipped with its digit: equal
+      // once digits are ignored, yet one character shorter.
+      {"the digit of a marker", marked,
+       [](CDrawBarcode&, CVariable& v, CPageFormat&) { v.m_data = u"^B^5234"; }, false},
+      {"module width", none, [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_barwidth = 2000; }, false},
+      {"bar height", none, [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_high = 2000; }, false},
+      {"turn", none, [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_rotation = 1; }, false},
+      {"code set", none, [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_c128codeset = 2; }, false},
+      {"GS1-128", none, [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_c128ean = 1; }, false},
+      {"symbology", none, [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_btype = 1; }, false},
+      {"resolution", none, [](CDrawBarcode&, CVariable&, CPageFormat& p) { p.m_dpix = p.m_dpiy = 600; },
+       false},
+  };
+  for (const KeptSizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarcodeHost h(300, u"12345678");
+    CDrawBarcode& b = *h.barcode;
+    CVariable& value = *h.host.doc.m_variables.back();
+    b.m_btype = 2;
+    b.m_facename.clear();
+    c.setup(b, value);
+    const CLabelNo label(0, 0, 0);
+    Rect o, bars, text;
+    b.GetOutputLayout(nullptr, &label, o, bars, text, 0);
+    const Rect before = bars;
+    ASSERT_GT(before.Width(), 0);
+    c.change(b, value, h.host.doc.m_pageFormat);
+    b.GetOutputLayout(nullptr, &label, o, bars, text, 0);
+    SymbolSize fresh;
+    b.GetSymbolSize(fresh, b.LabelValueRef(&label));
+    ASSERT_GT(fresh.cx, 0);
+    EXPECT_EQ(bars.Width(), fresh.cx);
+    EXPECT_EQ(bars.Height(), fresh.cy);
+    if (c.same_size) {
+      EXPECT_EQ(bars.Width(), before.Width());
+      EXPECT_EQ(bars.Height(), before.Height());
+    } else {
+      EXPECT_TRUE(bars.Width() != before.Width() || bars.Height() != before.Height());
+    }
+  }
+}
+
 }  // namespace
