@@ -51,6 +51,13 @@ std::string EncoderTextFromWide(const char16_t* text, std::size_t buffer_bytes) 
   return platform::WideToAnsi(wide.substr(0, lo));
 }
 
+// EncoderTextFromWide converts the text up to its zero whole, and returns
+// that conversion, when the units fit the buffer and the bytes leave room
+// for the terminating zero; only a longer text is cut.
+bool EncoderTextIsWhole(std::size_t wide_length, std::size_t byte_length, std::size_t buffer_bytes) {
+  return buffer_bytes != 0 && wide_length <= buffer_bytes && byte_length < buffer_bytes;
+}
+
 int IsValidBarcodeChar(int type, char character) {
   const unsigned char c = static_cast<unsigned char>(character);
   const bool digit = IsAsciiDigit(c) != 0;

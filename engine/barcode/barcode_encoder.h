@@ -160,6 +160,12 @@ constexpr std::size_t kWideTwinBufferLarge = 8192;
 // (terminating zero included) without splitting a double-byte character.
 // Null gives an empty text. Shared by every W twin.
 std::string EncoderTextFromWide(const char16_t* text, std::size_t buffer_bytes);
+// Whether the ANSI bytes of a whole text, up to its first zero (byte_length
+// of them, from wide_length UTF-16 units before the zero or in all), are
+// exactly what EncoderTextFromWide gives for a buffer of buffer_bytes: they
+// are when the text needs no cut, neither of its units nor of its bytes.
+// A caller that already holds those bytes need not convert the text again.
+bool EncoderTextIsWhole(std::size_t wide_length, std::size_t byte_length, std::size_t buffer_bytes);
 
 // ---- Linear symbols ------------------------------------------------------
 // Options: module width, wide width (two-width codes), bar height,

@@ -200,9 +200,13 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
                                platform::Rect& object, platform::Rect& bars, platform::Rect& text, int flag);
   // GetOutputLayout of a label value already normalised (as LabelValueRef
   // gives it): a caller that has read the label's value hands it down
-  // instead of having it worked out again.
+  // instead of having it worked out again. `ansi`, when not null, is that
+  // value in the ANSI code page as WideToAnsiCString gives it: a caller that
+  // sends those bytes has the symbol sized from them, not from a second
+  // conversion.
   void GetValueLayout(const platform::DeviceContext* dc, const platform::UString& value,
-                      platform::Rect& object, platform::Rect& bars, platform::Rect& text);
+                      const std::string* ansi, platform::Rect& object, platform::Rect& bars,
+                      platform::Rect& text);
   // Whole-dot module widths for the document's printer, its resident text
   // face for printer-drawn text, then a reload.
   void FitToPrinter(int unused = 0) override;
@@ -294,7 +298,8 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // settings. A Code 128 size is kept and reused for the next label whose
   // value has the same size shape under the same options: a printer-drawn
   // serial is not coded again on every label only to learn its size.
-  void LabelSymbolSize(SymbolSize& size, const platform::UString& value);
+  // `ansi` as in GetValueLayout.
+  void LabelSymbolSize(SymbolSize& size, const platform::UString& value, const std::string* ansi);
   // The last label value and what it was normalised from: the variables'
   // values and the rules.
   struct LabelValueMemo {

@@ -200,11 +200,12 @@ void CDrawBarcode::ReloadContent() {
 void CDrawBarcode::GetOutputLayout(const platform::DeviceContext* dc, const CLabelNo* label,
                                    platform::Rect& object, platform::Rect& bars, platform::Rect& text,
                                    int /*flag*/) {
-  GetValueLayout(dc, LabelValueRef(label), object, bars, text);
+  GetValueLayout(dc, LabelValueRef(label), nullptr, object, bars, text);
 }
 
 void CDrawBarcode::GetValueLayout(const platform::DeviceContext* dc, const platform::UString& value,
-                                  platform::Rect& object, platform::Rect& bars, platform::Rect& text) {
+                                  const std::string* ansi, platform::Rect& object, platform::Rect& bars,
+                                  platform::Rect& text) {
   DeviceMetrics metrics;
   if (dc != nullptr) metrics = MetricsOf(*dc);
   const DeviceMetrics* device = dc != nullptr ? &metrics : nullptr;
@@ -213,7 +214,7 @@ void CDrawBarcode::GetValueLayout(const platform::DeviceContext* dc, const platf
 
   if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
   SymbolSize symbol;
-  LabelSymbolSize(symbol, value);
+  LabelSymbolSize(symbol, value, ansi);
   const long long W = symbol.cx, H = symbol.cy;
   const int turn = (m_rotation >= 0 && m_rotation <= 3) ? m_rotation : 0;
   const bool sideways = turn == 1 || turn == 3;

@@ -465,7 +465,7 @@ void CDrawBarcode::GetSymbolSize(SymbolSize& size, const UString& value, int dpi
   if (size.cx <= 0 || size.cy <= 0) size = {0, 0};
 }
 
-void CDrawBarcode::LabelSymbolSize(SymbolSize& size, const UString& value) {
+void CDrawBarcode::LabelSymbolSize(SymbolSize& size, const UString& value, const std::string* ansi) {
   const SymbologyInfo* info = GetSymbologyInfo();
   if (info == nullptr || info->symbology != Symbology::kCode128 || !m_labelMemo) {
     GetSymbolSize(size, value);
@@ -474,8 +474,13 @@ void CDrawBarcode::LabelSymbolSize(SymbolSize& size, const UString& value) {
   LabelValueMemo& memo = *m_labelMemo;
   const SymbolOptions options = EncoderOptions(ResolveEncodeArgs(0, -1, -1, -1, -1));
   // The text the Code 128 entry measures: the value narrowed as the entry
-  // narrows it.
-  memo.shape = EncoderTextFromWide(value.c_str(), kWideTwinBuffer);
+  // narrows it. The caller's bytes are that text whenever the entry would
+  // not cut the value.
+  if (ansi != nullptr && EncoderTextIsWhole(value.size(), ansi->size(), kWideTwinBuffer)) {
+    memo.shape.assign(*ansi);
+  } else {
+    memo.shape = EncoderTextFromWide(value.c_str(), kWideTwinBuffer);
+  }
   const bool shaped = Code128SizeShape(memo.shape);
   if (shaped && memo.sizeValid && memo.sizeType == m_btype && memo.sizeOptions == options &&
       memo.sizeShape == memo.shape) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
@@ -235,8 +236,12 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   if (output != 0 && output != 2 && output != 3) return;
   platform::Rect whole, bars, text;
   // The label body read the label's value once: the layout and the lines
-  // are worked out from it, not read again.
-  barcode.GetValueLayout(nullptr, value, whole, bars, text);
+  // are worked out from it, not read again. For a field the printer draws,
+  // its ANSI bytes, converted once, both size the symbol and go out as the
+  // field's data.
+  const bool sends_field = output != 3;
+  std::string bytes = sends_field ? WideToAnsiCString(value) : std::string();
+  barcode.GetValueLayout(nullptr, value, sends_field ? &bytes : nullptr, whole, bars, text);
   const int readable = barcode.m_readable;
   const bool line_as_text =
       (output == 0 && (readable == 2 || readable == 3 ||
@@ -272,7 +277,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   field.readable = output == 0 ? readable : 1;
   field.gs1 = barcode.m_c128ean != 0;
   field.code_set = barcode.m_c128codeset;
-  field.value = WideToAnsiCString(value);
+  field.value = std::move(bytes);
   field.variation = object.m_variationClass == 1 && mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);
   field.stored = StoredFieldOf(object, mode);

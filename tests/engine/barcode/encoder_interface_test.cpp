@@ -5,6 +5,7 @@
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/symbol_ops.h"
+#include "platform/text/codepage.h"
 #include "tests/engine/barcode/barcode_test_util.h"
 
 namespace {
@@ -136,6 +137,34 @@ TEST(WideTwinTest, ConversionNeverExceedsItsBuffer) {
   EXPECT_EQ(EncoderTextFromWide(ascii.c_str(), kWideTwinBuffer).size(), 2047u);
   EXPECT_EQ(EncoderTextFromWide(u"ABC中", kWideTwinBuffer), "ABC\xD6\xD0");
   EXPECT_EQ(EncoderTextFromWide(nullptr, kWideTwinBuffer), "");
+}
+
+// A caller holding a text's whole ANSI bytes may use them for the twins'
+// conversion exactly when nothing would be cut: at the unit and byte limits
+// of the buffer, in single and double bytes, and past a zero.
+TEST(WideTwinTest, WholeBytesStandForTheConversionOnlyWhenNothingIsCut) {
+  const struct {
+    const char* name;
+    std::u16string text;
+    bool whole;
+  } cases[] = {
+      {"empty", u"", true},
+      {"short, double bytes", u"ABC\u4e2d", true},
+      {"stops at a zero", std::u16string(u"AB\0CD", 5), true},
+      {"ASCII filling the buffer", std::u16string(kWideTwinBuffer - 1, u'7'), true},
+      {"ASCII one past", std::u16string(kWideTwinBuffer, u'7'), false},
+      {"double bytes filling the buffer", std::u16string(kWideTwinBuffer / 2 - 1, u'\u4e2d'), true},
+      {"double bytes one past", std::u16string(kWideTwinBuffer / 2, u'\u4e2d'), false},
+      {"more units than the buffer", std::u16string(kWideTwinBuffer + 1, u'7'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string_view upToZero(c.text.c_str());
+    const std::string bytes = platform::WideToAnsi(upToZero);
+    const bool whole = EncoderTextIsWhole(upToZero.size(), bytes.size(), kWideTwinBuffer);
+    EXPECT_EQ(whole, c.whole);
+    EXPECT_EQ(EncoderTextFromWide(c.text.c_str(), kWideTwinBuffer) == bytes, c.whole);
+  }
 }
 
 // Builds an image from rows of '#' (dark) and '.' (light).

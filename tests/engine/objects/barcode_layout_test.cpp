@@ -3,6 +3,8 @@
 // printer text faces.
 #include <gtest/gtest.h>
 
+#include "engine/barcode/code128.h"
+#include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
 #include "engine/fonts/fonts_enum.h"
@@ -378,6 +380,50 @@ TEST(BarcodeLayout, KeptCode128SizeFollowsEveryChange) {
       EXPECT_EQ(bars.Height(), before.Height());
     } else {
       EXPECT_TRUE(bars.Width() != before.Width() || bars.Height() != before.Height());
+    }
+  }
+}
+
+// A printer-drawn Code 128 sized from the ANSI bytes its field sends lays
+// out exactly as one sized from the value itself. Every code-set type, plain
+// and GS1, lays out a run of labels (so a kept size is met as well), each
+// compared with a fresh object laid out from its value alone: characters
+// outside ASCII, ones the code page lacks, markers, controls and carets.
+TEST(BarcodeLayout, SizedFromTheSentBytesAsFromTheValue) {
+  const UString values[] = {
+      u"12345678",    u"98765430",           u"\u00c4\u00d6\u00dc123\u00e9", u"\u4fa1\u683c12",   u"^B^1234",
+      u"^C12^1345^A", u"(01)12345678901231", u"0112345678901231^110ABC",     u"ab\u0001cd\u007f", u"^^caret^",
+      u"1234567",     u"\u20ac99",
+  };
+  const int code_sets = kCode128Marked - kCode128Auto + 1;
+  for (int gs1 = 0; gs1 <= 1; ++gs1) {
+    for (int set = 0; set < code_sets; ++set) {
+      BarcodeHost kept(300);
+      int sized = 0;
+      for (const UString& v : values) {
+        SCOPED_TRACE(testing::Message() << "gs1 " << gs1 << " set " << set << " value #" << (&v - values));
+        BarcodeHost fresh(300, v);
+        CVariable& kept_value = *kept.host.doc.m_variables.back();
+        kept_value.m_data = v;
+        for (BarcodeHost* h : {&kept, &fresh}) {
+          h->barcode->m_btype = 2;
+          h->barcode->m_facename.clear();
+          h->barcode->m_c128ean = gs1;
+          h->barcode->m_c128codeset = set;
+        }
+        const CLabelNo label(0, 0, 0);
+        Rect o, bars, text;
+        fresh.barcode->GetOutputLayout(nullptr, &label, o, bars, text, 0);
+        const UString& value = kept.barcode->LabelValueRef(&label);
+        const std::string bytes = WideToAnsiCString(value);
+        Rect ko, kbars, ktext;
+        kept.barcode->GetValueLayout(nullptr, value, &bytes, ko, kbars, ktext);
+        EXPECT_EQ(ko, o);
+        EXPECT_EQ(kbars, bars);
+        EXPECT_EQ(ktext, text);
+        if (bars.Width() > 0) ++sized;
+      }
+      EXPECT_GT(sized, 0) << "gs1 " << gs1 << " set " << set;
     }
   }
 }
