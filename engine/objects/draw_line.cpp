@@ -5,6 +5,7 @@
 
 #include "engine/format/label_format.h"
 #include "engine/objects/object_services.h"
+#include "engine/objects/same_class.h"
 #include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
@@ -263,7 +264,8 @@ void CDrawLine::CopyFrom(const CDrawObj& source) {
 
 int CDrawLine::IsEqual(const CDrawObj& other) const {
   if (&other == this) return 1;
-  const auto* o = dynamic_cast<const CDrawLine*>(&other);
-  return (o != nullptr && CDrawObj::IsEqual(other) && static_cast<const DrawLineFields&>(*this) == *o) ? 1
-                                                                                                       : 0;
+  // The shared settings first: they also tell another kind of object apart.
+  if (CDrawObj::IsEqual(other) == 0) return 0;
+  const auto* o = AsSameClass<CDrawLine>(other);
+  return o != nullptr && static_cast<const DrawLineFields&>(*this) == *o ? 1 : 0;
 }

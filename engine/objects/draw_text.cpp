@@ -7,6 +7,7 @@
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/object_services.h"
+#include "engine/objects/same_class.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -105,7 +106,9 @@ void CDrawText::CopyFrom(const CDrawObj& source) {
 
 int CDrawText::IsEqual(const CDrawObj& other) const {
   if (&other == this) return 1;
-  const auto* o = dynamic_cast<const CDrawText*>(&other);
-  if (o == nullptr || CDrawObj::IsEqual(other) == 0) return 0;
+  // The shared settings first: they also tell another kind of object apart.
+  if (CDrawObj::IsEqual(other) == 0) return 0;
+  const auto* o = AsSameClass<CDrawText>(other);
+  if (o == nullptr) return 0;
   return static_cast<const DrawTextFields&>(*this) == *o ? 1 : 0;
 }

@@ -144,20 +144,21 @@ bool CPrnProcessor::IsReplayable(const CDrawObj& object) {
   }
 }
 
-CPrnObjectReplay::JobContext CPrnProcessor::ReplayContext() const {
-  CPrnObjectReplay::JobContext context;
+void CPrnProcessor::FillReplayContext(CPrnObjectReplay::JobContext& context) const {
   context.format = format;
   context.job = job;
   context.print_mode = print_mode;
-  if (document_ != nullptr) {
-    const CPageFormat& page = document_->m_pageFormat;
-    context.page_dpix = page.m_dpix;
-    context.page_dpiy = page.m_dpiy;
-    context.page_language = page.m_lang;
-    context.page_flags = page.m_set;
-    if (document_->m_currentLayer != nullptr) context.label_format = document_->m_currentLayer->m_labelFormat;
+  const CPageFormat* page = document_ != nullptr ? &document_->m_pageFormat : nullptr;
+  context.page_dpix = page != nullptr ? page->m_dpix : 0;
+  context.page_dpiy = page != nullptr ? page->m_dpiy : 0;
+  context.page_language = page != nullptr ? page->m_lang : 0;
+  context.page_flags = page != nullptr ? page->m_set : 0;
+  const CLabelLayer* layer = document_ != nullptr ? document_->m_currentLayer : nullptr;
+  if (layer != nullptr) {
+    context.label_format = layer->m_labelFormat;
+  } else {
+    context.label_format = LabelFormatFields{};
   }
-  return context;
 }
 
 void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {
@@ -166,7 +167,8 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
   BeginLabelScript(1, 1, column + 1, label);
   const int placement = format.Placement(column);
   const bool replay = MayReplay(mode);
-  if (replay && replay_.BeginLabel(ReplayContext())) {
+  if (replay) FillReplayContext(replay_context_);
+  if (replay && replay_.BeginLabel(replay_context_)) {
     // The formats changed within the job: the layouts the objects keep for
     // a job were made for the old ones, so they start again too.
     for (CDrawObj* object : job_objects_) {

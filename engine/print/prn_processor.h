@@ -323,6 +323,8 @@ class CPrnProcessor : public CDocumentProcessor {
   std::unique_ptr<CScriptEngine> script_;
   bool script_running_ = false;
   CPrnObjectReplay replay_;
+  // This label's job context for the replay, refilled for every label.
+  CPrnObjectReplay::JobContext replay_context_;
   // The printer fonts MakeTextField has found in this job.
   mutable CPrnFontCells font_cells_;
   // A printer-font text's bytes in the code page, converted into the same
@@ -345,8 +347,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // check: a line, box, barcode or text in printer commands with a value
   // that does not change over the job and no printer clock field.
   bool IsReplayable(const CDrawObj& object);
-  // The job context every kept command is checked against.
-  CPrnObjectReplay::JobContext ReplayContext() const;
+  // Sets every field of `context` to the job context every kept command is
+  // checked against. Filled in place, so a label reuses the room (the label
+  // format's name) of the label before.
+  void FillReplayContext(CPrnObjectReplay::JobContext& context) const;
 
   // Makes one label's graphics between its script events, so a graphic
   // rendered from script-made content sees the label's values; its

@@ -2,9 +2,14 @@
 // one-bit rendering.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_line.h"
 #include "engine/objects/draw_rect.h"
+#include "engine/objects/draw_text.h"
 #include "engine/view/view_info.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
@@ -111,6 +116,54 @@ TEST(LineObject, RotationHandlesAndCopies) {
   EXPECT_EQ(copy->IsEqual(line), 1);
   static_cast<CDrawLine&>(*copy).m_reserved = 8;
   EXPECT_EQ(copy->IsEqual(line), 0);
+}
+
+// A job compares each kept object with its copy on every label: a copy
+// equals its object both ways; a change of a shared or an own setting
+// makes it differ; an object of another class never equals it, even with
+// every shared setting (the kind included) the same.
+TEST(ObjectComparison, CopiesEqualAndOtherClassesNever) {
+  const LabelRect rect{100, 200, 900, 400};
+  std::vector<std::unique_ptr<CDrawObj>> objects;
+  objects.push_back(std::make_unique<CDrawLine>(rect));
+  objects.push_back(std::make_unique<CDrawRect>(rect));
+  objects.push_back(std::make_unique<CDrawText>(rect));
+  struct Change {
+    const char* what;
+    std::function<void(CDrawObj&)> change;
+  };
+  const Change changes[] = {
+      {"moved", [](CDrawObj& o) { o.m_rect.left += 10; }},
+      {"turned", [](CDrawObj& o) { o.m_rotation = 1; }},
+      {"caption", [](CDrawObj& o) { o.m_caption = u"other"; }},
+      {"own setting",
+       [](CDrawObj& o) {
+         if (auto* line = dynamic_cast<CDrawLine*>(&o)) line->m_lineWidth += 10;
+         if (auto* box = dynamic_cast<CDrawRect*>(&o)) box->m_fillColor = 0;
+         if (auto* text = dynamic_cast<CDrawText*>(&o)) text->m_facename = u"Zebra Font A";
+       }},
+  };
+  for (const auto& object : objects) {
+    SCOPED_TRACE(object->m_kind);
+    const std::unique_ptr<CDrawObj> copy = object->Clone();
+    EXPECT_EQ(copy->IsEqual(*object), 1);
+    EXPECT_EQ(object->IsEqual(*copy), 1);
+    for (const Change& c : changes) {
+      SCOPED_TRACE(c.what);
+      const std::unique_ptr<CDrawObj> changed = object->Clone();
+      c.change(*changed);
+      EXPECT_EQ(changed->IsEqual(*object), 0);
+      EXPECT_EQ(object->IsEqual(*changed), 0);
+    }
+    for (const auto& other : objects) {
+      if (other == object) continue;
+      const std::unique_ptr<CDrawObj> alike = other->Clone();
+      alike->CDrawObj::CopyFrom(*object);
+      ASSERT_EQ(alike->m_kind, object->m_kind);
+      EXPECT_EQ(alike->IsEqual(*object), 0);
+      EXPECT_EQ(object->IsEqual(*alike), 0);
+    }
+  }
 }
 
 TEST(LineObject, HitTestFollowsTheBand) {

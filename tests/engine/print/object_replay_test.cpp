@@ -118,6 +118,7 @@ TEST_F(ObjectReplay, EveryChangeBetweenLabelsGivesAFreshJobsCommands) {
        [](Job& j) {
          j.Object<CDrawText>(CDrawObj::kText).m_rect = {600, 250, 4700, 850};
        }},
+      {"text's width", [](Job& j) { j.Object<CDrawText>(CDrawObj::kText).m_fontWidth = 200; }},
       // The serial number's text is laid out on every label; its printer
       // font is kept for the job.
       {"serial text's size", [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_height = 2800; }},
