@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/sparse_text.h"
 #include "engine/data/variable_dependent.h"
 #include "engine/objects/kept_font.h"
 #include "platform/base/muldiv.h"
@@ -269,8 +270,10 @@ class CDrawObj : public CVariableDependent {
   int m_style = 0;
   LabelRect m_rect;
   int m_rotation = 0;
-  platform::UString m_caption;
-  platform::UString m_name;
+  // Nearly always empty: a pointer each until set, rather than a whole
+  // string in every object of a template.
+  SparseText m_caption;
+  SparseText m_name;
   std::vector<CVariable*> m_variables;
   CLabelLayer* m_layer = nullptr;
   // The group object this object was copied into as a child; null for

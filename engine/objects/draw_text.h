@@ -187,7 +187,10 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   bool CellLineBounds(const CellLine& line, platform::UStringView value, LabelRect& bounds) const;
 
   bool m_keepBounds = false;
-  mutable std::optional<KeptBounds> m_keptBounds;
+  // Made by a job's first question: outside a job (every object while a
+  // template is read, edited and closed) a text object carries one pointer
+  // instead of the whole record, which was over a third of its size.
+  mutable std::unique_ptr<KeptBounds> m_keptBounds;
 
   // BreakIntoLines with the object's catalogue looked up beforehand.
   int BreakIntoLines(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,

@@ -188,7 +188,10 @@ LabelRect CDrawText::GetDotBoundsOfValue(UStringView value, int flag) const {
   KeptBounds kept{*this,     m_rect,         m_rotation, m_style,     m_halign,     m_valign,     m_tpalign,
                   m_tvalign, UString(value), flag,       LabelRect{}, std::nullopt, CellLineOf(), {}};
   kept.bounds = BoundsOfValue(nullptr, value, &kept.lines);
-  m_keptBounds = std::move(kept);
+  if (m_keptBounds)
+    *m_keptBounds = std::move(kept);
+  else
+    m_keptBounds = std::make_unique<KeptBounds>(std::move(kept));
   return m_keptBounds->bounds;
 }
 
