@@ -155,6 +155,20 @@ bool XmlReadBase64TextValue(pugi::xml_attribute attribute, T& value) {
   return true;
 }
 
+// Text as it stands into any member that takes a UString (a plain string,
+// or a text that is nearly always empty): present, even empty, sets it.
+template <class T>
+bool XmlReadTextValue(pugi::xml_attribute attribute, T& value) {
+  if constexpr (std::is_same_v<T, platform::UString>) {
+    return XmlReadStringAttr(attribute, value);
+  } else {
+    platform::UString text;
+    if (!XmlReadStringAttr(attribute, text)) return false;
+    value = std::move(text);
+    return true;
+  }
+}
+
 // Text as it stands: present, even empty, sets the value.
 inline platform::UStringView XmlTextAsIs(const platform::UString& value) {
   return value;
@@ -210,10 +224,7 @@ struct XmlInt
   static constexpr bool kKeepsValueWhenAbsent = true;
 };
 template <auto Member>
-struct XmlText
-    : XmlValueCodec<Member,
-                    static_cast<bool (*)(pugi::xml_attribute, platform::UString&)>(&XmlReadStringAttr),
-                    &XmlTextAsIs> {
+struct XmlText : XmlValueCodec<Member, &XmlReadTextValue<XmlValueOf<Member>>, &XmlTextAsIs> {
   static constexpr bool kKeepsValueWhenAbsent = true;
 };
 template <auto Member>

@@ -21,18 +21,6 @@ constexpr const char16_t* kCutoutNames[] = {u"right", u"left"};
 // The part of the value kept, by the keep type.
 constexpr const char16_t* kKeepNames[] = {u"left", u"right", u"decimal", u"integer"};
 
-// Text as it stands into a rarely set text: present, even empty, sets it;
-// missing keeps it (XmlText for a SparseText member).
-bool XmlReadSparseTextValue(pugi::xml_attribute attribute, SparseText& value) {
-  if (!attribute) return false;
-  value = platform::FromUtf8(attribute.value());
-  return true;
-}
-template <auto Member>
-struct XmlSparseText : XmlValueCodec<Member, &XmlReadSparseTextValue, &XmlTextAsIs> {
-  static constexpr bool kKeepsValueWhenAbsent = true;
-};
-
 // Which sides of the value lose their blanks: "all", "left" or "right";
 // neither side writes no attribute.
 struct TrimBlankCodec {
@@ -98,24 +86,24 @@ struct DataCodec : XmlBase64Text<&F::m_data> {
 constexpr XmlField<F> kVariableFields[] = {
     {nullptr, "type", XmlNamedValue<&F::m_kind, kKindNames>{}},
     {nullptr, "id", XmlInt<&F::m_id>{}},
-    {nullptr, "name", XmlSparseText<&F::m_name>{}},
-    {nullptr, "shareid", XmlSparseText<&F::m_shareid>{}},
+    {nullptr, "name", XmlText<&F::m_name>{}},
+    {nullptr, "shareid", XmlText<&F::m_shareid>{}},
     {nullptr, "data", DataCodec{}},
     {nullptr, "serialtype", XmlInt<&F::m_serialtype>{}},
     {nullptr, "serialstep", XmlInt<&F::m_serialstep>{}},
     {nullptr, "serialrepeat", XmlInt<&F::m_serialrepeat>{}},
     {nullptr, "serealreptype", XmlInt<&F::m_serealreptype>{}},
     {nullptr, "serealreset", XmlInt<&F::m_serealreset>{}},
-    {nullptr, "serealchars", XmlSparseText<&F::m_serealchars>{}},
-    {nullptr, "serealupper", XmlSparseText<&F::m_serealupper>{}},
-    {nullptr, "sereallower", XmlSparseText<&F::m_sereallower>{}},
-    {nullptr, "serealfield", XmlSparseText<&F::m_serealfield>{}},
+    {nullptr, "serealchars", XmlText<&F::m_serealchars>{}},
+    {nullptr, "serealupper", XmlText<&F::m_serealupper>{}},
+    {nullptr, "sereallower", XmlText<&F::m_sereallower>{}},
+    {nullptr, "serealfield", XmlText<&F::m_serealfield>{}},
     {nullptr, "serealsrc", XmlInt<&F::m_serealsrc>{}},
-    {nullptr, "databasefield", XmlSparseText<&F::m_databasefield>{}},
-    {nullptr, "keyboardprompt", XmlSparseText<&F::m_keyboardprompt>{}},
+    {nullptr, "databasefield", XmlText<&F::m_databasefield>{}},
+    {nullptr, "keyboardprompt", XmlText<&F::m_keyboardprompt>{}},
     {nullptr, "datatimetype", XmlInt<&F::m_datatimetype>{}},
     {nullptr, "datatimeoffect", XmlInt<&F::m_datatimeoffect>{}},
-    {nullptr, "datatimeformat", XmlSparseText<&F::m_datatimeformat>{}},
+    {nullptr, "datatimeformat", XmlText<&F::m_datatimeformat>{}},
     {nullptr, "usertc", XmlInt<&F::m_usertc>{}},
     {nullptr, "rtctype", XmlInt<&F::m_rtctype>{}},
     {nullptr, "scripttext", XmlBase64Text<&F::m_scripttext>{}},
