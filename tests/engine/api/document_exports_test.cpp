@@ -59,6 +59,59 @@ TEST(DocumentExports, HandlesCountFromOneCounterAndFailedOpensUseANumber) {
   EXPECT_EQ(KVZOpenDocumentW(u"/x/a.mvd", &h), KVZ_ERR_OPEN);                // no converter on this platform
 }
 
+// An element carrying the same attribute twice, wherever it stands in a
+// template (an object, a child an object reader reads, an object in a group,
+// a variable, the links, the printer and record settings, an element no
+// reader reads), refuses the open by text and by file with the answer of any
+// malformed template and no handle. A new name in the same place opens, so
+// each row's element is really read.
+TEST(DocumentExports, ARepeatedAttributeAnywhereRefusesTheOpen) {
+  const std::string full = kvztest::ReadFileBytes(kvztest::Fixture("templates/full.mvdx"));
+  ASSERT_FALSE(full.empty());
+  struct Row {
+    const char* where;
+    const char* tagStart;  // found once in the template
+    const char* repeated;  // an attribute the element already carries
+  } rows[] = {
+      {"the root", "<mirovaddocument version=\"1.2\"", " docid=\"x\""},
+      {"an object", "<drawobj type=\"drawtext\" id=\"1\" name=\"标题\"", " top=\"5\""},
+      {"a text object's text", "<text type=\"0\"", " cut=\"1\""},
+      {"a text object's font", "<font facename=\"宋体\"", " height=\"1\""},
+      {"a barcode's options", "<baroption check=\"0\"", " stchar=\"1\""},
+      {"a group", "<drawobj type=\"drawgroup\" id=\"6\"", " style=\"1\""},
+      {"an object in a group", "<drawobj type=\"drawtext\" id=\"7\"", " bottom=\"1\""},
+      {"a variable", "<variable type=\"serial\" id=\"1\"", " data=\"QQ==\""},
+      {"a variable's limits", "<limit minlength=\"6\"", " filled=\"left\""},
+      {"the links", "<objvarlink link=\":9,2\"", " link=\":9,1\""},
+      {"a layer's label format", "<label width=\"5000\"", " rows=\"1\""},
+      {"the printer", "<printer name=\"Label Printer 203\"", " dpix=\"300\""},
+      {"a record field", "<field id=\"1\"", " name=\"x\""},
+      {"a print form item", "<item type=\"edit\" prompt=\"序号\"", " varname=\"x\""},
+      {"an element no reader reads", "<pictures", " a=\"1\" a=\"2\""},
+  };
+  const std::string path = kvztest::MakeTempDir("repeated") + "/template.mvdx";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.where);
+    const std::string tagStart = row.tagStart;
+    const std::size_t at = full.find(tagStart);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(full.find(tagStart, at + 1), std::string::npos);
+    for (const bool repeat : {true, false}) {
+      std::string xml = full;
+      xml.insert(at + tagStart.size(), repeat ? row.repeated : " fresh=\"1\"");
+      const int expected = repeat ? KVZ_ERR_OPEN : KVZ_OK;
+      int handle = -1;
+      EXPECT_EQ(KVZOpenDocumentXMLW(FromUtf8(xml).c_str(), &handle, 0), expected) << repeat;
+      EXPECT_EQ(handle > 0, !repeat);
+      if (handle > 0) KVZCloseDocument(handle);
+      ASSERT_TRUE(kvztest::WriteFileBytes(path, xml));
+      const OpenDoc byFile(FromUtf8(path));
+      EXPECT_EQ(byFile.rc, expected) << repeat;
+      EXPECT_EQ(byFile.handle > 0, !repeat);
+    }
+  }
+}
+
 TEST(DocumentExports, UnknownHandlesGetEachExportsAnswer) {
   OpenDoc closed(kMinimal);
   ASSERT_EQ(closed.rc, KVZ_OK);

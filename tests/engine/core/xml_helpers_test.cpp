@@ -202,6 +202,46 @@ TEST(XmlLoad, RejectsWhatIsNotOneWellFormedDocument) {
   }
 }
 
+// Only an element's own attributes count: a repeated name inside a
+// comment, a CDATA section or another attribute's value is text, while one
+// written with white space around '=', deep in the tree, after a comment
+// holding '>' or in UTF-16 bytes is refused. Names are compared byte for
+// byte (case and a shared multibyte prefix tell them apart).
+TEST(XmlLoad, RepeatedAttributesAreElementsOwnWhereverTheyStand) {
+  struct Case {
+    const char* xml;
+    bool ok;
+  } cases[] = {
+      {"<r><!-- <e a='1' a='2'/> --></r>", true},
+      {"<r><![CDATA[<e a='1' a='2'/>]]></r>", true},
+      {"<r v=\"&lt;e a='1' a='2'&gt;\"/>", true},
+      {"<r v=\"e a='1' a='2'\" w='&quot;a=1'/>", true},
+      {"<r a='1' A='2'/>", true},
+      {"<r 名1='1' 名2='2'/>", true},
+      {"<r 名='1' 名='2'/>", false},
+      {"<r a = '1'\n\ta\t=\t\"2\"/>", false},
+      {"<r><s><t><u b='1' a='1' b='2'/></t></s></r>", false},
+      {"<r><!-- > --><e a='1' a='2'/></r>", false},
+      {"<?xml version='1.0'?><r><?pi a='1' a='2'?><e a='1' a='2'/></r>", false},
+      {"<r><e a='>' b='<' a='\"'/></r>", false},
+  };
+  for (const Case& c : cases) {
+    pugi::xml_document text;
+    EXPECT_EQ(XmlLoadText(text, platform::FromUtf8(c.xml)), c.ok) << c.xml;
+    pugi::xml_document bytes;
+    EXPECT_EQ(XmlLoadBytes(bytes, c.xml), c.ok) << c.xml;
+    // The same document as UTF-16 bytes with a byte order mark.
+    const platform::UString wide = u"\uFEFF" + platform::FromUtf8(c.xml);
+    std::string utf16;
+    for (char16_t unit : wide) {
+      utf16 += static_cast<char>(unit & 0xFF);
+      utf16 += static_cast<char>(unit >> 8);
+    }
+    pugi::xml_document widened;
+    EXPECT_EQ(XmlLoadBytes(widened, utf16), c.ok) << "UTF-16: " << c.xml;
+  }
+}
+
 // A settings file of two values, built on the base.
 class TwoValues : public CXmlFileBase {
  public:
