@@ -138,9 +138,28 @@ TEST_F(ObjectReplay, EveryChangeBetweenLabelsGivesAFreshJobsCommands) {
       {"serial text's face",
        [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_facename = u"Zebra Font A"; }},
       {"serial text's width", [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_fontWidth = 200; }},
+      // Its commands are written with each new value while nothing else
+      // changes.
+      {"serial text turned", [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_rotation = 3; }},
+      {"serial text moved",
+       [](Job& j) {
+         j.Object<CDrawText>(CDrawObj::kText, 1).m_rect = {2400, 1200, 4600, 1700};
+       }},
       {"barcode's module", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_barwidth = 2000; }},
       {"barcode's height", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_high = 1500; }},
       {"barcode's code set", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_c128codeset = 2; }},
+      // A value of the kept value's layout shape: only the object's own
+      // comparison tells that its commands changed.
+      {"barcode's module and a value of its shape",
+       [](Job& j) {
+         j.Variable(u"Code").m_data = u"AB5678";
+         j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_barwidth = 2000;
+       }},
+      {"barcode's height and a value of its shape",
+       [](Job& j) {
+         j.Variable(u"Code").m_data = u"AB5678";
+         j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_high = 1500;
+       }},
       {"second column", [](Job&) {}, 1},
       {"label order right to left", [](Job& j) { j.processor().format.vertical_order = true; }},
       {"column gap", [](Job& j) { j.processor().format.column_gap = 500; }, 1, 1},
