@@ -207,6 +207,16 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   void GetValueLayout(const platform::DeviceContext* dc, const platform::UString& value,
                       const std::string* ansi, platform::Rect& object, platform::Rect& bars,
                       platform::Rect& text);
+  // What the printer-dot layout of a label value (GetValueLayout without a
+  // device) reads of the value, in a form two values of one object are
+  // compared in: `sizeShape` the Code 128 size shape of the text the
+  // symbol is sized from (`ansi` as in GetValueLayout), `readable` the
+  // human-readable line's extent in dots ((0, 0) without a line). Values
+  // whose shapes are equal lay out alike. False when the layout reads more
+  // than that: another symbology, GS1-128, a check character the object
+  // adds, or a value with markers.
+  bool PrintLayoutShape(const platform::UString& value, const std::string& ansi, LabelSize& readable,
+                        std::string& sizeShape);
   // Whole-dot module widths for the document's printer, its resident text
   // face for printer-drawn text, then a reload.
   void FitToPrinter(int unused = 0) override;
@@ -300,6 +310,10 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // serial is not coded again on every label only to learn its size.
   // `ansi` as in GetValueLayout.
   void LabelSymbolSize(SymbolSize& size, const platform::UString& value, const std::string* ansi);
+  // The text the Code 128 entry sizes a value from: the value narrowed as
+  // the entry narrows it, taken from `ansi` (as in GetValueLayout) when
+  // those bytes are that text.
+  static void Code128EncoderText(const platform::UString& value, const std::string* ansi, std::string& text);
   // The last label value and what it was normalised from: the variables'
   // values and the rules.
   struct LabelValueMemo {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/barcode/code128.h"
 #include "engine/core/label_units.h"
 #include "engine/data/variable.h"
 #include "engine/fonts/fonts_enum.h"
@@ -318,6 +319,26 @@ void CDrawBarcode::GetValueLayout(const platform::DeviceContext* dc, const platf
   bars = HoldDeviceRect(ToDeviceRect(b));
   text = HoldDeviceRect(ToDeviceRect(r));
   object = HoldDeviceRect(ToDeviceRect(r.IsEmpty() ? b : UnionRect(r, b)));
+}
+
+bool CDrawBarcode::PrintLayoutShape(const UString& value, const std::string& ansi, LabelSize& readable,
+                                    std::string& sizeShape) {
+  // The symbol: a Code 128 is sized alike for texts of one size shape
+  // (LabelSymbolSize keeps its size on that); a GS1 value is split by its
+  // application identifiers and a check character is the value's own.
+  const SymbologyInfo* info = GetSymbologyInfo();
+  if (info == nullptr || info->symbology != Symbology::kCode128 || m_c128ean != 0 || m_check != 0)
+    return false;
+  Code128EncoderText(value, &ansi, sizeShape);
+  if (!Code128SizeShape(sizeShape)) return false;
+  readable = {};
+  if (!HasOwnText()) return true;
+  // The line as GetValueLayout measures it: its glyphs or its cells.
+  if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
+  FillTextFont(true, m_labelMemo->font);
+  FormatHumanReadableInto(value, m_labelMemo->readable);
+  readable = MeasureTextExtent(m_labelMemo->readable, m_labelMemo->font, m_charextra);
+  return true;
 }
 
 void CDrawBarcode::FitToPrinter(int /*unused*/) {

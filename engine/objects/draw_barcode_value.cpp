@@ -465,6 +465,16 @@ void CDrawBarcode::GetSymbolSize(SymbolSize& size, const UString& value, int dpi
   if (size.cx <= 0 || size.cy <= 0) size = {0, 0};
 }
 
+void CDrawBarcode::Code128EncoderText(const UString& value, const std::string* ansi, std::string& text) {
+  // The caller's bytes are that text whenever the entry would not cut the
+  // value.
+  if (ansi != nullptr && EncoderTextIsWhole(value.size(), ansi->size(), kWideTwinBuffer)) {
+    text.assign(*ansi);
+  } else {
+    text = EncoderTextFromWide(value.c_str(), kWideTwinBuffer);
+  }
+}
+
 void CDrawBarcode::LabelSymbolSize(SymbolSize& size, const UString& value, const std::string* ansi) {
   const SymbologyInfo* info = GetSymbologyInfo();
   if (info == nullptr || info->symbology != Symbology::kCode128 || !m_labelMemo) {
@@ -473,14 +483,7 @@ void CDrawBarcode::LabelSymbolSize(SymbolSize& size, const UString& value, const
   }
   LabelValueMemo& memo = *m_labelMemo;
   const SymbolOptions options = EncoderOptions(ResolveEncodeArgs(0, -1, -1, -1, -1));
-  // The text the Code 128 entry measures: the value narrowed as the entry
-  // narrows it. The caller's bytes are that text whenever the entry would
-  // not cut the value.
-  if (ansi != nullptr && EncoderTextIsWhole(value.size(), ansi->size(), kWideTwinBuffer)) {
-    memo.shape.assign(*ansi);
-  } else {
-    memo.shape = EncoderTextFromWide(value.c_str(), kWideTwinBuffer);
-  }
+  Code128EncoderText(value, ansi, memo.shape);
   const bool shaped = Code128SizeShape(memo.shape);
   if (shaped && memo.sizeValid && memo.sizeType == m_btype && memo.sizeOptions == options &&
       memo.sizeShape == memo.shape) {

@@ -2,6 +2,9 @@
 // and download the objects going out as one-bit graphics, and each job
 // object turned into the language's commands by its output mode.
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
@@ -9,14 +12,22 @@
 #include "engine/data/script_events.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
+#include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_line.h"
 #include "engine/objects/draw_rect.h"
 #include "engine/objects/draw_rfid.h"
+#include "engine/objects/draw_text.h"
+#include "engine/print/prn_command_text.h"
 #include "engine/print/prn_processor.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 
 namespace {
+
+// Appends ints to a layout shape as their bytes: shapes are only compared.
+void AppendShapeInts(std::string& shape, std::initializer_list<int> values) {
+  for (const int v : values) shape.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
 
 // Overwrites a password's characters before its memory is released.
 void Wipe(std::string& text) {
@@ -131,7 +142,11 @@ bool CPrnProcessor::MayReplay(int mode) const {
 }
 
 bool CPrnProcessor::IsReplayable(const CDrawObj& object) {
-  if (object.m_outputMode != 0 || object.m_variationClass != 0) return false;
+  // An object whose value changes from label to label is kept too: its
+  // value is compared, or its commands are written with the new value's
+  // data when only that differs. Its counter fields are not printed in a
+  // job that replays, and its commands read nothing else of the label.
+  if (object.m_outputMode != 0) return false;
   switch (object.m_kind) {
     case CDrawObj::kLine:
     case CDrawObj::kRect:
@@ -161,6 +176,81 @@ void CPrnProcessor::FillReplayContext(CPrnObjectReplay::JobContext& context) con
   }
 }
 
+void CPrnProcessor::AppendValueField(std::string&, CDrawObj&, const platform::UString&, const std::string&,
+                                     CPrnObjectReplay::ValueField) {}
+
+void CPrnProcessor::NoteValueField(std::size_t begin, std::size_t end, CPrnObjectReplay::ValueField field) {
+  value_spans_.push_back({begin, end, field});
+}
+
+CPrnObjectReplay::Mark CPrnProcessor::MarkObject(CPrinter& sink) {
+  value_spans_.clear();
+  return CPrnObjectReplay::MarkOf(sink);
+}
+
+bool CPrnProcessor::ValueLayoutShape(CDrawObj& object, const platform::UString& value,
+                                     const std::string& ansi, std::string& shape) {
+  shape.clear();
+  if (object.m_outputMode != 0) return false;
+  if (object.m_kind == CDrawObj::kText) {
+    // A single line goes out as one field at its bounds' corner; the lines
+    // of a block depend on the words themselves.
+    const CDrawText& text = static_cast<const CDrawText&>(object);
+    if (text.m_type == CDrawText::kTypeLines || text.m_type == CDrawText::kTypeArc) return false;
+    const LabelRect r = text.GetDotBoundsOfValue(value);
+    AppendShapeInts(shape, {r.left, r.top, r.right, r.bottom});
+    return true;
+  }
+  if (object.m_kind != CDrawObj::kBarcode) return false;
+  // The symbol's size comes from the bytes the field sends.
+  LabelSize readable;
+  if (!static_cast<CDrawBarcode&>(object).PrintLayoutShape(value, ansi, readable, size_shape_)) return false;
+  // The fixed-length part first, so that two shapes compare equal only
+  // when both parts do.
+  AppendShapeInts(shape, {readable.cx, readable.cy});
+  shape += size_shape_;
+  return true;
+}
+
+bool CPrnProcessor::ReplayObject(CPrinter& sink, std::size_t index, CDrawObj& object,
+                                 const platform::UString& value, int placement, int mode) {
+  if (replay_.Replay(sink, index, object, value, placement, mode)) return true;
+  const CPrnObjectReplay::Entry* entry = replay_.Spliceable(index, object, value, placement, mode);
+  if (entry == nullptr) return false;
+  // The value's bytes, converted once for its shape and its data commands.
+  WideToAnsiCString(value, text_bytes_);
+  if (!ValueLayoutShape(object, value, text_bytes_, value_shape_) || value_shape_ != entry->shape)
+    return false;
+  // Everything but the data commands was made from what this label has
+  // too: the kept bytes between them go out as they are.
+  prn::Compose(sink, [&](std::string& out) {
+    std::size_t at = 0;
+    for (const CPrnObjectReplay::ValueSpan& span : entry->spans) {
+      out.append(entry->bytes, at, span.begin - at);
+      AppendValueField(out, object, value, text_bytes_, span.field);
+      at = span.end;
+    }
+    out.append(entry->bytes, at, std::string::npos);
+  });
+  return true;
+}
+
+void CPrnProcessor::KeepObject(CPrinter& sink, const CPrnObjectReplay::Mark& mark, std::size_t index,
+                               CDrawObj& object, const platform::UString& value, int placement, int mode) {
+  static const std::vector<CPrnObjectReplay::ValueSpan> kNoSpans;
+  bool shaped = false;
+  if (!value_spans_.empty()) {
+    WideToAnsiCString(value, text_bytes_);
+    shaped = ValueLayoutShape(object, value, text_bytes_, value_shape_);
+  }
+  // The commands of a value that changes from label to label are worth
+  // keeping only to be written with the next value; an entry kept before
+  // stays as good as it was.
+  if (!shaped && object.m_variationClass != 0) return;
+  replay_.Keep(sink, mark, index, object, value, placement, mode, shaped ? value_spans_ : kNoSpans,
+               shaped ? std::string_view(value_shape_) : std::string_view());
+}
+
 void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {
   if (sink.failed()) return;
   const CLabelNo label = LabelPosition(label_number);
@@ -186,10 +276,10 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
       if (value.empty()) continue;
     }
     const bool kept = replay && IsReplayable(object);
-    if (kept && replay_.Replay(sink, i, object, value, placement, mode)) continue;
-    const CPrnObjectReplay::Mark mark = CPrnObjectReplay::MarkOf(sink);
+    if (kept && ReplayObject(sink, i, object, value, placement, mode)) continue;
+    const CPrnObjectReplay::Mark mark = MarkObject(sink);
     EmitJobObject(sink, object, label, value, column, mode);
-    if (kept) replay_.Keep(sink, mark, i, object, value, placement, mode);
+    if (kept) KeepObject(sink, mark, i, object, value, placement, mode);
   }
   EndLabelScript();
 }

@@ -31,12 +31,23 @@ bool CPrnObjectReplay::Replay(CPrinter& sink, std::size_t index, const CDrawObj&
   return true;
 }
 
+const CPrnObjectReplay::Entry* CPrnObjectReplay::Spliceable(std::size_t index, const CDrawObj& object,
+                                                            platform::UStringView value, int placement,
+                                                            int mode) const {
+  if (!context_ || index >= entries_.size()) return nullptr;
+  const Entry& entry = entries_[index];
+  if (entry.spans.empty() || entry.placement != placement || entry.mode != mode || entry.value == value)
+    return nullptr;
+  return SameObject(entry, object) ? &entry : nullptr;
+}
+
 CPrnObjectReplay::Mark CPrnObjectReplay::MarkOf(CPrinter& sink) {
   return Mark{sink.pending().size(), sink.flush_count()};
 }
 
 void CPrnObjectReplay::Keep(CPrinter& sink, const Mark& mark, std::size_t index, const CDrawObj& object,
-                            platform::UStringView value, int placement, int mode) {
+                            platform::UStringView value, int placement, int mode,
+                            const std::vector<ValueSpan>& spans, std::string_view shape) {
   // Without a context no label has begun: nothing known to key on.
   if (!context_) return;
   if (index >= entries_.size()) entries_.resize(index + 1);
@@ -59,4 +70,17 @@ void CPrnObjectReplay::Keep(CPrinter& sink, const Mark& mark, std::size_t index,
   entry.placement = placement;
   entry.mode = mode;
   entry.bytes.assign(pending, mark.pending, std::string::npos);
+  // The spans as offsets in the kept bytes; spans that do not lie in order
+  // within them (never written so) keep nothing to splice.
+  entry.spans.clear();
+  entry.shape.assign(shape);
+  std::size_t at = mark.pending;
+  for (const ValueSpan& span : spans) {
+    if (span.begin < at || span.end < span.begin || span.end > pending.size()) {
+      entry.spans.clear();
+      return;
+    }
+    entry.spans.push_back({span.begin - mark.pending, span.end - mark.pending, span.field});
+    at = span.end;
+  }
 }

@@ -17,6 +17,14 @@
 // The print processor decides which objects may be kept at all (objects
 // whose commands depend on nothing else) and clears the entries when a job
 // begins or ends.
+//
+// An object whose value changed but whose layout did not (a serial number
+// counting on in a fixed-cell printer font) differs from its kept commands
+// only in its data commands. An entry therefore also keeps where those sit
+// in its commands and the layout shape of its value (what the object's
+// layout reads of the value, as the print processor works it out): a value
+// of the same shape is written as the kept commands with fresh data
+// commands in their places.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/format/label_format.h"
@@ -51,6 +60,17 @@ class CPrnObjectReplay {
     bool operator==(const JobContext&) const = default;
   };
 
+  // Which of an object's fields a data command carries: a printer-font
+  // text (a text's value or a barcode's human-readable line) or a
+  // printer-drawn barcode's data.
+  enum class ValueField : std::uint8_t { kText, kBarcode };
+  // Where a data command made from the object's value sits in its commands.
+  struct ValueSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    ValueField field = ValueField::kText;
+  };
+
   // Where the pending buffer stood before an object wrote its commands.
   struct Mark {
     std::size_t pending = 0;
@@ -72,10 +92,13 @@ class CPrnObjectReplay {
   // Keeps the commands the object at `index` appended since `mark` for the
   // labels after this one. Nothing is kept when the buffer was sent in the
   // meantime (the commands are no longer all in it) or the job failed.
+  // `spans` are the data commands made from the value (offsets in the
+  // pending buffer, in order) and `shape` the value's layout shape; no
+  // spans: the commands are written again only for the same value.
   void Keep(CPrinter& sink, const Mark& mark, std::size_t index, const CDrawObj& object,
-            platform::UStringView value, int placement, int mode);
+            platform::UStringView value, int placement, int mode, const std::vector<ValueSpan>& spans,
+            std::string_view shape);
 
- private:
   // One object's commands and what they were made from.
   struct Entry {
     const CDrawObj* object = nullptr;
@@ -88,8 +111,21 @@ class CPrnObjectReplay {
     int placement = 0;
     int mode = 0;
     std::string bytes;
+    // The data commands in `bytes` (offsets from its start, in order) and
+    // the layout shape of `value`; no spans: never written with another
+    // value.
+    std::vector<ValueSpan> spans;
+    std::string shape;
   };
 
+  // The entry of the object at `index` when it was made from the object as
+  // it is now, at the same placement and mode, from another value, and it
+  // knows its data commands: its commands may then be written with the
+  // data of a value of the entry's shape. Null otherwise.
+  const Entry* Spliceable(std::size_t index, const CDrawObj& object, platform::UStringView value,
+                          int placement, int mode) const;
+
+ private:
   // True when the entry was made from the object as it is now.
   static bool SameObject(const Entry& entry, const CDrawObj& object);
 

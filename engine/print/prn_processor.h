@@ -138,6 +138,19 @@ class CPrnProcessor : public CDocumentProcessor {
   // their own, no command kept for later): only then may a label object's
   // commands be written again from the label before. The base says no.
   virtual bool ReplaysObjectCommands() const { return false; }
+  // Appends the data command of an object's field for a new value exactly
+  // as the emit operations write it on a label without a printer counter:
+  // a kept object's commands are written with it in place of the kept
+  // value's (see NoteValueField). `ansi` is the value as WideToAnsiCString
+  // gives it. The base writes nothing and notes no data command, so it is
+  // never asked.
+  virtual void AppendValueField(std::string& out, CDrawObj& object, const platform::UString& value,
+                                const std::string& ansi, CPrnObjectReplay::ValueField field);
+  // Called by a language's emit operation right after it appended the
+  // data command made from the object's value, [begin, end) of the
+  // pending buffer. A language that notes them must write every data
+  // command of an object this way and answer AppendValueField for it.
+  void NoteValueField(std::size_t begin, std::size_t end, CPrnObjectReplay::ValueField field);
   // One job object of a label in its output mode through the emit
   // operations; `value` is its value on the label (barcodes and texts).
   void EmitJobObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, const platform::UString& value,
@@ -332,6 +345,12 @@ class CPrnProcessor : public CDocumentProcessor {
   std::string text_bytes_;
   // A block text's lines, laid out into the same list for every label.
   CTextLineList text_lines_;
+  // The data commands the object being written noted (NoteValueField).
+  std::vector<CPrnObjectReplay::ValueSpan> value_spans_;
+  // A value's layout shape and its Code 128 size shape, made in the same
+  // room for every object of every label.
+  std::string value_shape_;
+  std::string size_shape_;
 
   // Forgets what the job kept: the objects' commands and the text faces'
   // printer fonts (a job begins or ends).
@@ -344,13 +363,35 @@ class CPrnProcessor : public CDocumentProcessor {
   // printer counts nothing (its counter fields carry variable settings).
   bool MayReplay(int print_mode) const;
   // True when an object's commands depend on nothing the replay does not
-  // check: a line, box, barcode or text in printer commands with a value
-  // that does not change over the job and no printer clock field.
+  // check: a line, box, barcode or text in printer commands without a
+  // printer clock field.
   bool IsReplayable(const CDrawObj& object);
   // Sets every field of `context` to the job context every kept command is
   // checked against. Filled in place, so a label reuses the room (the label
   // format's name) of the label before.
   void FillReplayContext(CPrnObjectReplay::JobContext& context) const;
+  // Writes the object's kept commands for this label when they were made
+  // from the object as it is now: as kept for the same value, or with
+  // fresh data commands for a value of the same layout shape. False
+  // (nothing written) otherwise.
+  bool ReplayObject(CPrinter& sink, std::size_t index, CDrawObj& object, const platform::UString& value,
+                    int placement, int print_mode);
+  // Where the pending buffer stands before an object writes its commands;
+  // forgets the data commands noted for the object before.
+  CPrnObjectReplay::Mark MarkObject(CPrinter& sink);
+  // Keeps the commands the object wrote since `mark`, with its data
+  // commands when its value has a layout shape.
+  void KeepObject(CPrinter& sink, const CPrnObjectReplay::Mark& mark, std::size_t index, CDrawObj& object,
+                  const platform::UString& value, int placement, int print_mode);
+  // What the object's printer commands read of its value besides the data
+  // commands, as bytes two values are compared in: a single-line text's
+  // dot bounds; a Code 128's size shape and its human-readable line's
+  // extent. False when the layout reads more of the value than that
+  // (wrapped lines, another symbology, GS1, markers, a check character):
+  // such an object is written afresh for each new value. `ansi` is the
+  // value as WideToAnsiCString gives it.
+  bool ValueLayoutShape(CDrawObj& object, const platform::UString& value, const std::string& ansi,
+                        std::string& shape);
 
   // Makes one label's graphics between its script events, so a graphic
   // rendered from script-made content sees the label's values; its

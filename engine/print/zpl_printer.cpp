@@ -4,6 +4,7 @@
 
 #include "engine/barcode/code128.h"
 #include "engine/core/label_units.h"
+#include "engine/core/text_codecs.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/print/prn_command_text.h"
 #include "engine/print/prn_geometry.h"
@@ -573,7 +574,7 @@ void CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
   // No printer command draws this symbology here.
   if (symbology == nullptr || symbology->zpl.command.empty()) return;
   if (symbology->symbology == Symbology::kCode128) {
-    data = ConvertBarcodeData(field.value, (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set);
+    data = Code128Data(field.value, field.gs1, field.code_set);
   } else if (symbology->ean_upc_digits != 0) {
     // The printer computes the check digit itself.
     const size_t keep = static_cast<size_t>(symbology->ean_upc_digits);
@@ -603,7 +604,9 @@ void CZPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
     out += kFieldPrefix;
     AppendLinearBarcode(out, field.rotation, Dots(fx), Dots(fy), symbology->zpl, m, field.ratio,
                         InRange(height, kMinLength, kMaxDots), interpretation);
+    const std::size_t at = out.size();
     AppendDataCommand(out, data, serial, field.serial_increment);
+    NoteValueField(at, out.size(), CPrnObjectReplay::ValueField::kBarcode);
   });
 }
 
@@ -637,8 +640,30 @@ void CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
     // The font code as the C string it is (up to a NUL byte).
     Append(out, "^A", field.font_code.c_str(), GetRotationLetter(field.rotation), ',', h, ',',
            Dots(field.cell_width));
+    const std::size_t at = out.size();
     AppendDataCommand(out, text, serial, field.serial_increment);
+    NoteValueField(at, out.size(), CPrnObjectReplay::ValueField::kText);
   });
+}
+
+std::string CZPLPrinter::Code128Data(const std::string& value, bool gs1, int code_set) {
+  return ConvertBarcodeData(value, (gs1 ? kGs1128Auto : kCode128Auto) + code_set);
+}
+
+void CZPLPrinter::AppendValueField(std::string& out, CDrawObj& object, const platform::UString& value,
+                                   const std::string& ansi, CPrnObjectReplay::ValueField field) {
+  // As the emit operations write the fields of a label without a printer
+  // counter: a text's value, a barcode's human-readable line and a Code 128's
+  // data (the only barcode whose commands are kept with their spans).
+  if (object.m_kind != CDrawObj::kBarcode) {
+    AppendDataCommand(out, ansi, false, 1);
+    return;
+  }
+  const CDrawBarcode& barcode = static_cast<const CDrawBarcode&>(object);
+  const std::string data = field == CPrnObjectReplay::ValueField::kText
+                               ? barcode.HumanReadableAnsiOf(value)
+                               : Code128Data(ansi, barcode.m_c128ean != 0, barcode.m_c128codeset);
+  AppendDataCommand(out, data, false, 1);
 }
 
 void CZPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) {

@@ -31,6 +31,10 @@ class CZPLPrinter : public CPrnProcessor {
   // The emit operations only append commands made from their arguments and
   // the job's settings.
   bool ReplaysObjectCommands() const override { return true; }
+  // Notes every data command of text and barcode fields; writes the data
+  // command of a text's value, a barcode's line or a Code 128's data.
+  void AppendValueField(std::string& out, CDrawObj& object, const platform::UString& value,
+                        const std::string& ansi, CPrnObjectReplay::ValueField field) override;
   // "^SN" counts a field's value on the printer.
   PrinterCounterKind CounterKind() const override { return PrinterCounterKind::kZplSerial; }
   // Zeroes the job settings and reads the driver's private settings in the
@@ -51,6 +55,8 @@ class CZPLPrinter : public CPrnProcessor {
   LabelPoint GetAnchorPoint(const LabelRect& rect, int rotation) override;
   // Code 128 marker coding to ZPL invocation codes.
   std::string ConvertBarcodeData(const std::string& value, int set_type) override;
+  // The Code 128 data of a field's value in the field's code-set choice.
+  std::string Code128Data(const std::string& value, bool gs1, int code_set);
   void EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode) override;
   void EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field, const std::string& text,
                      int print_mode) override;

@@ -19,6 +19,7 @@
 #include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "engine/print/prn_processor.h"
+#include "engine/printers/known_drivers.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -27,8 +28,11 @@ namespace {
 // time as the label loop writes them.
 class Job {
  public:
-  explicit Job(const std::string& path) {
+  // `prepare` changes the opened template before the job classifies its
+  // objects.
+  explicit Job(const std::string& path, const std::function<void(CMVDocument&)>& prepare = {}) {
     EXPECT_TRUE(m_doc.Open(platform::FromUtf8(path)));
+    if (prepare) prepare(m_doc);
     CreatePrinterDriver(m_doc);
     m_processor = DocumentProcessor(m_doc);
     EXPECT_NE(m_processor, nullptr);
@@ -74,6 +78,15 @@ class Job {
   CMVDocument m_doc;
   CPrnProcessor* m_processor = nullptr;
 };
+
+// The template's first object of a kind, before a job is made of it.
+template <typename T>
+T& LayerObject(CMVDocument& doc, int kind) {
+  for (const auto& object : doc.m_currentLayer->m_objects)
+    if (object->m_kind == kind) return static_cast<T&>(*object);
+  ADD_FAILURE() << "no object of kind " << kind;
+  return static_cast<T&>(*doc.m_currentLayer->m_objects.front());
+}
 
 // The job template: two columns of 50 x 30 mm labels at 203 dpi in ZPL
 // with a frame, a rule, a constant text and a constant Code 128 in the
@@ -125,9 +138,28 @@ TEST_F(ObjectReplay, EveryChangeBetweenLabelsGivesAFreshJobsCommands) {
       {"serial text's face",
        [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_facename = u"Zebra Font A"; }},
       {"serial text's width", [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_fontWidth = 200; }},
+      // Its commands are written with each new value while nothing else
+      // changes.
+      {"serial text turned", [](Job& j) { j.Object<CDrawText>(CDrawObj::kText, 1).m_rotation = 3; }},
+      {"serial text moved",
+       [](Job& j) {
+         j.Object<CDrawText>(CDrawObj::kText, 1).m_rect = {2400, 1200, 4600, 1700};
+       }},
       {"barcode's module", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_barwidth = 2000; }},
       {"barcode's height", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_high = 1500; }},
       {"barcode's code set", [](Job& j) { j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_c128codeset = 2; }},
+      // A value of the kept value's layout shape: only the object's own
+      // comparison tells that its commands changed.
+      {"barcode's module and a value of its shape",
+       [](Job& j) {
+         j.Variable(u"Code").m_data = u"AB5678";
+         j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_barwidth = 2000;
+       }},
+      {"barcode's height and a value of its shape",
+       [](Job& j) {
+         j.Variable(u"Code").m_data = u"AB5678";
+         j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_high = 1500;
+       }},
       {"second column", [](Job&) {}, 1},
       {"label order right to left", [](Job& j) { j.processor().format.vertical_order = true; }},
       {"column gap", [](Job& j) { j.processor().format.column_gap = 500; }, 1, 1},
@@ -151,6 +183,123 @@ TEST_F(ObjectReplay, EveryChangeBetweenLabelsGivesAFreshJobsCommands) {
     // A change that the commands do not show would prove nothing here.
     EXPECT_NE(expected, unchanged);
     EXPECT_EQ(kept.Body(1, c.column), expected);
+  }
+}
+
+// The kept constant text and Code 128 take a new value between two labels,
+// under each setting their layout reads of the value: the second label's
+// commands are those a fresh job writes for it, whether the kept commands
+// go out with the new value's data in them or the objects are written
+// afresh.
+TEST_F(ObjectReplay, EveryNewValueGivesAFreshJobsCommandsUnderEveryLayoutSetting) {
+  struct Values {
+    const char* what;
+    const char16_t* first;
+    const char16_t* second;
+  };
+  const Values values[] = {
+      {"same shape", u"1234", u"5678"},
+      {"letters of one shape", u"AB1234", u"CD5678"},
+      {"other letters", u"AB1234", u"ABC234"},
+      {"one digit more", u"9999", u"10000"},
+      {"one digit less", u"10000", u"9999"},
+      {"a digit to a letter", u"1234", u"12A4"},
+      {"markers", u"^B^1234", u"^B^5234"},
+      {"carets in the data", u"12^345", u"67^890"},
+      {"a caret appears", u"123456", u"12^456"},
+      {"a tilde", u"12~456", u"78~901"},
+      {"the hexadecimal indicator", u"_1234", u"_5678"},
+      {"a code-set switch character", u">1234", u">5678"},
+      {"non-ASCII", u"\u00c41234", u"\u00d65678"},
+      {"outside the code page", u"\u20ac1234", u"\u65e55678"},
+      // Both narrow to '?' (one size shape); a wide and a narrow glyph.
+      {"letters the code page lacks", u"\u01741234", u"\u01315678"},
+      {"a surrogate pair", u"\U0001D11E12", u"\U0001D11E34"},
+      {"to empty", u"1234", u""},
+      {"from empty", u"", u"1234"},
+  };
+  using Set = std::function<void(CMVDocument&)>;
+  const auto text = [](auto change) {
+    return Set([change](CMVDocument& d) { change(LayerObject<CDrawText>(d, CDrawObj::kText)); });
+  };
+  const auto bars = [](auto change) {
+    return Set([change](CMVDocument& d) { change(LayerObject<CDrawBarcode>(d, CDrawObj::kBarcode)); });
+  };
+  struct Setting {
+    const char* what;
+    Set set;
+  };
+  const Setting settings[] = {
+      {"as the template", [](CMVDocument&) {}},
+      {"text to its end", text([](CDrawText& t) { t.m_align = 1; })},
+      {"text centred", text([](CDrawText& t) { t.m_align = 2; })},
+      {"text fitted", text([](CDrawText& t) { t.m_align = 3; })},
+      {"text turned", text([](CDrawText& t) { t.m_rotation = 1; })},
+      {"text upside down", text([](CDrawText& t) { t.m_rotation = 2; })},
+      {"text in font A", text([](CDrawText& t) { t.m_facename = u"Zebra Font A"; })},
+      {"text's width", text([](CDrawText& t) { t.m_fontWidth = 200; })},
+      {"text's character extra", text([](CDrawText& t) { t.m_charextra = 50; })},
+      {"text in lines", text([](CDrawText& t) { t.m_type = CDrawText::kTypeLines; })},
+      {"barcode without a line", bars([](CDrawBarcode& b) { b.m_readable = 1; })},
+      {"barcode's line above as text", bars([](CDrawBarcode& b) { b.m_readable = 2; })},
+      {"barcode's line below as text", bars([](CDrawBarcode& b) { b.m_readable = 3; })},
+      {"barcode's line at its start", bars([](CDrawBarcode& b) { b.m_ralign = 0; })},
+      {"barcode's line at its end", bars([](CDrawBarcode& b) { b.m_ralign = 1; })},
+      {"barcode's line spread", bars([](CDrawBarcode& b) { b.m_ralign = 3; })},
+      {"barcode's line in an outline face", bars([](CDrawBarcode& b) { b.m_facename = u"Liberation Sans"; })},
+      // A line wider than the bars: the object's end moves with it.
+      {"barcode's wide outline line at its end", bars([](CDrawBarcode& b) {
+         b.m_facename = u"Liberation Sans";
+         b.m_height = 2400;
+         b.m_halign = 1;
+       })},
+      {"barcode's line in an outline face as text", bars([](CDrawBarcode& b) {
+         b.m_facename = u"Liberation Sans";
+         b.m_readable = 3;
+       })},
+      {"barcode's line from a pattern", bars([](CDrawBarcode& b) {
+         b.m_templet = 1;
+         b.m_templtestr = u"No. ?? ??";
+       })},
+      {"barcode aligned to its end", bars([](CDrawBarcode& b) { b.m_halign = 1; })},
+      {"barcode centred", bars([](CDrawBarcode& b) { b.m_halign = 2; })},
+      {"barcode in the middle", bars([](CDrawBarcode& b) { b.m_valign = 1; })},
+      {"barcode turned", bars([](CDrawBarcode& b) { b.m_rotation = 1; })},
+      {"barcode upside down", bars([](CDrawBarcode& b) { b.m_rotation = 2; })},
+      {"barcode in code set B", bars([](CDrawBarcode& b) { b.m_c128codeset = 2; })},
+      {"barcode in code set C", bars([](CDrawBarcode& b) { b.m_c128codeset = 3; })},
+      {"barcode with markers", bars([](CDrawBarcode& b) { b.m_c128codeset = 4; })},
+      {"GS1-128", bars([](CDrawBarcode& b) { b.m_c128ean = 1; })},
+      {"barcode with a check character", bars([](CDrawBarcode& b) { b.m_check = 1; })},
+  };
+  // The languages whose commands are kept; the others keep none, so
+  // there is nothing of theirs to write with a new value.
+  for (const int language : {printer_language::kTspl, printer_language::kEpl, printer_language::kTpcl,
+                             printer_language::kPplb, printer_language::kGpr}) {
+    Job job(m_path, [language](CMVDocument& d) { d.m_pageFormat.m_lang = language; });
+    EXPECT_FALSE(job.processor().ReplaysObjectCommands()) << "language " << language;
+  }
+  for (const int language : {1, 23}) {
+    for (const Setting& setting : settings) {
+      const Set prepare = [&](CMVDocument& d) {
+        d.m_pageFormat.m_lang = language;
+        setting.set(d);
+      };
+      for (const Values& v : values) {
+        SCOPED_TRACE(::testing::Message()
+                     << "language " << language << ", " << setting.what << ", " << v.what);
+        Job kept(m_path, prepare);
+        kept.Variable(u"Product").m_data = v.first;
+        kept.Variable(u"Code").m_data = v.first;
+        kept.Body(0, 0);
+        kept.Variable(u"Product").m_data = v.second;
+        kept.Variable(u"Code").m_data = v.second;
+        Job fresh(m_path, prepare);
+        fresh.Variable(u"Product").m_data = v.second;
+        fresh.Variable(u"Code").m_data = v.second;
+        EXPECT_EQ(kept.Body(1, 0), fresh.Body(1, 0));
+      }
+    }
   }
 }
 
