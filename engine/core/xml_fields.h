@@ -149,10 +149,16 @@ platform::UString XmlIntValueText(const T& value) {
 // UString: a plain string, or a text with a shared default.
 template <class T>
 bool XmlReadBase64TextValue(pugi::xml_attribute attribute, T& value) {
-  platform::UString text;
-  if (!XmlReadBase64TextAttr(attribute, text)) return false;
-  value = std::move(text);
-  return true;
+  // A plain string is decoded into in place (the reader sets it only when
+  // the attribute is there), without a string made and moved per value.
+  if constexpr (std::is_same_v<T, platform::UString>) {
+    return XmlReadBase64TextAttr(attribute, value);
+  } else {
+    platform::UString text;
+    if (!XmlReadBase64TextAttr(attribute, text)) return false;
+    value = std::move(text);
+    return true;
+  }
 }
 
 // Text as it stands into any member that takes a UString (a plain string,
