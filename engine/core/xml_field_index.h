@@ -234,6 +234,7 @@ class XmlFieldIndex {
         }
       }
 
+      // One copy of `element` per group.
       template <std::size_t... Group>
       static std::array<pugi::xml_node, kGroups> CopiesOf(pugi::xml_node element,
                                                           std::index_sequence<Group...>) {
