@@ -21,10 +21,14 @@ class IdIndex {
   // Adds an entry; entries are taken in the order of their list.
   void Add(int id, T* item) { m_entries.emplace_back(id, item); }
 
-  // Sorts by number, keeping the list order among equal numbers.
+  // Sorts by number, keeping the list order among equal numbers. A list
+  // already in rising order, as a document's variables and objects nearly
+  // always are (numbered as they are made), is only checked: a stable sort
+  // would take a buffer and merge runs to leave it as it is.
   void Sort() {
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    const auto byId = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (std::is_sorted(m_entries.begin(), m_entries.end(), byId)) return;
+    std::stable_sort(m_entries.begin(), m_entries.end(), byId);
   }
 
   // The entry of a number (the first or the last added of several, as

@@ -8,6 +8,7 @@
 // of its source, so a result never contains the zero that ends the source.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,18 @@ int Base64DecodedSize(int length);
 //   5 a character outside the alphabet.
 // The whole text is checked before anything is written.
 int Base64Decode(const char* text, unsigned char* out, int* length);
+
+// Base64DecodeInto's answers other than a length.
+inline constexpr long kBase64Bad = -1;      // the text is no base64
+inline constexpr long kBase64TooLong = -2;  // the bytes need more room
+
+// Decodes the zero-terminated base64 text into out, which holds `capacity`
+// bytes, checking and decoding in one pass without measuring the text
+// first. Returns the decoded length; kBase64Bad for text Base64Decode
+// refuses (whatever its code); kBase64TooLong when the bytes need more than
+// `capacity`, the rest of the text unchecked. Unlike Base64Decode, bytes may
+// be written before a fault is found.
+long Base64DecodeInto(const char* text, unsigned char* out, std::size_t capacity);
 
 // Decodes the base64 text (taken as UTF-8) into a new buffer of
 // Base64DecodedSize + 1 bytes that always ends with a zero byte. *length

@@ -12,6 +12,7 @@
 // the table itself.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <bitset>
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <new>
 #include <pugixml.hpp>
 #include <type_traits>
+#include <utility>
 
 namespace xml_field_index {
 
@@ -159,10 +161,10 @@ class XmlFieldIndex {
     // one's attributes once. An element the table names twice is found
     // once; a child is the first of its name, as pugixml's child() gives.
     void Collect(pugi::xml_node element) {
+      const GroupElements elements(element);
       for (std::size_t group = 0; group < kGroups; ++group) {
-        const char* childName = Fields[kLayout.groupRow[group]].element;
-        const pugi::xml_node node = childName != nullptr ? element.child(childName) : element;
-        if (!node) continue;
+        if (!elements.present.test(group)) continue;
+        const pugi::xml_node node = elements.nodes[group];
         m_groupPresent.set(group);
         for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
           const char* name = a.name();
@@ -199,6 +201,49 @@ class XmlFieldIndex {
     };
     static_assert(std::is_trivially_copy_constructible_v<pugi::xml_attribute> &&
                   std::is_trivially_destructible_v<pugi::xml_attribute>);
+
+    // The element of each group: the record's own element, and the first
+    // child of each name the table names. The children are walked once for
+    // all the names rather than searched once per name (a record's element
+    // rarely has any of them).
+    struct GroupElements {
+      // Every node starts as a copy of `element` (a plain copy, where an
+      // empty handle is an out-of-line call); only those marked present
+      // are the groups' elements.
+      explicit GroupElements(pugi::xml_node element)
+          : nodes(CopiesOf(element, std::make_index_sequence<kGroups>{})) {
+        std::size_t missing = 0;
+        for (std::size_t group = 0; group < kGroups; ++group) {
+          if (Fields[kLayout.groupRow[group]].element != nullptr)
+            ++missing;
+          else if (element)
+            present.set(group);
+        }
+        if (missing == 0) return;
+        for (pugi::xml_node child = element.first_child(); child && missing > 0;
+             child = child.next_sibling()) {
+          const char* name = child.name();
+          for (std::size_t group = 0; group < kGroups; ++group) {
+            const char* childName = Fields[kLayout.groupRow[group]].element;
+            if (childName == nullptr || present.test(group) || !xml_field_index::SameText(childName, name))
+              continue;
+            nodes[group] = child;
+            present.set(group);
+            --missing;
+          }
+        }
+      }
+
+      // One copy of `element` per group.
+      template <std::size_t... Group>
+      static std::array<pugi::xml_node, kGroups> CopiesOf(pugi::xml_node element,
+                                                          std::index_sequence<Group...>) {
+        return {((void)Group, element)...};
+      }
+
+      std::array<pugi::xml_node, kGroups> nodes;
+      std::bitset<kGroups> present;
+    };
 
     std::bitset<kGroups> m_groupPresent;
     std::bitset<kKeys> m_keyFound;

@@ -145,28 +145,38 @@ platform::UString XmlIntValueText(const T& value) {
   return FormatIntText(static_cast<int>(value));
 }
 
+// A text attribute read by `read` (a reader into a UString) into any
+// member that takes a UString: a plain string is read into in place (the
+// readers set it only when the attribute is there), any other member
+// through a string moved in.
+template <class T, class Reader>
+bool XmlReadTextInto(pugi::xml_attribute attribute, T& value, Reader read) {
+  if constexpr (std::is_same_v<T, platform::UString>) {
+    return read(attribute, value);
+  } else {
+    platform::UString text;
+    if (!read(attribute, text)) return false;
+    value = std::move(text);
+    return true;
+  }
+}
+
 // Base64 text (XmlReadBase64TextAttr) into any member that takes a
 // UString: a plain string, or a text with a shared default.
 template <class T>
 bool XmlReadBase64TextValue(pugi::xml_attribute attribute, T& value) {
-  platform::UString text;
-  if (!XmlReadBase64TextAttr(attribute, text)) return false;
-  value = std::move(text);
-  return true;
+  return XmlReadTextInto(attribute, value, [](pugi::xml_attribute a, platform::UString& text) {
+    return XmlReadBase64TextAttr(a, text);
+  });
 }
 
 // Text as it stands into any member that takes a UString (a plain string,
 // or a text that is nearly always empty): present, even empty, sets it.
 template <class T>
 bool XmlReadTextValue(pugi::xml_attribute attribute, T& value) {
-  if constexpr (std::is_same_v<T, platform::UString>) {
-    return XmlReadStringAttr(attribute, value);
-  } else {
-    platform::UString text;
-    if (!XmlReadStringAttr(attribute, text)) return false;
-    value = std::move(text);
-    return true;
-  }
+  return XmlReadTextInto(attribute, value, [](pugi::xml_attribute a, platform::UString& text) {
+    return XmlReadStringAttr(a, text);
+  });
 }
 
 // Text as it stands: present, even empty, sets the value.

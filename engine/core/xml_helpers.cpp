@@ -68,20 +68,22 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   if (!attribute) return false;
   // Decoded straight from the tree's text, without a copy of it or a
-  // string of the bytes: one variable of a template is read this way.
+  // string of the bytes, checked and decoded in one pass: one variable of a
+  // template is read this way. Only a value too long for the stack is
+  // measured and decoded again into the heap.
   const char* text = attribute.value();
-  const std::size_t length = std::strlen(text);
-  const int size =
-      length <= static_cast<std::size_t>(INT32_MAX) ? Base64DecodedSize(static_cast<int>(length)) : 0;
   unsigned char onStack[kDecodeOnStackBytes];
   std::unique_ptr<unsigned char[]> onHeap;
   unsigned char* out = onStack;
-  if (static_cast<std::size_t>(size) > kDecodeOnStackBytes) {
-    onHeap = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+  long decoded = Base64DecodeInto(text, onStack, sizeof onStack);
+  if (decoded == kBase64TooLong) {
+    const std::size_t length = std::strlen(text);
+    const std::size_t size = length / 4 * 3;
+    onHeap = std::make_unique_for_overwrite<unsigned char[]>(size);
     out = onHeap.get();
+    decoded = Base64DecodeInto(text, out, size);
   }
-  int decoded = 0;
-  if (size <= 0 || Base64Decode(text, out, &decoded) != 0) decoded = 0;
+  if (decoded < 0) decoded = 0;
   // As XmlReadBase64Attr: the bytes up to the first zero byte (a plain
   // loop: the few bytes of a usual value cost less than a call to memchr).
   std::size_t bytes = 0;

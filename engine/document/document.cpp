@@ -199,7 +199,8 @@ void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
     if (m_layers.empty()) {
       if (pugi::xml_node variables = labelform.child("variables")) ReadVariablesXml(variables, *this);
     }
-    UString link = XmlAttrText(child.child("objvarlink"), "link");
+    // Read where it stands in the tree, without a UTF-16 copy.
+    const char* link = child.child("objvarlink").attribute("link").value();
     IdIndex<CVariable> byId(m_variables.size());
     for (const auto& var : m_variables) byId.Add(var->m_id, var.get());
     byId.Sort();

@@ -27,57 +27,76 @@ CDrawObj* FindById(const IdIndex<CDrawObj>& index, int id, std::size_t& finger) 
   return index.FindNext(id, IdIndexDuplicates::kFirstWins, finger);
 }
 
+// The number of an id text of a link, as Wtoi reads it: the usual short
+// number inline, anything else by the full parse.
+int LinkNumber(UStringView text) {
+  return platform::WtoiInline(text);
+}
+int LinkNumber(std::string_view text) {
+  int value = 0;
+  return platform::detail::QuickDecimal(text.data(), text.size(), value) ? value : platform::AtoiUtf8(text);
+}
+
 // Finds the marker ";" + id as a whole token in `text` from `from`: it must
 // be followed by the end of the text or a ":" (or ";") so that ";1" does
 // not end at ";12". Returns the place of its ";".
-std::size_t FindClosingMarker(UStringView text, UStringView id, std::size_t from) {
-  for (std::size_t at = text.find(u';', from); at != UStringView::npos; at = text.find(u';', at + 1)) {
+template <class Char>
+std::size_t FindClosingMarker(std::basic_string_view<Char> text, std::basic_string_view<Char> id,
+                              std::size_t from) {
+  using View = std::basic_string_view<Char>;
+  for (std::size_t at = text.find(Char(';'), from); at != View::npos; at = text.find(Char(';'), at + 1)) {
     const std::size_t end = at + 1 + id.size();
     if (end > text.size() || text.substr(at + 1, id.size()) != id) continue;
-    if (end == text.size() || text[end] == u':' || text[end] == u';') {
+    if (end == text.size() || text[end] == Char(':') || text[end] == Char(';')) {
       // Inside the group the marker must not be the start of a nested
       // header ":;" id, which is preceded by ":".
-      if (at > 0 && text[at - 1] == u':') continue;
+      if (at > 0 && text[at - 1] == Char(':')) continue;
       return at;
     }
   }
-  return UStringView::npos;
+  return View::npos;
 }
 
-void ReadLinks(UStringView t, DrawObjList& objects, const IdIndex<CVariable>& vars, int depth) {
-  if (depth > kMaxLinkDepth || t.empty() || t[0] != u':') return;
+// Reads a link text, as UTF-16 or as the UTF-8 bytes of the file when they
+// are all ASCII (every character the text is made of is ASCII, so both
+// forms split and compare alike).
+template <class Char>
+void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdIndex<CVariable>& vars,
+               int depth) {
+  using View = std::basic_string_view<Char>;
+  if (depth > kMaxLinkDepth || t.empty() || t[0] != Char(':')) return;
   const IdIndex<CDrawObj> index = IndexById(objects);
   // Links are written in the order of the objects and their variables, so
   // each lookup usually finds the entry after the last one.
   std::size_t objectFinger = 0, variableFinger = 0;
   while (!t.empty()) {
-    if (t.size() >= 2 && t[1] == u';') {
-      std::size_t colon = t.find(u':', 1);
-      if (colon == UStringView::npos) return;
-      UStringView idText = t.substr(2, colon - 2);
+    if (t.size() >= 2 && t[1] == Char(';')) {
+      std::size_t colon = t.find(Char(':'), 1);
+      if (colon == View::npos) return;
+      View idText = t.substr(2, colon - 2);
       std::size_t close = FindClosingMarker(t, idText, colon);
-      if (close == UStringView::npos) return;
-      UStringView inner = t.substr(colon, close - colon);
-      if (CDrawObj* group = FindById(index, platform::WtoiInline(idText), objectFinger)) {
+      if (close == View::npos) return;
+      View inner = t.substr(colon, close - colon);
+      if (CDrawObj* group = FindById(index, LinkNumber(idText), objectFinger)) {
         if (auto* children = group->ChildObjects()) ReadLinks(inner, *children, vars, depth + 1);
       }
       t = t.substr(close + 1 + idText.size());
     } else {
-      std::size_t next = t.find(u':', 1);
-      UStringView item = t.substr(0, next);
-      t = next == UStringView::npos ? UStringView() : t.substr(next);
+      std::size_t next = t.find(Char(':'), 1);
+      View item = t.substr(0, next);
+      t = next == View::npos ? View() : t.substr(next);
       item = item.substr(1);
-      std::size_t comma = item.find(u',', 1);
-      int id = platform::WtoiInline(item.substr(0, comma));
+      std::size_t comma = item.find(Char(','), 1);
+      int id = LinkNumber(item.substr(0, comma));
       CDrawObj* obj = FindById(index, id, objectFinger);
-      if (obj == nullptr || comma == UStringView::npos) continue;
-      UStringView rest = item.substr(comma + 1);
+      if (obj == nullptr || comma == View::npos) continue;
+      View rest = item.substr(comma + 1);
       for (;;) {
-        std::size_t c = rest.find(u',');
+        std::size_t c = rest.find(Char(','));
         if (CVariable* var =
-                vars.FindNext(platform::WtoiInline(rest.substr(0, c)), IdIndexDuplicates::kLastWins, variableFinger))
+                vars.FindNext(LinkNumber(rest.substr(0, c)), IdIndexDuplicates::kLastWins, variableFinger))
           obj->LinkVariable(var);
-        if (c == UStringView::npos) break;
+        if (c == View::npos) break;
         rest = rest.substr(c + 1);
       }
     }
@@ -147,6 +166,18 @@ UString CLabelLayer::WriteObjectLinks(const DrawObjList& objects) {
   return out;
 }
 
-void CLabelLayer::ReadObjectLinks(UStringView text, DrawObjList& objects, const IdIndex<CVariable>& vars) {
+void CLabelLayer::ReadObjectLinks(std::string_view text, DrawObjList& objects,
+                                  const IdIndex<CVariable>& vars) {
+  // The text is read where it stands in the file; a text with other
+  // characters (never written so, but a file may hold any) is read as it
+  // always was, decoded to UTF-16, so that malformed bytes split and
+  // compare as their decoded characters do.
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const UString wide = platform::FromUtf8(text);
+      ReadLinks(UStringView(wide), objects, vars, 0);
+      return;
+    }
+  }
   ReadLinks(text, objects, vars, 0);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/id_index.h"
@@ -35,9 +36,10 @@ class CLabelLayer {
   // The link text of a list: ":" id ("," variable id)* per object, and
   // ":;" id ... ";" id around a group's children.
   static platform::UString WriteObjectLinks(const DrawObjList& objects);
-  // Applies a link text to a list; malformed text links what it can. A
-  // variable number held twice names the later variable of the index.
-  static void ReadObjectLinks(platform::UStringView text, DrawObjList& objects,
+  // Applies a link text (the UTF-8 of the file) to a list; malformed text
+  // links what it can. A variable number held twice names the later
+  // variable of the index.
+  static void ReadObjectLinks(std::string_view text, DrawObjList& objects,
                               const IdIndex<CVariable>& variables);
 
   // The document's variable update outside a print: runs the event script

@@ -55,6 +55,28 @@ TEST(IdIndex, LookupsFollowingTheLastAnswerAgreeWithFind) {
   }
 }
 
+// A list already in rising order (as numbered when made) is taken as it
+// stands; equal numbers must still answer with their first or last in list
+// order, as after a sort.
+TEST(IdIndex, ListAlreadyInRisingOrderAnswersAsASortedOne) {
+  std::array<int, 8> items{};
+  const int numbers[] = {-2, -2, 0, 3, 7, 7, 7, 40};
+  IdIndex<int> index(std::size(numbers));
+  for (std::size_t i = 0; i < std::size(numbers); ++i) index.Add(numbers[i], &items[i]);
+  index.Sort();
+  struct Case {
+    int id;
+    std::size_t first;
+    std::size_t last;
+  } cases[] = {{-2, 0, 1}, {0, 2, 2}, {3, 3, 3}, {7, 4, 6}, {40, 7, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kFirstWins), &items[c.first]);
+    EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kLastWins), &items[c.last]);
+  }
+  EXPECT_EQ(index.Find(1, IdIndexDuplicates::kFirstWins), nullptr);
+}
+
 TEST(IdIndex, EmptyIndexFindsNothing) {
   IdIndex<int> index(0);
   index.Sort();

@@ -101,6 +101,41 @@ TEST(Base64Test, DecoderErrorCodesWriteNothing) {
   EXPECT_EQ(length, 0);
 }
 
+// The one-pass decoder against the checking one: every text of up to eight
+// characters over letters that decode to zero, to all ones and to a
+// character outside the alphabet, and the pad, at every room from none to
+// enough. With enough room it decodes what Base64Decode decodes, to the
+// same bytes, and refuses what it refuses; with too little it says so (or
+// names a fault it found first), never a short result.
+TEST(Base64Test, OnePassDecodeAgreesWithTheCheckingDecoder) {
+  const char letters[] = {'A', '/', '-', '='};
+  for (std::size_t length = 0; length <= 8; ++length) {
+    std::size_t combinations = 1;
+    for (std::size_t i = 0; i < length; ++i) combinations *= std::size(letters);
+    for (std::size_t n = 0; n < combinations; ++n) {
+      std::string text;
+      for (std::size_t rest = n, i = 0; i < length; ++i, rest /= std::size(letters))
+        text += letters[rest % std::size(letters)];
+      SCOPED_TRACE(text);
+      unsigned char expected[6];
+      int expectedLength = -1;
+      const bool decodes = Base64Decode(text.c_str(), expected, &expectedLength) == 0;
+      for (std::size_t room = 0; room <= 6; ++room) {
+        unsigned char out[6];
+        const long got = Base64DecodeInto(text.c_str(), out, room);
+        if (!decodes) {
+          ASSERT_TRUE(got == kBase64Bad || (got == kBase64TooLong && room < std::size(out))) << room;
+        } else if (room >= static_cast<std::size_t>(expectedLength)) {
+          ASSERT_EQ(got, expectedLength) << room;
+          ASSERT_EQ(std::string(out, out + got), std::string(expected, expected + expectedLength));
+        } else {
+          ASSERT_EQ(got, kBase64TooLong) << room;
+        }
+      }
+    }
+  }
+}
+
 TEST(Base64Test, EncoderRejectsNullPointers) {
   char out[8];
   EXPECT_EQ(Base64Encode(nullptr, 1, out), 1);

@@ -86,6 +86,22 @@ TEST(Variable, LimitAndCutRules) {
        true, true, 0, 4},
       {"<variable><cut trimblank='both' keeptype='middle'/></variable>", false, 1, u'0', false, false, false,
        0, 1},
+      // The rules come from the first child element of each name, in either
+      // order, among other children and text; a child of another spelling
+      // or deeper down is none of them, and an empty one still resets its
+      // rules.
+      {"<variable><cut keeptype='right'/><limit minlength='4'/></variable>", true, 4, u'0', false, false,
+       true, 1, 1},
+      {"<variable><limit minlength='4'/><limit minlength='6' fillchar='x'/></variable>", true, 4, u'0', false,
+       false, false, 0, 1},
+      {"<variable><verify/><Limit minlength='4'/><limit minlength='7'/></variable>", true, 7, u'0', false,
+       false, false, 0, 1},
+      {"<variable>text<cut trimblank='left'/><!--c--><cut trimblank='right' keeptype='decimal'/></variable>",
+       false, 1, u'0', true, false, false, 0, 1},
+      {"<variable><x><limit minlength='4'/><cut keeptype='left'/></x></variable>", false, 1, u'0', false,
+       false, false, 0, 1},
+      {"<variable><limit/><cut/><limit minlength='3'/></variable>", false, 1, u'0', false, false, false, 0,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -99,6 +115,12 @@ TEST(Variable, LimitAndCutRules) {
     EXPECT_EQ(v.m_keepSet, c.keepSet);
     EXPECT_EQ(v.m_keeptype, c.keeptype);
     EXPECT_EQ(v.m_keepchars, c.keepchars);
+    // A document's read gives the same settings.
+    VariableBlocks blocks;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(c.xml));
+    EXPECT_TRUE(static_cast<const VariableFields&>(*CVariable::ReadXml(doc.document_element(), blocks)) ==
+                static_cast<const VariableFields&>(v));
   }
 }
 

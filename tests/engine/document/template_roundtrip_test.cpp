@@ -171,6 +171,13 @@ TEST(LinkText, AppliesWhatItCanAndStopsAtMalformedGroups) {
       {u"", ""},
       {u": 7 ,4", "7:4"},  // ids read as leading integers
       {u":7,4,4", "7:4,4"},
+      {u":0000000007,4", "7:4"},     // ten digits: the full parse
+      {u":7,4,99999999999", "7:4"},  // beyond an int: no variable
+      {u"\t:7,4", ""},               // white space before the first ":"
+      {u":\t7,+4", "7:4"},
+      {u":7\u00e9,4\u00e9", "7:4"},  // text beyond ASCII reads as decoded
+      {u":;5\u00e9:6,3;5\u00e9:7,4", "6:3 7:4"},
+      {u":;5\u00e9:6,3;5:7,4", ""},  // the close must repeat the header's text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.link));
