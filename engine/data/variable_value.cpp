@@ -207,7 +207,22 @@ UString CVariable::SerialStart(const CLabelNo& position) const {
   return m_data;
 }
 
-void CVariable::StepSerial(UString& s, const CLabelNo& position) const {
+long long CVariable::SerialSteps(const CLabelNo& position) const {
+  // A repeat below 1 would divide by zero or count backwards; it counts as 1.
+  const long long repeat = m_serialrepeat < 1 ? 1 : m_serialrepeat;
+  if (m_serealreptype == 0) {
+    if (m_serealsrc == 2) return 0;
+    return (static_cast<long long>(position.m_record) / repeat) * m_serialstep;
+  }
+  if (m_serealreptype == 1) {
+    const long long c = m_serealreset == 1 ? position.m_copy : position.m_label;
+    return (c / repeat) * m_serialstep;
+  }
+  return 0;
+}
+
+void CVariable::StepSerialBy(UString& s, long long d) const {
+  if (d == 0) return;
   const UStringView alphabet = SerialAlphabetView();
   // A one-character alphabet has no base to count in (its carry would never
   // end); such a serial, like one with no alphabet, keeps its start text.
@@ -215,22 +230,26 @@ void CVariable::StepSerial(UString& s, const CLabelNo& position) const {
   std::size_t p = s.size();
   while (p > 0 && alphabet.find(s[p - 1]) != UStringView::npos) --p;
   if (p == s.size()) return;
-
-  // A repeat below 1 would divide by zero or count backwards; it counts as 1.
-  const long long repeat = m_serialrepeat < 1 ? 1 : m_serialrepeat;
-  long long d = 0;
-  if (m_serealreptype == 0) {
-    if (m_serealsrc == 2) return;
-    d = (static_cast<long long>(position.m_record) / repeat) * m_serialstep;
-  } else if (m_serealreptype == 1) {
-    const long long c = m_serealreset == 1 ? position.m_copy : position.m_label;
-    d = (c / repeat) * m_serialstep;
-  }
   if (d > 0) {
     AddToTail(s, p, alphabet, d);
-  } else if (d < 0) {
+  } else {
     SubtractFromTail(s, p, alphabet, -d);
   }
+}
+
+void CVariable::StepSerial(UString& s, const CLabelNo& position) const {
+  StepSerialBy(s, SerialSteps(position));
+}
+
+bool CVariable::StepsOnFromKept(long long kept, long long wanted) const {
+  // A counted text reads its digits back by their place in the alphabet:
+  // the built-in alphabets give every character one place, so counting on
+  // from a counted text gives the text counted from the start. A custom
+  // alphabet may repeat a character and is counted from the start. Adding
+  // grows the text and subtracting wraps it around within its width, so
+  // the kept text goes on only in the direction it was counted.
+  if (m_serialtype < 0 || m_serialtype > kLastBuiltInAlphabet) return false;
+  return (kept >= 0 && wanted >= kept) || (kept <= 0 && wanted <= kept);
 }
 
 UString CVariable::GetSerialValue(const CLabelNo* label) const {
@@ -450,25 +469,35 @@ const UString& CVariable::PrintValueRef(const CLabelNo* label, const CVariableDe
   // it, a setting or the label position changed.
   const bool sourced = HasOutsideSource();
   if (sourced) ReadOutsideSource(position, obj, memo.scratch);
-  if (memo.valid && memo.label == position.m_label && memo.record == position.m_record &&
-      memo.copy == position.m_copy && (!sourced || memo.scratch == memo.source) &&
-      SameValueRules(memo.settings, *this)) {
+  const bool sameRules = memo.valid && SameValueRules(memo.settings, *this);
+  const bool sameStart = sameRules && (!sourced || memo.scratch == memo.source);
+  if (sameStart && memo.label == position.m_label && memo.record == position.m_record &&
+      memo.copy == position.m_copy) {
     return memo.value;
   }
   memo.valid = false;
-  if (sourced) {
-    memo.source.swap(memo.scratch);
-    memo.value = memo.source;
+  if (sourced) memo.source.swap(memo.scratch);
+  if (m_kind == kSerial) {
+    // Each label of a run counts the serial on from the last one's text
+    // rather than from its start, when that gives the same text.
+    const long long steps = SerialSteps(position);
+    if (sameStart && StepsOnFromKept(memo.steps, steps)) {
+      StepSerialBy(memo.stepped, steps - memo.steps);
+    } else {
+      memo.stepped = sourced ? memo.source : m_data;
+      StepSerialBy(memo.stepped, steps);
+    }
+    memo.steps = steps;
+    memo.value = memo.stepped;
   } else {
-    memo.source.clear();
-    memo.value = m_data;
+    memo.value = sourced ? memo.source : m_data;
   }
-  if (m_kind == kSerial) StepSerial(memo.value, position);
+  if (!sourced) memo.source.clear();
   FormatInPlace(memo.value);
   memo.label = position.m_label;
   memo.record = position.m_record;
   memo.copy = position.m_copy;
-  if (!SameValueRules(memo.settings, *this)) memo.settings = *this;
+  if (!sameRules) memo.settings = *this;
   memo.valid = true;
   return memo.value;
 }
