@@ -34,20 +34,23 @@ void SplitFieldReference(UStringView text, int& column, UString& name) {
   name = bar == UStringView::npos ? UString() : UString(text.substr(bar + 1));
 }
 
-// Adds `d` (> 0) in base n to the tail S[p..] of the text.
-void AddToTail(UString& s, std::size_t p, UStringView alphabet, long long d) {
+// Adds `d` (> 0) in base n to the tail of `s`: its last characters that are
+// in the alphabet. A tail behind a prefix wraps around; a text that is all
+// tail grows by one digit per remaining place. The prefix is found only
+// when the count reaches it: a small step touches only the last digits.
+void AddToTail(UString& s, UStringView alphabet, long long d) {
   const long long n = static_cast<long long>(alphabet.size());
   long long carry = 0;
   std::size_t i = s.size();
-  while (i > p && (d != 0 || carry != 0)) {
+  while (i > 0 && (d != 0 || carry != 0)) {
+    const std::size_t digit = alphabet.find(s[i - 1]);
+    if (digit == UStringView::npos) return;  // a prefix stays; the tail wraps around
     --i;
-    long long digit = static_cast<long long>(alphabet.find(s[i]));
-    long long t = carry + d % n + digit;
+    long long t = carry + d % n + static_cast<long long>(digit);
     s[i] = alphabet[static_cast<std::size_t>(t % n)];
     carry = t / n;
     d /= n;
   }
-  if (p != 0) return;  // a prefix stays; the tail wraps around
   // The whole text counts: it grows by one digit per remaining place.
   UString front;
   while (d != 0 || carry != 0) {
@@ -60,15 +63,17 @@ void AddToTail(UString& s, std::size_t p, UStringView alphabet, long long d) {
   s.insert(0, front);
 }
 
-// Subtracts `d` (> 0) in base n from the tail S[p..]; the width stays.
-void SubtractFromTail(UString& s, std::size_t p, UStringView alphabet, long long d) {
+// Subtracts `d` (> 0) in base n from the tail of `s`; the width stays and
+// a borrow past the tail's first digit is dropped.
+void SubtractFromTail(UString& s, UStringView alphabet, long long d) {
   const long long n = static_cast<long long>(alphabet.size());
   long long borrow = 0;
   std::size_t i = s.size();
-  while (i > p && (d != 0 || borrow != 0)) {
+  while (i > 0 && (d != 0 || borrow != 0)) {
+    const std::size_t digit = alphabet.find(s[i - 1]);
+    if (digit == UStringView::npos) return;
     --i;
-    long long digit = static_cast<long long>(alphabet.find(s[i]));
-    long long t = digit - (borrow + d % n);
+    long long t = static_cast<long long>(digit) - (borrow + d % n);
     if (t < 0) {
       t += n;
       borrow = 1;
@@ -226,14 +231,12 @@ void CVariable::StepSerialBy(UString& s, long long d) const {
   const UStringView alphabet = SerialAlphabetView();
   // A one-character alphabet has no base to count in (its carry would never
   // end); such a serial, like one with no alphabet, keeps its start text.
-  if (alphabet.size() < 2) return;
-  std::size_t p = s.size();
-  while (p > 0 && alphabet.find(s[p - 1]) != UStringView::npos) --p;
-  if (p == s.size()) return;
+  // An empty text has no digits to count with.
+  if (alphabet.size() < 2 || s.empty()) return;
   if (d > 0) {
-    AddToTail(s, p, alphabet, d);
+    AddToTail(s, alphabet, d);
   } else {
-    SubtractFromTail(s, p, alphabet, -d);
+    SubtractFromTail(s, alphabet, -d);
   }
 }
 
