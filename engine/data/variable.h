@@ -159,6 +159,9 @@ class CVariable : public VariableFields {
   platform::UString FormatValue(platform::UStringView text) const;
   // FormatValue applied to a text in place.
   void FormatInPlace(platform::UString& text) const;
+  // False when FormatInPlace leaves every text as it is: no trim, discard,
+  // keep, fill or cut rule is set.
+  bool HasOutputRules() const;
   // The serial alphabet of "serialtype"; empty for an unknown type.
   platform::UString GetSerialAlphabet() const;
   // The step of a printer-side counter for `count` labels of a layer laid

@@ -333,6 +333,11 @@ UString CVariable::FormatValue(UStringView input) const {
   return text;
 }
 
+bool CVariable::HasOutputRules() const {
+  return m_trimLeft || m_trimRight || m_discardLeftSet || m_discardRightSet || m_keepSet || m_minLengthSet ||
+         m_maxLengthSet;
+}
+
 void CVariable::FormatInPlace(UString& text) const {
   auto trim = [&] {
     if (m_trimLeft) text = platform::TrimLeft(text);
@@ -480,23 +485,28 @@ const UString& CVariable::PrintValueRef(const CLabelNo* label, const CVariableDe
   }
   memo.valid = false;
   if (sourced) memo.source.swap(memo.scratch);
+  const bool formats = HasOutputRules();
   if (m_kind == kSerial) {
     // Each label of a run counts the serial on from the last one's text
-    // rather than from its start, when that gives the same text.
+    // rather than from its start, when that gives the same text. Without
+    // output rules the counted text is the value itself (the rules are
+    // among the settings, so the last label's counted text is where this
+    // one's is).
+    UString& counted = formats ? memo.stepped : memo.value;
     const long long steps = SerialSteps(position);
     if (sameStart && StepsOnFromKept(memo.steps, steps)) {
-      StepSerialBy(memo.stepped, steps - memo.steps);
+      StepSerialBy(counted, steps - memo.steps);
     } else {
-      memo.stepped = sourced ? memo.source : m_data;
-      StepSerialBy(memo.stepped, steps);
+      counted = sourced ? memo.source : m_data;
+      StepSerialBy(counted, steps);
     }
     memo.steps = steps;
-    memo.value = memo.stepped;
+    if (formats) memo.value = memo.stepped;
   } else {
     memo.value = sourced ? memo.source : m_data;
   }
   if (!sourced) memo.source.clear();
-  FormatInPlace(memo.value);
+  if (formats) FormatInPlace(memo.value);
   memo.label = position.m_label;
   memo.record = position.m_record;
   memo.copy = position.m_copy;

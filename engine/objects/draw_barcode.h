@@ -317,6 +317,9 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     // itself (Code 128 in its sets that take any digit count).
     bool plain = false;
     std::bitset<128> carried;
+    // True when `raw` normalised to itself and is the value (`value` is
+    // then not used).
+    bool rawIsValue = false;
     // The human-readable line's font and text of the last label laid out,
     // refilled in place on every label.
     platform::LogFont font;

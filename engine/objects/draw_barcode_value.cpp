@@ -127,22 +127,20 @@ const UString& CDrawBarcode::LabelValueRef(const CLabelNo* label) {
   memo.scratch.clear();
   AppendVariableValues(label, memo.scratch);
   const NormalizeRules rules = CurrentNormalizeRules();
-  if (memo.valid && memo.scratch == memo.raw && memo.rules == rules) return memo.value;
+  if (memo.valid && memo.scratch == memo.raw && memo.rules == rules)
+    return memo.rawIsValue ? memo.raw : memo.value;
   if (!memo.valid || !(memo.rules == rules)) LearnPlainValues(memo);
   memo.valid = false;
   memo.raw.swap(memo.scratch);
-  // A serial's value changes on every label; most need no normalising.
-  const bool plain = memo.plain && memo.raw.size() <= kLinearMaxLength &&
-                     std::all_of(memo.raw.begin(), memo.raw.end(),
-                                 [&memo](char16_t c) { return c < memo.carried.size() && memo.carried[c]; });
-  if (plain) {
-    memo.value.assign(memo.raw);
-  } else {
-    NormalizeInto(memo.raw, memo.value);
-  }
+  // A serial's value changes on every label; most need no normalising, and
+  // are then handed out as they were read.
+  memo.rawIsValue = memo.plain && memo.raw.size() <= kLinearMaxLength &&
+                    std::all_of(memo.raw.begin(), memo.raw.end(),
+                                [&memo](char16_t c) { return c < memo.carried.size() && memo.carried[c]; });
+  if (!memo.rawIsValue) NormalizeInto(memo.raw, memo.value);
   memo.rules = rules;
   memo.valid = true;
-  return memo.value;
+  return memo.rawIsValue ? memo.raw : memo.value;
 }
 
 void CDrawBarcode::LearnPlainValues(LabelValueMemo& memo) const {
