@@ -159,6 +159,9 @@ class CVariable : public VariableFields {
   platform::UString FormatValue(platform::UStringView text) const;
   // FormatValue applied to a text in place.
   void FormatInPlace(platform::UString& text) const;
+  // False when FormatInPlace leaves every text as it is: no trim, discard,
+  // keep, fill or cut rule is set.
+  bool HasOutputRules() const;
   // The serial alphabet of "serialtype"; empty for an unknown type.
   platform::UString GetSerialAlphabet() const;
   // The step of a printer-side counter for `count` labels of a layer laid
@@ -205,6 +208,10 @@ class CVariable : public VariableFields {
     VariableFields settings;
     platform::UString source;
     platform::UString value;
+    // A serial's text counted on by `steps` from its start, before the
+    // output rules: the next label counts on from it.
+    platform::UString stepped;
+    long long steps = 0;
     // This call's outside text, before it is compared with `source`.
     platform::UString scratch;
     // A named-variable table's text: handed out, never kept as a value.
@@ -216,8 +223,18 @@ class CVariable : public VariableFields {
   };
   // The serial alphabet without a copy (a constant or `serealchars`).
   platform::UStringView SerialAlphabetView() const;
+  // The last serial type with an alphabet of its own (types 0 to 3).
+  static constexpr int kLastBuiltInAlphabet = 3;
   // Counts a serial's start text `s` on to the label position, in place.
   void StepSerial(platform::UString& s, const CLabelNo& position) const;
+  // How many steps (signed) a serial counts from its start to the label
+  // position.
+  long long SerialSteps(const CLabelNo& position) const;
+  // Counts a serial text on by `steps` in its alphabet, in place.
+  void StepSerialBy(platform::UString& s, long long steps) const;
+  // True when a text counted by `kept` steps, counted on by `wanted - kept`
+  // steps, is the start text counted by `wanted` steps.
+  bool StepsOnFromKept(long long kept, long long wanted) const;
   // The text a serial counts from for a label: its data, or the record
   // field it starts from.
   platform::UString SerialStart(const CLabelNo& position) const;

@@ -34,20 +34,23 @@ void SplitFieldReference(UStringView text, int& column, UString& name) {
   name = bar == UStringView::npos ? UString() : UString(text.substr(bar + 1));
 }
 
-// Adds `d` (> 0) in base n to the tail S[p..] of the text.
-void AddToTail(UString& s, std::size_t p, UStringView alphabet, long long d) {
+// Adds `d` (> 0) in base n to the tail of `s`: its last characters that are
+// in the alphabet. A tail behind a prefix wraps around; a text that is all
+// tail grows by one digit per remaining place. The prefix is found only
+// when the count reaches it: a small step touches only the last digits.
+void AddToTail(UString& s, UStringView alphabet, long long d) {
   const long long n = static_cast<long long>(alphabet.size());
   long long carry = 0;
   std::size_t i = s.size();
-  while (i > p && (d != 0 || carry != 0)) {
+  while (i > 0 && (d != 0 || carry != 0)) {
+    const std::size_t digit = alphabet.find(s[i - 1]);
+    if (digit == UStringView::npos) return;  // a prefix stays; the tail wraps around
     --i;
-    long long digit = static_cast<long long>(alphabet.find(s[i]));
-    long long t = carry + d % n + digit;
+    long long t = carry + d % n + static_cast<long long>(digit);
     s[i] = alphabet[static_cast<std::size_t>(t % n)];
     carry = t / n;
     d /= n;
   }
-  if (p != 0) return;  // a prefix stays; the tail wraps around
   // The whole text counts: it grows by one digit per remaining place.
   UString front;
   while (d != 0 || carry != 0) {
@@ -60,15 +63,17 @@ void AddToTail(UString& s, std::size_t p, UStringView alphabet, long long d) {
   s.insert(0, front);
 }
 
-// Subtracts `d` (> 0) in base n from the tail S[p..]; the width stays.
-void SubtractFromTail(UString& s, std::size_t p, UStringView alphabet, long long d) {
+// Subtracts `d` (> 0) in base n from the tail of `s`; the width stays and
+// a borrow past the tail's first digit is dropped.
+void SubtractFromTail(UString& s, UStringView alphabet, long long d) {
   const long long n = static_cast<long long>(alphabet.size());
   long long borrow = 0;
   std::size_t i = s.size();
-  while (i > p && (d != 0 || borrow != 0)) {
+  while (i > 0 && (d != 0 || borrow != 0)) {
+    const std::size_t digit = alphabet.find(s[i - 1]);
+    if (digit == UStringView::npos) return;
     --i;
-    long long digit = static_cast<long long>(alphabet.find(s[i]));
-    long long t = digit - (borrow + d % n);
+    long long t = static_cast<long long>(digit) - (borrow + d % n);
     if (t < 0) {
       t += n;
       borrow = 1;
@@ -207,30 +212,47 @@ UString CVariable::SerialStart(const CLabelNo& position) const {
   return m_data;
 }
 
-void CVariable::StepSerial(UString& s, const CLabelNo& position) const {
+long long CVariable::SerialSteps(const CLabelNo& position) const {
+  // A repeat below 1 would divide by zero or count backwards; it counts as 1.
+  const long long repeat = m_serialrepeat < 1 ? 1 : m_serialrepeat;
+  if (m_serealreptype == 0) {
+    if (m_serealsrc == 2) return 0;
+    return (static_cast<long long>(position.m_record) / repeat) * m_serialstep;
+  }
+  if (m_serealreptype == 1) {
+    const long long c = m_serealreset == 1 ? position.m_copy : position.m_label;
+    return (c / repeat) * m_serialstep;
+  }
+  return 0;
+}
+
+void CVariable::StepSerialBy(UString& s, long long d) const {
+  if (d == 0) return;
   const UStringView alphabet = SerialAlphabetView();
   // A one-character alphabet has no base to count in (its carry would never
   // end); such a serial, like one with no alphabet, keeps its start text.
-  if (alphabet.size() < 2) return;
-  std::size_t p = s.size();
-  while (p > 0 && alphabet.find(s[p - 1]) != UStringView::npos) --p;
-  if (p == s.size()) return;
-
-  // A repeat below 1 would divide by zero or count backwards; it counts as 1.
-  const long long repeat = m_serialrepeat < 1 ? 1 : m_serialrepeat;
-  long long d = 0;
-  if (m_serealreptype == 0) {
-    if (m_serealsrc == 2) return;
-    d = (static_cast<long long>(position.m_record) / repeat) * m_serialstep;
-  } else if (m_serealreptype == 1) {
-    const long long c = m_serealreset == 1 ? position.m_copy : position.m_label;
-    d = (c / repeat) * m_serialstep;
-  }
+  // An empty text has no digits to count with.
+  if (alphabet.size() < 2 || s.empty()) return;
   if (d > 0) {
-    AddToTail(s, p, alphabet, d);
-  } else if (d < 0) {
-    SubtractFromTail(s, p, alphabet, -d);
+    AddToTail(s, alphabet, d);
+  } else {
+    SubtractFromTail(s, alphabet, -d);
   }
+}
+
+void CVariable::StepSerial(UString& s, const CLabelNo& position) const {
+  StepSerialBy(s, SerialSteps(position));
+}
+
+bool CVariable::StepsOnFromKept(long long kept, long long wanted) const {
+  // A counted text reads its digits back by their place in the alphabet:
+  // the built-in alphabets give every character one place, so counting on
+  // from a counted text gives the text counted from the start. A custom
+  // alphabet may repeat a character and is counted from the start. Adding
+  // grows the text and subtracting wraps it around within its width, so
+  // the kept text goes on only in the direction it was counted.
+  if (m_serialtype < 0 || m_serialtype > kLastBuiltInAlphabet) return false;
+  return (kept >= 0 && wanted >= kept) || (kept <= 0 && wanted <= kept);
 }
 
 UString CVariable::GetSerialValue(const CLabelNo* label) const {
@@ -309,6 +331,11 @@ UString CVariable::FormatValue(UStringView input) const {
   UString text(input);
   FormatInPlace(text);
   return text;
+}
+
+bool CVariable::HasOutputRules() const {
+  return m_trimLeft || m_trimRight || m_discardLeftSet || m_discardRightSet || m_keepSet || m_minLengthSet ||
+         m_maxLengthSet;
 }
 
 void CVariable::FormatInPlace(UString& text) const {
@@ -450,25 +477,40 @@ const UString& CVariable::PrintValueRef(const CLabelNo* label, const CVariableDe
   // it, a setting or the label position changed.
   const bool sourced = HasOutsideSource();
   if (sourced) ReadOutsideSource(position, obj, memo.scratch);
-  if (memo.valid && memo.label == position.m_label && memo.record == position.m_record &&
-      memo.copy == position.m_copy && (!sourced || memo.scratch == memo.source) &&
-      SameValueRules(memo.settings, *this)) {
+  const bool sameRules = memo.valid && SameValueRules(memo.settings, *this);
+  const bool sameStart = sameRules && (!sourced || memo.scratch == memo.source);
+  if (sameStart && memo.label == position.m_label && memo.record == position.m_record &&
+      memo.copy == position.m_copy) {
     return memo.value;
   }
   memo.valid = false;
-  if (sourced) {
-    memo.source.swap(memo.scratch);
-    memo.value = memo.source;
+  if (sourced) memo.source.swap(memo.scratch);
+  const bool formats = HasOutputRules();
+  if (m_kind == kSerial) {
+    // Each label of a run counts the serial on from the last one's text
+    // rather than from its start, when that gives the same text. Without
+    // output rules the counted text is the value itself (the rules are
+    // among the settings, so the last label's counted text is where this
+    // one's is).
+    UString& counted = formats ? memo.stepped : memo.value;
+    const long long steps = SerialSteps(position);
+    if (sameStart && StepsOnFromKept(memo.steps, steps)) {
+      StepSerialBy(counted, steps - memo.steps);
+    } else {
+      counted = sourced ? memo.source : m_data;
+      StepSerialBy(counted, steps);
+    }
+    memo.steps = steps;
+    if (formats) memo.value = memo.stepped;
   } else {
-    memo.source.clear();
-    memo.value = m_data;
+    memo.value = sourced ? memo.source : m_data;
   }
-  if (m_kind == kSerial) StepSerial(memo.value, position);
-  FormatInPlace(memo.value);
+  if (!sourced) memo.source.clear();
+  if (formats) FormatInPlace(memo.value);
   memo.label = position.m_label;
   memo.record = position.m_record;
   memo.copy = position.m_copy;
-  if (!SameValueRules(memo.settings, *this)) memo.settings = *this;
+  if (!sameRules) memo.settings = *this;
   memo.valid = true;
   return memo.value;
 }

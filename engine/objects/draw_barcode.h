@@ -12,6 +12,7 @@
 // (draw_barcode_render.cpp).
 #pragma once
 
+#include <bitset>
 #include <string>
 
 #include "engine/barcode/barcode_encoder.h"
@@ -136,6 +137,8 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   platform::UString GetDisplayText(int flag = 0) override;
   // One label's value, normalised.
   platform::UString GetLabelValue(const CLabelNo* label, int flag = 0) override;
+  // The same into `out`, reusing its room.
+  void ReadLabelValue(const CLabelNo* label, platform::UString& out) override;
   // The same value without a copy, normalised once per label: kept until
   // the variables' values or a setting change. The reference holds until
   // the next call.
@@ -323,6 +326,14 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     platform::UString value;
     // This call's variable values, before they are compared with `raw`.
     platform::UString scratch;
+    // Under `rules`: true when a value short enough for any linear symbol,
+    // made only of characters below 128 marked in `carried`, normalises to
+    // itself (Code 128 in its sets that take any digit count).
+    bool plain = false;
+    std::bitset<128> carried;
+    // True when `raw` normalised to itself and is the value (`value` is
+    // then not used).
+    bool rawIsValue = false;
     // The human-readable line's font and text of the last label laid out,
     // refilled in place on every label.
     platform::LogFont font;
@@ -338,6 +349,8 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     std::string shape;
     SymbolSize size;
   };
+  // Fills the memo's `plain` and `carried` for the current rules.
+  void LearnPlainValues(LabelValueMemo& memo) const;
 
   SymbolBitmapPtr m_symbol;
   int m_barOffset = 0;

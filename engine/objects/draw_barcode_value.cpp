@@ -117,18 +117,43 @@ UString CDrawBarcode::GetLabelValue(const CLabelNo* label, int /*flag*/) {
   return LabelValueRef(label);
 }
 
+void CDrawBarcode::ReadLabelValue(const CLabelNo* label, UString& out) {
+  out.assign(LabelValueRef(label));
+}
+
 const UString& CDrawBarcode::LabelValueRef(const CLabelNo* label) {
   if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
   LabelValueMemo& memo = *m_labelMemo;
   memo.scratch.clear();
   AppendVariableValues(label, memo.scratch);
   const NormalizeRules rules = CurrentNormalizeRules();
-  if (memo.valid && memo.scratch == memo.raw && memo.rules == rules) return memo.value;
+  if (memo.valid && memo.scratch == memo.raw && memo.rules == rules)
+    return memo.rawIsValue ? memo.raw : memo.value;
+  if (!memo.valid || !(memo.rules == rules)) LearnPlainValues(memo);
+  memo.valid = false;
   memo.raw.swap(memo.scratch);
-  NormalizeInto(memo.raw, memo.value);
+  // A serial's value changes on every label; most need no normalising, and
+  // are then handed out as they were read.
+  memo.rawIsValue = memo.plain && memo.raw.size() <= kLinearMaxLength &&
+                    std::all_of(memo.raw.begin(), memo.raw.end(),
+                                [&memo](char16_t c) { return c < memo.carried.size() && memo.carried[c]; });
+  if (!memo.rawIsValue) NormalizeInto(memo.raw, memo.value);
   memo.rules = rules;
   memo.valid = true;
-  return memo.value;
+  return memo.rawIsValue ? memo.raw : memo.value;
+}
+
+void CDrawBarcode::LearnPlainValues(LabelValueMemo& memo) const {
+  // NormalizeInto changes a Code 128 value of at most kLinearMaxLength
+  // characters only by replacing the characters its set cannot carry, and
+  // in the two paired-digit sets by completing the pairs.
+  const int setType = Code128SetType();
+  memo.plain = GetSymbology() == Symbology::kCode128 && setType != kCode128FixedC && setType != kGs1128FixedC;
+  const SymbologyInfo* info = GetSymbologyInfo();
+  const bool checked = info != nullptr && info->entry != nullptr;
+  for (std::size_t c = 0; c < memo.carried.size(); ++c) {
+    memo.carried[c] = !checked || IsValidBarcodeCharW(setType, static_cast<char16_t>(c)) != 0;
+  }
 }
 
 CDrawBarcode::NormalizeRules CDrawBarcode::CurrentNormalizeRules() const {

@@ -66,6 +66,11 @@ UString CDrawObj::GetLabelValue(const CLabelNo* label, int /*unused*/) {
   return text;
 }
 
+void CDrawObj::ReadLabelValue(const CLabelNo* label, UString& out) {
+  out.clear();
+  AppendVariableValues(label, out);
+}
+
 void CDrawObj::AppendVariableValues(const CLabelNo* label, UString& out) {
   for (CVariable* v : m_variables) out += v->PrintValueRef(label, this);
 }

@@ -112,6 +112,10 @@ class CDrawObj : public CVariableDependent {
   // The value printed on one label: the print values of the variables in
   // order (may be empty). The int is not used.
   virtual platform::UString GetLabelValue(const CLabelNo* label, int unused = 0);
+  // GetLabelValue(label, 0) into `out`, reusing its room: a print job reads
+  // each object's value once per label into one kept string, so that a
+  // value longer than a string's inline buffer allocates nothing.
+  virtual void ReadLabelValue(const CLabelNo* label, platform::UString& out);
   // Appends the print values of the variables in order to `out`: the
   // object's own value for one label, without the copies of GetLabelValue.
   void AppendVariableValues(const CLabelNo* label, platform::UString& out);

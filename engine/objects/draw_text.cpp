@@ -60,10 +60,16 @@ UString CDrawText::GetDisplayText(int flag) {
   return value;
 }
 
-UString CDrawText::GetLabelValue(const CLabelNo* label, int flag) {
-  UString value = CDrawObj::GetLabelValue(label, flag);
-  if (m_template != 0 && m_type == kTypeSingle) return ApplyTemplate(m_templtestr, value);
+UString CDrawText::GetLabelValue(const CLabelNo* label, int /*flag*/) {
+  UString value;
+  ReadLabelValue(label, value);
   return value;
+}
+
+void CDrawText::ReadLabelValue(const CLabelNo* label, UString& out) {
+  CDrawObj::ReadLabelValue(label, out);
+  // A display template is rare: laying the value into it may allocate.
+  if (m_template != 0 && m_type == kTypeSingle) out = ApplyTemplate(m_templtestr, out);
 }
 
 int CDrawText::GetMarkerKind() const {

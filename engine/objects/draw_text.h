@@ -76,6 +76,8 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   platform::UString GetDisplayText(int flag = 0) override;
   // The value printed on one label, through the display template likewise.
   platform::UString GetLabelValue(const CLabelNo* label, int flag = 0) override;
+  // The same into `out`, reusing its room.
+  void ReadLabelValue(const CLabelNo* label, platform::UString& out) override;
   // The dotted outline tracker.
   void DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) override;
   // A text object is not resized by its handles: nothing happens.

@@ -270,9 +270,10 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
     CDrawObj& object = *job_objects_[i];
     // A barcode's or text's value is read once per label: empty skips the
     // object, otherwise it is the value its commands carry.
-    platform::UString value;
+    platform::UString& value = label_value_;
+    value.clear();
     if (object.m_kind == CDrawObj::kBarcode || object.m_kind == CDrawObj::kText) {
-      value = object.GetLabelValue(&label);
+      object.ReadLabelValue(&label, value);
       if (value.empty()) continue;
     }
     const bool kept = replay && IsReplayable(object);

@@ -338,6 +338,9 @@ class CPrnProcessor : public CDocumentProcessor {
   CPrnObjectReplay replay_;
   // This label's job context for the replay, refilled for every label.
   CPrnObjectReplay::JobContext replay_context_;
+  // A barcode's or text's value, read into the same room for every object
+  // of every label.
+  platform::UString label_value_;
   // The printer fonts MakeTextField has found in this job.
   mutable CPrnFontCells font_cells_;
   // A printer-font text's bytes in the code page, converted into the same

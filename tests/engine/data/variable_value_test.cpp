@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
@@ -336,6 +337,18 @@ void TrimmedSetup(CVariable& v) {
   v.m_data = u"  A0099 ";
 }
 
+// A document of three records from its first, and the records themselves
+// with a clock on the fourth day.
+void UseThreeRecords(CMVDocument& doc) {
+  doc.m_recordCount = 3;
+  doc.m_pageFormat.m_startrecord = 1;
+}
+void FillThreeRecords(kvztest::FakeVariableServices& services) {
+  services.now = 86400 * 3;
+  services.fieldNames = {u"id", u"code"};
+  services.records = {{u"1", u"K17"}, {u"2", u"K18"}, {u"3", u"K19"}};
+}
+
 // The value kept once per label follows every change it depends on: after
 // each change the kept variable answers what a fresh variable with the same
 // settings answers, and (so that the table proves something) that answer
@@ -404,14 +417,11 @@ TEST(PrintValue, KeptValueFollowsEveryChange) {
        [](CVariable& v, World&) { v.m_id = 9; }, [](World& w) { w.services.tableNames = {u"_VARIABLE_9"}; }},
   };
   CMVDocument doc;
-  doc.m_recordCount = 3;
-  doc.m_pageFormat.m_startrecord = 1;
+  UseThreeRecords(doc);
   for (const KeptValueCase& c : cases) {
     SCOPED_TRACE(c.name);
     kvztest::FakeVariableServices services;
-    services.now = 86400 * 3;
-    services.fieldNames = {u"id", u"code"};
-    services.records = {{u"1", u"K17"}, {u"2", u"K18"}, {u"3", u"K19"}};
+    FillThreeRecords(services);
     services.tableRows = {{u"t1"}, {u"t2"}, {u"t3"}, {u"t4"}};
     World world{services, CLabelNo(2, 1, 1)};
     if (c.prepare != nullptr) c.prepare(world);
@@ -429,6 +439,147 @@ TEST(PrintValue, KeptValueFollowsEveryChange) {
     EXPECT_NE(expected, before);
     EXPECT_EQ(kept.PrintValueRef(&world.label, nullptr), expected);
     EXPECT_EQ(kept.GetPrintValue(&world.label, nullptr), expected);
+  }
+}
+
+// Every kind and serial setting a job meets, asked for the labels of a job
+// in order and then out of order (a job asks for its first label between
+// others): the value a variable keeps and counts on from label to label
+// equals a fresh variable's value for the same label.
+TEST(PrintValue, KeptValueOverAJobEqualsAFreshValue) {
+  const kvztest::ScopedTimeZone utc("UTC");
+  using Setup = void (*)(CVariable&);
+  const struct {
+    const char* name;
+    Setup setup;
+  } variables[] = {
+      {"serial by record", SerialSetup},
+      {"serial by label", [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1; }},
+      {"serial by copy", [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_serealreset = 1; }},
+      {"serial step 7 repeat 3",
+       [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_serialstep = 7, v.m_serialrepeat = 3; }},
+      {"serial growing", [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_data = u"98"; }},
+      {"serial counting down",
+       [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_serialstep = -3, v.m_data = u"X-04"; }},
+      {"serial letters", [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_serialtype = 1; }},
+      {"serial letters and digits",
+       [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_serialtype = 2, v.m_data = u"0Y"; }},
+      {"serial hexadecimal",
+       [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_serialtype = 3, v.m_data = u"FE"; }},
+      {"serial own alphabet",
+       [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_serialtype = 4; }},
+      {"serial own alphabet repeating a letter",
+       [](CVariable& v) {
+         SerialSetup(v), v.m_serealreptype = 1, v.m_serialtype = 4, v.m_serealchars = u"0A0B",
+                         v.m_data = u"AB";
+       }},
+      {"serial one-letter alphabet",
+       [](CVariable& v) {
+         SerialSetup(v), v.m_serealreptype = 1, v.m_serialtype = 4, v.m_serealchars = u"0";
+       }},
+      {"serial unknown unit", [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 2; }},
+      {"serial from a record", RecordSerialSetup},
+      {"serial filled",
+       [](CVariable& v) {
+         SerialSetup(v), v.m_serealreptype = 1, v.m_data = u"7", v.m_minLengthSet = true, v.m_minlength = 4;
+       }},
+      {"serial filled right",
+       [](CVariable& v) {
+         SerialSetup(v), v.m_serealreptype = 1, v.m_data = u"7", v.m_minLengthSet = true, v.m_minlength = 4,
+                         v.m_filled = 1, v.m_fillchar = u'*';
+       }},
+      {"serial cut",
+       [](CVariable& v) {
+         SerialSetup(v), v.m_serealreptype = 1, v.m_maxLengthSet = true, v.m_maxlength = 3;
+       }},
+      {"serial cut left",
+       [](CVariable& v) {
+         SerialSetup(v), v.m_serealreptype = 1, v.m_maxLengthSet = true, v.m_maxlength = 3, v.m_cutout = 1;
+       }},
+      {"serial kept right",
+       [](CVariable& v) { SerialSetup(v), v.m_serealreptype = 1, v.m_keepSet = true, v.m_keeptype = 1; }},
+      {"serial trimmed", [](CVariable& v) { TrimmedSetup(v), v.m_serealreptype = 1, v.m_trimLeft = true; }},
+      {"keyboard", [](CVariable& v) { v.m_kind = CVariable::kKeyboard, v.m_data = u"typed"; }},
+      {"constant cut",
+       [](CVariable& v) { v.m_data = u"constant", v.m_maxLengthSet = true, v.m_maxlength = 5; }},
+      {"data field", DatabaseSetup},
+      {"date", DateSetup},
+      {"time", [](CVariable& v) { v.m_kind = CVariable::kTime, v.m_datatimeoffect = 3600; }},
+      {"script without an engine", [](CVariable& v) { v.m_kind = CVariable::kScript; }},
+  };
+  // Records 0..2, three copies each: label, record, copy.
+  std::vector<CLabelNo> labels;
+  for (int label = 0; label < 9; ++label) labels.emplace_back(label, label / 3, label % 3);
+  for (const int back : {0, 7, 2, 8, 1, 0, 5}) labels.push_back(labels[static_cast<std::size_t>(back)]);
+  labels.emplace_back(40, 1, 40);
+  labels.emplace_back(3, 1, 0);
+
+  CMVDocument doc;
+  UseThreeRecords(doc);
+  for (const auto& variable : variables) {
+    SCOPED_TRACE(variable.name);
+    kvztest::FakeVariableServices services;
+    FillThreeRecords(services);
+    CVariable kept;
+    kept.SetDocument(&doc);
+    variable.setup(kept);
+    for (const CLabelNo& label : labels) {
+      SCOPED_TRACE(testing::Message()
+                   << "label " << label.m_label << " record " << label.m_record << " copy " << label.m_copy);
+      CVariable fresh;
+      fresh.SetDocument(&doc);
+      static_cast<VariableFields&>(fresh) = kept;
+      const UString expected = fresh.GetPrintValue(&label, nullptr);
+      ASSERT_EQ(kept.PrintValueRef(&label, nullptr), expected);
+      ASSERT_EQ(kept.PrintValueRef(&label, nullptr), expected);  // a second object on the same label
+    }
+  }
+}
+
+// A variable changed between two labels of a job (as a label's script
+// may change it): the next label's value is the changed variable's, not
+// the old one counted on.
+TEST(PrintValue, ChangeBetweenLabelsGivesAFreshValue) {
+  const struct {
+    const char* name;
+    void (*change)(CVariable&);
+  } changes[] = {
+      {"data", [](CVariable& v) { v.m_data = u"B0500"; }},
+      {"step", [](CVariable& v) { v.m_serialstep = 10; }},
+      {"step downwards", [](CVariable& v) { v.m_serialstep = -1; }},
+      {"repeat", [](CVariable& v) { v.m_serialrepeat = 2; }},
+      {"alphabet", [](CVariable& v) { v.m_serialtype = 3; }},
+      {"own alphabet", [](CVariable& v) { v.m_serialtype = 4, v.m_serealchars = u"0123456789AB"; }},
+      {"counting unit", [](CVariable& v) { v.m_serealreptype = 0; }},
+      {"reset per record", [](CVariable& v) { v.m_serealreset = 1; }},
+      {"kind", [](CVariable& v) { v.m_kind = CVariable::kConstant; }},
+      {"fill", [](CVariable& v) { v.m_minLengthSet = true, v.m_minlength = 9, v.m_fillchar = u'#'; }},
+      {"cut", [](CVariable& v) { v.m_maxLengthSet = true, v.m_maxlength = 4; }},
+      {"discard", [](CVariable& v) { v.m_discardLeftSet = true, v.m_discardleft = 2; }},
+  };
+  CMVDocument doc;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    kvztest::FakeVariableServices services;
+    CVariable kept;
+    kept.SetDocument(&doc);
+    SerialSetup(kept);
+    kept.m_serealreptype = 1;
+    for (int label = 0; label < 5; ++label) {
+      const CLabelNo position(label, 0, 0);
+      (void)kept.PrintValueRef(&position, nullptr);
+    }
+    const CLabelNo next(5, 0, 0);
+    const UString unchanged = kept.PrintValueRef(&next, nullptr);
+    change.change(kept);
+    CVariable fresh;
+    fresh.SetDocument(&doc);
+    static_cast<VariableFields&>(fresh) = kept;
+    const UString expected = fresh.GetPrintValue(&next, nullptr);
+    EXPECT_NE(expected, unchanged);
+    EXPECT_EQ(kept.PrintValueRef(&next, nullptr), expected);
+    const CLabelNo after(6, 0, 0);
+    EXPECT_EQ(kept.PrintValueRef(&after, nullptr), fresh.GetPrintValue(&after, nullptr));
   }
 }
 

@@ -2,9 +2,15 @@
 // questions.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
+#include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_obj.h"
+#include "engine/objects/draw_rfid.h"
+#include "engine/objects/draw_text.h"
 #include "engine/objects/object_services.h"
 #include "engine/printers/printer_enum.h"
 #include "tests/engine/data/variable_test_support.h"
@@ -34,6 +40,90 @@ TEST(ObjectContent, DisplayTextAndLabelValueFromTheVariables) {
   empty.LinkVariable(&host.AddVariable(CVariable::kConstant, u""));
   EXPECT_EQ(empty.GetDisplayText(), u" ");
   EXPECT_EQ(empty.GetLabelValue(&label), u"");
+}
+
+// The objects a job reads a value from, each over its variables: a
+// serial counted by label, a typed text and a constant.
+struct KeptValueObject {
+  const char* name;
+  std::unique_ptr<CDrawObj> (*make)();
+  std::vector<int> variables;  // indexes into the job's variables
+};
+
+std::unique_ptr<CDrawObj> MakeBarcode(int btype, int codeset, int ean, int check) {
+  auto barcode = std::make_unique<CDrawBarcode>();
+  barcode->m_btype = btype;
+  barcode->m_c128codeset = codeset;
+  barcode->m_c128ean = ean;
+  barcode->m_check = check;
+  return barcode;
+}
+
+// A job reads every object's value for each label into one kept string:
+// over the labels of a job, in order and out of order, that string holds
+// what an object that kept nothing, over variables that kept nothing,
+// gives as its value.
+TEST(ObjectContent, KeptLabelValueOverAJobEqualsAFreshObject) {
+  const KeptValueObject objects[] = {
+      {"text", [] { return std::unique_ptr<CDrawObj>(std::make_unique<CDrawText>()); }, {0}},
+      {"text of three variables",
+       [] { return std::unique_ptr<CDrawObj>(std::make_unique<CDrawText>()); },
+       {1, 0, 2}},
+      {"text through a template",
+       [] {
+         auto text = std::make_unique<CDrawText>();
+         text->m_type = CDrawText::kTypeSingle;
+         text->m_template = 1;
+         text->m_templtestr = u"?\?-?\?";
+         return std::unique_ptr<CDrawObj>(std::move(text));
+       },
+       {0, 2}},
+      {"Code 128", [] { return MakeBarcode(2, 0, 0, 0); }, {0}},
+      {"Code 128 of a long value", [] { return MakeBarcode(2, 0, 0, 0); }, {3, 0}},
+      {"Code 128 of characters beyond its sets", [] { return MakeBarcode(2, 0, 0, 0); }, {4, 0}},
+      {"Code 128 set A of small letters", [] { return MakeBarcode(2, 1, 0, 0); }, {1, 0}},
+      {"Code 128 set C", [] { return MakeBarcode(2, 3, 0, 0); }, {0, 2}},
+      {"GS1-128 set C", [] { return MakeBarcode(2, 3, 1, 0); }, {0, 5, 2}},
+      {"Code 39 with a check", [] { return MakeBarcode(1, 0, 0, 2); }, {0}},
+      {"RFID", [] { return std::unique_ptr<CDrawObj>(std::make_unique<CDrawRfid>()); }, {0, 2}},
+  };
+  auto makeVariables = [](kvztest::ObjectHost& host) {
+    std::vector<CVariable*> variables = {
+        &host.AddVariable(CVariable::kSerial, u"0998"),
+        &host.AddVariable(CVariable::kKeyboard, u"lot"),
+        &host.AddVariable(CVariable::kConstant, u"7"),
+        &host.AddVariable(CVariable::kConstant, UString(79, u'L')),
+        &host.AddVariable(CVariable::kConstant, u"\u00e9\u4e2d"),
+        &host.AddVariable(CVariable::kConstant, u"^1"),
+    };
+    variables[0]->m_serealreptype = 1;
+    variables[0]->m_serialstep = 3;
+    return variables;
+  };
+  std::vector<CLabelNo> labels;
+  for (int label = 0; label < 12; ++label) labels.emplace_back(label, 0, label);
+  for (const int back : {0, 11, 3, 3, 5}) labels.push_back(labels[static_cast<std::size_t>(back)]);
+
+  kvztest::FakeVariableServices services;
+  kvztest::ObjectHost host;
+  const std::vector<CVariable*> variables = makeVariables(host);
+  UString kept = u"left over from another object's value";
+  for (const KeptValueObject& object : objects) {
+    SCOPED_TRACE(object.name);
+    CDrawObj& job = host.Add(object.make());
+    for (const int v : object.variables) job.LinkVariable(variables[static_cast<std::size_t>(v)]);
+    for (const CLabelNo& label : labels) {
+      SCOPED_TRACE(testing::Message() << "label " << label.m_label);
+      kvztest::ObjectHost freshHost;
+      const std::vector<CVariable*> freshVariables = makeVariables(freshHost);
+      CDrawObj& fresh = freshHost.Add(object.make());
+      for (const int v : object.variables) fresh.LinkVariable(freshVariables[static_cast<std::size_t>(v)]);
+      const UString expected = fresh.GetLabelValue(&label);
+      job.ReadLabelValue(&label, kept);
+      ASSERT_EQ(kept, expected);
+      ASSERT_EQ(job.GetLabelValue(&label), expected);
+    }
+  }
 }
 
 TEST(ObjectContent, DisplayTemplates) {
