@@ -313,6 +313,11 @@ class CDrawObj : public CVariableDependent {
   // Extra dots after each UTF-16 unit of measured text for a character
   // extra in 0.01 mm: only a face the catalogue lists gets them.
   int ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra) const;
+  // MeasureTextExtent with the measuring font already found for `font`
+  // (MeasuringFont) and its extra dots per unit (ExtraDotsPerUnit): a
+  // layout that measures several texts in one font finds it once.
+  LabelSize ExtentWith(const KeptFont::Made& made, const ObjectFonts& fonts, platform::UStringView text,
+                       const platform::LogFont& font, int extraPerUnit) const;
   // The capability answer of the document's print processor (0 without
   // one).
   int QueryCapability(int capability, int detail) const;

@@ -194,13 +194,26 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // instead of the whole record, which was over a third of its size.
   mutable std::unique_ptr<KeptBounds> m_keptBounds;
 
+  // What every measurement of one layout shares: the catalogue, the
+  // logical font, the measuring font found for it and the extra dots after
+  // each unit. A layout finds them once instead of once per text measured.
+  struct LayoutFont {
+    const ObjectFonts& fonts;
+    const platform::LogFont& font;
+    const KeptFont::Made& made;
+    int extraPerUnit = 0;
+  };
+  // The layout font of a logical font (the object's kept measuring font).
+  LayoutFont MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font) const;
   // BreakIntoLines with the object's catalogue looked up beforehand.
   int BreakIntoLines(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,
                      CTextLineList& target) const;
+  // BreakIntoLines with the measuring font found beforehand.
+  int BreakIntoLines(const LayoutFont& layout, platform::UStringView value, CTextLineList& target) const;
   // True when a value is one line as it stands, without measuring its
   // leading parts one by one: then the target holds that line alone.
-  bool IsOneLine(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,
-                 int length, CTextLineList& target) const;
+  bool IsOneLine(const LayoutFont& layout, platform::UStringView value, int length,
+                 CTextLineList& target) const;
 
   // Where and how the text of one drawing goes: the box in the target's
   // device units, the value, the font, and for lines their list, the

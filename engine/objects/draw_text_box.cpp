@@ -144,6 +144,11 @@ LabelSize CDrawObj::MeasureTextExtent(UStringView text, const platform::LogFont&
 LabelSize CDrawObj::MeasureTextExtent(const ObjectFonts& fonts, UStringView text,
                                       const platform::LogFont& font, int charExtra) const {
   const KeptFont::Made& made = MeasuringFont(fonts, font);
+  return ExtentWith(made, fonts, text, font, ExtraDotsPerUnit(made, charExtra));
+}
+
+LabelSize CDrawObj::ExtentWith(const KeptFont::Made& made, const ObjectFonts& fonts, UStringView text,
+                               const platform::LogFont& font, int extraPerUnit) const {
   const CMVFont* entry = made.entry;
   if (entry != nullptr && !entry->IsOutlineFont()) {
     int w = 0, h = 0;
@@ -156,8 +161,8 @@ LabelSize CDrawObj::MeasureTextExtent(const ObjectFonts& fonts, UStringView text
   platform::Size size = text == CFontsEnum::kReferenceText ? made.reference : made.font.TextExtent(text);
   if (entry != nullptr) {
     // Extra spacing follows every character, as the text output adds it.
-    const long long extra = ExtraDotsPerUnit(made, charExtra);
-    size.cx = platform::SaturateToInt(size.cx + extra * static_cast<long long>(text.size()));
+    size.cx = platform::SaturateToInt(size.cx + static_cast<long long>(extraPerUnit) *
+                                                    static_cast<long long>(text.size()));
   }
   return {size.cx, size.cy};
 }

@@ -34,8 +34,18 @@ int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, 
   return BreakIntoLines(ObjectFonts(*this), value, font, target);
 }
 
+CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts,
+                                                const platform::LogFont& font) const {
+  const KeptFont::Made& made = MeasuringFont(fonts, font);
+  return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra)};
+}
+
 int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
                               CTextLineList& target) const {
+  return BreakIntoLines(MakeLayoutFont(fonts, font), value, target);
+}
+
+int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value, CTextLineList& target) const {
   // The object's length across the reading direction, taken wide: its
   // edges come from the template.
   const long long length = (m_rotation == 1 || m_rotation == 3)
@@ -44,28 +54,28 @@ int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   const int dots = units::HimetricToDots(length, dpiX);
-  if (IsOneLine(fonts, value, font, dots, target)) return 1;
+  if (IsOneLine(layout, value, dots, target)) return 1;
   BreakTextIntoLines(
       value, dots,
       [&](UStringView text) {
-        LabelSize s = MeasureTextExtent(fonts, text, font, m_charextra);
+        LabelSize s = ExtentWith(layout.made, layout.fonts, text, layout.font, layout.extraPerUnit);
         return platform::Size{s.cx, s.cy};
       },
       target);
   return 1;
 }
 
-bool CDrawText::IsOneLine(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
-                          int length, CTextLineList& target) const {
+bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int length,
+                          CTextLineList& target) const {
   // Most values are one short line. Breaking measures every leading part
   // of the value; when none of them (the value aside) reaches the length
   // and the value itself does not pass it, or is one character, the value
   // is one line as it stands. A printer-resident face measures its own
   // way and a value with line breaks has more to do, so those are broken.
   if (value.empty() || value.find_first_of(u"\r\n") != UStringView::npos) return false;
-  const KeptFont::Made& made = MeasuringFont(fonts, font);
+  const KeptFont::Made& made = layout.made;
   if (!made.font || (made.entry != nullptr && !made.entry->IsOutlineFont())) return false;
-  const platform::Font::LineWidths widths = made.font.MeasureLine(value, ExtraDotsPerUnit(made, m_charextra));
+  const platform::Font::LineWidths widths = made.font.MeasureLine(value, layout.extraPerUnit);
   const bool partsFit = widths.characters == 1 || widths.widestPart < length;
   if (!partsFit || (widths.whole > length && widths.characters > 1)) return false;
   target.resize(1);
@@ -102,9 +112,14 @@ void CDrawText::ReloadContent() {
     return;
   }
   // A block is never shorter than its reference line, so that ordinary
-  // characters always fit a line.
-  const LabelSize abc = MeasureText(fonts, CFontsEnum::kReferenceText, font, m_charextra);
-  const int w = abc.cx, h = abc.cy;
+  // characters always fit a line. One measuring font serves the reference
+  // line and the value's lines.
+  const LayoutFont layout = MakeLayoutFont(fonts, font);
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
+  const LabelSize abcDots =
+      ExtentWith(layout.made, fonts, CFontsEnum::kReferenceText, font, layout.extraPerUnit);
+  const int w = units::DotsToHimetric(abcDots.cx, dpiX), h = units::DotsToHimetric(abcDots.cy, dpiY);
   // Wide arithmetic: the rectangle's edges come from the template.
   const long long width = static_cast<long long>(m_rect.right) - m_rect.left;
   const long long height = static_cast<long long>(m_rect.bottom) - m_rect.top;
@@ -124,7 +139,7 @@ void CDrawText::ReloadContent() {
     default:
       break;
   }
-  BreakIntoLines(fonts, GetDisplayText(1), font, m_lines);
+  BreakIntoLines(layout, GetDisplayText(1), m_lines);
   const int n = static_cast<int>(m_lines.size());
   if (n < 1) return;
   const int gap = TextLineGap(m_spactype, h, m_spacing);

@@ -5,6 +5,23 @@
 #include "engine/objects/document_context.h"
 #include "engine/printers/printer_enum.h"
 
+namespace {
+
+// The next table generation: never 0, which no answer is remembered from.
+std::uint64_t NextGeneration() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+CObjectServicesTable::CObjectServicesTable() : m_generation(NextGeneration()) {}
+
+void CObjectServicesTable::Renew() {
+  // Release: a thread that reads the new generation sees the new entries.
+  m_generation.store(NextGeneration(), std::memory_order_release);
+}
+
 void CObjectServicesTable::Attach(const CDocumentContext* document, const ObjectServices& services) {
   std::lock_guard lock(m_mutex);
   if (services.processor == nullptr && services.fonts == nullptr && services.printers == nullptr) {
@@ -12,17 +29,35 @@ void CObjectServicesTable::Attach(const CDocumentContext* document, const Object
   } else {
     m_table[document] = services;
   }
+  Renew();
 }
 
 void CObjectServicesTable::Detach(const CDocumentContext* document) {
   std::lock_guard lock(m_mutex);
   m_table.erase(document);
+  Renew();
 }
 
 ObjectServices CObjectServicesTable::Find(const CDocumentContext* document) const {
+  // Laying a template out and printing it ask for one document's services
+  // object after object. Each thread keeps its last answer with the
+  // generation it was read in; the generation changes with every change of
+  // any table's entries, so a kept answer is served only while it is still
+  // the table's. A change under way when the generation is read counts as
+  // made after this question.
+  struct LastAnswer {
+    std::uint64_t generation = 0;
+    const CDocumentContext* document = nullptr;
+    ObjectServices services;
+  };
+  thread_local LastAnswer last;
+  if (last.generation == m_generation.load(std::memory_order_acquire) && last.document == document)
+    return last.services;
   std::lock_guard lock(m_mutex);
   auto it = m_table.find(document);
-  return it == m_table.end() ? ObjectServices{} : it->second;
+  const ObjectServices found = it == m_table.end() ? ObjectServices{} : it->second;
+  last = LastAnswer{m_generation.load(std::memory_order_relaxed), document, found};
+  return found;
 }
 
 CObjectServicesTable& ObjectServicesTable() {

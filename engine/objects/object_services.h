@@ -9,6 +9,8 @@
 // printer record.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -81,10 +83,12 @@ struct ObjectServices {
 };
 
 // Every document's attachments. One table serves the free functions below;
-// documents on several threads attach and look up at once, so every access
-// takes the table's lock.
+// documents on several threads attach and look up at once, so every change
+// takes the table's lock, and so does every lookup but a thread's repeated
+// question about the same document while the table has not changed.
 class CObjectServicesTable {
  public:
+  CObjectServicesTable();
   // Stores a document's services; all-null services remove its entry.
   void Attach(const CDocumentContext* document, const ObjectServices& services);
   void Detach(const CDocumentContext* document);
@@ -92,8 +96,16 @@ class CObjectServicesTable {
   ObjectServices Find(const CDocumentContext* document) const;
 
  private:
+  // Gives the table a generation no table of the process has had; the
+  // caller holds the lock and has just changed the entries.
+  void Renew();
+
   mutable std::mutex m_mutex;
   std::map<const CDocumentContext*, ObjectServices> m_table;
+  // Names the entries as they are now, unique among every table of the
+  // process before or after: a thread's memo of its last answer holds the
+  // generation it was read in and serves only while the table has it.
+  std::atomic<std::uint64_t> m_generation;
 };
 
 // The process's table. It lives until the program ends or the library

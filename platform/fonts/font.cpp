@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <list>
@@ -42,10 +43,13 @@ struct Font::Impl {
   // same few characters over and over (every text object of a template
   // measures itself when it is read); a character's glyph and advance
   // depend only on the font, so each is asked of FreeType and cairo once.
-  // ASCII sits in a table, the rest in a map.
+  // ASCII sits in a table, the rest in a map. An ASCII entry is written
+  // once, under `mutex`, before its flag is set (release) and never again:
+  // a reader that sees the flag set (acquire) reads the entry without the
+  // lock, so measuring a text of known characters takes no lock.
   static constexpr char32_t kDirectChars = 128;
   std::array<CharGlyph, kDirectChars> direct{};
-  std::array<bool, kDirectChars> directKnown{};
+  std::array<std::atomic<bool>, kDirectChars> directKnown{};
   std::unordered_map<char32_t, CharGlyph> others;
 
   ~Impl() {
@@ -65,9 +69,9 @@ struct Font::Impl {
   // The glyph and advance of a character; the caller holds `mutex`.
   const CharGlyph& GlyphLocked(char32_t ch) {
     if (ch < kDirectChars) {
-      if (!directKnown[ch]) {
+      if (!directKnown[ch].load(std::memory_order_relaxed)) {
         direct[ch] = MakeGlyph(ch);
-        directKnown[ch] = true;
+        directKnown[ch].store(true, std::memory_order_release);
       }
       return direct[ch];
     }
@@ -92,6 +96,14 @@ struct Font::Impl {
     cairo_scaled_font_glyph_extents(FontsLocked(g.face).first, &cg, 1, &ext);
     g.advance = static_cast<int>(std::lround(ext.x_advance));
     return g;
+  }
+
+  // The advance of a character whose glyph is in the ASCII table, read
+  // without the lock; false for any other character.
+  bool KnownAdvance(char32_t ch, int& advance) const {
+    if (ch >= kDirectChars || !directKnown[ch].load(std::memory_order_acquire)) return false;
+    advance = direct[ch].advance;
+    return true;
   }
 
   // Fonts with `mutex` held by the caller.
@@ -323,31 +335,22 @@ std::vector<int> Font::Advances(std::u16string_view text) const {
   return out;
 }
 
-Size Font::TextExtent(std::u16string_view text) const {
-  if (!impl_) return {};
-  long long width = 0;
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    for (size_t i = 0; i < text.size();) {
-      size_t units = 1;
-      width += impl_->GlyphLocked(CodePointAt(text, i, units)).advance;
-      i += units;
-    }
-  }
-  return {SaturateToInt(width), impl_->metrics.height};
-}
+namespace {
 
-Font::LineWidths Font::MeasureLine(std::u16string_view text, int extraPerUnit) const {
-  LineWidths out;
-  if (!impl_) return out;
+// The widths of a line (Font::MeasureLine) with each character's advance
+// from advanceOf(character, advance), which returns false for a character
+// it cannot tell: then so does this, and `out` is incomplete.
+template <class AdvanceOf>
+bool LineWidthsWith(std::u16string_view text, int extraPerUnit, AdvanceOf&& advanceOf,
+                    Font::LineWidths& out) {
+  out = {};
   // Each width as a separate measurement of that part would give it.
   const auto partWidth = [extraPerUnit](long long advances, std::size_t units) {
-    return SaturateToInt(SaturateToInt(advances) + static_cast<long long>(extraPerUnit) *
-                                                       static_cast<long long>(units));
+    return SaturateToInt(SaturateToInt(advances) +
+                         static_cast<long long>(extraPerUnit) * static_cast<long long>(units));
   };
   long long advances = 0;
   bool anyPart = false;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
   for (size_t i = 0; i < text.size();) {
     if (out.characters > 0) {
       const int part = partWidth(advances, i);
@@ -355,11 +358,43 @@ Font::LineWidths Font::MeasureLine(std::u16string_view text, int extraPerUnit) c
       anyPart = true;
     }
     size_t units = 1;
-    advances += impl_->GlyphLocked(CodePointAt(text, i, units)).advance;
+    int advance = 0;
+    if (!advanceOf(CodePointAt(text, i, units), advance)) return false;
+    advances += advance;
     ++out.characters;
     i += units;
   }
   out.whole = partWidth(advances, text.size());
+  return true;
+}
+
+}  // namespace
+
+Size Font::TextExtent(std::u16string_view text) const {
+  if (!impl_) return {};
+  // The width is the whole line's width without extra spacing.
+  return {MeasureLine(text, 0).whole, impl_->metrics.height};
+}
+
+Font::LineWidths Font::MeasureLine(std::u16string_view text, int extraPerUnit) const {
+  LineWidths out;
+  if (!impl_) return out;
+  // Text is measured again and again in the same few characters (every
+  // text object of a template when it is read, every label's value): when
+  // all of them were measured before, no lock is taken.
+  const Impl& known = *impl_;
+  if (LineWidthsWith(
+          text, extraPerUnit, [&known](char32_t ch, int& advance) { return known.KnownAdvance(ch, advance); },
+          out))
+    return out;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  LineWidthsWith(
+      text, extraPerUnit,
+      [this](char32_t ch, int& advance) {
+        advance = impl_->GlyphLocked(ch).advance;
+        return true;
+      },
+      out);
   return out;
 }
 

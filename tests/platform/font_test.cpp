@@ -119,10 +119,14 @@ TEST(FontTest, WidthIsAHorizontalScale) {
 TEST(FontTest, MeasuringAgreesWithTheFaceForEveryKindOfCharacter) {
   const std::u16string texts[] = {
       u"Ab1 .", u"1bA", u"\u00e9\u03a9\u00e9", u"\u4e2dA\u4e2d", u"A\U00020000B", u"\U00020000", u""};
-  for (const int height : {-37, -12}) {
+  // -29 is asked for nowhere else: its first measurements look characters
+  // up under the font's lock, the later ones read those already known
+  // without it; both must agree with the face.
+  for (const int height : {-37, -12, -29}) {
     const Font f = Font::Create(Face(u"Arial", height));
     ASSERT_TRUE(f);
     for (const std::u16string& text : texts) {
+      const int firstWidth = f.TextExtent(text).cx;
       const std::vector<int> advances = f.Advances(text);
       const std::vector<Font::Glyph> glyphs = f.Layout(text);
       ASSERT_EQ(advances.size(), text.size());
@@ -156,7 +160,9 @@ TEST(FontTest, MeasuringAgreesWithTheFaceForEveryKindOfCharacter) {
         i += pair ? 2 : 1;
       }
       EXPECT_EQ(glyphs.size(), g);
+      EXPECT_EQ(firstWidth, pen) << ToUtf8(text);
       EXPECT_EQ(f.TextExtent(text).cx, pen) << ToUtf8(text);
+      EXPECT_EQ(f.MeasureLine(text, 0).whole, pen) << ToUtf8(text);
     }
   }
 }

@@ -2,7 +2,10 @@
 // questions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/data/label_no.h"
@@ -303,6 +306,76 @@ TEST(ObjectContent, PrinterFontFaces) {
   EXPECT_EQ(obj.GetPrinterFontFace(u"Font A"), u"Font A");
   host.doc.m_pageFormat.m_printer = u"Other";
   EXPECT_EQ(obj.GetPrinterFontFace(u"Font A"), u"Font A");
+}
+
+// A thread remembers the last answer of the services table: every change of
+// the entries, made on this thread or on another, and a new table where an
+// old one stood, must be seen by the very next question about the changed
+// document, asked last before the change.
+TEST(ObjectContent, ServicesTableAnswersFollowEveryChange) {
+  kvztest::ObjectHost first, second;
+  kvztest::FakeProcessor a, b;
+  std::optional<CObjectServicesTable> table(std::in_place);
+  const auto onAnotherThread = [](const std::function<void()>& change) { std::thread(change).join(); };
+  struct Step {
+    const char* change;
+    const CDocumentContext* changed;
+    std::function<void()> make;
+    const CPrnCapabilityQuery* first;
+    const CPrnCapabilityQuery* second;
+  };
+  const Step steps[] = {
+      {"nothing attached", &first.doc, [] {}, nullptr, nullptr},
+      {"first attached", &first.doc,
+       [&] {
+         table->Attach(&first.doc, {&a, nullptr, nullptr});
+       },
+       &a, nullptr},
+      {"first attached again", &first.doc,
+       [&] {
+         table->Attach(&first.doc, {&b, nullptr, nullptr});
+       },
+       &b, nullptr},
+      {"second attached", &second.doc,
+       [&] {
+         table->Attach(&second.doc, {&a, nullptr, nullptr});
+       },
+       &b, &a},
+      {"first given no services", &first.doc, [&] { table->Attach(&first.doc, {}); }, nullptr, &a},
+      {"second changed on another thread", &second.doc,
+       [&] { onAnotherThread([&] {
+               table->Attach(&second.doc, {&b, nullptr, nullptr});
+             }); }, nullptr, &b},
+      {"second detached on another thread", &second.doc,
+       [&] { onAnotherThread([&] { table->Detach(&second.doc); }); }, nullptr, nullptr},
+      {"first detached", &first.doc,
+       [&] {
+         table->Attach(&first.doc, {&a, nullptr, nullptr});
+         ASSERT_EQ(table->Find(&first.doc).processor, &a);
+         table->Detach(&first.doc);
+       },
+       nullptr, nullptr},
+      {"a new table where the old one stood", &first.doc,
+       [&] {
+         table->Attach(&first.doc, {&a, nullptr, nullptr});
+         ASSERT_EQ(table->Find(&first.doc).processor, &a);
+         table.reset();
+         table.emplace();
+       },
+       nullptr, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    table->Find(step.changed);
+    step.make();
+    const CPrnCapabilityQuery* changedNow = step.changed == &first.doc ? step.first : step.second;
+    EXPECT_EQ(table->Find(step.changed).processor, changedNow);
+    // Twice each: the second answer is the remembered one.
+    EXPECT_EQ(table->Find(&first.doc).processor, step.first);
+    EXPECT_EQ(table->Find(&first.doc).processor, step.first);
+    EXPECT_EQ(table->Find(&second.doc).processor, step.second);
+    EXPECT_EQ(table->Find(&second.doc).processor, step.second);
+  }
 }
 
 }  // namespace
