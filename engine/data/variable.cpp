@@ -1,7 +1,6 @@
 #include "engine/data/variable.h"
 
 #include "engine/core/xml_helpers.h"
-#include "engine/data/variable_blocks.h"
 
 using platform::UString;
 
@@ -11,22 +10,6 @@ const char16_t kDefaultVariableScript[] =
 CVariable::CVariable() = default;
 
 CVariable::CVariable(DataLeftToReader unset) : VariableFields(unset) {}
-
-void* CVariable::operator new(std::size_t size) {
-  return VariableBlocks::AllocateOnHeap(size);
-}
-
-void* CVariable::operator new(std::size_t size, VariableBlocks& blocks) {
-  return blocks.Allocate(size);
-}
-
-void CVariable::operator delete(void* variable, std::size_t size) noexcept {
-  VariableBlocks::Free(variable, size);
-}
-
-void CVariable::operator delete(void* variable, VariableBlocks& /*blocks*/) noexcept {
-  VariableBlocks::Free(variable, sizeof(CVariable));
-}
 
 CVariable::~CVariable() = default;
 

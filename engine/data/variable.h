@@ -11,13 +11,13 @@
 #include "engine/core/defaulted_text.h"
 #include "engine/core/sparse_text.h"
 #include "engine/data/dependent_list.h"
+#include "engine/data/variable_blocks.h"
 #include "platform/text/ustring.h"
 
 class CLabelFormat;
 class CLabelNo;
 class CVariableContext;
 class CVariableDependent;
-class VariableBlocks;
 
 // The default private script of a variable.
 extern const char16_t kDefaultVariableScript[];
@@ -89,7 +89,9 @@ struct VariableFields {
   bool operator==(const VariableFields&) const = default;
 };
 
-class CVariable : public VariableFields {
+// A variable is made on the heap, or in a document's blocks when the
+// document reads its file (MadeInBlocks); delete gives back either.
+class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
  public:
   // Kinds of variable.
   enum Kind { kConstant = 0, kSerial = 1, kDatabase = 2, kDate = 3, kTime = 4, kKeyboard = 5, kScript = 6 };
@@ -99,14 +101,6 @@ class CVariable : public VariableFields {
   virtual ~CVariable();
   CVariable(const CVariable&) = delete;
   CVariable& operator=(const CVariable&) = delete;
-
-  // A variable is made on the heap, or in a document's blocks when the
-  // document reads its file (VariableBlocks); delete gives back either.
-  static void* operator new(std::size_t size);
-  static void* operator new(std::size_t size, VariableBlocks& blocks);
-  static void operator delete(void* variable, std::size_t size) noexcept;
-  // For a constructor that throws in the blocks.
-  static void operator delete(void* variable, VariableBlocks& blocks) noexcept;
 
   // Identity text used in the identity keys of label objects: kind 1 "%d%d"
   // of kind and id; kind 2 the five length rules; kind 3 the data text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -44,6 +45,56 @@ void Unpoison(void* address, std::size_t size) {
 #endif
 }
 
+// Blocks of the usual size whose records are all gone, kept for the blocks
+// the next documents fill: a document's blocks go together at its close,
+// and handed back at once they let the C library give the top of its heap
+// back to the system, so the next open of a template (and its parse)
+// faulted every page in again. A few blocks cover a template of hundreds of
+// objects; the rest go back to the heap.
+class SpareBlocks {
+ public:
+  SpareBlocks() = default;
+  // The library is unloading: the kept blocks go back, and later ones are
+  // not kept.
+  ~SpareBlocks() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (std::size_t i = 0; i < m_count; ++i) {
+      Unpoison(m_blocks[i], kBlockBytes);
+      ::operator delete (m_blocks[i], kBlockBytes, std::align_val_t{kHeaderBytes});
+    }
+    m_count = 0;
+    m_closed = true;
+  }
+  SpareBlocks(const SpareBlocks&) = delete;
+  SpareBlocks& operator=(const SpareBlocks&) = delete;
+
+  // A kept block's space, or null when none is kept.
+  void* Take() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_count == 0) return nullptr;
+    void* block = m_blocks[--m_count];
+    Unpoison(block, kBlockBytes);
+    return block;
+  }
+  // Keeps a block's space of kBlockBytes; false when there is no room.
+  bool Keep(void* block) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closed || m_count == kMaxSpareBlocks) return false;
+    Poison(block, kBlockBytes);
+    m_blocks[m_count++] = block;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kMaxSpareBlocks = 8;
+  std::mutex m_mutex;
+  void* m_blocks[kMaxSpareBlocks] = {};
+  std::size_t m_count = 0;
+  bool m_closed = false;
+};
+
+SpareBlocks g_spareBlocks;
+
 }  // namespace
 
 // A block's bookkeeping, at its start; its records follow.
@@ -63,7 +114,9 @@ void* VariableBlocks::Allocate(std::size_t size) {
   if (m_current == nullptr || m_current->capacity - m_current->used < need) {
     // A record larger than a block gets a block of its own size.
     const std::size_t bytes = std::max(kBlockBytes, RoundUp(sizeof(Block)) + need);
-    Block* block = ::new (::operator new (bytes, std::align_val_t{kHeaderBytes})) Block;
+    void* space = bytes == kBlockBytes ? g_spareBlocks.Take() : nullptr;
+    if (space == nullptr) space = ::operator new (bytes, std::align_val_t{kHeaderBytes});
+    Block* block = ::new (space) Block;
     block->capacity = bytes;
     if (m_current != nullptr) Drop(m_current);
     m_current = block;
@@ -100,5 +153,6 @@ void VariableBlocks::Drop(Block* block) noexcept {
   const std::size_t bytes = block->capacity;
   block->~Block();
   Unpoison(block, bytes);
+  if (bytes == kBlockBytes && g_spareBlocks.Keep(block)) return;
   ::operator delete (static_cast<void*>(block), bytes, std::align_val_t{kHeaderBytes});
 }

@@ -9,7 +9,8 @@
 // does: the document's VariableBlocks holds the block it is filling, and
 // every record holds its own. A variable may therefore outlive the document
 // that read it and still be deleted rightly; the space of a freed record is
-// only reused once its whole block is.
+// only reused once its whole block is. Label objects are made the same way
+// in their layer's blocks.
 #pragma once
 
 #include <cstddef>
@@ -40,4 +41,22 @@ class VariableBlocks {
   static void Drop(Block* block) noexcept;
 
   Block* m_current = nullptr;
+};
+
+// The allocation functions of a class T whose records are made either way:
+// `new T` on the heap, `new (blocks) T` in the blocks; delete gives back
+// either. A class derived from T (deleted through a virtual destructor)
+// gives back its own size.
+template <class T>
+class MadeInBlocks {
+ public:
+  static void* operator new(std::size_t size) { return VariableBlocks::AllocateOnHeap(size); }
+  static void* operator new(std::size_t size, VariableBlocks& blocks) { return blocks.Allocate(size); }
+  static void operator delete(void* record, std::size_t size) noexcept { VariableBlocks::Free(record, size); }
+  // For a constructor that throws in the blocks. The size of a derived
+  // class is not known here; T's lies within it, which is all the block's
+  // bookkeeping needs.
+  static void operator delete(void* record, VariableBlocks& /*blocks*/) noexcept {
+    VariableBlocks::Free(record, sizeof(T));
+  }
 };

@@ -18,6 +18,7 @@
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/symbol_bitmap.h"
 #include "engine/barcode/symbology.h"
+#include "engine/core/sparse_text.h"
 #include "engine/objects/draw_obj.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/raster.h"
@@ -40,12 +41,12 @@ struct DrawBarcodeFields {
   int m_reduction = 0;                                // bar-width reduction on driver output
   int m_high = 1000;                                  // bar height; 2D kinds follow their symbol
   int m_readable = 3;                                 // text: 0 by the printer, 1 none, 2 above, 3 below
-  int m_ralign = 2;                // text along the bars: 0 start, 1 end, 2 centre, 3 spread
-  int m_rcolgap = 0;               // kept and written back
-  int m_readx = 0;                 // kept and written back
-  int m_ready = 0;                 // gap between bars and text
-  int m_templet = 0;               // non-zero: the text goes through the template
-  platform::UString m_templtestr;  // display template of the text
+  int m_ralign = 2;         // text along the bars: 0 start, 1 end, 2 centre, 3 spread
+  int m_rcolgap = 0;        // kept and written back
+  int m_readx = 0;          // kept and written back
+  int m_ready = 0;          // gap between bars and text
+  int m_templet = 0;        // non-zero: the text goes through the template
+  SparseText m_templtestr;  // display template of the text; rarely set
 
   // "font": the human-readable text's face, as the text object's.
   platform::UString m_facename;  // empty: no text of the object's own

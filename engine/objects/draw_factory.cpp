@@ -4,6 +4,7 @@
 
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
+#include "engine/data/variable_blocks.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_group.h"
 #include "engine/objects/draw_line.h"
@@ -12,6 +13,7 @@
 #include "engine/objects/draw_retained.h"
 #include "engine/objects/draw_rfid.h"
 #include "engine/objects/draw_text.h"
+#include "engine/objects/label_layer.h"
 
 namespace {
 
@@ -37,36 +39,43 @@ int KindOfTypeIndex(int index) {
   return index < 0 ? 0 : kTypeKinds[static_cast<std::size_t>(index)];
 }
 
-// A new, empty object of a kind of the factory table; null for 0.
-std::unique_ptr<CDrawObj> CreateOfKind(int kind) {
+// A new object of class T, in the blocks when given, else on the heap.
+template <class T, class... Args>
+std::unique_ptr<CDrawObj> MakeObject(VariableBlocks* blocks, Args... args) {
+  return std::unique_ptr<CDrawObj>(blocks != nullptr ? new (*blocks) T(args...) : new T(args...));
+}
+
+// A new, empty object of a kind of the factory table, in the blocks when
+// given; null for 0.
+std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullptr) {
   switch (kind) {
     case 0:
       return nullptr;
     case CDrawObj::kBarcode:
-      return std::make_unique<CDrawBarcode>();
+      return MakeObject<CDrawBarcode>(blocks);
     case CDrawObj::kText:
-      return std::make_unique<CDrawText>();
+      return MakeObject<CDrawText>(blocks);
     case CDrawObj::kLine:
-      return std::make_unique<CDrawLine>();
+      return MakeObject<CDrawLine>(blocks);
     case CDrawObj::kRect:
-      return std::make_unique<CDrawRect>();
+      return MakeObject<CDrawRect>(blocks);
     case CDrawObj::kGroup:
-      return std::make_unique<CDrawGroup>();
+      return MakeObject<CDrawGroup>(blocks);
     case CDrawObj::kRfid:
-      return std::make_unique<CDrawRfid>();
+      return MakeObject<CDrawRfid>(blocks);
     case CDrawObj::kPicture:
-      return std::make_unique<CDrawPicture>();
+      return MakeObject<CDrawPicture>(blocks);
     default:
-      return std::make_unique<CDrawRetained>(kind);
+      return MakeObject<CDrawRetained>(blocks, kind);
   }
 }
 
-// The object of a "drawobj" element's type. Every known type is an ASCII
+// The object of a "drawobj" element's type, in the blocks when given. Every known type is an ASCII
 // word, matched in the attribute's own text (XmlWordIndex), where a
 // converted string would allocate and be case-folded for each object of the
 // template.
-std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element) {
-  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))));
+std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, VariableBlocks* blocks) {
+  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))), blocks);
 }
 
 }  // namespace
@@ -83,9 +92,10 @@ void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDra
                         CLabelLayer* layer) {
   DepthGuard guard;
   if (g_readDepth > kMaxGroupDepth) return;
+  VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
-    std::unique_ptr<CDrawObj> obj = CreateForElement(child);
+    std::unique_ptr<CDrawObj> obj = CreateForElement(child, blocks);
     if (!obj) continue;
     obj->m_layer = layer;
     obj->LoadXml(child);

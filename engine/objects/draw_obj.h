@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/sparse_text.h"
+#include "engine/data/variable_blocks.h"
 #include "engine/data/variable_dependent.h"
 #include "engine/objects/kept_font.h"
 #include "platform/base/muldiv.h"
@@ -70,7 +71,11 @@ enum HandleCursor { kCursorSizeNWSE = 0, kCursorSizeNS = 1, kCursorSizeNESW = 2,
 // Key flag of mouse messages: the Shift key.
 constexpr int kKeyShift = 0x4;
 
-class CDrawObj : public CVariableDependent {
+// An object is made on the heap, or in its layer's blocks when the layer
+// reads it from a file (ReadDrawObjectsXml): a template holds thousands,
+// and each made and freed alone cost the open and the close a trip through
+// the heap. Delete gives back either kind.
+class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
  public:
   // Object kinds; 7 is not used.
   enum Kind { kBarcode = 1, kText = 2, kPicture = 3, kLine = 4, kRect = 5, kGroup = 6, kRfid = 8 };

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "engine/core/sparse_text.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_obj.h"
@@ -20,31 +21,31 @@ class ObjectFonts;
 // display template, arc and font. Copying and comparing a text object is
 // copying and comparing these.
 struct DrawTextFields {
-  int m_type = 0;                  // layout mode: kTypeLines, kTypeSingle or kTypeArc
-  int m_textWidth = 0;             // kept and written back
-  int m_align = 0;                 // along the line: 0 start, 1 end, 2 centre, 3 fit
-  int m_cut = 0;                   // kept and written back
-  int m_spactype = 0;              // gap between lines: 0 none, 1 half, 2 one line, 3 m_spacing
-  int m_spacing = 0;               // gap between lines of spacing type 3
-  int m_charextra = 0;             // extra space after each character
-  int m_template = 0;              // non-zero: a single line goes through the template
-  platform::UString m_templtestr;  // display template, "?" for each value character
-  int m_circr = 0;                 // radius of the arc
-  int m_circradian = 0;            // degrees the arc spans; 0 the full circle
-  int m_circstart = 0;             // degrees of the first character from three o'clock
-  int m_circtw = 0;                // 1: the tops of the characters face the centre
-  int m_circway = 0;               // non-zero: counter-clockwise
-  platform::UString m_facename;    // installed face or printer-resident font
-  int m_fontStyle = 0;             // CDrawText::kFontBold, kFontItalic, kFontInverse
-  int m_charset = 0;               // character set byte
-  int m_height = 0;                // size in hundredths of a point
-  int m_fontWidth = 0;             // width ratio; 0 the natural width
-  int m_italic = 0;                // kept; italics come from the style
-  int m_steikeout = 0;             // strike-out in the low byte
-  int m_underline = 0;             // underline in the low byte
-  int m_family = 0;                // pitch and family byte
-  COLORREF m_color = 0;            // text, and the box of inverse text
-  COLORREF m_bkcolor = 0;          // kept and written back
+  int m_type = 0;                // layout mode: kTypeLines, kTypeSingle or kTypeArc
+  int m_textWidth = 0;           // kept and written back
+  int m_align = 0;               // along the line: 0 start, 1 end, 2 centre, 3 fit
+  int m_cut = 0;                 // kept and written back
+  int m_spactype = 0;            // gap between lines: 0 none, 1 half, 2 one line, 3 m_spacing
+  int m_spacing = 0;             // gap between lines of spacing type 3
+  int m_charextra = 0;           // extra space after each character
+  int m_template = 0;            // non-zero: a single line goes through the template
+  SparseText m_templtestr;       // display template, "?" per value character; rarely set
+  int m_circr = 0;               // radius of the arc
+  int m_circradian = 0;          // degrees the arc spans; 0 the full circle
+  int m_circstart = 0;           // degrees of the first character from three o'clock
+  int m_circtw = 0;              // 1: the tops of the characters face the centre
+  int m_circway = 0;             // non-zero: counter-clockwise
+  platform::UString m_facename;  // installed face or printer-resident font
+  int m_fontStyle = 0;           // CDrawText::kFontBold, kFontItalic, kFontInverse
+  int m_charset = 0;             // character set byte
+  int m_height = 0;              // size in hundredths of a point
+  int m_fontWidth = 0;           // width ratio; 0 the natural width
+  int m_italic = 0;              // kept; italics come from the style
+  int m_steikeout = 0;           // strike-out in the low byte
+  int m_underline = 0;           // underline in the low byte
+  int m_family = 0;              // pitch and family byte
+  COLORREF m_color = 0;          // text, and the box of inverse text
+  COLORREF m_bkcolor = 0;        // kept and written back
 
   bool operator==(const DrawTextFields&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,26 @@ TEST(VariableBlocks, AnOwnerWithNothingMadeOrEverythingGoneHoldsNothing) {
   // The block being filled is still the owner's, and takes more.
   std::unique_ptr<CVariable> again(new (blocks) CVariable());
   EXPECT_EQ(again->m_data, u"12345678");
+}
+
+// The blocks of a document that has gone serve the next document's
+// records: handed back to the heap all at once, they let the C library give
+// the top of its heap back to the system, and the next open faulted every
+// page in again.
+TEST(VariableBlocks, BlocksOfAnOwnerThatWentServeTheNext) {
+  std::set<const void*> earlier;
+  {
+    VariableBlocks blocks;
+    std::vector<std::unique_ptr<CVariable>> made;
+    for (int i = 0; i < kVariables; ++i) {
+      made.emplace_back(new (blocks) CVariable());
+      earlier.insert(made.back().get());
+    }
+  }
+  VariableBlocks next;
+  std::unique_ptr<CVariable> first(new (next) CVariable());
+  EXPECT_EQ(earlier.count(first.get()), 1u);
+  EXPECT_EQ(first->m_data, u"12345678");
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/xml_helpers.h"
 #include "engine/document/document.h"
 #include "engine/format/label_format.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/draw_retained.h"
+#include "engine/objects/label_layer.h"
 
 namespace {
 
@@ -260,6 +263,72 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
       EXPECT_EQ(objects[0]->m_kind, c.kind) << c.element;
     }
   }
+}
+
+// The name an object of the test below is read with: long enough to live
+// on the heap, so a name read back intact shows its object was not freed.
+std::string LongNameOf(int id) {
+  return "object number " + std::to_string(id) + " with a name longer than any short string";
+}
+
+// A layer makes the objects it reads in blocks, its groups' children too.
+// Each object may go in any order, before or after the layer, beside copies
+// made on the heap, and keeps what it read meanwhile; the address checker
+// of the test build reports a block freed too early or never, or an object
+// given back to the wrong place.
+TEST(DrawObj, ObjectsReadByALayerLiveOnInAnyOrderAfterItGoes) {
+  // Several blocks' worth of every kind, and a group with two children.
+  constexpr int kObjects = 700;
+  constexpr const char* kTypes[] = {"drawtext", "drawbarcode", "drawline",
+                                    "drawrect", "drawpicture", "drawrfid"};
+  std::string xml = "<objects>";
+  for (int id = 0; id < kObjects; ++id) {
+    xml += std::string("<drawobj type='") + kTypes[id % std::size(kTypes)] + "' id='" + std::to_string(id) +
+           "' name='" + LongNameOf(id) + "'/>";
+  }
+  xml += "<drawobj type='drawgroup' id='" + std::to_string(kObjects) + "' name='" + LongNameOf(kObjects) +
+         "'><objects><drawobj type='drawtext' id='1001' name='" + LongNameOf(1001) +
+         "'/><drawobj type='drawrect' id='1002' name='" + LongNameOf(1002) + "'/></objects></drawobj>";
+  xml += "</objects>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str()));
+
+  std::vector<std::unique_ptr<CDrawObj>> kept;
+  {
+    CLabelLayer layer(nullptr);
+    ReadDrawObjectsXml(doc.first_child(), layer.m_objects, &layer);
+    ASSERT_EQ(layer.m_objects.size(), static_cast<std::size_t>(kObjects + 1));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kObjects); ++i) {
+      std::unique_ptr<CDrawObj>& obj = layer.m_objects[i];
+      EXPECT_EQ(obj->m_layer, &layer);
+      switch (i % 4) {
+        case 0:  // deleted while the layer lives
+          obj.reset();
+          break;
+        case 1:  // outlives the layer, beside a copy on the heap
+          kept.push_back(obj->Clone());
+          kept.back()->m_name = obj->m_name;  // a copy leaves the name out
+          kept.push_back(std::move(obj));
+          break;
+        default:  // goes with the layer
+          break;
+      }
+    }
+    // The group is last and outlives the layer with its children.
+    kept.push_back(std::move(layer.m_objects.back()));
+  }
+  for (const auto& obj : kept) {
+    EXPECT_EQ(obj->m_name, platform::FromUtf8(LongNameOf(obj->m_id))) << obj->m_id;
+  }
+  const std::vector<std::unique_ptr<CDrawObj>>* children = kept.back()->ChildObjects();
+  ASSERT_NE(children, nullptr);
+  ASSERT_EQ(children->size(), 2u);
+  for (const auto& child : *children) {
+    EXPECT_EQ(child->m_name, platform::FromUtf8(LongNameOf(child->m_id))) << child->m_id;
+  }
+  // Every other one goes first, then the rest from the back.
+  for (std::size_t i = 0; i < kept.size(); i += 2) kept[i].reset();
+  while (!kept.empty()) kept.pop_back();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/fonts/fonts_enum.h"
+#include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
 #include "engine/view/view_info.h"
@@ -178,6 +179,39 @@ TEST(DrawTextXml, EveryFieldHasItsOwnAttribute) {
             "italic=\"18\" steikeout=\"19\" underline=\"20\" family=\"21\" color=\"1,2,3\" "
             "bkcolor=\"4,5,6\"/></drawobj>");
   EXPECT_TRUE(static_cast<const DrawTextFields&>(*ReadText(xml)) == t);
+}
+
+// The display template of a text and of a barcode: present with text (read
+// as written), present and empty (emptied), or absent (what the object held
+// stays). A template never set reads, writes and compares as an empty one.
+TEST(DrawTextXml, DisplayTemplatePresentEmptyOrAbsent) {
+  const struct {
+    const char* attribute;
+    const char16_t* expected;
+  } cases[] = {
+      {" templtestr='?\?-&amp;中'", u"?\?-&中"},
+      {" templtestr=''", u""},
+      {"", u"held"},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    const std::string xml = std::string("<drawobj type='drawtext'><text type='1'") + c.attribute +
+                            "/><barcode" + c.attribute + "/></drawobj>";
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    CDrawText text;
+    text.m_templtestr = u"held";
+    text.LoadXml(doc.document_element());
+    EXPECT_EQ(text.m_templtestr, platform::UStringView(c.expected)) << xml;
+    CDrawBarcode barcode;
+    barcode.m_templtestr = u"held";
+    barcode.LoadXml(doc.document_element());
+    EXPECT_EQ(barcode.m_templtestr, platform::UStringView(c.expected)) << xml;
+  }
+  CDrawText never, emptied;
+  emptied.m_templtestr = u"";
+  EXPECT_EQ(never.IsEqual(emptied), 1);
+  EXPECT_EQ(ElementText(never), ElementText(emptied));
+  EXPECT_NE(ElementText(never).find("templtestr=\"\""), std::string::npos);
 }
 
 TEST(DrawTextXml, ColoursAndMissingAttributes) {
