@@ -19,6 +19,7 @@
 #include "engine/barcode/symbol_bitmap.h"
 #include "engine/barcode/symbology.h"
 #include "engine/core/sparse_text.h"
+#include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_obj.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/raster.h"
@@ -221,6 +222,10 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // adds, or a value with markers.
   bool PrintLayoutShape(const platform::UString& value, const std::string& ansi, LabelSize& readable,
                         std::string& sizeShape);
+  // While a job keeps layouts, the human-readable line in a fixed-cell
+  // printer font is sized from its kept cells; off, and at every change of
+  // the formats the job was laid out for, nothing is kept.
+  void KeepPrintLayouts(bool keep) override;
   // Whole-dot module widths for the document's printer, its resident text
   // face for printer-drawn text, then a reload.
   void FitToPrinter(int unused = 0) override;
@@ -339,6 +344,13 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     // refilled in place on every label.
     platform::LogFont font;
     platform::UString readable;
+    // While a job keeps layouts: the cells of the line's font as the
+    // measure finds them for `cellsFont` (`hasCells` false for a font
+    // without fixed cells, which is measured every label).
+    bool cellsValid = false;
+    bool hasCells = false;
+    platform::LogFont cellsFont;
+    CMVFont::DeviceCellRun cells;
     // The Code 128 symbol size of the last label laid out and what it was
     // measured from: the symbology number, the encoder options and the
     // value's size shape (Code128SizeShape). `shape` is the scratch of
@@ -352,11 +364,16 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   };
   // Fills the memo's `plain` and `carried` for the current rules.
   void LearnPlainValues(LabelValueMemo& memo) const;
+  // The extent in dots of the memo's human-readable line in its font, as
+  // MeasureTextExtent gives it: from the kept cells while a job keeps
+  // layouts and the font is the one they were found for.
+  LabelSize ReadableExtent();
 
   SymbolBitmapPtr m_symbol;
   int m_barOffset = 0;
   // Made on the first print: an object that never prints pays nothing.
   std::unique_ptr<LabelValueMemo> m_labelMemo;
+  bool m_keepLayouts = false;
 };
 
 // a * b / c rounded half away from zero without overflow, clamped to int;

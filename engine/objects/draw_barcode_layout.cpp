@@ -13,6 +13,7 @@
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/draw_barcode.h"
+#include "engine/objects/object_fonts.h"
 #include "engine/objects/object_services.h"
 #include "platform/base/muldiv.h"
 
@@ -230,7 +231,7 @@ void CDrawBarcode::GetValueLayout(const platform::DeviceContext* dc, const platf
     // from label to label.
     FillTextFont(true, m_labelMemo->font);
     FormatHumanReadableInto(value, m_labelMemo->readable);
-    const LabelSize size = MeasureTextExtent(m_labelMemo->readable, m_labelMemo->font, m_charextra);
+    const LabelSize size = ReadableExtent();
     tw = size.cx;
     th = size.cy;
     if (m_ralign != 3 && tw > L) total = tw;
@@ -337,8 +338,36 @@ bool CDrawBarcode::PrintLayoutShape(const UString& value, const std::string& ans
   if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
   FillTextFont(true, m_labelMemo->font);
   FormatHumanReadableInto(value, m_labelMemo->readable);
-  readable = MeasureTextExtent(m_labelMemo->readable, m_labelMemo->font, m_charextra);
+  readable = ReadableExtent();
   return true;
+}
+
+void CDrawBarcode::KeepPrintLayouts(bool keep) {
+  m_keepLayouts = keep;
+  if (m_labelMemo) m_labelMemo->cellsValid = false;
+}
+
+LabelSize CDrawBarcode::ReadableExtent() {
+  LabelValueMemo& memo = *m_labelMemo;
+  if (!m_keepLayouts) return MeasureTextExtent(memo.readable, memo.font, m_charextra);
+  if (!memo.cellsValid || !(memo.cellsFont == memo.font)) {
+    // The entry the measure finds for the line's font; its cells answer
+    // for every text of the line, as the measure's own cell path does.
+    const ObjectFonts fonts(*this);
+    const KeptFont::Made& made = MeasuringFont(fonts, memo.font);
+    memo.hasCells =
+        made.entry != nullptr && !made.entry->IsOutlineFont() &&
+        made.entry->GetDeviceCellRun(memo.font.width, memo.font.height, fonts.Resolution(), memo.cells);
+    memo.cellsFont = memo.font;
+    memo.cellsValid = true;
+  }
+  if (memo.hasCells) {
+    int w = 0, h = 0;
+    memo.cells.ExtentOf(memo.readable.size(), w, h);
+    // A line its cells give no width is measured by the font, as there.
+    if (w > 0) return {w, h};
+  }
+  return MeasureTextExtent(memo.readable, memo.font, m_charextra);
 }
 
 void CDrawBarcode::FitToPrinter(int /*unused*/) {

@@ -384,6 +384,75 @@ TEST(BarcodeLayout, KeptCode128SizeFollowsEveryChange) {
   }
 }
 
+// What a barcode's human-readable line may be changed in between two labels
+// of a job.
+struct ReadableCellsStep {
+  const char* name;
+  void (*change)(CDrawBarcode&, CPageFormat&);
+};
+
+// A job sizes a barcode's line in a fixed-cell printer font from the cells
+// it kept: after every change of the line (face, size, width, style, turn,
+// extra spacing, an outline face and back, no line and back, a resolution
+// the job starts again for) each label lays out as a barcode that never
+// kept anything, for values of two lengths.
+TEST(BarcodeLayout, KeptReadableCellsFollowEveryChange) {
+  const ReadableCellsStep steps[] = {
+      {"first labels", [](CDrawBarcode&, CPageFormat&) {}},
+      {"other face", [](CDrawBarcode& b, CPageFormat&) { b.m_facename = u"Zebra Font G"; }},
+      {"larger size", [](CDrawBarcode& b, CPageFormat&) { b.m_height = 2400; }},
+      {"wider", [](CDrawBarcode& b, CPageFormat&) { b.m_width = 20000; }},
+      {"bold", [](CDrawBarcode& b, CPageFormat&) { b.m_fontStyle = CDrawBarcode::kFontBold; }},
+      {"turned", [](CDrawBarcode& b, CPageFormat&) { b.m_rotation = 1; }},
+      {"character extra", [](CDrawBarcode& b, CPageFormat&) { b.m_charextra = 200; }},
+      {"outline face", [](CDrawBarcode& b, CPageFormat&) { b.m_facename = u"DejaVu Sans"; }},
+      {"fixed cells again", [](CDrawBarcode& b, CPageFormat&) { b.m_facename = u"Zebra Font B"; }},
+      {"no line", [](CDrawBarcode& b, CPageFormat&) { b.m_readable = 1; }},
+      {"line again", [](CDrawBarcode& b, CPageFormat&) { b.m_readable = 0; }},
+      {"line spread", [](CDrawBarcode& b, CPageFormat&) { b.m_ralign = 3; }},
+      {"resolution",
+       [](CDrawBarcode& b, CPageFormat& page) {
+         page.m_dpix = page.m_dpiy = 600;
+         // A job whose formats change starts its kept layouts again.
+         b.KeepPrintLayouts(false);
+         b.KeepPrintLayouts(true);
+       }},
+  };
+  BarcodeHost kept(203, u"1000");
+  BarcodeHost fresh(203, u"1000");
+  for (BarcodeHost* h : {&kept, &fresh}) {
+    h->host.doc.m_pageFormat.m_lang = 1;
+    h->host.doc.RefreshPrinterFonts();
+    h->barcode->m_btype = 2;
+    h->barcode->m_readable = 0;
+    h->barcode->m_facename = u"Zebra Font A";
+  }
+  kept.barcode->KeepPrintLayouts(true);
+  // Values of other lengths, so that a stale cell or a stale line shows.
+  const UString values[] = {u"1000", u"12345678", u"99"};
+  for (const ReadableCellsStep& step : steps) {
+    step.change(*kept.barcode, kept.host.doc.m_pageFormat);
+    step.change(*fresh.barcode, fresh.host.doc.m_pageFormat);
+    fresh.barcode->KeepPrintLayouts(false);
+    for (const UString& value : values) {
+      SCOPED_TRACE(testing::Message() << step.name << " value " << platform::ToUtf8(value));
+      Rect ko, kb, kt, fo, fb, ft;
+      kept.barcode->GetValueLayout(nullptr, value, nullptr, ko, kb, kt);
+      fresh.barcode->GetValueLayout(nullptr, value, nullptr, fo, fb, ft);
+      EXPECT_EQ(ko, fo);
+      EXPECT_EQ(kb, fb);
+      EXPECT_EQ(kt, ft);
+      LabelSize kr, fr;
+      std::string kshape, fshape;
+      const std::string ansi = platform::ToUtf8(value);
+      ASSERT_EQ(kept.barcode->PrintLayoutShape(value, ansi, kr, kshape),
+                fresh.barcode->PrintLayoutShape(value, ansi, fr, fshape));
+      EXPECT_EQ(kr.cx, fr.cx);
+      EXPECT_EQ(kr.cy, fr.cy);
+    }
+  }
+}
+
 // A printer-drawn Code 128 sized from the ANSI bytes its field sends lays
 // out exactly as one sized from the value itself. Every code-set type, plain
 // and GS1, lays out a run of labels (so a kept size is met as well), each
