@@ -364,10 +364,11 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   };
   // Fills the memo's `plain` and `carried` for the current rules.
   void LearnPlainValues(LabelValueMemo& memo) const;
-  // The extent in dots of the memo's human-readable line in its font, as
-  // MeasureTextExtent gives it: from the kept cells while a job keeps
-  // layouts and the font is the one they were found for.
-  LabelSize ReadableExtent();
+  // The extent in dots of a label value's human-readable line in the line's
+  // font (both made into the memo), as MeasureTextExtent gives it: from the
+  // kept cells while a job keeps layouts and the font is the one they were
+  // found for.
+  LabelSize ReadableExtentOf(const platform::UString& value);
 
   SymbolBitmapPtr m_symbol;
   int m_barOffset = 0;

@@ -227,11 +227,7 @@ void CDrawBarcode::GetValueLayout(const platform::DeviceContext* dc, const platf
   long long tw = 0, th = 0;
   const bool hasText = HasOwnText();
   if (hasText) {
-    // The font record is refilled in place: its face name keeps its room
-    // from label to label.
-    FillTextFont(true, m_labelMemo->font);
-    FormatHumanReadableInto(value, m_labelMemo->readable);
-    const LabelSize size = ReadableExtent();
+    const LabelSize size = ReadableExtentOf(value);
     tw = size.cx;
     th = size.cy;
     if (m_ralign != 3 && tw > L) total = tw;
@@ -335,10 +331,7 @@ bool CDrawBarcode::PrintLayoutShape(const UString& value, const std::string& ans
   readable = {};
   if (!HasOwnText()) return true;
   // The line as GetValueLayout measures it: its glyphs or its cells.
-  if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
-  FillTextFont(true, m_labelMemo->font);
-  FormatHumanReadableInto(value, m_labelMemo->readable);
-  readable = ReadableExtent();
+  readable = ReadableExtentOf(value);
   return true;
 }
 
@@ -347,8 +340,13 @@ void CDrawBarcode::KeepPrintLayouts(bool keep) {
   if (m_labelMemo) m_labelMemo->cellsValid = false;
 }
 
-LabelSize CDrawBarcode::ReadableExtent() {
+LabelSize CDrawBarcode::ReadableExtentOf(const UString& value) {
+  if (!m_labelMemo) m_labelMemo = std::make_unique<LabelValueMemo>();
   LabelValueMemo& memo = *m_labelMemo;
+  // The font record and the line are refilled in place: they keep their
+  // room from label to label.
+  FillTextFont(true, memo.font);
+  FormatHumanReadableInto(value, memo.readable);
   if (!m_keepLayouts) return MeasureTextExtent(memo.readable, memo.font, m_charextra);
   if (!memo.cellsValid || !(memo.cellsFont == memo.font)) {
     // The entry the measure finds for the line's font; its cells answer

@@ -323,6 +323,8 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   // layout that measures several texts in one font finds it once.
   LabelSize ExtentWith(const KeptFont::Made& made, const ObjectFonts& fonts, platform::UStringView text,
                        const platform::LogFont& font, int extraPerUnit) const;
+  // An extent in printer dots in 0.01 mm at the page's resolution.
+  LabelSize DotsToHimetricSize(const LabelSize& dots) const;
   // The capability answer of the document's print processor (0 without
   // one).
   int QueryCapability(int capability, int detail) const;

@@ -180,7 +180,10 @@ LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font,
 
 LabelSize CDrawObj::MeasureText(const ObjectFonts& fonts, UStringView text, const platform::LogFont& font,
                                 int charExtra) const {
-  const LabelSize dots = MeasureTextExtent(fonts, text, font, charExtra);
+  return DotsToHimetricSize(MeasureTextExtent(fonts, text, font, charExtra));
+}
+
+LabelSize CDrawObj::DotsToHimetricSize(const LabelSize& dots) const {
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
   return {units::DotsToHimetric(dots.cx, dpiX), units::DotsToHimetric(dots.cy, dpiY)};

@@ -115,11 +115,9 @@ void CDrawText::ReloadContent() {
   // characters always fit a line. One measuring font serves the reference
   // line and the value's lines.
   const LayoutFont layout = MakeLayoutFont(fonts, font);
-  int dpiX = 0, dpiY = 0;
-  PageDpi(dpiX, dpiY);
-  const LabelSize abcDots =
-      ExtentWith(layout.made, fonts, CFontsEnum::kReferenceText, font, layout.extraPerUnit);
-  const int w = units::DotsToHimetric(abcDots.cx, dpiX), h = units::DotsToHimetric(abcDots.cy, dpiY);
+  const LabelSize abc = DotsToHimetricSize(
+      ExtentWith(layout.made, fonts, CFontsEnum::kReferenceText, font, layout.extraPerUnit));
+  const int w = abc.cx, h = abc.cy;
   // Wide arithmetic: the rectangle's edges come from the template.
   const long long width = static_cast<long long>(m_rect.right) - m_rect.left;
   const long long height = static_cast<long long>(m_rect.bottom) - m_rect.top;
