@@ -33,8 +33,7 @@ int LinkNumber(UStringView text) {
   return platform::WtoiInline(text);
 }
 int LinkNumber(std::string_view text) {
-  int value = 0;
-  return platform::detail::QuickDecimal(text.data(), text.size(), value) ? value : platform::AtoiUtf8(text);
+  return platform::AtoiUtf8Inline(text);
 }
 
 // Finds the marker ";" + id as a whole token in `text` from `from`: it must

@@ -53,4 +53,10 @@ inline int AtoiUtf8Inline(const char* text) {
   return detail::QuickDecimal(text, SIZE_MAX, value) ? value : AtoiUtf8(text);
 }
 
+// AtoiUtf8 of a text of a known length, the usual short number read inline.
+inline int AtoiUtf8Inline(std::string_view text) {
+  int value = 0;
+  return detail::QuickDecimal(text.data(), text.size(), value) ? value : AtoiUtf8(text);
+}
+
 }  // namespace platform

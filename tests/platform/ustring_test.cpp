@@ -117,9 +117,11 @@ TEST(WtoiTest, InlineReadingGivesTheFullParsesAnswer) {
     EXPECT_EQ(WtoiInline(text), expected) << utf8;
     EXPECT_EQ(AtoiUtf8(utf8), expected) << utf8;
     EXPECT_EQ(AtoiUtf8Inline(utf8.c_str()), expected) << utf8;
+    EXPECT_EQ(AtoiUtf8Inline(std::string_view(utf8)), expected) << utf8;
   }
   // A view ends where it says, not at a NUL.
   EXPECT_EQ(WtoiInline(std::u16string_view(u"12345", 2)), 12);
+  EXPECT_EQ(AtoiUtf8Inline(std::string_view("12345", 2)), 12);
 }
 
 TEST(Utf8Test, RoundTripsAndReplacesMalformedInput) {
