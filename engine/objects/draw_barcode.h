@@ -222,6 +222,13 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // adds, or a value with markers.
   bool PrintLayoutShape(const platform::UString& value, const std::string& ansi, LabelSize& readable,
                         std::string& sizeShape);
+  // True, right after PrintLayoutShape of the same value and bytes, when
+  // every value that has other ASCII digits where `value` has digits (and
+  // bytes `ansi` likewise) has the same print layout shape: the symbol is
+  // sized from those bytes, whose size shape reads only where the digits
+  // are, and the human-readable line, as long as the value's, is sized by
+  // the kept cells of a fixed-cell printer font from its length alone.
+  bool PrintLayoutFollowsDigits(const platform::UString& value, const std::string& ansi);
   // While a job keeps layouts, the human-readable line in a fixed-cell
   // printer font is sized from its kept cells; off, and at every change of
   // the formats the job was laid out for, nothing is kept.

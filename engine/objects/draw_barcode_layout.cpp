@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/code128.h"
 #include "engine/core/label_units.h"
 #include "engine/data/variable.h"
@@ -333,6 +334,29 @@ bool CDrawBarcode::PrintLayoutShape(const UString& value, const std::string& ans
   // The line as GetValueLayout measures it: its glyphs or its cells.
   readable = ReadableExtentOf(value);
   return true;
+}
+
+bool CDrawBarcode::PrintLayoutFollowsDigits(const UString& value, const std::string& ansi) {
+  const SymbologyInfo* info = GetSymbologyInfo();
+  if (info == nullptr || info->symbology != Symbology::kCode128 || m_c128ean != 0 || m_check != 0)
+    return false;
+  // The symbol is sized from the caller's bytes only when they are the
+  // whole value (Code128EncoderText).
+  if (!EncoderTextIsWhole(value.size(), ansi.size(), kWideTwinBuffer)) return false;
+  if (!HasOwnText()) return true;
+  // The line is as long for every such value (FormatHumanReadableInto moves
+  // characters by markers and a pattern, never by which digit they are);
+  // its extent follows from that length when the kept cells measure it.
+  if (!m_keepLayouts || !m_labelMemo) return false;
+  const LabelValueMemo& memo = *m_labelMemo;
+  platform::LogFont font;
+  FillTextFont(true, font);
+  if (!memo.cellsValid || !memo.hasCells || !(memo.cellsFont == font)) return false;
+  UString readable;
+  FormatHumanReadableInto(value, readable);
+  int w = 0, h = 0;
+  memo.cells.ExtentOf(readable.size(), w, h);
+  return w > 0;
 }
 
 void CDrawBarcode::KeepPrintLayouts(bool keep) {

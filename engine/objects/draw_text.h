@@ -133,6 +133,12 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // into lines already, so a job lays each label's block out once. Null
   // when none are kept for this object as it is and this value.
   const CTextLineList* KeptLinesOfValue(platform::UStringView value) const;
+  // True when every value as long as `value` (in UTF-16 units) has the
+  // printer-dot bounds GetDotBoundsOfValue last gave for `value` while the
+  // job keeps layouts: a single line in a fixed-cell printer font, whose
+  // bounds follow from its length alone. A print job then need not lay out
+  // a new value of that length to know its commands keep their places.
+  bool DotBoundsFollowLength(platform::UStringView value) const;
 
   // ---- Drawing (draw_text_draw.cpp) ----
 

@@ -215,6 +215,16 @@ const CTextLineList* CDrawText::KeptLinesOfValue(UStringView value) const {
   return &kept.lines;
 }
 
+bool CDrawText::DotBoundsFollowLength(UStringView value) const {
+  if (!m_keepBounds || !m_keptBounds) return false;
+  const KeptBounds& kept = *m_keptBounds;
+  if (!IsKeptFor(kept, 0) || kept.value != value || !kept.cellLine) return false;
+  // The kept bounds must be those the cells give (the first value of a job
+  // is measured through the font): only then does the length tell them.
+  LabelRect cells;
+  return CellLineBounds(*kept.cellLine, value, cells) && cells == kept.bounds;
+}
+
 std::optional<CDrawText::CellLine> CDrawText::CellLineOf() const {
   if (m_type == kTypeLines || m_type == kTypeArc) return std::nullopt;
   const ObjectFonts fonts(*this);

@@ -212,6 +212,15 @@ bool CPrnProcessor::ValueLayoutShape(CDrawObj& object, const platform::UString& 
   return true;
 }
 
+bool CPrnProcessor::ShapeFollowsDigits(CDrawObj& object, const platform::UString& value,
+                                       const std::string& ansi) {
+  if (object.m_kind == CDrawObj::kText)
+    return static_cast<const CDrawText&>(object).DotBoundsFollowLength(value);
+  if (object.m_kind == CDrawObj::kBarcode)
+    return static_cast<CDrawBarcode&>(object).PrintLayoutFollowsDigits(value, ansi);
+  return false;
+}
+
 bool CPrnProcessor::ReplayObject(CPrinter& sink, std::size_t index, CDrawObj& object,
                                  const platform::UString& value, int placement, int mode) {
   if (replay_.Replay(sink, index, object, value, placement, mode)) return true;
@@ -219,7 +228,9 @@ bool CPrnProcessor::ReplayObject(CPrinter& sink, std::size_t index, CDrawObj& ob
   if (entry == nullptr) return false;
   // The value's bytes, converted once for its shape and its data commands.
   WideToAnsiCString(value, text_bytes_);
-  if (!ValueLayoutShape(object, value, text_bytes_, value_shape_) || value_shape_ != entry->shape)
+  // A value the entry proves of its shape is not laid out.
+  if (!CPrnObjectReplay::KeepsShapeOf(*entry, value, text_bytes_) &&
+      (!ValueLayoutShape(object, value, text_bytes_, value_shape_) || value_shape_ != entry->shape))
     return false;
   // Everything but the data commands was made from what this label has
   // too: the kept bytes between them go out as they are.
@@ -239,16 +250,18 @@ void CPrnProcessor::KeepObject(CPrinter& sink, const CPrnObjectReplay::Mark& mar
                                CDrawObj& object, const platform::UString& value, int placement, int mode) {
   static const std::vector<CPrnObjectReplay::ValueSpan> kNoSpans;
   bool shaped = false;
+  bool shape_by_digits = false;
   if (!value_spans_.empty()) {
     WideToAnsiCString(value, text_bytes_);
     shaped = ValueLayoutShape(object, value, text_bytes_, value_shape_);
+    if (shaped) shape_by_digits = ShapeFollowsDigits(object, value, text_bytes_);
   }
   // The commands of a value that changes from label to label are worth
   // keeping only to be written with the next value; an entry kept before
   // stays as good as it was.
   if (!shaped && object.m_variationClass != 0) return;
   replay_.Keep(sink, mark, index, object, value, placement, mode, shaped ? value_spans_ : kNoSpans,
-               shaped ? std::string_view(value_shape_) : std::string_view());
+               shaped ? std::string_view(value_shape_) : std::string_view(), shape_by_digits, text_bytes_);
 }
 
 void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {

@@ -1,5 +1,25 @@
 #include "engine/print/prn_object_replay.h"
 
+namespace {
+
+template <typename Char>
+bool IsAsciiDigit(Char c) {
+  return c >= Char('0') && c <= Char('9');
+}
+
+// True when `b` is `a` with other ASCII digits in some of its digits'
+// places and nothing else changed.
+template <typename Char>
+bool SameDigitPlaces(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && !(IsAsciiDigit(a[i]) && IsAsciiDigit(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CPrnObjectReplay::Clear() {
   entries_.clear();
   context_.reset();
@@ -41,13 +61,19 @@ const CPrnObjectReplay::Entry* CPrnObjectReplay::Spliceable(std::size_t index, c
   return SameObject(entry, object) ? &entry : nullptr;
 }
 
+bool CPrnObjectReplay::KeepsShapeOf(const Entry& entry, platform::UStringView value, std::string_view bytes) {
+  return entry.shape_by_digits && SameDigitPlaces(platform::UStringView(entry.value), value) &&
+         SameDigitPlaces(std::string_view(entry.value_bytes), bytes);
+}
+
 CPrnObjectReplay::Mark CPrnObjectReplay::MarkOf(CPrinter& sink) {
   return Mark{sink.pending().size(), sink.flush_count()};
 }
 
 void CPrnObjectReplay::Keep(CPrinter& sink, const Mark& mark, std::size_t index, const CDrawObj& object,
                             platform::UStringView value, int placement, int mode,
-                            const std::vector<ValueSpan>& spans, std::string_view shape) {
+                            const std::vector<ValueSpan>& spans, std::string_view shape, bool shape_by_digits,
+                            std::string_view bytes) {
   // Without a context no label has begun: nothing known to key on.
   if (!context_) return;
   if (index >= entries_.size()) entries_.resize(index + 1);
@@ -74,6 +100,8 @@ void CPrnObjectReplay::Keep(CPrinter& sink, const Mark& mark, std::size_t index,
   // within them (never written so) keep nothing to splice.
   entry.spans.clear();
   entry.shape.assign(shape);
+  entry.shape_by_digits = shape_by_digits;
+  entry.value_bytes.assign(bytes);
   std::size_t at = mark.pending;
   for (const ValueSpan& span : spans) {
     if (span.begin < at || span.end < span.begin || span.end > pending.size()) {

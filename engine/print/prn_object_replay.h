@@ -24,7 +24,11 @@
 // in its commands and the layout shape of its value (what the object's
 // layout reads of the value, as the print processor works it out): a value
 // of the same shape is written as the kept commands with fresh data
-// commands in their places.
+// commands in their places. When the object's layout reads no more of a
+// value than where its digits are (a serial number in a fixed-cell font, a
+// Code 128 of it), the entry says so: a value that only has other digits
+// in those places than the kept value (in its characters and its bytes)
+// then has the kept shape without being laid out.
 #pragma once
 
 #include <cstddef>
@@ -95,9 +99,12 @@ class CPrnObjectReplay {
   // `spans` are the data commands made from the value (offsets in the
   // pending buffer, in order) and `shape` the value's layout shape; no
   // spans: the commands are written again only for the same value.
+  // `shape_by_digits`: every value with other ASCII digits where `value`
+  // has them, and `bytes` (the value as WideToAnsiCString gives it)
+  // likewise, has the layout shape `shape`.
   void Keep(CPrinter& sink, const Mark& mark, std::size_t index, const CDrawObj& object,
             platform::UStringView value, int placement, int mode, const std::vector<ValueSpan>& spans,
-            std::string_view shape);
+            std::string_view shape, bool shape_by_digits, std::string_view bytes);
 
   // One object's commands and what they were made from.
   struct Entry {
@@ -116,6 +123,11 @@ class CPrnObjectReplay {
     // value.
     std::vector<ValueSpan> spans;
     std::string shape;
+    // True when every value that differs from `value` only in which ASCII
+    // digits stand where it has digits, and whose bytes differ from
+    // `value_bytes` the same way, has the layout shape `shape`.
+    bool shape_by_digits = false;
+    std::string value_bytes;
   };
 
   // The entry of the object at `index` when it was made from the object as
@@ -124,6 +136,10 @@ class CPrnObjectReplay {
   // data of a value of the entry's shape. Null otherwise.
   const Entry* Spliceable(std::size_t index, const CDrawObj& object, platform::UStringView value,
                           int placement, int mode) const;
+  // True when the entry says a value has its shape without a layout: the
+  // value and its bytes (as WideToAnsiCString gives them) differ from the
+  // kept ones only in ASCII digits standing where the kept ones have digits.
+  static bool KeepsShapeOf(const Entry& entry, platform::UStringView value, std::string_view bytes);
 
  private:
   // True when the entry was made from the object as it is now.

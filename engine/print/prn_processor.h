@@ -395,6 +395,11 @@ class CPrnProcessor : public CDocumentProcessor {
   // value as WideToAnsiCString gives it.
   bool ValueLayoutShape(CDrawObj& object, const platform::UString& value, const std::string& ansi,
                         std::string& shape);
+  // True, right after ValueLayoutShape of the same value, when every value
+  // with other ASCII digits where this one has digits (its bytes likewise)
+  // has the same shape: the object's layout reads no more of such a value
+  // than its length and where its digits are.
+  bool ShapeFollowsDigits(CDrawObj& object, const platform::UString& value, const std::string& ansi);
 
   // Makes one label's graphics between its script events, so a graphic
   // rendered from script-made content sees the label's values; its

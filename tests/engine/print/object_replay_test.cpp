@@ -160,6 +160,18 @@ TEST_F(ObjectReplay, EveryChangeBetweenLabelsGivesAFreshJobsCommands) {
          j.Variable(u"Code").m_data = u"AB5678";
          j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_high = 1500;
        }},
+      // Other digits in the kept value's places need no layout while the
+      // line's font is as kept: its comparison alone tells the change.
+      {"barcode's line size and a value of its digits",
+       [](Job& j) {
+         j.Variable(u"Code").m_data = u"AB5678";
+         j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_height = 900;
+       }},
+      {"barcode's line face and a value of its digits",
+       [](Job& j) {
+         j.Variable(u"Code").m_data = u"AB5678";
+         j.Object<CDrawBarcode>(CDrawObj::kBarcode).m_facename = u"Zebra Font F";
+       }},
       {"second column", [](Job&) {}, 1},
       {"label order right to left", [](Job& j) { j.processor().format.vertical_order = true; }},
       {"column gap", [](Job& j) { j.processor().format.column_gap = 500; }, 1, 1},
@@ -204,6 +216,9 @@ TEST_F(ObjectReplay, EveryNewValueGivesAFreshJobsCommandsUnderEveryLayoutSetting
       {"one digit more", u"9999", u"10000"},
       {"one digit less", u"10000", u"9999"},
       {"a digit to a letter", u"1234", u"12A4"},
+      {"a letter to a digit", u"A234", u"1234"},
+      {"other digits among letters", u"A1B2C3", u"A9B8C7"},
+      {"another letter among digits", u"12A456", u"12B456"},
       {"markers", u"^B^1234", u"^B^5234"},
       {"carets in the data", u"12^345", u"67^890"},
       {"a caret appears", u"123456", u"12^456"},
