@@ -7,10 +7,8 @@ bool IsAsciiDigit(Char c) {
   return c >= Char('0') && c <= Char('9');
 }
 
-// True when `b` is `a` with other ASCII digits in some of its digits'
-// places and nothing else changed.
 template <typename Char>
-bool SameDigitPlaces(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+bool SameDigitPlacesOf(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && !(IsAsciiDigit(a[i]) && IsAsciiDigit(b[i]))) return false;
@@ -19,6 +17,14 @@ bool SameDigitPlaces(std::basic_string_view<Char> a, std::basic_string_view<Char
 }
 
 }  // namespace
+
+bool CPrnObjectReplay::SameDigitPlaces(platform::UStringView a, platform::UStringView b) {
+  return SameDigitPlacesOf(a, b);
+}
+
+bool CPrnObjectReplay::SameDigitPlaces(std::string_view a, std::string_view b) {
+  return SameDigitPlacesOf(a, b);
+}
 
 void CPrnObjectReplay::Clear() {
   entries_.clear();
@@ -62,8 +68,8 @@ const CPrnObjectReplay::Entry* CPrnObjectReplay::Spliceable(std::size_t index, c
 }
 
 bool CPrnObjectReplay::KeepsShapeOf(const Entry& entry, platform::UStringView value, std::string_view bytes) {
-  return entry.shape_by_digits && SameDigitPlaces(platform::UStringView(entry.value), value) &&
-         SameDigitPlaces(std::string_view(entry.value_bytes), bytes);
+  return entry.shape_by_digits && SameDigitPlaces(entry.value, value) &&
+         SameDigitPlaces(entry.value_bytes, bytes);
 }
 
 CPrnObjectReplay::Mark CPrnObjectReplay::MarkOf(CPrinter& sink) {

@@ -140,6 +140,10 @@ class CPrnObjectReplay {
   // value and its bytes (as WideToAnsiCString gives them) differ from the
   // kept ones only in ASCII digits standing where the kept ones have digits.
   static bool KeepsShapeOf(const Entry& entry, platform::UStringView value, std::string_view bytes);
+  // True when `b` is `a` with other ASCII digits in some of the places
+  // where `a` has digits, and nothing else changed.
+  static bool SameDigitPlaces(platform::UStringView a, platform::UStringView b);
+  static bool SameDigitPlaces(std::string_view a, std::string_view b);
 
  private:
   // True when the entry was made from the object as it is now.

@@ -459,19 +459,34 @@ std::string CZPLPrinter::ConvertBarcodeData(const std::string& value, int set_ty
   std::string prepared;
   if (!PrepareCode128Text(value, set_type, prepared) || prepared.size() < 2) return {};
   std::string out;
+  AppendMarkedData(out, prepared, nullptr);
+  return out;
+}
+
+bool CZPLPrinter::AppendMarkedData(std::string& out, std::string_view prepared,
+                                   const std::string_view* chars) {
   switch (prepared[1]) {
     case 'A':
-      out = ">9";
+      out += ">9";
       break;
     case 'B':
-      out = ">:";
+      out += ">:";
       break;
     case 'C':
-      out = ">;";
+      out += ">;";
       break;
     default:
       break;
   }
+  // The data characters in order: the text's own, or the caller's.
+  std::size_t next = 0;
+  bool short_of_chars = false;
+  const auto data_char = [&](char own) {
+    if (chars == nullptr) return own;
+    if (next < chars->size()) return (*chars)[next++];
+    short_of_chars = true;
+    return own;
+  };
   for (size_t i = 2; i < prepared.size(); ++i) {
     char c = prepared[i];
     if (c == '^') {
@@ -499,19 +514,47 @@ std::string CZPLPrinter::ConvertBarcodeData(const std::string& value, int set_ty
           out += ">4";
           break;
         case '^':
+          // A caret of the text, doubled.
+          data_char('^');
           out += "><";
           break;
         default:
           break;
       }
-    } else if (c == '>') {
-      out += ">0";
     } else {
+      c = data_char(c);
       // "_" is an ordinary character of the code sets; ">1" would be DEL.
-      out += c;
+      if (c == '>') {
+        out += ">0";
+      } else {
+        out += c;
+      }
     }
   }
-  return out;
+  return chars == nullptr || (!short_of_chars && next == chars->size());
+}
+
+const std::string& CZPLPrinter::SplicedCode128Data(const std::string& value, int set_type) {
+  Code128Coding& kept = code128_coding_;
+  std::string& data = code128_data_;
+  data.clear();
+  // The automatic and the fixed sets code a text without carets as its
+  // bytes in order with set markers between them, placed by which bytes are
+  // digits, never by which digits (Code128SizeShape): a text with other
+  // digits in the kept text's digit places is coded as the kept one with
+  // its own bytes.
+  if (kept.valid && kept.set_type == set_type && CPrnObjectReplay::SameDigitPlaces(kept.value, value)) {
+    const std::string_view chars(value);
+    if (AppendMarkedData(data, kept.prepared, &chars)) return data;
+    data.clear();
+  }
+  kept.valid = false;
+  if (!PrepareCode128Text(value, set_type, kept.prepared) || kept.prepared.size() < 2) return data;
+  AppendMarkedData(data, kept.prepared, nullptr);
+  kept.valid = set_type >= kCode128Auto && set_type <= kCode128FixedC && value.find('^') == std::string::npos;
+  kept.set_type = set_type;
+  kept.value = value;
+  return data;
 }
 
 std::string CZPLPrinter::DataCommand(const std::string& data, bool serial, int increment) {
@@ -646,8 +689,12 @@ void CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
   });
 }
 
+int CZPLPrinter::Code128SetType(bool gs1, int code_set) {
+  return (gs1 ? kGs1128Auto : kCode128Auto) + code_set;
+}
+
 std::string CZPLPrinter::Code128Data(const std::string& value, bool gs1, int code_set) {
-  return ConvertBarcodeData(value, (gs1 ? kGs1128Auto : kCode128Auto) + code_set);
+  return ConvertBarcodeData(value, Code128SetType(gs1, code_set));
 }
 
 void CZPLPrinter::AppendValueField(std::string& out, CDrawObj& object, const platform::UString& value,
@@ -660,10 +707,12 @@ void CZPLPrinter::AppendValueField(std::string& out, CDrawObj& object, const pla
     return;
   }
   const CDrawBarcode& barcode = static_cast<const CDrawBarcode&>(object);
-  const std::string data = field == CPrnObjectReplay::ValueField::kText
-                               ? barcode.HumanReadableAnsiOf(value)
-                               : Code128Data(ansi, barcode.m_c128ean != 0, barcode.m_c128codeset);
-  AppendDataCommand(out, data, false, 1);
+  if (field == CPrnObjectReplay::ValueField::kText) {
+    AppendDataCommand(out, barcode.HumanReadableAnsiOf(value), false, 1);
+    return;
+  }
+  AppendDataCommand(
+      out, SplicedCode128Data(ansi, Code128SetType(barcode.m_c128ean != 0, barcode.m_c128codeset)), false, 1);
 }
 
 void CZPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int way) {

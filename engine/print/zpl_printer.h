@@ -57,6 +57,14 @@ class CZPLPrinter : public CPrnProcessor {
   std::string ConvertBarcodeData(const std::string& value, int set_type) override;
   // The Code 128 data of a field's value in the field's code-set choice.
   std::string Code128Data(const std::string& value, bool gs1, int code_set);
+  // The code-set type ConvertBarcodeData takes for a field's choice.
+  static int Code128SetType(bool gs1, int code_set);
+  // Appends ZPL's field data of a marker-coded Code 128 text
+  // (PrepareCode128Text): its start and markers as ZPL's codes, its data
+  // characters as they are but '>'. `chars`, when given, are the data
+  // characters in place of the text's own, in order (a text coded alike);
+  // false when they are not exactly as many.
+  static bool AppendMarkedData(std::string& out, std::string_view prepared, const std::string_view* chars);
   void EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int print_mode) override;
   void EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field, const std::string& text,
                      int print_mode) override;
@@ -96,5 +104,20 @@ class CZPLPrinter : public CPrnProcessor {
   void ReadLayout2();
   void ReadLayout3();
 
+  // Code128Data for a kept barcode's new value (set_type as
+  // ConvertBarcodeData takes it), from the marker coding of the value
+  // before when the new one is coded alike. Valid until the next call.
+  const std::string& SplicedCode128Data(const std::string& value, int set_type);
+
   int layout_ = 0;
+  // The last value SplicedCode128Data coded and its marker coding; valid
+  // only for the automatic and the fixed sets.
+  struct Code128Coding {
+    bool valid = false;
+    int set_type = 0;
+    std::string value;
+    std::string prepared;
+  };
+  Code128Coding code128_coding_;
+  std::string code128_data_;
 };

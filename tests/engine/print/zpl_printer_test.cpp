@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/draw_barcode.h"
 #include "engine/print/zpl_driver_settings.h"
 #include "platform/print/devmode.h"
+#include "platform/text/ustring.h"
 
 namespace {
 
@@ -246,6 +248,57 @@ TEST(ZplFields, Code128DataToInvocationCodes) {
   EXPECT_EQ(z.zpl.ConvertBarcodeData("AB", 102), ">:AB");
   // Automatic sets: digits go in set C.
   EXPECT_EQ(z.zpl.ConvertBarcodeData("12345678", 100), ">;12345678");
+}
+
+// A kept Code 128's data written for a new value (the splice of a kept
+// barcode's commands) is the data a fresh conversion gives, whether the
+// new value is coded as the value before it with other digits or anew.
+TEST(ZplFields, Code128DataOfAKeptBarcodeFollowsEveryValue) {
+  struct Case {
+    const char* what;
+    bool gs1;
+    int code_set;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"other digits", false, 0, "1000", "1001"},
+      {"other digits among letters", false, 0, "AB1234", "AB5678"},
+      {"one digit more", false, 0, "9999", "10000"},
+      {"a digit to a letter", false, 0, "1234", "12A4"},
+      {"control characters where letters were", false, 0, "ab12",
+       "\x01\x02"
+       "34"},
+      {"a greater-than sign", false, 0, ">1234", ">5678"},
+      {"a caret among the digits", false, 0, "1^2345", "1^6789"},
+      {"fixed set A", false, 1, "AB12", "AB34"},
+      {"fixed set B", false, 2, "ab12", "ab34"},
+      {"fixed set C, odd digits", false, 3, "12345", "67890"},
+      {"a marker of the fixed set", false, 2, "^1AB", "^2AB"},
+      {"markers", false, 4, "^B12", "^B34"},
+      {"GS1-128", true, 0, "0112345678901231", "0198765432109876"},
+  };
+  Zpl sequence;  // every row after the one before it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDrawBarcode barcode;
+    barcode.m_c128ean = c.gs1 ? 1 : 0;
+    barcode.m_c128codeset = c.code_set;
+    const auto spliced = [&](CZPLPrinter& zpl, const std::string& value) {
+      std::string out;
+      zpl.AppendValueField(out, barcode, platform::FromUtf8(value), value,
+                           CPrnObjectReplay::ValueField::kBarcode);
+      return out;
+    };
+    Zpl kept;
+    spliced(kept.zpl, c.first);
+    Zpl fresh;
+    const std::string expected =
+        CZPLPrinter::DataCommand(fresh.zpl.Code128Data(c.second, c.gs1, c.code_set), false, 1);
+    EXPECT_EQ(spliced(kept.zpl, c.second), expected);
+    spliced(sequence.zpl, c.first);
+    EXPECT_EQ(spliced(sequence.zpl, c.second), expected);
+  }
 }
 
 TEST(ZplFields, GoldenFieldCommands) {
