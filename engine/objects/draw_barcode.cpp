@@ -2,6 +2,7 @@
 // comparison.
 #include "engine/objects/draw_barcode.h"
 
+#include "engine/objects/same_class.h"
 
 CDrawBarcode::CDrawBarcode() {
   InitDefaults();
@@ -34,7 +35,7 @@ void CDrawBarcode::CopyFrom(const CDrawObj& source) {
 int CDrawBarcode::IsEqual(const CDrawObj& other) const {
   if (&other == this) return 1;
   if (CDrawObj::IsEqual(other) == 0) return 0;
-  const auto* o = dynamic_cast<const CDrawBarcode*>(&other);
+  const auto* o = AsSameClass<CDrawBarcode>(other);
   // The symbol caches are not compared: they follow from the settings.
   return o != nullptr && static_cast<const DrawBarcodeFields&>(*this) == *o ? 1 : 0;
 }

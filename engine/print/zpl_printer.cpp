@@ -564,7 +564,8 @@ std::string CZPLPrinter::DataCommand(const std::string& data, bool serial, int i
 }
 
 void CZPLPrinter::AppendDataCommand(std::string& out, std::string_view data, bool serial, int increment) {
-  const bool hex = std::any_of(data.begin(), data.end(), NeedsFieldHex);
+  // A lambda, so that the test is made inline for every byte.
+  const bool hex = std::any_of(data.begin(), data.end(), [](char c) { return NeedsFieldHex(c); });
   if (hex) out += "^FH_";
   out += serial ? "^SN" : "^FD";
   if (!hex) {
