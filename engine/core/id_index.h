@@ -50,6 +50,10 @@ class IdIndex {
     return m_entries[at].second;
   }
 
+  // The entry at a position of the sorted index, or null past its end: for
+  // a caller that fetches the items it will ask for next.
+  T* At(std::size_t at) const { return at < m_entries.size() ? m_entries[at].second : nullptr; }
+
  private:
   using Entry = std::pair<int, T*>;
 

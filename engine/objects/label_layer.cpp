@@ -27,6 +27,22 @@ CDrawObj* FindById(const IdIndex<CDrawObj>& index, int id, std::size_t& finger) 
   return index.FindNext(id, IdIndexDuplicates::kFirstWins, finger);
 }
 
+// How many links ahead the objects and variables are fetched.
+constexpr std::size_t kFetchAhead = 8;
+
+// Starts fetching the lists that linking changes of the object and the
+// variable a few links on (where the lookups will most likely land). In a
+// template of thousands of objects both were read long before their links
+// and lie far apart in memory: without this, every link waits on two
+// misses of the cache in turn. Always inlined: as a call of its own, the
+// compiler takes it for one without effect and drops it.
+[[gnu::always_inline]] inline void FetchAhead(const IdIndex<CDrawObj>& objects,
+                                              const IdIndex<CVariable>& vars, std::size_t objectFinger,
+                                              std::size_t variableFinger) {
+  if (const CDrawObj* obj = objects.At(objectFinger + kFetchAhead)) __builtin_prefetch(&obj->m_variables, 1);
+  if (const CVariable* var = vars.At(variableFinger + kFetchAhead)) __builtin_prefetch(&var->Dependents(), 1);
+}
+
 // The number of an id text of a link, as Wtoi reads it: the usual short
 // number inline, anything else by the full parse.
 int LinkNumber(UStringView text) {
@@ -87,6 +103,7 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
       item = item.substr(1);
       std::size_t comma = item.find(Char(','), 1);
       int id = LinkNumber(item.substr(0, comma));
+      FetchAhead(index, vars, objectFinger, variableFinger);
       CDrawObj* obj = FindById(index, id, objectFinger);
       if (obj == nullptr || comma == View::npos) continue;
       View rest = item.substr(comma + 1);
