@@ -43,4 +43,13 @@ class CVariableContext {
   virtual CScriptEngine* PrintScriptEngine() const = 0;
   // Removes a variable from the document and deletes it.
   virtual void RemoveVariable(CVariable* var) = 0;
+
+  // The number of the print value pass in force (CPrintValuePass); 0
+  // outside one.
+  unsigned long long ValuePass() const { return m_valuePass; }
+
+ private:
+  friend class CPrintValuePass;
+  unsigned long long m_valuePass = 0;
+  unsigned long long m_lastValuePass = 0;
 };
