@@ -34,16 +34,26 @@ void SplitFieldReference(UStringView text, int& column, UString& name) {
   name = bar == UStringView::npos ? UString() : UString(text.substr(bar + 1));
 }
 
+// The place of `c` in `alphabet` (its first place, as find gives it);
+// npos when absent. In an alphabet of distinct characters a character
+// found at its distance from the first character is at its only place:
+// the decimal digits always are, and a serial counts on every label.
+std::size_t PlaceOf(UStringView alphabet, char16_t c, bool distinct) {
+  const std::size_t guess = static_cast<char16_t>(c - alphabet.front());
+  if (distinct && guess < alphabet.size() && alphabet[guess] == c) return guess;
+  return alphabet.find(c);
+}
+
 // Adds `d` (> 0) in base n to the tail of `s`: its last characters that are
-// in the alphabet. A tail behind a prefix wraps around; a text that is all
-// tail grows by one digit per remaining place. The prefix is found only
-// when the count reaches it: a small step touches only the last digits.
-void AddToTail(UString& s, UStringView alphabet, long long d) {
+// in the alphabet (`distinct` when no character repeats in it). A tail behind a prefix wraps around; a text
+// that is all tail grows by one digit per remaining place. The prefix is found only when the count reaches
+// it: a small step touches only the last digits.
+void AddToTail(UString& s, UStringView alphabet, bool distinct, long long d) {
   const long long n = static_cast<long long>(alphabet.size());
   long long carry = 0;
   std::size_t i = s.size();
   while (i > 0 && (d != 0 || carry != 0)) {
-    const std::size_t digit = alphabet.find(s[i - 1]);
+    const std::size_t digit = PlaceOf(alphabet, s[i - 1], distinct);
     if (digit == UStringView::npos) return;  // a prefix stays; the tail wraps around
     --i;
     // Digit, carry and this place of `d` add up to less than 2n: the carry
@@ -70,12 +80,12 @@ void AddToTail(UString& s, UStringView alphabet, long long d) {
 
 // Subtracts `d` (> 0) in base n from the tail of `s`; the width stays and
 // a borrow past the tail's first digit is dropped.
-void SubtractFromTail(UString& s, UStringView alphabet, long long d) {
+void SubtractFromTail(UString& s, UStringView alphabet, bool distinct, long long d) {
   const long long n = static_cast<long long>(alphabet.size());
   long long borrow = 0;
   std::size_t i = s.size();
   while (i > 0 && (d != 0 || borrow != 0)) {
-    const std::size_t digit = alphabet.find(s[i - 1]);
+    const std::size_t digit = PlaceOf(alphabet, s[i - 1], distinct);
     if (digit == UStringView::npos) return;
     --i;
     long long t = static_cast<long long>(digit) - (borrow + d % n);
@@ -240,10 +250,12 @@ void CVariable::StepSerialBy(UString& s, long long d) const {
   // end); such a serial, like one with no alphabet, keeps its start text.
   // An empty text has no digits to count with.
   if (alphabet.size() < 2 || s.empty()) return;
+  // The built-in alphabets repeat no character; one of the user's may.
+  const bool distinct = m_serialtype >= 0 && m_serialtype <= kLastBuiltInAlphabet;
   if (d > 0) {
-    AddToTail(s, alphabet, d);
+    AddToTail(s, alphabet, distinct, d);
   } else {
-    SubtractFromTail(s, alphabet, -d);
+    SubtractFromTail(s, alphabet, distinct, -d);
   }
 }
 

@@ -100,6 +100,11 @@ TEST(SerialValue, CustomAlphabetAndHostileSettings) {
   EXPECT_EQ(v.GetSerialValue(&one), u"ZZ");
   v.m_serealchars = u"Z";
   EXPECT_EQ(v.GetSerialValue(&one), u"ZZ");
+  // A character the alphabet repeats counts from its first place, not from
+  // its distance to the first character: "2" is digit 1 of 4, plus one.
+  v.m_serealchars = u"0220";
+  v.m_data = u"2";
+  EXPECT_EQ(v.GetSerialValue(&one), u"2");
 
   CVariable r;
   r.m_kind = CVariable::kSerial;
