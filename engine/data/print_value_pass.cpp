@@ -1,13 +1,22 @@
 #include "engine/data/print_value_pass.h"
 
+#include <atomic>
+
 #include "engine/data/variable_context.h"
+
+namespace {
+
+// The number of the last pass opened in any document. Numbers are never
+// given twice in a process: a value kept in one pass, even of another
+// document the variable has since moved to, is never taken for another's.
+std::atomic<unsigned long long> g_lastValuePass{0};
+
+}  // namespace
 
 CPrintValuePass::CPrintValuePass(CVariableContext* doc) : m_document(doc) {
   if (m_document == nullptr) return;
   m_outer = m_document->m_valuePass;
-  // Each pass has a number of its own within its document: a value kept
-  // in an earlier pass is never taken for one of this pass.
-  m_document->m_valuePass = ++m_document->m_lastValuePass;
+  m_document->m_valuePass = g_lastValuePass.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void CPrintValuePass::Close() {

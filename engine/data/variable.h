@@ -176,12 +176,7 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
   const DependentList& Dependents() const { return m_dependents; }
 
   CVariableContext* Document() const { return m_document; }
-  void SetDocument(CVariableContext* doc) {
-    // Pass numbers are counted per document: one kept in another
-    // document's pass means nothing in this one.
-    if (m_printMemo) m_printMemo->pass = 0;
-    m_document = doc;
-  }
+  void SetDocument(CVariableContext* doc) { m_document = doc; }
 
   // Printer-side field number of a print run; -1 when none.
   int m_printerField = -1;

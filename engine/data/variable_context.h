@@ -51,5 +51,4 @@ class CVariableContext {
  private:
   friend class CPrintValuePass;
   unsigned long long m_valuePass = 0;
-  unsigned long long m_lastValuePass = 0;
 };
