@@ -13,14 +13,15 @@ std::atomic<unsigned long long> g_lastValuePass{0};
 
 }  // namespace
 
-CPrintValuePass::CPrintValuePass(CVariableContext* doc) : m_document(doc) {
-  if (m_document == nullptr) return;
-  m_outer = m_document->m_valuePass;
-  m_document->m_valuePass = g_lastValuePass.fetch_add(1, std::memory_order_relaxed) + 1;
+CPrintValuePass::CPrintValuePass(CVariableContext* doc)
+    : m_slot(doc != nullptr ? doc->ValuePassSlot() : nullptr) {
+  if (m_slot == nullptr) return;
+  m_outer = *m_slot;
+  *m_slot = g_lastValuePass.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void CPrintValuePass::Close() {
-  if (m_document == nullptr) return;
-  m_document->m_valuePass = m_outer;
-  m_document = nullptr;
+  if (m_slot == nullptr) return;
+  *m_slot = m_outer;
+  m_slot = nullptr;
 }

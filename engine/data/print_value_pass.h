@@ -12,7 +12,8 @@ class CVariableContext;
 
 class CPrintValuePass {
  public:
-  // Opens a pass in `doc` (null: no pass).
+  // Opens a pass in `doc` (null, or a context that keeps no pass: no
+  // pass).
   explicit CPrintValuePass(CVariableContext* doc);
   // Closes it: the pass in force before it is in force again.
   ~CPrintValuePass() { Close(); }
@@ -23,6 +24,7 @@ class CPrintValuePass {
   void Close();
 
  private:
-  CVariableContext* m_document;
+  // The context's pass slot while the pass is open; null once closed.
+  unsigned long long* m_slot = nullptr;
   unsigned long long m_outer = 0;
 };

@@ -44,11 +44,8 @@ class CVariableContext {
   // Removes a variable from the document and deletes it.
   virtual void RemoveVariable(CVariable* var) = 0;
 
-  // The number of the print value pass in force (CPrintValuePass); 0
-  // outside one.
-  unsigned long long ValuePass() const { return m_valuePass; }
-
- private:
-  friend class CPrintValuePass;
-  unsigned long long m_valuePass = 0;
+  // Where the context keeps the number of the print value pass in force
+  // (CPrintValuePass; 0 outside one). Null for a context that keeps none:
+  // no pass is ever in force in it.
+  virtual unsigned long long* ValuePassSlot() { return nullptr; }
 };
