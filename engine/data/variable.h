@@ -133,8 +133,10 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
   platform::UString GetPrintValue(const CLabelNo* label, const CVariableDependent* obj);
   // The same value without a copy: worked out once per label and kept
   // until the label, a setting or the outside text it comes from (record
-  // field, date, time, script result) changes. The reference holds until
-  // the next call on this variable.
+  // field, date, time, script result) changes. Within a pass of its
+  // document (CPrintValuePass), a value that reads no outside text is
+  // handed out without checking the settings again. The reference holds
+  // until the next call on this variable.
   const platform::UString& PrintValueRef(const CLabelNo* label, const CVariableDependent* obj);
   // The serial value for a label position (null: the first).
   platform::UString GetSerialValue(const CLabelNo* label) const;
@@ -214,6 +216,9 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
     // empty until first made (a made name never is).
     platform::UString address;
     int addressId = 0;
+    // The document's value pass in which `value` was last worked out or
+    // found still good; 0 when it must be checked again on the next ask.
+    unsigned long long pass = 0;
   };
   // The serial alphabet without a copy (a constant or `serealchars`).
   platform::UStringView SerialAlphabetView() const;

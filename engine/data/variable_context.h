@@ -43,4 +43,9 @@ class CVariableContext {
   virtual CScriptEngine* PrintScriptEngine() const = 0;
   // Removes a variable from the document and deletes it.
   virtual void RemoveVariable(CVariable* var) = 0;
+
+  // Where the context keeps the number of the print value pass in force
+  // (CPrintValuePass; 0 outside one). Null for a context that keeps none:
+  // no pass is ever in force in it.
+  virtual unsigned long long* ValuePassSlot() { return nullptr; }
 };

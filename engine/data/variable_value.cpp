@@ -34,23 +34,38 @@ void SplitFieldReference(UStringView text, int& column, UString& name) {
   name = bar == UStringView::npos ? UString() : UString(text.substr(bar + 1));
 }
 
+// The place of `c` in `alphabet` (its first place, as find gives it);
+// npos when absent. In an alphabet of distinct characters a character
+// found at its distance from the first character is at its only place:
+// the decimal digits always are, and a serial counts on every label.
+std::size_t PlaceOf(UStringView alphabet, char16_t c, bool distinct) {
+  const std::size_t guess = static_cast<char16_t>(c - alphabet.front());
+  if (distinct && guess < alphabet.size() && alphabet[guess] == c) return guess;
+  return alphabet.find(c);
+}
+
 // Adds `d` (> 0) in base n to the tail of `s`: its last characters that are
-// in the alphabet. A tail behind a prefix wraps around; a text that is all
-// tail grows by one digit per remaining place. The prefix is found only
-// when the count reaches it: a small step touches only the last digits.
-void AddToTail(UString& s, UStringView alphabet, long long d) {
+// in the alphabet (`distinct` when no character repeats in it). A tail behind a prefix wraps around; a text
+// that is all tail grows by one digit per remaining place. The prefix is found only when the count reaches
+// it: a small step touches only the last digits.
+void AddToTail(UString& s, UStringView alphabet, bool distinct, long long d) {
   const long long n = static_cast<long long>(alphabet.size());
   long long carry = 0;
   std::size_t i = s.size();
   while (i > 0 && (d != 0 || carry != 0)) {
-    const std::size_t digit = alphabet.find(s[i - 1]);
+    const std::size_t digit = PlaceOf(alphabet, s[i - 1], distinct);
     if (digit == UStringView::npos) return;  // a prefix stays; the tail wraps around
     --i;
-    long long t = carry + d % n + static_cast<long long>(digit);
-    s[i] = alphabet[static_cast<std::size_t>(t % n)];
-    carry = t / n;
-    d /= n;
+    // Digit, carry and this place of `d` add up to less than 2n: the carry
+    // is 0 or 1. A serial counts on by a small step on every label: a step
+    // below the base needs no division.
+    long long t = carry + (d < n ? d : d % n) + static_cast<long long>(digit);
+    d = d < n ? 0 : d / n;
+    carry = t >= n ? 1 : 0;
+    if (carry != 0) t -= n;
+    s[i] = alphabet[static_cast<std::size_t>(t)];
   }
+  if (d == 0 && carry == 0) return;
   // The whole text counts: it grows by one digit per remaining place.
   UString front;
   while (d != 0 || carry != 0) {
@@ -65,12 +80,12 @@ void AddToTail(UString& s, UStringView alphabet, long long d) {
 
 // Subtracts `d` (> 0) in base n from the tail of `s`; the width stays and
 // a borrow past the tail's first digit is dropped.
-void SubtractFromTail(UString& s, UStringView alphabet, long long d) {
+void SubtractFromTail(UString& s, UStringView alphabet, bool distinct, long long d) {
   const long long n = static_cast<long long>(alphabet.size());
   long long borrow = 0;
   std::size_t i = s.size();
   while (i > 0 && (d != 0 || borrow != 0)) {
-    const std::size_t digit = alphabet.find(s[i - 1]);
+    const std::size_t digit = PlaceOf(alphabet, s[i - 1], distinct);
     if (digit == UStringView::npos) return;
     --i;
     long long t = static_cast<long long>(digit) - (borrow + d % n);
@@ -215,13 +230,15 @@ UString CVariable::SerialStart(const CLabelNo& position) const {
 long long CVariable::SerialSteps(const CLabelNo& position) const {
   // A repeat below 1 would divide by zero or count backwards; it counts as 1.
   const long long repeat = m_serialrepeat < 1 ? 1 : m_serialrepeat;
+  // Nearly every serial steps on every label or record: no division then.
   if (m_serealreptype == 0) {
     if (m_serealsrc == 2) return 0;
-    return (static_cast<long long>(position.m_record) / repeat) * m_serialstep;
+    const long long r = position.m_record;
+    return (repeat == 1 ? r : r / repeat) * m_serialstep;
   }
   if (m_serealreptype == 1) {
     const long long c = m_serealreset == 1 ? position.m_copy : position.m_label;
-    return (c / repeat) * m_serialstep;
+    return (repeat == 1 ? c : c / repeat) * m_serialstep;
   }
   return 0;
 }
@@ -233,10 +250,12 @@ void CVariable::StepSerialBy(UString& s, long long d) const {
   // end); such a serial, like one with no alphabet, keeps its start text.
   // An empty text has no digits to count with.
   if (alphabet.size() < 2 || s.empty()) return;
+  // The built-in alphabets repeat no character; one of the user's may.
+  const bool distinct = m_serialtype >= 0 && m_serialtype <= kLastBuiltInAlphabet;
   if (d > 0) {
-    AddToTail(s, alphabet, d);
+    AddToTail(s, alphabet, distinct, d);
   } else {
-    SubtractFromTail(s, alphabet, -d);
+    SubtractFromTail(s, alphabet, distinct, -d);
   }
 }
 
@@ -463,27 +482,46 @@ const UString& CVariable::PrintValueRef(const CLabelNo* label, const CVariableDe
   if (!m_printMemo) m_printMemo = std::make_unique<PrintValueMemo>();
   PrintValueMemo& memo = *m_printMemo;
   const CLabelNo position = label != nullptr ? *label : CLabelNo();
-  if (m_document != nullptr) {
-    // A bound named-variable table gives its text as it is, unformatted. It
-    // can change under the variable at any time, so it is never kept.
-    const CVariableServices& services = GetVariableServices();
-    const int column = services.FindNamedVarColumn(*m_document, AddressNameView(memo));
-    if (column >= 0 && services.GetNamedVarFieldText(*m_document, position.m_record, column, memo.named)) {
-      return memo.named;
+  const bool samePosition =
+      memo.label == position.m_label && memo.record == position.m_record && memo.copy == position.m_copy;
+  // Within a pass of its document nothing the kept value came from changes
+  // (it is kept in a pass only when it reads no outside text and comes from
+  // no bound table): it is worked out again only for a serial's new label
+  // position, counted on from the kept text. Every other kind's value is
+  // its data or outside text, formatted, on any label.
+  const unsigned long long* slot = m_document != nullptr ? m_document->ValuePassSlot() : nullptr;
+  const unsigned long long pass = slot != nullptr ? *slot : 0;
+  const bool kept = memo.pass != 0 && memo.pass == pass;
+  bool sourced = false;
+  bool sameRules = kept;
+  if (!kept) {
+    memo.pass = 0;
+    if (m_document != nullptr) {
+      // A bound named-variable table gives its text as it is, unformatted.
+      // It can change under the variable at any time, so it is never kept.
+      const CVariableServices& services = GetVariableServices();
+      const int column = services.FindNamedVarColumn(*m_document, AddressNameView(memo));
+      if (column >= 0 && services.GetNamedVarFieldText(*m_document, position.m_record, column, memo.named)) {
+        return memo.named;
+      }
     }
+    // The outside text is read on every call (reading a date also stores
+    // it as the data, as it always has); the value is worked out again only
+    // when it, a setting or, for a serial, the label position changed.
+    sourced = HasOutsideSource();
+    if (sourced) ReadOutsideSource(position, obj, memo.scratch);
+    sameRules = memo.valid && SameValueRules(memo.settings, *this);
   }
-  // The outside text is read on every call (reading a date also stores it
-  // as the data, as it always has); the value is worked out again only when
-  // it, a setting or the label position changed.
-  const bool sourced = HasOutsideSource();
-  if (sourced) ReadOutsideSource(position, obj, memo.scratch);
-  const bool sameRules = memo.valid && SameValueRules(memo.settings, *this);
   const bool sameStart = sameRules && (!sourced || memo.scratch == memo.source);
-  if (sameStart && memo.label == position.m_label && memo.record == position.m_record &&
-      memo.copy == position.m_copy) {
+  if (sameStart && (samePosition || m_kind != kSerial)) {
+    memo.label = position.m_label;
+    memo.record = position.m_record;
+    memo.copy = position.m_copy;
+    if (!sourced) memo.pass = pass;
     return memo.value;
   }
   memo.valid = false;
+  memo.pass = 0;
   if (sourced) memo.source.swap(memo.scratch);
   const bool formats = HasOutputRules();
   if (m_kind == kSerial) {
@@ -512,6 +550,7 @@ const UString& CVariable::PrintValueRef(const CLabelNo* label, const CVariableDe
   memo.copy = position.m_copy;
   if (!sameRules) memo.settings = *this;
   memo.valid = true;
+  if (!sourced) memo.pass = pass;
   return memo.value;
 }
 

@@ -167,6 +167,7 @@ class CMVDocument : public CDocumentContext {
   CPageFormat& PageFormat() override { return m_pageFormat; }
   const CPageFormat& PageFormat() const override { return m_pageFormat; }
   const std::vector<std::unique_ptr<CVariable>>& Variables() const override { return m_variables; }
+  unsigned long long* ValuePassSlot() override { return &m_valuePass; }
   int RecordCount() const override { return m_recordCount; }
   CScriptEngine& ScriptEngine() override { return m_scriptEngine; }
   const platform::UString& DocumentPath() const override { return m_path; }
@@ -231,4 +232,7 @@ class CMVDocument : public CDocumentContext {
   // m_droppedOnClose), to be taken out of the list when it ends.
   bool m_closing = false;
   bool m_droppedOnClose = false;
+  // The print value pass in force (ValuePassSlot). Last: the members read
+  // while a template opens keep their places.
+  unsigned long long m_valuePass = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
+#include "engine/data/print_value_pass.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/script_events.h"
 #include "engine/data/variable.h"
@@ -280,6 +281,9 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
       object->KeepPrintLayouts(true);
     }
   }
+  // The objects that show one variable share its value for the label (a
+  // job without scripts keeps one pass for all its labels: WriteJob).
+  CPrintValuePass values(script_running_ ? document_ : nullptr);
   for (size_t i = 0; i < job_objects_.size(); ++i) {
     CDrawObj& object = *job_objects_[i];
     // A barcode's or text's value is read once per label: empty skips the
@@ -296,6 +300,8 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
     EmitJobObject(sink, object, label, value, column, mode);
     if (kept) KeepObject(sink, mark, i, object, value, placement, mode);
   }
+  // The label's closing script may change what values come from.
+  values.Close();
   EndLabelScript();
 }
 

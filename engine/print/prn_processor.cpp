@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/barcode/symbology.h"
+#include "engine/data/print_value_pass.h"
 #include "engine/data/script_engine.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
@@ -95,7 +96,11 @@ void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   ForgetKeptJobState();
   WriteSetup(sink);
   if (!sink.Flush()) return;
+  // Without a script nothing outside the engine runs while the labels are
+  // written: the variables' settings hold still for the whole job.
+  CPrintValuePass values(script_running_ ? nullptr : document_);
   PrintLabels(sink);
+  values.Close();
   if (!sink.failed()) FinishJob(sink);
   sink.Flush();
 }

@@ -3,9 +3,11 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/data/label_no.h"
+#include "engine/data/print_value_pass.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/objects/draw_obj.h"
@@ -98,6 +100,11 @@ TEST(SerialValue, CustomAlphabetAndHostileSettings) {
   EXPECT_EQ(v.GetSerialValue(&one), u"ZZ");
   v.m_serealchars = u"Z";
   EXPECT_EQ(v.GetSerialValue(&one), u"ZZ");
+  // A character the alphabet repeats counts from its first place, not from
+  // its distance to the first character: "2" is digit 1 of 4, plus one.
+  v.m_serealchars = u"0220";
+  v.m_data = u"2";
+  EXPECT_EQ(v.GetSerialValue(&one), u"2");
 
   CVariable r;
   r.m_kind = CVariable::kSerial;
@@ -352,7 +359,9 @@ void FillThreeRecords(kvztest::FakeVariableServices& services) {
 // The value kept once per label follows every change it depends on: after
 // each change the kept variable answers what a fresh variable with the same
 // settings answers, and (so that the table proves something) that answer
-// differs from the value before the change.
+// differs from the value before the change. The same holds for a value
+// kept within a print's value pass: a change made once the pass closed is
+// seen outside any pass and in the next pass.
 TEST(PrintValue, KeptValueFollowsEveryChange) {
   const kvztest::ScopedTimeZone utc("UTC");
   const KeptValueCase cases[] = {
@@ -418,34 +427,45 @@ TEST(PrintValue, KeptValueFollowsEveryChange) {
   };
   CMVDocument doc;
   UseThreeRecords(doc);
+  // Kept outside any pass; kept in a pass and asked again once it closed;
+  // kept in a pass and asked again in the next one.
+  enum class Passes { kNone, kThenNone, kThenNext };
   for (const KeptValueCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    kvztest::FakeVariableServices services;
-    FillThreeRecords(services);
-    services.tableRows = {{u"t1"}, {u"t2"}, {u"t3"}, {u"t4"}};
-    World world{services, CLabelNo(2, 1, 1)};
-    if (c.prepare != nullptr) c.prepare(world);
-    CVariable kept;
-    kept.SetDocument(&doc);
-    kept.m_shareid = u"Lot";
-    c.setup(kept);
-    const UString before = kept.PrintValueRef(&world.label, nullptr);
-    ASSERT_EQ(kept.PrintValueRef(&world.label, nullptr), before);  // kept, unchanged
-    c.change(kept, world);
-    CVariable fresh;
-    fresh.SetDocument(&doc);
-    static_cast<VariableFields&>(fresh) = kept;
-    const UString expected = fresh.GetPrintValue(&world.label, nullptr);
-    EXPECT_NE(expected, before);
-    EXPECT_EQ(kept.PrintValueRef(&world.label, nullptr), expected);
-    EXPECT_EQ(kept.GetPrintValue(&world.label, nullptr), expected);
+    for (const Passes passes : {Passes::kNone, Passes::kThenNone, Passes::kThenNext}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", passes " << static_cast<int>(passes));
+      kvztest::FakeVariableServices services;
+      FillThreeRecords(services);
+      services.tableRows = {{u"t1"}, {u"t2"}, {u"t3"}, {u"t4"}};
+      World world{services, CLabelNo(2, 1, 1)};
+      if (c.prepare != nullptr) c.prepare(world);
+      CVariable kept;
+      kept.SetDocument(&doc);
+      kept.m_shareid = u"Lot";
+      c.setup(kept);
+      std::optional<CPrintValuePass> pass;
+      if (passes != Passes::kNone) pass.emplace(&doc);
+      const UString before = kept.PrintValueRef(&world.label, nullptr);
+      ASSERT_EQ(kept.PrintValueRef(&world.label, nullptr), before);  // kept, unchanged
+      pass.reset();
+      c.change(kept, world);
+      CVariable fresh;
+      fresh.SetDocument(&doc);
+      static_cast<VariableFields&>(fresh) = kept;
+      const UString expected = fresh.GetPrintValue(&world.label, nullptr);
+      EXPECT_NE(expected, before);
+      if (passes == Passes::kThenNext) pass.emplace(&doc);
+      EXPECT_EQ(kept.PrintValueRef(&world.label, nullptr), expected);
+      EXPECT_EQ(kept.GetPrintValue(&world.label, nullptr), expected);
+    }
   }
 }
 
 // Every kind and serial setting a job meets, asked for the labels of a job
 // in order and then out of order (a job asks for its first label between
 // others): the value a variable keeps and counts on from label to label
-// equals a fresh variable's value for the same label.
+// equals a fresh variable's value for the same label. So it does asked
+// outside any pass, in a value pass per label (a job with scripts) and in
+// one pass over the whole job (a job without).
 TEST(PrintValue, KeptValueOverAJobEqualsAFreshValue) {
   const kvztest::ScopedTimeZone utc("UTC");
   using Setup = void (*)(CVariable&);
@@ -514,31 +534,39 @@ TEST(PrintValue, KeptValueOverAJobEqualsAFreshValue) {
   labels.emplace_back(40, 1, 40);
   labels.emplace_back(3, 1, 0);
 
+  enum class Passes { kNone, kPerLabel, kPerJob };
   CMVDocument doc;
   UseThreeRecords(doc);
   for (const auto& variable : variables) {
-    SCOPED_TRACE(variable.name);
-    kvztest::FakeVariableServices services;
-    FillThreeRecords(services);
-    CVariable kept;
-    kept.SetDocument(&doc);
-    variable.setup(kept);
-    for (const CLabelNo& label : labels) {
-      SCOPED_TRACE(testing::Message()
-                   << "label " << label.m_label << " record " << label.m_record << " copy " << label.m_copy);
-      CVariable fresh;
-      fresh.SetDocument(&doc);
-      static_cast<VariableFields&>(fresh) = kept;
-      const UString expected = fresh.GetPrintValue(&label, nullptr);
-      ASSERT_EQ(kept.PrintValueRef(&label, nullptr), expected);
-      ASSERT_EQ(kept.PrintValueRef(&label, nullptr), expected);  // a second object on the same label
+    for (const Passes passes : {Passes::kNone, Passes::kPerLabel, Passes::kPerJob}) {
+      SCOPED_TRACE(testing::Message() << variable.name << ", passes " << static_cast<int>(passes));
+      kvztest::FakeVariableServices services;
+      FillThreeRecords(services);
+      CVariable kept;
+      kept.SetDocument(&doc);
+      variable.setup(kept);
+      std::optional<CPrintValuePass> job;
+      if (passes == Passes::kPerJob) job.emplace(&doc);
+      for (const CLabelNo& label : labels) {
+        SCOPED_TRACE(testing::Message() << "label " << label.m_label << " record " << label.m_record
+                                        << " copy " << label.m_copy);
+        CVariable fresh;
+        fresh.SetDocument(&doc);
+        static_cast<VariableFields&>(fresh) = kept;
+        const UString expected = fresh.GetPrintValue(&label, nullptr);
+        std::optional<CPrintValuePass> one;
+        if (passes == Passes::kPerLabel) one.emplace(&doc);
+        ASSERT_EQ(kept.PrintValueRef(&label, nullptr), expected);
+        ASSERT_EQ(kept.PrintValueRef(&label, nullptr), expected);  // a second object on the same label
+      }
     }
   }
 }
 
 // A variable changed between two labels of a job (as a label's script
 // may change it): the next label's value is the changed variable's, not
-// the old one counted on.
+// the old one counted on, also when each label is asked in a value pass of
+// its own (as a job with scripts asks).
 TEST(PrintValue, ChangeBetweenLabelsGivesAFreshValue) {
   const struct {
     const char* name;
@@ -559,27 +587,32 @@ TEST(PrintValue, ChangeBetweenLabelsGivesAFreshValue) {
   };
   CMVDocument doc;
   for (const auto& change : changes) {
-    SCOPED_TRACE(change.name);
-    kvztest::FakeVariableServices services;
-    CVariable kept;
-    kept.SetDocument(&doc);
-    SerialSetup(kept);
-    kept.m_serealreptype = 1;
-    for (int label = 0; label < 5; ++label) {
-      const CLabelNo position(label, 0, 0);
-      (void)kept.PrintValueRef(&position, nullptr);
+    for (const bool inPasses : {false, true}) {
+      SCOPED_TRACE(testing::Message() << change.name << (inPasses ? ", in passes" : ""));
+      kvztest::FakeVariableServices services;
+      CVariable kept;
+      kept.SetDocument(&doc);
+      SerialSetup(kept);
+      kept.m_serealreptype = 1;
+      // Asks for one label, in a pass of its own when `inPasses`.
+      auto ask = [&](const CLabelNo& position) {
+        std::optional<CPrintValuePass> pass;
+        if (inPasses) pass.emplace(&doc);
+        return kept.PrintValueRef(&position, nullptr);
+      };
+      for (int label = 0; label < 5; ++label) (void)ask(CLabelNo(label, 0, 0));
+      const CLabelNo next(5, 0, 0);
+      const UString unchanged = ask(next);
+      change.change(kept);
+      CVariable fresh;
+      fresh.SetDocument(&doc);
+      static_cast<VariableFields&>(fresh) = kept;
+      const UString expected = fresh.GetPrintValue(&next, nullptr);
+      EXPECT_NE(expected, unchanged);
+      EXPECT_EQ(ask(next), expected);
+      const CLabelNo after(6, 0, 0);
+      EXPECT_EQ(ask(after), fresh.GetPrintValue(&after, nullptr));
     }
-    const CLabelNo next(5, 0, 0);
-    const UString unchanged = kept.PrintValueRef(&next, nullptr);
-    change.change(kept);
-    CVariable fresh;
-    fresh.SetDocument(&doc);
-    static_cast<VariableFields&>(fresh) = kept;
-    const UString expected = fresh.GetPrintValue(&next, nullptr);
-    EXPECT_NE(expected, unchanged);
-    EXPECT_EQ(kept.PrintValueRef(&next, nullptr), expected);
-    const CLabelNo after(6, 0, 0);
-    EXPECT_EQ(kept.PrintValueRef(&after, nullptr), fresh.GetPrintValue(&after, nullptr));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/data/label_no.h"
+#include "engine/data/print_value_pass.h"
 #include "engine/data/variable.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_obj.h"
@@ -65,7 +66,8 @@ std::unique_ptr<CDrawObj> MakeBarcode(int btype, int codeset, int ean, int check
 // A job reads every object's value for each label into one kept string:
 // over the labels of a job, in order and out of order, that string holds
 // what an object that kept nothing, over variables that kept nothing,
-// gives as its value.
+// gives as its value; also within one value pass over the whole job, with
+// the variables shared by every object of the job.
 TEST(ObjectContent, KeptLabelValueOverAJobEqualsAFreshObject) {
   const KeptValueObject objects[] = {
       {"text", [] { return std::unique_ptr<CDrawObj>(std::make_unique<CDrawText>()); }, {0}},
@@ -111,20 +113,24 @@ TEST(ObjectContent, KeptLabelValueOverAJobEqualsAFreshObject) {
   kvztest::ObjectHost host;
   const std::vector<CVariable*> variables = makeVariables(host);
   UString kept = u"left over from another object's value";
-  for (const KeptValueObject& object : objects) {
-    SCOPED_TRACE(object.name);
-    CDrawObj& job = host.Add(object.make());
-    for (const int v : object.variables) job.LinkVariable(variables[static_cast<std::size_t>(v)]);
-    for (const CLabelNo& label : labels) {
-      SCOPED_TRACE(testing::Message() << "label " << label.m_label);
-      kvztest::ObjectHost freshHost;
-      const std::vector<CVariable*> freshVariables = makeVariables(freshHost);
-      CDrawObj& fresh = freshHost.Add(object.make());
-      for (const int v : object.variables) fresh.LinkVariable(freshVariables[static_cast<std::size_t>(v)]);
-      const UString expected = fresh.GetLabelValue(&label);
-      job.ReadLabelValue(&label, kept);
-      ASSERT_EQ(kept, expected);
-      ASSERT_EQ(job.GetLabelValue(&label), expected);
+  for (const bool inPass : {false, true}) {
+    std::optional<CPrintValuePass> pass;
+    if (inPass) pass.emplace(&host.doc);
+    for (const KeptValueObject& object : objects) {
+      SCOPED_TRACE(testing::Message() << object.name << (inPass ? ", in a pass" : ""));
+      CDrawObj& job = host.Add(object.make());
+      for (const int v : object.variables) job.LinkVariable(variables[static_cast<std::size_t>(v)]);
+      for (const CLabelNo& label : labels) {
+        SCOPED_TRACE(testing::Message() << "label " << label.m_label);
+        kvztest::ObjectHost freshHost;
+        const std::vector<CVariable*> freshVariables = makeVariables(freshHost);
+        CDrawObj& fresh = freshHost.Add(object.make());
+        for (const int v : object.variables) fresh.LinkVariable(freshVariables[static_cast<std::size_t>(v)]);
+        const UString expected = fresh.GetLabelValue(&label);
+        job.ReadLabelValue(&label, kept);
+        ASSERT_EQ(kept, expected);
+        ASSERT_EQ(job.GetLabelValue(&label), expected);
+      }
     }
   }
 }
