@@ -69,13 +69,16 @@ constexpr XmlField<F> kOptionElementFields[] = {
     {"baroption2", "height2d", XmlInt<&F::m_height2d>{}},
 };
 
+// The barcode element's rows, the font element's and the option elements',
+// read as one table.
+constexpr auto kDrawBarcodeReadFields = JoinXmlFieldRows(
+    JoinXmlFieldRows(kBarcodeElementFields, kFontElementFields<F, &F::m_width>).rows, kOptionElementFields);
+
 }  // namespace
 
 int CDrawBarcode::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  ReadXmlFields<kBarcodeElementFields>(element, *this);
-  ReadXmlFields<kFontElementFields<F, &F::m_width>>(element, *this);
-  ReadXmlFields<kOptionElementFields>(element, *this);
+  ReadXmlFields<kDrawBarcodeReadFields.rows>(element, *this);
   return 0;
 }
 

@@ -205,8 +205,16 @@ int CDrawObj::LoadXml(pugi::xml_node element) {
   // as a lookup by name finds it.
   unsigned seen = 0;
   m_rotation = 0;
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-    const int which = CommonAttributeOf(a.name());
+  for (pugi::xml_attribute a = element.first_attribute();; a = a.next_attribute()) {
+    // pugixml names the end of the list "", as a real attribute built by
+    // hand may also be named: only then is the end asked, an out-of-line
+    // call that each attribute would otherwise make.
+    const char* name = a.name();
+    if (name[0] == '\0') {
+      if (!a) break;
+      continue;
+    }
+    const int which = CommonAttributeOf(name);
     if (which < 0 || (seen & (1u << which)) != 0) continue;
     seen |= 1u << which;
     const char* text = a.value();

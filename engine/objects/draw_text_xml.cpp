@@ -27,12 +27,14 @@ constexpr XmlField<F> kDrawTextFields[] = {
     {"text", "circway", XmlInt<&F::m_circway>{}},
 };
 
+// The text element's rows and the font element's, read as one table.
+constexpr auto kDrawTextReadFields = JoinXmlFieldRows(kDrawTextFields, kFontElementFields<F, &F::m_fontWidth>);
+
 }  // namespace
 
 int CDrawText::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  ReadXmlFields<kDrawTextFields>(element, *this);
-  ReadXmlFields<kFontElementFields<F, &F::m_fontWidth>>(element, *this);
+  ReadXmlFields<kDrawTextReadFields.rows>(element, *this);
   return 0;
 }
 

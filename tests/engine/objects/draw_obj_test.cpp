@@ -88,6 +88,23 @@ TEST(DrawObj, CommonAttributesInAnyOrderAndForm) {
   }
 }
 
+// An attribute may be given an empty name by a program building the
+// element; it ends nothing: the attributes after it are read too.
+TEST(DrawObj, AnAttributeWithoutANameIsPassedOver) {
+  pugi::xml_document doc;
+  pugi::xml_node element = doc.append_child("drawobj");
+  element.append_attribute("id") = "3";
+  element.append_attribute("") = "4";
+  element.append_attribute("left") = "5";
+  element.append_attribute("") = "6";
+  element.append_attribute("rotation") = "left";
+  CDrawObj obj;
+  obj.LoadXml(element);
+  EXPECT_EQ(obj.m_id, 3);
+  EXPECT_EQ(obj.m_rect.left, 5);
+  EXPECT_EQ(obj.m_rotation, 3);
+}
+
 TEST(DrawObj, RotationAboutAPoint) {
   CDrawObj obj;
   obj.m_rect = {100, 200, 300, 250};
@@ -233,8 +250,9 @@ TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   EXPECT_EQ(CreateDrawObject(u""), nullptr);
 }
 
-// The object list reads the type of each element whatever its case; an
-// unknown, missing, overlong or non-ASCII type makes no object.
+// The object list reads each "drawobj" element and its type whatever their
+// case; another element, or an unknown, missing, overlong, shortened or
+// non-ASCII type, makes no object.
 TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
   const struct {
     const char* element;
@@ -244,6 +262,17 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
       {"<drawobj type='DRAWLINE'/>", CDrawObj::kLine},
       {"<drawobj type='DrawPicture'/>", CDrawObj::kPicture},
       {"<drawobj type='drawrect'/>", CDrawObj::kRect},
+      {"<drawobj type='drawbarcode'/>", CDrawObj::kBarcode},
+      {"<drawobj type='drawrfid'/>", CDrawObj::kRfid},
+      {"<drawobj type='drawgroup'/>", CDrawObj::kGroup},
+      {"<drawobj type='drawlinE'/>", CDrawObj::kLine},
+      {"<DrawObj type='drawtext'/>", CDrawObj::kText},
+      {"<DRAWOBJ type='DrawBarcode'/>", CDrawObj::kBarcode},
+      {"<drawobjs type='drawtext'/>", 0},
+      {"<drawob type='drawtext'/>", 0},
+      {"<drawobj type='drawtex'/>", 0},
+      {"<drawobj type='drawtexts'/>", 0},
+      {"<drawobj type='draw'/>", 0},
       {"<drawobj type='drawcircle'/>", 0},
       {"<drawobj type=''/>", 0},
       {"<drawobj/>", 0},

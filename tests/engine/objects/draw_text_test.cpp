@@ -181,6 +181,36 @@ TEST(DrawTextXml, EveryFieldHasItsOwnAttribute) {
   EXPECT_TRUE(static_cast<const DrawTextFields&>(*ReadText(xml)) == t);
 }
 
+// Each child element of a text or a barcode gives only its own settings,
+// whatever the order of the children and where two of them share an
+// attribute name ("width"); of a child given twice the first counts.
+TEST(DrawTextXml, EachChildGivesItsOwnSettingsInAnyOrder) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(
+      "<drawobj><font width='7' color='1,2,3'/><baroption2 qrecc='2'/><text width='3' type='2'/>"
+      "<barcode btype='5'/><font width='9' height='5'/><text type='4'/><baroption check='1'/>"
+      "<barcode btype='6'/></drawobj>"));
+  CDrawText text;
+  text.m_height = 11;
+  text.LoadXml(doc.document_element());
+  EXPECT_EQ(text.m_fontWidth, 7);
+  EXPECT_EQ(text.m_textWidth, 3);
+  EXPECT_EQ(text.m_type, 2);
+  EXPECT_EQ(text.m_height, 11);
+  EXPECT_EQ(text.m_color, 0x030201u);
+  EXPECT_EQ(text.m_bkcolor, 0x030201u);  // a missing background takes the text colour
+
+  CDrawBarcode barcode;
+  barcode.m_height = 11;
+  barcode.LoadXml(doc.document_element());
+  EXPECT_EQ(barcode.m_width, 7);
+  EXPECT_EQ(barcode.m_btype, 5);
+  EXPECT_EQ(barcode.m_qrecc, 2);
+  EXPECT_EQ(barcode.m_check, 1);
+  EXPECT_EQ(barcode.m_height, 11);
+  EXPECT_EQ(barcode.m_bkcolor, 0x030201u);
+}
+
 // The display template of a text and of a barcode: present with text (read
 // as written), present and empty (emptied), or absent (what the object held
 // stays). A template never set reads, writes and compares as an empty one.
