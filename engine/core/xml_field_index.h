@@ -87,6 +87,10 @@ class XmlFieldIndex {
     std::uint16_t rowKey[kRows]{};
     std::uint16_t rowLegacyKey[kRows]{};
     std::uint16_t slots[kSlots]{};
+    // The spelling written first on each group's element, and the one
+    // written after each spelling: files keep the table's order.
+    std::uint16_t groupFirstKey[kRows]{};
+    std::uint16_t nextKey[kMaxKeys]{};
   };
 
   // The index of a spelling of `group`, added when new.
@@ -126,12 +130,44 @@ class XmlFieldIndex {
                                      ? KeyOf(layout, group, Fields[row].legacyName)
                                      : xml_field_index::kNone;
     }
+    // A spelling is followed by the name of the next row of its group after
+    // the first row that has it (as name or legacy name).
+    for (auto& key : layout.nextKey) key = xml_field_index::kNone;
+    for (std::size_t group = 0; group < layout.groups; ++group)
+      layout.groupFirstKey[group] = layout.rowKey[layout.groupRow[group]];
+    for (std::size_t row = 0; row < kRows; ++row) {
+      std::size_t next = row + 1;
+      while (next < kRows && layout.rowGroup[next] != layout.rowGroup[row]) ++next;
+      if (next == kRows) continue;
+      for (const std::uint16_t key : {layout.rowKey[row], layout.rowLegacyKey[row]}) {
+        if (key != xml_field_index::kNone && layout.nextKey[key] == xml_field_index::kNone)
+          layout.nextKey[key] = layout.rowKey[next];
+      }
+    }
     return layout;
   }
 
   static constexpr Layout kLayout = Build();
   static constexpr std::size_t kGroups = kLayout.groups;
   static constexpr std::size_t kKeys = kLayout.keyCount;
+
+  // Whether `name` is spelling `key`.
+  static bool IsSpelling(std::uint16_t key, const char* name) {
+    const Key& spelling = kLayout.keys[key];
+    for (std::size_t i = 0; i < spelling.length; ++i) {
+      if (spelling.name[i] != name[i]) return false;
+    }
+    return name[spelling.length] == '\0';
+  }
+
+  // The spelling `name` of group `group`, or kNone. `expected` (or kNone)
+  // is the spelling the file's order makes likely; it is compared first,
+  // without hashing the name. A spelling is one group's only key of its
+  // text, so a match is what the hash table would find.
+  static std::uint16_t Find(std::size_t group, const char* name, std::uint16_t expected) {
+    if (expected != xml_field_index::kNone && IsSpelling(expected, name)) return expected;
+    return Find(group, name);
+  }
 
   // The spelling `name` of group `group`, or kNone.
   static std::uint16_t Find(std::size_t group, const char* name) {
@@ -166,6 +202,7 @@ class XmlFieldIndex {
         if (!elements.present.test(group)) continue;
         const pugi::xml_node node = elements.nodes[group];
         m_groupPresent.set(group);
+        std::uint16_t expected = kLayout.groupFirstKey[group];
         for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
           const char* name = a.name();
           // pugixml names the end of the list "", which a real attribute
@@ -174,8 +211,10 @@ class XmlFieldIndex {
             if (!a) break;
             continue;
           }
-          const std::uint16_t key = Find(group, name);
-          if (key == xml_field_index::kNone || m_keyFound.test(key)) continue;
+          const std::uint16_t key = Find(group, name, expected);
+          if (key == xml_field_index::kNone) continue;
+          expected = kLayout.nextKey[key];
+          if (m_keyFound.test(key)) continue;
           m_keyFound.set(key);
           ::new (&m_attributes[key].attribute) pugi::xml_attribute(a);
         }

@@ -274,13 +274,53 @@ int XmlWordIndex(platform::UStringView text) {
   return -1;
 }
 
-// The same for an attribute's text. Plain ASCII, the text of every file
-// this engine writes, is compared where it stands; other text is converted
-// first, as a character outside ASCII may fold onto an ASCII letter (the
-// Kelvin sign onto "k").
+// Whether every word of a list is ASCII and no two are the same without
+// regard to case. Then text spelt exactly as one of them matches no other
+// without regard to case, so that word is the first match.
+template <const auto& Words>
+constexpr bool XmlWordsFoldApart() {
+  constexpr auto lower = [](char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  };
+  for (std::size_t i = 0; i < std::size(Words); ++i) {
+    for (const char16_t* c = Words[i]; *c != u'\0'; ++c) {
+      if (*c >= 0x80) return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      const char16_t* a = Words[i];
+      const char16_t* b = Words[j];
+      while (*a != u'\0' && lower(*a) == lower(*b)) ++a, ++b;
+      if (*a == u'\0' && *b == u'\0') return false;
+    }
+  }
+  return true;
+}
+
+// The index of the word that zero-terminated `text` is spelt exactly as;
+// -1 when none is.
+template <const auto& Words>
+int XmlWordIndexExactly(const char* text) {
+  for (std::size_t i = 0; i < std::size(Words); ++i) {
+    const char16_t* word = Words[i];
+    std::size_t k = 0;
+    while (word[k] != u'\0' && word[k] == static_cast<unsigned char>(text[k])) ++k;
+    if (word[k] == u'\0' && text[k] == '\0') return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The same for an attribute's text. Text spelt as one of the words, as
+// this engine writes them, is that word, when no other can fold onto it.
+// Other plain ASCII is compared where it stands without regard to case;
+// other text is converted first, as a character outside ASCII may fold
+// onto an ASCII letter (the Kelvin sign onto "k").
 template <const auto& Words>
 int XmlWordIndex(pugi::xml_attribute attribute) {
   const char* text = attribute.value();
+  if constexpr (XmlWordsFoldApart<Words>()) {
+    const int exact = XmlWordIndexExactly<Words>(text);
+    if (exact >= 0) return exact;
+  }
   std::size_t length = 0;
   for (; text[length] != '\0'; ++length) {
     if (static_cast<unsigned char>(text[length]) >= 0x80)

@@ -117,6 +117,10 @@ UString XmlAttrText(pugi::xml_attribute attribute) {
 
 bool XmlNameIs(pugi::xml_node node, const char* name) {
   const char* a = node.name();
+  // Names nearly always come as this engine writes them: the equal start
+  // is passed over without folding, and folding goes on from where the
+  // spellings first differ.
+  while (*a != '\0' && *a == *name) ++a, ++name;
   for (; *a && *name; ++a, ++name) {
     char x = *a, y = *name;
     if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');

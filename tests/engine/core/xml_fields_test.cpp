@@ -35,6 +35,9 @@ XmlFieldRecord<Fields> ReadBothWays(pugi::xml_node element) {
 
 constexpr const char16_t* kSides[] = {u"left", u"right"};
 constexpr const char16_t* kKinds[] = {u"keep", u"skip", u"kind"};
+// Lists whose exact spellings are not the first words to fold onto them.
+constexpr const char16_t* kCaseTwins[] = {u"right", u"LEFT", u"left"};
+constexpr const char16_t* kFoldedTwins[] = {u"\u212Aeep", u"keep"};  // the Kelvin sign, then "k"
 
 // A record with a setting for every plain codec, each away from the value
 // a missing attribute gives where the codec sets one.
@@ -108,7 +111,11 @@ TEST(XmlFields, OnePassReadsAsEveryRowLookingUpItsAttribute) {
       "<e kind='nothing' kindword='skip'/>",                    // an unknown word keeps, a known one is read
       "<e number='1' number='2' atuoset='3' atuoset='4'/>",     // duplicates: the first, as a lookup gives
       "<e Number='1' num='2' numbers='3' numbe='4' back=''/>",  // exact names only
-      "<e><child/></e>",                                        // a child without attributes
+      "<e number='1' flag='1' text='a' data='YQ==' char='c' colour='1,1,1' back='2,2,2' side='right' "
+      "kind='kind' "
+      "autoset='6' kindword='skip' number='2' zz='0' flag='0'/>",  // as written, the legacy spelling in place
+      "<e kindword='kind' side='left' kind='skip' flag='0' number='3'/>",  // against the written order
+      "<e><child/></e>",                                                   // a child without attributes
       "<e><child number='21' limit='-1' later='22'/></e>",
       "<e><child limit='5'/><other number='23'/></e>",
       "<e><other number='24'/></e>",                                 // a child missing
@@ -189,11 +196,15 @@ TEST(XmlFields, ManySpellingsEachReachTheirOwnRow) {
 }
 
 // A word read from an attribute finds the same word, or none, as the
-// converted text compared with full case folding, ASCII or not.
+// converted text compared with full case folding, ASCII or not; also in
+// word lists where a word spelt exactly is not the first to fold onto the
+// text (two words that differ only in case, a word outside ASCII that
+// folds onto a later one).
 TEST(XmlFields, WordsOfAnAttributeFoldAsWordsOfText) {
   const char* const texts[] = {
       "keep",
       "KEEP",
+      "Keep",
       "Skip",
       "kind ",
       " kind",
@@ -201,6 +212,10 @@ TEST(XmlFields, WordsOfAnAttributeFoldAsWordsOfText) {
       "kinds",
       "",
       "k",
+      "left",
+      "Left",
+      "LEFT",
+      "right",
       "\xE2\x84\xAA"
       "eep",          // the Kelvin sign folds onto "k"
       "sk\xC4\xB0p",  // a dotted capital I
@@ -213,9 +228,14 @@ TEST(XmlFields, WordsOfAnAttributeFoldAsWordsOfText) {
     pugi::xml_document doc;
     pugi::xml_attribute attribute = doc.append_child("e").append_attribute("v");
     attribute.set_value(text);
-    EXPECT_EQ(XmlWordIndex<kKinds>(attribute), XmlWordIndex<kKinds>(platform::FromUtf8(text)));
+    const UString converted = platform::FromUtf8(text);
+    EXPECT_EQ(XmlWordIndex<kKinds>(attribute), XmlWordIndex<kKinds>(converted));
+    EXPECT_EQ(XmlWordIndex<kCaseTwins>(attribute), XmlWordIndex<kCaseTwins>(converted));
+    EXPECT_EQ(XmlWordIndex<kFoldedTwins>(attribute), XmlWordIndex<kFoldedTwins>(converted));
   }
   EXPECT_EQ(XmlWordIndex<kKinds>(pugi::xml_attribute()), -1);
+  EXPECT_EQ(XmlWordIndex<kCaseTwins>(platform::FromUtf8("left")), 1);
+  EXPECT_EQ(XmlWordIndex<kFoldedTwins>(platform::FromUtf8("keep")), 0);
   // The case that makes text outside ASCII go the long way.
   EXPECT_EQ(XmlWordIndex<kKinds>(platform::FromUtf8("\xE2\x84\xAA"
                                                     "EEP")),

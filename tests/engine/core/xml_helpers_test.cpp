@@ -165,6 +165,25 @@ TEST(ColourAndPairTexts, ParseAndFormat) {
   EXPECT_EQ(FormatCharText(u'中'), u"中");
 }
 
+// Element names compare without regard to ASCII case, whether they start
+// as the wanted name does or not, and only a whole name matches.
+TEST(XmlNameIs, MatchesTheWholeNameInAnyAsciiCase) {
+  struct {
+    const char* element;
+    bool matches;
+  } cases[] = {{"variable", true},   {"VARIABLE", true}, {"variAble", true},        {"Variable", true},
+               {"variables", false}, {"variabl", false}, {"varIablex", false},      {"vari", false},
+               {"xvariable", false}, {"variablE", true}, {"v\xC3\xA1riable", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    pugi::xml_document doc;
+    const pugi::xml_node node = doc.append_child(c.element);
+    EXPECT_EQ(XmlNameIs(node, "variable"), c.matches);
+  }
+  EXPECT_FALSE(XmlNameIs(pugi::xml_node(), "variable"));
+  EXPECT_TRUE(XmlNameIs(pugi::xml_node(), ""));
+}
+
 TEST(XmlLoad, RejectsWhatIsNotOneWellFormedDocument) {
   const char* bad[] = {"",
                        "<a>",

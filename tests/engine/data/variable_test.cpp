@@ -40,11 +40,18 @@ TEST(Variable, AnElementWithoutAttributesGivesTheDefaults) {
 }
 
 TEST(Variable, KindNamesReadWithoutRegardToCase) {
+  // "keyboard" with the Kelvin sign, which folds onto "k", for its first letter.
+  const char* const kKelvinKeyboard =
+      "\xE2\x84\xAA"
+      "eyboard";
   struct {
     const char* type;
     int kind;
-  } cases[] = {{"SERIAL", 1}, {"database", 2}, {"Date", 3},  {"time", 4}, {"keyboard", 5},
-               {"script", 6}, {"constant", 0}, {"other", 0}, {"", 0}};
+  } cases[] = {{"SERIAL", 1},   {"database", 2}, {"Date", 3},          {"time", 4},
+               {"keyboard", 5}, {"script", 6},   {"constant", 0},      {"other", 0},
+               {"", 0},         {"serial", 1},   {"sErIaL", 1},        {"serials", 0},
+               {"seria", 0},    {" serial", 0},  {"serial ", 0},       {"TIME", 4},
+               {"dat", 0},      {"datetime", 0}, {kKelvinKeyboard, 5}, {"s\xC3\xA9rial", 0}};
   for (const auto& c : cases) {
     CVariable v;
     Read(v, (std::string("<variable type='") + c.type + "'/>").c_str());
