@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +40,14 @@ bool HasSingleRoot(const pugi::xml_document& doc) {
 // a longer list is sorted.
 constexpr std::size_t kPairwiseLimit = 16;
 
+// A bit standing for a name's first character: two names whose bits
+// differ are different, so a name is compared with the names before it only
+// when its bit is already set (characters 64 apart share a bit, which costs
+// a comparison, never a miss).
+std::uint64_t FirstCharacterBit(const char* name) {
+  return std::uint64_t{1} << (static_cast<unsigned char>(name[0]) & 63u);
+}
+
 // Whether two names are the same. Names that share a first letter (top
 // and type) are a few letters long: a loop in place costs less than a call
 // into the C library.
@@ -63,6 +72,7 @@ bool HasUniqueAttributes(const pugi::xml_document& doc) {
       // Most elements carry one attribute or none: nothing to compare.
       if (!a || node.type() != pugi::node_element) return true;
       few[0] = first.name();
+      std::uint64_t starts = FirstCharacterBit(few[0]);
       std::size_t count = 1;
       bool sorted = false;
       for (;; a = a.next_attribute()) {
@@ -70,12 +80,16 @@ bool HasUniqueAttributes(const pugi::xml_document& doc) {
         // made by hand shares; the end is asked only then.
         const char* name = a.name();
         if (name[0] == '\0' && !a) break;
-        // Names rarely share their first character, which is compared
-        // before the whole names.
+        // Names rarely share their first character: only one whose
+        // character was seen before is compared with the names before it.
         if (count < kPairwiseLimit) {
-          for (std::size_t i = 0; i < count; ++i) {
-            if (few[i][0] == name[0] && SameName(few[i], name)) return Fail();
+          const std::uint64_t bit = FirstCharacterBit(name);
+          if ((starts & bit) != 0) {
+            for (std::size_t i = 0; i < count; ++i) {
+              if (few[i][0] == name[0] && SameName(few[i], name)) return Fail();
+            }
           }
+          starts |= bit;
           few[count++] = name;
           continue;
         }

@@ -225,7 +225,7 @@ TEST(XmlLoad, RejectsWhatIsNotOneWellFormedDocument) {
 // comment, a CDATA section or another attribute's value is text, while one
 // written with white space around '=', deep in the tree, after a comment
 // holding '>' or in UTF-16 bytes is refused. Names are compared byte for
-// byte (case and a shared multibyte prefix tell them apart).
+// byte (case and a shared first byte or first letter tell them apart).
 TEST(XmlLoad, RepeatedAttributesAreElementsOwnWhereverTheyStand) {
   struct Case {
     const char* xml;
@@ -243,6 +243,12 @@ TEST(XmlLoad, RepeatedAttributesAreElementsOwnWhereverTheyStand) {
       {"<r><!-- > --><e a='1' a='2'/></r>", false},
       {"<?xml version='1.0'?><r><?pi a='1' a='2'?><e a='1' a='2'/></r>", false},
       {"<r><e a='>' b='<' a='\"'/></r>", false},
+      // Names that share a first character, or whose first characters are
+      // 64 apart, are still told apart, and a repeat after them is found.
+      {"<r top='1' type='2' t='3'/>", true},
+      {"<r z='1' :z='2'/>", true},
+      {"<r top='1' type='2' t='3' type='4'/>", false},
+      {"<r z='1' :z='2' z='3'/>", false},
   };
   for (const Case& c : cases) {
     pugi::xml_document text;
