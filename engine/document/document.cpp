@@ -156,6 +156,10 @@ bool CMVDocument::LoadFromXmlText(const UString& xml) {
 
 bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   Close();
+  // Close keeps the variables no object used; the template read now has
+  // its own, and an old one left in the list would be saved with it and,
+  // sharing an id with one of the new ones, take that one's links.
+  m_variables.clear();
   LoadInstalledFaces();
   pugi::xml_node root = doc.document_element();
   XmlReadStringAttr(root, "version", m_version);

@@ -152,6 +152,35 @@ TEST(TemplateRoundTrip, OpeningAgainKeepsNothingOfTheEarlierContent) {
   EXPECT_TRUE(doc.m_variables.empty());
 }
 
+// A variable no object uses stays through Close, but a template read
+// afterwards starts from its own variables only: kept, the old one would be
+// saved with the new template and, sharing an id, take the new one's links.
+TEST(TemplateRoundTrip, ReadingATemplateKeepsNoVariableOfTheEarlierOne) {
+  const char16_t* first = uR"(<r><labelform><labellayer><labelobjects><drawobj type="drawtext" id="1"/>
+      </labelobjects><objvarlink link=":1,1"/></labellayer>
+      <variables><variable id="1"/><variable id="2" data="b2xk"/></variables></labelform></r>)";
+  const char16_t* second = uR"(<r><labelform><labellayer><labelobjects><drawobj type="drawtext" id="1"/>
+      </labelobjects><objvarlink link=":1,2"/></labellayer>
+      <variables><variable id="2" data="bmV3"/></variables></labelform></r>)";
+  for (const bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst ? "closed between" : "read over");
+    CMVDocument doc;
+    ASSERT_TRUE(doc.LoadFromXmlText(first));
+    if (closeFirst) {
+      doc.Close();
+      ASSERT_EQ(doc.m_variables.size(), 1u);  // the unused one stays with the closed document
+    }
+    ASSERT_TRUE(doc.LoadFromXmlText(second));
+    ASSERT_EQ(doc.m_variables.size(), 1u);
+    EXPECT_EQ(doc.m_variables[0]->m_data, u"new");
+    ASSERT_EQ(doc.m_layers.size(), 1u);
+    ASSERT_EQ(doc.m_layers[0]->m_objects.size(), 1u);
+    const CDrawObj& object = *doc.m_layers[0]->m_objects[0];
+    ASSERT_EQ(object.m_variables.size(), 1u);
+    EXPECT_EQ(object.m_variables[0], doc.m_variables[0].get());
+  }
+}
+
 // Link texts: which object ends up with which variables.
 TEST(LinkText, AppliesWhatItCanAndStopsAtMalformedGroups) {
   struct Case {
