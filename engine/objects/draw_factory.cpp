@@ -70,41 +70,14 @@ std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullpt
   }
 }
 
-// Whether a text is exactly `word`, a lower-case ASCII word, compared in
-// place: the names below are a few letters long and checked for every
-// object of a template.
-bool IsExactly(const char* text, const char16_t* word) {
-  for (; *word != u'\0'; ++text, ++word) {
-    if (static_cast<unsigned char>(*text) != *word) return false;
-  }
-  return *text == '\0';
-}
-
-// The index in kTypeNames of a type name. The files this engine writes
-// spell every type as the table does, which is found without folding case;
-// any other spelling is matched as XmlWordIndex matches it. The names are
-// distinct, so an exact match is also the first that matches without
-// regard to case.
-int TypeIndexOf(pugi::xml_attribute type) {
-  const char* text = type.value();
-  for (std::size_t i = 0; i < std::size(kTypeNames); ++i) {
-    if (IsExactly(text, kTypeNames[i])) return static_cast<int>(i);
-  }
-  return XmlWordIndex<kTypeNames>(type);
-}
-
-// The object of a "drawobj" element's type, in the blocks when given. Every known type is an ASCII
-// word, matched in the attribute's own text, where a converted string would
-// allocate and be case-folded for each object of the template.
+// The object of a "drawobj" element's type, in the blocks when given. Every
+// known type is an ASCII word, matched in the attribute's own text, where a
+// converted string would allocate and be case-folded for each object of the
+// template; the names as this engine writes them are found before any case
+// is folded.
 std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, VariableBlocks* blocks) {
-  return CreateOfKind(KindOfTypeIndex(TypeIndexOf(element.attribute("type"))), blocks);
-}
-
-// Whether a child is an object's element: "drawobj" in any case, as written
-// by this engine nearly always.
-bool IsObjectElement(pugi::xml_node child) {
-  if (child.type() != pugi::node_element) return false;
-  return IsExactly(child.name(), u"drawobj") || XmlNameIs(child, "drawobj");
+  static_assert(XmlWordsFoldApart<kTypeNames>(), "type names are matched as written first");
+  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))), blocks);
 }
 
 }  // namespace
@@ -123,7 +96,7 @@ void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDra
   if (g_readDepth > kMaxGroupDepth) return;
   VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    if (!IsObjectElement(child)) continue;
+    if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
     std::unique_ptr<CDrawObj> obj = CreateForElement(child, blocks);
     if (!obj) continue;
     obj->m_layer = layer;
