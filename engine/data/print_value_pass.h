@@ -8,6 +8,8 @@
 // script) or from a bound table is still read on every ask.
 #pragma once
 
+#include <cstdint>
+
 class CVariableContext;
 
 class CPrintValuePass {
@@ -25,6 +27,6 @@ class CPrintValuePass {
 
  private:
   // The context's pass slot while the pass is open; null once closed.
-  unsigned long long* m_slot = nullptr;
-  unsigned long long m_outer = 0;
+  std::uint64_t* m_slot = nullptr;
+  std::uint64_t m_outer = 0;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
 #include <vector>
@@ -218,7 +219,7 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
     int addressId = 0;
     // The document's value pass in which `value` was last worked out or
     // found still good; 0 when it must be checked again on the next ask.
-    unsigned long long pass = 0;
+    std::uint64_t pass = 0;
   };
   // The serial alphabet without a copy (a constant or `serealchars`).
   platform::UStringView SerialAlphabetView() const;

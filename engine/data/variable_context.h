@@ -5,6 +5,7 @@
 // the document.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,5 +48,5 @@ class CVariableContext {
   // Where the context keeps the number of the print value pass in force
   // (CPrintValuePass; 0 outside one). Null for a context that keeps none:
   // no pass is ever in force in it.
-  virtual unsigned long long* ValuePassSlot() { return nullptr; }
+  virtual std::uint64_t* ValuePassSlot() { return nullptr; }
 };

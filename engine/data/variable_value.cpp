@@ -489,8 +489,8 @@ const UString& CVariable::PrintValueRef(const CLabelNo* label, const CVariableDe
   // no bound table): it is worked out again only for a serial's new label
   // position, counted on from the kept text. Every other kind's value is
   // its data or outside text, formatted, on any label.
-  const unsigned long long* slot = m_document != nullptr ? m_document->ValuePassSlot() : nullptr;
-  const unsigned long long pass = slot != nullptr ? *slot : 0;
+  const std::uint64_t* slot = m_document != nullptr ? m_document->ValuePassSlot() : nullptr;
+  const std::uint64_t pass = slot != nullptr ? *slot : 0;
   const bool kept = memo.pass != 0 && memo.pass == pass;
   bool sourced = false;
   bool sameRules = kept;

@@ -3,6 +3,7 @@
 // opening, closing, reading and writing of the template XML.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -167,7 +168,7 @@ class CMVDocument : public CDocumentContext {
   CPageFormat& PageFormat() override { return m_pageFormat; }
   const CPageFormat& PageFormat() const override { return m_pageFormat; }
   const std::vector<std::unique_ptr<CVariable>>& Variables() const override { return m_variables; }
-  unsigned long long* ValuePassSlot() override { return &m_valuePass; }
+  std::uint64_t* ValuePassSlot() override { return &m_valuePass; }
   int RecordCount() const override { return m_recordCount; }
   CScriptEngine& ScriptEngine() override { return m_scriptEngine; }
   const platform::UString& DocumentPath() const override { return m_path; }
@@ -234,5 +235,5 @@ class CMVDocument : public CDocumentContext {
   bool m_droppedOnClose = false;
   // The print value pass in force (ValuePassSlot). Last: the members read
   // while a template opens keep their places.
-  unsigned long long m_valuePass = 0;
+  std::uint64_t m_valuePass = 0;
 };

@@ -1,33 +1,21 @@
 #include "engine/fonts/fonts_enum.h"
 
-#include <atomic>
 #include <cstdlib>
 
+#include "engine/core/process_stamp.h"
 #include "engine/fonts/font_average_size.h"
 #include "platform/base/muldiv.h"
 
 using platform::MulDiv;
 
-namespace {
-
-// The stamps of every catalogue of the process: one counter, so that no two
-// catalogue states ever share a stamp, even across catalogues made at the
-// same address one after the other.
-std::uint64_t NextCatalogueStamp() {
-  static std::atomic<std::uint64_t> counter{0};
-  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-}  // namespace
-
-CFontsEnum::CFontsEnum() : m_stamp(NextCatalogueStamp()) {}
+CFontsEnum::CFontsEnum() : m_stamp(NextProcessStamp()) {}
 
 CFontsEnum::~CFontsEnum() {
   RemoveAllFonts();
 }
 
 void CFontsEnum::Restamp() {
-  m_stamp = NextCatalogueStamp();
+  m_stamp = NextProcessStamp();
 }
 
 void CFontsEnum::EnumFontProc(const platform::EnumeratedFace& face, int fontType, CFontsEnum* catalogue) {

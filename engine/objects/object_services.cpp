@@ -1,25 +1,16 @@
 #include "engine/objects/object_services.h"
 
+#include "engine/core/process_stamp.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/document_context.h"
 #include "engine/printers/printer_enum.h"
 
-namespace {
-
-// The next table generation: never 0, which no answer is remembered from.
-std::uint64_t NextGeneration() {
-  static std::atomic<std::uint64_t> counter{0};
-  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-}  // namespace
-
-CObjectServicesTable::CObjectServicesTable() : m_generation(NextGeneration()) {}
+CObjectServicesTable::CObjectServicesTable() : m_generation(NextProcessStamp()) {}
 
 void CObjectServicesTable::Renew() {
   // Release: a thread that reads the new generation sees the new entries.
-  m_generation.store(NextGeneration(), std::memory_order_release);
+  m_generation.store(NextProcessStamp(), std::memory_order_release);
 }
 
 void CObjectServicesTable::Attach(const CDocumentContext* document, const ObjectServices& services) {
