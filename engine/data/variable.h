@@ -223,8 +223,9 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
   };
   // The serial alphabet without a copy (a constant or `serealchars`).
   platform::UStringView SerialAlphabetView() const;
-  // The last serial type with an alphabet of its own (types 0 to 3).
-  static constexpr int kLastBuiltInAlphabet = 3;
+  // True for the serial types with an alphabet of their own (0 to 3):
+  // no character of those repeats, so a character's place is its only one.
+  bool HasBuiltInAlphabet() const { return m_serialtype >= 0 && m_serialtype <= 3; }
   // Counts a serial's start text `s` on to the label position, in place.
   void StepSerial(platform::UString& s, const CLabelNo& position) const;
   // How many steps (signed) a serial counts from its start to the label

@@ -251,7 +251,7 @@ void CVariable::StepSerialBy(UString& s, long long d) const {
   // An empty text has no digits to count with.
   if (alphabet.size() < 2 || s.empty()) return;
   // The built-in alphabets repeat no character; one of the user's may.
-  const bool distinct = m_serialtype >= 0 && m_serialtype <= kLastBuiltInAlphabet;
+  const bool distinct = HasBuiltInAlphabet();
   if (d > 0) {
     AddToTail(s, alphabet, distinct, d);
   } else {
@@ -270,7 +270,7 @@ bool CVariable::StepsOnFromKept(long long kept, long long wanted) const {
   // alphabet may repeat a character and is counted from the start. Adding
   // grows the text and subtracting wraps it around within its width, so
   // the kept text goes on only in the direction it was counted.
-  if (m_serialtype < 0 || m_serialtype > kLastBuiltInAlphabet) return false;
+  if (!HasBuiltInAlphabet()) return false;
   return (kept >= 0 && wanted >= kept) || (kept <= 0 && wanted <= kept);
 }
 
