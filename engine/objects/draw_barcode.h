@@ -369,6 +369,13 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
     std::string shape;
     SymbolSize size;
   };
+  // True for a Code 128 that is neither GS1 nor given a check character:
+  // sized alike for values of one size shape.
+  bool IsPlainCode128() const;
+  // The extent in dots of the memo's human-readable line (`readable` in
+  // `font`) from the cells kept for that font while a job keeps layouts;
+  // false when none are kept for it or they give the line no width.
+  bool KeptCellsExtent(const LabelValueMemo& memo, LabelSize& size) const;
   // Fills the memo's `plain` and `carried` for the current rules.
   void LearnPlainValues(LabelValueMemo& memo) const;
   // The extent in dots of a label value's human-readable line in the line's

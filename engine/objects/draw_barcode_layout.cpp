@@ -324,9 +324,7 @@ bool CDrawBarcode::PrintLayoutShape(const UString& value, const std::string& ans
   // The symbol: a Code 128 is sized alike for texts of one size shape
   // (LabelSymbolSize keeps its size on that); a GS1 value is split by its
   // application identifiers and a check character is the value's own.
-  const SymbologyInfo* info = GetSymbologyInfo();
-  if (info == nullptr || info->symbology != Symbology::kCode128 || m_c128ean != 0 || m_check != 0)
-    return false;
+  if (!IsPlainCode128()) return false;
   Code128EncoderText(value, &ansi, sizeShape);
   if (!Code128SizeShape(sizeShape)) return false;
   readable = {};
@@ -336,27 +334,23 @@ bool CDrawBarcode::PrintLayoutShape(const UString& value, const std::string& ans
   return true;
 }
 
-bool CDrawBarcode::PrintLayoutFollowsDigits(const UString& value, const std::string& ansi) {
+bool CDrawBarcode::IsPlainCode128() const {
   const SymbologyInfo* info = GetSymbologyInfo();
-  if (info == nullptr || info->symbology != Symbology::kCode128 || m_c128ean != 0 || m_check != 0)
-    return false;
+  return info != nullptr && info->symbology == Symbology::kCode128 && m_c128ean == 0 && m_check == 0;
+}
+
+bool CDrawBarcode::PrintLayoutFollowsDigits(const UString& value, const std::string& ansi) {
+  if (!IsPlainCode128()) return false;
   // The symbol is sized from the caller's bytes only when they are the
   // whole value (Code128EncoderText).
   if (!EncoderTextIsWhole(value.size(), ansi.size(), kWideTwinBuffer)) return false;
   if (!HasOwnText()) return true;
   // The line is as long for every such value (FormatHumanReadableInto moves
   // characters by markers and a pattern, never by which digit they are);
-  // its extent follows from that length when the kept cells measure it.
-  if (!m_keepLayouts || !m_labelMemo) return false;
-  const LabelValueMemo& memo = *m_labelMemo;
-  platform::LogFont font;
-  FillTextFont(true, font);
-  if (!memo.cellsValid || !memo.hasCells || !(memo.cellsFont == font)) return false;
-  UString readable;
-  FormatHumanReadableInto(value, readable);
-  int w = 0, h = 0;
-  memo.cells.ExtentOf(readable.size(), w, h);
-  return w > 0;
+  // its extent follows from that length when the kept cells measured it.
+  // PrintLayoutShape has just filled the line's font and text for `value`.
+  LabelSize size;
+  return m_labelMemo && KeptCellsExtent(*m_labelMemo, size);
 }
 
 void CDrawBarcode::KeepPrintLayouts(bool keep) {
@@ -383,13 +377,20 @@ LabelSize CDrawBarcode::ReadableExtentOf(const UString& value) {
     memo.cellsFont = memo.font;
     memo.cellsValid = true;
   }
-  if (memo.hasCells) {
-    int w = 0, h = 0;
-    memo.cells.ExtentOf(memo.readable.size(), w, h);
-    // A line its cells give no width is measured by the font, as there.
-    if (w > 0) return {w, h};
-  }
+  LabelSize size;
+  if (KeptCellsExtent(memo, size)) return size;
   return MeasureTextExtent(memo.readable, memo.font, m_charextra);
+}
+
+bool CDrawBarcode::KeptCellsExtent(const LabelValueMemo& memo, LabelSize& size) const {
+  if (!m_keepLayouts || !memo.cellsValid || !memo.hasCells || !(memo.cellsFont == memo.font)) return false;
+  int w = 0, h = 0;
+  memo.cells.ExtentOf(memo.readable.size(), w, h);
+  // A line its cells give no width is measured by the font, as the
+  // measure's own cell path does.
+  if (w <= 0) return false;
+  size = {w, h};
+  return true;
 }
 
 void CDrawBarcode::FitToPrinter(int /*unused*/) {
