@@ -89,6 +89,28 @@ struct XmlField {
   bool keepsValueWhenAbsent;
 };
 
+// The rows of two tables of one record as one table, the first table's rows
+// first. A record read from several tables (an object's own element and its
+// font element) reads them as one: its children are found in one walk,
+// where each table read alone walks them again, and the rows are read in
+// the same order as the tables one after the other.
+template <class F, std::size_t Rows>
+struct XmlFieldRows {
+  XmlField<F> rows[Rows];
+};
+
+template <class F, std::size_t N, std::size_t M, std::size_t... First, std::size_t... Second>
+constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N], const XmlField<F> (&second)[M],
+                                                  std::index_sequence<First...>,
+                                                  std::index_sequence<Second...>) {
+  return {{first[First]..., second[Second]...}};
+}
+
+template <class F, std::size_t N, std::size_t M>
+constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N], const XmlField<F> (&second)[M]) {
+  return JoinXmlFieldRows(first, second, std::make_index_sequence<N>{}, std::make_index_sequence<M>{});
+}
+
 // Reads every row of a table from a record's element, in table order, with
 // one pass over the attributes of the element and of each child element the
 // table names: each attribute is found among the table's spellings by the

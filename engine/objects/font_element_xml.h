@@ -4,9 +4,6 @@
 // table serves both.
 #pragma once
 
-#include <cstddef>
-#include <utility>
-
 #include "engine/core/xml_fields.h"
 
 // The attributes of the "font" element in the order they are written, for
@@ -27,25 +24,3 @@ inline constexpr XmlField<F> kFontElementFields[] = {
     {"font", "color", XmlColour<&F::m_color>{}},
     {"font", "bkcolor", XmlColourOrPrevious<&F::m_bkcolor, &F::m_color>{}},
 };
-
-// The rows of two tables of one record as one table, the first table's rows
-// first. An object reads its own element's table and the font element's as
-// one: reading it finds the children of the element in one walk, where
-// each table read alone walks them again, and the rows are read in the same
-// order as the tables one after the other.
-template <class F, std::size_t Rows>
-struct XmlFieldRows {
-  XmlField<F> rows[Rows];
-};
-
-template <class F, std::size_t N, std::size_t M, std::size_t... First, std::size_t... Second>
-constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N], const XmlField<F> (&second)[M],
-                                                  std::index_sequence<First...>,
-                                                  std::index_sequence<Second...>) {
-  return {{first[First]..., second[Second]...}};
-}
-
-template <class F, std::size_t N, std::size_t M>
-constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N], const XmlField<F> (&second)[M]) {
-  return JoinXmlFieldRows(first, second, std::make_index_sequence<N>{}, std::make_index_sequence<M>{});
-}
