@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -56,25 +57,35 @@ TEST(IdIndex, LookupsFollowingTheLastAnswerAgreeWithFind) {
 }
 
 // A list already in rising order (as numbered when made) is taken as it
-// stands; equal numbers must still answer with their first or last in list
-// order, as after a sort.
+// stands, and one that is in order but for its last number is still
+// sorted: equal numbers answer with their first or last in list order.
 TEST(IdIndex, ListAlreadyInRisingOrderAnswersAsASortedOne) {
-  std::array<int, 8> items{};
-  const int numbers[] = {-2, -2, 0, 3, 7, 7, 7, 40};
-  IdIndex<int> index(std::size(numbers));
-  for (std::size_t i = 0; i < std::size(numbers); ++i) index.Add(numbers[i], &items[i]);
-  index.Sort();
   struct Case {
     int id;
     std::size_t first;
     std::size_t last;
-  } cases[] = {{-2, 0, 1}, {0, 2, 2}, {3, 3, 3}, {7, 4, 6}, {40, 7, 7}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kFirstWins), &items[c.first]);
-    EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kLastWins), &items[c.last]);
+  };
+  const struct {
+    const char* what;
+    int numbers[8];
+    std::vector<Case> cases;
+  } lists[] = {
+      {"in order", {-2, -2, 0, 3, 7, 7, 7, 40}, {{-2, 0, 1}, {0, 2, 2}, {3, 3, 3}, {7, 4, 6}, {40, 7, 7}}},
+      {"out of order at the end", {-2, -2, 0, 3, 7, 7, 40, 7}, {{-2, 0, 1}, {3, 3, 3}, {7, 4, 7}, {40, 6, 6}}},
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.what);
+    std::array<int, 8> items{};
+    IdIndex<int> index(std::size(list.numbers));
+    for (std::size_t i = 0; i < std::size(list.numbers); ++i) index.Add(list.numbers[i], &items[i]);
+    index.Sort();
+    for (const Case& c : list.cases) {
+      SCOPED_TRACE(c.id);
+      EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kFirstWins), &items[c.first]);
+      EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kLastWins), &items[c.last]);
+    }
+    EXPECT_EQ(index.Find(1, IdIndexDuplicates::kFirstWins), nullptr);
   }
-  EXPECT_EQ(index.Find(1, IdIndexDuplicates::kFirstWins), nullptr);
 }
 
 TEST(IdIndex, EmptyIndexFindsNothing) {
