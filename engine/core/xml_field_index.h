@@ -23,6 +23,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/xml_attribute_names.h"
+
 namespace xml_field_index {
 
 // Texts compared while the index is built.
@@ -196,29 +198,50 @@ class XmlFieldIndex {
     // Finds the table's elements below (and at) `element` and walks each
     // one's attributes once. An element the table names twice is found
     // once; a child is the first of its name, as pugixml's child() gives.
-    void Collect(pugi::xml_node element) {
+    // Answers for the attribute names of the element's children and, when
+    // the table reads the element's own attributes, of the element (see
+    // xml_attribute_names.h): unique only when every child is an element
+    // the table reads, the first of its name and with nothing below it, or
+    // a node that carries no names.
+    XmlNamesCheck Collect(pugi::xml_node element) {
       const GroupElements elements(element);
+      bool repeated = false;
+      bool seenAll = elements.seenAll;
       for (std::size_t group = 0; group < kGroups; ++group) {
         if (!elements.present.test(group)) continue;
         const pugi::xml_node node = elements.nodes[group];
         m_groupPresent.set(group);
         std::uint16_t expected = kLayout.groupFirstKey[group];
+        XmlNameList others;
         for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
           const char* name = a.name();
           // pugixml names the end of the list "", which a real attribute
           // built by hand may also be named; only then is the end asked.
           if (name[0] == '\0') {
             if (!a) break;
+            repeated |= !others.Add(name);
             continue;
           }
           const std::uint16_t key = Find(group, name, expected);
-          if (key == xml_field_index::kNone) continue;
+          if (key == xml_field_index::kNone) {
+            // A name the table does not read: compared with the others.
+            repeated |= !others.Add(name);
+            continue;
+          }
           expected = kLayout.nextKey[key];
-          if (m_keyFound.test(key)) continue;
+          // A spelling is one name of one group's element: found twice, the
+          // element carries it twice.
+          if (m_keyFound.test(key)) {
+            repeated = true;
+            continue;
+          }
           m_keyFound.set(key);
           ::new (&m_attributes[key].attribute) pugi::xml_attribute(a);
         }
+        seenAll &= !others.Full();
       }
+      if (repeated) return kXmlNameRepeated;
+      return seenAll ? kXmlNamesUnique : kXmlNamesUnchecked;
     }
 
     // Whether the element of `group` is there.
@@ -258,18 +281,23 @@ class XmlFieldIndex {
           else if (element)
             present.set(group);
         }
-        if (missing == 0) return;
-        for (pugi::xml_node child = element.first_child(); child && missing > 0;
-             child = child.next_sibling()) {
+        // Every child is looked at, also once each group has its element,
+        // to learn whether the table's walk sees all the names below.
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
           const char* name = child.name();
-          for (std::size_t group = 0; group < kGroups; ++group) {
+          bool named = false;
+          for (std::size_t group = 0; group < kGroups && !named && missing > 0; ++group) {
             const char* childName = Fields[kLayout.groupRow[group]].element;
             if (childName == nullptr || present.test(group) || !xml_field_index::SameText(childName, name))
               continue;
             nodes[group] = child;
             present.set(group);
             --missing;
+            named = true;
           }
+          // Only a node with a name (an element) can match; one with names
+          // below it, or one the table does not read, is not seen whole.
+          if (named ? static_cast<bool>(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
         }
       }
 
@@ -282,6 +310,9 @@ class XmlFieldIndex {
 
       std::array<pugi::xml_node, kGroups> nodes;
       std::bitset<kGroups> present;
+      // Whether every child is a group's element with nothing below it or
+      // a node that carries no names.
+      bool seenAll = true;
     };
 
     std::bitset<kGroups> m_groupPresent;

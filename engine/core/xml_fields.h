@@ -122,14 +122,15 @@ constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N],
 // keeps the value is not called). An element that carries an attribute
 // twice reads the first, as a lookup by name would.
 template <const auto& Fields>
-void ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& record) {
+XmlNamesCheck ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& record) {
   using Index = XmlFieldIndex<Fields>;
   typename Index::Found found;
-  found.Collect(element);
+  const XmlNamesCheck names = found.Collect(element);
   [&]<std::size_t... Row>(std::index_sequence<Row...>) {
     (Index::template ReadRow<Row>(found, record), ...);
   }
   (std::make_index_sequence<Index::kRows>{});
+  return names;
 }
 
 // Writes every row of a table into a record's element, in table order. A

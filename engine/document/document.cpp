@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "engine/core/machine_identity.h"
+#include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
 #include "engine/data/engine_helpers.h"
@@ -141,26 +143,49 @@ bool CMVDocument::Open(const UString& path) {
     UString xml = ConvertLegacyToXml(path);
     return !xml.empty() && LoadFromXmlText(xml);
   }
+  // The readers check the attribute names as they read (ParseXml), so the
+  // tree is not walked a second time for them.
   pugi::xml_document doc;
-  if (!XmlLoadFile(doc, platform::ToUtf8(path))) return false;
-  m_path = path;
-  return ParseXml(doc);
+  if (!XmlLoadFile(doc, platform::ToUtf8(path), XmlRepeatedNames::kLeftToReader)) return false;
+  UString earlierPath = std::exchange(m_path, path);
+  if (ParseXml(doc, XmlRepeatedNames::kLeftToReader)) return true;
+  m_path = std::move(earlierPath);
+  return false;
 }
 
 bool CMVDocument::LoadFromXmlText(const UString& xml) {
   Close();
   pugi::xml_document doc;
-  if (!XmlLoadText(doc, xml)) return false;
-  return ParseXml(doc);
+  if (!XmlLoadText(doc, xml, XmlRepeatedNames::kLeftToReader)) return false;
+  return ParseXml(doc, XmlRepeatedNames::kLeftToReader);
 }
 
-bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
+bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repeats) {
   Close();
+  // What reading changes before it can still refuse the template is kept
+  // aside, so a refusal leaves the document as a refusal at load does.
   // Close keeps the variables no object used; the template read now has
   // its own, and an old one left in the list would be saved with it and,
   // sharing an id with one of the new ones, take that one's links.
+  struct Earlier {
+    UString version, tag, docId, parentId;
+    CPageFormat pageFormat;
+    CDatabaseFormat databaseFormat;
+    std::vector<std::unique_ptr<CVariable>> variables;
+  } earlier{m_version,    m_tag,           m_docId, m_parentId, m_pageFormat, m_databaseFormat,
+            std::move(m_variables)};
   m_variables.clear();
-  LoadInstalledFaces();
+  const auto refuse = [&] {
+    Close();
+    m_variables = std::move(earlier.variables);
+    m_version = std::move(earlier.version);
+    m_tag = std::move(earlier.tag);
+    m_docId = std::move(earlier.docId);
+    m_parentId = std::move(earlier.parentId);
+    m_pageFormat = std::move(earlier.pageFormat);
+    m_databaseFormat = std::move(earlier.databaseFormat);
+    return false;
+  };
   pugi::xml_node root = doc.document_element();
   XmlReadStringAttr(root, "version", m_version);
   XmlReadStringAttr(root, "tag", m_tag);
@@ -173,12 +198,19 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
     m_parentId = m_template.ParentID;
   }
   if (pugi::xml_node database = root.child("database")) {
-    if (m_databaseFormat.ReadXml(database) != 0) {
-      Close();
-      return false;
-    }
+    if (m_databaseFormat.ReadXml(database) != 0) return refuse();
   }
-  if (pugi::xml_node labelform = root.child("labelform")) ReadLabelForm(labelform);
+  // The readers of the label form answer for the names they read; the rest
+  // of the tree, small beside the objects and variables, is walked.
+  const bool checkNames = repeats == XmlRepeatedNames::kLeftToReader;
+  std::vector<pugi::xml_node> checked;
+  bool namesApart = true;
+  if (pugi::xml_node labelform = root.child("labelform"))
+    namesApart = ReadLabelForm(labelform, checkNames ? &checked : nullptr);
+  if (checkNames && (!namesApart || !XmlTreeAttributesUniqueBeside(doc, checked))) return refuse();
+  // Nothing past this point refuses the template.
+  earlier.variables.clear();
+  LoadInstalledFaces();
   if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
   if (!m_skipBoundData) LoadBoundData();
   // The printer's resident fonts join the catalogue before the objects lay
@@ -191,17 +223,26 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   return true;
 }
 
-void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
+bool CMVDocument::ReadLabelForm(pugi::xml_node labelform, std::vector<pugi::xml_node>* checked) {
+  const bool checkNames = checked != nullptr;
+  bool repeated = false;
+  // Records a part a reader answered for.
+  const auto answered = [&](pugi::xml_node part, XmlNamesCheck names) {
+    if (!checkNames) return;
+    repeated |= names == kXmlNameRepeated;
+    if (names == kXmlNamesUnique) checked->push_back(part);
+  };
   if (pugi::xml_node paper = labelform.child("paper")) m_pageFormat.ReadXml(paper);
   for (pugi::xml_node child = labelform.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
     auto layer = std::make_unique<CLabelLayer>(this);
     if (pugi::xml_node format = child.child("labelformat")) layer->m_labelFormat.ReadXml(format);
     if (pugi::xml_node objects = child.child("labelobjects")) {
-      ReadDrawObjectsXml(objects, layer->m_objects, layer.get());
+      answered(objects, ReadDrawObjectsXml(objects, layer->m_objects, layer.get(), checkNames));
     }
     if (m_layers.empty()) {
-      if (pugi::xml_node variables = labelform.child("variables")) ReadVariablesXml(variables, *this);
+      if (pugi::xml_node variables = labelform.child("variables"))
+        answered(variables, ReadVariablesXml(variables, *this, checkNames));
     }
     // Read where it stands in the tree, without a UTF-16 copy.
     const char* link = child.child("objvarlink").attribute("link").value();
@@ -212,6 +253,7 @@ void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
     m_layers.push_back(std::move(layer));
   }
   m_currentLayer = m_layers.empty() ? nullptr : m_layers.front().get();
+  return !repeated;
 }
 
 void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {

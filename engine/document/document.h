@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/xml_load.h"
 #include "engine/data/odbc_snapshot.h"
 #include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
@@ -34,13 +35,18 @@ class CMVDocument : public CDocumentContext {
   CMVDocument& operator=(const CMVDocument&) = delete;
 
   // Opens a template file, an older-format file or a template address.
-  // False when it cannot be opened or read; the document is then empty.
+  // False when it cannot be opened or read; the document is then closed,
+  // with the settings it had before (a refused read changes nothing else).
   bool Open(const platform::UString& path);
   // Opens from XML text; false when the text is not a well-formed template.
   bool LoadFromXmlText(const platform::UString& xml);
-  // Reads the document from a loaded tree; false only for a damaged data
-  // connection record (see CDatabaseFormat::ReadXml).
-  bool ParseXml(const pugi::xml_document& doc);
+  // Reads the document from a loaded tree; false for a damaged data
+  // connection record (see CDatabaseFormat::ReadXml) and, when the load
+  // left it to this reader, for an element that carries an attribute
+  // twice. A refused read leaves the document closed, with the settings
+  // it had before.
+  bool ParseXml(const pugi::xml_document& doc,
+                XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
   // Removes the content: layers with their objects (and the variables only
   // they used), print-form items.
   void Close();
@@ -227,7 +233,10 @@ class CMVDocument : public CDocumentContext {
   // Lists the installed outline faces in the font catalogue, replacing
   // everything in it.
   void LoadInstalledFaces();
-  void ReadLabelForm(pugi::xml_node labelform);
+  // Reads the label form. With `checked`, the readers answer for the
+  // attribute names they read: false when one found a name twice, and the
+  // elements they answered for whole join `checked`.
+  bool ReadLabelForm(pugi::xml_node labelform, std::vector<pugi::xml_node>* checked);
 
   // While Close runs: whether a variable was dropped (marked
   // m_droppedOnClose), to be taken out of the list when it ends.

@@ -90,19 +90,31 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
   return CreateOfKind(DrawObjKindOfType(type));
 }
 
-void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
-                        CLabelLayer* layer) {
+XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
+                                 CLabelLayer* layer, bool checkNames) {
   DepthGuard guard;
-  if (g_readDepth > kMaxGroupDepth) return;
-  VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
-  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
-    std::unique_ptr<CDrawObj> obj = CreateForElement(child, blocks);
-    if (!obj) continue;
-    obj->m_layer = layer;
-    obj->LoadXml(child);
-    objects.push_back(std::move(obj));
+  if (g_readDepth > kMaxGroupDepth) {
+    if (!checkNames) return kXmlNamesUnchecked;
+    return XmlTreeAttributesUnique(element) ? kXmlNamesUnique : kXmlNameRepeated;
   }
+  VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
+  // What an object did not answer for, and every other child, is walked
+  // here.
+  bool repeated = checkNames && !XmlAttributesUnique(element);
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    std::unique_ptr<CDrawObj> obj;
+    if (child.type() == pugi::node_element && XmlNameIs(child, "drawobj")) obj = CreateForElement(child, blocks);
+    int names = kXmlNamesUnchecked;
+    if (obj) {
+      obj->m_layer = layer;
+      names = obj->LoadXml(child);
+      objects.push_back(std::move(obj));
+    }
+    if (checkNames && names != kXmlNamesUnique)
+      repeated |= names == kXmlNameRepeated || !XmlTreeAttributesUnique(child);
+  }
+  if (!checkNames) return kXmlNamesUnchecked;
+  return repeated ? kXmlNameRepeated : kXmlNamesUnique;
 }
 
 void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects) {

@@ -198,12 +198,22 @@ CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
 }
 
 int CDrawObj::LoadXml(pugi::xml_node element) {
+  const XmlNamesCheck names = ReadCommonAttributes(element);
+  if (names != kXmlNamesUnique || !element.first_child()) return names;
+  return kXmlNamesUnchecked;
+}
+
+XmlNamesCheck CDrawObj::ReadCommonAttributes(pugi::xml_node element) {
   // One pass over the element's attributes: looking each setting up by name
   // would walk the attributes once per setting, for every object of a
   // template. A missing attribute keeps its setting, but for the rotation,
   // which is none without one; of an attribute given twice the first counts,
   // as a lookup by name finds it.
+  // A common name seen before, or another name met twice, is an attribute
+  // given twice.
   unsigned seen = 0;
+  bool repeated = false;
+  XmlNameList others;
   m_rotation = 0;
   for (pugi::xml_attribute a = element.first_attribute();; a = a.next_attribute()) {
     // pugixml names the end of the list "", as a real attribute built by
@@ -212,10 +222,18 @@ int CDrawObj::LoadXml(pugi::xml_node element) {
     const char* name = a.name();
     if (name[0] == '\0') {
       if (!a) break;
+      repeated |= !others.Add(name);
       continue;
     }
     const int which = CommonAttributeOf(name);
-    if (which < 0 || (seen & (1u << which)) != 0) continue;
+    if (which < 0) {
+      repeated |= !others.Add(name);
+      continue;
+    }
+    if ((seen & (1u << which)) != 0) {
+      repeated = true;
+      continue;
+    }
     seen |= 1u << which;
     const char* text = a.value();
     switch (which) {
@@ -231,7 +249,8 @@ int CDrawObj::LoadXml(pugi::xml_node element) {
         break;
     }
   }
-  return 0;
+  if (repeated) return kXmlNameRepeated;
+  return others.Full() ? kXmlNamesUnchecked : kXmlNamesUnique;
 }
 
 int CDrawObj::SaveXml(pugi::xml_node element) const {

@@ -33,9 +33,10 @@ constexpr auto kDrawTextReadFields = JoinXmlFieldRows(kDrawTextFields, kFontElem
 }  // namespace
 
 int CDrawText::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
-  ReadXmlFields<kDrawTextReadFields.rows>(element, *this);
-  return 0;
+  // The common attributes are the element's own; the table reads its
+  // children.
+  const XmlNamesCheck own = ReadCommonAttributes(element);
+  return XmlNamesBoth(own, ReadXmlFields<kDrawTextReadFields.rows>(element, *this));
 }
 
 int CDrawText::SaveXml(pugi::xml_node element) const {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_load.h"
 #include "tests/support/test_env.h"
 
@@ -264,6 +266,45 @@ TEST(XmlLoad, RepeatedAttributesAreElementsOwnWhereverTheyStand) {
     }
     pugi::xml_document widened;
     EXPECT_EQ(XmlLoadBytes(widened, utf16), c.ok) << "UTF-16: " << c.xml;
+  }
+}
+
+// A load that leaves repeated names to the document's reader takes a tree
+// the strict load refuses. The walk beside the parts readers answered for
+// skips exactly those parts: a repeat inside one is theirs to find, one
+// beside them is found. Walks go through trees nested far deeper than a call
+// stack would allow.
+TEST(XmlAttributeNames, WalkBesideCheckedPartsSkipsOnlyThem) {
+  const char* xml = "<r><a x='1' x='2'/><b><c y='1' y='2'/></b><d z='1'/></r>";
+  pugi::xml_document strict, lenient;
+  EXPECT_FALSE(XmlLoadText(strict, platform::FromUtf8(xml)));
+  ASSERT_TRUE(XmlLoadText(lenient, platform::FromUtf8(xml), XmlRepeatedNames::kLeftToReader));
+  EXPECT_FALSE(XmlTreeAttributesUnique(lenient));
+  const pugi::xml_node r = lenient.document_element();
+  const pugi::xml_node a = r.child("a"), b = r.child("b"), c = b.child("c"), d = r.child("d");
+  const struct {
+    std::vector<pugi::xml_node> checked;
+    bool unique;
+  } cases[] = {
+      {{}, false},  {{a}, false},   {{a, b}, true}, {{c, a}, true}, {{b}, false},
+      {{d}, false}, {{d, c}, false}, {{r}, true},   {{lenient}, true},
+  };
+  for (const auto& test : cases) {
+    std::vector<pugi::xml_node> checked = test.checked;
+    EXPECT_EQ(XmlTreeAttributesUniqueBeside(lenient, checked), test.unique) << checked.size();
+  }
+  for (const bool repeat : {false, true}) {
+    constexpr int kDepth = 200000;
+    std::string deep;
+    for (int i = 0; i < kDepth; ++i) deep += "<e>";
+    deep += repeat ? "<f a='1' a='2'/>" : "<f a='1' b='2'/>";
+    for (int i = 0; i < kDepth; ++i) deep += "</e>";
+    pugi::xml_document tree;
+    EXPECT_EQ(XmlLoadBytes(tree, deep), !repeat);
+    pugi::xml_document left;
+    ASSERT_TRUE(XmlLoadText(left, platform::FromUtf8(deep), XmlRepeatedNames::kLeftToReader));
+    std::vector<pugi::xml_node> none;
+    EXPECT_EQ(XmlTreeAttributesUniqueBeside(left, none), !repeat);
   }
 }
 

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
 #include "engine/data/variable_services.h"
 #include "engine/document/document.h"
+#include "engine/document/template_xml.h"
 #include "engine/env/global_info.h"
 #include "tests/support/test_env.h"
 
@@ -178,6 +180,141 @@ TEST(TemplateRoundTrip, ReadingATemplateKeepsNoVariableOfTheEarlierOne) {
     const CDrawObj& object = *doc.m_layers[0]->m_objects[0];
     ASSERT_EQ(object.m_variables.size(), 1u);
     EXPECT_EQ(object.m_variables[0], doc.m_variables[0].get());
+  }
+}
+
+// A variable list read with its names checked answers as a walk of the
+// whole list does: a name given twice on a variable (one the reader reads
+// or another), on its "limit" or "cut" child, on a second such child, below
+// one, on a child the reader does not read, on an element that is no
+// variable or on the list element itself; and a list without one is
+// accepted, also with more names than the reader compares in place. The
+// variables read are the same with and without the check.
+TEST(TemplateRoundTrip, CheckedVariableListAnswersAsAWalkOfTheList) {
+  std::string manyNames;
+  for (int i = 0; i < 20; ++i) manyNames += " n" + std::to_string(i) + "='1'";
+  const struct {
+    std::string list;
+    bool repeated;
+  } cases[] = {
+      {"><variable type='serial' id='1' data='MQ=='><limit minlength='1'/><cut trimblank='1'/></variable>", false},
+      {"><variable type='serial' id='1' id='2'/>", true},
+      {"><variable type='serial' zz='1' zz='2'/>", true},
+      {"><variable><limit minlength='1' filled='left' minlength='2'/></variable>", true},
+      {"><variable><cut trimblank='1' zz='1' zz='2'/></variable>", true},
+      {"><variable><limit minlength='1'/><limit a='1' a='2'/></variable>", true},
+      {"><variable><limit minlength='1'><deep a='1' a='2'/></limit></variable>", true},
+      {"><variable><verify a='1' a='2'/></variable>", true},
+      {"><variable><verify a='1' b='2'/></variable>", false},
+      {"><variable" + manyNames + "/>", false},
+      {"><variable" + manyNames + " n7='2'/>", true},
+      {"><other a='1' a='2'/><variable id='1'/>", true},
+      {" a='1' a='2'><variable id='1'/>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    pugi::xml_document tree;
+    ASSERT_TRUE(tree.load_string(("<variables" + c.list + "</variables>").c_str()));
+    ASSERT_EQ(XmlTreeAttributesUnique(tree), !c.repeated);  // the case says what a walk says
+    CMVDocument checked, unchecked;
+    EXPECT_EQ(ReadVariablesXml(tree.first_child(), checked, true), c.repeated ? kXmlNameRepeated : kXmlNamesUnique);
+    EXPECT_EQ(ReadVariablesXml(tree.first_child(), unchecked), kXmlNamesUnchecked);
+    ASSERT_EQ(checked.m_variables.size(), unchecked.m_variables.size());
+    for (std::size_t i = 0; i < checked.m_variables.size(); ++i)
+      EXPECT_TRUE(static_cast<const VariableFields&>(*checked.m_variables[i]) ==
+                  static_cast<const VariableFields&>(*unchecked.m_variables[i]));
+  }
+}
+
+// What a refused open leaves: the document closed, with every setting it had
+// before (its id, version, tag, path, page and printer, data connection,
+// the variables no object used, the printer's fonts), whether the template
+// is refused at load (not well-formed), by the reader of its data
+// connection, or by a reader that finds an attribute given twice, in an
+// object, a child an object reader reads, a variable, an element no reader
+// reads, the root, the page or the print form; by file and by text.
+TEST(TemplateRoundTrip, ARefusedReadLeavesTheDocumentAsARefusalAtLoad) {
+  std::string earlier = kvztest::ReadFileBytes(kvztest::Fixture("templates/full.mvdx"));
+  ASSERT_FALSE(earlier.empty());
+  // A variable no object uses stays with the closed document.
+  const std::size_t variables = earlier.find("<variables>");
+  ASSERT_NE(variables, std::string::npos);
+  earlier.insert(variables + 11, R"(<variable type="serial" id="77" data="dW51c2Vk"/>)");
+  const std::string refused =
+      R"(<mirovaddocument version="9.9" tag="b" docid="B" parent="P"><labelform>)"
+      R"(<paper name="B" maxid="99"><printer name="X" dpix="300" dpiy="300" lang="1"/></paper>)"
+      R"(<labellayer><labelformat><label width="1"/></labelformat><labelobjects>)"
+      R"(<drawobj type="drawtext" id="1"><font facename="B"/></drawobj></labelobjects>)"
+      R"(<objvarlink link=":1,1"/></labellayer><variables><variable id="1" data="Qg=="/>)"
+      R"(</variables></labelform><database><Connection type="1"><fields/></Connection></database>)"
+      R"(<printform><items><item type="edit" prompt="a"/></items></printform></mirovaddocument>)";
+  struct Fault {
+    const char* where;
+    const char* at;      // found once in the refused template
+    const char* insert;  // put after it
+    bool replace;        // `at` itself is replaced
+  } faults[] = {
+      {"the object", R"(<drawobj type="drawtext" id="1")", R"( id="2")", false},
+      {"the font child", R"(<font facename="B")", R"( facename="C")", false},
+      {"the variable", R"(<variable id="1" data="Qg==")", R"( data="QQ==")", false},
+      {"an element that is no object", "<labelobjects>", R"(<note a="1" a="2"/>)", false},
+      {"the root", R"(docid="B")", R"( tag="c")", false},
+      {"the page", R"(<paper name="B")", R"( name="C")", false},
+      {"the print form", R"(prompt="a")", R"( prompt="b")", false},
+      {"the data connection's reader", "<fields/>", "", true},
+  };
+  const std::string dir = kvztest::MakeTempDir("refused");
+  const std::string earlierPath = dir + "/earlier.mvdx";
+  ASSERT_TRUE(kvztest::WriteFileBytes(earlierPath, earlier));
+  // What a test can see of a document.
+  const auto stateOf = [](const CMVDocument& doc) {
+    UString xml;
+    doc.GetXml(xml);
+    std::string fonts;
+    for (std::size_t i = 0; i < doc.m_fonts.FontCount(); ++i) fonts += platform::ToUtf8(doc.m_fonts.FontAt(i).GetFaceName()) + ";";
+    return Canonical(platform::ToUtf8(xml)) + "|" + platform::ToUtf8(doc.m_version) + "|" +
+           platform::ToUtf8(doc.m_tag) + "|" + platform::ToUtf8(doc.DocumentPath()) + "|" +
+           std::to_string(doc.m_layers.size()) + "|" + fonts;
+  };
+  // The document after the earlier template and then `text`, by file or
+  // by text.
+  const auto afterRefusal = [&](const std::string& text, bool byFile) {
+    CMVDocument doc;
+    EXPECT_TRUE(doc.Open(FromUtf8(earlierPath)));
+    bool opened = false;
+    if (byFile) {
+      const std::string path = dir + "/refused.mvdx";
+      EXPECT_TRUE(kvztest::WriteFileBytes(path, text));
+      opened = doc.Open(FromUtf8(path));
+    } else {
+      opened = doc.LoadFromXmlText(FromUtf8(text));
+    }
+    EXPECT_FALSE(opened);
+    return stateOf(doc);
+  };
+  {
+    CMVDocument whole;
+    ASSERT_TRUE(whole.LoadFromXmlText(FromUtf8(refused)));  // without a fault it opens
+  }
+  const std::string notWellFormed = refused.substr(0, refused.size() - 1);
+  for (const bool byFile : {true, false}) {
+    SCOPED_TRACE(byFile ? "by file" : "by text");
+    const std::string atLoad = afterRefusal(notWellFormed, byFile);
+    EXPECT_NE(atLoad.find("6f1c2a3e-0b4d-4e5f-8a9b-1c2d3e4f5a6b"), std::string::npos);
+    EXPECT_NE(atLoad.find("dW51c2Vk"), std::string::npos);
+    EXPECT_EQ(atLoad.find("docid=\"B\""), std::string::npos);
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(fault.where);
+      std::string text = refused;
+      const std::size_t at = text.find(fault.at);
+      ASSERT_NE(at, std::string::npos);
+      ASSERT_EQ(text.find(fault.at, at + 1), std::string::npos);
+      if (fault.replace)
+        text.replace(at, std::strlen(fault.at), fault.insert);
+      else
+        text.insert(at + std::strlen(fault.at), fault.insert);
+      EXPECT_EQ(afterRefusal(text, byFile), atLoad);
+    }
   }
 }
 

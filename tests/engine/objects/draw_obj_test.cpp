@@ -250,6 +250,76 @@ TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   EXPECT_EQ(CreateDrawObject(u""), nullptr);
 }
 
+// An object list read with its names checked answers as a walk of the
+// whole list does, wherever a name is given twice: an object's common or
+// other attributes, the text or font child the text reader reads, a second
+// font child, an element the reader does not read and what stands below
+// such elements, a barcode's options, an object in a group or in groups
+// nested past the reading limit, an element that makes no object, the list
+// element itself; and a list without one is accepted, also with more names
+// on an object than its reader compares in place. The objects read are the
+// same with and without the check.
+TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
+  std::string manyNames, manyNamesAgain;
+  for (int i = 0; i < 20; ++i) manyNames += " n" + std::to_string(i) + "='1'";
+  manyNamesAgain = manyNames + " n3='2'";
+  std::string deepGroups = "<drawobj type='drawtext' a='1' a='2'/>";
+  for (int i = 0; i < 40; ++i)
+    deepGroups = "<drawobj type='drawgroup' id='" + std::to_string(i) + "'><objects>" + deepGroups + "</objects></drawobj>";
+  const struct {
+    std::string list;  // the list element's own attributes, then its children
+    bool repeated;
+  } cases[] = {
+      {"><drawobj type='drawtext' id='1' left='0' top='0'><font size='9'/></drawobj>", false},
+      {"><drawobj type='drawtext' id='1' left='0' id='2'><font size='9'/></drawobj>", true},
+      {"><drawobj type='drawtext' id='1' type='drawline'/>", true},
+      {"><drawobj type='drawtext' x='1' y='2' x='3'/>", true},
+      {"><drawobj type='drawtext'><text cut='1' width='2' cut='2'/></drawobj>", true},
+      {"><drawobj type='drawtext'><text cut='1' zz='1' zz='2'/></drawobj>", true},
+      {"><drawobj type='drawtext'><font height='1' height='2'/></drawobj>", true},
+      {"><drawobj type='drawtext'><text cut='1'/><font height='1' zz='1' zz='2'/></drawobj>", true},
+      {"><drawobj type='drawtext'><font height='1'/><font a='1' a='2'/></drawobj>", true},
+      {"><drawobj type='drawtext'><font height='1'/><font a='1' b='2'/></drawobj>", false},
+      {"><drawobj type='drawtext'><extra a='1' a='2'/></drawobj>", true},
+      {"><drawobj type='drawtext'><extra a='1' b='2'/></drawobj>", false},
+      {"><drawobj type='drawtext'><font height='1'><deep a='1' a='2'/></font></drawobj>", true},
+      {"><drawobj type='drawtext'><!-- a='1' a='2' --><font height='1'/>text<![CDATA[a='1']]></drawobj>", false},
+      {"><drawobj type='drawtext'" + manyNames + "/>", false},
+      {"><drawobj type='drawtext'" + manyNamesAgain + "/>", true},
+      {"><drawobj type='drawtext'><font" + manyNames + "/></drawobj>", false},
+      {"><drawobj type='drawtext'><font" + manyNamesAgain + "/></drawobj>", true},
+      {"><drawobj type='drawbarcode'><baroption check='0' check='1'/></drawobj>", true},
+      {"><drawobj type='drawbarcode'><baroption check='0'/></drawobj>", false},
+      {"><drawobj type='drawgroup' id='6'><objects><drawobj type='drawtext' bottom='1' bottom='2'/></objects></drawobj>",
+       true},
+      {"><drawobj type='drawgroup' id='6'><objects><drawobj type='drawtext' bottom='1'/></objects></drawobj>", false},
+      {">" + deepGroups, true},
+      {"><other a='1' a='2'/><drawobj type='drawtext'/>", true},
+      {"><drawobj type='nothing' a='1' a='2'/>", true},
+      {"><drawobj type='drawline' a='1' a='2'/>", true},
+      {"><drawobj type='drawrect'><rect a='1' a='2'/></drawobj>", true},
+      {" a='1' a='2'><drawobj type='drawtext'/>", true},
+      {" a='1' b='2'><drawobj type='drawtext'/><drawobj type='drawrect'/>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(("<objects" + c.list + "</objects>").c_str()));
+    ASSERT_EQ(XmlTreeAttributesUnique(doc), !c.repeated);  // the case says what a walk says
+    std::vector<std::unique_ptr<CDrawObj>> checked, unchecked;
+    EXPECT_EQ(ReadDrawObjectsXml(doc.first_child(), checked, nullptr, true),
+              c.repeated ? kXmlNameRepeated : kXmlNamesUnique);
+    EXPECT_EQ(ReadDrawObjectsXml(doc.first_child(), unchecked, nullptr), kXmlNamesUnchecked);
+    ASSERT_EQ(checked.size(), unchecked.size());
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+      pugi::xml_document a, b;
+      checked[i]->SaveXml(a.append_child("drawobj"));
+      unchecked[i]->SaveXml(b.append_child("drawobj"));
+      EXPECT_EQ(XmlDocumentText(a, false), XmlDocumentText(b, false));
+    }
+  }
+}
+
 // The object list reads each "drawobj" element and its type whatever their
 // case; another element, or an unknown, missing, overlong, shortened or
 // non-ASCII type, makes no object.

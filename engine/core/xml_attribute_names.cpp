@@ -1,0 +1,87 @@
+#include "engine/core/xml_attribute_names.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Whether an element's attributes, from `first` on, are all named apart.
+// Most elements carry one attribute or none; up to XmlNameList's capacity
+// the names are compared as they come, a longer list is sorted.
+bool NamedApart(pugi::xml_attribute first) {
+  pugi::xml_attribute a = first.next_attribute();
+  if (!a) return true;
+  XmlNameList names;
+  names.Add(first.name());
+  std::vector<const char*> many;
+  for (;; a = a.next_attribute()) {
+    // pugixml names the end of the list "", which only an attribute made
+    // by hand shares; the end is asked only then.
+    const char* name = a.name();
+    if (name[0] == '\0' && !a) break;
+    if (!names.Add(name)) return false;
+    if (names.Full()) break;
+  }
+  if (!names.Full()) return true;
+  for (a = first; a; a = a.next_attribute()) many.push_back(a.name());
+  std::sort(many.begin(), many.end(), [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
+  return std::adjacent_find(many.begin(), many.end(), [](const char* x, const char* y) {
+           return std::strcmp(x, y) == 0;
+         }) == many.end();
+}
+
+// Visits `node` and the nodes below it in document order, without
+// recursion (a damaged file can nest deeply), skipping what `skip` says to
+// skip; stops at the first node `visit` refuses.
+template <class Skip, class Visit>
+bool WalkTree(pugi::xml_node node, Skip skip, Visit visit) {
+  if (skip(node)) return true;
+  if (!visit(node)) return false;
+  pugi::xml_node at = node.first_child();
+  while (at) {
+    const bool enter = !skip(at);
+    if (enter && !visit(at)) return false;
+    if (enter) {
+      if (pugi::xml_node child = at.first_child()) {
+        at = child;
+        continue;
+      }
+    }
+    // Onward to the next sibling of this node or of its nearest ancestor
+    // below `node` that has one.
+    while (at != node) {
+      if (pugi::xml_node next = at.next_sibling()) {
+        at = next;
+        break;
+      }
+      at = at.parent();
+    }
+    if (at == node) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool XmlAttributesUnique(pugi::xml_node node) {
+  // Only elements (and a declaration, at the top) carry attributes.
+  return NamedApart(node.first_attribute());
+}
+
+bool XmlTreeAttributesUnique(pugi::xml_node node) {
+  return WalkTree(node, [](pugi::xml_node) { return false; }, XmlAttributesUnique);
+}
+
+bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_node>& checked) {
+  const auto order = [](pugi::xml_node a, pugi::xml_node b) {
+    return std::less<const void*>()(a.internal_object(), b.internal_object());
+  };
+  std::sort(checked.begin(), checked.end(), order);
+  return WalkTree(
+      node,
+      [&](pugi::xml_node at) {
+        return !checked.empty() && std::binary_search(checked.begin(), checked.end(), at, order);
+      },
+      XmlAttributesUnique);
+}

@@ -1,0 +1,92 @@
+// Attribute names given twice in one element. A template whose element
+// carries the same attribute twice is refused, wherever it stands: a DOM
+// that checks its input rejects it, and which of the two a reader takes
+// would be a guess. The loaders can check the whole tree at load; the
+// template's own readers, which visit almost every attribute anyway, check
+// what they read instead, and only the rest of the tree is walked.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What a reader answers for the attribute names of an element it read: it
+// saw every attribute of the element and of everything below it and found
+// no name twice in one element (kXmlNamesUnique), it found a name twice
+// (kXmlNameRepeated), or it did not see them all (kXmlNamesUnchecked: the
+// caller walks that part itself).
+enum XmlNamesCheck : int { kXmlNamesUnchecked = 0, kXmlNamesUnique = 1, kXmlNameRepeated = 2 };
+
+// The answer for two parts read together.
+constexpr XmlNamesCheck XmlNamesBoth(XmlNamesCheck a, XmlNamesCheck b) {
+  if (a == kXmlNameRepeated || b == kXmlNameRepeated) return kXmlNameRepeated;
+  return a == kXmlNamesUnique && b == kXmlNamesUnique ? kXmlNamesUnique : kXmlNamesUnchecked;
+}
+
+// The names of one element's attributes that a reader met outside its own
+// table of names, compared with each other as they come. Up to kCapacity
+// names; past that the list is full and can no longer answer.
+class XmlNameList {
+ public:
+  static constexpr std::size_t kCapacity = 16;
+
+  // Adds a name; false when the list holds it already.
+  bool Add(const char* name) {
+    const std::uint64_t bit = FirstCharacterBit(name);
+    if ((m_starts & bit) != 0) {
+      for (std::size_t i = 0; i < m_count; ++i) {
+        if (m_names[i][0] == name[0] && SameName(m_names[i], name)) return false;
+      }
+    }
+    if (m_count == kCapacity) {
+      m_full = true;
+      return true;
+    }
+    m_starts |= bit;
+    m_names[m_count++] = name;
+    return true;
+  }
+  // Whether a name had to be left out, so a repeat of it could be missed.
+  bool Full() const { return m_full; }
+
+  // A bit standing for a name's first character: names whose bits differ
+  // are different, so a name is compared only with names that share its
+  // bit (characters 64 apart share one, which costs a comparison, never a
+  // miss).
+  static std::uint64_t FirstCharacterBit(const char* name) {
+    return std::uint64_t{1} << (static_cast<unsigned char>(name[0]) & 63u);
+  }
+  // Whether two names are the same. Names are a few letters long: a loop
+  // in place costs less than a call into the C library.
+  static bool SameName(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+  }
+
+ private:
+  const char* m_names[kCapacity];
+  std::size_t m_count = 0;
+  std::uint64_t m_starts = 0;
+  bool m_full = false;
+};
+
+// Whether no attribute of `node` shares its name with another (true for a
+// node without attributes).
+bool XmlAttributesUnique(pugi::xml_node node);
+
+// Whether no element at or below `node` carries an attribute twice.
+bool XmlTreeAttributesUnique(pugi::xml_node node);
+
+// Whether no element at or below `node` carries an attribute twice, leaving
+// out the parts below (and at) the nodes of `checked`, which their readers
+// answered for. `checked` is sorted here.
+bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_node>& checked);
+
+// Whether a child node can carry no attribute and has nothing below it:
+// text, character data or a comment.
+inline bool XmlNodeHoldsNoNames(pugi::xml_node node) {
+  const pugi::xml_node_type type = node.type();
+  return type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_comment;
+}
