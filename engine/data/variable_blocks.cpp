@@ -98,15 +98,33 @@ SpareBlocks g_spareBlocks;
 }  // namespace
 
 // A block's bookkeeping, at its start; its records follow.
+//
+// While a block is filled, a record made in it is counted by its filler
+// alone, without an atomic step for each record: the block's holds start
+// at one for the filler plus as many records as the block could ever hold,
+// and a record that goes takes one off. When the filler lets go, it takes
+// off its own hold and the records it did not make, so the holds are then
+// the records still alive, and the block goes with the last of them.
 struct VariableBlocks::Block {
-  // Records alive in the block, plus one while it is being filled.
-  std::atomic<std::size_t> holds{1};
+  explicit Block(std::size_t bytes) : capacity(bytes), holds(1 + MostRecords(bytes)) {}
+
+  // The most records a block of `bytes` can hold: each takes at least its
+  // header.
+  static constexpr std::size_t MostRecords(std::size_t bytes) { return bytes / kHeaderBytes; }
+
   std::size_t used = RoundUp(sizeof(Block));
-  std::size_t capacity = kBlockBytes;
+  std::size_t capacity;
+  // Records made while filling; read and written by the filler only.
+  std::size_t made = 0;
+  std::atomic<std::size_t> holds;
 };
 
 VariableBlocks::~VariableBlocks() {
-  if (m_current != nullptr) Drop(m_current);
+  if (m_current != nullptr) LetGo(m_current);
+}
+
+void VariableBlocks::LetGo(Block* block) noexcept {
+  Drop(block, 1 + Block::MostRecords(block->capacity) - block->made);
 }
 
 void* VariableBlocks::Allocate(std::size_t size) {
@@ -116,14 +134,13 @@ void* VariableBlocks::Allocate(std::size_t size) {
     const std::size_t bytes = std::max(kBlockBytes, RoundUp(sizeof(Block)) + need);
     void* space = bytes == kBlockBytes ? g_spareBlocks.Take() : nullptr;
     if (space == nullptr) space = ::operator new (bytes, std::align_val_t{kHeaderBytes});
-    Block* block = ::new (space) Block;
-    block->capacity = bytes;
-    if (m_current != nullptr) Drop(m_current);
+    Block* block = ::new (space) Block(bytes);
+    if (m_current != nullptr) LetGo(m_current);
     m_current = block;
   }
   std::byte* header = reinterpret_cast<std::byte*>(m_current) + m_current->used;
   m_current->used += need;
-  m_current->holds.fetch_add(1, std::memory_order_relaxed);
+  ++m_current->made;
   const Block* owner = m_current;
   std::memcpy(header, &owner, sizeof owner);
   return header + kHeaderBytes;
@@ -145,11 +162,11 @@ void VariableBlocks::Free(void* record, std::size_t size) noexcept {
     return;
   }
   Poison(header, kHeaderBytes + RoundUp(size));
-  Drop(owner);
+  Drop(owner, 1);
 }
 
-void VariableBlocks::Drop(Block* block) noexcept {
-  if (block->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void VariableBlocks::Drop(Block* block, std::size_t holds) noexcept {
+  if (block->holds.fetch_sub(holds, std::memory_order_acq_rel) != holds) return;
   const std::size_t bytes = block->capacity;
   block->~Block();
   Unpoison(block, bytes);

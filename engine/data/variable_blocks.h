@@ -38,7 +38,10 @@ class VariableBlocks {
 
  private:
   struct Block;
-  static void Drop(Block* block) noexcept;
+  // Takes `holds` off a block, which goes when none are left.
+  static void Drop(Block* block, std::size_t holds) noexcept;
+  // The filler lets go of the block it was filling.
+  static void LetGo(Block* block) noexcept;
 
   Block* m_current = nullptr;
 };
