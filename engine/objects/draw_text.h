@@ -119,6 +119,9 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   int LayoutLinesOfValue(CTextLineList& target, platform::UStringView value) const;
   // Re-lays the object out for its design-time value: rectangle and lines.
   void ReloadContent() override;
+  // ReloadContent with the measuring font of the pass, shared with the
+  // texts laid out before in the same font.
+  void ReloadContentIn(TextLayoutPass& pass) override;
   // Adapts the font to the document's printer, then reloads.
   void FitToPrinter(int layer) override;
   // The rectangle the object covers for one label in the context's device
@@ -202,16 +205,25 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   mutable std::unique_ptr<KeptBounds> m_keptBounds;
 
   // What every measurement of one layout shares: the catalogue, the
-  // logical font, the measuring font found for it and the extra dots after
-  // each unit. A layout finds them once instead of once per text measured.
+  // logical font, the measuring font found for it, the extra dots after
+  // each unit and the page's resolution. A layout finds them once instead
+  // of once per text measured.
   struct LayoutFont {
     const ObjectFonts& fonts;
     const platform::LogFont& font;
     const KeptFont::Made& made;
     int extraPerUnit = 0;
+    int dpiX = 0;
+    int dpiY = 0;
   };
+  // ReloadContent's layout with the object's catalogue, its logical font at
+  // escapement 0 and the measuring font found for that font.
+  void LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made);
   // The layout font of a logical font (the object's kept measuring font).
   LayoutFont MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font) const;
+  // The same with the measuring font found beforehand.
+  LayoutFont MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font,
+                            const KeptFont::Made& made) const;
   // BreakIntoLines with the object's catalogue looked up beforehand.
   int BreakIntoLines(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,
                      CTextLineList& target) const;

@@ -11,6 +11,7 @@
 #include "engine/objects/draw_text.h"
 #include "engine/objects/object_fonts.h"
 #include "engine/objects/object_services.h"
+#include "engine/objects/text_layout_pass.h"
 #include "platform/base/muldiv.h"
 
 using platform::UString;
@@ -36,8 +37,14 @@ int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, 
 
 CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts,
                                                 const platform::LogFont& font) const {
-  const KeptFont::Made& made = MeasuringFont(fonts, font);
-  return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra)};
+  return MakeLayoutFont(fonts, font, MeasuringFont(fonts, font));
+}
+
+CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font,
+                                                const KeptFont::Made& made) const {
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
+  return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra, dpiX), dpiX, dpiY};
 }
 
 int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
@@ -51,9 +58,7 @@ int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value, CText
   const long long length = (m_rotation == 1 || m_rotation == 3)
                                ? static_cast<long long>(m_rect.bottom) - m_rect.top
                                : static_cast<long long>(m_rect.right) - m_rect.left;
-  int dpiX = 0, dpiY = 0;
-  PageDpi(dpiX, dpiY);
-  const int dots = units::HimetricToDots(length, dpiX);
+  const int dots = units::HimetricToDots(length, layout.dpiX);
   if (IsOneLine(layout, value, dots, target)) return 1;
   BreakTextIntoLines(
       value, dots,
@@ -98,15 +103,31 @@ void CDrawText::ReloadContent() {
   if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
   const platform::LogFont font = MakeLogFont(0);
   const ObjectFonts fonts(*this);
+  LayOut(fonts, font, MeasuringFont(fonts, font));
+}
+
+void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
+  if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
+  const platform::LogFont font = MakeLogFont(0);
+  const ObjectFonts fonts = pass.FontsOf(*this);
+  LayOut(fonts, font, pass.MeasuringFont(fonts, font));
+}
+
+void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made) {
+  const LayoutFont layout = MakeLayoutFont(fonts, font, made);
+  const auto himetricExtent = [&](UStringView text) {
+    return DotsToHimetricSize(ExtentWith(made, fonts, text, font, layout.extraPerUnit), layout.dpiX,
+                              layout.dpiY);
+  };
   platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
   if (m_type == kTypeArc) {
-    const LabelSize abc = MeasureText(fonts, CFontsEnum::kReferenceText, font, m_charextra);
+    const LabelSize abc = himetricExtent(CFontsEnum::kReferenceText);
     const platform::Rect sq = SquareAround(r, static_cast<long long>(abc.cy) + m_circr);
     m_rect = {sq.left, sq.top, sq.right, sq.bottom};
     return;
   }
   if (m_type != kTypeLines) {
-    const LabelSize ext = MeasureText(fonts, GetDisplayText(1), font, m_charextra);
+    const LabelSize ext = himetricExtent(GetDisplayText(1));
     r = SingleLineTextRect(r, m_rotation, m_align, ext.cx, ext.cy);
     m_rect = {r.left, r.top, r.right, r.bottom};
     return;
@@ -114,9 +135,7 @@ void CDrawText::ReloadContent() {
   // A block is never shorter than its reference line, so that ordinary
   // characters always fit a line. One measuring font serves the reference
   // line and the value's lines.
-  const LayoutFont layout = MakeLayoutFont(fonts, font);
-  const LabelSize abc = DotsToHimetricSize(
-      ExtentWith(layout.made, fonts, CFontsEnum::kReferenceText, font, layout.extraPerUnit));
+  const LabelSize abc = himetricExtent(CFontsEnum::kReferenceText);
   const int w = abc.cx, h = abc.cy;
   // Wide arithmetic: the rectangle's edges come from the template.
   const long long width = static_cast<long long>(m_rect.right) - m_rect.left;
