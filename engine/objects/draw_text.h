@@ -102,6 +102,9 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // The logical font of the object (height in hundredths of a point, width
   // the width ratio) with an escapement in tenths of a degree.
   platform::LogFont MakeLogFont(int escapement) const;
+  // True when `lf` equals MakeLogFont(escapement), compared field by field
+  // without making it.
+  bool HasLogFont(const platform::LogFont& lf, int escapement) const;
   // The catalogue entry of the object's face; null when it is not listed.
   const CMVFont* FindFaceEntry() const;
   // True when the face is a printer-resident font of the catalogue.

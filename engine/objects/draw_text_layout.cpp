@@ -108,8 +108,16 @@ void CDrawText::ReloadContent() {
 
 void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
   if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
-  const platform::LogFont font = MakeLogFont(0);
   const ObjectFonts fonts = pass.FontsOf(*this);
+  // Most texts of a template share the font of the one before: the pass's
+  // font is checked against the object's settings without making the
+  // logical font.
+  const auto same = [this](const platform::LogFont& lf) { return HasLogFont(lf, 0); };
+  if (const KeptFont::Made* kept = pass.KeptFor(fonts, same)) {
+    LayOut(fonts, pass.KeptLogFont(), *kept);
+    return;
+  }
+  const platform::LogFont font = MakeLogFont(0);
   LayOut(fonts, font, pass.MeasuringFont(fonts, font));
 }
 

@@ -39,6 +39,14 @@ class TextLayoutPass {
   const KeptFont::Made& MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& lf) {
     return m_font.For(fonts, lf);
   }
+  // The measuring font the pass keeps when it serves `fonts` as they are
+  // now and a logical font for which `same` holds (KeptFont::Kept); null
+  // otherwise. KeptLogFont is the logical font it was made from.
+  template <class Same>
+  const KeptFont::Made* KeptFor(const ObjectFonts& fonts, const Same& same) const {
+    return m_font.Kept(fonts, same);
+  }
+  const platform::LogFont& KeptLogFont() const { return m_font.LogFont(); }
 
  private:
   const CDocumentContext* m_document = nullptr;

@@ -212,6 +212,7 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
     const char* name;
     std::function<void(CDrawText&)> change;
     MeasuredText* host;  // the document the object is laid out in
+    bool moves = true;   // the layout must differ from the step before
   } steps[] = {
       {"first object", [](CDrawText&) {}, &d},
       {"other face", [](CDrawText& t) { t.m_facename = u"Liberation Serif"; }, &d},
@@ -219,6 +220,10 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
       {"narrower", [](CDrawText& t) { t.m_fontWidth = 5000; }, &d},
       {"bold", [](CDrawText& t) { t.m_fontStyle = CDrawText::kFontBold; }, &d},
       {"italic", [](CDrawText& t) { t.m_fontStyle = CDrawText::kFontItalic; }, &d},
+      {"underlined", [](CDrawText& t) { t.m_underline = 1; }, &d, false},
+      {"struck out", [](CDrawText& t) { t.m_steikeout = 1; }, &d, false},
+      {"character set", [](CDrawText& t) { t.m_charset = 134; }, &d, false},
+      {"family", [](CDrawText& t) { t.m_family = 49; }, &d, false},
       {"character extra", [](CDrawText& t) { t.m_charextra = 100; }, &d},
       {"turned", [](CDrawText& t) { t.m_rotation = 1; }, &d},
       {"one line", [](CDrawText& t) { t.m_type = CDrawText::kTypeSingle; }, &d},
@@ -259,9 +264,72 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
     const Laid laid = LaidOf(t);
     EXPECT_EQ(laid, LaidOf(alone)) << step.name << ": in the pass " << Describe(laid) << ", alone "
                                    << Describe(LaidOf(alone));
-    EXPECT_NE(laid, before) << step.name << " changes nothing laid out";
+    if (step.moves) {
+      EXPECT_NE(laid, before) << step.name << " changes nothing laid out";
+    }
     before = laid;
     previous = &t;
+  }
+}
+
+// A pass checks the logical font it keeps against an object's settings
+// without making the object's logical font. For every field of a logical
+// font and every font setting of an object (high bytes that the font drops
+// too), the check must agree with comparing the font the object makes.
+TEST(TextMeasuring, LogFontCheckAgreesWithTheMadeFont) {
+  MeasuredText d(u"x");
+  CDrawText& t = *d.text;
+  t.m_fontStyle = CDrawText::kFontBold;
+  t.m_underline = 1;
+  t.m_charset = 134;
+  t.m_family = 49;
+  constexpr int kEscapement = 900;
+  const platform::LogFont made = t.MakeLogFont(kEscapement);
+  EXPECT_TRUE(t.HasLogFont(made, kEscapement));
+  EXPECT_FALSE(t.HasLogFont(made, 0));
+  const std::function<void(platform::LogFont&)> fontChanges[] = {
+      [](platform::LogFont& lf) { lf.height += 1; },
+      [](platform::LogFont& lf) { lf.width += 1; },
+      [](platform::LogFont& lf) { lf.escapement = 0; },
+      [](platform::LogFont& lf) { lf.orientation = 0; },
+      [](platform::LogFont& lf) { lf.weight = platform::kFwNormal; },
+      [](platform::LogFont& lf) { lf.italic = true; },
+      [](platform::LogFont& lf) { lf.underline = false; },
+      [](platform::LogFont& lf) { lf.strikeOut = true; },
+      [](platform::LogFont& lf) { lf.charSet = 0; },
+      [](platform::LogFont& lf) { lf.outPrecision = 1; },
+      [](platform::LogFont& lf) { lf.clipPrecision = 1; },
+      [](platform::LogFont& lf) { lf.quality = 1; },
+      [](platform::LogFont& lf) { lf.pitchAndFamily = 0; },
+      [](platform::LogFont& lf) { lf.faceName = u"DejaVu Sans Mono"; },
+  };
+  for (std::size_t i = 0; i < std::size(fontChanges); ++i) {
+    platform::LogFont lf = made;
+    fontChanges[i](lf);
+    EXPECT_FALSE(t.HasLogFont(lf, kEscapement)) << "font field " << i;
+  }
+  const std::function<void(CDrawText&)> settingChanges[] = {
+      [](CDrawText& o) { o.m_facename = u"Liberation Serif"; },
+      [](CDrawText& o) { o.m_height = 2400; },
+      [](CDrawText& o) { o.m_fontWidth = 5000; },
+      [](CDrawText& o) { o.m_fontStyle = 0; },
+      [](CDrawText& o) { o.m_fontStyle |= CDrawText::kFontItalic; },
+      [](CDrawText& o) { o.m_fontStyle |= CDrawText::kFontInverse; },
+      [](CDrawText& o) { o.m_underline = 0; },
+      [](CDrawText& o) { o.m_underline = 0x101; },
+      [](CDrawText& o) { o.m_steikeout = 1; },
+      [](CDrawText& o) { o.m_steikeout = 0x100; },
+      [](CDrawText& o) { o.m_charset = 0; },
+      [](CDrawText& o) { o.m_charset = 0x100 + 134; },
+      [](CDrawText& o) { o.m_family = 0; },
+      [](CDrawText& o) { o.m_family = 0x100 + 49; },
+      [](CDrawText& o) { o.m_italic = 1; },
+  };
+  for (std::size_t i = 0; i < std::size(settingChanges); ++i) {
+    CDrawText& o = d.Fresh();
+    settingChanges[i](o);
+    EXPECT_EQ(o.HasLogFont(made, kEscapement), o.MakeLogFont(kEscapement) == made) << "setting " << i;
+    EXPECT_TRUE(o.HasLogFont(o.MakeLogFont(kEscapement), kEscapement)) << "setting " << i;
   }
 }
 
