@@ -10,6 +10,7 @@
 #include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/draw_text_lines.h"
+#include "engine/objects/text_layout_pass.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/mono_bitmap.h"
 
@@ -220,8 +221,11 @@ class CDrawText : public CDrawObj, public DrawTextFields {
     int dpiY = 0;
   };
   // ReloadContent's layout with the object's catalogue, its logical font at
-  // escapement 0 and the measuring font found for that font.
-  void LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made);
+  // escapement 0 and the measuring font found for that font; `reference`,
+  // when given, keeps the reference text's extent in that font for the
+  // next layout (a pass's).
+  void LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
+              TextLayoutPass::ReferenceExtent* reference = nullptr);
   // The layout font of a logical font (the object's kept measuring font).
   LayoutFont MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font) const;
   // The same with the measuring font found beforehand.
@@ -230,12 +234,16 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // BreakIntoLines with the object's catalogue looked up beforehand.
   int BreakIntoLines(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,
                      CTextLineList& target) const;
-  // BreakIntoLines with the measuring font found beforehand.
-  int BreakIntoLines(const LayoutFont& layout, platform::UStringView value, CTextLineList& target) const;
+  // BreakIntoLines with the measuring font found beforehand. `owner`, when
+  // given, is the string `value` views, which the caller gives away: a value
+  // that is one line is moved into it rather than copied.
+  int BreakIntoLines(const LayoutFont& layout, platform::UStringView value, CTextLineList& target,
+                     platform::UString* owner = nullptr) const;
   // True when a value is one line as it stands, without measuring its
-  // leading parts one by one: then the target holds that line alone.
-  bool IsOneLine(const LayoutFont& layout, platform::UStringView value, int length,
-                 CTextLineList& target) const;
+  // leading parts one by one: then the target holds that line alone (the
+  // value moved out of `owner` when given, as BreakIntoLines takes it).
+  bool IsOneLine(const LayoutFont& layout, platform::UStringView value, int length, CTextLineList& target,
+                 platform::UString* owner) const;
 
   // Where and how the text of one drawing goes: the box in the target's
   // device units, the value, the font, and for lines their list, the

@@ -3,12 +3,12 @@
 // object to the next.
 #pragma once
 
+#include "engine/objects/draw_obj.h"
 #include "engine/objects/kept_font.h"
 #include "engine/objects/object_fonts.h"
 #include "platform/fonts/logfont.h"
 
 class CDocumentContext;
-class CDrawObj;
 
 // Lays out objects one after another (CDrawObj::ReloadContentIn). Every
 // text object of a template measures, and most of them in one logical
@@ -33,10 +33,26 @@ class TextLayoutPass {
   // The catalogue of an object: for an object of the pass's document the
   // one looked up at the start, else its own (ObjectFonts(obj)).
   ObjectFonts FontsOf(const CDrawObj& obj) const;
+  // The extent of a block's reference text in 0.01 mm in the pass's kept
+  // font, with what it was found from besides that font: the extra dots
+  // after each unit and the page's resolution.
+  struct ReferenceExtent {
+    bool valid = false;
+    int extraPerUnit = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    LabelSize extent;
+
+    bool Holds(int extra, int x, int y) const {
+      return valid && extraPerUnit == extra && dpiX == x && dpiY == y;
+    }
+  };
+
   // The measuring font of a logical font from a catalogue at zoom 100
   // without a device context, as KeptFont::For makes it; valid until the
-  // next call.
+  // next call. The reference extent kept for the font before is dropped.
   const KeptFont::Made& MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& lf) {
+    m_reference.valid = false;
     return m_font.For(fonts, lf);
   }
   // The measuring font the pass keeps when it serves `fonts` as they are
@@ -47,9 +63,13 @@ class TextLayoutPass {
     return m_font.Kept(fonts, same);
   }
   const platform::LogFont& KeptLogFont() const { return m_font.LogFont(); }
+  // The reference extent kept with the pass's font: every block in the
+  // font measures it, and a layout keeps here what it found.
+  ReferenceExtent& KeptReference() { return m_reference; }
 
  private:
   const CDocumentContext* m_document = nullptr;
   const CFontsEnum* m_catalogue = nullptr;
   KeptFont m_font;
+  ReferenceExtent m_reference;
 };

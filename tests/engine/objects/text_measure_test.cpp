@@ -206,7 +206,8 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
   other.doc.m_pageFormat.m_dpix = other.doc.m_pageFormat.m_dpiy = 300;
   CMVDocument& doc = d.doc;
   d.text->m_type = CDrawText::kTypeLines;
-  const LabelRect start{1000, 1000, 1500, 1200};
+  // Wide enough for the value on one line in most of the fonts below.
+  const LabelRect start{1000, 1000, 6000, 1200};
   d.text->m_rect = start;
   struct Step {
     const char* name;
@@ -225,6 +226,7 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
       {"character set", [](CDrawText& t) { t.m_charset = 134; }, &d, false},
       {"family", [](CDrawText& t) { t.m_family = 49; }, &d, false},
       {"character extra", [](CDrawText& t) { t.m_charextra = 100; }, &d},
+      {"narrow box", [](CDrawText& t) { t.m_rect.right = t.m_rect.left + 500; }, &d},
       {"turned", [](CDrawText& t) { t.m_rotation = 1; }, &d},
       {"one line", [](CDrawText& t) { t.m_type = CDrawText::kTypeSingle; }, &d},
       {"arc", [](CDrawText& t) { t.m_type = CDrawText::kTypeArc; }, &d},
@@ -253,15 +255,23 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
   };
   TextLayoutPass pass(&doc);
   const CDrawText* previous = d.text;
+  int oneLine = 0, broken = 0;  // blocks laid out as one line and broken
   Laid before;
   for (const Step& step : steps) {
     CDrawText& t = step.host->CopyOf(*previous);
-    step.change(t);
     t.m_rect = start;
+    step.change(t);
     CDrawText& alone = step.host->CopyOf(t);
     t.ReloadContentIn(pass);
     alone.ReloadContent();
     const Laid laid = LaidOf(t);
+    if (t.m_type == CDrawText::kTypeLines) {
+      // The lines hold the whole value (it has no line breaks).
+      UString joined;
+      for (const CTextLineData& line : laid.lines) joined += line.text;
+      EXPECT_EQ(joined, t.GetDisplayText(1)) << step.name;
+      ++(laid.lines.size() == 1 ? oneLine : broken);
+    }
     EXPECT_EQ(laid, LaidOf(alone)) << step.name << ": in the pass " << Describe(laid) << ", alone "
                                    << Describe(LaidOf(alone));
     if (step.moves) {
@@ -270,6 +280,8 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
     before = laid;
     previous = &t;
   }
+  EXPECT_GT(oneLine, 0);
+  EXPECT_GT(broken, 0);
 }
 
 // A pass checks the logical font it keeps against an object's settings
