@@ -198,8 +198,9 @@ std::string Describe(const Laid& l) {
 // pass, each differing from the one before in one thing the font or the
 // layout depends on (a setting of the object, the document's resolution or
 // printer fonts, another document), must each be laid out as the same
-// object laid out on its own; each step also changes the layout, so a font
-// kept too long shows.
+// object laid out on its own. Each step but those marked also changes the
+// layout, so a font kept too long shows; the lines must hold the value,
+// laid out as one line and broken.
 TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
   MeasuredText d(u"Label 123");
   MeasuredText other(u"Label 123");
