@@ -348,7 +348,8 @@ UString CVariable::GetDateValue(const CVariableDependent* obj) {
 
 UString CVariable::FormatValue(UStringView input) const {
   UString text(input);
-  FormatInPlace(text);
+  // Most variables have no output rules: their value is the input as it is.
+  if (HasOutputRules()) FormatInPlace(text);
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/env/global_info.h"
 #include "engine/objects/draw_factory.h"
 #include "engine/objects/object_services.h"
+#include "engine/objects/text_layout_pass.h"
 #include "engine/records/record_source.h"
 #include "platform/fonts/font_enum.h"
 
@@ -217,8 +218,9 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   // themselves out, so text in such a font measures as the printer prints
   // it. (The printer selection is a later step of the open.)
   RefreshPrinterFonts();
+  TextLayoutPass pass(this);
   for (auto& layer : m_layers) {
-    for (auto& obj : layer->m_objects) obj->ReloadContent();
+    for (auto& obj : layer->m_objects) obj->ReloadContentIn(pass);
   }
   return true;
 }

@@ -45,6 +45,11 @@ void CDrawGroup::ReloadContent() {
   UnionOfChildren();
 }
 
+void CDrawGroup::ReloadContentIn(TextLayoutPass& pass) {
+  for (auto& child : m_children) child->ReloadContentIn(pass);
+  UnionOfChildren();
+}
+
 void CDrawGroup::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   for (auto& child : m_children) child->Draw(dc, view);
 }

@@ -28,6 +28,8 @@ class CDrawGroup : public CDrawObj {
   int HitTest(LabelPoint, const CMVViewInfo*, bool) const override { return 0; }
   void MoveTo(const LabelRect&, CMVViewInfo* = nullptr) override {}
   void ReloadContent() override;
+  // The children in the pass, then the rectangle union.
+  void ReloadContentIn(TextLayoutPass& pass) override;
   std::unique_ptr<CDrawObj> NewOfSameClass(const LabelRect& rect) const override;
   // Copies the base fields; children are copied pairwise onto existing
   // children (std::invalid_argument when this group has fewer), or cloned

@@ -30,6 +30,7 @@ class CMVViewInfo;
 class CPageFormat;
 class CVariable;
 class ObjectFonts;
+class TextLayoutPass;
 struct DeviceMetrics;
 
 namespace platform {
@@ -188,6 +189,9 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   // Recomputes what the object derives from its content; nothing in the
   // base.
   void ReloadContent() override {}
+  // ReloadContent as one step of a pass over a document's objects, which
+  // shares what their layouts have in common; the base reloads on its own.
+  virtual void ReloadContentIn(TextLayoutPass& /*pass*/) { ReloadContent(); }
   // True for a text object: only a text prints with the printer's clock.
   bool IsTextObject() const override { return m_kind == kText; }
   // Reloads, then refreshes the parent group.
@@ -327,6 +331,8 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   // Extra dots after each UTF-16 unit of measured text for a character
   // extra in 0.01 mm: only a face the catalogue lists gets them.
   int ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra) const;
+  // The same at the page's resolution read beforehand (PageDpi).
+  static int ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra, int dpiX);
   // MeasureTextExtent with the measuring font already found for `font`
   // (MeasuringFont) and its extra dots per unit (ExtraDotsPerUnit): a
   // layout that measures several texts in one font finds it once.
@@ -334,6 +340,8 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
                        const platform::LogFont& font, int extraPerUnit) const;
   // An extent in printer dots in 0.01 mm at the page's resolution.
   LabelSize DotsToHimetricSize(const LabelSize& dots) const;
+  // The same at the page's resolution read beforehand (PageDpi).
+  static LabelSize DotsToHimetricSize(const LabelSize& dots, int dpiX, int dpiY);
   // The capability answer of the document's print processor (0 without
   // one).
   int QueryCapability(int capability, int detail) const;

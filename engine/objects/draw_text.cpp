@@ -43,6 +43,18 @@ platform::LogFont CDrawText::MakeLogFont(int escapement) const {
   return lf;
 }
 
+bool CDrawText::HasLogFont(const platform::LogFont& lf, int escapement) const {
+  // The fields MakeLogFont leaves at their defaults are 0.
+  return lf.height == m_height && lf.width == m_fontWidth && lf.escapement == escapement &&
+         lf.orientation == escapement &&
+         lf.weight == ((m_fontStyle & kFontBold) != 0 ? platform::kFwBold : platform::kFwNormal) &&
+         lf.italic == ((m_fontStyle & kFontItalic) != 0) && lf.underline == ((m_underline & 0xFF) != 0) &&
+         lf.strikeOut == ((m_steikeout & 0xFF) != 0) &&
+         lf.charSet == static_cast<std::uint8_t>(m_charset & 0xFF) && lf.outPrecision == 0 &&
+         lf.clipPrecision == 0 && lf.quality == 0 &&
+         lf.pitchAndFamily == static_cast<std::uint8_t>(m_family & 0xFF) && lf.faceName == m_facename;
+}
+
 const CMVFont* CDrawText::FindFaceEntry() const {
   const CFontsEnum* fonts = ServicesOf(Document()).fonts;
   const CFontsEnum& list = fonts != nullptr ? *fonts : InstalledOutlineFaces();
@@ -55,9 +67,9 @@ bool CDrawText::IsPrinterResidentFace() const {
 }
 
 UString CDrawText::GetDisplayText(int flag) {
-  UString value = CDrawObj::GetDisplayText(flag);
-  if (m_template != 0 && m_type == kTypeSingle) return ApplyTemplate(m_templtestr, value);
-  return value;
+  if (m_template != 0 && m_type == kTypeSingle)
+    return ApplyTemplate(m_templtestr, CDrawObj::GetDisplayText(flag));
+  return CDrawObj::GetDisplayText(flag);
 }
 
 UString CDrawText::GetLabelValue(const CLabelNo* label, int /*flag*/) {

@@ -10,6 +10,7 @@
 #include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/draw_text_lines.h"
+#include "engine/objects/text_layout_pass.h"
 #include "platform/fonts/logfont.h"
 #include "platform/gdi/mono_bitmap.h"
 
@@ -102,6 +103,9 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // The logical font of the object (height in hundredths of a point, width
   // the width ratio) with an escapement in tenths of a degree.
   platform::LogFont MakeLogFont(int escapement) const;
+  // True when `lf` equals MakeLogFont(escapement), compared field by field
+  // without making it.
+  bool HasLogFont(const platform::LogFont& lf, int escapement) const;
   // The catalogue entry of the object's face; null when it is not listed.
   const CMVFont* FindFaceEntry() const;
   // True when the face is a printer-resident font of the catalogue.
@@ -119,6 +123,9 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   int LayoutLinesOfValue(CTextLineList& target, platform::UStringView value) const;
   // Re-lays the object out for its design-time value: rectangle and lines.
   void ReloadContent() override;
+  // ReloadContent with the measuring font of the pass, shared with the
+  // texts laid out before in the same font.
+  void ReloadContentIn(TextLayoutPass& pass) override;
   // Adapts the font to the document's printer, then reloads.
   void FitToPrinter(int layer) override;
   // The rectangle the object covers for one label in the context's device
@@ -202,25 +209,41 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   mutable std::unique_ptr<KeptBounds> m_keptBounds;
 
   // What every measurement of one layout shares: the catalogue, the
-  // logical font, the measuring font found for it and the extra dots after
-  // each unit. A layout finds them once instead of once per text measured.
+  // logical font, the measuring font found for it, the extra dots after
+  // each unit and the page's resolution. A layout finds them once instead
+  // of once per text measured.
   struct LayoutFont {
     const ObjectFonts& fonts;
     const platform::LogFont& font;
     const KeptFont::Made& made;
     int extraPerUnit = 0;
+    int dpiX = 0;
+    int dpiY = 0;
   };
+  // ReloadContent's layout with the object's catalogue, its logical font at
+  // escapement 0 and the measuring font found for that font; `reference`,
+  // when given, keeps the reference text's extent in that font for the
+  // next layout (a pass's).
+  void LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
+              TextLayoutPass::ReferenceExtent* reference = nullptr);
   // The layout font of a logical font (the object's kept measuring font).
   LayoutFont MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font) const;
+  // The same with the measuring font found beforehand.
+  LayoutFont MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font,
+                            const KeptFont::Made& made) const;
   // BreakIntoLines with the object's catalogue looked up beforehand.
   int BreakIntoLines(const ObjectFonts& fonts, platform::UStringView value, const platform::LogFont& font,
                      CTextLineList& target) const;
-  // BreakIntoLines with the measuring font found beforehand.
-  int BreakIntoLines(const LayoutFont& layout, platform::UStringView value, CTextLineList& target) const;
+  // BreakIntoLines with the measuring font found beforehand. `owner`, when
+  // given, is the string `value` views, which the caller gives away: a value
+  // that is one line is moved into it rather than copied.
+  int BreakIntoLines(const LayoutFont& layout, platform::UStringView value, CTextLineList& target,
+                     platform::UString* owner = nullptr) const;
   // True when a value is one line as it stands, without measuring its
-  // leading parts one by one: then the target holds that line alone.
-  bool IsOneLine(const LayoutFont& layout, platform::UStringView value, int length,
-                 CTextLineList& target) const;
+  // leading parts one by one: then the target holds that line alone (the
+  // value moved out of `owner` when given, as BreakIntoLines takes it).
+  bool IsOneLine(const LayoutFont& layout, platform::UStringView value, int length, CTextLineList& target,
+                 platform::UString* owner) const;
 
   // Where and how the text of one drawing goes: the box in the target's
   // device units, the value, the font, and for lines their list, the

@@ -171,7 +171,11 @@ int CDrawObj::ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra) const 
   if (made.entry == nullptr) return 0;
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
-  return units::HimetricToDots(charExtra, dpiX);
+  return ExtraDotsPerUnit(made, charExtra, dpiX);
+}
+
+int CDrawObj::ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra, int dpiX) {
+  return made.entry == nullptr ? 0 : units::HimetricToDots(charExtra, dpiX);
 }
 
 LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font, int charExtra) const {
@@ -186,6 +190,10 @@ LabelSize CDrawObj::MeasureText(const ObjectFonts& fonts, UStringView text, cons
 LabelSize CDrawObj::DotsToHimetricSize(const LabelSize& dots) const {
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
+  return DotsToHimetricSize(dots, dpiX, dpiY);
+}
+
+LabelSize CDrawObj::DotsToHimetricSize(const LabelSize& dots, int dpiX, int dpiY) {
   return {units::DotsToHimetric(dots.cx, dpiX), units::DotsToHimetric(dots.cy, dpiY)};
 }
 

@@ -3,6 +3,7 @@
 // with the value, the adaptation to a newly chosen printer and the
 // rectangle the object covers for one label.
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/label_units.h"
 #include "engine/fonts/fonts_enum.h"
@@ -11,6 +12,7 @@
 #include "engine/objects/draw_text.h"
 #include "engine/objects/object_fonts.h"
 #include "engine/objects/object_services.h"
+#include "engine/objects/text_layout_pass.h"
 #include "platform/base/muldiv.h"
 
 using platform::UString;
@@ -36,8 +38,14 @@ int CDrawText::BreakIntoLines(UStringView value, const platform::LogFont& font, 
 
 CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts,
                                                 const platform::LogFont& font) const {
-  const KeptFont::Made& made = MeasuringFont(fonts, font);
-  return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra)};
+  return MakeLayoutFont(fonts, font, MeasuringFont(fonts, font));
+}
+
+CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font,
+                                                const KeptFont::Made& made) const {
+  int dpiX = 0, dpiY = 0;
+  PageDpi(dpiX, dpiY);
+  return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra, dpiX), dpiX, dpiY};
 }
 
 int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
@@ -45,16 +53,15 @@ int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const
   return BreakIntoLines(MakeLayoutFont(fonts, font), value, target);
 }
 
-int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value, CTextLineList& target) const {
+int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value, CTextLineList& target,
+                              UString* owner) const {
   // The object's length across the reading direction, taken wide: its
   // edges come from the template.
   const long long length = (m_rotation == 1 || m_rotation == 3)
                                ? static_cast<long long>(m_rect.bottom) - m_rect.top
                                : static_cast<long long>(m_rect.right) - m_rect.left;
-  int dpiX = 0, dpiY = 0;
-  PageDpi(dpiX, dpiY);
-  const int dots = units::HimetricToDots(length, dpiX);
-  if (IsOneLine(layout, value, dots, target)) return 1;
+  const int dots = units::HimetricToDots(length, layout.dpiX);
+  if (IsOneLine(layout, value, dots, target, owner)) return 1;
   BreakTextIntoLines(
       value, dots,
       [&](UStringView text) {
@@ -65,8 +72,8 @@ int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value, CText
   return 1;
 }
 
-bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int length,
-                          CTextLineList& target) const {
+bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int length, CTextLineList& target,
+                          UString* owner) const {
   // Most values are one short line. Breaking measures every leading part
   // of the value; when none of them (the value aside) reaches the length
   // and the value itself does not pass it, or is one character, the value
@@ -80,7 +87,11 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
   if (!partsFit || (widths.whole > length && widths.characters > 1)) return false;
   target.resize(1);
   CTextLineData& line = target.front();
-  line.text.assign(value);
+  if (owner != nullptr) {
+    line.text = std::move(*owner);
+  } else {
+    line.text.assign(value);
+  }
   line.width = widths.whole;
   line.height = made.font.Metrics().height;
   return true;
@@ -98,15 +109,49 @@ void CDrawText::ReloadContent() {
   if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
   const platform::LogFont font = MakeLogFont(0);
   const ObjectFonts fonts(*this);
+  LayOut(fonts, font, MeasuringFont(fonts, font));
+}
+
+void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
+  if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
+  const ObjectFonts fonts = pass.FontsOf(*this);
+  // Most texts of a template share the font of the one before: the pass's
+  // font is checked against the object's settings without making the
+  // logical font.
+  const auto same = [this](const platform::LogFont& lf) { return HasLogFont(lf, 0); };
+  if (const KeptFont::Made* kept = pass.KeptFor(fonts, same)) {
+    LayOut(fonts, pass.KeptLogFont(), *kept, &pass.KeptReference());
+    return;
+  }
+  const platform::LogFont font = MakeLogFont(0);
+  LayOut(fonts, font, pass.MeasuringFont(fonts, font), &pass.KeptReference());
+}
+
+void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
+                       TextLayoutPass::ReferenceExtent* reference) {
+  const LayoutFont layout = MakeLayoutFont(fonts, font, made);
+  const auto himetricExtent = [&](UStringView text) {
+    return DotsToHimetricSize(ExtentWith(made, fonts, text, font, layout.extraPerUnit), layout.dpiX,
+                              layout.dpiY);
+  };
+  // The reference text's extent depends on the font, the extra dots and
+  // the resolution alone.
+  const auto referenceExtent = [&] {
+    if (reference != nullptr && reference->Holds(layout.extraPerUnit, layout.dpiX, layout.dpiY))
+      return reference->extent;
+    const LabelSize extent = himetricExtent(CFontsEnum::kReferenceText);
+    if (reference != nullptr) *reference = {true, layout.extraPerUnit, layout.dpiX, layout.dpiY, extent};
+    return extent;
+  };
   platform::Rect r{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
   if (m_type == kTypeArc) {
-    const LabelSize abc = MeasureText(fonts, CFontsEnum::kReferenceText, font, m_charextra);
+    const LabelSize abc = referenceExtent();
     const platform::Rect sq = SquareAround(r, static_cast<long long>(abc.cy) + m_circr);
     m_rect = {sq.left, sq.top, sq.right, sq.bottom};
     return;
   }
   if (m_type != kTypeLines) {
-    const LabelSize ext = MeasureText(fonts, GetDisplayText(1), font, m_charextra);
+    const LabelSize ext = himetricExtent(GetDisplayText(1));
     r = SingleLineTextRect(r, m_rotation, m_align, ext.cx, ext.cy);
     m_rect = {r.left, r.top, r.right, r.bottom};
     return;
@@ -114,9 +159,7 @@ void CDrawText::ReloadContent() {
   // A block is never shorter than its reference line, so that ordinary
   // characters always fit a line. One measuring font serves the reference
   // line and the value's lines.
-  const LayoutFont layout = MakeLayoutFont(fonts, font);
-  const LabelSize abc = DotsToHimetricSize(
-      ExtentWith(layout.made, fonts, CFontsEnum::kReferenceText, font, layout.extraPerUnit));
+  const LabelSize abc = referenceExtent();
   const int w = abc.cx, h = abc.cy;
   // Wide arithmetic: the rectangle's edges come from the template.
   const long long width = static_cast<long long>(m_rect.right) - m_rect.left;
@@ -137,7 +180,8 @@ void CDrawText::ReloadContent() {
     default:
       break;
   }
-  BreakIntoLines(layout, GetDisplayText(1), m_lines);
+  UString value = GetDisplayText(1);
+  BreakIntoLines(layout, value, m_lines, &value);
   const int n = static_cast<int>(m_lines.size());
   if (n < 1) return;
   const int gap = TextLineGap(m_spactype, h, m_spacing);

@@ -5,10 +5,9 @@
 #include <cstdint>
 
 #include "engine/fonts/fonts_enum.h"
+#include "engine/objects/object_fonts.h"
 #include "platform/fonts/font.h"
 #include "platform/fonts/logfont.h"
-
-class ObjectFonts;
 
 // The font an object measures with and its face's catalogue entry, kept
 // from one measurement to the next: made again only when the logical font,
@@ -25,6 +24,13 @@ class KeptFont {
   // The font of a logical font from an object's catalogue at zoom 100
   // without a device context, made now unless kept.
   const Made& For(const ObjectFonts& fonts, const platform::LogFont& lf);
+  // The kept font when it was made from the catalogue as it is now and
+  // from a logical font for which `same` holds (a test cheaper than
+  // making the logical font to compare it); null otherwise.
+  template <class Same>
+  const Made* Kept(const ObjectFonts& fonts, const Same& same) const;
+  // The logical font the kept font was made from.
+  const platform::LogFont& LogFont() const { return m_logFont; }
 
  private:
   bool m_valid = false;
@@ -34,3 +40,10 @@ class KeptFont {
   platform::LogFont m_logFont;
   Made m_made;
 };
+
+template <class Same>
+const KeptFont::Made* KeptFont::Kept(const ObjectFonts& fonts, const Same& same) const {
+  if (!m_valid || m_stamp != fonts.Stamp()) return nullptr;
+  const FontResolution res = fonts.Resolution();
+  return m_dpiX == res.dpiX && m_dpiY == res.dpiY && same(m_logFont) ? &m_made : nullptr;
+}

@@ -18,7 +18,9 @@ FontResolution PageResolution(const CDrawObj& obj) {
 
 }  // namespace
 
-ObjectFonts::ObjectFonts(const CDrawObj& obj) : m_catalogue(ServicesOf(obj.Document()).fonts) {
+ObjectFonts::ObjectFonts(const CDrawObj& obj) : ObjectFonts(obj, ServicesOf(obj.Document()).fonts) {}
+
+ObjectFonts::ObjectFonts(const CDrawObj& obj, const CFontsEnum* catalogue) : m_catalogue(catalogue) {
   if (m_catalogue == nullptr) m_resolution = PageResolution(obj);
 }
 

@@ -20,6 +20,10 @@ class ObjectFonts {
  public:
   // Looks the object's document up once (a lock of the process's table).
   explicit ObjectFonts(const CDrawObj& obj);
+  // The same with the catalogue the object's document has attached
+  // (ServicesOf(document).fonts) looked up beforehand: a pass over a
+  // document's objects looks it up once.
+  ObjectFonts(const CDrawObj& obj, const CFontsEnum* catalogue);
 
   // The catalogue entry of a face; null when the face is not listed.
   const CMVFont* Find(platform::UStringView face) const;

@@ -12,6 +12,7 @@
 #include "engine/document/document.h"
 #include "engine/objects/draw_text.h"
 #include "engine/objects/draw_text_lines.h"
+#include "engine/objects/text_layout_pass.h"
 #include "tests/engine/objects/object_test_support.h"
 
 namespace {
@@ -33,9 +34,13 @@ class MeasuredText : public kvztest::ObjectHost {
 
   // A new text object in the same layer with every setting of the first
   // and the same variable: it has measured nothing yet.
-  CDrawText& Fresh() {
-    auto copy = std::make_unique<CDrawText>(text->m_rect);
-    copy->CopyFrom(*text);
+  CDrawText& Fresh() { return CopyOf(*text); }
+
+  // A new text object in this document's layer with every setting of
+  // `source` (of any document) and this document's variable.
+  CDrawText& CopyOf(const CDrawText& source) {
+    auto copy = std::make_unique<CDrawText>(source.m_rect);
+    copy->CopyFrom(source);
     CDrawText& made = Add(std::move(copy));
     made.LinkVariable(var);
     return made;
@@ -162,6 +167,182 @@ TEST(TextMeasuring, KeptFontFollowsEveryChange) {
       EXPECT_NE(fresh, before) << step.name << " changes nothing measured";
     }
     before = fresh;
+  }
+}
+
+// What a design-time layout leaves in a text object: its rectangle, its
+// layout mode (an arc in a printer-resident face becomes one line) and a
+// block's lines.
+struct Laid {
+  LabelRect rect;
+  int type = 0;
+  CTextLineList lines;
+  bool operator==(const Laid&) const = default;
+};
+
+Laid LaidOf(const CDrawText& t) {
+  return {t.m_rect, t.m_type, t.m_lines};
+}
+
+std::string Describe(const Laid& l) {
+  std::string out = "type " + std::to_string(l.type) + " rect " + std::to_string(l.rect.left) + "," +
+                    std::to_string(l.rect.top) + "," + std::to_string(l.rect.right) + "," +
+                    std::to_string(l.rect.bottom) + " lines";
+  for (const CTextLineData& line : l.lines)
+    out += " " + std::to_string(line.width) + "x" + std::to_string(line.height);
+  return out;
+}
+
+// A pass over a document's objects keeps the measuring font of the text it
+// laid out last for the next one. Objects laid out one after another in one
+// pass, each differing from the one before in one thing the font or the
+// layout depends on (a setting of the object, the document's resolution or
+// printer fonts, another document), must each be laid out as the same
+// object laid out on its own. Each step but those marked also changes the
+// layout, so a font kept too long shows; the lines must hold the value,
+// laid out as one line and broken.
+TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
+  MeasuredText d(u"Label 123");
+  MeasuredText other(u"Label 123");
+  other.doc.m_pageFormat.m_dpix = other.doc.m_pageFormat.m_dpiy = 300;
+  CMVDocument& doc = d.doc;
+  d.text->m_type = CDrawText::kTypeLines;
+  // Wide enough for the value on one line in most of the fonts below.
+  const LabelRect start{1000, 1000, 6000, 1200};
+  d.text->m_rect = start;
+  struct Step {
+    const char* name;
+    std::function<void(CDrawText&)> change;
+    MeasuredText* host;  // the document the object is laid out in
+    bool moves = true;   // the layout must differ from the step before
+  } steps[] = {
+      {"first object", [](CDrawText&) {}, &d},
+      {"other face", [](CDrawText& t) { t.m_facename = u"Liberation Serif"; }, &d},
+      {"larger size", [](CDrawText& t) { t.m_height = 2400; }, &d},
+      {"narrower", [](CDrawText& t) { t.m_fontWidth = 5000; }, &d},
+      {"bold", [](CDrawText& t) { t.m_fontStyle = CDrawText::kFontBold; }, &d},
+      {"italic", [](CDrawText& t) { t.m_fontStyle = CDrawText::kFontItalic; }, &d},
+      {"underlined", [](CDrawText& t) { t.m_underline = 1; }, &d, false},
+      {"struck out", [](CDrawText& t) { t.m_steikeout = 1; }, &d, false},
+      {"character set", [](CDrawText& t) { t.m_charset = 134; }, &d, false},
+      {"family", [](CDrawText& t) { t.m_family = 49; }, &d, false},
+      {"character extra", [](CDrawText& t) { t.m_charextra = 100; }, &d},
+      {"narrow box", [](CDrawText& t) { t.m_rect.right = t.m_rect.left + 500; }, &d},
+      {"turned", [](CDrawText& t) { t.m_rotation = 1; }, &d},
+      {"one line", [](CDrawText& t) { t.m_type = CDrawText::kTypeSingle; }, &d},
+      {"arc", [](CDrawText& t) { t.m_type = CDrawText::kTypeArc; }, &d},
+      {"block of lines", [](CDrawText& t) { t.m_type = CDrawText::kTypeLines; }, &d},
+      {"finer printer", [&](CDrawText&) { doc.m_pageFormat.m_dpix = doc.m_pageFormat.m_dpiy = 600; }, &d},
+      {"other document", [](CDrawText&) {}, &other},
+      {"back in the first", [](CDrawText&) {}, &d},
+      {"resident face not yet listed", [](CDrawText& t) { t.m_facename = u"Zebra Font A"; }, &d},
+      {"printer chosen",
+       [&](CDrawText&) {
+         doc.m_pageFormat.m_lang = 1;
+         doc.RefreshPrinterFonts();
+       },
+       &d},
+      {"resident face on an arc", [](CDrawText& t) { t.m_type = CDrawText::kTypeArc; }, &d},
+      {"resident face fitted",
+       [](CDrawText& t) {
+         t.m_type = CDrawText::kTypeLines;
+         t.m_height = 958;
+         t.FitToPrinter(0);
+       },
+       &d},
+      {"printer resolution", [&](CDrawText&) { doc.m_pageFormat.m_dpix = doc.m_pageFormat.m_dpiy = 300; },
+       &d},
+      {"outline face again", [](CDrawText& t) { t.m_facename = u"DejaVu Sans"; }, &d},
+  };
+  TextLayoutPass pass(&doc);
+  const CDrawText* previous = d.text;
+  int oneLine = 0, broken = 0;  // blocks laid out as one line and broken
+  Laid before;
+  for (const Step& step : steps) {
+    CDrawText& t = step.host->CopyOf(*previous);
+    t.m_rect = start;
+    step.change(t);
+    CDrawText& alone = step.host->CopyOf(t);
+    t.ReloadContentIn(pass);
+    alone.ReloadContent();
+    const Laid laid = LaidOf(t);
+    if (t.m_type == CDrawText::kTypeLines) {
+      // The lines hold the whole value (it has no line breaks).
+      UString joined;
+      for (const CTextLineData& line : laid.lines) joined += line.text;
+      EXPECT_EQ(joined, t.GetDisplayText(1)) << step.name;
+      ++(laid.lines.size() == 1 ? oneLine : broken);
+    }
+    EXPECT_EQ(laid, LaidOf(alone)) << step.name << ": in the pass " << Describe(laid) << ", alone "
+                                   << Describe(LaidOf(alone));
+    if (step.moves) {
+      EXPECT_NE(laid, before) << step.name << " changes nothing laid out";
+    }
+    before = laid;
+    previous = &t;
+  }
+  EXPECT_GT(oneLine, 0);
+  EXPECT_GT(broken, 0);
+}
+
+// A pass checks the logical font it keeps against an object's settings
+// without making the object's logical font. For every field of a logical
+// font and every font setting of an object (high bytes that the font drops
+// too), the check must agree with comparing the font the object makes.
+TEST(TextMeasuring, LogFontCheckAgreesWithTheMadeFont) {
+  MeasuredText d(u"x");
+  CDrawText& t = *d.text;
+  t.m_fontStyle = CDrawText::kFontBold;
+  t.m_underline = 1;
+  t.m_charset = 134;
+  t.m_family = 49;
+  constexpr int kEscapement = 900;
+  const platform::LogFont made = t.MakeLogFont(kEscapement);
+  EXPECT_TRUE(t.HasLogFont(made, kEscapement));
+  EXPECT_FALSE(t.HasLogFont(made, 0));
+  const std::function<void(platform::LogFont&)> fontChanges[] = {
+      [](platform::LogFont& lf) { lf.height += 1; },
+      [](platform::LogFont& lf) { lf.width += 1; },
+      [](platform::LogFont& lf) { lf.escapement = 0; },
+      [](platform::LogFont& lf) { lf.orientation = 0; },
+      [](platform::LogFont& lf) { lf.weight = platform::kFwNormal; },
+      [](platform::LogFont& lf) { lf.italic = true; },
+      [](platform::LogFont& lf) { lf.underline = false; },
+      [](platform::LogFont& lf) { lf.strikeOut = true; },
+      [](platform::LogFont& lf) { lf.charSet = 0; },
+      [](platform::LogFont& lf) { lf.outPrecision = 1; },
+      [](platform::LogFont& lf) { lf.clipPrecision = 1; },
+      [](platform::LogFont& lf) { lf.quality = 1; },
+      [](platform::LogFont& lf) { lf.pitchAndFamily = 0; },
+      [](platform::LogFont& lf) { lf.faceName = u"DejaVu Sans Mono"; },
+  };
+  for (std::size_t i = 0; i < std::size(fontChanges); ++i) {
+    platform::LogFont lf = made;
+    fontChanges[i](lf);
+    EXPECT_FALSE(t.HasLogFont(lf, kEscapement)) << "font field " << i;
+  }
+  const std::function<void(CDrawText&)> settingChanges[] = {
+      [](CDrawText& o) { o.m_facename = u"Liberation Serif"; },
+      [](CDrawText& o) { o.m_height = 2400; },
+      [](CDrawText& o) { o.m_fontWidth = 5000; },
+      [](CDrawText& o) { o.m_fontStyle = 0; },
+      [](CDrawText& o) { o.m_fontStyle |= CDrawText::kFontItalic; },
+      [](CDrawText& o) { o.m_fontStyle |= CDrawText::kFontInverse; },
+      [](CDrawText& o) { o.m_underline = 0; },
+      [](CDrawText& o) { o.m_underline = 0x101; },
+      [](CDrawText& o) { o.m_steikeout = 1; },
+      [](CDrawText& o) { o.m_steikeout = 0x100; },
+      [](CDrawText& o) { o.m_charset = 0; },
+      [](CDrawText& o) { o.m_charset = 0x100 + 134; },
+      [](CDrawText& o) { o.m_family = 0; },
+      [](CDrawText& o) { o.m_family = 0x100 + 49; },
+      [](CDrawText& o) { o.m_italic = 1; },
+  };
+  for (std::size_t i = 0; i < std::size(settingChanges); ++i) {
+    CDrawText& o = d.Fresh();
+    settingChanges[i](o);
+    EXPECT_EQ(o.HasLogFont(made, kEscapement), o.MakeLogFont(kEscapement) == made) << "setting " << i;
+    EXPECT_TRUE(o.HasLogFont(o.MakeLogFont(kEscapement), kEscapement)) << "setting " << i;
   }
 }
 

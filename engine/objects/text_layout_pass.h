@@ -1,0 +1,75 @@
+// One pass of layouts over a document's objects, as a document makes when
+// it has read a template: what the objects' text measuring shares from one
+// object to the next.
+#pragma once
+
+#include "engine/objects/draw_obj.h"
+#include "engine/objects/kept_font.h"
+#include "engine/objects/object_fonts.h"
+#include "platform/fonts/logfont.h"
+
+class CDocumentContext;
+
+// Lays out objects one after another (CDrawObj::ReloadContentIn). Every
+// text object of a template measures, and most of them in one logical
+// font: the pass keeps the measuring font the last text asked for and
+// answers the next text in the same font from it, instead of each new
+// object making its own (a lock and a copy of the catalogue's memo each).
+// The kept font is made again whenever the logical font, the catalogue's
+// faces or its resolution differ (KeptFont), so a pass may lay out objects
+// of any fonts in any order.
+//
+// A pass belongs to the thread that makes it, for one run over the objects;
+// it looks its document's catalogue up once at the start, and the
+// document's attachments must not change while it runs (laying out attaches
+// nothing).
+class TextLayoutPass {
+ public:
+  // A pass over the objects of `document` (null for objects without one).
+  explicit TextLayoutPass(const CDocumentContext* document);
+  TextLayoutPass(const TextLayoutPass&) = delete;
+  TextLayoutPass& operator=(const TextLayoutPass&) = delete;
+
+  // The catalogue of an object: for an object of the pass's document the
+  // one looked up at the start, else its own (ObjectFonts(obj)).
+  ObjectFonts FontsOf(const CDrawObj& obj) const;
+  // The extent of a block's reference text in 0.01 mm in the pass's kept
+  // font, with what it was found from besides that font: the extra dots
+  // after each unit and the page's resolution.
+  struct ReferenceExtent {
+    bool valid = false;
+    int extraPerUnit = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    LabelSize extent;
+
+    bool Holds(int extra, int x, int y) const {
+      return valid && extraPerUnit == extra && dpiX == x && dpiY == y;
+    }
+  };
+
+  // The measuring font of a logical font from a catalogue at zoom 100
+  // without a device context, as KeptFont::For makes it; valid until the
+  // next call. The reference extent kept for the font before is dropped.
+  const KeptFont::Made& MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& lf) {
+    m_reference.valid = false;
+    return m_font.For(fonts, lf);
+  }
+  // The measuring font the pass keeps when it serves `fonts` as they are
+  // now and a logical font for which `same` holds (KeptFont::Kept); null
+  // otherwise. KeptLogFont is the logical font it was made from.
+  template <class Same>
+  const KeptFont::Made* KeptFor(const ObjectFonts& fonts, const Same& same) const {
+    return m_font.Kept(fonts, same);
+  }
+  const platform::LogFont& KeptLogFont() const { return m_font.LogFont(); }
+  // The reference extent kept with the pass's font: every block in the
+  // font measures it, and a layout keeps here what it found.
+  ReferenceExtent& KeptReference() { return m_reference; }
+
+ private:
+  const CDocumentContext* m_document = nullptr;
+  const CFontsEnum* m_catalogue = nullptr;
+  KeptFont m_font;
+  ReferenceExtent m_reference;
+};
