@@ -1,5 +1,8 @@
 #include "engine/objects/label_layer.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/data/variable.h"
 #include "engine/objects/document_context.h"
 #include "platform/text/decimal_inline.h"
@@ -52,6 +55,69 @@ int LinkNumber(std::string_view text) {
   return platform::AtoiUtf8Inline(text);
 }
 
+// Where the piece of a link item that starts at `from` ends: at the first
+// ":" or the first "," from `commaFrom` on, or at the end of the text.
+template <class Char>
+std::size_t PieceEnd(std::basic_string_view<Char> t, std::size_t from, std::size_t commaFrom) {
+  for (std::size_t at = from; at < t.size(); ++at) {
+    if (t[at] == Char(':') || (t[at] == Char(',') && at >= commaFrom)) return at;
+  }
+  return t.size();
+}
+
+// Reads the number of the piece of a link item that starts at `from` (see
+// PieceEnd) and returns where the piece ends. The usual piece, one to nine
+// digits and then its end, is read in the pass that finds the end; any
+// other text goes to LinkNumber, which reads it as it always was read.
+// Always inlined: it runs twice for every link of a template.
+template <class Char>
+[[gnu::always_inline]] inline std::size_t ReadPiece(std::basic_string_view<Char> t, std::size_t from,
+                                                    std::size_t commaFrom, int& number) {
+  const Char* const text = t.data();
+  const std::size_t size = t.size();
+  std::size_t at = from;
+  unsigned value = 0;
+  for (; at < size; ++at) {
+    const unsigned digit = static_cast<unsigned>(text[at]) - unsigned('0');
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  const std::size_t digits = at - from;
+  if (digits - 1 < platform::detail::kQuickDecimalDigits &&
+      (at == size || text[at] == Char(':') || (text[at] == Char(',') && at >= commaFrom))) {
+    number = static_cast<int>(value);
+    return at;
+  }
+  const std::size_t end = PieceEnd(t, from, commaFrom);
+  number = LinkNumber(t.substr(from, end - from));
+  return end;
+}
+
+// Makes room in an object's variable list for the variables an item still
+// names after the "," at `at`, so that a list of several is not grown one
+// by one.
+template <class Char>
+void ReserveLinks(CDrawObj& obj, std::basic_string_view<Char> t, std::size_t at) {
+  std::size_t more = 2;  // the one just read and the one after `at`
+  for (++at; at < t.size() && t[at] != Char(':'); ++at) more += t[at] == Char(',');
+  obj.m_variables.reserve(obj.m_variables.size() + more);
+}
+
+// Whether every byte of a text is ASCII; eight bytes a step, as a link text
+// runs to tens of kilobytes in a large template.
+bool IsAscii(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t at = 0;
+  std::uint64_t seen = 0;
+  for (; at + sizeof seen <= text.size(); at += sizeof seen) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    seen |= word;
+  }
+  for (; at < text.size(); ++at) seen |= static_cast<unsigned char>(text[at]);
+  return (seen & kHighBits) == 0;
+}
+
 // Finds the marker ";" + id as a whole token in `text` from `from`: it must
 // be followed by the end of the text or a ":" (or ";") so that ";1" does
 // not end at ";12". Returns the place of its ";".
@@ -97,24 +163,26 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
       }
       t = t.substr(close + 1 + idText.size());
     } else {
-      std::size_t next = t.find(Char(':'), 1);
-      View item = t.substr(0, next);
-      t = next == View::npos ? View() : t.substr(next);
-      item = item.substr(1);
-      std::size_t comma = item.find(Char(','), 1);
-      int id = LinkNumber(item.substr(0, comma));
+      // An object's item: t[0] is its ":" (or the ";" that closed a group
+      // just before it), then the object's number and its variables'
+      // numbers after ",". Its first "," counts from the second character
+      // on, so the object's number of ":,5" is ",5".
+      int id = 0;
+      std::size_t at = ReadPiece(t, 1, 2, id);
       FetchAhead(index, vars, objectFinger, variableFinger);
-      CDrawObj* obj = FindById(index, id, objectFinger);
-      if (obj == nullptr || comma == View::npos) continue;
-      View rest = item.substr(comma + 1);
-      for (;;) {
-        std::size_t c = rest.find(Char(','));
-        if (CVariable* var =
-                vars.FindNext(LinkNumber(rest.substr(0, c)), IdIndexDuplicates::kLastWins, variableFinger))
-          obj->LinkVariable(var);
-        if (c == View::npos) break;
-        rest = rest.substr(c + 1);
+      if (CDrawObj* obj = FindById(index, id, objectFinger)) {
+        while (at < t.size() && t[at] == Char(',')) {
+          int varId = 0;
+          at = ReadPiece(t, at + 1, at + 1, varId);
+          if (at < t.size() && t[at] == Char(',') && obj->m_variables.size() == obj->m_variables.capacity())
+            ReserveLinks(*obj, t, at);
+          if (CVariable* var = vars.FindNext(varId, IdIndexDuplicates::kLastWins, variableFinger))
+            obj->LinkVariable(var);
+        }
       }
+      // The item of an unknown object is skipped whole.
+      at = t.find(Char(':'), at);
+      t = at == View::npos ? View() : t.substr(at);
     }
   }
 }
@@ -188,12 +256,10 @@ void CLabelLayer::ReadObjectLinks(std::string_view text, DrawObjList& objects,
   // characters (never written so, but a file may hold any) is read as it
   // always was, decoded to UTF-16, so that malformed bytes split and
   // compare as their decoded characters do.
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      const UString wide = platform::FromUtf8(text);
-      ReadLinks(UStringView(wide), objects, vars, 0);
-      return;
-    }
+  if (!IsAscii(text)) {
+    const UString wide = platform::FromUtf8(text);
+    ReadLinks(UStringView(wide), objects, vars, 0);
+    return;
   }
   ReadLinks(text, objects, vars, 0);
 }
