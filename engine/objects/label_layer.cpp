@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "engine/data/variable.h"
 #include "engine/objects/document_context.h"
@@ -25,24 +26,67 @@ IdIndex<CDrawObj> IndexById(DrawObjList& objects) {
   return index;
 }
 
-// The object of an id; `finger` follows the lookups (IdIndex::FindNext).
-CDrawObj* FindById(const IdIndex<CDrawObj>& index, int id, std::size_t& finger) {
-  return index.FindNext(id, IdIndexDuplicates::kFirstWins, finger);
-}
-
 // How many links ahead the objects and variables are fetched.
 constexpr std::size_t kFetchAhead = 8;
 
-// Starts fetching the lists that linking changes of the object and the
-// variable a few links on (where the lookups will most likely land). In a
-// template of thousands of objects both were read long before their links
-// and lie far apart in memory: without this, every link waits on two
-// misses of the cache in turn. Always inlined: as a call of its own, the
-// compiler takes it for one without effect and drops it.
-[[gnu::always_inline]] inline void FetchAhead(const IdIndex<CDrawObj>& objects,
-                                              const IdIndex<CVariable>& vars, std::size_t objectFinger,
+// Finds the objects of a list by number for a link text, as an index by
+// number does (the first object with the number). A text names the objects
+// in the order of the list, as it was written from them: while each link
+// names the next object of the list with a number above all before it (so
+// none before has it), that object is the answer without an index, and the
+// index is made only at the first link that names another.
+class ObjectFinder {
+ public:
+  explicit ObjectFinder(DrawObjList& objects) : m_objects(objects) {}
+
+  // The first object with the number; null for none.
+  CDrawObj* Find(int id) {
+    if (!m_index) {
+      if (m_listed < m_objects.size()) {
+        CDrawObj* next = m_objects[m_listed].get();
+        if (next->m_id == id && (m_listed == 0 || id > m_lastId)) {
+          m_lastId = id;
+          ++m_listed;
+          return next;
+        }
+      }
+      m_index.emplace(IndexById(m_objects));
+    }
+    return m_index->FindNext(id, IdIndexDuplicates::kFirstWins, m_finger);
+  }
+
+  // The object a lookup a few links on will most likely answer; null for
+  // none.
+  const CDrawObj* Ahead() const {
+    if (m_index) return m_index->At(m_finger + kFetchAhead);
+    const std::size_t at = m_listed + kFetchAhead;
+    return at < m_objects.size() ? m_objects[at].get() : nullptr;
+  }
+
+ private:
+  DrawObjList& m_objects;
+  // Made at the first link out of list order.
+  std::optional<IdIndex<CDrawObj>> m_index;
+  // Until then: how many objects the links named in list order, and the
+  // number of the last of them.
+  std::size_t m_listed = 0;
+  int m_lastId = 0;
+  // Where the last answer of the index stood (IdIndex::FindNext).
+  std::size_t m_finger = 0;
+};
+
+// Starts fetching the object and the variable a few links on (where the
+// lookups will most likely land): the object's number and the lists that
+// linking changes. In a template of thousands of objects both were read
+// long before their links and lie far apart in memory: without this, every
+// link waits on misses of the cache in turn. Always inlined: as a call of
+// its own, the compiler takes it for one without effect and drops it.
+[[gnu::always_inline]] inline void FetchAhead(const ObjectFinder& objects, const IdIndex<CVariable>& vars,
                                               std::size_t variableFinger) {
-  if (const CDrawObj* obj = objects.At(objectFinger + kFetchAhead)) __builtin_prefetch(&obj->m_variables, 1);
+  if (const CDrawObj* obj = objects.Ahead()) {
+    __builtin_prefetch(&obj->m_id, 0);
+    __builtin_prefetch(&obj->m_variables, 1);
+  }
   if (const CVariable* var = vars.At(variableFinger + kFetchAhead)) __builtin_prefetch(&var->Dependents(), 1);
 }
 
@@ -146,10 +190,10 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
                int depth) {
   using View = std::basic_string_view<Char>;
   if (depth > kMaxLinkDepth || t.empty() || t[0] != Char(':')) return;
-  const IdIndex<CDrawObj> index = IndexById(objects);
+  ObjectFinder finder(objects);
   // Links are written in the order of the objects and their variables, so
   // each lookup usually finds the entry after the last one.
-  std::size_t objectFinger = 0, variableFinger = 0;
+  std::size_t variableFinger = 0;
   while (!t.empty()) {
     if (t.size() >= 2 && t[1] == Char(';')) {
       std::size_t colon = t.find(Char(':'), 1);
@@ -158,7 +202,7 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
       std::size_t close = FindClosingMarker(t, idText, colon);
       if (close == View::npos) return;
       View inner = t.substr(colon, close - colon);
-      if (CDrawObj* group = FindById(index, LinkNumber(idText), objectFinger)) {
+      if (CDrawObj* group = finder.Find(LinkNumber(idText))) {
         if (auto* children = group->ChildObjects()) ReadLinks(inner, *children, vars, depth + 1);
       }
       t = t.substr(close + 1 + idText.size());
@@ -169,8 +213,8 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
       // on, so the object's number of ":,5" is ",5".
       int id = 0;
       std::size_t at = ReadPiece(t, 1, 2, id);
-      FetchAhead(index, vars, objectFinger, variableFinger);
-      if (CDrawObj* obj = FindById(index, id, objectFinger)) {
+      FetchAhead(finder, vars, variableFinger);
+      if (CDrawObj* obj = finder.Find(id)) {
         while (at < t.size() && t[at] == Char(',')) {
           int varId = 0;
           at = ReadPiece(t, at + 1, at + 1, varId);
@@ -181,7 +225,7 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
         }
       }
       // The item of an unknown object is skipped whole.
-      at = t.find(Char(':'), at);
+      if (at < t.size() && t[at] != Char(':')) at = t.find(Char(':'), at);
       t = at == View::npos ? View() : t.substr(at);
     }
   }
