@@ -1,5 +1,6 @@
 #include "engine/objects/label_layer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -139,12 +140,13 @@ template <class Char>
 
 // Makes room in an object's variable list for the variables an item still
 // names after the "," at `at`, so that a list of several is not grown one
-// by one.
+// by one. No more than the document's variables: a damaged text of
+// thousands of commas does not take memory for links it never makes.
 template <class Char>
-void ReserveLinks(CDrawObj& obj, std::basic_string_view<Char> t, std::size_t at) {
+void ReserveLinks(CDrawObj& obj, std::basic_string_view<Char> t, std::size_t at, std::size_t variables) {
   std::size_t more = 2;  // the one just read and the one after `at`
   for (++at; at < t.size() && t[at] != Char(':'); ++at) more += t[at] == Char(',');
-  obj.m_variables.reserve(obj.m_variables.size() + more);
+  obj.m_variables.reserve(obj.m_variables.size() + std::min(more, variables));
 }
 
 // Whether every byte of a text is ASCII; eight bytes a step, as a link text
@@ -219,7 +221,7 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
           int varId = 0;
           at = ReadPiece(t, at + 1, at + 1, varId);
           if (at < t.size() && t[at] == Char(',') && obj->m_variables.size() == obj->m_variables.capacity())
-            ReserveLinks(*obj, t, at);
+            ReserveLinks(*obj, t, at, vars.size());
           if (CVariable* var = vars.FindNext(varId, IdIndexDuplicates::kLastWins, variableFinger))
             obj->LinkVariable(var);
         }
