@@ -19,15 +19,31 @@ class IdIndex {
   explicit IdIndex(std::size_t count) { m_entries.reserve(count); }
 
   // Adds an entry; entries are taken in the order of their list.
-  void Add(int id, T* item) { m_entries.emplace_back(id, item); }
+  void Add(int id, T* item) {
+    m_entries.emplace_back(id, item);
+    m_consecutive = false;
+  }
 
   // Sorts by number, keeping the list order among equal numbers. A list
   // already in rising order, as a document's variables and objects nearly
   // always are (numbered as they are made), is only checked: a stable sort
-  // would take a buffer and merge runs to leave it as it is.
+  // would take a buffer and merge runs to leave it as it is. A list that
+  // counts up by one (1, 2, 3 ...) is noted as such: its entries stand at
+  // their number less the first, and lookups take them without a search.
   void Sort() {
+    bool rising = true;
+    m_consecutive = !m_entries.empty();
+    for (std::size_t i = 1; i < m_entries.size(); ++i) {
+      const long long step = static_cast<long long>(m_entries[i].first) - m_entries[i - 1].first;
+      if (step < 0) {
+        rising = false;
+        break;
+      }
+      if (step != 1) m_consecutive = false;
+    }
+    if (rising) return;
+    m_consecutive = false;
     const auto byId = [](const Entry& a, const Entry& b) { return a.first < b.first; };
-    if (std::is_sorted(m_entries.begin(), m_entries.end(), byId)) return;
     std::stable_sort(m_entries.begin(), m_entries.end(), byId);
   }
 
@@ -44,11 +60,14 @@ class IdIndex {
   // taken without a search when it is the answer. The answer is Find's.
   T* FindNext(int id, IdIndexDuplicates duplicates, std::size_t& finger) const {
     std::size_t at = finger;
-    if (!IsAnswerAt(at, id, duplicates)) at = Position(id, duplicates);
+    if (m_consecutive || !IsAnswerAt(at, id, duplicates)) at = Position(id, duplicates);
     if (at >= m_entries.size()) return nullptr;
     finger = at + 1;
     return m_entries[at].second;
   }
+
+  // How many entries the index holds.
+  std::size_t size() const { return m_entries.size(); }
 
   // The entry at a position of the sorted index, or null past its end: for
   // a caller that fetches the items it will ask for next.
@@ -59,6 +78,12 @@ class IdIndex {
 
   // The index of the answer to a number, or the entry count for none.
   std::size_t Position(int id, IdIndexDuplicates duplicates) const {
+    if (m_consecutive) {
+      // No number is held twice: the first and the last are the same.
+      const long long at = static_cast<long long>(id) - m_entries.front().first;
+      return at >= 0 && at < static_cast<long long>(m_entries.size()) ? static_cast<std::size_t>(at)
+                                                                      : m_entries.size();
+    }
     if (duplicates == IdIndexDuplicates::kLastWins) {
       const auto beforeId = [](int key, const Entry& e) { return key < e.first; };
       auto after = std::upper_bound(m_entries.begin(), m_entries.end(), id, beforeId);
@@ -79,4 +104,7 @@ class IdIndex {
   }
 
   std::vector<Entry> m_entries;
+  // Whether the sorted numbers count up by one from the first, each held
+  // once (set by Sort).
+  bool m_consecutive = false;
 };

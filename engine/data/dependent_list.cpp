@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-void DependentList::push_back(CVariableDependent* item) {
-  if (m_size == m_capacity) {
-    // Doubled, as a vector grows: an object linked again and again stays
-    // amortised constant.
-    const std::uint32_t capacity = m_capacity * 2;
-    auto heap = std::make_unique<CVariableDependent*[]>(capacity);
-    std::copy(begin(), end(), heap.get());
-    m_heap = std::move(heap);
-    m_capacity = capacity;
-  }
-  (m_heap ? m_heap.get() : &m_inline)[m_size++] = item;
+void DependentList::Grow() {
+  // Doubled, as a vector grows: an object linked again and again stays
+  // amortised constant.
+  const std::uint32_t capacity = m_capacity * 2;
+  auto heap = std::make_unique<CVariableDependent*[]>(capacity);
+  std::copy(begin(), end(), heap.get());
+  m_heap = std::move(heap);
+  m_capacity = capacity;
 }
 
 void DependentList::Remove(const CVariableDependent* item) {

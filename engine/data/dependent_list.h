@@ -17,8 +17,12 @@ class DependentList {
   DependentList(const DependentList&) = delete;
   DependentList& operator=(const DependentList&) = delete;
 
-  // Adds an object at the end.
-  void push_back(CVariableDependent* item);
+  // Adds an object at the end. Inline, as a template's links add one to
+  // every variable they name.
+  void push_back(CVariableDependent* item) {
+    if (m_size == m_capacity) Grow();
+    (m_heap ? m_heap.get() : &m_inline)[m_size++] = item;
+  }
   // Removes the first entry of `item`, keeping the order of the rest;
   // nothing when it is not there.
   void Remove(const CVariableDependent* item);
@@ -31,6 +35,9 @@ class DependentList {
   explicit operator std::vector<CVariableDependent*>() const { return {begin(), end()}; }
 
  private:
+  // Doubles the room, moving the objects to the heap.
+  void Grow();
+
   // The one object while there is room for no more.
   CVariableDependent* m_inline = nullptr;
   // Every object, once there were more than one.

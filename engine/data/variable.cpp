@@ -44,10 +44,6 @@ UString CVariable::AddressName() const {
   return platform::Format(u"_VARIABLE_%d", m_id);
 }
 
-void CVariable::AddDependent(CVariableDependent* obj) {
-  m_dependents.push_back(obj);
-}
-
 bool CVariable::RemoveDependent(CVariableDependent* obj) {
   m_dependents.Remove(obj);
   return m_dependents.empty();

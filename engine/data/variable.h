@@ -175,7 +175,7 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
   void ResetToDefaults();
 
   // Links to the objects that use the variable (not owned).
-  void AddDependent(CVariableDependent* obj);
+  void AddDependent(CVariableDependent* obj) { m_dependents.push_back(obj); }
   // Removes one object; true when none is left.
   bool RemoveDependent(CVariableDependent* obj);
   const DependentList& Dependents() const { return m_dependents; }

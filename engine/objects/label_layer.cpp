@@ -1,5 +1,10 @@
 #include "engine/objects/label_layer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
 #include "engine/data/variable.h"
 #include "engine/objects/document_context.h"
 #include "platform/text/decimal_inline.h"
@@ -22,24 +27,67 @@ IdIndex<CDrawObj> IndexById(DrawObjList& objects) {
   return index;
 }
 
-// The object of an id; `finger` follows the lookups (IdIndex::FindNext).
-CDrawObj* FindById(const IdIndex<CDrawObj>& index, int id, std::size_t& finger) {
-  return index.FindNext(id, IdIndexDuplicates::kFirstWins, finger);
-}
-
 // How many links ahead the objects and variables are fetched.
 constexpr std::size_t kFetchAhead = 8;
 
-// Starts fetching the lists that linking changes of the object and the
-// variable a few links on (where the lookups will most likely land). In a
-// template of thousands of objects both were read long before their links
-// and lie far apart in memory: without this, every link waits on two
-// misses of the cache in turn. Always inlined: as a call of its own, the
-// compiler takes it for one without effect and drops it.
-[[gnu::always_inline]] inline void FetchAhead(const IdIndex<CDrawObj>& objects,
-                                              const IdIndex<CVariable>& vars, std::size_t objectFinger,
+// Finds the objects of a list by number for a link text, as an index by
+// number does (the first object with the number). A text names the objects
+// in the order of the list, as it was written from them: while each link
+// names the next object of the list with a number above all before it (so
+// none before has it), that object is the answer without an index, and the
+// index is made only at the first link that names another.
+class ObjectFinder {
+ public:
+  explicit ObjectFinder(DrawObjList& objects) : m_objects(objects) {}
+
+  // The first object with the number; null for none.
+  CDrawObj* Find(int id) {
+    if (!m_index) {
+      if (m_listed < m_objects.size()) {
+        CDrawObj* next = m_objects[m_listed].get();
+        if (next->m_id == id && (m_listed == 0 || id > m_lastId)) {
+          m_lastId = id;
+          ++m_listed;
+          return next;
+        }
+      }
+      m_index.emplace(IndexById(m_objects));
+    }
+    return m_index->FindNext(id, IdIndexDuplicates::kFirstWins, m_finger);
+  }
+
+  // The object a lookup a few links on will most likely answer; null for
+  // none.
+  const CDrawObj* Ahead() const {
+    if (m_index) return m_index->At(m_finger + kFetchAhead);
+    const std::size_t at = m_listed + kFetchAhead;
+    return at < m_objects.size() ? m_objects[at].get() : nullptr;
+  }
+
+ private:
+  DrawObjList& m_objects;
+  // Made at the first link out of list order.
+  std::optional<IdIndex<CDrawObj>> m_index;
+  // Until then: how many objects the links named in list order, and the
+  // number of the last of them.
+  std::size_t m_listed = 0;
+  int m_lastId = 0;
+  // Where the last answer of the index stood (IdIndex::FindNext).
+  std::size_t m_finger = 0;
+};
+
+// Starts fetching the object and the variable a few links on (where the
+// lookups will most likely land): the object's number and the lists that
+// linking changes. In a template of thousands of objects both were read
+// long before their links and lie far apart in memory: without this, every
+// link waits on misses of the cache in turn. Always inlined: as a call of
+// its own, the compiler takes it for one without effect and drops it.
+[[gnu::always_inline]] inline void FetchAhead(const ObjectFinder& objects, const IdIndex<CVariable>& vars,
                                               std::size_t variableFinger) {
-  if (const CDrawObj* obj = objects.At(objectFinger + kFetchAhead)) __builtin_prefetch(&obj->m_variables, 1);
+  if (const CDrawObj* obj = objects.Ahead()) {
+    __builtin_prefetch(&obj->m_id, 0);
+    __builtin_prefetch(&obj->m_variables, 1);
+  }
   if (const CVariable* var = vars.At(variableFinger + kFetchAhead)) __builtin_prefetch(&var->Dependents(), 1);
 }
 
@@ -50,6 +98,70 @@ int LinkNumber(UStringView text) {
 }
 int LinkNumber(std::string_view text) {
   return platform::AtoiUtf8Inline(text);
+}
+
+// Where the piece of a link item that starts at `from` ends: at the first
+// ":" or the first "," from `commaFrom` on, or at the end of the text.
+template <class Char>
+std::size_t PieceEnd(std::basic_string_view<Char> t, std::size_t from, std::size_t commaFrom) {
+  for (std::size_t at = from; at < t.size(); ++at) {
+    if (t[at] == Char(':') || (t[at] == Char(',') && at >= commaFrom)) return at;
+  }
+  return t.size();
+}
+
+// Reads the number of the piece of a link item that starts at `from` (see
+// PieceEnd) and returns where the piece ends. The usual piece, one to nine
+// digits and then its end, is read in the pass that finds the end; any
+// other text goes to LinkNumber, which reads it as it always was read.
+// Always inlined: it runs twice for every link of a template.
+template <class Char>
+[[gnu::always_inline]] inline std::size_t ReadPiece(std::basic_string_view<Char> t, std::size_t from,
+                                                    std::size_t commaFrom, int& number) {
+  const Char* const text = t.data();
+  const std::size_t size = t.size();
+  std::size_t at = from;
+  unsigned value = 0;
+  for (; at < size; ++at) {
+    const unsigned digit = static_cast<unsigned>(text[at]) - unsigned('0');
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  const std::size_t digits = at - from;
+  if (digits - 1 < platform::detail::kQuickDecimalDigits &&
+      (at == size || text[at] == Char(':') || (text[at] == Char(',') && at >= commaFrom))) {
+    number = static_cast<int>(value);
+    return at;
+  }
+  const std::size_t end = PieceEnd(t, from, commaFrom);
+  number = LinkNumber(t.substr(from, end - from));
+  return end;
+}
+
+// Makes room in an object's variable list for the variables an item still
+// names after the "," at `at`, so that a list of several is not grown one
+// by one. No more than the document's variables: a damaged text of
+// thousands of commas does not take memory for links it never makes.
+template <class Char>
+void ReserveLinks(CDrawObj& obj, std::basic_string_view<Char> t, std::size_t at, std::size_t variables) {
+  std::size_t more = 2;  // the one just read and the one after `at`
+  for (++at; at < t.size() && t[at] != Char(':'); ++at) more += t[at] == Char(',');
+  obj.m_variables.reserve(obj.m_variables.size() + std::min(more, variables));
+}
+
+// Whether every byte of a text is ASCII; eight bytes a step, as a link text
+// runs to tens of kilobytes in a large template.
+bool IsAscii(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t at = 0;
+  std::uint64_t seen = 0;
+  for (; at + sizeof seen <= text.size(); at += sizeof seen) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    seen |= word;
+  }
+  for (; at < text.size(); ++at) seen |= static_cast<unsigned char>(text[at]);
+  return (seen & kHighBits) == 0;
 }
 
 // Finds the marker ";" + id as a whole token in `text` from `from`: it must
@@ -80,10 +192,10 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
                int depth) {
   using View = std::basic_string_view<Char>;
   if (depth > kMaxLinkDepth || t.empty() || t[0] != Char(':')) return;
-  const IdIndex<CDrawObj> index = IndexById(objects);
+  ObjectFinder finder(objects);
   // Links are written in the order of the objects and their variables, so
   // each lookup usually finds the entry after the last one.
-  std::size_t objectFinger = 0, variableFinger = 0;
+  std::size_t variableFinger = 0;
   while (!t.empty()) {
     if (t.size() >= 2 && t[1] == Char(';')) {
       std::size_t colon = t.find(Char(':'), 1);
@@ -92,29 +204,31 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
       std::size_t close = FindClosingMarker(t, idText, colon);
       if (close == View::npos) return;
       View inner = t.substr(colon, close - colon);
-      if (CDrawObj* group = FindById(index, LinkNumber(idText), objectFinger)) {
+      if (CDrawObj* group = finder.Find(LinkNumber(idText))) {
         if (auto* children = group->ChildObjects()) ReadLinks(inner, *children, vars, depth + 1);
       }
       t = t.substr(close + 1 + idText.size());
     } else {
-      std::size_t next = t.find(Char(':'), 1);
-      View item = t.substr(0, next);
-      t = next == View::npos ? View() : t.substr(next);
-      item = item.substr(1);
-      std::size_t comma = item.find(Char(','), 1);
-      int id = LinkNumber(item.substr(0, comma));
-      FetchAhead(index, vars, objectFinger, variableFinger);
-      CDrawObj* obj = FindById(index, id, objectFinger);
-      if (obj == nullptr || comma == View::npos) continue;
-      View rest = item.substr(comma + 1);
-      for (;;) {
-        std::size_t c = rest.find(Char(','));
-        if (CVariable* var =
-                vars.FindNext(LinkNumber(rest.substr(0, c)), IdIndexDuplicates::kLastWins, variableFinger))
-          obj->LinkVariable(var);
-        if (c == View::npos) break;
-        rest = rest.substr(c + 1);
+      // An object's item: t[0] is its ":" (or the ";" that closed a group
+      // just before it), then the object's number and its variables'
+      // numbers after ",". Its first "," counts from the second character
+      // on, so the object's number of ":,5" is ",5".
+      int id = 0;
+      std::size_t at = ReadPiece(t, 1, 2, id);
+      FetchAhead(finder, vars, variableFinger);
+      if (CDrawObj* obj = finder.Find(id)) {
+        while (at < t.size() && t[at] == Char(',')) {
+          int varId = 0;
+          at = ReadPiece(t, at + 1, at + 1, varId);
+          if (at < t.size() && t[at] == Char(',') && obj->m_variables.size() == obj->m_variables.capacity())
+            ReserveLinks(*obj, t, at, vars.size());
+          if (CVariable* var = vars.FindNext(varId, IdIndexDuplicates::kLastWins, variableFinger))
+            obj->LinkVariable(var);
+        }
       }
+      // The item of an unknown object is skipped whole.
+      if (at < t.size() && t[at] != Char(':')) at = t.find(Char(':'), at);
+      t = at == View::npos ? View() : t.substr(at);
     }
   }
 }
@@ -188,12 +302,10 @@ void CLabelLayer::ReadObjectLinks(std::string_view text, DrawObjList& objects,
   // characters (never written so, but a file may hold any) is read as it
   // always was, decoded to UTF-16, so that malformed bytes split and
   // compare as their decoded characters do.
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      const UString wide = platform::FromUtf8(text);
-      ReadLinks(UStringView(wide), objects, vars, 0);
-      return;
-    }
+  if (!IsAscii(text)) {
+    const UString wide = platform::FromUtf8(text);
+    ReadLinks(UStringView(wide), objects, vars, 0);
+    return;
   }
   ReadLinks(text, objects, vars, 0);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -71,7 +72,9 @@ TEST(IdIndex, ListAlreadyInRisingOrderAnswersAsASortedOne) {
     std::vector<Case> cases;
   } lists[] = {
       {"in order", {-2, -2, 0, 3, 7, 7, 7, 40}, {{-2, 0, 1}, {0, 2, 2}, {3, 3, 3}, {7, 4, 6}, {40, 7, 7}}},
-      {"out of order at the end", {-2, -2, 0, 3, 7, 7, 40, 7}, {{-2, 0, 1}, {3, 3, 3}, {7, 4, 7}, {40, 6, 6}}},
+      {"out of order at the end",
+       {-2, -2, 0, 3, 7, 7, 40, 7},
+       {{-2, 0, 1}, {3, 3, 3}, {7, 4, 7}, {40, 6, 6}}},
   };
   for (const auto& list : lists) {
     SCOPED_TRACE(list.what);
@@ -85,6 +88,51 @@ TEST(IdIndex, ListAlreadyInRisingOrderAnswersAsASortedOne) {
       EXPECT_EQ(index.Find(c.id, IdIndexDuplicates::kLastWins), &items[c.last]);
     }
     EXPECT_EQ(index.Find(1, IdIndexDuplicates::kFirstWins), nullptr);
+  }
+}
+
+// Lists that count up by one are read by position, any other by search:
+// every list answers each number as a walk along the list does (the first
+// or last entry with the number), by Find and by lookups that follow the
+// last answer.
+TEST(IdIndex, ListsThatCountUpByOneAnswerAsAWalkAlongTheList) {
+  const struct {
+    const char* what;
+    std::vector<int> numbers;
+  } lists[] = {
+      {"from 1", {1, 2, 3, 4, 5, 6}},
+      {"from a negative number", {-3, -2, -1, 0, 1, 2}},
+      {"one entry", {7}},
+      {"a gap", {1, 2, 3, 5, 6, 7}},
+      {"a number held twice", {1, 2, 2, 3, 4, 5}},
+      {"out of order", {2, 1, 3, 4, 5, 6}},
+      {"up to the largest int", {INT_MAX - 3, INT_MAX - 2, INT_MAX - 1, INT_MAX}},
+      {"from the smallest int", {INT_MIN, INT_MIN + 1, INT_MIN + 2}},
+      {"the smallest and the largest int", {INT_MIN, INT_MAX}},
+  };
+  const int asked[] = {1,           2,           3,       4,           5,           6, 7, 0,
+                       -1,          -3,          -4,      8,           2,           2, 1, INT_MAX,
+                       INT_MAX - 3, INT_MAX - 4, INT_MIN, INT_MIN + 2, INT_MIN + 3, 6, 5};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.what);
+    std::vector<int> items(list.numbers.size());
+    IdIndex<int> index(list.numbers.size());
+    for (std::size_t i = 0; i < list.numbers.size(); ++i) index.Add(list.numbers[i], &items[i]);
+    index.Sort();
+    for (IdIndexDuplicates duplicates : {IdIndexDuplicates::kFirstWins, IdIndexDuplicates::kLastWins}) {
+      std::size_t finger = 0;
+      for (int id : asked) {
+        SCOPED_TRACE(id);
+        int* walked = nullptr;
+        for (std::size_t i = 0; i < list.numbers.size(); ++i) {
+          if (list.numbers[i] != id) continue;
+          walked = &items[i];
+          if (duplicates == IdIndexDuplicates::kFirstWins) break;
+        }
+        EXPECT_EQ(index.Find(id, duplicates), walked);
+        EXPECT_EQ(index.FindNext(id, duplicates, finger), walked);
+      }
+    }
   }
 }
 

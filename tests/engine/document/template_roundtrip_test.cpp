@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
@@ -344,6 +345,21 @@ TEST(LinkText, AppliesWhatItCanAndStopsAtMalformedGroups) {
       {u":7\u00e9,4\u00e9", "7:4"},  // text beyond ASCII reads as decoded
       {u":;5\u00e9:6,3;5\u00e9:7,4", "6:3 7:4"},
       {u":;5\u00e9:6,3;5:7,4", ""},  // the close must repeat the header's text
+      {u":7,4:1,3", "1:3 7:4"},      // objects out of order
+      {u":7,4:7,3", "7:4,3"},        // an object named twice
+      {u":7,4,3,4,3", "7:4,3,4,3"},  // a variable named twice in one item
+      {u":1,3:7,3", "1:3 7:3"},      // a variable shared by two objects
+      {u":7,,4", "7:4"},             // an empty number reads as 0
+      {u":7,4,", "7:4"},
+      {u":,7,4", ""},      // the object's number is ",7"
+      {u"::7,4", "7:4"},   // an empty item
+      {u":7;4,3", "7:3"},  // the object's number is "7;4"
+      {u":7,3;4", "7:3"},
+      {u":7,2147483648,4", "7:4"},      // beyond an int
+      {u":4294967303,3", ""},           // 7 more than 2^32 is no 7
+      {u":-7,3:7,-4,+4", "7:4"},        // signs
+      {u":12,3:6,4:1,3", "1:3"},        // a group's children are not the layer's objects
+      {u":;5:12,4:6,3;5", "6:3 12:4"},  // a group's children in either order
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.link));
@@ -369,6 +385,51 @@ TEST(LinkText, AppliesWhatItCanAndStopsAtMalformedGroups) {
       describe(*o);
       if (auto* ch = o->ChildObjects()) {
         for (auto& k : *ch) describe(*k);
+      }
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+// Links by number whatever the numbering: objects and variables numbered
+// 1, 2, 3 ... (each found at its place), with gaps, out of order, or with a
+// number held twice (the first object and the last variable of it answer).
+TEST(LinkText, ObjectsAndVariablesAreFoundByNumberHoweverNumbered) {
+  struct Case {
+    std::vector<int> objects;    // the layer's objects' numbers, in list order
+    std::vector<int> variables;  // the variables' numbers, in list order
+    const char* link;
+    const char* expected;  // per object with variables, by list position: the positions of its variables
+  } cases[] = {
+      {{1, 2, 3}, {1, 2, 3}, ":1,1:2,2:3,3", "0:0 1:1 2:2"},
+      {{1, 2, 3}, {1, 2, 3}, ":3,1,2:0,3:4,3:1,4", "2:0,1"},
+      {{1, 2, 4}, {1, 2, 4}, ":4,4:3,3:2,3", "2:2"},
+      {{3, 1, 2}, {2, 3, 1}, ":1,1:2,2:3,3", "0:1 1:2 2:0"},
+      {{2, 2, 3}, {1, 2, 2}, ":2,2:3,2,1", "0:2 2:2,0"},
+      {{1, 2, 2, 3}, {1, 2, 3}, ":1,1:2,2:2,3:3,1", "0:0 1:1,2 3:0"},
+      {{5, 1, 5}, {1, 2, 3}, ":5,1:1,2:5,3", "0:0,2 1:1"},
+      {{1, 2, 3}, {5, 6, 7}, ":1,7:2,5:3,4", "0:2 1:0"},
+      {{-1, 0, 1}, {-1, 0, 1}, ":-1,0:0,-1:1,1", "0:1 1:0 2:2"},
+      {{0, 1, 2}, {1, 2, 3}, ":,1,2", "0:1"},  // the object's number ",1" reads as 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::string xml = "<mirovaddocument><labelform><labellayer><labelobjects>";
+    for (int id : c.objects) xml += "<drawobj type='drawtext' id='" + std::to_string(id) + "'/>";
+    xml += std::string("</labelobjects><objvarlink link='") + c.link + "'/></labellayer><variables>";
+    for (int id : c.variables) xml += "<variable id='" + std::to_string(id) + "'/>";
+    xml += "</variables></labelform></mirovaddocument>";
+    CMVDocument doc;
+    ASSERT_TRUE(doc.LoadFromXmlText(FromUtf8(xml)));
+    const auto& objects = doc.m_layers[0]->m_objects;
+    std::string got;
+    for (std::size_t o = 0; o < objects.size(); ++o) {
+      if (objects[o]->m_variables.empty()) continue;
+      got += (got.empty() ? "" : " ") + std::to_string(o) + ":";
+      for (std::size_t i = 0; i < objects[o]->m_variables.size(); ++i) {
+        std::size_t at = 0;
+        while (at < doc.m_variables.size() && doc.m_variables[at].get() != objects[o]->m_variables[i]) ++at;
+        got += (i ? "," : "") + std::to_string(at);
       }
     }
     EXPECT_EQ(got, c.expected);
