@@ -65,8 +65,12 @@ bool WalkTree(pugi::xml_node node, Skip skip, Visit visit) {
 }  // namespace
 
 bool XmlAttributesUnique(pugi::xml_node node) {
-  // Only elements (and a declaration, at the top) carry attributes.
-  return NamedApart(node.first_attribute());
+  // Only an element's names count (a declaration's are its own matter).
+  // Most nodes carry one attribute or none: the node's type is asked only
+  // of one with two or more.
+  const pugi::xml_attribute first = node.first_attribute();
+  if (!first.next_attribute() || node.type() != pugi::node_element) return true;
+  return NamedApart(first);
 }
 
 bool XmlTreeAttributesUnique(pugi::xml_node node) {

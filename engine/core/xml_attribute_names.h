@@ -72,8 +72,8 @@ class XmlNameList {
   bool m_full = false;
 };
 
-// Whether no attribute of `node` shares its name with another (true for a
-// node without attributes).
+// Whether no attribute of the element `node` shares its name with another
+// (true for a node without attributes and for any node but an element).
 bool XmlAttributesUnique(pugi::xml_node node);
 
 // Whether no element at or below `node` carries an attribute twice.

@@ -251,6 +251,8 @@ TEST(XmlLoad, RepeatedAttributesAreElementsOwnWhereverTheyStand) {
       {"<r z='1' :z='2'/>", true},
       {"<r top='1' type='2' t='3' type='4'/>", false},
       {"<r z='1' :z='2' z='3'/>", false},
+      // Only elements count: a declaration's names are its own matter.
+      {"<?xml version='1.0' version='1.0'?><r a='1'/>", true},
   };
   for (const Case& c : cases) {
     pugi::xml_document text;
@@ -293,6 +295,11 @@ TEST(XmlAttributeNames, WalkBesideCheckedPartsSkipsOnlyThem) {
     std::vector<pugi::xml_node> checked = test.checked;
     EXPECT_EQ(XmlTreeAttributesUniqueBeside(lenient, checked), test.unique) << checked.size();
   }
+  // A declaration's names are not an element's.
+  pugi::xml_document declared;
+  ASSERT_TRUE(XmlLoadText(declared, u"<?xml version='1.0' version='1.0'?><r/>", XmlRepeatedNames::kLeftToReader));
+  std::vector<pugi::xml_node> none;
+  EXPECT_TRUE(XmlTreeAttributesUniqueBeside(declared, none));
   for (const bool repeat : {false, true}) {
     constexpr int kDepth = 200000;
     std::string deep;
@@ -303,7 +310,6 @@ TEST(XmlAttributeNames, WalkBesideCheckedPartsSkipsOnlyThem) {
     EXPECT_EQ(XmlLoadBytes(tree, deep), !repeat);
     pugi::xml_document left;
     ASSERT_TRUE(XmlLoadText(left, platform::FromUtf8(deep), XmlRepeatedNames::kLeftToReader));
-    std::vector<pugi::xml_node> none;
     EXPECT_EQ(XmlTreeAttributesUniqueBeside(left, none), !repeat);
   }
 }
