@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/label_units.h"
 #include "engine/core/xml_fields.h"
@@ -74,17 +75,6 @@ enum CommonAttribute {
   kCommonAttributes
 };
 
-// Whether a name is exactly `word`. The names are a few letters long and
-// compared for every attribute of every object a template holds: a loop in
-// place costs less than a call into the C library for each candidate.
-bool NameIs(const char* name, std::string_view word) {
-  for (const char c : word) {
-    if (*name != c) return false;
-    ++name;
-  }
-  return *name == '\0';
-}
-
 // The names of the common attributes, in the order of CommonAttribute.
 constexpr std::string_view kCommonNames[] = {"id",    "name",   "left",   "top",     "right",   "bottom",
                                              "style", "halign", "valign", "tpalign", "tvalign", "rotation"};
@@ -123,11 +113,28 @@ constexpr CommonNameTable BuildCommonNameTable() {
 }
 constexpr CommonNameTable kCommonNameTable = BuildCommonNameTable();
 
+// Whether a name is exactly common attribute `Which`'s. The names are
+// compared for every attribute of every object a template holds, their
+// letters as constants in place.
+template <std::size_t Which>
+bool IsCommonName(const char* name) {
+  return XmlTextIsSpelt<kCommonNames[Which].size()>(name, kCommonNames[Which]);
+}
+
+// Whether a name is exactly common attribute `which`'s.
+template <std::size_t... Which>
+bool IsCommonNameOf(int which, const char* name, std::index_sequence<Which...>) {
+  bool same = false;
+  ((which == static_cast<int>(Which) ? (same = IsCommonName<Which>(name), true) : false) || ...);
+  return same;
+}
+
 // The common attribute a name is; -1 for any other name.
 int CommonAttributeOf(const char* name) {
   if (name[0] == '\0') return -1;
   const int which = kCommonNameTable.slots[NameSlot(name)];
-  return which >= 0 && NameIs(name, kCommonNames[which]) ? which : -1;
+  if (which < 0 || !IsCommonNameOf(which, name, std::make_index_sequence<kCommonAttributes>{})) return -1;
+  return which;
 }
 
 // The integer setting of an object that a common attribute holds.

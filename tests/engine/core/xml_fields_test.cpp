@@ -222,6 +222,10 @@ TEST(XmlFields, WordsOfAnAttributeFoldAsWordsOfText) {
       "k\xC3\xA9"
       "ep",
       "\xC3\xA9",
+      "kexp",  // differs from a word inside
+      "skipkeep",
+      "kee",
+      "rigt",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
