@@ -221,9 +221,9 @@ inline bool XmlReadCharValue(pugi::xml_attribute attribute, char16_t& value) {
 template <class T>
 bool XmlReadColourValue(pugi::xml_attribute attribute, T& value) {
   // Most elements of a file leave a colour out: its empty text is not
-  // converted from UTF-8 for each of them.
+  // parsed for each of them.
   if (!attribute) {
-    value = static_cast<T>(ParseRgbColor(platform::UStringView()));
+    value = static_cast<T>(kRgbOfEmptyText);
     return false;
   }
   value = static_cast<T>(ParseRgbColor(XmlAttrText(attribute)));

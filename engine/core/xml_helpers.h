@@ -96,6 +96,8 @@ platform::UString FormatRgbColor(COLORREF color);
 // Three comma-separated decimals (red, green, blue), each cut to its low 8
 // bits; a missing part reads as 0.
 COLORREF ParseRgbColor(platform::UStringView text);
+// What ParseRgbColor gives for empty text, every part missing: black.
+inline constexpr COLORREF kRgbOfEmptyText = 0;
 // "%d,%d".
 platform::UString FormatIntPair(int first, int second);
 // The decimals before and after the first comma; a missing part reads as 0.
