@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "engine/core/xml_attribute_names.h"
+#include "engine/core/xml_helpers.h"
 
 namespace xml_field_index {
 
@@ -32,6 +33,14 @@ constexpr bool SameText(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
   while (*a != '\0' && *a == *b) ++a, ++b;
   return *a == *b;
+}
+
+// The length of a text (char or char16_t).
+template <class Char>
+constexpr std::size_t TextLength(const Char* text) {
+  std::size_t length = 0;
+  while (text[length] != Char{}) ++length;
+  return length;
 }
 
 // FNV-1a's starting value and multiplier.
@@ -153,13 +162,23 @@ class XmlFieldIndex {
   static constexpr std::size_t kGroups = kLayout.groups;
   static constexpr std::size_t kKeys = kLayout.keyCount;
 
-  // Whether `name` is spelling `key`.
+  // Whether `name` is spelling `Spelling`, its letters compared as
+  // constants in place.
+  template <std::size_t Spelling>
+  static bool IsSpellingOf(const char* name) {
+    return XmlTextIsSpelt<kLayout.keys[Spelling].length>(name, kLayout.keys[Spelling].name);
+  }
+
+  // Whether `name` is spelling `key`: a jump to the comparison of that
+  // spelling's letters, as nearly every attribute of a file is compared
+  // with the spelling its order makes likely.
   static bool IsSpelling(std::uint16_t key, const char* name) {
-    const Key& spelling = kLayout.keys[key];
-    for (std::size_t i = 0; i < spelling.length; ++i) {
-      if (spelling.name[i] != name[i]) return false;
+    return [&]<std::size_t... Spelling>(std::index_sequence<Spelling...>) {
+      bool same = false;
+      ((key == Spelling ? (same = IsSpellingOf<Spelling>(name), true) : false) || ...);
+      return same;
     }
-    return name[spelling.length] == '\0';
+    (std::make_index_sequence<kKeys>{});
   }
 
   // The spelling `name` of group `group`, or kNone. `expected` (or kNone)
@@ -286,18 +305,33 @@ class XmlFieldIndex {
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
           const char* name = child.name();
           bool named = false;
-          for (std::size_t group = 0; group < kGroups && !named && missing > 0; ++group) {
-            const char* childName = Fields[kLayout.groupRow[group]].element;
-            if (childName == nullptr || present.test(group) || !xml_field_index::SameText(childName, name))
-              continue;
-            nodes[group] = child;
-            present.set(group);
-            --missing;
-            named = true;
+          if (missing > 0) {
+            // Each group's element name is compared as constants in place.
+            [&]<std::size_t... Group>(std::index_sequence<Group...>) {
+              named = (NamesGroup<Group>(child, name) || ...);
+            }
+            (std::make_index_sequence<kGroups>{});
+            if (named) --missing;
           }
           // Only a node with a name (an element) can match; one with names
           // below it, or one the table does not read, is not seen whole.
           if (named ? static_cast<bool>(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
+        }
+      }
+
+      // Takes `child`, named `name`, as the element of group `Group` when
+      // that is the group's element name and the group has none yet.
+      template <std::size_t Group>
+      bool NamesGroup(pugi::xml_node child, const char* name) {
+        constexpr const char* childName = Fields[kLayout.groupRow[Group]].element;
+        if constexpr (childName == nullptr) {
+          return false;
+        } else {
+          constexpr std::size_t length = xml_field_index::TextLength(childName);
+          if (present.test(Group) || !XmlTextIsSpelt<length>(name, childName)) return false;
+          nodes[Group] = child;
+          present.set(Group);
+          return true;
         }
       }
 

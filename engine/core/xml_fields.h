@@ -319,17 +319,10 @@ constexpr bool XmlWordsFoldApart() {
   return true;
 }
 
-// The length of a word of a list.
-constexpr std::size_t XmlWordLength(const char16_t* word) {
-  std::size_t length = 0;
-  while (word[length] != u'\0') ++length;
-  return length;
-}
-
 // Whether zero-terminated `text` is spelt exactly as word `Word` of a list.
 template <const auto& Words, std::size_t Word>
 bool XmlTextIsWord(const char* text) {
-  return XmlTextIsSpelt<XmlWordLength(Words[Word])>(text, Words[Word]);
+  return XmlTextIsSpelt<xml_field_index::TextLength(Words[Word])>(text, Words[Word]);
 }
 
 // The index of the word that zero-terminated `text` is spelt exactly as;
