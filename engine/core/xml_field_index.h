@@ -60,6 +60,17 @@ constexpr std::uint32_t HashName(std::size_t group, const char* name, std::size_
 // A slot or row reference that points nowhere.
 inline constexpr std::uint16_t kNone = UINT16_MAX;
 
+// A bit standing for a name's first two letters (the second is the
+// terminating NUL of a one-letter name). Names with different bits
+// differ, so a name whose bit none of a group's spellings has is none of
+// them, found without hashing it: elements carry names a table does not
+// read (the font size, which the engine takes from elsewhere).
+constexpr std::uint64_t NameMark(const char* name) {
+  const unsigned first = static_cast<unsigned char>(name[0]);
+  const unsigned second = first != 0 ? static_cast<unsigned char>(name[1]) : 0u;
+  return std::uint64_t{1} << ((first + 3u * second) & 63u);
+}
+
 }  // namespace xml_field_index
 
 // The record type a table reads into.
@@ -102,6 +113,8 @@ class XmlFieldIndex {
     // written after each spelling: files keep the table's order.
     std::uint16_t groupFirstKey[kRows]{};
     std::uint16_t nextKey[kMaxKeys]{};
+    // The marks (NameMark) of each group's spellings.
+    std::uint64_t groupMarks[kRows]{};
   };
 
   // The index of a spelling of `group`, added when new.
@@ -117,6 +130,7 @@ class XmlFieldIndex {
     if (length >= xml_field_index::kNone) throw "an attribute name of a field table is too long";
     layout.keys[layout.keyCount] =
         Key{name, static_cast<std::uint16_t>(group), static_cast<std::uint16_t>(length), hash};
+    layout.groupMarks[group] |= xml_field_index::NameMark(name);
     std::size_t slot = hash & (kSlots - 1);
     while (layout.slots[slot] != xml_field_index::kNone) slot = (slot + 1) & (kSlots - 1);
     layout.slots[slot] = static_cast<std::uint16_t>(layout.keyCount);
@@ -183,10 +197,12 @@ class XmlFieldIndex {
 
   // The spelling `name` of group `group`, or kNone. `expected` (or kNone)
   // is the spelling the file's order makes likely; it is compared first,
-  // without hashing the name. A spelling is one group's only key of its
+  // without hashing the name, and a name whose mark no spelling of the
+  // group has is none of them. A spelling is one group's only key of its
   // text, so a match is what the hash table would find.
   static std::uint16_t Find(std::size_t group, const char* name, std::uint16_t expected) {
     if (expected != xml_field_index::kNone && IsSpelling(expected, name)) return expected;
+    if ((kLayout.groupMarks[group] & xml_field_index::NameMark(name)) == 0) return xml_field_index::kNone;
     return Find(group, name);
   }
 

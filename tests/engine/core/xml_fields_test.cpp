@@ -125,6 +125,8 @@ TEST(XmlFields, OnePassReadsAsEveryRowLookingUpItsAttribute) {
       "<e><chil number='33'/><childx number='34'/><Child number='35'/><cxild later='36'/>"
       "<child number='37'/></e>",
       "<e numbxr='1' flog='0' atuosex='2' kinb='skip' kindwork='kind' sidee='right' number='38'/>",
+      // Names that start as a spelling does, or as none does.
+      "<e nu='1' n='2' size='3' q='4' number='39' zzz='5' side='right'/>",
       "<e a='1' b='2' c='3' d='4' e='5' f='6' g='7' h='8' i='9' j='10' k='11' l='12' m='13' n='14' o='15' "
       "p='16' q='17' number='18' side='left'/>",  // beyond a short list
   };

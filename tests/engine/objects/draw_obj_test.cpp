@@ -283,6 +283,8 @@ TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
       {"><drawobj type='drawtext'><text cut='1' zz='1' zz='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><font height='1' height='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><text cut='1'/><font height='1' zz='1' zz='2'/></drawobj>", true},
+      {"><drawobj type='drawtext'><font size='9' size='9'/></drawobj>", true},
+      {"><drawobj type='drawtext'><font size='9' sizes='9' heights='1' height='2'/></drawobj>", false},
       {"><drawobj type='drawtext'><font height='1'/><font a='1' a='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><font height='1'/><font a='1' b='2'/></drawobj>", false},
       {"><drawobj type='drawtext'><extra a='1' a='2'/></drawobj>", true},
