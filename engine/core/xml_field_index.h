@@ -309,13 +309,8 @@ class XmlFieldIndex {
       // are the groups' elements.
       explicit GroupElements(pugi::xml_node element)
           : nodes(CopiesOf(element, std::make_index_sequence<kGroups>{})) {
-        std::size_t missing = 0;
-        for (std::size_t group = 0; group < kGroups; ++group) {
-          if (Fields[kLayout.groupRow[group]].element != nullptr)
-            ++missing;
-          else if (element)
-            present.set(group);
-        }
+        std::size_t missing = kChildGroups;
+        if (kOwnGroups != 0 && element) present = kOwnGroups;
         // Every child is looked at, also once each group has its element,
         // to learn whether the table's walk sees all the names below.
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
@@ -350,6 +345,18 @@ class XmlFieldIndex {
           return true;
         }
       }
+
+      // The groups of the record's own element, one bit each (the table's
+      // rows name at most one), and how many groups are children.
+      static_assert(kGroups <= 64, "a table reads at most 64 elements");
+      static constexpr unsigned long long kOwnGroups = [] {
+        unsigned long long groups = 0;
+        for (std::size_t group = 0; group < kGroups; ++group) {
+          if (Fields[kLayout.groupRow[group]].element == nullptr) groups |= 1ull << group;
+        }
+        return groups;
+      }();
+      static constexpr std::size_t kChildGroups = kGroups - std::popcount(kOwnGroups);
 
       // One copy of `element` per group.
       template <std::size_t... Group>
