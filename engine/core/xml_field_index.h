@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "engine/core/xml_attribute_names.h"
+#include "engine/core/xml_helpers.h"
 
 namespace xml_field_index {
 
@@ -32,6 +33,14 @@ constexpr bool SameText(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
   while (*a != '\0' && *a == *b) ++a, ++b;
   return *a == *b;
+}
+
+// The length of a text (char or char16_t).
+template <class Char>
+constexpr std::size_t TextLength(const Char* text) {
+  std::size_t length = 0;
+  while (text[length] != Char{}) ++length;
+  return length;
 }
 
 // FNV-1a's starting value and multiplier.
@@ -50,6 +59,17 @@ constexpr std::uint32_t HashName(std::size_t group, const char* name, std::size_
 
 // A slot or row reference that points nowhere.
 inline constexpr std::uint16_t kNone = UINT16_MAX;
+
+// A bit standing for a name's first two letters (the second is the
+// terminating NUL of a one-letter name). Names with different bits
+// differ, so a name whose bit none of a group's spellings has is none of
+// them, found without hashing it: elements carry names a table does not
+// read (the font size, which the engine takes from elsewhere).
+constexpr std::uint64_t NameMark(const char* name) {
+  const unsigned first = static_cast<unsigned char>(name[0]);
+  const unsigned second = first != 0 ? static_cast<unsigned char>(name[1]) : 0u;
+  return std::uint64_t{1} << ((first + 3u * second) & 63u);
+}
 
 }  // namespace xml_field_index
 
@@ -93,6 +113,8 @@ class XmlFieldIndex {
     // written after each spelling: files keep the table's order.
     std::uint16_t groupFirstKey[kRows]{};
     std::uint16_t nextKey[kMaxKeys]{};
+    // The marks (NameMark) of each group's spellings.
+    std::uint64_t groupMarks[kRows]{};
   };
 
   // The index of a spelling of `group`, added when new.
@@ -108,6 +130,7 @@ class XmlFieldIndex {
     if (length >= xml_field_index::kNone) throw "an attribute name of a field table is too long";
     layout.keys[layout.keyCount] =
         Key{name, static_cast<std::uint16_t>(group), static_cast<std::uint16_t>(length), hash};
+    layout.groupMarks[group] |= xml_field_index::NameMark(name);
     std::size_t slot = hash & (kSlots - 1);
     while (layout.slots[slot] != xml_field_index::kNone) slot = (slot + 1) & (kSlots - 1);
     layout.slots[slot] = static_cast<std::uint16_t>(layout.keyCount);
@@ -153,21 +176,33 @@ class XmlFieldIndex {
   static constexpr std::size_t kGroups = kLayout.groups;
   static constexpr std::size_t kKeys = kLayout.keyCount;
 
-  // Whether `name` is spelling `key`.
+  // Whether `name` is spelling `Spelling`, its letters compared as
+  // constants in place.
+  template <std::size_t Spelling>
+  static bool IsSpellingOf(const char* name) {
+    return XmlTextIsSpelt<kLayout.keys[Spelling].length>(name, kLayout.keys[Spelling].name);
+  }
+
+  // Whether `name` is spelling `key`: a jump to the comparison of that
+  // spelling's letters, as nearly every attribute of a file is compared
+  // with the spelling its order makes likely.
   static bool IsSpelling(std::uint16_t key, const char* name) {
-    const Key& spelling = kLayout.keys[key];
-    for (std::size_t i = 0; i < spelling.length; ++i) {
-      if (spelling.name[i] != name[i]) return false;
+    return [&]<std::size_t... Spelling>(std::index_sequence<Spelling...>) {
+      bool same = false;
+      ((key == Spelling ? (same = IsSpellingOf<Spelling>(name), true) : false) || ...);
+      return same;
     }
-    return name[spelling.length] == '\0';
+    (std::make_index_sequence<kKeys>{});
   }
 
   // The spelling `name` of group `group`, or kNone. `expected` (or kNone)
   // is the spelling the file's order makes likely; it is compared first,
-  // without hashing the name. A spelling is one group's only key of its
+  // without hashing the name, and a name whose mark no spelling of the
+  // group has is none of them. A spelling is one group's only key of its
   // text, so a match is what the hash table would find.
   static std::uint16_t Find(std::size_t group, const char* name, std::uint16_t expected) {
     if (expected != xml_field_index::kNone && IsSpelling(expected, name)) return expected;
+    if ((kLayout.groupMarks[group] & xml_field_index::NameMark(name)) == 0) return xml_field_index::kNone;
     return Find(group, name);
   }
 
@@ -274,32 +309,54 @@ class XmlFieldIndex {
       // are the groups' elements.
       explicit GroupElements(pugi::xml_node element)
           : nodes(CopiesOf(element, std::make_index_sequence<kGroups>{})) {
-        std::size_t missing = 0;
-        for (std::size_t group = 0; group < kGroups; ++group) {
-          if (Fields[kLayout.groupRow[group]].element != nullptr)
-            ++missing;
-          else if (element)
-            present.set(group);
-        }
+        std::size_t missing = kChildGroups;
+        if (kOwnGroups != 0 && element) present = kOwnGroups;
         // Every child is looked at, also once each group has its element,
         // to learn whether the table's walk sees all the names below.
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
           const char* name = child.name();
           bool named = false;
-          for (std::size_t group = 0; group < kGroups && !named && missing > 0; ++group) {
-            const char* childName = Fields[kLayout.groupRow[group]].element;
-            if (childName == nullptr || present.test(group) || !xml_field_index::SameText(childName, name))
-              continue;
-            nodes[group] = child;
-            present.set(group);
-            --missing;
-            named = true;
+          if (missing > 0) {
+            // Each group's element name is compared as constants in place.
+            [&]<std::size_t... Group>(std::index_sequence<Group...>) {
+              named = (NamesGroup<Group>(child, name) || ...);
+            }
+            (std::make_index_sequence<kGroups>{});
+            if (named) --missing;
           }
           // Only a node with a name (an element) can match; one with names
           // below it, or one the table does not read, is not seen whole.
           if (named ? static_cast<bool>(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
         }
       }
+
+      // Takes `child`, named `name`, as the element of group `Group` when
+      // that is the group's element name and the group has none yet.
+      template <std::size_t Group>
+      bool NamesGroup(pugi::xml_node child, const char* name) {
+        constexpr const char* childName = Fields[kLayout.groupRow[Group]].element;
+        if constexpr (childName == nullptr) {
+          return false;
+        } else {
+          constexpr std::size_t length = xml_field_index::TextLength(childName);
+          if (present.test(Group) || !XmlTextIsSpelt<length>(name, childName)) return false;
+          nodes[Group] = child;
+          present.set(Group);
+          return true;
+        }
+      }
+
+      // The groups of the record's own element, one bit each (the table's
+      // rows name at most one), and how many groups are children.
+      static_assert(kGroups <= 64, "a table reads at most 64 elements");
+      static constexpr unsigned long long kOwnGroups = [] {
+        unsigned long long groups = 0;
+        for (std::size_t group = 0; group < kGroups; ++group) {
+          if (Fields[kLayout.groupRow[group]].element == nullptr) groups |= 1ull << group;
+        }
+        return groups;
+      }();
+      static constexpr std::size_t kChildGroups = kGroups - std::popcount(kOwnGroups);
 
       // One copy of `element` per group.
       template <std::size_t... Group>

@@ -221,9 +221,9 @@ inline bool XmlReadCharValue(pugi::xml_attribute attribute, char16_t& value) {
 template <class T>
 bool XmlReadColourValue(pugi::xml_attribute attribute, T& value) {
   // Most elements of a file leave a colour out: its empty text is not
-  // converted from UTF-8 for each of them.
+  // parsed for each of them.
   if (!attribute) {
-    value = static_cast<T>(ParseRgbColor(platform::UStringView()));
+    value = static_cast<T>(kRgbOfEmptyText);
     return false;
   }
   value = static_cast<T>(ParseRgbColor(XmlAttrText(attribute)));
@@ -319,17 +319,22 @@ constexpr bool XmlWordsFoldApart() {
   return true;
 }
 
+// Whether zero-terminated `text` is spelt exactly as word `Word` of a list.
+template <const auto& Words, std::size_t Word>
+bool XmlTextIsWord(const char* text) {
+  return XmlTextIsSpelt<xml_field_index::TextLength(Words[Word])>(text, Words[Word]);
+}
+
 // The index of the word that zero-terminated `text` is spelt exactly as;
 // -1 when none is.
 template <const auto& Words>
 int XmlWordIndexExactly(const char* text) {
-  for (std::size_t i = 0; i < std::size(Words); ++i) {
-    const char16_t* word = Words[i];
-    std::size_t k = 0;
-    while (word[k] != u'\0' && word[k] == static_cast<unsigned char>(text[k])) ++k;
-    if (word[k] == u'\0' && text[k] == '\0') return static_cast<int>(i);
+  return [&]<std::size_t... Word>(std::index_sequence<Word...>) {
+    int index = -1;
+    ((XmlTextIsWord<Words, Word>(text) ? (index = static_cast<int>(Word), true) : false) || ...);
+    return index;
   }
-  return -1;
+  (std::make_index_sequence<std::size(Words)>{});
 }
 
 // The same for an attribute's text. Text spelt as one of the words, as

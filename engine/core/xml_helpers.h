@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/text/ustring.h"
@@ -61,6 +62,26 @@ pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name);
 // True when the node's name equals `name` without regard to ASCII case.
 bool XmlNameIs(pugi::xml_node node, const char* name);
 
+// Whether text that ends in a NUL is spelt exactly as the first `Length`
+// characters of `word` (char or char16_t, compared as code units) and ends
+// there. With a word the compiler knows, its letters are constants tested
+// in place: the loops that meet a name or a word on every element of a
+// template make no call and run no loop for it.
+template <std::size_t Length, class Word>
+bool XmlTextIsSpelt(const char* text, const Word& word) {
+  constexpr auto code = [](auto c) { return static_cast<std::make_unsigned_t<decltype(c)>>(c); };
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return ((code(text[I]) == code(word[I])) && ...) && text[Length] == '\0';
+  }
+  (std::make_index_sequence<Length>{});
+}
+
+// Whether text that ends in a NUL is exactly the literal `word`.
+template <std::size_t N>
+bool XmlTextIsExactly(const char* text, const char (&word)[N]) {
+  return XmlTextIsSpelt<N - 1>(text, word);
+}
+
 // Whether ASCII text of `length` bytes equals the zero-terminated `word`
 // without regard to case, folding as platform::EqualsNoCase does (so a word
 // character outside ASCII that folds onto an ASCII letter matches it).
@@ -75,6 +96,8 @@ platform::UString FormatRgbColor(COLORREF color);
 // Three comma-separated decimals (red, green, blue), each cut to its low 8
 // bits; a missing part reads as 0.
 COLORREF ParseRgbColor(platform::UStringView text);
+// What ParseRgbColor gives for empty text, every part missing: black.
+inline constexpr COLORREF kRgbOfEmptyText = 0;
 // "%d,%d".
 platform::UString FormatIntPair(int first, int second);
 // The decimals before and after the first comma; a missing part reads as 0.

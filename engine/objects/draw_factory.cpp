@@ -70,6 +70,21 @@ std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullpt
   }
 }
 
+// Whether a node is a "drawobj" element (name without regard to case): the
+// name as this engine writes it is compared in place.
+bool IsDrawObjElement(pugi::xml_node node) {
+  if (node.type() != pugi::node_element) return false;
+  return XmlTextIsExactly(node.name(), "drawobj") || XmlNameIs(node, "drawobj");
+}
+
+// The "type" attribute of an element, the first of that name. This engine
+// writes it first, where it is taken without a search.
+pugi::xml_attribute TypeAttributeOf(pugi::xml_node element) {
+  const pugi::xml_attribute first = element.first_attribute();
+  if (XmlTextIsExactly(first.name(), "type")) return first;
+  return element.attribute("type");
+}
+
 // The object of a "drawobj" element's type, in the blocks when given. Every
 // known type is an ASCII word, matched in the attribute's own text, where a
 // converted string would allocate and be case-folded for each object of the
@@ -77,7 +92,7 @@ std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullpt
 // is folded.
 std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, VariableBlocks* blocks) {
   static_assert(XmlWordsFoldApart<kTypeNames>(), "type names are matched as written first");
-  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))), blocks);
+  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(TypeAttributeOf(element))), blocks);
 }
 
 }  // namespace
@@ -103,7 +118,7 @@ XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique
   bool repeated = checkNames && !XmlAttributesUnique(element);
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     std::unique_ptr<CDrawObj> obj;
-    if (child.type() == pugi::node_element && XmlNameIs(child, "drawobj")) obj = CreateForElement(child, blocks);
+    if (IsDrawObjElement(child)) obj = CreateForElement(child, blocks);
     int names = kXmlNamesUnchecked;
     if (obj) {
       obj->m_layer = layer;

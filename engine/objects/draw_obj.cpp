@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/label_units.h"
 #include "engine/core/xml_fields.h"
@@ -74,17 +75,6 @@ enum CommonAttribute {
   kCommonAttributes
 };
 
-// Whether a name is exactly `word`. The names are a few letters long and
-// compared for every attribute of every object a template holds: a loop in
-// place costs less than a call into the C library for each candidate.
-bool NameIs(const char* name, std::string_view word) {
-  for (const char c : word) {
-    if (*name != c) return false;
-    ++name;
-  }
-  return *name == '\0';
-}
-
 // The names of the common attributes, in the order of CommonAttribute.
 constexpr std::string_view kCommonNames[] = {"id",    "name",   "left",   "top",     "right",   "bottom",
                                              "style", "halign", "valign", "tpalign", "tvalign", "rotation"};
@@ -123,37 +113,78 @@ constexpr CommonNameTable BuildCommonNameTable() {
 }
 constexpr CommonNameTable kCommonNameTable = BuildCommonNameTable();
 
-// The common attribute a name is; -1 for any other name.
-int CommonAttributeOf(const char* name) {
-  if (name[0] == '\0') return -1;
-  const int which = kCommonNameTable.slots[NameSlot(name)];
-  return which >= 0 && NameIs(name, kCommonNames[which]) ? which : -1;
+// Whether a name is exactly common attribute `Which`'s. The names are
+// compared for every attribute of every object a template holds, their
+// letters as constants in place.
+template <std::size_t Which>
+bool IsCommonName(const char* name) {
+  return XmlTextIsSpelt<kCommonNames[Which].size()>(name, kCommonNames[Which]);
 }
 
-// The integer setting of an object that a common attribute holds.
-int& IntSettingOf(CDrawObj& obj, int which) {
-  switch (which) {
-    case kAttrId:
-      return obj.m_id;
-    case kAttrLeft:
-      return obj.m_rect.left;
-    case kAttrTop:
-      return obj.m_rect.top;
-    case kAttrRight:
-      return obj.m_rect.right;
-    case kAttrBottom:
-      return obj.m_rect.bottom;
-    case kAttrStyle:
-      return obj.m_style;
-    case kAttrHalign:
-      return obj.m_halign;
-    case kAttrValign:
-      return obj.m_valign;
-    case kAttrTpalign:
-      return obj.m_tpalign;
-    default:
-      return obj.m_tvalign;
+// The integer setting of an object that common attribute `Which` holds.
+template <std::size_t Which>
+int& IntSettingOf(CDrawObj& obj) {
+  if constexpr (Which == kAttrId) {
+    return obj.m_id;
+  } else if constexpr (Which == kAttrLeft) {
+    return obj.m_rect.left;
+  } else if constexpr (Which == kAttrTop) {
+    return obj.m_rect.top;
+  } else if constexpr (Which == kAttrRight) {
+    return obj.m_rect.right;
+  } else if constexpr (Which == kAttrBottom) {
+    return obj.m_rect.bottom;
+  } else if constexpr (Which == kAttrStyle) {
+    return obj.m_style;
+  } else if constexpr (Which == kAttrHalign) {
+    return obj.m_halign;
+  } else if constexpr (Which == kAttrValign) {
+    return obj.m_valign;
+  } else if constexpr (Which == kAttrTpalign) {
+    return obj.m_tpalign;
+  } else {
+    static_assert(Which == kAttrTvalign);
+    return obj.m_tvalign;
   }
+}
+
+// What reading one attribute as a common attribute found: another name,
+// the attribute read, or a common name seen before on the element.
+enum class CommonRead { kOther, kRead, kRepeated };
+
+// Reads attribute `a`, named `name`, into its setting when the name is
+// common attribute `Which`'s and was not seen before (`seen`: a bit per
+// common attribute). Empty keeps an integer setting; text that is no
+// number reads as 0.
+template <std::size_t Which>
+CommonRead ReadCommonAttribute(CDrawObj& obj, const char* name, pugi::xml_attribute a, unsigned& seen) {
+  if (!IsCommonName<Which>(name)) return CommonRead::kOther;
+  constexpr unsigned bit = 1u << Which;
+  if ((seen & bit) != 0) return CommonRead::kRepeated;
+  seen |= bit;
+  if constexpr (Which == kAttrName) {
+    obj.m_name = platform::FromUtf8(a.value());
+  } else if constexpr (Which == kAttrRotation) {
+    obj.m_rotation = RotationOfIndex(XmlWordIndex<kRotationNames>(a));
+  } else {
+    const char* text = a.value();
+    if (text[0] != '\0') IntSettingOf<Which>(obj) = platform::AtoiUtf8Inline(text);
+  }
+  return CommonRead::kRead;
+}
+
+// Reads attribute `a`, named `name` (not empty), as the common attribute
+// its name's slot holds: one jump to the code of that attribute, which
+// compares the name and reads the value.
+template <std::size_t... Which>
+CommonRead ReadCommonAttributeOf(CDrawObj& obj, const char* name, pugi::xml_attribute a, unsigned& seen,
+                                 std::index_sequence<Which...>) {
+  const int which = kCommonNameTable.slots[NameSlot(name)];
+  CommonRead read = CommonRead::kOther;
+  ((which == static_cast<int>(Which) ? (read = ReadCommonAttribute<Which>(obj, name, a, seen), true)
+                                     : false) ||
+   ...);
+  return read;
 }
 
 }  // namespace
@@ -225,27 +256,14 @@ XmlNamesCheck CDrawObj::ReadCommonAttributes(pugi::xml_node element) {
       repeated |= !others.Add(name);
       continue;
     }
-    const int which = CommonAttributeOf(name);
-    if (which < 0) {
-      repeated |= !others.Add(name);
-      continue;
-    }
-    if ((seen & (1u << which)) != 0) {
-      repeated = true;
-      continue;
-    }
-    seen |= 1u << which;
-    const char* text = a.value();
-    switch (which) {
-      case kAttrName:
-        m_name = platform::FromUtf8(text);
+    switch (ReadCommonAttributeOf(*this, name, a, seen, std::make_index_sequence<kCommonAttributes>{})) {
+      case CommonRead::kRead:
         break;
-      case kAttrRotation:
-        m_rotation = RotationOfIndex(XmlWordIndex<kRotationNames>(a));
+      case CommonRead::kRepeated:
+        repeated = true;
         break;
-      default:
-        // Empty keeps the setting; text that is no number reads as 0.
-        if (text[0] != '\0') IntSettingOf(*this, which) = platform::AtoiUtf8Inline(text);
+      case CommonRead::kOther:
+        repeated |= !others.Add(name);
         break;
     }
   }

@@ -39,6 +39,24 @@ inline bool QuickDecimal(const Char* text, std::size_t size, int& value) {
   return true;
 }
 
+// QuickDecimal of text that ends in a NUL, which ends the digits: no
+// length is compared on the way, and a digit is one unsigned comparison.
+inline bool QuickDecimalTerminated(const char* text, int& value) {
+  bool negative = false;
+  if (text[0] == '-' || text[0] == '+') negative = *text++ == '-';
+  unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+  if (digit > 9) return false;
+  unsigned magnitude = digit;
+  for (std::size_t i = 1;; ++i) {
+    digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) break;
+    if (i == kQuickDecimalDigits) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  value = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+  return true;
+}
+
 }  // namespace detail
 
 // Wtoi, the usual short number read inline.
@@ -50,7 +68,7 @@ inline int WtoiInline(UStringView text) {
 // AtoiUtf8 of a text that ends in a NUL, the usual short number read inline.
 inline int AtoiUtf8Inline(const char* text) {
   int value = 0;
-  return detail::QuickDecimal(text, SIZE_MAX, value) ? value : AtoiUtf8(text);
+  return detail::QuickDecimalTerminated(text, value) ? value : AtoiUtf8(text);
 }
 
 // AtoiUtf8 of a text of a known length, the usual short number read inline.

@@ -121,6 +121,12 @@ TEST(XmlFields, OnePassReadsAsEveryRowLookingUpItsAttribute) {
       "<e><other number='24'/></e>",                                 // a child missing
       "<e><child number='25'/><child number='26' later='27'/></e>",  // the first of two children
       "<e number='31'><inner><child number='32'/></inner></e>",      // only direct children
+      // Children named near the table's, then its own; names near spellings.
+      "<e><chil number='33'/><childx number='34'/><Child number='35'/><cxild later='36'/>"
+      "<child number='37'/></e>",
+      "<e numbxr='1' flog='0' atuosex='2' kinb='skip' kindwork='kind' sidee='right' number='38'/>",
+      // Names that start as a spelling does, or as none does.
+      "<e nu='1' n='2' size='3' q='4' number='39' zzz='5' side='right'/>",
       "<e a='1' b='2' c='3' d='4' e='5' f='6' g='7' h='8' i='9' j='10' k='11' l='12' m='13' n='14' o='15' "
       "p='16' q='17' number='18' side='left'/>",  // beyond a short list
   };
@@ -222,6 +228,10 @@ TEST(XmlFields, WordsOfAnAttributeFoldAsWordsOfText) {
       "k\xC3\xA9"
       "ep",
       "\xC3\xA9",
+      "kexp",  // differs from a word inside
+      "skipkeep",
+      "kee",
+      "rigt",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);

@@ -156,6 +156,8 @@ TEST(ColourAndPairTexts, ParseAndFormat) {
   } colours[] = {{u"255,0,128", 0x8000FFu}, {u"300,1,1", 0x01012Cu}, {u"", 0u},
                  {u"1,2", 0x0201u},         {u"-1,0,0", 0xFFu},      {u"10", 10u}};
   for (const auto& c : colours) EXPECT_EQ(ParseRgbColor(c.text), c.colour) << platform::ToUtf8(c.text);
+  // The colour a missing attribute reads as, without parsing its text.
+  EXPECT_EQ(ParseRgbColor(platform::UStringView()), kRgbOfEmptyText);
   EXPECT_EQ(FormatRgbColor(0x8000FF), u"255,0,128");
   EXPECT_EQ(FormatRgbColor(0xFFFFFF), u"255,255,255");
 

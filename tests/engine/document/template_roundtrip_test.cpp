@@ -201,6 +201,8 @@ TEST(TemplateRoundTrip, CheckedVariableListAnswersAsAWalkOfTheList) {
       {"><variable type='serial' id='1' data='MQ=='><limit minlength='1'/><cut trimblank='1'/></variable>", false},
       {"><variable type='serial' id='1' id='2'/>", true},
       {"><variable type='serial' zz='1' zz='2'/>", true},
+      {"><variable type='serial' id='1' data='MQ==' datum='1' datum='2'/>", true},
+      {"><variable type='serial' id='1' datum='1' data='MQ==' typo='1'/>", false},
       {"><variable><limit minlength='1' filled='left' minlength='2'/></variable>", true},
       {"><variable><cut trimblank='1' zz='1' zz='2'/></variable>", true},
       {"><variable><limit minlength='1'/><limit a='1' a='2'/></variable>", true},

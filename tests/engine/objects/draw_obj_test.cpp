@@ -68,6 +68,11 @@ TEST(DrawObj, CommonAttributesInAnyOrderAndForm) {
        "rotatio='x' rotations='left' i='5' ids='5' b='6' bottomx='6' s='7' styl='7' h='8' haligns='8' "
        "v='9' valig='9'/>",
        9, u"old", {10, 20, 30, 40}, 0, 5, 6, 7, 8, 9},
+      // Names that differ from a common one only inside, or in the case of
+      // one letter.
+      {"<drawobj lefx='1' lfet='1' botxom='2' rotaxion='left' tvalxgn='3' iD='4' nam='x' stYle='5' "
+       "halIgn='6' valigN='7' tpaligm='8'/>",
+       9, u"old", {10, 20, 30, 40}, 0, 5, 6, 7, 8, 9},
   };
   for (const Case& c : cases) {
     pugi::xml_document doc;
@@ -278,6 +283,8 @@ TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
       {"><drawobj type='drawtext'><text cut='1' zz='1' zz='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><font height='1' height='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><text cut='1'/><font height='1' zz='1' zz='2'/></drawobj>", true},
+      {"><drawobj type='drawtext'><font size='9' size='9'/></drawobj>", true},
+      {"><drawobj type='drawtext'><font size='9' sizes='9' heights='1' height='2'/></drawobj>", false},
       {"><drawobj type='drawtext'><font height='1'/><font a='1' a='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><font height='1'/><font a='1' b='2'/></drawobj>", false},
       {"><drawobj type='drawtext'><extra a='1' a='2'/></drawobj>", true},
@@ -321,8 +328,9 @@ TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
 }
 
 // The object list reads each "drawobj" element and its type whatever their
-// case; another element, or an unknown, missing, overlong, shortened or
-// non-ASCII type, makes no object.
+// case, and the first "type" attribute wherever it stands; another element,
+// or an unknown, missing, overlong, shortened or non-ASCII type, makes no
+// object.
 TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
   const struct {
     const char* element;
@@ -349,6 +357,16 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
       {"<drawobj type='drawtextdrawtextdrawtext'/>", 0},
       {"<drawobj type='drawtext\xc3\xa9'/>", 0},
       {"<drawobj type='\xc3\xa9'/>", 0},
+      {"<drawobJ type='drawtexT'/>", CDrawObj::kText},
+      {"<drawobj type='drawrEct'/>", CDrawObj::kRect},
+      {"<drawobj type='drawrfix'/>", 0},
+      {"<drawobj id='1' type='drawline'/>", CDrawObj::kLine},
+      {"<drawobj typ='drawline' type='drawrect'/>", CDrawObj::kRect},
+      {"<drawobj types='drawline' type='drawrect'/>", CDrawObj::kRect},
+      {"<drawobj Type='drawline' type='drawrect'/>", CDrawObj::kRect},
+      {"<drawobj Type='drawline'/>", 0},
+      {"<drawobj type='drawrect' type='drawline'/>", CDrawObj::kRect},
+      {"<drawobj id='1' type='drawrect' type='drawline'/>", CDrawObj::kRect},
   };
   for (const auto& c : cases) {
     pugi::xml_document doc;
