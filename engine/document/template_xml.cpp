@@ -10,7 +10,9 @@ XmlNamesCheck ReadVariablesXml(pugi::xml_node element, CMVDocument& document, bo
   bool repeated = checkNames && !XmlAttributesUnique(element);
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     XmlNamesCheck names = kXmlNamesUnchecked;
-    if (child.type() == pugi::node_element && XmlNameIs(child, "variable")) {
+    // The name as this engine writes it is compared in place first.
+    if (child.type() == pugi::node_element &&
+        (XmlTextIsExactly(child.name(), "variable") || XmlNameIs(child, "variable"))) {
       std::unique_ptr<CVariable> var = CVariable::ReadXml(child, document.m_variableBlocks, &names);
       var->SetDocument(&document);
       document.m_variables.push_back(std::move(var));
