@@ -4,27 +4,27 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/core/xml_helpers.h"
+
 namespace {
 
 // Whether an element's attributes, from `first` on, are all named apart.
-// Most elements carry one attribute or none; up to XmlNameList's capacity
-// the names are compared as they come, a longer list is sorted.
+// Up to XmlNameList's capacity the names are compared as they come, a
+// longer list is sorted.
 bool NamedApart(pugi::xml_attribute first) {
-  pugi::xml_attribute a = first.next_attribute();
-  if (!a) return true;
   XmlNameList names;
-  names.Add(first.name());
-  std::vector<const char*> many;
-  for (;; a = a.next_attribute()) {
-    // pugixml names the end of the list "", which only an attribute made
-    // by hand shares; the end is asked only then.
-    const char* name = a.name();
-    if (name[0] == '\0' && !a) break;
-    if (!names.Add(name)) return false;
-    if (names.Full()) break;
-  }
+  bool repeated = false;
+  XmlEachAttribute(first, [&](pugi::xml_attribute, const char* name) {
+    repeated = !names.Add(name);
+    return !repeated && !names.Full();
+  });
+  if (repeated) return false;
   if (!names.Full()) return true;
-  for (a = first; a; a = a.next_attribute()) many.push_back(a.name());
+  std::vector<const char*> many;
+  XmlEachAttribute(first, [&](pugi::xml_attribute, const char* name) {
+    many.push_back(name);
+    return true;
+  });
   std::sort(many.begin(), many.end(), [](const char* x, const char* y) { return std::strcmp(x, y) < 0; });
   return std::adjacent_find(many.begin(), many.end(), [](const char* x, const char* y) {
            return std::strcmp(x, y) == 0;
@@ -40,9 +40,8 @@ bool WalkTree(pugi::xml_node node, Skip skip, Visit visit) {
   if (!visit(node)) return false;
   pugi::xml_node at = node.first_child();
   while (at) {
-    const bool enter = !skip(at);
-    if (enter && !visit(at)) return false;
-    if (enter) {
+    if (!skip(at)) {
+      if (!visit(at)) return false;
       if (pugi::xml_node child = at.first_child()) {
         at = child;
         continue;
@@ -84,8 +83,6 @@ bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_no
   std::sort(checked.begin(), checked.end(), order);
   return WalkTree(
       node,
-      [&](pugi::xml_node at) {
-        return !checked.empty() && std::binary_search(checked.begin(), checked.end(), at, order);
-      },
+      [&](pugi::xml_node at) { return std::binary_search(checked.begin(), checked.end(), at, order); },
       XmlAttributesUnique);
 }

@@ -249,9 +249,10 @@ class XmlFieldIndex {
         std::uint16_t expected = kLayout.groupFirstKey[group];
         XmlNameList others;
         for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
+          // The end asked only of an empty name, as XmlEachAttribute does;
+          // written out here, where the reader of every variable and text
+          // of a template keeps its state in registers.
           const char* name = a.name();
-          // pugixml names the end of the list "", which a real attribute
-          // built by hand may also be named; only then is the end asked.
           if (name[0] == '\0') {
             if (!a) break;
             repeated |= !others.Add(name);

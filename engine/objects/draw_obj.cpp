@@ -246,27 +246,15 @@ XmlNamesCheck CDrawObj::ReadCommonAttributes(pugi::xml_node element) {
   bool repeated = false;
   XmlNameList others;
   m_rotation = 0;
-  for (pugi::xml_attribute a = element.first_attribute();; a = a.next_attribute()) {
-    // pugixml names the end of the list "", as a real attribute built by
-    // hand may also be named: only then is the end asked, an out-of-line
-    // call that each attribute would otherwise make.
-    const char* name = a.name();
-    if (name[0] == '\0') {
-      if (!a) break;
-      repeated |= !others.Add(name);
-      continue;
-    }
-    switch (ReadCommonAttributeOf(*this, name, a, seen, std::make_index_sequence<kCommonAttributes>{})) {
-      case CommonRead::kRead:
-        break;
-      case CommonRead::kRepeated:
-        repeated = true;
-        break;
-      case CommonRead::kOther:
-        repeated |= !others.Add(name);
-        break;
-    }
-  }
+  XmlEachAttribute(element.first_attribute(), [&](pugi::xml_attribute a, const char* name) {
+    // An attribute built by hand may have no name, which no common one is.
+    const CommonRead read =
+        name[0] == '\0' ? CommonRead::kOther
+                        : ReadCommonAttributeOf(*this, name, a, seen, std::make_index_sequence<kCommonAttributes>{});
+    if (read == CommonRead::kRepeated) repeated = true;
+    if (read == CommonRead::kOther) repeated |= !others.Add(name);
+    return true;
+  });
   if (repeated) return kXmlNameRepeated;
   return others.Full() ? kXmlNamesUnchecked : kXmlNamesUnique;
 }
