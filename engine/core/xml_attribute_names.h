@@ -90,3 +90,28 @@ inline bool XmlNodeHoldsNoNames(pugi::xml_node node) {
   const pugi::xml_node_type type = node.type();
   return type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_comment;
 }
+
+// The answer of a reader of a list element (the objects of a layer, the
+// variables of a template) for the names at and below it: the list's own
+// attributes, then each child as the child's reader answered for it, and
+// what that reader did not see whole walked here. Not asked to check, it
+// answers kXmlNamesUnchecked and walks nothing.
+class XmlListNamesCheck {
+ public:
+  XmlListNamesCheck(pugi::xml_node list, bool check)
+      : m_check(check), m_repeated(check && !XmlAttributesUnique(list)) {}
+
+  // Takes a child's answer (kXmlNamesUnchecked for a child no reader read).
+  void Child(pugi::xml_node child, XmlNamesCheck answer) {
+    if (m_check && answer != kXmlNamesUnique)
+      m_repeated |= answer == kXmlNameRepeated || !XmlTreeAttributesUnique(child);
+  }
+  XmlNamesCheck Answer() const {
+    if (!m_check) return kXmlNamesUnchecked;
+    return m_repeated ? kXmlNameRepeated : kXmlNamesUnique;
+  }
+
+ private:
+  bool m_check;
+  bool m_repeated;
+};

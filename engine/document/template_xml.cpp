@@ -5,23 +5,19 @@
 #include "engine/document/document.h"
 
 XmlNamesCheck ReadVariablesXml(pugi::xml_node element, CMVDocument& document, bool checkNames) {
-  // What a variable did not answer for, and every other child, is walked
-  // here.
-  bool repeated = checkNames && !XmlAttributesUnique(element);
+  XmlListNamesCheck names(element, checkNames);
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    XmlNamesCheck names = kXmlNamesUnchecked;
+    XmlNamesCheck answer = kXmlNamesUnchecked;
     // The name as this engine writes it is compared in place first.
     if (child.type() == pugi::node_element &&
         (XmlTextIsExactly(child.name(), "variable") || XmlNameIs(child, "variable"))) {
-      std::unique_ptr<CVariable> var = CVariable::ReadXml(child, document.m_variableBlocks, &names);
+      std::unique_ptr<CVariable> var = CVariable::ReadXml(child, document.m_variableBlocks, &answer);
       var->SetDocument(&document);
       document.m_variables.push_back(std::move(var));
     }
-    if (checkNames && names != kXmlNamesUnique)
-      repeated |= names == kXmlNameRepeated || !XmlTreeAttributesUnique(child);
+    names.Child(child, answer);
   }
-  if (!checkNames) return kXmlNamesUnchecked;
-  return repeated ? kXmlNameRepeated : kXmlNamesUnique;
+  return names.Answer();
 }
 
 void WriteVariablesXml(pugi::xml_node element, const CMVDocument& document) {

@@ -113,23 +113,19 @@ XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique
     return XmlTreeAttributesUnique(element) ? kXmlNamesUnique : kXmlNameRepeated;
   }
   VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
-  // What an object did not answer for, and every other child, is walked
-  // here.
-  bool repeated = checkNames && !XmlAttributesUnique(element);
+  XmlListNamesCheck names(element, checkNames);
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     std::unique_ptr<CDrawObj> obj;
     if (IsDrawObjElement(child)) obj = CreateForElement(child, blocks);
-    int names = kXmlNamesUnchecked;
+    XmlNamesCheck answer = kXmlNamesUnchecked;
     if (obj) {
       obj->m_layer = layer;
-      names = obj->LoadXml(child);
+      answer = static_cast<XmlNamesCheck>(obj->LoadXml(child));
       objects.push_back(std::move(obj));
     }
-    if (checkNames && names != kXmlNamesUnique)
-      repeated |= names == kXmlNameRepeated || !XmlTreeAttributesUnique(child);
+    names.Child(child, answer);
   }
-  if (!checkNames) return kXmlNamesUnchecked;
-  return repeated ? kXmlNameRepeated : kXmlNamesUnique;
+  return names.Answer();
 }
 
 void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects) {
