@@ -106,14 +106,12 @@ int CDrawText::LayoutLinesOfValue(CTextLineList& target, UStringView value) cons
 }
 
 void CDrawText::ReloadContent() {
-  if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
   const platform::LogFont font = MakeLogFont(0);
   const ObjectFonts fonts(*this);
   LayOut(fonts, font, MeasuringFont(fonts, font));
 }
 
 void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
-  if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
   const ObjectFonts fonts = pass.FontsOf(*this);
   // Most texts of a template share the font of the one before: the pass's
   // font is checked against the object's settings without making the
@@ -129,6 +127,7 @@ void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
 
 void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
                        TextLayoutPass::ReferenceExtent* reference) {
+  if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
   const LayoutFont layout = MakeLayoutFont(fonts, font, made);
   const auto himetricExtent = [&](UStringView text) {
     return DotsToHimetricSize(ExtentWith(made, fonts, text, font, layout.extraPerUnit), layout.dpiX,
