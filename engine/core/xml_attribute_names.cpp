@@ -73,7 +73,8 @@ bool XmlAttributesUnique(pugi::xml_node node) {
 }
 
 bool XmlTreeAttributesUnique(pugi::xml_node node) {
-  return WalkTree(node, [](pugi::xml_node) { return false; }, XmlAttributesUnique);
+  return WalkTree(
+      node, [](pugi::xml_node) { return false; }, XmlAttributesUnique);
 }
 
 bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_node>& checked) {
@@ -82,7 +83,6 @@ bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_no
   };
   std::sort(checked.begin(), checked.end(), order);
   return WalkTree(
-      node,
-      [&](pugi::xml_node at) { return std::binary_search(checked.begin(), checked.end(), at, order); },
+      node, [&](pugi::xml_node at) { return std::binary_search(checked.begin(), checked.end(), at, order); },
       XmlAttributesUnique);
 }

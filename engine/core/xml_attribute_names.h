@@ -6,10 +6,9 @@
 // what they read instead, and only the rest of the tree is walked.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstddef>
 #include <cstdint>
+#include <pugixml.hpp>
 #include <vector>
 
 // What a reader answers for the attribute names of an element it read: it

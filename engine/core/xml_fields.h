@@ -100,14 +100,16 @@ struct XmlFieldRows {
 };
 
 template <class F, std::size_t N, std::size_t M, std::size_t... First, std::size_t... Second>
-constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N], const XmlField<F> (&second)[M],
+constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N],
+                                                  const XmlField<F> (&second)[M],
                                                   std::index_sequence<First...>,
                                                   std::index_sequence<Second...>) {
   return {{first[First]..., second[Second]...}};
 }
 
 template <class F, std::size_t N, std::size_t M>
-constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N], const XmlField<F> (&second)[M]) {
+constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N],
+                                                  const XmlField<F> (&second)[M]) {
   return JoinXmlFieldRows(first, second, std::make_index_sequence<N>{}, std::make_index_sequence<M>{});
 }
 

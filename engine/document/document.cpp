@@ -173,8 +173,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
     CPageFormat pageFormat;
     CDatabaseFormat databaseFormat;
     std::vector<std::unique_ptr<CVariable>> variables;
-  } earlier{m_version,    m_tag,           m_docId, m_parentId, m_pageFormat, m_databaseFormat,
-            std::move(m_variables)};
+  } earlier{m_version, m_tag, m_docId, m_parentId, m_pageFormat, m_databaseFormat, std::move(m_variables)};
   m_variables.clear();
   const auto refuse = [&] {
     Close();

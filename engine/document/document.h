@@ -45,8 +45,7 @@ class CMVDocument : public CDocumentContext {
   // left it to this reader, for an element that carries an attribute
   // twice. A refused read leaves the document closed, with the settings
   // it had before.
-  bool ParseXml(const pugi::xml_document& doc,
-                XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
+  bool ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
   // Removes the content: layers with their objects (and the variables only
   // they used), print-form items.
   void Close();

@@ -249,8 +249,9 @@ XmlNamesCheck CDrawObj::ReadCommonAttributes(pugi::xml_node element) {
   XmlEachAttribute(element.first_attribute(), [&](pugi::xml_attribute a, const char* name) {
     // An attribute built by hand may have no name, which no common one is.
     const CommonRead read =
-        name[0] == '\0' ? CommonRead::kOther
-                        : ReadCommonAttributeOf(*this, name, a, seen, std::make_index_sequence<kCommonAttributes>{});
+        name[0] == '\0'
+            ? CommonRead::kOther
+            : ReadCommonAttributeOf(*this, name, a, seen, std::make_index_sequence<kCommonAttributes>{});
     if (read == CommonRead::kRepeated) repeated = true;
     if (read == CommonRead::kOther) repeated |= !others.Add(name);
     return true;

@@ -28,7 +28,8 @@ constexpr XmlField<F> kDrawTextFields[] = {
 };
 
 // The text element's rows and the font element's, read as one table.
-constexpr auto kDrawTextReadFields = JoinXmlFieldRows(kDrawTextFields, kFontElementFields<F, &F::m_fontWidth>);
+constexpr auto kDrawTextReadFields =
+    JoinXmlFieldRows(kDrawTextFields, kFontElementFields<F, &F::m_fontWidth>);
 
 }  // namespace
 
