@@ -3,6 +3,14 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(pugixml REQUIRED)
+# The engine links pugixml's static archive: its node and attribute
+# accessors are small functions called for every attribute a template
+# holds, and through the shared library each call went through the PLT
+# (about a tenth of a template's open). The copy inside libKorvane.so stays
+# hidden: its version script exports the KVZ functions alone.
+if(NOT TARGET pugixml::static)
+  message(FATAL_ERROR "pugixml's static archive (libpugixml.a of libpugixml-dev) is missing")
+endif()
 
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
