@@ -22,10 +22,7 @@ bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value) {
 
 bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
   if (!attribute) return false;
-  const char* text = attribute.value();
-  if (text[0] == '\0') return false;
-  value = platform::AtoiUtf8Inline(text);
-  return true;
+  return platform::AtoiUtf8InlineUnlessEmpty(attribute.value(), value);
 }
 
 bool XmlReadStringAttr(pugi::xml_node node, const char* name, UString& value) {

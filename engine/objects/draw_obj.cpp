@@ -167,8 +167,7 @@ CommonRead ReadCommonAttribute(CDrawObj& obj, const char* name, pugi::xml_attrib
   } else if constexpr (Which == kAttrRotation) {
     obj.m_rotation = RotationOfIndex(XmlWordIndex<kRotationNames>(a));
   } else {
-    const char* text = a.value();
-    if (text[0] != '\0') IntSettingOf<Which>(obj) = platform::AtoiUtf8Inline(text);
+    platform::AtoiUtf8InlineUnlessEmpty(a.value(), IntSettingOf<Which>(obj));
   }
   return CommonRead::kRead;
 }

@@ -41,18 +41,28 @@ inline bool QuickDecimal(const Char* text, std::size_t size, int& value) {
 
 // QuickDecimal of text that ends in a NUL, which ends the digits: no
 // length is compared on the way, and a digit is one unsigned comparison.
+// A number usually starts with its first digit, which is tested before
+// any sign; the nine digits are read unrolled, with no count kept.
 inline bool QuickDecimalTerminated(const char* text, int& value) {
+  const auto digitAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]) - unsigned{'0'}; };
   bool negative = false;
-  if (text[0] == '-' || text[0] == '+') negative = *text++ == '-';
-  unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
-  if (digit > 9) return false;
+  unsigned digit = digitAt(0);
+  if (digit > 9) {
+    if (text[0] != '-' && text[0] != '+') return false;
+    negative = *text++ == '-';
+    digit = digitAt(0);
+    if (digit > 9) return false;
+  }
   unsigned magnitude = digit;
-  for (std::size_t i = 1;; ++i) {
-    digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+  std::size_t i = 1;
+#pragma GCC unroll 8
+  for (; i < kQuickDecimalDigits; ++i) {
+    digit = digitAt(i);
     if (digit > 9) break;
-    if (i == kQuickDecimalDigits) return false;
     magnitude = magnitude * 10 + digit;
   }
+  // A tenth digit may overflow: the full parse reads it.
+  if (i == kQuickDecimalDigits && digitAt(i) <= 9) return false;
   value = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
   return true;
 }
@@ -69,6 +79,16 @@ inline int WtoiInline(UStringView text) {
 inline int AtoiUtf8Inline(const char* text) {
   int value = 0;
   return detail::QuickDecimalTerminated(text, value) ? value : AtoiUtf8(text);
+}
+
+// AtoiUtf8Inline of a text that ends in a NUL when it is not empty: true
+// with its value; false, with `value` untouched, for empty text. The usual
+// number is read without a separate test for empty text first.
+inline bool AtoiUtf8InlineUnlessEmpty(const char* text, int& value) {
+  if (detail::QuickDecimalTerminated(text, value)) return true;
+  if (text[0] == '\0') return false;
+  value = AtoiUtf8(text);
+  return true;
 }
 
 // AtoiUtf8 of a text of a known length, the usual short number read inline.

@@ -118,6 +118,10 @@ TEST(WtoiTest, InlineReadingGivesTheFullParsesAnswer) {
     EXPECT_EQ(AtoiUtf8(utf8), expected) << utf8;
     EXPECT_EQ(AtoiUtf8Inline(utf8.c_str()), expected) << utf8;
     EXPECT_EQ(AtoiUtf8Inline(std::string_view(utf8)), expected) << utf8;
+    // Empty text is the only text left unread, its value untouched.
+    int value = 12345;
+    EXPECT_EQ(AtoiUtf8InlineUnlessEmpty(utf8.c_str(), value), !utf8.empty()) << utf8;
+    EXPECT_EQ(value, utf8.empty() ? 12345 : expected) << utf8;
   }
   // A view ends where it says, not at a NUL.
   EXPECT_EQ(WtoiInline(std::u16string_view(u"12345", 2)), 12);
