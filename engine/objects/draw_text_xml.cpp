@@ -1,5 +1,6 @@
 // The text object's XML: its stored settings in the "text" and "font"
 // children of its "drawobj" element, one table row each.
+#include "engine/core/xml_child_fields.h"
 #include "engine/core/xml_fields.h"
 #include "engine/objects/draw_text.h"
 #include "engine/objects/font_element_xml.h"
@@ -27,7 +28,8 @@ constexpr XmlField<F> kDrawTextFields[] = {
     {"text", "circway", XmlInt<&F::m_circway>{}},
 };
 
-// The text element's rows and the font element's, read as one table.
+// The text element's rows and the font element's, read as one table: both
+// are children, so the table is read without the index.
 constexpr auto kDrawTextReadFields =
     JoinXmlFieldRows(kDrawTextFields, kFontElementFields<F, &F::m_fontWidth>);
 
@@ -37,7 +39,7 @@ int CDrawText::LoadXml(pugi::xml_node element) {
   // The common attributes are the element's own; the table reads its
   // children.
   const XmlNamesCheck own = ReadCommonAttributes(element);
-  return XmlNamesBoth(own, ReadXmlFields<kDrawTextReadFields.rows>(element, *this));
+  return XmlNamesBoth(own, ReadXmlChildFields<kDrawTextReadFields.rows>(element, *this));
 }
 
 int CDrawText::SaveXml(pugi::xml_node element) const {

@@ -287,6 +287,15 @@ TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
       {"><drawobj type='drawtext'><font size='9' sizes='9' heights='1' height='2'/></drawobj>", false},
       {"><drawobj type='drawtext'><font height='1'/><font a='1' a='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><font height='1'/><font a='1' b='2'/></drawobj>", false},
+      {"><drawobj type='drawtext'><text type='1' width='2' align='3' type='4'/></drawobj>", true},
+      {"><drawobj type='drawtext'><text circway='1' type='2' circway='3'/></drawobj>", true},
+      {"><drawobj type='drawtext'><font bkcolor='1,1,1' facename='a' color='2,2,2' style='1'/>"
+       "<text cut='1' type='2'/></drawobj>",
+       false},
+      {"><drawobj type='drawtext'><font facename='a' style='1' charset='2' height='3' width='4' italic='5' "
+       "steikeout='6' underline='7' family='8' color='1,2,3' bkcolor='4,5,6' bkcolor='7,8,9'/></drawobj>",
+       true},
+      {"><drawobj type='drawtext'><text/><text a='1' a='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><extra a='1' a='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><extra a='1' b='2'/></drawobj>", false},
       {"><drawobj type='drawtext'><font height='1'><deep a='1' a='2'/></font></drawobj>", true},
