@@ -62,18 +62,25 @@ pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name);
 // True when the node's name equals `name` without regard to ASCII case.
 bool XmlNameIs(pugi::xml_node node, const char* name);
 
-// Calls `visit(attribute, name)` for each attribute from `first` on, in
-// order, while it returns true; false when it stopped early. pugixml names
-// the end of the list "", as an attribute built by hand may also be named:
-// only then is the end asked, an out-of-line call that each attribute of
-// the loops that read every element of a template would otherwise make.
+// Calls `visit(attribute, name)` for each attribute from `first` (named
+// `firstName`) on, in order, while it returns true; false when it stopped
+// early. pugixml names the end of the list "", as an attribute built by
+// hand may also be named: only then is the end asked, an out-of-line call
+// that each attribute of the loops that read every element of a template
+// would otherwise make.
 template <class Visit>
-[[gnu::always_inline]] inline bool XmlEachAttribute(pugi::xml_attribute first, Visit visit) {
-  for (pugi::xml_attribute a = first;; a = a.next_attribute()) {
-    const char* name = a.name();
+[[gnu::always_inline]] inline bool XmlEachAttribute(pugi::xml_attribute first, const char* firstName,
+                                                    Visit visit) {
+  const char* name = firstName;
+  for (pugi::xml_attribute a = first;; a = a.next_attribute(), name = a.name()) {
     if (name[0] == '\0' && !a) return true;
     if (!visit(a, name)) return false;
   }
+}
+// The same from `first`, whose name is asked here.
+template <class Visit>
+[[gnu::always_inline]] inline bool XmlEachAttribute(pugi::xml_attribute first, Visit visit) {
+  return XmlEachAttribute(first, first.name(), visit);
 }
 
 // Whether text that ends in a NUL is spelt exactly as the first `Length`

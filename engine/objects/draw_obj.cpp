@@ -157,11 +157,22 @@ enum class CommonRead { kOther, kRead, kRepeated };
 // common attribute). Empty keeps an integer setting; text that is no
 // number reads as 0.
 template <std::size_t Which>
+void ReadCommonValue(CDrawObj& obj, pugi::xml_attribute a);
+
+template <std::size_t Which>
 CommonRead ReadCommonAttribute(CDrawObj& obj, const char* name, pugi::xml_attribute a, unsigned& seen) {
   if (!IsCommonName<Which>(name)) return CommonRead::kOther;
   constexpr unsigned bit = 1u << Which;
   if ((seen & bit) != 0) return CommonRead::kRepeated;
   seen |= bit;
+  ReadCommonValue<Which>(obj, a);
+  return CommonRead::kRead;
+}
+
+// Reads attribute `a` as common attribute `Which`. Empty keeps an integer
+// setting; text that is no number reads as 0.
+template <std::size_t Which>
+void ReadCommonValue(CDrawObj& obj, pugi::xml_attribute a) {
   if constexpr (Which == kAttrName) {
     obj.m_name = platform::FromUtf8(a.value());
   } else if constexpr (Which == kAttrRotation) {
@@ -169,7 +180,6 @@ CommonRead ReadCommonAttribute(CDrawObj& obj, const char* name, pugi::xml_attrib
   } else {
     platform::AtoiUtf8InlineUnlessEmpty(a.value(), IntSettingOf<Which>(obj));
   }
-  return CommonRead::kRead;
 }
 
 // Reads attribute `a`, named `name` (not empty), as the common attribute
@@ -184,6 +194,39 @@ CommonRead ReadCommonAttributeOf(CDrawObj& obj, const char* name, pugi::xml_attr
                                      : false) ||
    ...);
   return read;
+}
+
+// The common attributes in the order this engine writes them, after the
+// object's type.
+constexpr std::size_t kWrittenOrder[] = {kAttrId,     kAttrName,   kAttrLeft,     kAttrTop,
+                                         kAttrRight,  kAttrBottom, kAttrRotation, kAttrStyle,
+                                         kAttrHalign, kAttrValign, kAttrTpalign,  kAttrTvalign};
+static_assert(std::size(kWrittenOrder) == kCommonAttributes);
+
+// Reads the attributes of an element from `a`, named `name`, while they
+// stand in the order this engine writes them: the type (not a common
+// attribute: it goes to `others`), then the common attributes, any of them
+// left out. Each name is compared only with the names that may come next
+// in that order, so the attributes of a file the engine wrote are found
+// without a lookup. Leaves `a` and `name` at the first attribute out of
+// that order, or at the end. Each common attribute stands once in the
+// order, so none read here is a repeat.
+template <std::size_t... Step>
+void ReadInWrittenOrder(CDrawObj& obj, pugi::xml_attribute& a, const char*& name, unsigned& seen,
+                        XmlNameList& others, std::index_sequence<Step...>) {
+  if (XmlTextIsExactly(name, "type")) {
+    others.Add(name);
+    a = a.next_attribute();
+    name = a.name();
+  }
+  const auto step = [&]<std::size_t Which>() {
+    if (!IsCommonName<Which>(name)) return;
+    seen |= 1u << Which;
+    ReadCommonValue<Which>(obj, a);
+    a = a.next_attribute();
+    name = a.name();
+  };
+  (step.template operator()<kWrittenOrder[Step]>(), ...);
 }
 
 }  // namespace
@@ -245,7 +288,11 @@ XmlNamesCheck CDrawObj::ReadCommonAttributes(pugi::xml_node element) {
   bool repeated = false;
   XmlNameList others;
   m_rotation = 0;
-  XmlEachAttribute(element.first_attribute(), [&](pugi::xml_attribute a, const char* name) {
+  pugi::xml_attribute first = element.first_attribute();
+  const char* firstName = first.name();
+  ReadInWrittenOrder(*this, first, firstName, seen, others, std::make_index_sequence<kCommonAttributes>{});
+  // The rest, in any order, each name looked up.
+  XmlEachAttribute(first, firstName, [&](pugi::xml_attribute a, const char* name) {
     // An attribute built by hand may have no name, which no common one is.
     const CommonRead read =
         name[0] == '\0'

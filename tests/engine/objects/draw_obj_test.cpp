@@ -68,6 +68,21 @@ TEST(DrawObj, CommonAttributesInAnyOrderAndForm) {
        "rotatio='x' rotations='left' i='5' ids='5' b='6' bottomx='6' s='7' styl='7' h='8' haligns='8' "
        "v='9' valig='9'/>",
        9, u"old", {10, 20, 30, 40}, 0, 5, 6, 7, 8, 9},
+      // In the order this engine writes them: repeated after that order,
+      // out of it, another name among them, numbers at and past the
+      // limits of int and malformed.
+      {"<drawobj type='drawtext' id='1' left='2' top='3' id='4' left='5'/>", 1, u"old", {2, 3, 30, 40}, 0, 5,
+       6, 7, 8, 9},
+      {"<drawobj type='t' type='u' id='1' top='3' left='2' right='4' name='m'/>", 1, u"m", {2, 3, 4, 40}, 0,
+       5, 6, 7, 8, 9},
+      {"<drawobj type='drawtext' id='1' zz='0' left='2' top='3' tvalign='4' style='1'/>", 1, u"old",
+       {2, 3, 30, 40}, 0, 1, 6, 7, 8, 4},
+      {"<drawobj type='drawtext' id='2147483647' name='n' left='-2147483648' top='2147483648' "
+       "right='-2147483649' bottom='' rotation='left' style='+7' halign=' 3' valign='0012' tpalign='-0' "
+       "tvalign='1x'/>",
+       2147483647, u"n", {-2147483647 - 1, 2147483647, -2147483647 - 1, 40}, 3, 7, 3, 12, 0, 1},
+      {"<drawobj id='1' type='drawtext' name='n' rotation='invert' bottom='4' right='3'/>", 1, u"n",
+       {10, 20, 3, 4}, 2, 5, 6, 7, 8, 9},
       // Names that differ from a common one only inside, or in the case of
       // one letter.
       {"<drawobj lefx='1' lfet='1' botxom='2' rotaxion='left' tvalxgn='3' iD='4' nam='x' stYle='5' "
@@ -278,6 +293,15 @@ TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
       {"><drawobj type='drawtext' id='1' left='0' top='0'><font size='9'/></drawobj>", false},
       {"><drawobj type='drawtext' id='1' left='0' id='2'><font size='9'/></drawobj>", true},
       {"><drawobj type='drawtext' id='1' type='drawline'/>", true},
+      {"><drawobj type='drawtext' id='1' left='0' top='0' right='1' bottom='2' left='3'/>", true},
+      {"><drawobj type='drawtext' id='1' name='a' left='0' top='0' right='1' bottom='2' rotation='none' "
+       "style='0' halign='0' valign='0' tpalign='0' tvalign='0'/>",
+       false},
+      {"><drawobj type='drawtext' id='1' name='a' left='0' top='0' right='1' bottom='2' rotation='none' "
+       "style='0' halign='0' valign='0' tpalign='0' tvalign='0' tvalign='1'/>",
+       true},
+      {"><drawobj id='1' type='drawtext' left='0' id='2'/>", true},
+      {"><drawobj type='drawtext' id='1' top='0' left='2' zz='1' left='3'/>", true},
       {"><drawobj type='drawtext' x='1' y='2' x='3'/>", true},
       {"><drawobj type='drawtext'><text cut='1' width='2' cut='2'/></drawobj>", true},
       {"><drawobj type='drawtext'><text cut='1' zz='1' zz='2'/></drawobj>", true},
