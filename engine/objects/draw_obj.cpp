@@ -152,23 +152,6 @@ int& IntSettingOf(CDrawObj& obj) {
 // the attribute read, or a common name seen before on the element.
 enum class CommonRead { kOther, kRead, kRepeated };
 
-// Reads attribute `a`, named `name`, into its setting when the name is
-// common attribute `Which`'s and was not seen before (`seen`: a bit per
-// common attribute). Empty keeps an integer setting; text that is no
-// number reads as 0.
-template <std::size_t Which>
-void ReadCommonValue(CDrawObj& obj, pugi::xml_attribute a);
-
-template <std::size_t Which>
-CommonRead ReadCommonAttribute(CDrawObj& obj, const char* name, pugi::xml_attribute a, unsigned& seen) {
-  if (!IsCommonName<Which>(name)) return CommonRead::kOther;
-  constexpr unsigned bit = 1u << Which;
-  if ((seen & bit) != 0) return CommonRead::kRepeated;
-  seen |= bit;
-  ReadCommonValue<Which>(obj, a);
-  return CommonRead::kRead;
-}
-
 // Reads attribute `a` as common attribute `Which`. Empty keeps an integer
 // setting; text that is no number reads as 0.
 template <std::size_t Which>
@@ -180,6 +163,19 @@ void ReadCommonValue(CDrawObj& obj, pugi::xml_attribute a) {
   } else {
     platform::AtoiUtf8InlineUnlessEmpty(a.value(), IntSettingOf<Which>(obj));
   }
+}
+
+// Reads attribute `a`, named `name`, into its setting when the name is
+// common attribute `Which`'s and was not seen before (`seen`: a bit per
+// common attribute).
+template <std::size_t Which>
+CommonRead ReadCommonAttribute(CDrawObj& obj, const char* name, pugi::xml_attribute a, unsigned& seen) {
+  if (!IsCommonName<Which>(name)) return CommonRead::kOther;
+  constexpr unsigned bit = 1u << Which;
+  if ((seen & bit) != 0) return CommonRead::kRepeated;
+  seen |= bit;
+  ReadCommonValue<Which>(obj, a);
+  return CommonRead::kRead;
 }
 
 // Reads attribute `a`, named `name` (not empty), as the common attribute
