@@ -280,6 +280,12 @@ class XmlFieldIndex {
       return seenAll ? kXmlNamesUnique : kXmlNamesUnchecked;
     }
 
+    // Whether any spelling of the mask `keys` (bit k: spelling k; a table
+    // of at most 64 spellings) was found.
+    bool AnyOf(std::uint64_t keys) const {
+      static_assert(kKeys <= 64);
+      return (m_keyFound.to_ullong() & keys) != 0;
+    }
     // Whether the element of `group` is there.
     bool GroupPresent(std::size_t group) const { return m_groupPresent.test(group); }
     // Whether spelling `key` (kNone: no spelling) was found.
@@ -307,8 +313,9 @@ class XmlFieldIndex {
     struct GroupElements {
       // Every node starts as a copy of `element` (a plain copy, where an
       // empty handle is an out-of-line call); only those marked present
-      // are the groups' elements.
-      explicit GroupElements(pugi::xml_node element)
+      // are the groups' elements. Made inline in Collect, as the tables of
+      // the variables and texts of a template are read once per element.
+      [[gnu::always_inline]] explicit GroupElements(pugi::xml_node element)
           : nodes(CopiesOf(element, std::make_index_sequence<kGroups>{})) {
         std::size_t missing = kChildGroups;
         if (kOwnGroups != 0 && element) present = kOwnGroups;
@@ -378,6 +385,12 @@ class XmlFieldIndex {
     Slot m_attributes[kKeys];
   };
 
+  // Reads every row, in table order, from what Collect found (inline in
+  // ReadXmlFields, as the rows were before they came in runs).
+  [[gnu::always_inline]] static void ReadRows(const Found& found, XmlFieldRecord<Fields>& record) {
+    ReadRuns(found, record, std::make_index_sequence<kRuns.count>{});
+  }
+
   // Reads row `Row` from what Collect found: nothing when its element is
   // missing, nothing for a missing attribute whose codec keeps the value;
   // otherwise the codec reads the attribute (empty when missing), and the
@@ -393,5 +406,62 @@ class XmlFieldIndex {
     constexpr auto read = Fields[Row].read;
     if (!read(found.Attribute(key), record) && legacy != xml_field_index::kNone)
       read(found.Attribute(legacy), record);
+  }
+
+ private:
+  // The rows as runs, in table order: a run of rows whose codecs keep the
+  // value when their attribute is missing, or a single other row. A run
+  // none of whose spellings was found reads nothing, whatever its elements:
+  // its rows are passed over on one test of the found spellings (a
+  // record's table names dozens of settings, an element in a file holds a
+  // handful). Only a table of at most 64 spellings is tested this way.
+  struct Runs {
+    std::size_t count = 0;
+    std::uint16_t first[kRows]{};
+    std::uint16_t size[kRows]{};
+    std::uint64_t keys[kRows]{};
+  };
+
+  static constexpr Runs BuildRuns() {
+    Runs runs;
+    for (std::size_t row = 0; row < kRows;) {
+      std::size_t end = row + 1;
+      if (Fields[row].keepsValueWhenAbsent && kKeys <= 64) {
+        while (end < kRows && Fields[end].keepsValueWhenAbsent) ++end;
+      }
+      std::uint64_t keys = 0;
+      for (std::size_t r = row; r < end && kKeys <= 64; ++r) {
+        keys |= std::uint64_t{1} << kLayout.rowKey[r];
+        if (kLayout.rowLegacyKey[r] != xml_field_index::kNone)
+          keys |= std::uint64_t{1} << kLayout.rowLegacyKey[r];
+      }
+      runs.first[runs.count] = static_cast<std::uint16_t>(row);
+      runs.size[runs.count] = static_cast<std::uint16_t>(end - row);
+      runs.keys[runs.count] = keys;
+      ++runs.count;
+      row = end;
+    }
+    return runs;
+  }
+
+  static constexpr Runs kRuns = BuildRuns();
+
+  template <std::size_t... Run>
+  [[gnu::always_inline]] static void ReadRuns(const Found& found, XmlFieldRecord<Fields>& record,
+                                              std::index_sequence<Run...>) {
+    (ReadRun<Run>(found, record), ...);
+  }
+
+  // Reads the rows of run `Run`.
+  template <std::size_t Run>
+  static void ReadRun(const Found& found, XmlFieldRecord<Fields>& record) {
+    constexpr std::size_t first = kRuns.first[Run];
+    if constexpr (kRuns.size[Run] > 1) {
+      if (!found.AnyOf(kRuns.keys[Run])) return;
+    }
+    [&]<std::size_t... Row>(std::index_sequence<Row...>) {
+      (ReadRow<first + Row>(found, record), ...);
+    }
+    (std::make_index_sequence<kRuns.size[Run]>{});
   }
 };

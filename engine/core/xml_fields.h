@@ -128,10 +128,7 @@ XmlNamesCheck ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& reco
   using Index = XmlFieldIndex<Fields>;
   typename Index::Found found;
   const XmlNamesCheck names = found.Collect(element);
-  [&]<std::size_t... Row>(std::index_sequence<Row...>) {
-    (Index::template ReadRow<Row>(found, record), ...);
-  }
-  (std::make_index_sequence<Index::kRows>{});
+  Index::ReadRows(found, record);
   return names;
 }
 

@@ -91,11 +91,19 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   for (; bytes < static_cast<std::size_t>(decoded) && out[bytes] != 0; ++bytes)
     ascii = ascii && out[bytes] < 0x80;
   // ASCII, the text of nearly every value, is its own UTF-16; anything else
-  // goes through the full decoder (malformed sequences and all).
-  if (ascii)
+  // goes through the full decoder (malformed sequences and all). A value
+  // that fits the room `value` has (any string has room for a few
+  // characters) is put in character by character: assigning a range of
+  // bytes builds a string of its own first and replaces through a general
+  // path.
+  if (ascii && bytes <= value.capacity()) {
+    value.clear();
+    for (std::size_t i = 0; i < bytes; ++i) value.push_back(static_cast<char16_t>(out[i]));
+  } else if (ascii) {
     value.assign(out, out + bytes);
-  else
+  } else {
     value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
+  }
   return true;
 }
 
