@@ -43,18 +43,33 @@ constexpr std::size_t TextLength(const Char* text) {
   return length;
 }
 
-// FNV-1a's starting value and multiplier.
-inline constexpr std::uint32_t kHashBasis = 2166136261u;
-inline constexpr std::uint32_t kHashPrime = 16777619u;
+// The first eight letters of a name as one word (the first letter in the
+// low byte, zeros past the end), and the name's length, found on the way.
+// Two names of one length whose heads are equal are the same name when
+// they are no longer than a head: one comparison of words, where a loop
+// compares letter by letter.
+struct NameHead {
+  std::uint64_t head = 0;
+  std::size_t length = 0;
+};
 
-// FNV-1a over a name, started from its group so the same spelling on two
-// elements lands apart. Sets `length` to the name's length, found on the
-// way: the index is built with it and looked up with it.
-constexpr std::uint32_t HashName(std::size_t group, const char* name, std::size_t& length) {
-  std::uint32_t hash = (kHashBasis ^ static_cast<std::uint32_t>(group)) * kHashPrime;
-  for (length = 0; name[length] != '\0'; ++length)
-    hash = (hash ^ static_cast<unsigned char>(name[length])) * kHashPrime;
-  return hash;
+constexpr NameHead HeadOf(const char* name) {
+  NameHead found;
+  for (; name[found.length] != '\0'; ++found.length) {
+    if (found.length < 8)
+      found.head |= std::uint64_t{static_cast<unsigned char>(name[found.length])} << (8 * found.length);
+  }
+  return found;
+}
+
+// The hash of a name on the element of `group`, mixed from its head, its
+// length and the group (so the same spelling on two elements lands apart):
+// the head's letters, multiplied, reach the hash's top bits, which are
+// taken.
+constexpr std::uint32_t HashName(std::size_t group, const NameHead& name) {
+  const std::uint64_t mixed =
+      (name.head ^ (std::uint64_t{name.length} << 56) ^ (std::uint64_t{group} << 48)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(mixed >> 32);
 }
 
 // A slot or row reference that points nowhere.
@@ -92,9 +107,9 @@ class XmlFieldIndex {
   // One spelling an element of the table may carry.
   struct Key {
     const char* name;
+    std::uint64_t head;
     std::uint16_t group;
     std::uint16_t length;
-    std::uint32_t hash;
   };
 
   // Everything worked out from the table: the groups (distinct elements, in
@@ -123,13 +138,13 @@ class XmlFieldIndex {
       if (layout.keys[k].group == group && xml_field_index::SameText(layout.keys[k].name, name))
         return static_cast<std::uint16_t>(k);
     }
-    std::size_t length = 0;
-    const std::uint32_t hash = xml_field_index::HashName(group, name, length);
+    const xml_field_index::NameHead head = xml_field_index::HeadOf(name);
+    const std::uint32_t hash = xml_field_index::HashName(group, head);
     // Longer names are no attribute of any table; refusing them keeps the
     // length in the key small.
-    if (length >= xml_field_index::kNone) throw "an attribute name of a field table is too long";
+    if (head.length >= xml_field_index::kNone) throw "an attribute name of a field table is too long";
     layout.keys[layout.keyCount] =
-        Key{name, static_cast<std::uint16_t>(group), static_cast<std::uint16_t>(length), hash};
+        Key{name, head.head, static_cast<std::uint16_t>(group), static_cast<std::uint16_t>(head.length)};
     layout.groupMarks[group] |= xml_field_index::NameMark(name);
     std::size_t slot = hash & (kSlots - 1);
     while (layout.slots[slot] != xml_field_index::kNone) slot = (slot + 1) & (kSlots - 1);
@@ -208,16 +223,17 @@ class XmlFieldIndex {
 
   // The spelling `name` of group `group`, or kNone.
   static std::uint16_t Find(std::size_t group, const char* name) {
-    std::size_t length = 0;
-    const std::uint32_t hash = xml_field_index::HashName(group, name, length);
+    const xml_field_index::NameHead head = xml_field_index::HeadOf(name);
+    const std::uint32_t hash = xml_field_index::HashName(group, head);
     for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
       const std::uint16_t k = kLayout.slots[slot];
       if (k == xml_field_index::kNone) return xml_field_index::kNone;
       const Key& key = kLayout.keys[k];
-      if (key.hash != hash || key.length != length || key.group != group) continue;
-      std::size_t i = 0;
-      while (i < length && key.name[i] == name[i]) ++i;
-      if (i == length) return k;
+      if (key.head != head.head || key.length != head.length || key.group != group) continue;
+      // The letters past the head.
+      std::size_t i = 8;
+      while (i < head.length && key.name[i] == name[i]) ++i;
+      if (i >= head.length) return k;
     }
   }
 

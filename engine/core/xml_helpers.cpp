@@ -21,7 +21,8 @@ bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value) {
 }
 
 bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
-  if (!attribute) return false;
+  // A missing attribute's text is empty, like an empty one's: both keep
+  // the value.
   const char* text = attribute.value();
   if (text[0] == '\0') return false;
   value = platform::AtoiUtf8Inline(text);
@@ -66,12 +67,17 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 }  // namespace
 
 bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
-  if (!attribute) return false;
   // Decoded straight from the tree's text, without a copy of it or a
   // string of the bytes, checked and decoded in one pass: one variable of a
   // template is read this way. Only a value too long for the stack is
-  // measured and decoded again into the heap.
+  // measured and decoded again into the heap. A missing attribute's text is
+  // empty too: only empty text asks whether the attribute is there.
   const char* text = attribute.value();
+  if (text[0] == '\0') {
+    if (!attribute) return false;
+    value.clear();
+    return true;
+  }
   unsigned char onStack[kDecodeOnStackBytes];
   std::unique_ptr<unsigned char[]> onHeap;
   unsigned char* out = onStack;

@@ -214,12 +214,20 @@ struct KeptTraceCodec : TraceCodec {
 };
 
 constexpr XmlField<Trace> kKeptTraceFields[] = {
-    {nullptr, "a", KeptTraceCodec{}}, {nullptr, "b", KeptTraceCodec{}, "bb"},
-    {"kid", "c", KeptTraceCodec{}},   {nullptr, "d", TraceCodec{}},
-    {nullptr, "e", KeptTraceCodec{}}, {"kid", "f", TraceCodec{}},
-    {"kid", "g", KeptTraceCodec{}},   {"other", "h", KeptTraceCodec{}},
-    {nullptr, "a", KeptTraceCodec{}}, {"other", "i", KeptTraceCodec{}, "a"},
+    {nullptr, "a", KeptTraceCodec{}},
+    {nullptr, "b", KeptTraceCodec{}, "bb"},
+    {"kid", "c", KeptTraceCodec{}},
+    {nullptr, "d", TraceCodec{}},
+    {nullptr, "e", KeptTraceCodec{}},
+    {"kid", "f", TraceCodec{}},
+    {"kid", "g", KeptTraceCodec{}},
+    {"other", "h", KeptTraceCodec{}},
+    {nullptr, "a", KeptTraceCodec{}},
+    {"other", "i", KeptTraceCodec{}, "a"},
     {nullptr, "j", KeptTraceCodec{}},
+    // Two spellings whose first eight letters and lengths are the same.
+    {nullptr, "spellingone", KeptTraceCodec{}},
+    {nullptr, "spellingtwo", KeptTraceCodec{}},
 };
 
 TEST(XmlFields, RowsThatKeepTheirValueReadTogetherAsOneByOne) {
@@ -235,6 +243,11 @@ TEST(XmlFields, RowsThatKeepTheirValueReadTogetherAsOneByOne) {
       "<e><other h='8' i='9'/><kid g='10' f='11' c='12'/></e>",
       "<e j='13' e='14' d='15' bb='16' b='17' a='18'><kid/><other/></e>",
       "<e z='19'><kid z='20'/><other z='21'/></e>",  // only names no row reads
+      // Out of order, so looked up: long names told apart past their first
+      // eight letters, and names near them.
+      "<e spellingtwo='22' spellingone='23'/>",
+      "<e spellingtwx='24' spellingon='25' spellingoneo='26' spellingtwo='27' spellingone='28' "
+      "spelling='29'/>",
   };
   for (const char* xml : cases) {
     SCOPED_TRACE(xml);
