@@ -90,25 +90,24 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
     decoded = Base64DecodeInto(text, out, size);
   }
   if (decoded < 0) decoded = 0;
-  // As XmlReadBase64Attr: the bytes up to the first zero byte (a plain
-  // loop: the few bytes of a usual value cost less than a call to memchr).
-  std::size_t bytes = 0;
-  bool ascii = true;
-  for (; bytes < static_cast<std::size_t>(decoded) && out[bytes] != 0; ++bytes)
-    ascii = ascii && out[bytes] < 0x80;
-  // ASCII, the text of nearly every value, is its own UTF-16; anything else
-  // goes through the full decoder (malformed sequences and all). A value
-  // that fits the room `value` has (any string has room for a few
-  // characters) is put in character by character: assigning a range of
-  // bytes builds a string of its own first and replaces through a general
-  // path.
-  if (ascii && bytes <= value.capacity()) {
-    value.clear();
-    for (std::size_t i = 0; i < bytes; ++i) value.push_back(static_cast<char16_t>(out[i]));
-  } else if (ascii) {
-    value.assign(out, out + bytes);
-  } else {
-    value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
+  const std::size_t size = static_cast<std::size_t>(decoded);
+  // As XmlReadBase64Attr: the bytes up to the first zero byte. ASCII, the
+  // text of nearly every value, is its own UTF-16 and is put in character
+  // by character as it is met (assigning a range of bytes would build a
+  // string of its own first and replace through a general path); at the
+  // first other byte the value goes through the full decoder instead
+  // (malformed sequences and all). Plain loops: the few bytes of a usual
+  // value cost less than calls to memchr.
+  if (size > value.capacity()) value.reserve(size);
+  value.clear();
+  for (std::size_t i = 0; i < size && out[i] != 0; ++i) {
+    if (out[i] >= 0x80) {
+      std::size_t bytes = i;
+      while (bytes < size && out[bytes] != 0) ++bytes;
+      value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
+      return true;
+    }
+    value.push_back(static_cast<char16_t>(out[i]));
   }
   return true;
 }
