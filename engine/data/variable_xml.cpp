@@ -122,10 +122,6 @@ constexpr XmlField<F> kVariableFields[] = {
 
 }  // namespace
 
-// Here, beside the reader that makes every variable of a file with it, so
-// that the reader makes it in place.
-CVariable::CVariable(DataLeftToReader unset) : VariableFields(unset) {}
-
 int CVariable::LoadFromXml(pugi::xml_node element) {
   // Reused for every read, as ResetToDefaults' set is; the data row sets
   // the value.
