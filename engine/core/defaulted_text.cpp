@@ -2,8 +2,6 @@
 
 #include <utility>
 
-DefaultedText::DefaultedText(const char16_t* shared) : m_shared(shared) {}
-
 DefaultedText& DefaultedText::operator=(platform::UStringView text) {
   // Assigned from its own view (or a part of it): the text is copied
   // before the constant is let go, so the source stays valid.

@@ -11,7 +11,7 @@ class DefaultedText {
  public:
   // The text `shared`, which must outlive every copy (a literal or a
   // static array).
-  explicit DefaultedText(const char16_t* shared);
+  explicit DefaultedText(const char16_t* shared) : m_shared(shared) {}
 
   // Sets the text; from now on the record owns it.
   DefaultedText& operator=(platform::UStringView text);

@@ -43,18 +43,33 @@ constexpr std::size_t TextLength(const Char* text) {
   return length;
 }
 
-// FNV-1a's starting value and multiplier.
-inline constexpr std::uint32_t kHashBasis = 2166136261u;
-inline constexpr std::uint32_t kHashPrime = 16777619u;
+// The first eight letters of a name as one word (the first letter in the
+// low byte, zeros past the end), and the name's length, found on the way.
+// Two names of one length whose heads are equal are the same name when
+// they are no longer than a head: one comparison of words, where a loop
+// compares letter by letter.
+struct NameHead {
+  std::uint64_t head = 0;
+  std::size_t length = 0;
+};
 
-// FNV-1a over a name, started from its group so the same spelling on two
-// elements lands apart. Sets `length` to the name's length, found on the
-// way: the index is built with it and looked up with it.
-constexpr std::uint32_t HashName(std::size_t group, const char* name, std::size_t& length) {
-  std::uint32_t hash = (kHashBasis ^ static_cast<std::uint32_t>(group)) * kHashPrime;
-  for (length = 0; name[length] != '\0'; ++length)
-    hash = (hash ^ static_cast<unsigned char>(name[length])) * kHashPrime;
-  return hash;
+constexpr NameHead HeadOf(const char* name) {
+  NameHead found;
+  for (; name[found.length] != '\0'; ++found.length) {
+    if (found.length < 8)
+      found.head |= std::uint64_t{static_cast<unsigned char>(name[found.length])} << (8 * found.length);
+  }
+  return found;
+}
+
+// The hash of a name on the element of `group`, mixed from its head, its
+// length and the group (so the same spelling on two elements lands apart):
+// the head's letters, multiplied, reach the hash's top bits, which are
+// taken.
+constexpr std::uint32_t HashName(std::size_t group, const NameHead& name) {
+  const std::uint64_t mixed =
+      (name.head ^ (std::uint64_t{name.length} << 56) ^ (std::uint64_t{group} << 48)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(mixed >> 32);
 }
 
 // A slot or row reference that points nowhere.
@@ -92,9 +107,9 @@ class XmlFieldIndex {
   // One spelling an element of the table may carry.
   struct Key {
     const char* name;
+    std::uint64_t head;
     std::uint16_t group;
     std::uint16_t length;
-    std::uint32_t hash;
   };
 
   // Everything worked out from the table: the groups (distinct elements, in
@@ -123,13 +138,13 @@ class XmlFieldIndex {
       if (layout.keys[k].group == group && xml_field_index::SameText(layout.keys[k].name, name))
         return static_cast<std::uint16_t>(k);
     }
-    std::size_t length = 0;
-    const std::uint32_t hash = xml_field_index::HashName(group, name, length);
+    const xml_field_index::NameHead head = xml_field_index::HeadOf(name);
+    const std::uint32_t hash = xml_field_index::HashName(group, head);
     // Longer names are no attribute of any table; refusing them keeps the
     // length in the key small.
-    if (length >= xml_field_index::kNone) throw "an attribute name of a field table is too long";
+    if (head.length >= xml_field_index::kNone) throw "an attribute name of a field table is too long";
     layout.keys[layout.keyCount] =
-        Key{name, static_cast<std::uint16_t>(group), static_cast<std::uint16_t>(length), hash};
+        Key{name, head.head, static_cast<std::uint16_t>(group), static_cast<std::uint16_t>(head.length)};
     layout.groupMarks[group] |= xml_field_index::NameMark(name);
     std::size_t slot = hash & (kSlots - 1);
     while (layout.slots[slot] != xml_field_index::kNone) slot = (slot + 1) & (kSlots - 1);
@@ -208,16 +223,17 @@ class XmlFieldIndex {
 
   // The spelling `name` of group `group`, or kNone.
   static std::uint16_t Find(std::size_t group, const char* name) {
-    std::size_t length = 0;
-    const std::uint32_t hash = xml_field_index::HashName(group, name, length);
+    const xml_field_index::NameHead head = xml_field_index::HeadOf(name);
+    const std::uint32_t hash = xml_field_index::HashName(group, head);
     for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
       const std::uint16_t k = kLayout.slots[slot];
       if (k == xml_field_index::kNone) return xml_field_index::kNone;
       const Key& key = kLayout.keys[k];
-      if (key.hash != hash || key.length != length || key.group != group) continue;
-      std::size_t i = 0;
-      while (i < length && key.name[i] == name[i]) ++i;
-      if (i == length) return k;
+      if (key.head != head.head || key.length != head.length || key.group != group) continue;
+      // The letters past the head.
+      std::size_t i = 8;
+      while (i < head.length && key.name[i] == name[i]) ++i;
+      if (i >= head.length) return k;
     }
   }
 
@@ -280,6 +296,12 @@ class XmlFieldIndex {
       return seenAll ? kXmlNamesUnique : kXmlNamesUnchecked;
     }
 
+    // Whether any spelling of the mask `keys` (bit k: spelling k; a table
+    // of at most 64 spellings) was found.
+    bool AnyOf(std::uint64_t keys) const {
+      static_assert(kKeys <= 64);
+      return (m_keyFound.to_ullong() & keys) != 0;
+    }
     // Whether the element of `group` is there.
     bool GroupPresent(std::size_t group) const { return m_groupPresent.test(group); }
     // Whether spelling `key` (kNone: no spelling) was found.
@@ -307,8 +329,9 @@ class XmlFieldIndex {
     struct GroupElements {
       // Every node starts as a copy of `element` (a plain copy, where an
       // empty handle is an out-of-line call); only those marked present
-      // are the groups' elements.
-      explicit GroupElements(pugi::xml_node element)
+      // are the groups' elements. Made inline in Collect, as the tables of
+      // the variables and texts of a template are read once per element.
+      [[gnu::always_inline]] explicit GroupElements(pugi::xml_node element)
           : nodes(CopiesOf(element, std::make_index_sequence<kGroups>{})) {
         std::size_t missing = kChildGroups;
         if (kOwnGroups != 0 && element) present = kOwnGroups;
@@ -378,6 +401,12 @@ class XmlFieldIndex {
     Slot m_attributes[kKeys];
   };
 
+  // Reads every row, in table order, from what Collect found (inline in
+  // ReadXmlFields, as the rows were before they came in runs).
+  [[gnu::always_inline]] static void ReadRows(const Found& found, XmlFieldRecord<Fields>& record) {
+    ReadRuns(found, record, std::make_index_sequence<kRuns.count>{});
+  }
+
   // Reads row `Row` from what Collect found: nothing when its element is
   // missing, nothing for a missing attribute whose codec keeps the value;
   // otherwise the codec reads the attribute (empty when missing), and the
@@ -393,5 +422,62 @@ class XmlFieldIndex {
     constexpr auto read = Fields[Row].read;
     if (!read(found.Attribute(key), record) && legacy != xml_field_index::kNone)
       read(found.Attribute(legacy), record);
+  }
+
+ private:
+  // The rows as runs, in table order: a run of rows whose codecs keep the
+  // value when their attribute is missing, or a single other row. A run
+  // none of whose spellings was found reads nothing, whatever its elements:
+  // its rows are passed over on one test of the found spellings (a
+  // record's table names dozens of settings, an element in a file holds a
+  // handful). Only a table of at most 64 spellings is tested this way.
+  struct Runs {
+    std::size_t count = 0;
+    std::uint16_t first[kRows]{};
+    std::uint16_t size[kRows]{};
+    std::uint64_t keys[kRows]{};
+  };
+
+  static constexpr Runs BuildRuns() {
+    Runs runs;
+    for (std::size_t row = 0; row < kRows;) {
+      std::size_t end = row + 1;
+      if (Fields[row].keepsValueWhenAbsent && kKeys <= 64) {
+        while (end < kRows && Fields[end].keepsValueWhenAbsent) ++end;
+      }
+      std::uint64_t keys = 0;
+      for (std::size_t r = row; r < end && kKeys <= 64; ++r) {
+        keys |= std::uint64_t{1} << kLayout.rowKey[r];
+        if (kLayout.rowLegacyKey[r] != xml_field_index::kNone)
+          keys |= std::uint64_t{1} << kLayout.rowLegacyKey[r];
+      }
+      runs.first[runs.count] = static_cast<std::uint16_t>(row);
+      runs.size[runs.count] = static_cast<std::uint16_t>(end - row);
+      runs.keys[runs.count] = keys;
+      ++runs.count;
+      row = end;
+    }
+    return runs;
+  }
+
+  static constexpr Runs kRuns = BuildRuns();
+
+  template <std::size_t... Run>
+  [[gnu::always_inline]] static void ReadRuns(const Found& found, XmlFieldRecord<Fields>& record,
+                                              std::index_sequence<Run...>) {
+    (ReadRun<Run>(found, record), ...);
+  }
+
+  // Reads the rows of run `Run`.
+  template <std::size_t Run>
+  static void ReadRun(const Found& found, XmlFieldRecord<Fields>& record) {
+    constexpr std::size_t first = kRuns.first[Run];
+    if constexpr (kRuns.size[Run] > 1) {
+      if (!found.AnyOf(kRuns.keys[Run])) return;
+    }
+    [&]<std::size_t... Row>(std::index_sequence<Row...>) {
+      (ReadRow<first + Row>(found, record), ...);
+    }
+    (std::make_index_sequence<kRuns.size[Run]>{});
   }
 };

@@ -128,10 +128,7 @@ XmlNamesCheck ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& reco
   using Index = XmlFieldIndex<Fields>;
   typename Index::Found found;
   const XmlNamesCheck names = found.Collect(element);
-  [&]<std::size_t... Row>(std::index_sequence<Row...>) {
-    (Index::template ReadRow<Row>(found, record), ...);
-  }
-  (std::make_index_sequence<Index::kRows>{});
+  Index::ReadRows(found, record);
   return names;
 }
 
@@ -321,6 +318,15 @@ constexpr bool XmlWordsFoldApart() {
   return true;
 }
 
+// Whether no word of a list is empty.
+template <const auto& Words>
+constexpr bool XmlWordsAreNotEmpty() {
+  for (const char16_t* word : Words) {
+    if (word[0] == u'\0') return false;
+  }
+  return true;
+}
+
 // Whether zero-terminated `text` is spelt exactly as word `Word` of a list.
 template <const auto& Words, std::size_t Word>
 bool XmlTextIsWord(const char* text) {
@@ -395,7 +401,11 @@ struct XmlNamedValue {
   using Record = XmlRecordOf<Member>;
   static constexpr bool kKeepsValueWhenAbsent = true;
   static bool Read(pugi::xml_attribute attribute, Record& record) {
-    if (!attribute) return false;
+    // A missing attribute reads as empty text, which no word of a list
+    // without an empty word is.
+    if constexpr (!XmlWordsAreNotEmpty<Words>()) {
+      if (!attribute) return false;
+    }
     const int index = XmlWordIndex<Words>(attribute);
     if (index < 0) return false;
     record.*Member = static_cast<XmlValueOf<Member>>(index);

@@ -21,7 +21,8 @@ bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value) {
 }
 
 bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
-  if (!attribute) return false;
+  // A missing attribute's text is empty, like an empty one's: both keep
+  // the value.
   return platform::AtoiUtf8InlineUnlessEmpty(attribute.value(), value);
 }
 
@@ -63,12 +64,17 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 }  // namespace
 
 bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
-  if (!attribute) return false;
   // Decoded straight from the tree's text, without a copy of it or a
   // string of the bytes, checked and decoded in one pass: one variable of a
   // template is read this way. Only a value too long for the stack is
-  // measured and decoded again into the heap.
+  // measured and decoded again into the heap. A missing attribute's text is
+  // empty too: only empty text asks whether the attribute is there.
   const char* text = attribute.value();
+  if (text[0] == '\0') {
+    if (!attribute) return false;
+    value.clear();
+    return true;
+  }
   unsigned char onStack[kDecodeOnStackBytes];
   std::unique_ptr<unsigned char[]> onHeap;
   unsigned char* out = onStack;
@@ -81,18 +87,25 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
     decoded = Base64DecodeInto(text, out, size);
   }
   if (decoded < 0) decoded = 0;
-  // As XmlReadBase64Attr: the bytes up to the first zero byte (a plain
-  // loop: the few bytes of a usual value cost less than a call to memchr).
-  std::size_t bytes = 0;
-  bool ascii = true;
-  for (; bytes < static_cast<std::size_t>(decoded) && out[bytes] != 0; ++bytes)
-    ascii = ascii && out[bytes] < 0x80;
-  // ASCII, the text of nearly every value, is its own UTF-16; anything else
-  // goes through the full decoder (malformed sequences and all).
-  if (ascii)
-    value.assign(out, out + bytes);
-  else
-    value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
+  const std::size_t size = static_cast<std::size_t>(decoded);
+  // As XmlReadBase64Attr: the bytes up to the first zero byte. ASCII, the
+  // text of nearly every value, is its own UTF-16 and is put in character
+  // by character as it is met (assigning a range of bytes would build a
+  // string of its own first and replace through a general path); at the
+  // first other byte the value goes through the full decoder instead
+  // (malformed sequences and all). Plain loops: the few bytes of a usual
+  // value cost less than calls to memchr.
+  if (size > value.capacity()) value.reserve(size);
+  value.clear();
+  for (std::size_t i = 0; i < size && out[i] != 0; ++i) {
+    if (out[i] >= 0x80) {
+      std::size_t bytes = i;
+      while (bytes < size && out[bytes] != 0) ++bytes;
+      value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
+      return true;
+    }
+    value.push_back(static_cast<char16_t>(out[i]));
+  }
   return true;
 }
 

@@ -9,8 +9,6 @@ const char16_t kDefaultVariableScript[] =
 
 CVariable::CVariable() = default;
 
-CVariable::CVariable(DataLeftToReader unset) : VariableFields(unset) {}
-
 CVariable::~CVariable() = default;
 
 void CVariable::ResetToDefaults() {

@@ -193,7 +193,7 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
  private:
   // Every setting at its default but the stored value, left empty for
   // ReadXml to set.
-  explicit CVariable(DataLeftToReader);
+  explicit CVariable(DataLeftToReader unset) : VariableFields(unset) {}
   // Sets every member but the links to `defaults`.
   void ResetTo(const VariableFields& defaults);
 

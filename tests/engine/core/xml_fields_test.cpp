@@ -201,6 +201,61 @@ TEST(XmlFields, ManySpellingsEachReachTheirOwnRow) {
   EXPECT_EQ(ReadBothWays<kTraceFields>(doc.document_element()).m_seen.substr(0, 8), "1,2,-,4,");
 }
 
+// The same noting codec, but one that a missing attribute leaves alone:
+// rows of such codecs next to each other are passed over together when
+// none of their attributes is there, so each run of them (on the record's
+// element and on children, broken by rows of other codecs) must still
+// read every attribute it has, in table order.
+struct KeptTraceCodec : TraceCodec {
+  static constexpr bool kKeepsValueWhenAbsent = true;
+  static bool Read(pugi::xml_attribute attribute, Trace& trace) {
+    return attribute && TraceCodec::Read(attribute, trace);
+  }
+};
+
+constexpr XmlField<Trace> kKeptTraceFields[] = {
+    {nullptr, "a", KeptTraceCodec{}},
+    {nullptr, "b", KeptTraceCodec{}, "bb"},
+    {"kid", "c", KeptTraceCodec{}},
+    {nullptr, "d", TraceCodec{}},
+    {nullptr, "e", KeptTraceCodec{}},
+    {"kid", "f", TraceCodec{}},
+    {"kid", "g", KeptTraceCodec{}},
+    {"other", "h", KeptTraceCodec{}},
+    {nullptr, "a", KeptTraceCodec{}},
+    {"other", "i", KeptTraceCodec{}, "a"},
+    {nullptr, "j", KeptTraceCodec{}},
+    // Two spellings whose first eight letters and lengths are the same.
+    {nullptr, "spellingone", KeptTraceCodec{}},
+    {nullptr, "spellingtwo", KeptTraceCodec{}},
+};
+
+TEST(XmlFields, RowsThatKeepTheirValueReadTogetherAsOneByOne) {
+  const char* const cases[] = {
+      "<e/>",
+      "<e a='1'/>",             // the first of a run, read twice
+      "<e bb='2'/>",            // a legacy spelling alone
+      "<e j='3'/>",             // the last row alone
+      "<e e='4'/>",             // a run of one between others
+      "<e><kid c='5'/></e>",    // a child in a run of the element's rows
+      "<e><kid g='6'/></e>",    // a child's run after its other row
+      "<e><other a='7'/></e>",  // another row's spelling as legacy
+      "<e><other h='8' i='9'/><kid g='10' f='11' c='12'/></e>",
+      "<e j='13' e='14' d='15' bb='16' b='17' a='18'><kid/><other/></e>",
+      "<e z='19'><kid z='20'/><other z='21'/></e>",  // only names no row reads
+      // Out of order, so looked up: long names told apart past their first
+      // eight letters, and names near them.
+      "<e spellingtwo='22' spellingone='23'/>",
+      "<e spellingtwx='24' spellingon='25' spellingoneo='26' spellingtwo='27' spellingone='28' "
+      "spelling='29'/>",
+  };
+  for (const char* xml : cases) {
+    SCOPED_TRACE(xml);
+    const pugi::xml_document doc = Parse(xml);
+    ReadBothWays<kKeptTraceFields>(doc.document_element());
+  }
+}
+
 // A word read from an attribute finds the same word, or none, as the
 // converted text compared with full case folding, ASCII or not; also in
 // word lists where a word spelt exactly is not the first to fold onto the

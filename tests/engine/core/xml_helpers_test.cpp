@@ -138,6 +138,38 @@ TEST(Base64Rules, AttributeReadsAsDecodeCutAndConvert) {
   }
 }
 
+// Whatever text the string held before (none, a few characters in its own
+// room, many on the heap), a read leaves exactly the new text: short and
+// long, ASCII or not, empty, or not base64 at all.
+TEST(Base64Rules, TheTextBeforeIsReplacedWhole) {
+  const platform::UString before[] = {u"", u"keep",
+                                      u"a text long enough to lie on the heap, with room to spare"};
+  const char* const values[] = {"",
+                                "MQ==",
+                                "QUJDREVGRw==",
+                                "QUJDREVGR0g=",
+                                "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=",
+                                "5paH",
+                                "wyg=",
+                                "QUJ",
+                                "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo1Njc4OTAxMjM0NTY3ODkw"
+                                "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA="};
+  pugi::xml_document doc;
+  pugi::xml_attribute attribute = doc.append_child("e").append_attribute("v");
+  for (const char* value : values) {
+    ASSERT_TRUE(attribute.set_value(value));
+    const std::string decoded = DecodeBase64Bytes(value);
+    const platform::UString expected = platform::FromUtf8(std::string_view(decoded.c_str()));
+    for (const platform::UString& text : before) {
+      SCOPED_TRACE(std::string(value) + " over " + platform::ToUtf8(text));
+      platform::UString read = text;
+      ASSERT_TRUE(XmlReadBase64TextAttr(attribute, read));
+      EXPECT_EQ(read, expected);
+      EXPECT_EQ(read.c_str()[read.size()], u'\0');
+    }
+  }
+}
+
 TEST(EncodeBase64Utf8, RoundTripsAnyText) {
   const platform::UString text = u"标签 <&\"> \U0001F600 tab\t end";
   pugi::xml_document doc;
