@@ -150,7 +150,8 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
     return;
   }
   if (m_type != kTypeLines) {
-    const LabelSize ext = himetricExtent(GetDisplayText(1));
+    UString built;
+    const LabelSize ext = himetricExtent(DisplayTextView(built));
     r = SingleLineTextRect(r, m_rotation, m_align, ext.cx, ext.cy);
     m_rect = {r.left, r.top, r.right, r.bottom};
     return;
@@ -179,14 +180,15 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
     default:
       break;
   }
-  UString value = GetDisplayText(1);
-  BreakIntoLines(layout, value, m_lines, &value);
+  UString built;
+  const UStringView value = DisplayTextView(built);
+  BreakIntoLines(layout, value, m_lines, built.empty() ? nullptr : &built);
   const int n = static_cast<int>(m_lines.size());
   if (n < 1) return;
   const int gap = TextLineGap(m_spactype, h, m_spacing);
-  r = BlockTextRect({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom}, m_rotation, m_tvalign,
-                    TextBlockExtent(n, h, gap));
-  m_rect = {r.left, r.top, r.right, r.bottom};
+  const platform::Rect block = BlockTextRect({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom},
+                                             m_rotation, m_tvalign, TextBlockExtent(n, h, gap));
+  m_rect = {block.left, block.top, block.right, block.bottom};
 }
 
 void CDrawText::FitToPrinter(int /*layer*/) {
