@@ -85,7 +85,14 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
   const platform::Font::LineWidths widths = made.font.MeasureLine(value, layout.extraPerUnit);
   const bool partsFit = widths.characters == 1 || widths.widestPart < length;
   if (!partsFit || (widths.whole > length && widths.characters > 1)) return false;
-  target.resize(1);
+  if (target.empty()) {
+    // A list laid out for the first time (a text just read) gets room for
+    // its one line and the line made there.
+    target.reserve(1);
+    target.emplace_back();
+  } else {
+    target.resize(1);
+  }
   CTextLineData& line = target.front();
   if (owner != nullptr) {
     line.text = std::move(*owner);
