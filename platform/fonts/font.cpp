@@ -394,11 +394,15 @@ Font::LineWidths Font::MeasureLine(std::u16string_view text, int extraPerUnit) c
   // all of them were measured before, no lock is taken.
   const Impl& known = *impl_;
   bool complete = false;
-  const LineWidths widths = LineWidthsWith(
+  LineWidths widths = LineWidthsWith(
       text, extraPerUnit, [&known](char32_t ch, int& advance) { return known.KnownAdvance(ch, advance); },
       complete);
-  if (complete) return widths;
-  return impl_->MeasureLineLocked(text, extraPerUnit);
+  if (!complete) widths = impl_->MeasureLineLocked(text, extraPerUnit);
+  // Returned field by field: the compiler then packs the widths into the
+  // return registers directly, rather than storing them and reading them
+  // back at once, a stall of several cycles in every text's layout.
+  const int whole = widths.whole, widestPart = widths.widestPart, characters = widths.characters;
+  return {whole, widestPart, characters};
 }
 
 Font::LineWidths Font::Impl::MeasureLineLocked(std::u16string_view text, int extraPerUnit) {
