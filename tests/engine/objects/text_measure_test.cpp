@@ -196,11 +196,12 @@ std::string Describe(const Laid& l) {
 // A pass over a document's objects keeps the measuring font of the text it
 // laid out last for the next one. Objects laid out one after another in one
 // pass, each differing from the one before in one thing the font or the
-// layout depends on (a setting of the object, the document's resolution or
-// printer fonts, another document), must each be laid out as the same
-// object laid out on its own. Each step but those marked also changes the
-// layout, so a font kept too long shows; the lines must hold the value,
-// laid out as one line and broken.
+// layout depends on (a setting of the object or of its variable, the
+// document's resolution or printer fonts, another document), must each be
+// laid out as the same object laid out on its own. Each step but those
+// marked also changes the layout, so a font kept too long shows; the lines
+// must hold the value, laid out as one line and broken, read in place from
+// the variable or made by its output rules.
 TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
   MeasuredText d(u"Label 123");
   MeasuredText other(u"Label 123");
@@ -253,6 +254,23 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
       {"printer resolution", [&](CDrawText&) { doc.m_pageFormat.m_dpix = doc.m_pageFormat.m_dpiy = 300; },
        &d},
       {"outline face again", [](CDrawText& t) { t.m_facename = u"DejaVu Sans"; }, &d},
+      {"turned over", [](CDrawText& t) { t.m_rotation = 2; }, &d},
+      {"turned back", [](CDrawText& t) { t.m_rotation = 3; }, &d},
+      {"one line through a display template",
+       [](CDrawText& t) {
+         t.m_type = CDrawText::kTypeSingle;
+         t.m_template = 1;
+         t.m_templtestr = u"(?)-?";
+       },
+       &d},
+      {"block with the template set", [](CDrawText& t) { t.m_type = CDrawText::kTypeLines; }, &d},
+      {"value cut by an output rule",
+       [&](CDrawText&) {
+         d.var->m_maxLengthSet = true;
+         d.var->m_maxlength = 3;
+       },
+       &d},
+      {"empty value", [&](CDrawText&) { d.var->m_data.clear(); }, &d},
   };
   TextLayoutPass pass(&doc);
   const CDrawText* previous = d.text;
