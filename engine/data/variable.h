@@ -134,6 +134,10 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
   // The design-time value: date and time now, every other kind its stored
   // text; formatted.
   platform::UString GetCurrentValue(const CVariableDependent* obj);
+  // The design-time value when it is the stored text as it stands (neither
+  // a date nor a time, no output rule), read in place; null otherwise, when
+  // GetCurrentValue makes the value.
+  const platform::UString* CurrentValueAsStored() const;
   // The value for one label of a print run (null label: the first).
   platform::UString GetPrintValue(const CLabelNo* label, const CVariableDependent* obj);
   // The same value without a copy: worked out once per label and kept

@@ -425,6 +425,11 @@ UString CVariable::GetCurrentValue(const CVariableDependent* obj) {
   }
 }
 
+const UString* CVariable::CurrentValueAsStored() const {
+  if (m_kind == kDate || m_kind == kTime || HasOutputRules()) return nullptr;
+  return &m_data;
+}
+
 bool CVariable::IsBoundToRecordColumn() const {
   return m_document != nullptr && GetVariableServices().FindNamedVarColumn(*m_document, AddressName()) >= 0;
 }

@@ -76,6 +76,10 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // The design-time value; a single line with a display template shows the
   // value laid into it.
   platform::UString GetDisplayText(int flag = 0) override;
+  // The design-time value, GetDisplayText(1), as a view: of the one
+  // variable's stored text when that is the value as it stands, else of
+  // `built`, which is made for it.
+  platform::UStringView DisplayTextView(platform::UString& built);
   // The value printed on one label, through the display template likewise.
   platform::UString GetLabelValue(const CLabelNo* label, int flag = 0) override;
   // The same into `out`, reusing its room.

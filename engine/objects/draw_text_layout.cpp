@@ -85,7 +85,14 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
   const platform::Font::LineWidths widths = made.font.MeasureLine(value, layout.extraPerUnit);
   const bool partsFit = widths.characters == 1 || widths.widestPart < length;
   if (!partsFit || (widths.whole > length && widths.characters > 1)) return false;
-  target.resize(1);
+  if (target.empty()) {
+    // A list laid out for the first time (a text just read) gets room for
+    // its one line and the line made there.
+    target.reserve(1);
+    target.emplace_back();
+  } else {
+    target.resize(1);
+  }
   CTextLineData& line = target.front();
   if (owner != nullptr) {
     line.text = std::move(*owner);
@@ -150,7 +157,8 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
     return;
   }
   if (m_type != kTypeLines) {
-    const LabelSize ext = himetricExtent(GetDisplayText(1));
+    UString built;
+    const LabelSize ext = himetricExtent(DisplayTextView(built));
     r = SingleLineTextRect(r, m_rotation, m_align, ext.cx, ext.cy);
     m_rect = {r.left, r.top, r.right, r.bottom};
     return;
@@ -179,14 +187,15 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
     default:
       break;
   }
-  UString value = GetDisplayText(1);
-  BreakIntoLines(layout, value, m_lines, &value);
+  UString built;
+  const UStringView value = DisplayTextView(built);
+  BreakIntoLines(layout, value, m_lines, built.empty() ? nullptr : &built);
   const int n = static_cast<int>(m_lines.size());
   if (n < 1) return;
   const int gap = TextLineGap(m_spactype, h, m_spacing);
-  r = BlockTextRect({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom}, m_rotation, m_tvalign,
-                    TextBlockExtent(n, h, gap));
-  m_rect = {r.left, r.top, r.right, r.bottom};
+  const platform::Rect block = BlockTextRect({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom},
+                                             m_rotation, m_tvalign, TextBlockExtent(n, h, gap));
+  m_rect = {block.left, block.top, block.right, block.bottom};
 }
 
 void CDrawText::FitToPrinter(int /*layer*/) {

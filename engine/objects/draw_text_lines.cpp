@@ -124,46 +124,6 @@ platform::Rect SingleLineTextRect(platform::Rect rect, int rotation, int align, 
   return r;
 }
 
-platform::Rect BlockTextRect(platform::Rect rect, int rotation, int valign, int extent) {
-  platform::Rect r = rect.Normalized();
-  if (rotation < 0 || rotation > 3 || valign < 0 || valign > 2) return r;
-  const bool vertical = rotation == 0 || rotation == 2;  // lines stack along y
-  int& nearEdge = vertical ? (rotation == 0 ? r.top : r.bottom) : (rotation == 1 ? r.left : r.right);
-  int& farEdge = vertical ? (rotation == 0 ? r.bottom : r.top) : (rotation == 1 ? r.right : r.left);
-  // +1 when the block grows toward larger coordinates from its near edge.
-  const long long dir = (rotation == 0 || rotation == 1) ? 1 : -1;
-  if (valign == 0) {
-    farEdge = Plus(nearEdge, dir * extent);
-  } else if (valign == 2) {
-    nearEdge = Plus(farEdge, -dir * extent);
-  } else {
-    int& low = vertical ? r.top : r.left;
-    int& high = vertical ? r.bottom : r.right;
-    const long long d = (extent - (static_cast<long long>(high) - low)) / 2;
-    low = Plus(low, -d);
-    high = Plus(high, d);
-  }
-  return r;
-}
-
-int TextLineGap(int spacingType, int lineHeight, int fixedSpacing) {
-  switch (spacingType) {
-    case 1:
-      return lineHeight / 2;
-    case 2:
-      return lineHeight;
-    case 3:
-      return fixedSpacing;
-    default:
-      return 0;
-  }
-}
-
-int TextBlockExtent(int lines, int lineHeight, int gap) {
-  return platform::SaturateToInt(static_cast<long long>(lines) * lineHeight +
-                                 (static_cast<long long>(lines) - 1) * gap);
-}
-
 platform::Rect PlaceTextLine(const platform::Rect& o, int rotation, int align, int i, int w, int h, int g) {
   platform::Rect r;
   // Along the reading direction.

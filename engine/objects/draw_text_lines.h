@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/base/muldiv.h"
 #include "platform/gdi/raster.h"
 #include "platform/text/ustring.h"
 
@@ -47,16 +48,57 @@ platform::Rect SingleLineTextRect(platform::Rect rect, int rotation, int align, 
 // The rectangle (normalised first) of a block of lines whose extent across
 // the reading direction is `extent`, for a rotation and a block alignment
 // ("tvalign": 0 keeps the edge the lines stack from, 1 the centre, 2 the
-// opposite edge; any other value leaves the rectangle unchanged).
-platform::Rect BlockTextRect(platform::Rect rect, int rotation, int valign, int extent);
+// opposite edge; any other value leaves the rectangle unchanged). Inline,
+// as the two below: every text block's layout takes them, and inlined its
+// edges stay in registers rather than pass through memory.
+inline platform::Rect BlockTextRect(platform::Rect rect, int rotation, int valign, int extent) {
+  const platform::Rect r = rect.Normalized();
+  if (rotation < 0 || rotation > 3 || valign < 0 || valign > 2) return r;
+  // The block's two edges across the reading direction, worked on as plain
+  // numbers (low <= high): lines stack along y at rotations 0 and 2, along
+  // x at 1 and 3, growing from the low edge at 0 and 1, from the high edge
+  // at 2 and 3. Edges and extents come from the template: sums are taken
+  // wide and held in the int range.
+  const bool vertical = rotation == 0 || rotation == 2;
+  const bool fromLow = rotation == 0 || rotation == 1;
+  long long low = vertical ? r.top : r.left;
+  long long high = vertical ? r.bottom : r.right;
+  if (valign == 1) {
+    const long long d = (extent - (high - low)) / 2;
+    low = platform::SaturateToInt(low - d);
+    high = platform::SaturateToInt(high + d);
+  } else if ((valign == 0) == fromLow) {
+    // The low edge stays: the lines stack from it (valign 0) or end at it
+    // (valign 2, the opposite edge of a block growing from the high one).
+    high = platform::SaturateToInt(low + extent);
+  } else {
+    low = platform::SaturateToInt(high - extent);
+  }
+  if (vertical) return {r.left, static_cast<int>(low), r.right, static_cast<int>(high)};
+  return {static_cast<int>(low), r.top, static_cast<int>(high), r.bottom};
+}
 
 // The gap between lines for a spacing type: 1 half the line height, 2 one
 // line height, 3 the fixed spacing, any other 0.
-int TextLineGap(int spacingType, int lineHeight, int fixedSpacing);
+inline int TextLineGap(int spacingType, int lineHeight, int fixedSpacing) {
+  switch (spacingType) {
+    case 1:
+      return lineHeight / 2;
+    case 2:
+      return lineHeight;
+    case 3:
+      return fixedSpacing;
+    default:
+      return 0;
+  }
+}
 
 // The extent across the reading direction of a block of `lines` lines of a
 // height with a gap between them, held in the int range.
-int TextBlockExtent(int lines, int lineHeight, int gap);
+inline int TextBlockExtent(int lines, int lineHeight, int gap) {
+  return platform::SaturateToInt(static_cast<long long>(lines) * lineHeight +
+                                 (static_cast<long long>(lines) - 1) * gap);
+}
 
 // Where line i (counted from 0) of length w and thickness h stands in the
 // object's rectangle, with gap g between lines, for a rotation and an

@@ -98,6 +98,11 @@ struct Font::Impl {
     return g;
   }
 
+  // MeasureLine under the lock, measuring the glyphs not known yet. Kept out
+  // of line, so that the common path, without the lock, keeps its counts in
+  // registers.
+  [[gnu::noinline]] LineWidths MeasureLineLocked(std::u16string_view text, int extraPerUnit);
+
   // The advance of a character whose glyph is in the ASCII table, read
   // without the lock; false for any other character.
   bool KnownAdvance(char32_t ch, int& advance) const {
@@ -339,33 +344,39 @@ namespace {
 
 // The widths of a line (Font::MeasureLine) with each character's advance
 // from advanceOf(character, advance), which returns false for a character
-// it cannot tell: then so does this, and `out` is incomplete.
+// it cannot tell: then `complete` is false and the widths are incomplete.
 template <class AdvanceOf>
-bool LineWidthsWith(std::u16string_view text, int extraPerUnit, AdvanceOf&& advanceOf,
-                    Font::LineWidths& out) {
-  out = {};
+Font::LineWidths LineWidthsWith(std::u16string_view text, int extraPerUnit, AdvanceOf&& advanceOf,
+                                bool& complete) {
   // Each width as a separate measurement of that part would give it.
   const auto partWidth = [extraPerUnit](long long advances, std::size_t units) {
     return SaturateToInt(SaturateToInt(advances) +
                          static_cast<long long>(extraPerUnit) * static_cast<long long>(units));
   };
   long long advances = 0;
-  bool anyPart = false;
+  int widestPart = 0, characters = 0;
+  complete = false;
   for (size_t i = 0; i < text.size();) {
-    if (out.characters > 0) {
+    if (characters > 0) {
       const int part = partWidth(advances, i);
-      out.widestPart = anyPart ? std::max(out.widestPart, part) : part;
-      anyPart = true;
+      widestPart = characters > 1 ? std::max(widestPart, part) : part;
     }
+    // A unit outside the surrogates is a character of its own.
+    char32_t ch = text[i];
     size_t units = 1;
+    if (ch >= 0xD800 && ch <= 0xDFFF) {
+      size_t pair = 1;
+      ch = CodePointAt(text, i, pair);
+      units = pair;
+    }
     int advance = 0;
-    if (!advanceOf(CodePointAt(text, i, units), advance)) return false;
+    if (!advanceOf(ch, advance)) return {};
     advances += advance;
-    ++out.characters;
+    ++characters;
     i += units;
   }
-  out.whole = partWidth(advances, text.size());
-  return true;
+  complete = true;
+  return {partWidth(advances, text.size()), widestPart, characters};
 }
 
 }  // namespace
@@ -377,25 +388,33 @@ Size Font::TextExtent(std::u16string_view text) const {
 }
 
 Font::LineWidths Font::MeasureLine(std::u16string_view text, int extraPerUnit) const {
-  LineWidths out;
-  if (!impl_) return out;
+  if (!impl_) return {};
   // Text is measured again and again in the same few characters (every
   // text object of a template when it is read, every label's value): when
   // all of them were measured before, no lock is taken.
   const Impl& known = *impl_;
-  if (LineWidthsWith(
-          text, extraPerUnit, [&known](char32_t ch, int& advance) { return known.KnownAdvance(ch, advance); },
-          out))
-    return out;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LineWidthsWith(
+  bool complete = false;
+  LineWidths widths = LineWidthsWith(
+      text, extraPerUnit, [&known](char32_t ch, int& advance) { return known.KnownAdvance(ch, advance); },
+      complete);
+  if (!complete) widths = impl_->MeasureLineLocked(text, extraPerUnit);
+  // Returned field by field: the compiler then packs the widths into the
+  // return registers directly, rather than storing them and reading them
+  // back at once, a stall of several cycles in every text's layout.
+  const int whole = widths.whole, widestPart = widths.widestPart, characters = widths.characters;
+  return {whole, widestPart, characters};
+}
+
+Font::LineWidths Font::Impl::MeasureLineLocked(std::u16string_view text, int extraPerUnit) {
+  std::lock_guard<std::mutex> lock(mutex);
+  bool complete = false;
+  return LineWidthsWith(
       text, extraPerUnit,
       [this](char32_t ch, int& advance) {
-        advance = impl_->GlyphLocked(ch).advance;
+        advance = GlyphLocked(ch).advance;
         return true;
       },
-      out);
-  return out;
+      complete);
 }
 
 }  // namespace platform

@@ -167,6 +167,58 @@ TEST(FontTest, MeasuringAgreesWithTheFaceForEveryKindOfCharacter) {
   }
 }
 
+// A line's widths are those of separate measurements: the whole line is its
+// extent plus the extra dots after each UTF-16 unit, the widest leading
+// part the widest of the line cut before each of its characters but the
+// first, and a surrogate pair is one character while a lone surrogate is
+// one of its own. Each text is measured in a size asked for nowhere else,
+// first with its characters looked up under the font's lock, then with
+// those known read without it.
+TEST(FontTest, LineWidthsAreThoseOfEachPartMeasuredAlone) {
+  const struct {
+    std::u16string text;
+    int characters;
+  } texts[] = {
+      {u"W", 1},
+      {u"Label 123", 9},
+      {u"iW\u00e9\u4e2d", 4},
+      {u"A\U00020000B", 3},
+      {u"A\xD800", 2},
+      {u"\xDC00"
+       u"A\xD800"
+       u"B",
+       4},
+      {u"", 0},
+  };
+  // More negative extra dots than a character's advance make the later
+  // parts narrower than the first.
+  for (const int extra : {0, 7, -3, -40}) {
+    const Font f = Font::Create(Face(u"Arial", -31 - extra));
+    ASSERT_TRUE(f);
+    for (const auto& t : texts) {
+      SCOPED_TRACE(testing::Message() << ToUtf8(t.text) << ", extra " << extra);
+      const Font::LineWidths first = f.MeasureLine(t.text, extra);
+      const Font::LineWidths known = f.MeasureLine(t.text, extra);
+      EXPECT_EQ(first.characters, t.characters);
+      EXPECT_EQ(first.whole, f.TextExtent(t.text).cx + extra * static_cast<int>(t.text.size()));
+      int widest = 0;
+      bool anyPart = false;
+      for (std::size_t cut = 1; cut < t.text.size(); ++cut) {
+        const bool insidePair = t.text[cut] >= 0xDC00 && t.text[cut] <= 0xDFFF && t.text[cut - 1] >= 0xD800 &&
+                                t.text[cut - 1] < 0xDC00;
+        if (insidePair) continue;
+        const int part = f.MeasureLine(t.text.substr(0, cut), extra).whole;
+        widest = anyPart ? std::max(widest, part) : part;
+        anyPart = true;
+      }
+      EXPECT_EQ(first.widestPart, widest);
+      EXPECT_EQ(known.whole, first.whole);
+      EXPECT_EQ(known.widestPart, first.widestPart);
+      EXPECT_EQ(known.characters, first.characters);
+    }
+  }
+}
+
 // Ink box of the non-white pixels of a bitmap.
 struct Box {
   int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1, count = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -106,13 +107,23 @@ TEST(TextLayout, BlockTable) {
       {0, 0, {0, 1000, 800, 1500}},   {0, 2, {0, 700, 800, 1200}},    {0, 1, {0, 850, 800, 1350}},
       {2, 0, {0, 700, 800, 1200}},    {2, 2, {0, 1000, 800, 1500}},   {1, 0, {0, 1000, 500, 1200}},
       {1, 2, {300, 1000, 800, 1200}}, {1, 1, {150, 1000, 650, 1200}}, {3, 0, {300, 1000, 800, 1200}},
-      {3, 2, {0, 1000, 500, 1200}},   {0, 3, {0, 1000, 800, 1200}},
+      {3, 2, {0, 1000, 500, 1200}},   {0, 3, {0, 1000, 800, 1200}},   {2, 1, {0, 850, 800, 1350}},
+      {3, 1, {150, 1000, 650, 1200}}, {-1, 0, {0, 1000, 800, 1200}},  {4, 0, {0, 1000, 800, 1200}},
+      {1, -1, {0, 1000, 800, 1200}},
   };
   EXPECT_EQ(extent, 500);
   for (const Case& c : cases) {
     EXPECT_EQ(BlockTextRect(r, c.rotation, c.valign, extent), c.expected)
         << "rotation " << c.rotation << " tvalign " << c.valign;
   }
+  // A reversed rectangle is normalised first; edges at the ends of the int
+  // range stay in it.
+  EXPECT_EQ(BlockTextRect({800, 1200, 0, 1000}, 0, 0, extent), (Rect{0, 1000, 800, 1500}));
+  EXPECT_EQ(BlockTextRect({0, INT_MAX - 10, 10, INT_MAX}, 0, 0, extent),
+            (Rect{0, INT_MAX - 10, 10, INT_MAX}));
+  EXPECT_EQ(BlockTextRect({0, INT_MIN, 10, INT_MIN + 10}, 2, 0, extent),
+            (Rect{0, INT_MIN, 10, INT_MIN + 10}));
+  EXPECT_EQ(BlockTextRect({INT_MIN, 0, INT_MAX, 10}, 1, 1, 0), (Rect{-1, 0, 0, 10}));
 }
 
 TEST(TextLayout, LineGaps) {

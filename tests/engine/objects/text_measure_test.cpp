@@ -196,11 +196,12 @@ std::string Describe(const Laid& l) {
 // A pass over a document's objects keeps the measuring font of the text it
 // laid out last for the next one. Objects laid out one after another in one
 // pass, each differing from the one before in one thing the font or the
-// layout depends on (a setting of the object, the document's resolution or
-// printer fonts, another document), must each be laid out as the same
-// object laid out on its own. Each step but those marked also changes the
-// layout, so a font kept too long shows; the lines must hold the value,
-// laid out as one line and broken.
+// layout depends on (a setting of the object or of its variable, the
+// document's resolution or printer fonts, another document), must each be
+// laid out as the same object laid out on its own. Each step but those
+// marked also changes the layout, so a font kept too long shows; the lines
+// must hold the value, laid out as one line and broken, read in place from
+// the variable or made by its output rules.
 TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
   MeasuredText d(u"Label 123");
   MeasuredText other(u"Label 123");
@@ -253,6 +254,23 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
       {"printer resolution", [&](CDrawText&) { doc.m_pageFormat.m_dpix = doc.m_pageFormat.m_dpiy = 300; },
        &d},
       {"outline face again", [](CDrawText& t) { t.m_facename = u"DejaVu Sans"; }, &d},
+      {"turned over", [](CDrawText& t) { t.m_rotation = 2; }, &d},
+      {"turned back", [](CDrawText& t) { t.m_rotation = 3; }, &d},
+      {"one line through a display template",
+       [](CDrawText& t) {
+         t.m_type = CDrawText::kTypeSingle;
+         t.m_template = 1;
+         t.m_templtestr = u"(?)-?";
+       },
+       &d},
+      {"block with the template set", [](CDrawText& t) { t.m_type = CDrawText::kTypeLines; }, &d},
+      {"value cut by an output rule",
+       [&](CDrawText&) {
+         d.var->m_maxLengthSet = true;
+         d.var->m_maxlength = 3;
+       },
+       &d},
+      {"empty value", [&](CDrawText&) { d.var->m_data.clear(); }, &d},
   };
   TextLayoutPass pass(&doc);
   const CDrawText* previous = d.text;
@@ -283,6 +301,88 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
   }
   EXPECT_GT(oneLine, 0);
   EXPECT_GT(broken, 0);
+}
+
+// A layout reads the value it shows in place when the object shows one
+// variable's stored text as it stands, and otherwise the value
+// GetDisplayText makes. For every way the shown value can differ from the
+// stored text (output rules, a date, an empty text, several variables, a
+// display template) and both when it does not, as one line and as a block
+// in each rotation, the object must be laid out as an object showing a
+// constant that holds exactly the value GetDisplayText gives.
+TEST(TextMeasuring, LayoutShowsTheDisplayedValue) {
+  struct Row {
+    const char* name;
+    std::function<void(MeasuredText&)> change;
+  } rows[] = {
+      {"stored text", [](MeasuredText&) {}},
+      {"trimmed",
+       [](MeasuredText& d) {
+         d.var->m_data = u"   Label 1  ";
+         d.var->m_trimLeft = d.var->m_trimRight = true;
+       }},
+      {"cut",
+       [](MeasuredText& d) {
+         d.var->m_maxLengthSet = true;
+         d.var->m_maxlength = 3;
+       }},
+      {"date", [](MeasuredText& d) { d.var->m_kind = CVariable::kDate; }},
+      {"empty stored text", [](MeasuredText& d) { d.var->m_data.clear(); }},
+      {"two variables",
+       [](MeasuredText& d) { d.text->LinkVariable(&d.AddVariable(CVariable::kConstant, u"WW")); }},
+      {"display template",
+       [](MeasuredText& d) {
+         d.text->m_template = 1;
+         d.text->m_templtestr = u"(?)-?";
+       }},
+      {"display template, stored text empty",
+       [](MeasuredText& d) {
+         d.text->m_template = 1;
+         d.text->m_templtestr = u"(?)-?";
+         d.var->m_data.clear();
+       }},
+  };
+  const LabelRect start{1000, 1000, 3000, 1200};
+  int viewed = 0, made = 0;  // layouts of the stored text in place, of a made value
+  for (const Row& row : rows) {
+    for (const int type : {CDrawText::kTypeSingle, CDrawText::kTypeLines}) {
+      for (int rotation = 0; rotation < 4; ++rotation) {
+        MeasuredText d(u"Label 123");
+        row.change(d);
+        CDrawText& t = *d.text;
+        t.m_type = type;
+        t.m_rotation = rotation;
+        t.m_rect = start;
+        t.ReloadContent();
+        // Taken before the value is asked for again: a date is stored as
+        // the variable's text when it is read.
+        const Laid laid = LaidOf(t);
+        const UString shown = t.GetDisplayText(1);
+        UString built;
+        ++(t.DisplayTextView(built).data() == built.data() ? made : viewed);
+        // The same settings showing a constant that holds the shown value.
+        auto copy = std::make_unique<CDrawText>(start);
+        copy->CopyFrom(t);
+        copy->m_template = 0;
+        copy->m_rect = start;
+        CDrawText& plain = d.Add(std::move(copy));
+        plain.LinkVariable(&d.AddVariable(CVariable::kConstant, shown));
+        plain.ReloadContent();
+        const std::string where = std::string(row.name) +
+                                  (type == CDrawText::kTypeLines ? ", block" : ", line") + ", rotation " +
+                                  std::to_string(rotation);
+        EXPECT_EQ(laid, LaidOf(plain))
+            << where << ": " << Describe(laid) << ", showing the constant " << Describe(LaidOf(plain));
+        if (type == CDrawText::kTypeLines) {
+          UString joined;
+          for (const CTextLineData& line : laid.lines) joined += line.text;
+          EXPECT_EQ(joined, shown) << where;
+        }
+      }
+    }
+  }
+  EXPECT_GT(viewed, 0);
+  EXPECT_GT(made, 0);
 }
 
 // A pass checks the logical font it keeps against an object's settings
