@@ -39,7 +39,7 @@ class XmlChildFields {
     // Whether every child is a group's element with nothing below it or a
     // node that carries no names.
     bool seenAll = true;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
       bool named = false;
       if (missing > 0) {
         const char* name = child.name();
@@ -49,7 +49,7 @@ class XmlChildFields {
         (std::make_index_sequence<kGroups>{});
         if (named) --missing;
       }
-      if (named ? static_cast<bool>(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
+      if (named ? !XmlHandleIsEmpty(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
     }
     bool repeated = false;
     [&]<std::size_t... Group>(std::index_sequence<Group...>) {

@@ -221,7 +221,7 @@ template <class T>
 bool XmlReadColourValue(pugi::xml_attribute attribute, T& value) {
   // Most elements of a file leave a colour out: its empty text is not
   // parsed for each of them.
-  if (!attribute) {
+  if (XmlHandleIsEmpty(attribute)) {
     value = static_cast<T>(kRgbOfEmptyText);
     return false;
   }
@@ -278,7 +278,7 @@ template <auto Member, auto Previous>
 struct XmlColourOrPrevious : XmlColour<Member> {
   using Record = XmlRecordOf<Member>;
   static bool Read(pugi::xml_attribute attribute, Record& record) {
-    if (!attribute) {
+    if (XmlHandleIsEmpty(attribute)) {
       record.*Member = record.*Previous;
       return false;
     }
@@ -404,7 +404,7 @@ struct XmlNamedValue {
     // A missing attribute reads as empty text, which no word of a list
     // without an empty word is.
     if constexpr (!XmlWordsAreNotEmpty<Words>()) {
-      if (!attribute) return false;
+      if (XmlHandleIsEmpty(attribute)) return false;
     }
     const int index = XmlWordIndex<Words>(attribute);
     if (index < 0) return false;

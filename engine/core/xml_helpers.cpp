@@ -31,7 +31,7 @@ bool XmlReadStringAttr(pugi::xml_node node, const char* name, UString& value) {
 }
 
 bool XmlReadStringAttr(pugi::xml_attribute attribute, UString& value) {
-  if (!attribute) return false;
+  if (XmlHandleIsEmpty(attribute)) return false;
   value = platform::FromUtf8(attribute.value());
   return true;
 }
@@ -41,7 +41,7 @@ bool XmlReadBase64Attr(pugi::xml_node node, const char* name, std::string& bytes
 }
 
 bool XmlReadBase64Attr(pugi::xml_attribute attribute, std::string& bytes) {
-  if (!attribute) return false;
+  if (XmlHandleIsEmpty(attribute)) return false;
   // The attribute text is already UTF-8 in the tree; base64 is pure ASCII, so
   // any other character simply fails to decode.
   std::string decoded = DecodeBase64Bytes(attribute.value());
@@ -71,7 +71,7 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   // empty too: only empty text asks whether the attribute is there.
   const char* text = attribute.value();
   if (text[0] == '\0') {
-    if (!attribute) return false;
+    if (XmlHandleIsEmpty(attribute)) return false;
     value.clear();
     return true;
   }

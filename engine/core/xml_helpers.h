@@ -12,6 +12,7 @@
 // element's attributes once; an empty attribute is a missing one.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
@@ -62,20 +63,32 @@ pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name);
 // True when the node's name equals `name` without regard to ASCII case.
 bool XmlNameIs(pugi::xml_node node, const char* name);
 
+// Whether a node or attribute handle is empty. A pugixml handle holds only
+// the pointer to its node or attribute, null when empty; its own test is an
+// out-of-line call, which the loops that walk every element of a template
+// would make for each node and attribute.
+template <class Handle>
+[[gnu::always_inline]] inline bool XmlHandleIsEmpty(const Handle& handle) {
+  static_assert(std::is_same_v<Handle, pugi::xml_node> || std::is_same_v<Handle, pugi::xml_attribute>);
+  static_assert(sizeof(Handle) == sizeof(void*) && std::is_trivially_copyable_v<Handle>,
+                "a pugixml handle is one pointer");
+  return std::bit_cast<const void*>(handle) == nullptr;
+}
+
 // Calls `visit(attribute, name)` for each attribute from `first` (named
 // `firstName`) on, in order, while it returns true; false when it stopped
-// early. pugixml names the end of the list "", as an attribute built by
-// hand may also be named: only then is the end asked, an out-of-line call
-// that each attribute of the loops that read every element of a template
-// would otherwise make.
+// early. The end is found by the handle's pointer, and the name of an
+// attribute asked only when there is one.
 template <class Visit>
 [[gnu::always_inline]] inline bool XmlEachAttribute(pugi::xml_attribute first, const char* firstName,
                                                     Visit visit) {
   const char* name = firstName;
-  for (pugi::xml_attribute a = first;; a = a.next_attribute(), name = a.name()) {
-    if (name[0] == '\0' && !a) return true;
+  for (pugi::xml_attribute a = first; !XmlHandleIsEmpty(a);) {
     if (!visit(a, name)) return false;
+    a = a.next_attribute();
+    if (!XmlHandleIsEmpty(a)) name = a.name();
   }
+  return true;
 }
 // The same from `first`, whose name is asked here.
 template <class Visit>

@@ -203,6 +203,58 @@ TEST(ColourAndPairTexts, ParseAndFormat) {
 
 // Element names compare without regard to ASCII case, whether they start
 // as the wanted name does or not, and only a whole name matches.
+// The handle test by pointer answers as pugixml's own test, for every kind
+// of node, every attribute, and the empty handles past each end.
+TEST(XmlHandleIsEmpty, AnswersAsTheHandlesOwnTest) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<?xml version='1.0'?><!--c--><a x='1' y=''><?pi v?>text<![CDATA[d]]><b/></a>",
+                              pugi::parse_full));
+  std::vector<pugi::xml_node> nodes = {pugi::xml_node(), doc};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const pugi::xml_node node = nodes[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(XmlHandleIsEmpty(node), !node);
+    EXPECT_TRUE(XmlHandleIsEmpty(node.last_child().next_sibling()));
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) nodes.push_back(child);
+    for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
+      EXPECT_EQ(XmlHandleIsEmpty(a), !a);
+      if (!a) break;
+    }
+  }
+  EXPECT_EQ(nodes.size(), 9u);  // the null handle, the document and its seven nodes
+}
+
+// A walk of the attributes meets each attribute, named as pugixml names it,
+// in order, a name built empty by hand included; one stopped early says so
+// and goes no further.
+TEST(XmlEachAttribute, MeetsEveryAttributeInOrderAndStopsWhenAsked) {
+  const std::vector<std::vector<const char*>> lists = {
+      {}, {"a"}, {"", "a"}, {"a", ""}, {""}, {"type", "id", "", "left", "id"}};
+  for (const auto& names : lists) {
+    SCOPED_TRACE(names.size());
+    pugi::xml_document doc;
+    pugi::xml_node element = doc.append_child("e");
+    for (const char* name : names) element.append_attribute(name) = name;
+    std::vector<std::string> met;
+    EXPECT_TRUE(XmlEachAttribute(element.first_attribute(), [&](pugi::xml_attribute a, const char* name) {
+      EXPECT_STREQ(name, a.name());
+      met.emplace_back(a.value());
+      return true;
+    }));
+    EXPECT_EQ(met, std::vector<std::string>(names.begin(), names.end()));
+    for (std::size_t stop = 0; stop < names.size(); ++stop) {
+      std::size_t visits = 0;
+      EXPECT_FALSE(XmlEachAttribute(element.first_attribute(),
+                                    [&](pugi::xml_attribute, const char*) { return visits++ != stop; }));
+      EXPECT_EQ(visits, stop + 1);
+    }
+  }
+  EXPECT_TRUE(XmlEachAttribute(pugi::xml_node().first_attribute(), [](pugi::xml_attribute, const char*) {
+    ADD_FAILURE() << "a null node has no attributes";
+    return true;
+  }));
+}
+
 TEST(XmlNameIs, MatchesTheWholeNameInAnyAsciiCase) {
   struct {
     const char* element;
