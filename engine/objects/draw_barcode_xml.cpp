@@ -76,8 +76,8 @@ constexpr auto kDrawBarcodeReadFields = JoinXmlFieldRows(
 
 }  // namespace
 
-int CDrawBarcode::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
+int CDrawBarcode::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
+  CDrawObj::LoadXmlFrom(element, start);
   ReadXmlFields<kDrawBarcodeReadFields.rows>(element, *this);
   return 0;
 }

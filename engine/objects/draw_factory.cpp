@@ -70,18 +70,22 @@ std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullpt
   }
 }
 
-// Whether a node is a "drawobj" element (name without regard to case): the
-// name as this engine writes it is compared in place.
-bool IsDrawObjElement(pugi::xml_node node) {
-  if (node.type() != pugi::node_element) return false;
-  return XmlTextIsExactly(node.name(), "drawobj") || XmlNameIs(node, "drawobj");
+// Whether a node, child of a list that is no document, is a "drawobj"
+// element (name without regard to case): the name as this engine writes it
+// is compared in place. Its type is not asked: below an element, only an
+// element carries attributes (pugixml gives none to other nodes and puts a
+// declaration only at the document's level), so another node of that name,
+// a processing instruction, has no type attribute and makes no object.
+bool IsDrawObjElementBelowElement(pugi::xml_node node) {
+  const char* name = node.name();
+  return XmlTextIsExactly(name, "drawobj") || (name[0] != '\0' && XmlNameIs(node, "drawobj"));
 }
 
-// The "type" attribute of an element, the first of that name. This engine
-// writes it first, where it is taken without a search.
-pugi::xml_attribute TypeAttributeOf(pugi::xml_node element) {
-  const pugi::xml_attribute first = element.first_attribute();
-  if (XmlTextIsExactly(first.name(), "type")) return first;
+// The "type" attribute of an element whose attributes start at `start`,
+// the first of that name. This engine writes it first, where it is taken
+// without a search.
+pugi::xml_attribute TypeAttributeOf(pugi::xml_node element, const CDrawObj::AttributesStart& start) {
+  if (XmlTextIsExactly(start.firstName, "type")) return start.first;
   return element.attribute("type");
 }
 
@@ -90,9 +94,10 @@ pugi::xml_attribute TypeAttributeOf(pugi::xml_node element) {
 // converted string would allocate and be case-folded for each object of the
 // template; the names as this engine writes them are found before any case
 // is folded.
-std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, VariableBlocks* blocks) {
+std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, const CDrawObj::AttributesStart& start,
+                                           VariableBlocks* blocks) {
   static_assert(XmlWordsFoldApart<kTypeNames>(), "type names are matched as written first");
-  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(TypeAttributeOf(element))), blocks);
+  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(TypeAttributeOf(element, start))), blocks);
 }
 
 }  // namespace
@@ -114,14 +119,20 @@ XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique
   }
   VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
   XmlListNamesCheck names(element, checkNames);
-  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    std::unique_ptr<CDrawObj> obj;
-    if (IsDrawObjElement(child)) obj = CreateForElement(child, blocks);
+  // The children of a document may be declarations, which carry attributes.
+  const bool belowDocument = element.type() == pugi::node_document;
+  for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
     XmlNamesCheck answer = kXmlNamesUnchecked;
-    if (obj) {
-      obj->m_layer = layer;
-      answer = static_cast<XmlNamesCheck>(obj->LoadXml(child));
-      objects.push_back(std::move(obj));
+    if (IsDrawObjElementBelowElement(child) && (!belowDocument || child.type() == pugi::node_element)) {
+      // The attributes are met once: the type found, the object reads on
+      // from the same start.
+      const pugi::xml_attribute first = child.first_attribute();
+      const CDrawObj::AttributesStart start{first, first.name()};
+      if (std::unique_ptr<CDrawObj> obj = CreateForElement(child, start, blocks)) {
+        obj->m_layer = layer;
+        answer = static_cast<XmlNamesCheck>(obj->LoadXmlFrom(child, start));
+        objects.push_back(std::move(obj));
+      }
     }
     names.Child(child, answer);
   }

@@ -97,8 +97,8 @@ int CDrawGroup::IsEqual(const CDrawObj& other) const {
   return 1;
 }
 
-int CDrawGroup::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
+int CDrawGroup::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
+  CDrawObj::LoadXmlFrom(element, start);
   if (pugi::xml_node objects = element.child("objects")) ReadDrawObjectsXml(objects, m_children, m_layer);
   return 0;
 }

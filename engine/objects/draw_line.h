@@ -66,7 +66,7 @@ class CDrawLine : public CDrawObj, public DrawLineFields {
 
   // Reads the common attributes and the "line" child; a missing colour
   // reads as black. Returns 0.
-  int LoadXml(pugi::xml_node element) override;
+  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
   // Writes type "drawline" and the "line" child. Returns 0.
   int SaveXml(pugi::xml_node element) const override;
 

@@ -16,8 +16,8 @@ constexpr XmlField<F> kDrawLineFields[] = {
 
 }  // namespace
 
-int CDrawLine::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
+int CDrawLine::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
+  CDrawObj::LoadXmlFrom(element, start);
   ReadXmlFields<kDrawLineFields>(element, *this);
   return 0;
 }

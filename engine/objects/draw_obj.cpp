@@ -210,17 +210,21 @@ static_assert(std::size(kWrittenOrder) == kCommonAttributes);
 template <std::size_t... Step>
 void ReadInWrittenOrder(CDrawObj& obj, pugi::xml_attribute& a, const char*& name, unsigned& seen,
                         XmlNameList& others, std::index_sequence<Step...>) {
+  // The next attribute; past the last, an empty one named "" (its name
+  // not asked).
+  const auto next = [&] {
+    a = a.next_attribute();
+    name = XmlHandleIsEmpty(a) ? "" : a.name();
+  };
   if (XmlTextIsExactly(name, "type")) {
     others.Add(name);
-    a = a.next_attribute();
-    name = a.name();
+    next();
   }
   const auto step = [&]<std::size_t Which>() {
     if (!IsCommonName<Which>(name)) return;
     seen |= 1u << Which;
     ReadCommonValue<Which>(obj, a);
-    a = a.next_attribute();
-    name = a.name();
+    next();
   };
   (step.template operator()<kWrittenOrder[Step]>(), ...);
 }
@@ -267,12 +271,17 @@ CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
 }
 
 int CDrawObj::LoadXml(pugi::xml_node element) {
-  const XmlNamesCheck names = ReadCommonAttributes(element);
+  const pugi::xml_attribute first = element.first_attribute();
+  return LoadXmlFrom(element, {first, first.name()});
+}
+
+int CDrawObj::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
+  const XmlNamesCheck names = ReadCommonAttributes(start);
   if (names != kXmlNamesUnique || !element.first_child()) return names;
   return kXmlNamesUnchecked;
 }
 
-XmlNamesCheck CDrawObj::ReadCommonAttributes(pugi::xml_node element) {
+XmlNamesCheck CDrawObj::ReadCommonAttributes(AttributesStart start) {
   // One pass over the element's attributes: looking each setting up by name
   // would walk the attributes once per setting, for every object of a
   // template. A missing attribute keeps its setting, but for the rotation,
@@ -284,8 +293,8 @@ XmlNamesCheck CDrawObj::ReadCommonAttributes(pugi::xml_node element) {
   bool repeated = false;
   XmlNameList others;
   m_rotation = 0;
-  pugi::xml_attribute first = element.first_attribute();
-  const char* firstName = first.name();
+  pugi::xml_attribute first = start.first;
+  const char* firstName = start.firstName;
   ReadInWrittenOrder(*this, first, firstName, seen, others, std::make_index_sequence<kCommonAttributes>{});
   // The rest, in any order, each name looked up.
   XmlEachAttribute(first, firstName, [&](pugi::xml_attribute a, const char* name) {

@@ -181,7 +181,15 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   // field, and answers kXmlNamesUnique only for an element with nothing
   // below it. An override that reads more answers for what it reads, or
   // kXmlNamesUnchecked.
-  virtual int LoadXml(pugi::xml_node element);
+  int LoadXml(pugi::xml_node element);
+  // The start of an element's attributes: its first attribute and that
+  // attribute's name, as a reader that met them already passes them on.
+  struct AttributesStart {
+    pugi::xml_attribute first;
+    const char* firstName;
+  };
+  // LoadXml of an element whose attributes start at `start`.
+  virtual int LoadXmlFrom(pugi::xml_node element, AttributesStart start);
   // Writes "type" ("objbase") and the common attributes in their fixed
   // order. Returns 0.
   virtual int SaveXml(pugi::xml_node element) const;
@@ -311,7 +319,7 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   // Reads the common attributes of the object's element and answers for
   // the element's own attribute names (xml_attribute_names.h), not for
   // what stands below it.
-  XmlNamesCheck ReadCommonAttributes(pugi::xml_node element);
+  XmlNamesCheck ReadCommonAttributes(AttributesStart start);
   // The tracker of barcode, text, group and RFID objects: a dotted outline
   // (grey for an object that is not printed, red otherwise) for states 2
   // to 4, then the base tracker.

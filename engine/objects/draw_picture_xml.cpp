@@ -23,8 +23,8 @@ constexpr XmlField<F> kDrawPictureFields[] = {
 
 }  // namespace
 
-int CDrawPicture::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
+int CDrawPicture::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
+  CDrawObj::LoadXmlFrom(element, start);
   pugi::xml_node picture = element.child("picture");
   if (!picture) return 1;
   ReadXmlFields<kDrawPictureFields>(element, *this);

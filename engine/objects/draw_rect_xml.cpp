@@ -79,8 +79,8 @@ constexpr XmlField<F> kDrawRectFields[] = {
 
 }  // namespace
 
-int CDrawRect::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
+int CDrawRect::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
+  CDrawObj::LoadXmlFrom(element, start);
   ReadXmlFields<kDrawRectFields>(element, *this);
   return 0;
 }

@@ -42,8 +42,8 @@ constexpr XmlField<F> kDrawRfidFields[] = {
 
 }  // namespace
 
-int CDrawRfid::LoadXml(pugi::xml_node element) {
-  CDrawObj::LoadXml(element);
+int CDrawRfid::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
+  CDrawObj::LoadXmlFrom(element, start);
   ReadXmlFields<kDrawRfidFields>(element, *this);
   pugi::xml_node rfid = element.child("rfid");
   if (!rfid) return 0;

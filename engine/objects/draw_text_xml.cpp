@@ -35,10 +35,10 @@ constexpr auto kDrawTextReadFields =
 
 }  // namespace
 
-int CDrawText::LoadXml(pugi::xml_node element) {
+int CDrawText::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
   // The common attributes are the element's own; the table reads its
   // children.
-  const XmlNamesCheck own = ReadCommonAttributes(element);
+  const XmlNamesCheck own = ReadCommonAttributes(start);
   return XmlNamesBoth(own, ReadXmlChildFields<kDrawTextReadFields.rows>(element, *this));
 }
 

@@ -415,6 +415,45 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
   }
 }
 
+// Only an element makes an object: a processing instruction or a comment
+// named or reading like a "drawobj" element makes none, in a list element
+// or in a document, where a declaration may carry a type attribute.
+TEST(DrawObj, OnlyAnElementMakesAnObject) {
+  const struct {
+    const char* xml;
+    bool list;  // read the list element (else the document itself)
+    std::size_t objects;
+  } cases[] = {
+      {"<objects><?drawobj type='drawtext'?><drawobj type='drawline'/></objects>", true, 1},
+      {"<objects><?DrawObj?><!--drawobj-->drawobj<drawobj type='drawrect'/></objects>", true, 1},
+      {"<?drawobj type='drawtext'?><drawobj type='drawline'/>", false, 1},
+      {"<?xml version='1.0'?><drawobj type='drawline'/>", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(c.xml, pugi::parse_full));
+    std::vector<std::unique_ptr<CDrawObj>> objects;
+    ReadDrawObjectsXml(c.list ? doc.first_child() : doc, objects, nullptr);
+    ASSERT_EQ(objects.size(), c.objects);
+  }
+  // A declaration named as an object, with an object's attributes.
+  pugi::xml_document doc;
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  ASSERT_TRUE(declaration.set_name("drawobj"));
+  declaration.append_attribute("type") = "drawtext";
+  std::vector<std::unique_ptr<CDrawObj>> objects;
+  ReadDrawObjectsXml(doc, objects, nullptr);
+  EXPECT_TRUE(objects.empty());
+  // A processing instruction built by hand takes no attributes.
+  pugi::xml_document list;
+  pugi::xml_node instruction = list.append_child("objects").append_child(pugi::node_pi);
+  ASSERT_TRUE(instruction.set_name("drawobj"));
+  EXPECT_FALSE(instruction.append_attribute("type"));
+  ReadDrawObjectsXml(list.first_child(), objects, nullptr);
+  EXPECT_TRUE(objects.empty());
+}
+
 // The name an object of the test below is read with: long enough to live
 // on the heap, so a name read back intact shows its object was not freed.
 std::string LongNameOf(int id) {
