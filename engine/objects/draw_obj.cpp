@@ -277,7 +277,7 @@ int CDrawObj::LoadXml(pugi::xml_node element) {
 
 int CDrawObj::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
   const XmlNamesCheck names = ReadCommonAttributes(start);
-  if (names != kXmlNamesUnique || !element.first_child()) return names;
+  if (names != kXmlNamesUnique || XmlHandleIsEmpty(element.first_child())) return names;
   return kXmlNamesUnchecked;
 }
 
