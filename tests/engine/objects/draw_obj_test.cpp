@@ -400,6 +400,10 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
       {"<drawobj Type='drawline'/>", 0},
       {"<drawobj type='drawrect' type='drawline'/>", CDrawObj::kRect},
       {"<drawobj id='1' type='drawrect' type='drawline'/>", CDrawObj::kRect},
+      {"<drawobj type='drawtext' id='7' name='n' left='3' top='4' rotation='left'><font size='9'/></drawobj>",
+       CDrawObj::kText},
+      {"<drawobj id='4' left='1' type='drawrect' top='2' bottom='5'/>", CDrawObj::kRect},
+      {"<drawobj Type='drawtext' id='2' type='drawline' right='6'/>", CDrawObj::kLine},
   };
   for (const auto& c : cases) {
     pugi::xml_document doc;
@@ -411,6 +415,16 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
     } else {
       ASSERT_EQ(objects.size(), 1u) << c.element;
       EXPECT_EQ(objects[0]->m_kind, c.kind) << c.element;
+      // The list hands each object the attributes it met finding the type;
+      // an object of the kind reading the element afresh reads the same.
+      pugi::xml_document listRead, freshRead;
+      objects[0]->SaveXml(listRead.append_child("drawobj"));
+      const pugi::xml_node element = doc.first_child().first_child();
+      std::unique_ptr<CDrawObj> fresh = CreateDrawObject(platform::FromUtf8(element.attribute("type").value()));
+      ASSERT_TRUE(fresh) << c.element;
+      fresh->LoadXml(element);
+      fresh->SaveXml(freshRead.append_child("drawobj"));
+      EXPECT_EQ(XmlDocumentText(listRead, false), XmlDocumentText(freshRead, false)) << c.element;
     }
   }
 }
