@@ -39,7 +39,8 @@ class XmlChildFields {
     // Whether every child is a group's element with nothing below it or a
     // node that carries no names.
     bool seenAll = true;
-    for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
+    for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child);
+         child = child.next_sibling()) {
       bool named = false;
       if (missing > 0) {
         const char* name = child.name();

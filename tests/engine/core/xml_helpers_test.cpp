@@ -215,7 +215,8 @@ TEST(XmlHandleIsEmpty, AnswersAsTheHandlesOwnTest) {
     SCOPED_TRACE(i);
     EXPECT_EQ(XmlHandleIsEmpty(node), !node);
     EXPECT_TRUE(XmlHandleIsEmpty(node.last_child().next_sibling()));
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) nodes.push_back(child);
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+      nodes.push_back(child);
     for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
       EXPECT_EQ(XmlHandleIsEmpty(a), !a);
       if (!a) break;
@@ -228,8 +229,8 @@ TEST(XmlHandleIsEmpty, AnswersAsTheHandlesOwnTest) {
 // in order, a name built empty by hand included; one stopped early says so
 // and goes no further.
 TEST(XmlEachAttribute, MeetsEveryAttributeInOrderAndStopsWhenAsked) {
-  const std::vector<std::vector<const char*>> lists = {
-      {}, {"a"}, {"", "a"}, {"a", ""}, {""}, {"type", "id", "", "left", "id"}};
+  const std::vector<std::vector<const char*>> lists = {{},        {"a"}, {"", "a"},
+                                                       {"a", ""}, {""},  {"type", "id", "", "left", "id"}};
   for (const auto& names : lists) {
     SCOPED_TRACE(names.size());
     pugi::xml_document doc;

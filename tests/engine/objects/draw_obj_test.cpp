@@ -420,7 +420,8 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
       pugi::xml_document listRead, freshRead;
       objects[0]->SaveXml(listRead.append_child("drawobj"));
       const pugi::xml_node element = doc.first_child().first_child();
-      std::unique_ptr<CDrawObj> fresh = CreateDrawObject(platform::FromUtf8(element.attribute("type").value()));
+      std::unique_ptr<CDrawObj> fresh =
+          CreateDrawObject(platform::FromUtf8(element.attribute("type").value()));
       ASSERT_TRUE(fresh) << c.element;
       fresh->LoadXml(element);
       fresh->SaveXml(freshRead.append_child("drawobj"));
