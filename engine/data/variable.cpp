@@ -42,7 +42,3 @@ UString CVariable::AddressName() const {
   return platform::Format(u"_VARIABLE_%d", m_id);
 }
 
-bool CVariable::RemoveDependent(CVariableDependent* obj) {
-  m_dependents.Remove(obj);
-  return m_dependents.empty();
-}
