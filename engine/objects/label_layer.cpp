@@ -1,11 +1,9 @@
 #include "engine/objects/label_layer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <type_traits>
 
 #include "engine/data/variable.h"
 #include "engine/objects/document_context.h"
@@ -116,39 +114,9 @@ std::size_t PieceEnd(std::basic_string_view<Char> t, std::size_t from, std::size
   return t.size();
 }
 
-// How many of the eight ASCII bytes at `text` are digits before the first
-// other byte (8 when all are), with the value of those digits, read as one
-// word rather than byte by byte. A digit byte, 0x30 to 0x39, has the high
-// half 3 both as it is and plus 6; an ASCII byte plus 6 carries into no
-// other byte.
-inline std::size_t LeadingDigits(const char* text, unsigned& value) {
-  constexpr std::uint64_t kBytes = 0x0101010101010101ull;
-  std::uint64_t word;
-  std::memcpy(&word, text, sizeof word);
-  const std::uint64_t high = 0xF0 * kBytes;
-  // Nonzero in every byte that is no digit.
-  const std::uint64_t other =
-      ((word & high) ^ (0x30 * kBytes)) | (((word + 6 * kBytes) & high) ^ (0x30 * kBytes));
-  // The top bit of each such byte.
-  const std::uint64_t marks = (((other & (0x7F * kBytes)) + 0x7F * kBytes) | other) & (0x80 * kBytes);
-  const std::size_t digits = marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-  if (digits == 0) return 0;
-  // The digits' values, the first in the lowest byte, moved up so that the
-  // bytes after them fall out and zeros lead; then folded in pairs, fours
-  // and eights. A byte after the digits that borrows takes only from bytes
-  // above it.
-  std::uint64_t v = (word - 0x30 * kBytes) << (8 * (8 - digits));
-  v = ((v & 0x0F0F0F0F0F0F0F0Full) * (1 + (10ull << 8))) >> 8;
-  v = ((v & 0x00FF00FF00FF00FFull) * (1 + (100ull << 16))) >> 16;
-  v = ((v & 0x0000FFFF0000FFFFull) * (1 + (10000ull << 32))) >> 32;
-  value = static_cast<unsigned>(v);
-  return digits;
-}
-
 // Reads the number of the piece of a link item that starts at `from` (see
 // PieceEnd) and returns where the piece ends. The usual piece, one to nine
-// digits and then its end, is read in the pass that finds the end (in an
-// ASCII text with eight bytes left, up to seven digits as one word); any
+// digits and then its end, is read in the pass that finds the end; any
 // other text goes to LinkNumber, which reads it as it always was read.
 // Always inlined: it runs twice for every link of a template.
 template <class Char>
@@ -156,18 +124,6 @@ template <class Char>
                                                     std::size_t commaFrom, int& number) {
   const Char* const text = t.data();
   const std::size_t size = t.size();
-  if constexpr (std::is_same_v<Char, char> && std::endian::native == std::endian::little) {
-    if (size - from >= sizeof(std::uint64_t)) {
-      unsigned value = 0;
-      const std::size_t digits = LeadingDigits(text + from, value);
-      const std::size_t end = from + digits;
-      if (digits - 1 < sizeof(std::uint64_t) - 1 &&
-          (text[end] == ':' || (text[end] == ',' && end >= commaFrom))) {
-        number = static_cast<int>(value);
-        return end;
-      }
-    }
-  }
   std::size_t at = from;
   unsigned value = 0;
   for (; at < size; ++at) {

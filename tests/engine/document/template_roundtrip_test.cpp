@@ -438,51 +438,6 @@ TEST(LinkText, ObjectsAndVariablesAreFoundByNumberHoweverNumbered) {
   }
 }
 
-// An ASCII link text is read where it stands, its numbers up to seven
-// digits at once where eight bytes are left; a text with any character
-// beyond ASCII is decoded and read one character at a time. Both answer
-// alike: every number of a table (lengths of one to ten digits, leading
-// zeros, signs, spaces, letters and other ends after the digits) at every
-// distance from the end of the text is read the same way as in the same
-// text with one unknown item ":x" spelt ":\u00e9".
-TEST(LinkText, NumbersReadAtOnceAnswerAsReadOneByOne) {
-  const std::vector<int> ids = {1, 7, 12, 123, 4096, 1234567, 12345678, 123456789};
-  const char* numbers[] = {"1",   "7",    "07",      "0000007",  "00000007",  "12",
-                           "123", "4096", "1234567", "12345678", "123456789", "1234567890",
-                           "",    "+7",   "-7",      " 7",       "7 ",        "7a",
-                           "7/",  "7;",   "12a3",    "9999999",  "99999999"};
-  const char* tails[] = {"",   ":",          ",",  ":1,1",
-                         ",7", ":12,12,123", ";5", ":1234567,1234567:12345678,12345678"};
-  auto readLinks = [&](const std::string& link) {
-    std::string xml = "<mirovaddocument><labelform><labellayer><labelobjects>";
-    for (int id : ids) xml += "<drawobj type='drawtext' id='" + std::to_string(id) + "'/>";
-    xml += "</labelobjects><objvarlink link='" + link + "'/></labellayer><variables>";
-    for (int id : ids) xml += "<variable id='" + std::to_string(id) + "'/>";
-    xml += "</variables></labelform></mirovaddocument>";
-    CMVDocument doc;
-    EXPECT_TRUE(doc.LoadFromXmlText(FromUtf8(xml)));
-    std::string got;
-    for (const auto& object : doc.m_layers[0]->m_objects) {
-      got += std::to_string(object->m_id) + ":";
-      for (const CVariable* var : object->m_variables) got += std::to_string(var->m_id) + ",";
-      got += ' ';
-    }
-    return got;
-  };
-  EXPECT_EQ(readLinks(":1234567,1234567:12,0000012:x"),
-            "1: 7: 12:12, 123: 4096: 1234567:1234567, 12345678: 123456789: ");
-  for (const char* number : numbers) {
-    for (const char* tail : tails) {
-      for (const std::string& item : {":" + std::string(number) + "," + number, ":7," + std::string(number),
-                                      ":" + std::string(number) + ",7"}) {
-        const std::string link = item + tail;
-        SCOPED_TRACE(link);
-        EXPECT_EQ(readLinks(link + ":x"), readLinks(link + ":\u00e9"));
-      }
-    }
-  }
-}
-
 TEST(LinkText, WriterListsEveryObject) {
   CMVDocument doc;
   ASSERT_TRUE(doc.LoadFromXmlText(
