@@ -12,7 +12,7 @@ void DependentList::Grow() {
   m_capacity = capacity;
 }
 
-void DependentList::Remove(const CVariableDependent* item) {
+void DependentList::RemoveFromList(const CVariableDependent* item) {
   CVariableDependent** items = m_heap ? m_heap.get() : &m_inline;
   CVariableDependent** last = items + m_size;
   CVariableDependent** it = std::find(items, last, item);

@@ -24,8 +24,15 @@ class DependentList {
     (m_heap ? m_heap.get() : &m_inline)[m_size++] = item;
   }
   // Removes the first entry of `item`, keeping the order of the rest;
-  // nothing when it is not there.
-  void Remove(const CVariableDependent* item);
+  // nothing when it is not there. The usual list of one is handled inline:
+  // a document's close removes an object from every variable it shows.
+  void Remove(const CVariableDependent* item) {
+    if (m_size == 1 && !m_heap && m_inline == item) {
+      m_size = 0;
+      return;
+    }
+    RemoveFromList(item);
+  }
 
   CVariableDependent* const* begin() const { return m_heap ? m_heap.get() : &m_inline; }
   CVariableDependent* const* end() const { return begin() + m_size; }
@@ -37,6 +44,8 @@ class DependentList {
  private:
   // Doubles the room, moving the objects to the heap.
   void Grow();
+  // Remove for any list.
+  void RemoveFromList(const CVariableDependent* item);
 
   // The one object while there is room for no more.
   CVariableDependent* m_inline = nullptr;

@@ -41,8 +41,3 @@ UString CVariable::AddressName() const {
   if (!m_shareid.empty()) return m_shareid;
   return platform::Format(u"_VARIABLE_%d", m_id);
 }
-
-bool CVariable::RemoveDependent(CVariableDependent* obj) {
-  m_dependents.Remove(obj);
-  return m_dependents.empty();
-}

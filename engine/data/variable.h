@@ -181,7 +181,10 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
   // Links to the objects that use the variable (not owned).
   void AddDependent(CVariableDependent* obj) { m_dependents.push_back(obj); }
   // Removes one object; true when none is left.
-  bool RemoveDependent(CVariableDependent* obj);
+  bool RemoveDependent(CVariableDependent* obj) {
+    m_dependents.Remove(obj);
+    return m_dependents.empty();
+  }
   const DependentList& Dependents() const { return m_dependents; }
 
   CVariableContext* Document() const { return m_document; }

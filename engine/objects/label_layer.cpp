@@ -40,20 +40,18 @@ class ObjectFinder {
  public:
   explicit ObjectFinder(DrawObjList& objects) : m_objects(objects) {}
 
-  // The first object with the number; null for none.
-  CDrawObj* Find(int id) {
-    if (!m_index) {
-      if (m_listed < m_objects.size()) {
-        CDrawObj* next = m_objects[m_listed].get();
-        if (next->m_id == id && (m_listed == 0 || id > m_lastId)) {
-          m_lastId = id;
-          ++m_listed;
-          return next;
-        }
+  // The first object with the number; null for none. The next object of
+  // the list is taken inline, as it answers nearly every link.
+  [[gnu::always_inline]] CDrawObj* Find(int id) {
+    if (!m_index && m_listed < m_objects.size()) {
+      CDrawObj* next = m_objects[m_listed].get();
+      if (next->m_id == id && (m_listed == 0 || id > m_lastId)) {
+        m_lastId = id;
+        ++m_listed;
+        return next;
       }
-      m_index.emplace(IndexById(m_objects));
     }
-    return m_index->FindNext(id, IdIndexDuplicates::kFirstWins, m_finger);
+    return FindByIndex(id);
   }
 
   // The object a lookup a few links on will most likely answer; null for
@@ -65,6 +63,12 @@ class ObjectFinder {
   }
 
  private:
+  // Find by the index, made first when there is none.
+  [[gnu::noinline]] CDrawObj* FindByIndex(int id) {
+    if (!m_index) m_index.emplace(IndexById(m_objects));
+    return m_index->FindNext(id, IdIndexDuplicates::kFirstWins, m_finger);
+  }
+
   DrawObjList& m_objects;
   // Made at the first link out of list order.
   std::optional<IdIndex<CDrawObj>> m_index;
