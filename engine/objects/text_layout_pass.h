@@ -68,7 +68,8 @@ class TextLayoutPass {
     bool Holds(std::u16string_view value, int extra) const {
       return size != 0 && extraPerUnit == extra && std::u16string_view(text, size) == value;
     }
-    void Keep(std::u16string_view value, int extra, const platform::Font::LineWidths& measured, int lineHeight) {
+    void Keep(std::u16string_view value, int extra, const platform::Font::LineWidths& measured,
+              int lineHeight) {
       size = 0;
       if (value.size() > kCapacity) return;
       value.copy(text, value.size());
