@@ -223,13 +223,16 @@ class CDrawText : public CDrawObj, public DrawTextFields {
     int extraPerUnit = 0;
     int dpiX = 0;
     int dpiY = 0;
+    // The line last measured in this font by a pass, when laid out in one
+    // (null otherwise): a one-line value equal to it takes its widths.
+    TextLayoutPass::KeptLine* keptLine = nullptr;
   };
   // ReloadContent's layout with the object's catalogue, its logical font at
-  // escapement 0 and the measuring font found for that font; `reference`,
-  // when given, keeps the reference text's extent in that font for the
-  // next layout (a pass's).
+  // escapement 0 and the measuring font found for that font; `reference`
+  // and `line`, when given, keep the reference text's extent and the last
+  // one-line value's widths in that font for the next layout (a pass's).
   void LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
-              TextLayoutPass::ReferenceExtent* reference = nullptr);
+              TextLayoutPass::ReferenceExtent* reference = nullptr, TextLayoutPass::KeptLine* line = nullptr);
   // The layout font of a logical font (the object's kept measuring font).
   LayoutFont MakeLayoutFont(const ObjectFonts& fonts, const platform::LogFont& font) const;
   // The same with the measuring font found beforehand.

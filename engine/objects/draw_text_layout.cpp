@@ -45,7 +45,7 @@ CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts, const 
                                                 const KeptFont::Made& made) const {
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
-  return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra, dpiX), dpiX, dpiY};
+  return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra, dpiX), dpiX, dpiY, nullptr};
 }
 
 int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
@@ -79,10 +79,23 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
   // and the value itself does not pass it, or is one character, the value
   // is one line as it stands. A printer-resident face measures its own
   // way and a value with line breaks has more to do, so those are broken.
-  if (value.empty() || value.find_first_of(u"\r\n") != UStringView::npos) return false;
+  if (value.empty()) return false;
   const KeptFont::Made& made = layout.made;
   if (!made.font || (made.entry != nullptr && !made.entry->IsOutlineFont())) return false;
-  const platform::Font::LineWidths widths = made.font.MeasureLine(value, layout.extraPerUnit);
+  // A value the pass measured last in this font (never one with line
+  // breaks) has the widths it had then.
+  TextLayoutPass::KeptLine* kept = layout.keptLine;
+  platform::Font::LineWidths widths;
+  int height = 0;
+  if (kept != nullptr && kept->Holds(value, layout.extraPerUnit)) {
+    widths = kept->widths;
+    height = kept->height;
+  } else {
+    if (value.find_first_of(u"\r\n") != UStringView::npos) return false;
+    widths = made.font.MeasureLine(value, layout.extraPerUnit);
+    height = made.font.Metrics().height;
+    if (kept != nullptr) kept->Keep(value, layout.extraPerUnit, widths, height);
+  }
   const bool partsFit = widths.characters == 1 || widths.widestPart < length;
   if (!partsFit || (widths.whole > length && widths.characters > 1)) return false;
   if (target.empty()) {
@@ -100,7 +113,7 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
     line.text.assign(value);
   }
   line.width = widths.whole;
-  line.height = made.font.Metrics().height;
+  line.height = height;
   return true;
 }
 
@@ -125,17 +138,19 @@ void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
   // logical font.
   const auto same = [this](const platform::LogFont& lf) { return HasLogFont(lf, 0); };
   if (const KeptFont::Made* kept = pass.KeptFor(fonts, same)) {
-    LayOut(fonts, pass.KeptLogFont(), *kept, &pass.KeptReference());
+    LayOut(fonts, pass.KeptLogFont(), *kept, &pass.KeptReference(), &pass.KeptLineWidths());
     return;
   }
   const platform::LogFont font = MakeLogFont(0);
-  LayOut(fonts, font, pass.MeasuringFont(fonts, font), &pass.KeptReference());
+  const KeptFont::Made& made = pass.MeasuringFont(fonts, font);
+  LayOut(fonts, font, made, &pass.KeptReference(), &pass.KeptLineWidths());
 }
 
 void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
-                       TextLayoutPass::ReferenceExtent* reference) {
+                       TextLayoutPass::ReferenceExtent* reference, TextLayoutPass::KeptLine* line) {
   if (m_type == kTypeArc && IsPrinterResidentFace()) m_type = kTypeSingle;  // arcs need outline glyphs
-  const LayoutFont layout = MakeLayoutFont(fonts, font, made);
+  LayoutFont layout = MakeLayoutFont(fonts, font, made);
+  layout.keptLine = line;
   const auto himetricExtent = [&](UStringView text) {
     return DotsToHimetricSize(ExtentWith(made, fonts, text, font, layout.extraPerUnit), layout.dpiX,
                               layout.dpiY);

@@ -3,6 +3,9 @@
 // object to the next.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/kept_font.h"
 #include "engine/objects/object_fonts.h"
@@ -48,11 +51,42 @@ class TextLayoutPass {
     }
   };
 
+  // The widths of the last short value a block measured as one line in the
+  // pass's kept font, with the extra dots after each unit it was measured
+  // with and the font's height. Most blocks of a template show the same
+  // short value (a serial's first number) in the same font: they take the
+  // widths from here instead of measuring again. The value is kept in
+  // place, so keeping it allocates nothing; a longer one is not kept.
+  struct KeptLine {
+    static constexpr std::size_t kCapacity = 32;
+    std::size_t size = 0;  // 0: nothing kept
+    int extraPerUnit = 0;
+    platform::Font::LineWidths widths;
+    int height = 0;
+    char16_t text[kCapacity] = {};
+
+    bool Holds(std::u16string_view value, int extra) const {
+      return size != 0 && extraPerUnit == extra && std::u16string_view(text, size) == value;
+    }
+    void Keep(std::u16string_view value, int extra, const platform::Font::LineWidths& measured,
+              int lineHeight) {
+      size = 0;
+      if (value.size() > kCapacity) return;
+      value.copy(text, value.size());
+      size = value.size();
+      extraPerUnit = extra;
+      widths = measured;
+      height = lineHeight;
+    }
+  };
+
   // The measuring font of a logical font from a catalogue at zoom 100
   // without a device context, as KeptFont::For makes it; valid until the
-  // next call. The reference extent kept for the font before is dropped.
+  // next call. The reference extent and the line kept for the font before
+  // are dropped.
   const KeptFont::Made& MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& lf) {
     m_reference.valid = false;
+    m_line.size = 0;
     return m_font.For(fonts, lf);
   }
   // The measuring font the pass keeps when it serves `fonts` as they are
@@ -66,10 +100,13 @@ class TextLayoutPass {
   // The reference extent kept with the pass's font: every block in the
   // font measures it, and a layout keeps here what it found.
   ReferenceExtent& KeptReference() { return m_reference; }
+  // The line kept with the pass's font (KeptLine).
+  KeptLine& KeptLineWidths() { return m_line; }
 
  private:
   const CDocumentContext* m_document = nullptr;
   const CFontsEnum* m_catalogue = nullptr;
   KeptFont m_font;
   ReferenceExtent m_reference;
+  KeptLine m_line;
 };

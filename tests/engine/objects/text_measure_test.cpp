@@ -255,6 +255,18 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
        &d},
       {"outline face again", [](CDrawText& t) { t.m_facename = u"DejaVu Sans"; }, &d},
       {"turned over", [](CDrawText& t) { t.m_rotation = 2; }, &d},
+      // A block's one-line value measured before in the same font is not
+      // measured again: these change the value or the extra spacing alone.
+      {"no character extra", [](CDrawText& t) { t.m_charextra = 0; }, &d},
+      {"another value of the same length", [&](CDrawText&) { d.var->m_data = u"Label WWW"; }, &d},
+      {"a longer value", [&](CDrawText&) { d.var->m_data = u"Label 12345"; }, &d},
+      {"the first value again", [&](CDrawText&) { d.var->m_data = u"Label 123"; }, &d},
+      {"a value too long to keep",
+       [&](CDrawText&) { d.var->m_data = u"Label 123 followed by more than thirty-two units"; }, &d},
+      {"its first thirty-two units", [&](CDrawText&) { d.var->m_data = u"Label 123 followed by more than "; },
+       &d},
+      {"a short value after it", [&](CDrawText&) { d.var->m_data = u"Label 123"; }, &d},
+      {"the same value upright", [](CDrawText& t) { t.m_rotation = 0; }, &d},
       {"turned back", [](CDrawText& t) { t.m_rotation = 3; }, &d},
       {"one line through a display template",
        [](CDrawText& t) {
