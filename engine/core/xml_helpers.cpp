@@ -75,6 +75,23 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
     value.clear();
     return true;
   }
+  // A value of one group (a variable's value of a few characters) whose
+  // bytes are ASCII up to the end or a zero byte is put in here; any other
+  // takes the general path below, which decodes it again.
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  const Base64Group group = DecodeBase64Group(in);
+  if (group.bytes > 0 && in[4] == 0) {
+    const unsigned char bytes[3] = {static_cast<unsigned char>(group.bits >> 16),
+                                    static_cast<unsigned char>(group.bits >> 8),
+                                    static_cast<unsigned char>(group.bits)};
+    long ascii = 0;
+    while (ascii < group.bytes && bytes[ascii] != 0 && bytes[ascii] < 0x80) ++ascii;
+    if (ascii == group.bytes || bytes[ascii] == 0) {
+      value.clear();
+      for (long i = 0; i < ascii; ++i) value.push_back(static_cast<char16_t>(bytes[i]));
+      return true;
+    }
+  }
   unsigned char onStack[kDecodeOnStackBytes];
   std::unique_ptr<unsigned char[]> onHeap;
   unsigned char* out = onStack;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 #include <type_traits>
@@ -61,6 +62,18 @@ pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name);
 
 // True when the node's name equals `name` without regard to ASCII case.
 bool XmlNameIs(pugi::xml_node node, const char* name);
+
+// Whether a pugixml handle (a node or an attribute) points at nothing. A
+// handle is one pointer, null for none; told from it in place, where
+// pugixml's own answer is an out-of-line call, made at the end of every
+// list the readers of a template walk.
+template <class Handle>
+inline bool XmlIsNull(Handle handle) {
+  static_assert(std::is_trivially_copyable_v<Handle> && sizeof(Handle) == sizeof(void*));
+  const void* pointer = nullptr;
+  std::memcpy(&pointer, &handle, sizeof pointer);
+  return pointer == nullptr;
+}
 
 // Calls `visit(attribute, name)` for each attribute from `first` (named
 // `firstName`) on, in order, while it returns true; false when it stopped

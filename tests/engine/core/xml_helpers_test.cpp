@@ -60,6 +60,29 @@ TEST(XmlReadIntAttr, NullNodeIsAFailureNotACrash) {
   EXPECT_FALSE(XmlSetAttr(pugi::xml_node(), "v", u"1"));
 }
 
+// A handle is null exactly when pugixml says so: nodes and attributes that
+// are there (elements, text, a declaration, an attribute with an empty name
+// or value), the ends of lists, missing ones and handles never set.
+TEST(XmlIsNull, AnswersAsPugixml) {
+  pugi::xml_document doc = Parse("<e a='1' b=''><c/>text</e>");
+  pugi::xml_node e = doc.document_element();
+  e.append_attribute("") = "0";
+  doc.prepend_child(pugi::node_declaration).set_name("xml");
+  const pugi::xml_node nodes[] = {pugi::xml_node(),   doc,           e,
+                                  e.first_child(),    e.last_child(), e.last_child().next_sibling(),
+                                  doc.first_child(),  e.child("no"), e.first_child().first_child()};
+  for (const pugi::xml_node& node : nodes) EXPECT_EQ(XmlIsNull(node), !node) << node.name();
+  const pugi::xml_attribute attributes[] = {pugi::xml_attribute(),
+                                            e.first_attribute(),
+                                            e.attribute("b"),
+                                            e.last_attribute(),
+                                            e.last_attribute().next_attribute(),
+                                            e.attribute("no"),
+                                            e.first_child().first_attribute()};
+  for (const pugi::xml_attribute& attribute : attributes)
+    EXPECT_EQ(XmlIsNull(attribute), !attribute) << attribute.name();
+}
+
 // Base64 attributes: what decodes, what reads as empty, what is missing.
 struct Base64Case {
   const char* xml;
@@ -153,7 +176,22 @@ TEST(Base64Rules, TheTextBeforeIsReplacedWhole) {
                                 "wyg=",
                                 "QUJ",
                                 "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo1Njc4OTAxMjM0NTY3ODkw"
-                                "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA="};
+                                "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA=",
+                                // One group: one, two or three bytes; a zero
+                                // first, between or last; ASCII then a byte past
+                                // it; a bad pad or character; a pad mid-text.
+                                "QQ==",
+                                "QUI=",
+                                "QUJD",
+                                "AAAA",
+                                "QQBC",
+                                "QUIA",
+                                "w6k=",
+                                "QUPp",
+                                "QQ=A",
+                                "Q===",
+                                "QU-D",
+                                "QQ==QUJD"};
   pugi::xml_document doc;
   pugi::xml_attribute attribute = doc.append_child("e").append_attribute("v");
   for (const char* value : values) {
