@@ -263,10 +263,11 @@ class XmlFieldIndex {
       const GroupElements elements(element);
       bool repeated = false;
       bool seenAll = elements.seenAll;
-      for (std::size_t group = 0; group < kGroups; ++group) {
-        if (!elements.present.test(group)) continue;
+      m_groupPresent |= elements.present;
+      // The groups whose elements are there, lowest first.
+      for (unsigned long long groups = elements.present.to_ullong(); groups != 0; groups &= groups - 1) {
+        const auto group = static_cast<std::size_t>(std::countr_zero(groups));
         const pugi::xml_node node = elements.nodes[group];
-        m_groupPresent.set(group);
         std::uint16_t expected = kLayout.groupFirstKey[group];
         XmlNameList others;
         // Written out here, where the reader of every variable and text of
