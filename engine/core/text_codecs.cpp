@@ -1,6 +1,5 @@
 #include "engine/core/text_codecs.h"
 
-#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
