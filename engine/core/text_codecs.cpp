@@ -1,6 +1,5 @@
 #include "engine/core/text_codecs.h"
 
-#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -12,27 +11,8 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr signed char kPad = 64;
-constexpr signed char kInvalid = -1;
-
-// The 6-bit value of a base64 character, kPad for "=", kInvalid otherwise.
-constexpr signed char Base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<signed char>(c - 'A');
-  if (c >= 'a' && c <= 'z') return static_cast<signed char>(c - 'a' + 26);
-  if (c >= '0' && c <= '9') return static_cast<signed char>(c - '0' + 52);
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  if (c == '=') return kPad;
-  return kInvalid;
-}
-
-// Base64Value of every byte, for the decoder that reads a character per
-// lookup.
-constexpr auto kBase64Values = [] {
-  std::array<signed char, 256> values{};
-  for (std::size_t c = 0; c < values.size(); ++c) values[c] = Base64Value(static_cast<unsigned char>(c));
-  return values;
-}();
+using base64::kInvalid;
+using base64::kPad;
 
 // The part of a wide text before its first zero character.
 platform::UStringView UpToZero(platform::UStringView text) {
@@ -94,7 +74,7 @@ int Base64Decode(const char* text, unsigned char* out, int* length) {
   const auto* in = reinterpret_cast<const unsigned char*>(text);
   int pads = 0;
   for (size_t i = 0; i < len; ++i) {
-    const signed char v = Base64Value(in[i]);
+    const signed char v = base64::Value(in[i]);
     if (v == kInvalid) return 5;
     if (v == kPad) {
       if (i + 2 < len) return 3;
@@ -106,7 +86,7 @@ int Base64Decode(const char* text, unsigned char* out, int* length) {
   for (size_t i = 0; i < len; i += 4) {
     unsigned bits = 0;
     for (size_t k = 0; k < 4; ++k) {
-      const signed char v = Base64Value(in[i + k]);
+      const signed char v = base64::Value(in[i + k]);
       bits = (bits << 6) | static_cast<unsigned>(v == kPad ? 0 : v);
     }
     *o++ = static_cast<unsigned char>(bits >> 16);
@@ -120,29 +100,15 @@ int Base64Decode(const char* text, unsigned char* out, int* length) {
 long Base64DecodeInto(const char* text, unsigned char* out, std::size_t capacity) {
   const auto* in = reinterpret_cast<const unsigned char*>(text);
   std::size_t written = 0;
-  // Group by group; each character is looked at only once the one before
-  // it was no zero, so the reading never passes the end of the text.
   for (;; in += 4) {
     if (in[0] == 0) return static_cast<long>(written);
-    const signed char v0 = kBase64Values[in[0]];
-    if (v0 == kInvalid || v0 == kPad) return kBase64Bad;
-    const signed char v1 = kBase64Values[in[1]];
-    if (v1 == kInvalid || v1 == kPad) return kBase64Bad;
-    const signed char v2 = kBase64Values[in[2]];
-    if (v2 == kInvalid) return kBase64Bad;
-    const signed char v3 = kBase64Values[in[3]];
-    if (v3 == kInvalid) return kBase64Bad;
-    // "=" only at the very end: "xx==" or "xxx=".
-    const bool padded = v2 == kPad || v3 == kPad;
-    if ((v2 == kPad && v3 != kPad) || (padded && in[4] != 0)) return kBase64Bad;
-    const std::size_t bytes = v2 == kPad ? 1 : v3 == kPad ? 2 : 3;
+    const Base64Group group = DecodeBase64Group(in);
+    if (group.bytes < 0) return kBase64Bad;
+    const auto bytes = static_cast<std::size_t>(group.bytes);
     if (capacity - written < bytes) return kBase64TooLong;
-    const unsigned bits = (static_cast<unsigned>(v0) << 18) | (static_cast<unsigned>(v1) << 12) |
-                          (static_cast<unsigned>(v2 == kPad ? 0 : v2) << 6) |
-                          static_cast<unsigned>(v3 == kPad ? 0 : v3);
-    out[written++] = static_cast<unsigned char>(bits >> 16);
-    if (bytes > 1) out[written++] = static_cast<unsigned char>(bits >> 8);
-    if (bytes > 2) out[written++] = static_cast<unsigned char>(bits);
+    out[written++] = static_cast<unsigned char>(group.bits >> 16);
+    if (bytes > 1) out[written++] = static_cast<unsigned char>(group.bits >> 8);
+    if (bytes > 2) out[written++] = static_cast<unsigned char>(group.bits);
   }
 }
 

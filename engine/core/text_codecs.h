@@ -52,6 +52,67 @@ int Base64Decode(const char* text, unsigned char* out, int* length);
 inline constexpr long kBase64Bad = -1;      // the text is no base64
 inline constexpr long kBase64TooLong = -2;  // the bytes need more room
 
+namespace base64 {
+
+inline constexpr signed char kPad = 64;
+inline constexpr signed char kInvalid = -1;
+
+// The 6-bit value of a base64 character, kPad for "=", kInvalid otherwise.
+constexpr signed char Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<signed char>(c - 'A');
+  if (c >= 'a' && c <= 'z') return static_cast<signed char>(c - 'a' + 26);
+  if (c >= '0' && c <= '9') return static_cast<signed char>(c - '0' + 52);
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  if (c == '=') return kPad;
+  return kInvalid;
+}
+
+// Value of every byte, for the decoder that reads a character per lookup.
+inline constexpr auto kValues = [] {
+  struct Table {
+    signed char values[256];
+  } table{};
+  for (unsigned c = 0; c < 256; ++c) table.values[c] = Value(static_cast<unsigned char>(c));
+  return table;
+}();
+
+}  // namespace base64
+
+// The bytes of one group of four base64 characters, the first in the top
+// 8 of 24 bits, and how many there are (1 to 3); kBase64Bad as the count
+// when the group is no base64.
+struct Base64Group {
+  unsigned bits;
+  long bytes;
+};
+
+// Decodes the group at `in`, whose first character is no zero. Each
+// character is looked at only once the one before it was no zero, so the
+// reading never passes the end of the text; a padded group ("xx==" or
+// "xxx=") must end it. Inline for the reader of a short value, which is a
+// single group.
+inline Base64Group DecodeBase64Group(const unsigned char* in) {
+  using base64::kInvalid;
+  using base64::kPad;
+  using base64::kValues;
+  constexpr Base64Group kBad{0, kBase64Bad};
+  const signed char v0 = kValues.values[in[0]];
+  if (v0 == kInvalid || v0 == kPad) return kBad;
+  const signed char v1 = kValues.values[in[1]];
+  if (v1 == kInvalid || v1 == kPad) return kBad;
+  const signed char v2 = kValues.values[in[2]];
+  if (v2 == kInvalid) return kBad;
+  const signed char v3 = kValues.values[in[3]];
+  if (v3 == kInvalid) return kBad;
+  const bool padded = v2 == kPad || v3 == kPad;
+  if ((v2 == kPad && v3 != kPad) || (padded && in[4] != 0)) return kBad;
+  const unsigned bits = (static_cast<unsigned>(v0) << 18) | (static_cast<unsigned>(v1) << 12) |
+                        (static_cast<unsigned>(v2 == kPad ? 0 : v2) << 6) |
+                        static_cast<unsigned>(v3 == kPad ? 0 : v3);
+  return {bits, v2 == kPad ? 1 : v3 == kPad ? 2 : 3};
+}
+
 // Decodes the zero-terminated base64 text into out, which holds `capacity`
 // bytes, checking and decoding in one pass without measuring the text
 // first. Returns the decoded length; kBase64Bad for text Base64Decode

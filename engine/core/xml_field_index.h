@@ -55,10 +55,15 @@ struct NameHead {
 
 constexpr NameHead HeadOf(const char* name) {
   NameHead found;
-  for (; name[found.length] != '\0'; ++found.length) {
-    if (found.length < 8)
-      found.head |= std::uint64_t{static_cast<unsigned char>(name[found.length])} << (8 * found.length);
+  // The head's letters, each shifted by a constant once unrolled, then
+  // (for a longer name) only the count.
+#pragma GCC unroll 8
+  for (; found.length < 8; ++found.length) {
+    const unsigned char letter = static_cast<unsigned char>(name[found.length]);
+    if (letter == 0) return found;
+    found.head |= std::uint64_t{letter} << (8 * found.length);
   }
+  while (name[found.length] != '\0') ++found.length;
   return found;
 }
 
@@ -258,19 +263,18 @@ class XmlFieldIndex {
       const GroupElements elements(element);
       bool repeated = false;
       bool seenAll = elements.seenAll;
-      for (std::size_t group = 0; group < kGroups; ++group) {
-        if (!elements.present.test(group)) continue;
+      m_groupPresent |= elements.present;
+      // The groups whose elements are there, lowest first.
+      for (unsigned long long groups = elements.present.to_ullong(); groups != 0; groups &= groups - 1) {
+        const auto group = static_cast<std::size_t>(std::countr_zero(groups));
         const pugi::xml_node node = elements.nodes[group];
-        m_groupPresent.set(group);
         std::uint16_t expected = kLayout.groupFirstKey[group];
         XmlNameList others;
-        for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
-          // The end asked only of an empty name, as XmlEachAttribute does;
-          // written out here, where the reader of every variable and text
-          // of a template keeps its state in registers.
+        // Written out here, where the reader of every variable and text of
+        // a template keeps its state in registers.
+        for (pugi::xml_attribute a = node.first_attribute(); !XmlHandleIsEmpty(a); a = a.next_attribute()) {
           const char* name = a.name();
           if (name[0] == '\0') {
-            if (!a) break;
             repeated |= !others.Add(name);
             continue;
           }
@@ -334,10 +338,10 @@ class XmlFieldIndex {
       [[gnu::always_inline]] explicit GroupElements(pugi::xml_node element)
           : nodes(CopiesOf(element, std::make_index_sequence<kGroups>{})) {
         std::size_t missing = kChildGroups;
-        if (kOwnGroups != 0 && element) present = kOwnGroups;
+        if (kOwnGroups != 0 && !XmlHandleIsEmpty(element)) present = kOwnGroups;
         // Every child is looked at, also once each group has its element,
         // to learn whether the table's walk sees all the names below.
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
           const char* name = child.name();
           bool named = false;
           if (missing > 0) {

@@ -61,20 +61,13 @@ namespace {
 // text of a template (a variable's value) is a few characters long.
 constexpr std::size_t kDecodeOnStackBytes = 256;
 
-}  // namespace
-
-bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
-  // Decoded straight from the tree's text, without a copy of it or a
-  // string of the bytes, checked and decoded in one pass: one variable of a
-  // template is read this way. Only a value too long for the stack is
-  // measured and decoded again into the heap. A missing attribute's text is
-  // empty too: only empty text asks whether the attribute is there.
-  const char* text = attribute.value();
-  if (text[0] == '\0') {
-    if (XmlHandleIsEmpty(attribute)) return false;
-    value.clear();
-    return true;
-  }
+// Puts the base64 text `text` (not empty) into `value`, decoded, up to its
+// first zero byte and converted from UTF-8; empty when it is no base64.
+// Checked and decoded in one pass, straight from the tree's text, without
+// a copy of it; only a value too long for the stack is measured and decoded
+// again into the heap. Out of line: the reader's usual value of one group
+// needs none of this room.
+[[gnu::noinline]] void ReadBase64TextDecoded(const char* text, UString& value) {
   unsigned char onStack[kDecodeOnStackBytes];
   std::unique_ptr<unsigned char[]> onHeap;
   unsigned char* out = onStack;
@@ -102,10 +95,41 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
       std::size_t bytes = i;
       while (bytes < size && out[bytes] != 0) ++bytes;
       value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
-      return true;
+      return;
     }
     value.push_back(static_cast<char16_t>(out[i]));
   }
+}
+
+}  // namespace
+
+bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
+  // One variable of a template is read this way. A missing attribute's
+  // text is empty too: only empty text asks whether the attribute is there.
+  const char* text = attribute.value();
+  if (text[0] == '\0') {
+    if (XmlHandleIsEmpty(attribute)) return false;
+    value.clear();
+    return true;
+  }
+  // A value of one group (a variable's value of a few characters) whose
+  // bytes are ASCII up to the end or a zero byte is put in here; any other
+  // takes the general path, which decodes it again.
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  const Base64Group group = DecodeBase64Group(in);
+  if (group.bytes > 0 && in[4] == 0) {
+    const unsigned char bytes[3] = {static_cast<unsigned char>(group.bits >> 16),
+                                    static_cast<unsigned char>(group.bits >> 8),
+                                    static_cast<unsigned char>(group.bits)};
+    long ascii = 0;
+    while (ascii < group.bytes && bytes[ascii] != 0 && bytes[ascii] < 0x80) ++ascii;
+    if (ascii == group.bytes || bytes[ascii] == 0) {
+      value.clear();
+      for (long i = 0; i < ascii; ++i) value.push_back(static_cast<char16_t>(bytes[i]));
+      return true;
+    }
+  }
+  ReadBase64TextDecoded(text, value);
   return true;
 }
 

@@ -12,17 +12,13 @@
 
 namespace {
 
+constexpr std::size_t kHeaderBytes = VariableBlocks::kHeaderBytes;
+
+constexpr std::size_t RoundUp(std::size_t size) { return VariableBlocks::RoundUp(size); }
+
 // Room for about a hundred variables: few heap trips for a large template,
 // little held for a small one.
 constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
-
-// The word before each record, padded so the record keeps the heap's
-// alignment.
-constexpr std::size_t kHeaderBytes = alignof(std::max_align_t);
-
-constexpr std::size_t RoundUp(std::size_t size) {
-  return (size + kHeaderBytes - 1) / kHeaderBytes * kHeaderBytes;
-}
 
 // Under the address checker, freed space that is not given back at once
 // stays unreadable, so a use after delete is still caught; a block's space
@@ -100,7 +96,7 @@ SpareBlocks g_spareBlocks;
 // A block's bookkeeping, at its start; its records follow.
 //
 // While a block is filled, a record made in it is counted by its filler
-// alone, without an atomic step for each record: the block's holds start
+// alone (VariableBlocks::m_made), without an atomic step for each record: the block's holds start
 // at one for the filler plus as many records as the block could ever hold,
 // and a record that goes takes one off. When the filler lets go, it takes
 // off its own hold and the records it did not make, so the holds are then
@@ -112,38 +108,30 @@ struct VariableBlocks::Block {
   // header.
   static constexpr std::size_t MostRecords(std::size_t bytes) { return bytes / kHeaderBytes; }
 
-  std::size_t used = RoundUp(sizeof(Block));
   std::size_t capacity;
-  // Records made while filling; read and written by the filler only.
-  std::size_t made = 0;
   std::atomic<std::size_t> holds;
 };
 
 VariableBlocks::~VariableBlocks() {
-  if (m_current != nullptr) LetGo(m_current);
+  if (m_current != nullptr) LetGo(m_current, m_made);
 }
 
-void VariableBlocks::LetGo(Block* block) noexcept {
-  Drop(block, 1 + Block::MostRecords(block->capacity) - block->made);
+void VariableBlocks::LetGo(Block* block, std::size_t made) noexcept {
+  Drop(block, 1 + Block::MostRecords(block->capacity) - made);
 }
 
-void* VariableBlocks::Allocate(std::size_t size) {
-  const std::size_t need = kHeaderBytes + RoundUp(size);
-  if (m_current == nullptr || m_current->capacity - m_current->used < need) {
-    // A record larger than a block gets a block of its own size.
-    const std::size_t bytes = std::max(kBlockBytes, RoundUp(sizeof(Block)) + need);
-    void* space = bytes == kBlockBytes ? g_spareBlocks.Take() : nullptr;
-    if (space == nullptr) space = ::operator new (bytes, std::align_val_t{kHeaderBytes});
-    Block* block = ::new (space) Block(bytes);
-    if (m_current != nullptr) LetGo(m_current);
-    m_current = block;
-  }
-  std::byte* header = reinterpret_cast<std::byte*>(m_current) + m_current->used;
-  m_current->used += need;
-  ++m_current->made;
-  const Block* owner = m_current;
-  std::memcpy(header, &owner, sizeof owner);
-  return header + kHeaderBytes;
+void* VariableBlocks::AllocateInNewBlock(std::size_t need) {
+  // A record larger than a block gets a block of its own size.
+  const std::size_t bytes = std::max(kBlockBytes, RoundUp(sizeof(Block)) + need);
+  void* space = bytes == kBlockBytes ? g_spareBlocks.Take() : nullptr;
+  if (space == nullptr) space = ::operator new (bytes, std::align_val_t{kHeaderBytes});
+  Block* block = ::new (space) Block(bytes);
+  if (m_current != nullptr) LetGo(m_current, m_made);
+  m_current = block;
+  m_next = reinterpret_cast<std::byte*>(block) + RoundUp(sizeof(Block));
+  m_left = bytes - RoundUp(sizeof(Block));
+  m_made = 0;
+  return Allocate(need - kHeaderBytes);
 }
 
 void* VariableBlocks::AllocateOnHeap(std::size_t size) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 class VariableBlocks {
  public:
@@ -25,8 +26,19 @@ class VariableBlocks {
   VariableBlocks& operator=(const VariableBlocks&) = delete;
 
   // Space for one record of `size` bytes in the block being filled,
-  // aligned for any type. Not for use from two threads at once.
-  void* Allocate(std::size_t size);
+  // aligned for any type. Not for use from two threads at once. A record
+  // that fits the block being filled (all but one a block) is made here
+  // inline, where its size is a constant.
+  void* Allocate(std::size_t size) {
+    const std::size_t need = kHeaderBytes + RoundUp(size);
+    if (need > m_left) return AllocateInNewBlock(need);
+    std::byte* header = m_next;
+    m_next += need;
+    m_left -= need;
+    ++m_made;
+    std::memcpy(header, &m_current, sizeof m_current);
+    return header + kHeaderBytes;
+  }
 
   // Space for one record of `size` bytes on the heap, marked as such.
   static void* AllocateOnHeap(std::size_t size);
@@ -36,14 +48,32 @@ class VariableBlocks {
   // it. Safe from any thread.
   static void Free(void* record, std::size_t size) noexcept;
 
+  // The word before each record, padded so the record keeps the heap's
+  // alignment.
+  static constexpr std::size_t kHeaderBytes = alignof(std::max_align_t);
+  static constexpr std::size_t RoundUp(std::size_t size) {
+    return (size + kHeaderBytes - 1) / kHeaderBytes * kHeaderBytes;
+  }
+
  private:
   struct Block;
+
+  // Starts a block for a record of `need` bytes (its header included) and
+  // makes the record there.
+  void* AllocateInNewBlock(std::size_t need);
   // Takes `holds` off a block, which goes when none are left.
   static void Drop(Block* block, std::size_t holds) noexcept;
-  // The filler lets go of the block it was filling.
-  static void LetGo(Block* block) noexcept;
+  // The filler lets go of the block it was filling, in which it made
+  // `made` records.
+  static void LetGo(Block* block, std::size_t made) noexcept;
 
+  // The block being filled (null before the first record), where its free
+  // space starts, how much of it is left and how many records were made
+  // in it: the filler's own count, kept here rather than in the block.
   Block* m_current = nullptr;
+  std::byte* m_next = nullptr;
+  std::size_t m_left = 0;
+  std::size_t m_made = 0;
 };
 
 // The allocation functions of a class T whose records are made either way:

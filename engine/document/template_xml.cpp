@@ -6,7 +6,7 @@
 
 XmlNamesCheck ReadVariablesXml(pugi::xml_node element, CMVDocument& document, bool checkNames) {
   XmlListNamesCheck names(element, checkNames);
-  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+  for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
     XmlNamesCheck answer = kXmlNamesUnchecked;
     // The name as this engine writes it is compared in place first.
     if (child.type() == pugi::node_element &&

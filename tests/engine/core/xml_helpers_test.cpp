@@ -153,7 +153,22 @@ TEST(Base64Rules, TheTextBeforeIsReplacedWhole) {
                                 "wyg=",
                                 "QUJ",
                                 "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo1Njc4OTAxMjM0NTY3ODkw"
-                                "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA="};
+                                "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA=",
+                                // One group: one, two or three bytes; a zero
+                                // first, between or last; ASCII then a byte past
+                                // it; a bad pad or character; a pad mid-text.
+                                "QQ==",
+                                "QUI=",
+                                "QUJD",
+                                "AAAA",
+                                "QQBC",
+                                "QUIA",
+                                "w6k=",
+                                "QUPp",
+                                "QQ=A",
+                                "Q===",
+                                "QU-D",
+                                "QQ==QUJD"};
   pugi::xml_document doc;
   pugi::xml_attribute attribute = doc.append_child("e").append_attribute("v");
   for (const char* value : values) {
@@ -201,8 +216,6 @@ TEST(ColourAndPairTexts, ParseAndFormat) {
   EXPECT_EQ(FormatCharText(u'中'), u"中");
 }
 
-// Element names compare without regard to ASCII case, whether they start
-// as the wanted name does or not, and only a whole name matches.
 // The handle test by pointer answers as pugixml's own test, for every kind
 // of node, every attribute, and the empty handles past each end.
 TEST(XmlHandleIsEmpty, AnswersAsTheHandlesOwnTest) {
@@ -223,6 +236,13 @@ TEST(XmlHandleIsEmpty, AnswersAsTheHandlesOwnTest) {
     }
   }
   EXPECT_EQ(nodes.size(), 9u);  // the null handle, the document and its seven nodes
+  // Handles a lookup misses, and an attribute made by hand with no name.
+  pugi::xml_node a = doc.child("a");
+  a.append_attribute("") = "0";
+  EXPECT_TRUE(XmlHandleIsEmpty(a.child("no")));
+  EXPECT_TRUE(XmlHandleIsEmpty(a.attribute("no")));
+  EXPECT_FALSE(XmlHandleIsEmpty(a.last_attribute()));
+  EXPECT_TRUE(XmlHandleIsEmpty(a.last_attribute().next_attribute()));
 }
 
 // A walk of the attributes meets each attribute, named as pugixml names it,
@@ -256,6 +276,8 @@ TEST(XmlEachAttribute, MeetsEveryAttributeInOrderAndStopsWhenAsked) {
   }));
 }
 
+// Element names compare without regard to ASCII case, whether they start
+// as the wanted name does or not, and only a whole name matches.
 TEST(XmlNameIs, MatchesTheWholeNameInAnyAsciiCase) {
   struct {
     const char* element;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data/variable.h"
@@ -78,6 +81,33 @@ TEST(VariableBlocks, BlocksOfAnOwnerThatWentServeTheNext) {
   std::unique_ptr<CVariable> first(new (next) CVariable());
   EXPECT_EQ(earlier.count(first.get()), 1u);
   EXPECT_EQ(first->m_data, u"12345678");
+}
+
+// Records of any size, a record larger than a block among them, come
+// aligned and apart, keep what is written in them, and go back in any
+// order; the address checker of the test build reports any overlap, a
+// block freed too early or never.
+TEST(VariableBlocks, RecordsOfAnySizeLieApartAndGoBack) {
+  constexpr std::size_t kSizes[] = {1, 16, 24, 600, 100 * 1024, 40, 64 * 1024, 8};
+  std::vector<std::pair<unsigned char*, std::size_t>> made;
+  {
+    VariableBlocks blocks;
+    for (int round = 0; round < 40; ++round) {
+      for (const std::size_t size : kSizes) {
+        auto* record = static_cast<unsigned char*>(blocks.Allocate(size));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(record) % alignof(std::max_align_t), 0u);
+        std::memset(record, static_cast<int>(made.size() & 0xff), size);
+        made.emplace_back(record, size);
+      }
+    }
+    for (std::size_t i = 0; i < made.size(); i += 2) VariableBlocks::Free(made[i].first, made[i].second);
+  }
+  for (std::size_t i = 1; i < made.size(); i += 2) {
+    const auto [record, size] = made[i];
+    for (const std::size_t at : {std::size_t{0}, size / 2, size - 1})
+      ASSERT_EQ(record[at], static_cast<unsigned char>(i & 0xff)) << i;
+    VariableBlocks::Free(record, size);
+  }
 }
 
 }  // namespace
