@@ -341,7 +341,8 @@ class XmlFieldIndex {
         if (kOwnGroups != 0 && !XmlHandleIsEmpty(element)) present = kOwnGroups;
         // Every child is looked at, also once each group has its element,
         // to learn whether the table's walk sees all the names below.
-        for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
+        for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child);
+             child = child.next_sibling()) {
           const char* name = child.name();
           bool named = false;
           if (missing > 0) {

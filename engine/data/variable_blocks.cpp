@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = VariableBlocks::kHeaderBytes;
 
-constexpr std::size_t RoundUp(std::size_t size) { return VariableBlocks::RoundUp(size); }
+constexpr std::size_t RoundUp(std::size_t size) {
+  return VariableBlocks::RoundUp(size);
+}
 
 // Room for about a hundred variables: few heap trips for a large template,
 // little held for a small one.
