@@ -39,13 +39,16 @@
 // job of 10,000 labels, into the output file in a child process started
 // afresh (this program with --peak-job) and reports the child's peak
 // resident size in MiB: a job streams its labels, so both stay the same.
+// The child reads its peak itself (VmHWM, which starts anew at exec): the
+// kernel's count for a child (ru_maxrss) takes in the parent's resident
+// size at the moment of the spawn, as large as the earlier benchmarks made
+// this process.
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -59,6 +62,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -81,6 +85,8 @@ constexpr int kPeakLabels = 100000;
 constexpr int kFirstSerial = 1000;
 constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 constexpr const char* kPeakJobSwitch = "--peak-job";
+// The file below the child's home where it leaves its peak, in KiB.
+constexpr const char* kPeakFileName = "peak-kib";
 
 // The job's byte sink: counts what it is given and keeps none of it, or
 // keeps it all for the comparison of the two streams.
@@ -450,7 +456,19 @@ int RunPeakJob(const char* labels, const char* home) {
   if (!doc.m_processor || !DocumentProcessor(doc)->BeginPrint(true)) return 3;
   const bool ran = DocumentProcessor(doc)->RunJob(u"", 1);
   DocumentProcessor(doc)->EndPrint();
-  return ran ? 0 : 4;
+  if (!ran) return 4;
+  // The peak resident size of this program since it started, for the
+  // parent to read.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  long long peakKiB = -1;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) peakKiB = std::atoll(line.c_str() + 6);
+  }
+  if (peakKiB <= 0) return 5;
+  std::ofstream out(std::string(home) + "/" + kPeakFileName);
+  out << peakKiB << '\n';
+  return out.good() ? 0 : 6;
 }
 
 // Runs this program afresh as a peak-memory child for a job of `labels`
@@ -460,12 +478,16 @@ double ChildPeakBytes(int labels, const std::string& home) {
   const std::string count = std::to_string(labels);
   std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(kPeakJobSwitch),
                              const_cast<char*>(count.c_str()), const_cast<char*>(home.c_str()), nullptr};
+  const std::string peakFile = home + "/" + kPeakFileName;
+  std::remove(peakFile.c_str());
   pid_t pid = 0;
   if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;  // ru_maxrss is in KiB
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  std::ifstream in(peakFile);
+  long long peakKiB = -1;
+  if (!(in >> peakKiB) || peakKiB <= 0) return -1;
+  return static_cast<double>(peakKiB) * 1024.0;
 }
 
 void BM_PeakMemory(benchmark::State& state) {
