@@ -318,15 +318,6 @@ constexpr bool XmlWordsFoldApart() {
   return true;
 }
 
-// Whether no word of a list is empty.
-template <const auto& Words>
-constexpr bool XmlWordsAreNotEmpty() {
-  for (const char16_t* word : Words) {
-    if (word[0] == u'\0') return false;
-  }
-  return true;
-}
-
 // Whether zero-terminated `text` is spelt exactly as word `Word` of a list.
 template <const auto& Words, std::size_t Word>
 bool XmlTextIsWord(const char* text) {
@@ -401,11 +392,7 @@ struct XmlNamedValue {
   using Record = XmlRecordOf<Member>;
   static constexpr bool kKeepsValueWhenAbsent = true;
   static bool Read(pugi::xml_attribute attribute, Record& record) {
-    // A missing attribute reads as empty text, which no word of a list
-    // without an empty word is.
-    if constexpr (!XmlWordsAreNotEmpty<Words>()) {
-      if (XmlHandleIsEmpty(attribute)) return false;
-    }
+    if (XmlHandleIsEmpty(attribute)) return false;
     const int index = XmlWordIndex<Words>(attribute);
     if (index < 0) return false;
     record.*Member = static_cast<XmlValueOf<Member>>(index);
