@@ -61,12 +61,33 @@ namespace {
 // text of a template (a variable's value) is a few characters long.
 constexpr std::size_t kDecodeOnStackBytes = 256;
 
-// Puts the base64 text `text` (not empty) into `value`, decoded, up to its
-// first zero byte and converted from UTF-8; empty when it is no base64.
-// Checked and decoded in one pass, straight from the tree's text, without
-// a copy of it; only a value too long for the stack is measured and decoded
-// again into the heap. Out of line: the reader's usual value of one group
-// needs none of this room.
+// Puts decoded bytes into `value` as XmlReadBase64Attr takes them: up to
+// the first zero byte, as UTF-8. ASCII, the text of nearly every value, is
+// its own UTF-16 and is put in character by character as it is met
+// (assigning a range of bytes would build a string of its own first and
+// replace through a general path); at the first other byte the value goes
+// through the full decoder instead (malformed sequences and all). Plain
+// loops: the few bytes of a usual value cost less than calls to memchr.
+[[gnu::always_inline]] inline void PutDecodedText(const unsigned char* bytes, std::size_t size,
+                                                  UString& value) {
+  if (size > value.capacity()) value.reserve(size);
+  value.clear();
+  for (std::size_t i = 0; i < size && bytes[i] != 0; ++i) {
+    if (bytes[i] >= 0x80) {
+      std::size_t length = i;
+      while (length < size && bytes[length] != 0) ++length;
+      value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), length));
+      return;
+    }
+    value.push_back(static_cast<char16_t>(bytes[i]));
+  }
+}
+
+// Puts the base64 text `text` (not empty) into `value`, decoded
+// (PutDecodedText); empty when it is no base64. Checked and decoded in one
+// pass, straight from the tree's text, without a copy of it; only a value
+// too long for the stack is measured and decoded again into the heap. Out
+// of line: the reader's usual value of one group needs none of this room.
 [[gnu::noinline]] void ReadBase64TextDecoded(const char* text, UString& value) {
   unsigned char onStack[kDecodeOnStackBytes];
   std::unique_ptr<unsigned char[]> onHeap;
@@ -79,26 +100,7 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
     out = onHeap.get();
     decoded = Base64DecodeInto(text, out, size);
   }
-  if (decoded < 0) decoded = 0;
-  const std::size_t size = static_cast<std::size_t>(decoded);
-  // As XmlReadBase64Attr: the bytes up to the first zero byte. ASCII, the
-  // text of nearly every value, is its own UTF-16 and is put in character
-  // by character as it is met (assigning a range of bytes would build a
-  // string of its own first and replace through a general path); at the
-  // first other byte the value goes through the full decoder instead
-  // (malformed sequences and all). Plain loops: the few bytes of a usual
-  // value cost less than calls to memchr.
-  if (size > value.capacity()) value.reserve(size);
-  value.clear();
-  for (std::size_t i = 0; i < size && out[i] != 0; ++i) {
-    if (out[i] >= 0x80) {
-      std::size_t bytes = i;
-      while (bytes < size && out[bytes] != 0) ++bytes;
-      value = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(out), bytes));
-      return;
-    }
-    value.push_back(static_cast<char16_t>(out[i]));
-  }
+  PutDecodedText(out, decoded < 0 ? 0 : static_cast<std::size_t>(decoded), value);
 }
 
 }  // namespace
@@ -112,22 +114,16 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
     value.clear();
     return true;
   }
-  // A value of one group (a variable's value of a few characters) whose
-  // bytes are ASCII up to the end or a zero byte is put in here; any other
-  // takes the general path, which decodes it again.
+  // A value of one group (a variable's value of a few characters) is
+  // decoded here; any other takes the general path.
   const auto* in = reinterpret_cast<const unsigned char*>(text);
   const Base64Group group = DecodeBase64Group(in);
   if (group.bytes > 0 && in[4] == 0) {
     const unsigned char bytes[3] = {static_cast<unsigned char>(group.bits >> 16),
                                     static_cast<unsigned char>(group.bits >> 8),
                                     static_cast<unsigned char>(group.bits)};
-    long ascii = 0;
-    while (ascii < group.bytes && bytes[ascii] != 0 && bytes[ascii] < 0x80) ++ascii;
-    if (ascii == group.bytes || bytes[ascii] == 0) {
-      value.clear();
-      for (long i = 0; i < ascii; ++i) value.push_back(static_cast<char16_t>(bytes[i]));
-      return true;
-    }
+    PutDecodedText(bytes, static_cast<std::size_t>(group.bytes), value);
+    return true;
   }
   ReadBase64TextDecoded(text, value);
   return true;
