@@ -12,12 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = VariableBlocks::kHeaderBytes;
-
-constexpr std::size_t RoundUp(std::size_t size) {
-  return VariableBlocks::RoundUp(size);
-}
-
 // Room for about a hundred variables: few heap trips for a large template,
 // little held for a small one.
 constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
@@ -58,7 +52,7 @@ class SpareBlocks {
     const std::lock_guard<std::mutex> lock(m_mutex);
     for (std::size_t i = 0; i < m_count; ++i) {
       Unpoison(m_blocks[i], kBlockBytes);
-      ::operator delete (m_blocks[i], kBlockBytes, std::align_val_t{kHeaderBytes});
+      ::operator delete (m_blocks[i], kBlockBytes, std::align_val_t{VariableBlocks::kHeaderBytes});
     }
     m_count = 0;
     m_closed = true;
@@ -98,9 +92,9 @@ SpareBlocks g_spareBlocks;
 // A block's bookkeeping, at its start; its records follow.
 //
 // While a block is filled, a record made in it is counted by its filler
-// alone (VariableBlocks::m_made), without an atomic step for each record: the block's holds start
-// at one for the filler plus as many records as the block could ever hold,
-// and a record that goes takes one off. When the filler lets go, it takes
+// alone (VariableBlocks::m_made), without an atomic step for each record:
+// the block's holds start at one for the filler plus as many records as the
+// block could ever hold, and a record that goes takes one off. When the filler lets go, it takes
 // off its own hold and the records it did not make, so the holds are then
 // the records still alive, and the block goes with the last of them.
 struct VariableBlocks::Block {
