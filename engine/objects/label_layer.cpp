@@ -104,12 +104,19 @@ int LinkNumber(std::string_view text) {
   return platform::AtoiUtf8Inline(text);
 }
 
-// Where the piece of a link item that starts at `from` ends: at the first
-// ":" or the first "," from `commaFrom` on, or at the end of the text.
+// Whether character `c` at `at` ends a piece of a link item: a ":", or a
+// "," from `commaFrom` on.
+template <class Char>
+bool EndsPiece(Char c, std::size_t at, std::size_t commaFrom) {
+  return c == Char(':') || (c == Char(',') && at >= commaFrom);
+}
+
+// Where the piece of a link item that starts at `from` ends (EndsPiece),
+// or the end of the text.
 template <class Char>
 std::size_t PieceEnd(std::basic_string_view<Char> t, std::size_t from, std::size_t commaFrom) {
   for (std::size_t at = from; at < t.size(); ++at) {
-    if (t[at] == Char(':') || (t[at] == Char(',') && at >= commaFrom)) return at;
+    if (EndsPiece(t[at], at, commaFrom)) return at;
   }
   return t.size();
 }
@@ -132,8 +139,7 @@ template <class Char>
     value = value * 10 + digit;
   }
   const std::size_t digits = at - from;
-  if (digits - 1 < platform::detail::kQuickDecimalDigits &&
-      (at == size || text[at] == Char(':') || (text[at] == Char(',') && at >= commaFrom))) {
+  if (digits - 1 < platform::detail::kQuickDecimalDigits && (at == size || EndsPiece(text[at], at, commaFrom))) {
     number = static_cast<int>(value);
     return at;
   }
