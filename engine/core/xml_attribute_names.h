@@ -11,6 +11,8 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "engine/core/xml_helpers.h"
+
 // What a reader answers for the attribute names of an element it read: it
 // saw every attribute of the element and of everything below it and found
 // no name twice in one element (kXmlNamesUnique), it found a name twice
@@ -88,6 +90,26 @@ bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_no
 inline bool XmlNodeHoldsNoNames(pugi::xml_node node) {
   const pugi::xml_node_type type = node.type();
   return type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_comment;
+}
+
+// Walks the children of `element` for a reader of a table of child
+// elements: while `missing` of them are still to be found, each child is
+// offered to `take(child, name)`, which answers whether it took the child
+// as one of them. Answers whether every child was seen whole: an element
+// taken with nothing below it, or a node that carries no names.
+template <class Take>
+[[gnu::always_inline]] inline bool XmlTakeChildElements(pugi::xml_node element, std::size_t missing,
+                                                        Take take) {
+  bool seenAll = true;
+  for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
+    bool taken = false;
+    if (missing > 0) {
+      taken = take(child, child.name());
+      if (taken) --missing;
+    }
+    if (taken ? !XmlHandleIsEmpty(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
+  }
+  return seenAll;
 }
 
 // The answer of a reader of a list element (the objects of a layer, the

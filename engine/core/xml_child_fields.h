@@ -35,23 +35,13 @@ class XmlChildFields {
     // empty pugixml handle is made by an out-of-line call).
     NodeSlot nodes[kGroups];
     unsigned present = 0;
-    std::size_t missing = kGroups;
     // Whether every child is a group's element with nothing below it or a
     // node that carries no names.
-    bool seenAll = true;
-    for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child);
-         child = child.next_sibling()) {
-      bool named = false;
-      if (missing > 0) {
-        const char* name = child.name();
-        [&]<std::size_t... Group>(std::index_sequence<Group...>) {
-          named = (TakeGroup<Group>(child, name, nodes[Group], present) || ...);
-        }
-        (std::make_index_sequence<kGroups>{});
-        if (named) --missing;
-      }
-      if (named ? !XmlHandleIsEmpty(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
-    }
+    bool seenAll = XmlTakeChildElements(element, kGroups, [&](pugi::xml_node child, const char* name) {
+      return [&]<std::size_t... Group>(std::index_sequence<Group...>) {
+        return (TakeGroup<Group>(child, name, nodes[Group], present) || ...);
+      }(std::make_index_sequence<kGroups>{});
+    });
     bool repeated = false;
     [&]<std::size_t... Group>(std::index_sequence<Group...>) {
       (ReadGroupIfPresent<Group>(present, nodes[Group].node, record, repeated, seenAll), ...);
@@ -177,7 +167,7 @@ class XmlChildFields {
     std::size_t expected = begin;
     XmlNameList others;
     XmlEachAttribute(node.first_attribute(), [&](pugi::xml_attribute a, const char* name) {
-      const std::size_t row = name[0] == '\0' ? kRows : FindRow<Group>(name, expected);
+      const std::size_t row = FindRow<Group>(name, expected);
       if (row == kRows) {
         // A name the table does not read: compared with the others.
         repeated |= !others.Add(name);

@@ -274,13 +274,10 @@ class XmlFieldIndex {
         // a template keeps its state in registers.
         for (pugi::xml_attribute a = node.first_attribute(); !XmlHandleIsEmpty(a); a = a.next_attribute()) {
           const char* name = a.name();
-          if (name[0] == '\0') {
-            repeated |= !others.Add(name);
-            continue;
-          }
           const std::uint16_t key = Find(group, name, expected);
           if (key == xml_field_index::kNone) {
-            // A name the table does not read: compared with the others.
+            // A name the table does not read (an empty one made by hand
+            // too): compared with the others.
             repeated |= !others.Add(name);
             continue;
           }
@@ -337,26 +334,15 @@ class XmlFieldIndex {
       // the variables and texts of a template are read once per element.
       [[gnu::always_inline]] explicit GroupElements(pugi::xml_node element)
           : nodes(CopiesOf(element, std::make_index_sequence<kGroups>{})) {
-        std::size_t missing = kChildGroups;
         if (kOwnGroups != 0 && !XmlHandleIsEmpty(element)) present = kOwnGroups;
         // Every child is looked at, also once each group has its element,
-        // to learn whether the table's walk sees all the names below.
-        for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child);
-             child = child.next_sibling()) {
-          const char* name = child.name();
-          bool named = false;
-          if (missing > 0) {
-            // Each group's element name is compared as constants in place.
-            [&]<std::size_t... Group>(std::index_sequence<Group...>) {
-              named = (NamesGroup<Group>(child, name) || ...);
-            }
-            (std::make_index_sequence<kGroups>{});
-            if (named) --missing;
-          }
-          // Only a node with a name (an element) can match; one with names
-          // below it, or one the table does not read, is not seen whole.
-          if (named ? static_cast<bool>(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
-        }
+        // to learn whether the table's walk sees all the names below. Each
+        // group's element name is compared as constants in place.
+        seenAll = XmlTakeChildElements(element, kChildGroups, [&](pugi::xml_node child, const char* name) {
+          return [&]<std::size_t... Group>(std::index_sequence<Group...>) {
+            return (NamesGroup<Group>(child, name) || ...);
+          }(std::make_index_sequence<kGroups>{});
+        });
       }
 
       // Takes `child`, named `name`, as the element of group `Group` when
