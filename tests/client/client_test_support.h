@@ -40,12 +40,18 @@ struct ClientMachine {
   platform::Profile profile;
 };
 
+// The limit on each exchange with the stand-in service, unless a test sets
+// its own: the stand-in answers at once, but a machine busy with other work
+// can hold an answer for seconds, and a call that ran out of time would
+// fail a test that is about something else.
+constexpr int kClientTimeoutSeconds = 30;
+
 // The stand-in service as the client's service for the fixture's lifetime.
 class ClientService {
  public:
   // own: whether the service counts as the maker's own (its domain is the
   // own-service domain). timeout_seconds bounds every exchange.
-  explicit ClientService(const std::string& script, bool own = true, int timeout_seconds = 5);
+  explicit ClientService(const std::string& script, bool own = true, int timeout_seconds = kClientTimeoutSeconds);
 
   bool running() const { return m_service.running(); }
   RestStandIn& stand_in() { return m_service; }
@@ -84,7 +90,7 @@ class ClientServiceTest : public ::testing::Test {
   // Starts the service with script and a global state talking to it; the
   // state gets its providers when create_providers says so. A service and
   // state started before go first, their settings with them.
-  void StartClient(const std::string& script, bool own = true, int timeout_seconds = 5,
+  void StartClient(const std::string& script, bool own = true, int timeout_seconds = kClientTimeoutSeconds,
                    bool create_providers = true);
 
   // Declared in this order so that the state (and its log threads) goes

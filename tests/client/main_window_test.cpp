@@ -30,8 +30,11 @@ namespace {
 using kvztest::kClientAccount;
 using kvztest::kClientPassword;
 
-constexpr int kDialogWaitTries = 250;
+// Waits are generous, for a machine busy with other work; a pass ends as
+// soon as what it waits for is there.
+constexpr int kDialogWaitTries = 1500;
 constexpr int kDialogWaitStepMs = 20;
+constexpr int kEventWaitMs = 30000;
 constexpr int kMemberButtons[] = {CTamrixPrintDlg::kIdTemplatePrint, CTamrixPrintDlg::kIdGroupTemplates,
                                   CTamrixPrintDlg::kIdMyTemplates, CTamrixPrintDlg::kIdTemplateManage};
 
@@ -138,13 +141,13 @@ TEST_F(MainWindowTest, StartPageCommandsArriveQueuedAndUnknownRecentIdsDoNothing
   AnswerLoginDialog(true);
   emit m_window->start_page()->startPageCommand(CTamrixPrintDlg::kCommandLogin, 0);
   ExpectLoggedIn(false);  // the command waits for the event loop
-  QTest::qWait(200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_info->IsLoggedIn(); }, kEventWaitMs));
   ExpectLoggedIn(true);
 
+  // Commands run in the order they came: the unknown id before the known
+  // one, so once the known one has asked for its print, the unknown one has
+  // had its turn and asked for none.
   emit m_window->start_page()->startPageCommand(CTamrixPrintDlg::kCommandOpenRecent, 987654);
-  QTest::qWait(100);
-  EXPECT_EQ(prints.count(), 0);
-
   CTqzRecentItem item;
   item.m_title = u"箱标";
   ASSERT_TRUE(item.SetTemplateId(u"T-42"));
@@ -152,7 +155,7 @@ TEST_F(MainWindowTest, StartPageCommandsArriveQueuedAndUnknownRecentIdsDoNothing
   ASSERT_GT(TheRecentHelper().List(m_info->m_userId), 0);
   const qint64 id = TheRecentHelper().Items().front()->m_id;
   emit m_window->start_page()->startPageCommand(CTamrixPrintDlg::kCommandOpenRecent, id);
-  QTest::qWait(100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prints.count() > 0; }, kEventWaitMs));
   ASSERT_EQ(prints.count(), 1);
   EXPECT_EQ(prints.at(0).at(0).toString(), "T-42");
 }

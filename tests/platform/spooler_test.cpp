@@ -149,7 +149,7 @@ TEST_F(SpoolerTest, RawJobArrivesByteForByteWithItsTitle) {
   EXPECT_TRUE(listener_->WaitForPayload(payload, std::chrono::seconds(20)))
       << "connections: " << listener_->Received().size() << "\n"
       << CupsServer::Shared().LogTail();
-  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(10)));
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(60)));
   bool seen = false;
   for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
     if (info.id != id) continue;
@@ -179,7 +179,7 @@ TEST_F(SpoolerTest, OverlongTitleIsCutAtACharacterBoundary) {
   int id = job.job_id();
   ASSERT_TRUE(job.Write("x", 1).ok());
   ASSERT_TRUE(job.Close().ok());
-  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(10)));
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(60)));
   for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
     if (info.id == id) {
       EXPECT_EQ(info.title, title.substr(0, 255));
@@ -195,7 +195,7 @@ TEST_F(SpoolerTest, JobDestroyedWhileOpenIsCancelled) {
     id = job.job_id();
     ASSERT_TRUE(job.Write("half", 4).ok());
   }
-  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(10)));
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(60)));
   for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
     if (info.id == id) {
       EXPECT_NE(info.state, IPP_JSTATE_COMPLETED);

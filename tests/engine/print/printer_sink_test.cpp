@@ -186,7 +186,7 @@ class SpoolerSinkTest : public ::testing::Test {
     for (const kvztest::CupsJobInfo& job : jobs) {
       if (job.id > last->id) last = &job;
     }
-    CupsServer::Shared().WaitForJobDone(queue, last->id, std::chrono::seconds(10));
+    CupsServer::Shared().WaitForJobDone(queue, last->id, std::chrono::seconds(60));
     return last->title;
   }
 
