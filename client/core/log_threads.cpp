@@ -2,8 +2,8 @@
 // priority, so a slow service never holds up the next print. The threads
 // are kept and joined (finished ones when the next starts, the rest when the
 // state goes), so an entry is never freed while its thread still runs.
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -11,10 +11,17 @@
 
 namespace {
 
-// Idle priority: the log waits for any other work of the machine.
+// Idle priority: the log yields to any other work of the machine, but still
+// gets its turn on a machine that is never idle. That is the lowest nice
+// level of the ordinary scheduler (a thread's own on Linux), not SCHED_IDLE:
+// a thread of that class does not run at all while anything else is ready,
+// so its exchange would run out of time unsent (and the log be lost), and
+// the client's exit, which waits for it, would wait as long as the machine
+// stays busy.
+constexpr int kIdleNiceLevel = 19;
+
 void LowerToIdlePriority() {
-  sched_param param{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kIdleNiceLevel);
 }
 
 }  // namespace
