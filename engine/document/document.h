@@ -12,6 +12,7 @@
 #include "engine/core/xml_load.h"
 #include "engine/data/odbc_snapshot.h"
 #include "engine/data/script_engine.h"
+#include "engine/data/text_rows.h"
 #include "engine/data/variable.h"
 #include "engine/data/variable_blocks.h"
 #include "engine/document/document_processor.h"
@@ -26,6 +27,10 @@
 #include "platform/text/ustring.h"
 
 class CMVDatabase;
+
+// The attribute of a data-source definition that tells why the bound data
+// did not load (the definition has it only then).
+inline constexpr char kLoadErrorAttribute[] = "loaderror";
 
 class CMVDocument : public CDocumentContext {
  public:
@@ -158,6 +163,8 @@ class CMVDocument : public CDocumentContext {
   bool SetNamedVarTable(CMVDatabase* table, bool owned);
   // The data connection as a record source definition XML ("mvdbsfile"):
   // false for an ODBC or unknown connection or one without a file name.
+  // When the last load of the bound data failed, the definition carries
+  // the reason in the attribute kLoadErrorAttribute.
   bool GetDataSourceDefinition(platform::UString& xml) const;
   // The named-variable table's column of that name (case ignored); -1
   // without a table or such a column.
@@ -204,7 +211,7 @@ class CMVDocument : public CDocumentContext {
   // otherwise.
   platform::UString m_boundDataError;
   // One raw line per record of a bound text file, in file order.
-  std::vector<platform::UString> m_textRows;
+  CompactTextRows m_textRows;
   // The rows of a bound ODBC table.
   COdbcSnapshot m_odbcRows;
   // The cell texts of a bound workbook's records, row by row.
