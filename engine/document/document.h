@@ -28,6 +28,11 @@
 
 class CMVDatabase;
 
+// The attribute of a template's root that marks content fetched through a
+// template address: whoever reads the template again keeps its files fenced
+// in. Reading never clears a mark, so a served template cannot lift it.
+inline constexpr char kDownloadedAttribute[] = "downloaded";
+
 // The attribute of a data-source definition that tells why the bound data
 // did not load (the definition has it only then).
 inline constexpr char kLoadErrorAttribute[] = "loaderror";
@@ -184,6 +189,7 @@ class CMVDocument : public CDocumentContext {
   int RecordCount() const override { return m_recordCount; }
   CScriptEngine& ScriptEngine() override { return m_scriptEngine; }
   const platform::UString& DocumentPath() const override { return m_path; }
+  bool UserFoldersOnly() const override { return m_fromTemplateAddress; }
   CDatabaseFormat& DatabaseFormat() override { return m_databaseFormat; }
 
   LabelTemplate m_template;
@@ -227,7 +233,10 @@ class CMVDocument : public CDocumentContext {
   int m_handle = 0;
   bool m_skipBoundData = false;
   // Set by Open when the content came from a template address: someone
-  // else wrote it, so its data connection is limited to the user's folders.
+  // else wrote it, so its data connection and its pictures are limited to
+  // the user's folders. Every copy written of it (a save, the XML text)
+  // carries the mark kDownloadedAttribute, which sets this again when the
+  // copy is read.
   bool m_fromTemplateAddress = false;
   platform::UString m_path;
   // The print processor of the printer's language; null until a printer is
