@@ -34,3 +34,7 @@ pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 # Workbook sheets and shared strings are read as streams of XML events.
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
+# The print client keeps its saved login in the desktop's Secret Service, or
+# enciphered under a key file of the user's own.
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)

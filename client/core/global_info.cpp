@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "client/core/login_vault.h"
 #include "client/core/saved_login.h"
 #include "engine/core/machine_identity.h"
-#include "engine/core/setting_cipher.h"
 #include "engine/service/http_rest.h"
 #include "engine/service/rest_provider.h"
 #include "platform/folders/folders.h"
@@ -17,7 +17,6 @@ namespace {
 using platform::UString;
 
 constexpr char16_t kSettingsSection[] = u"Settings";
-constexpr char16_t kSavedLoginValue[] = u"ParvexUID";
 constexpr char16_t kAutoLoginValue[] = u"autologin";
 constexpr int kDefaultAutoLogin = 1;
 constexpr char16_t kMachineIdSection[] = u"settings";
@@ -87,7 +86,7 @@ void CTqzGlobalInfo::Init() {
   m_computerName = m_sources.computer_name();
 
   platform::Profile& settings = profile();
-  const UString saved = DecryptSettingText(settings.GetString(kSettingsSection, kSavedLoginValue));
+  const UString saved = CTqzLoginVault(settings, m_sources.use_keyring).Load();
   if (!saved.empty()) {
     CTqzSavedLogin login = ParseSavedLoginText(saved);
     m_account = login.account;
@@ -106,7 +105,7 @@ void CTqzGlobalInfo::Init() {
 void CTqzGlobalInfo::SaveSettings() {
   const UString text = ComposeSavedLoginText(CTqzSavedLogin{m_account, m_machineId, m_password});
   platform::Profile& settings = profile();
-  settings.WriteString(kSettingsSection, kSavedLoginValue, EncryptSettingText(text));
+  CTqzLoginVault(settings, m_sources.use_keyring).Store(text);
   settings.WriteInt(kSettingsSection, kAutoLoginValue, m_autoLogin);
 }
 

@@ -54,6 +54,9 @@ struct CTqzIdentitySources {
   platform::Profile* profile = nullptr;
   // The per-user application-data folder; empty means the system's.
   std::string app_data_folder;
+  // Whether the saved login may go into the desktop's Secret Service (else
+  // only into the key file beside the profile).
+  bool use_keyring = true;
 };
 
 class CTqzGlobalInfo {

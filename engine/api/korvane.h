@@ -283,7 +283,10 @@ KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
  * connection as a record source definition ("mvdbsfile" XML) to build a
  * source from: KVZ_TRUE with the text; KVZ_FALSE (string untouched) for an
  * ODBC or unknown connection, one without a file, or an unknown handle.
- * The A form assigns in every case. */
+ * When the data file did not load as the template opened (missing,
+ * refused, larger than the profile's [Data] MaxFileMiB, a field beyond
+ * MaxFieldKiB), the open still succeeds and the definition's attribute
+ * "loaderror" tells why. The A form assigns in every case. */
 class CMVDatabase;
 KVZAPI unsigned char KVZSetMVDatabase(int handle, CMVDatabase* source, int owned);
 KVZAPI unsigned char KVZSetNamedVarTable(int handle, CMVDatabase* table, int owned);

@@ -93,10 +93,15 @@ struct XmlField {
 // first. A record read from several tables (an object's own element and its
 // font element) reads them as one: its children are found in one walk,
 // where each table read alone walks them again, and the rows are read in
-// the same order as the tables one after the other.
+// the same order as the tables one after the other. The joined object is
+// itself a table for ReadXmlFields: clang takes only whole objects, not
+// their members, as template arguments.
 template <class F, std::size_t Rows>
 struct XmlFieldRows {
   XmlField<F> rows[Rows];
+
+  constexpr const XmlField<F>& operator[](std::size_t row) const { return rows[row]; }
+  static constexpr std::size_t size() { return Rows; }
 };
 
 template <class F, std::size_t N, std::size_t M, std::size_t... First, std::size_t... Second>

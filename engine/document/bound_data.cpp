@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/path_helpers.h"
+#include "engine/data/data_size_limits.h"
 #include "engine/data/data_source_limits.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/data/label_no.h"
@@ -74,7 +75,7 @@ bool FindDataFile(const UString& path, bool userFoldersOnly, std::string& target
     reason = u"the data file \"" + path + u"\" is missing or not a regular file";
     return false;
   }
-  return true;
+  return CheckDataFileSize(target, path, ConfiguredDataSizeLimits(), reason);
 }
 
 // Opens a data file found by FindDataFile; false with the reason.
@@ -116,11 +117,15 @@ void LoadTextRecords(CMVDocument& doc) {
     return;
   }
   const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
-  std::vector<UString>& rows = doc.m_textRows;
-  if (!options.headerLine) rows.push_back(std::move(line));
+  CompactTextRows& rows = doc.m_textRows;
+  // The file's size was checked, so its lines fit; a file that grew while
+  // it was read may not.
+  auto append = [&](const UString& text) {
+    if (!rows.Append(text)) throw BoundDataError{u"the data file \"" + db.m_textFile + u"\" is too large"};
+  };
+  if (!options.headerLine) append(line);
   // Record numbers are ints: a file of more lines keeps the first INT_MAX.
-  while (rows.size() < static_cast<std::size_t>(INT_MAX) && file.ReadLine(line))
-    rows.push_back(std::move(line));
+  while (rows.size() < static_cast<std::size_t>(INT_MAX) && file.ReadLine(line)) append(line);
   doc.m_recordCount = static_cast<int>(rows.size());
   ClampCurrentRecord(doc);
   doc.RefreshRecordVariables();
@@ -303,7 +308,7 @@ void CMVDocument::LoadBoundData() {
 void CMVDocument::ReleaseBoundData() {
   m_recordSource = nullptr;
   m_ownedRecordSource.reset();
-  std::vector<UString>().swap(m_textRows);
+  m_textRows.Release();
   std::vector<std::vector<UString>>().swap(m_sheetRows);
   m_odbcRows.Clear();
   m_recordCount = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/machine_identity.h"
@@ -210,6 +211,10 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   if (checkNames && (!namesApart || !XmlTreeAttributesUniqueBeside(doc, checked))) return refuse();
   // Nothing past this point refuses the template.
   earlier.variables.clear();
+  // A copy of a downloaded template stays fenced in before anything it
+  // names is read; a template without the mark keeps what its opening
+  // decided.
+  if (std::string_view(root.attribute(kDownloadedAttribute).value()) == "1") m_fromTemplateAddress = true;
   LoadInstalledFaces();
   if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
   if (!m_skipBoundData) LoadBoundData();
@@ -268,6 +273,7 @@ void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
   XmlSetAttr(root, "date", GetNowText());
   XmlSetAttr(root, "docid", m_docId);
   if (!m_parentId.empty()) XmlSetAttr(root, "parent", m_parentId);
+  if (m_fromTemplateAddress) XmlSetAttr(root, kDownloadedAttribute, u"1");
 
   pugi::xml_node labelform = root.append_child("labelform");
   XmlSetAttr(labelform, "version", u"1.1");

@@ -12,6 +12,7 @@
 #include "engine/core/xml_load.h"
 #include "engine/data/odbc_snapshot.h"
 #include "engine/data/script_engine.h"
+#include "engine/data/text_rows.h"
 #include "engine/data/variable.h"
 #include "engine/data/variable_blocks.h"
 #include "engine/document/document_processor.h"
@@ -26,6 +27,15 @@
 #include "platform/text/ustring.h"
 
 class CMVDatabase;
+
+// The attribute of a template's root that marks content fetched through a
+// template address: whoever reads the template again keeps its files fenced
+// in. Reading never clears a mark, so a served template cannot lift it.
+inline constexpr char kDownloadedAttribute[] = "downloaded";
+
+// The attribute of a data-source definition that tells why the bound data
+// did not load (the definition has it only then).
+inline constexpr char kLoadErrorAttribute[] = "loaderror";
 
 class CMVDocument : public CDocumentContext {
  public:
@@ -158,6 +168,8 @@ class CMVDocument : public CDocumentContext {
   bool SetNamedVarTable(CMVDatabase* table, bool owned);
   // The data connection as a record source definition XML ("mvdbsfile"):
   // false for an ODBC or unknown connection or one without a file name.
+  // When the last load of the bound data failed, the definition carries
+  // the reason in the attribute kLoadErrorAttribute.
   bool GetDataSourceDefinition(platform::UString& xml) const;
   // The named-variable table's column of that name (case ignored); -1
   // without a table or such a column.
@@ -177,6 +189,7 @@ class CMVDocument : public CDocumentContext {
   int RecordCount() const override { return m_recordCount; }
   CScriptEngine& ScriptEngine() override { return m_scriptEngine; }
   const platform::UString& DocumentPath() const override { return m_path; }
+  bool UserFoldersOnly() const override { return m_fromTemplateAddress; }
   CDatabaseFormat& DatabaseFormat() override { return m_databaseFormat; }
 
   LabelTemplate m_template;
@@ -204,7 +217,7 @@ class CMVDocument : public CDocumentContext {
   // otherwise.
   platform::UString m_boundDataError;
   // One raw line per record of a bound text file, in file order.
-  std::vector<platform::UString> m_textRows;
+  CompactTextRows m_textRows;
   // The rows of a bound ODBC table.
   COdbcSnapshot m_odbcRows;
   // The cell texts of a bound workbook's records, row by row.
@@ -220,7 +233,10 @@ class CMVDocument : public CDocumentContext {
   int m_handle = 0;
   bool m_skipBoundData = false;
   // Set by Open when the content came from a template address: someone
-  // else wrote it, so its data connection is limited to the user's folders.
+  // else wrote it, so its data connection and its pictures are limited to
+  // the user's folders. Every copy written of it (a save, the XML text)
+  // carries the mark kDownloadedAttribute, which sets this again when the
+  // copy is read.
   bool m_fromTemplateAddress = false;
   platform::UString m_path;
   // The print processor of the printer's language; null until a printer is

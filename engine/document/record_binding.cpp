@@ -3,6 +3,7 @@
 // described as a record source definition.
 #include <memory>
 
+#include "engine/core/xml_helpers.h"
 #include "engine/document/document.h"
 #include "engine/records/sheet_record_source.h"
 #include "engine/records/text_record_source.h"
@@ -98,5 +99,13 @@ bool CMVDocument::GetDataSourceDefinition(UString& xml) const {
     return false;
   }
   if (source->m_fileName.empty()) return false;
-  return source->GetDefinitionXml(xml);
+  if (m_boundDataError.empty()) return source->GetDefinitionXml(xml);
+  // A load that failed says why here, since opening the template succeeds
+  // all the same; a source built from the definition leaves it aside.
+  pugi::xml_document document;
+  pugi::xml_node element = document.append_child("mvdbsfile");
+  source->WriteDefinition(document, element);
+  XmlSetAttr(element, kLoadErrorAttribute, m_boundDataError);
+  xml = platform::FromUtf8(XmlDocumentText(document, false));
+  return true;
 }

@@ -78,7 +78,7 @@ constexpr auto kDrawBarcodeReadFields = JoinXmlFieldRows(
 
 int CDrawBarcode::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
   CDrawObj::LoadXmlFrom(element, start);
-  ReadXmlFields<kDrawBarcodeReadFields.rows>(element, *this);
+  ReadXmlFields<kDrawBarcodeReadFields>(element, *this);
   return 0;
 }
 

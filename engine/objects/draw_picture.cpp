@@ -3,10 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/path_helpers.h"
 #include "engine/core/text_codecs.h"
 #include "engine/core/xml_helpers.h"
+#include "engine/data/data_source_limits.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
 #include "engine/objects/document_context.h"
@@ -184,15 +186,24 @@ void CDrawPicture::ApplyChangeFlags(CDibBitmap& bmp) const {
   if (m_change & kChangeInvert) bmp.Invert();
 }
 
+bool CDrawPicture::LoadPictureFile(CDibBitmap& bmp, const UString& path) const {
+  const CDocumentContext* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
+  if (doc == nullptr || !doc->UserFoldersOnly()) return bmp.LoadFile(path);
+  std::string resolved;
+  UString refused;
+  if (path.empty() || !ResolveUserDataPath(platform::ToUtf8(path), resolved, refused)) return false;
+  return bmp.LoadFile(platform::FromUtf8(resolved));
+}
+
 bool CDrawPicture::LoadOwnPicture() {
   CDibBitmap& bmp = *m_bitmap;
   switch (m_sourceType) {
     case kLinkedFile: {
       if (m_file.empty()) return false;
       const bool held = bmp.HasImage() && bmp.m_path == m_file;
-      if (bmp.LoadFile(m_file)) return !held;
+      if (LoadPictureFile(bmp, m_file)) return !held;
       const UString resolved = ResolvePicturePath(GetFileNamePart(m_file));
-      if (bmp.LoadFile(resolved)) {
+      if (LoadPictureFile(bmp, resolved)) {
         m_file = resolved;
         return true;
       }
@@ -201,7 +212,7 @@ bool CDrawPicture::LoadOwnPicture() {
     }
     case kEmbedded: {
       if (m_file.empty()) return false;
-      const bool loaded = bmp.LoadFile(m_file);
+      const bool loaded = LoadPictureFile(bmp, m_file);
       if (!loaded) bmp.Free();
       m_file.clear();
       return loaded;
@@ -209,7 +220,7 @@ bool CDrawPicture::LoadOwnPicture() {
     case kDataField: {
       const UString path = ResolvePicturePath(GetDisplayText(0));
       const bool held = bmp.HasImage() && bmp.m_path == path;
-      if (bmp.LoadFile(path)) return !held;
+      if (LoadPictureFile(bmp, path)) return !held;
       bmp.Free();
       return false;
     }
@@ -219,7 +230,7 @@ bool CDrawPicture::LoadOwnPicture() {
 }
 
 bool CDrawPicture::LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp) const {
-  if (!bmp.LoadFile(ResolvePicturePath(const_cast<CDrawPicture*>(this)->GetLabelValue(label, 0))))
+  if (!LoadPictureFile(bmp, ResolvePicturePath(const_cast<CDrawPicture*>(this)->GetLabelValue(label, 0))))
     return false;
   if ((m_rotation & 3) != 0) bmp.Rotate((m_rotation & 3) * 90);
   // The label's picture shows as the object's own picture does on screen.

@@ -98,6 +98,11 @@ class CDrawPicture : public CDrawObj, public DrawPictureFields {
   // not load.
   bool LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp) const;
   void ApplyChangeFlags(CDibBitmap& bmp) const;
+  // Loads a picture file into bmp; for a template someone else wrote (see
+  // CDocumentContext::UserFoldersOnly) only a file in the user's own
+  // folders, as with its data files, so that it cannot print or embed any
+  // image the user can read. False when it does not load or is refused.
+  bool LoadPictureFile(CDibBitmap& bmp, const platform::UString& path) const;
   int MirrorMode() const { return (m_style >> 4) & 3; }
   bool Transparent() const { return (m_style & kStyleOpaque) == 0; }
 

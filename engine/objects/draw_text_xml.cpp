@@ -39,7 +39,7 @@ int CDrawText::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
   // The common attributes are the element's own; the table reads its
   // children.
   const XmlNamesCheck own = ReadCommonAttributes(start);
-  return XmlNamesBoth(own, ReadXmlChildFields<kDrawTextReadFields.rows>(element, *this));
+  return XmlNamesBoth(own, ReadXmlChildFields<kDrawTextReadFields>(element, *this));
 }
 
 int CDrawText::SaveXml(pugi::xml_node element) const {

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "engine/core/xml_helpers.h"
+#include "engine/data/data_size_limits.h"
 #include "engine/data/text_data_file.h"
 #include "platform/base/file_descriptor.h"
 #include "platform/text/codepage.h"
@@ -103,6 +104,7 @@ bool CMVTextDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, con
     m_lastError = u"the data file \"" + name + u"\" is missing or not a regular file";
     return false;
   }
+  if (!CheckDataFileSize(platform::ToUtf8(name), name, ConfiguredDataSizeLimits(), m_lastError)) return false;
   CTextDataFile file;
   file.SetFileName(name);
   if (!file.OpenRead()) {

@@ -3,19 +3,16 @@
 
 #include <fcntl.h>
 #include <freexl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
 
+#include "engine/records/child_read.h"
 #include "engine/records/sheet_cell_text.h"
 
 using platform::UString;
@@ -26,7 +23,6 @@ namespace {
 // for its text.
 constexpr std::size_t kMaxReplyBytes = 512u << 20;
 constexpr std::uint32_t kEndOfCells = 0xFFFFFFFFu;
-constexpr int kMillisecondsPerSecond = 1000;
 
 // The bytes a child sends, gathered before one write.
 class Reply {
@@ -76,65 +72,36 @@ class ReplyReader {
   std::size_t m_at = 0;
 };
 
-// Runs `work` in a child process that writes its reply to a pipe, and
-// collects the reply: false with the reason when the child fails, crashes,
-// sends too much or takes longer than the limit (it is then killed).
-bool RunInChild(const std::function<bool(Reply&)>& work, std::string& reply, UString& error) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    error = u"no pipe for the .xls reader";
-    return false;
-  }
-  const pid_t child = fork();
-  if (child < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    error = u"no process for the .xls reader";
-    return false;
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    bool ok = false;
-    try {
-      Reply out;
-      ok = work(out) && out.Send(fds[1]);
-    } catch (...) {
-      ok = false;
-    }
-    _exit(ok ? 0 : 1);
-  }
-  ::close(fds[1]);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(XlsWorkbook::kChildSeconds);
-  bool complete = false;
-  char block[1 << 16];
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd watch{fds[0], POLLIN, 0};
-    const int ready =
-        poll(&watch, 1, static_cast<int>(std::min<long long>(left.count(), kMillisecondsPerSecond)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    const ssize_t got = ::read(fds[0], block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      complete = got == 0;
+// Runs one read in a child with the configured time limit; false with the
+// reason when the child did not answer whole. A child that crashed is
+// marked in *abnormal.
+bool ReadInChild(const std::function<bool(Reply&)>& work, std::string& reply, UString& error,
+                 bool& abnormal) {
+  const ChildEnd end = RunInChild(
+      [&](int fd) {
+        Reply out;
+        return work(out) && out.Send(fd);
+      },
+      ConfiguredXlsReadLimit(), kMaxReplyBytes, reply);
+  abnormal = end == ChildEnd::kAbnormal;
+  switch (end) {
+    case ChildEnd::kOk:
+      return true;
+    case ChildEnd::kTimedOut:
+      error = u"the .xls workbook took longer to read than the profile's [Data] XlsReadSeconds allows";
+      return false;
+    case ChildEnd::kAbnormal:
+      error = u"the .xls reader ended abnormally on the workbook";
+      return false;
+    case ChildEnd::kNotRun:
+      error = u"no process for the .xls reader";
+      return false;
+    case ChildEnd::kRefused:
+    case ChildEnd::kTooLarge:
       break;
-    }
-    if (reply.size() + static_cast<std::size_t>(got) > kMaxReplyBytes) break;
-    reply.append(block, static_cast<std::size_t>(got));
   }
-  ::close(fds[0]);
-  if (!complete) kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = u"the .xls workbook is damaged or too large to read";
-    return false;
-  }
-  return true;
+  error = u"the .xls workbook is damaged or too large to read";
+  return false;
 }
 
 // An open workbook of the library, closed when it goes.
@@ -223,7 +190,8 @@ bool XlsWorkbook::Open(const std::string& path, UString& error) {
     return false;
   }
   std::string reply;
-  if (!RunInChild([&](Reply& out) { return SendSheetNames(path, out); }, reply, error)) return false;
+  if (!ReadInChild([&](Reply& out) { return SendSheetNames(path, out); }, reply, error, m_childAbnormal))
+    return false;
   ReplyReader in(reply);
   std::uint32_t count = 0;
   if (!in.Number(count) || count == 0) {
@@ -255,7 +223,9 @@ bool XlsWorkbook::ReadSheet(std::size_t index, SheetRowsBuilder& rows, const She
   }
   try {
     std::string reply;
-    if (!RunInChild([&](Reply& out) { return SendCells(m_path, index, out); }, reply, error)) return false;
+    if (!ReadInChild([&](Reply& out) { return SendCells(m_path, index, out); }, reply, error,
+                     m_childAbnormal))
+      return false;
     ReplyReader in(reply);
     for (;;) {
       std::uint32_t row = 0;

@@ -7,7 +7,8 @@
 // past its buffers), and the engine lives inside other people's programs:
 // every read runs in a child process of its own that hands the sheet names
 // or the cells over a pipe. A child that crashes, hangs past its time limit
-// or sends more than a sheet can hold only fails the read.
+// (the profile's [Data] XlsReadSeconds, 15 seconds by default) or sends more
+// than a sheet can hold only fails the read.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,6 @@ class XlsWorkbook : public SheetWorkbook {
  public:
   // The largest .xls file read.
   static constexpr long long kMaxFileBytes = 256LL << 20;
-  // The longest a child may take for one read.
-  static constexpr int kChildSeconds = 60;
 
   XlsWorkbook() = default;
   ~XlsWorkbook() override = default;
@@ -36,7 +35,13 @@ class XlsWorkbook : public SheetWorkbook {
   bool ReadSheet(std::size_t index, SheetRowsBuilder& rows, const SheetProgress* progress,
                  platform::UString& error) override;
 
+  // True when the child of the last read died of a signal or ended with a
+  // code of its own (a crash or a sanitizer report), rather than refusing
+  // the file: a fault of the reader, which the fuzz target reports.
+  bool ChildEndedAbnormally() const { return m_childAbnormal; }
+
  private:
   std::string m_path;
+  bool m_childAbnormal = false;
   std::vector<platform::UString> m_sheetNames;
 };

@@ -33,6 +33,10 @@ bool ParseCellRef(std::string_view ref, long long& row, long long& column) {
   return ParseWholeNumber(ref.substr(letters), row) && row >= 1 && row <= kMaxSheetRow;
 }
 
+// Bytes of UTF-8 a text of that many UTF-16 units can take at most: a
+// text gathered beyond that is too long whatever its characters.
+constexpr std::size_t kMaxUtf8BytesPerUnit = 3;
+
 // Text from UTF-8 bytes; plain ASCII, which most cells are, is widened
 // directly.
 UString Utf8Text(std::string_view utf8) {
@@ -99,7 +103,13 @@ void XlsxSharedStringsHandler::End(const char*) {
   if (m_item.Active()) {
     if (m_depth == 2) {
       m_item.Finish();
+      const std::size_t before = m_strings.texts.size();
       AppendUtf8(m_strings.texts, m_item.Value());
+      if (m_strings.texts.size() - before > m_limits.FieldUnits()) {
+        Fail(m_limits.FieldTooLarge(u"the workbook's shared strings"));
+      } else if (m_strings.texts.size() > m_limits.FileUnits()) {
+        Fail(m_limits.FileTooLarge(u"the text of the workbook's shared strings"));
+      }
       m_strings.starts.push_back(m_strings.texts.size());
     } else {
       m_item.End(m_depth);
@@ -109,7 +119,10 @@ void XlsxSharedStringsHandler::End(const char*) {
 }
 
 void XlsxSharedStringsHandler::Text(const char* text, std::size_t length) {
-  if (m_item.Active()) m_item.Text(text, length, m_depth);
+  if (!m_item.Active()) return;
+  m_item.Text(text, length, m_depth);
+  if (m_item.Value().size() > m_limits.FieldUnits() * kMaxUtf8BytesPerUnit)
+    Fail(m_limits.FieldTooLarge(u"the workbook's shared strings"));
 }
 
 void XlsxSheetHandler::Start(const char* name, const char** attributes) {
@@ -191,10 +204,18 @@ void XlsxSheetHandler::End(const char*) {
 }
 
 void XlsxSheetHandler::Text(const char* text, std::size_t length) {
-  if (m_inline.Active())
+  if (m_inline.Active()) {
     m_inline.Text(text, length, m_depth);
-  else if (m_valueDepth != 0 && m_depth == m_valueDepth)
+    CheckGathered(m_inline.Value().size());
+  } else if (m_valueDepth != 0 && m_depth == m_valueDepth) {
     m_value.append(text, length);
+    CheckGathered(m_value.size());
+  }
+}
+
+void XlsxSheetHandler::CheckGathered(std::size_t bytes) {
+  if (bytes > m_context.limits.FieldUnits() * kMaxUtf8BytesPerUnit)
+    Fail(m_context.limits.FieldTooLarge(u"the sheet"));
 }
 
 UString XlsxSheetHandler::NumberCellText() const {
@@ -238,5 +259,14 @@ void XlsxSheetHandler::EndCell() {
       break;
   }
   if (text.empty()) return;
+  if (text.size() > m_context.limits.FieldUnits()) {
+    Fail(m_context.limits.FieldTooLarge(u"the sheet"));
+    return;
+  }
+  m_textUnits += text.size();
+  if (m_textUnits > m_context.limits.FileUnits()) {
+    Fail(m_context.limits.FileTooLarge(u"the text of the sheet's cells"));
+    return;
+  }
   if (!m_rows.Add(m_cellRow, m_column, text, m_error)) Fail(m_error);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data/data_size_limits.h"
 #include "engine/records/sheet_rows.h"
 #include "engine/records/xml_part_stream.h"
 #include "platform/text/ustring.h"
@@ -62,10 +63,12 @@ class StringItemText {
 
 // Reads the items ("si") of the shared-strings part: an item's text is its
 // own "t" or the "t" of each of its rich-text runs; phonetic runs are left
-// out.
+// out. An item longer than a field may be, or more text in all than a data
+// file may hold, fails the reading.
 class XlsxSharedStringsHandler : public XmlStreamHandler {
  public:
-  explicit XlsxSharedStringsHandler(XlsxSharedStrings& strings) : m_strings(strings) {}
+  XlsxSharedStringsHandler(XlsxSharedStrings& strings, const DataSizeLimits& limits)
+      : m_strings(strings), m_limits(limits) {}
 
   void Start(const char* name, const char** attributes) override;
   void End(const char* name) override;
@@ -73,22 +76,27 @@ class XlsxSharedStringsHandler : public XmlStreamHandler {
 
  private:
   XlsxSharedStrings& m_strings;
+  const DataSizeLimits& m_limits;
   int m_depth = 0;
   StringItemText m_item;
 };
 
 // What a worksheet's cells are read with: the shared strings, the number
-// kind of each cell format and the date system.
+// kind of each cell format, the date system and the size limits.
 struct XlsxSheetContext {
   const XlsxSharedStrings& strings;
   const std::vector<int>& styleKinds;
   bool system1904;
+  DataSizeLimits limits;
 };
 
 // Reads the cells of the first "sheetData" of a worksheet part into rows:
 // shared, inline, boolean, error and formula strings and numbers (dates and
 // times by their cell format). A row number, cell reference or shared
-// string index out of range fails the reading.
+// string index out of range fails the reading, and so does a cell longer
+// than a field may be or cells holding more text in all than a data file
+// may: a shared string is copied into every cell that uses it, so a small
+// workbook whose cells all use one long string would otherwise fill memory.
 class XlsxSheetHandler : public XmlStreamHandler {
  public:
   XlsxSheetHandler(const XlsxSheetContext& context, SheetRowsBuilder& rows)
@@ -106,6 +114,9 @@ class XlsxSheetHandler : public XmlStreamHandler {
   void StartCell(const char** attributes);
   // The cell's text from its kind and value; adds it when not empty.
   void EndCell();
+  // Fails the reading when a cell's gathered UTF-8 text is already longer
+  // than any field may be.
+  void CheckGathered(std::size_t bytes);
   // The text of a cell holding a number: plain, or a date or time by its
   // cell format.
   platform::UString NumberCellText() const;
@@ -133,4 +144,6 @@ class XlsxSheetHandler : public XmlStreamHandler {
   // room is reused (the row builder copies it into the field).
   platform::UString m_cellText;
   platform::UString m_error;
+  // The units of text of the cells added so far.
+  std::size_t m_textUnits = 0;
 };

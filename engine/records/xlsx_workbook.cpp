@@ -271,7 +271,7 @@ bool XlsxWorkbook::ReadStyles(UString& error) {
 }
 
 bool XlsxWorkbook::ReadSharedStrings(UString& error) {
-  XlsxSharedStringsHandler handler(m_sharedStrings);
+  XlsxSharedStringsHandler handler(m_sharedStrings, m_limits);
   bool missing = false;
   return m_archive->Stream("xl/sharedStrings.xml", handler, nullptr, missing, error) || missing;
 }
@@ -283,7 +283,7 @@ bool XlsxWorkbook::ReadSheet(std::size_t index, SheetRowsBuilder& rows, const Sh
     return false;
   }
   try {
-    const XlsxSheetContext context{m_sharedStrings, m_styleKinds, m_system1904};
+    const XlsxSheetContext context{m_sharedStrings, m_styleKinds, m_system1904, m_limits};
     XlsxSheetHandler handler(context, rows);
     bool missing = false;
     if (!m_archive->Stream(m_sheetParts[index], handler, progress, missing, error)) return false;

@@ -57,6 +57,8 @@ class XlsxWorkbook : public SheetWorkbook {
   // The archive path of each sheet's part, in workbook order.
   std::vector<std::string> m_sheetParts;
   XlsxSharedStrings m_sharedStrings;
+  // How much text a cell and a sheet may hold, from the user's profile.
+  DataSizeLimits m_limits = ConfiguredDataSizeLimits();
   // The number kind of each cell format (index = style "s" of a cell).
   std::vector<int> m_styleKinds;
   bool m_system1904 = false;

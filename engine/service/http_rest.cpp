@@ -141,8 +141,14 @@ RestCheck CMVHttpRestBase::GetAndCheck(JsonResult& result, UStringView path,
 RestCheck CMVHttpRestBase::CheckReply(bool exchanged, const std::string& reply, JsonResult& result,
                                       bool relogin) {
   result = JsonResult();
+  if (!exchanged) return RestCheck::kFailed;
   Json::Value value;
-  if (!exchanged || !JsonParseText(reply, value)) return RestCheck::kFailed;
+  const JsonParseError parsed = JsonParse(reply, value);
+  if (parsed != JsonParseError::kNone) {
+    // A reply too large to read says so; a damaged one has nothing to say.
+    if (JsonParseOverBudget(parsed)) result.m_resultinfo = JsonParseErrorText(parsed);
+    return RestCheck::kFailed;
+  }
   result.FromJson(value);
   if (!result.m_hasCode) return RestCheck::kFailed;
   if (result.m_resultcode == kResultOk) return RestCheck::kOk;

@@ -1,6 +1,5 @@
 #include "engine/service/json_records.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
 
 #include <array>
@@ -187,20 +186,6 @@ std::string JsonWriteCompact(const Json::Value& value) {
   WriteValue(out, value);
   out += '\n';
   return out;
-}
-
-bool JsonParseText(std::string_view text, Json::Value& value) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  // Nothing may follow the value: a reply with trailing bytes is damaged.
-  builder["failIfExtra"] = true;
-  builder["rejectDupKeys"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value parsed;
-  std::string errors;
-  if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &parsed, &errors)) return false;
-  value = std::move(parsed);
-  return true;
 }
 
 void CJsonClassBase::FromJson(Json::Value) {}

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/service/json_parse.h"
 #include "platform/text/ustring.h"
 
 // Reads member key of value into text when it is a string; false otherwise
@@ -32,9 +33,6 @@ void JsonWriteInt(Json::Value& object, const char* key, std::int32_t number);
 // order of their names, strings as raw UTF-8 with only the quote, the
 // backslash and control characters escaped, and a line feed at the end.
 std::string JsonWriteCompact(const Json::Value& value);
-// Parses a UTF-8 reply body; false (value untouched) for anything that is
-// not one complete JSON text, the empty body among them.
-bool JsonParseText(std::string_view text, Json::Value& value);
 
 class CJsonClassBase {
  public:

@@ -19,6 +19,9 @@ CTqzIdentitySources ClientMachine::Sources() {
   sources.computer_name = [] { return std::u16string(kClientComputerName); };
   sources.profile = &profile;
   sources.app_data_folder = folder + "/appdata";
+  // The saved login goes into the key file beside the test's profile,
+  // never into the keyring of a desktop the tests happen to run on.
+  sources.use_keyring = false;
   return sources;
 }
 

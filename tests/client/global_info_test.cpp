@@ -4,6 +4,7 @@
 #include "client/core/global_info.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -79,6 +80,13 @@ TEST_F(GlobalInfoTest, SavedLoginKeepsBarsAndRestoresThePasswordOnlyOnItsMachine
   const std::string file = kvztest::ReadFileBytes(machine.profile.path());
   EXPECT_EQ(file.find("acc"), std::string::npos);
   EXPECT_EQ(file.find("pa|ss"), std::string::npos);
+  EXPECT_NE(file.find("ParvexLogin=sealed:"), std::string::npos) << file;
+  // ... under a random key only the user may read, beside the profile.
+  const std::string key_file = m_folder + "/login.key";
+  struct stat key {};
+  ASSERT_EQ(stat(key_file.c_str(), &key), 0);
+  EXPECT_EQ(key.st_mode & 0777, 0600u);
+  EXPECT_EQ(key.st_size, 32);
 
   CTqzGlobalInfo same(machine.Sources());
   same.Init();
@@ -91,6 +99,19 @@ TEST_F(GlobalInfoTest, SavedLoginKeepsBarsAndRestoresThePasswordOnlyOnItsMachine
   other.Init();
   EXPECT_EQ(other.m_account, u"acc|one");
   EXPECT_TRUE(other.m_password.empty());
+
+  // profile.ini alone gives nothing back: without the key file, or with a
+  // key file others may read, no login is restored.
+  machine.uuid = kvztest::kClientMachineUuid;
+  ASSERT_EQ(chmod(key_file.c_str(), 0644), 0);
+  CTqzGlobalInfo readable_key(machine.Sources());
+  readable_key.Init();
+  EXPECT_TRUE(readable_key.m_account.empty());
+  std::filesystem::remove(key_file);
+  CTqzGlobalInfo without_key(machine.Sources());
+  without_key.Init();
+  EXPECT_TRUE(without_key.m_account.empty());
+  EXPECT_TRUE(without_key.m_password.empty());
 }
 
 TEST_F(GlobalInfoTest, OldSavedLoginsAndDamagedValuesAreRead) {
@@ -108,10 +129,19 @@ TEST_F(GlobalInfoTest, OldSavedLoginsAndDamagedValuesAreRead) {
   for (const Case& c : cases) {
     ClientMachine machine(kvztest::MakeTempDir("saved"));
     machine.profile.WriteString(u"Settings", u"ParvexUID", c.stored);
-    CTqzGlobalInfo info(machine.Sources());
-    info.Init();
-    EXPECT_EQ(info.m_account, c.account);
-    EXPECT_EQ(info.m_password, c.password);
+    // Read once: the old value, enciphered under the library's built-in
+    // key, is gone after the first start, and the login is kept the new
+    // way, which later starts read. A damaged value is left alone.
+    for (int start = 0; start < 2; ++start) {
+      CTqzGlobalInfo info(machine.Sources());
+      info.Init();
+      EXPECT_EQ(info.m_account, c.account) << start;
+      EXPECT_EQ(info.m_password, c.password) << start;
+      EXPECT_EQ(machine.profile.Find(u"Settings", u"ParvexUID").has_value(), c.account[0] == u'\0') << start;
+      EXPECT_EQ(machine.profile.GetString(u"Settings", u"ParvexLogin").rfind(u"sealed:", 0) == 0,
+                c.account[0] != u'\0')
+          << start;
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "client/core/operator_helper.h"
+#include "client/recent/recent_helper.h"
 #include "client/templates/template_helper.h"
 #include "tests/client/client_test_support.h"
 #include "tests/client_templates/template_test_support.h"
@@ -99,6 +101,27 @@ TEST_F(TemplateFetchTest, FailedCallLeavesTheCacheUnused) {
   CTqzTemplateItem item;
   EXPECT_FALSE(m_helper.FetchTemplate(kMember, u"u1", item, false));
   EXPECT_TRUE(item.XML.empty());
+}
+
+// A reply too large to read as a tree fails the call like any failed call:
+// no exception may leave the helpers, which run inside the window's slots.
+TEST_F(TemplateFetchTest, RepliesTooLargeAsATreeFailTheCallsWithoutAnException) {
+  Start(R"({"user":[{"ID":"u1","XML":"<server/>","CreateOpr":7,"State":1}]})");
+  for (const char* mode : {"depth_bomb", "width_bomb"}) {
+    std::string script = Script(R"({"user":[]})");
+    script.pop_back();
+    m_service->stand_in().SetScript(script + R"(,"mode":")" + mode + "\"}");
+    CTqzTemplateItem item;
+    EXPECT_NO_THROW(EXPECT_FALSE(m_helper.GetUserTemplates(kMember, 1))) << mode;
+    EXPECT_TRUE(m_helper.Templates().empty()) << mode;
+    EXPECT_NO_THROW(EXPECT_FALSE(m_helper.FetchTemplate(kMember, u"u1", item, false))) << mode;
+    std::vector<CTqzMemberGroupItem> groups;
+    CTqzOperatorHelper operators(m_info.get());
+    EXPECT_NO_THROW(EXPECT_EQ(operators.GetUserGroups(kMember, groups), 0)) << mode;
+    CTqzRecentHelper recent;
+    recent.Open(platform::FromUtf8(m_machine.folder), m_info->m_activeProvider);
+    EXPECT_NO_THROW(EXPECT_EQ(recent.List(kMember), 0)) << mode;
+  }
 }
 
 TEST_F(TemplateFetchTest, LinkedEntryFetchesItsGroupTemplateAndCachesAnotherMembersNameAsItIs) {

@@ -1,7 +1,8 @@
 // Fuzz target for the .xls reader: any bytes become a workbook file that is
 // opened and whose every sheet is read. Nothing may crash, leak, hang or
-// read out of bounds. The file lives in a private temporary folder that is
-// removed at exit.
+// read out of bounds, in the target or in the reader's child process (a
+// child that crashes or reports a sanitizer fault aborts the target). The file lives in a private temporary
+// folder that is removed at exit.
 //
 // Build and run with clang (not part of the normal build or CI):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
@@ -30,10 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   XlsWorkbook workbook;
   platform::UString error;
-  if (!workbook.Open(path, error)) return 0;
+  // The library runs in a child: a crash or a sanitizer report there only
+  // fails the read, so the target makes it a failure of its own.
+  const auto check_child = [&workbook] {
+    if (workbook.ChildEndedAbnormally()) std::abort();
+  };
+  const bool opened = workbook.Open(path, error);
+  check_child();
+  if (!opened) return 0;
   for (std::size_t i = 0; i < workbook.SheetNames().size(); ++i) {
     SheetRowsBuilder rows;
     (void)workbook.ReadSheet(i, rows, nullptr, error);
+    check_child();
   }
   return 0;
 }

@@ -15,7 +15,9 @@ Script members (all optional):
   login          "ok" | "no_member" | "status500" | "not_json" | "code5"
   mode           how procedure calls are answered: "ok", "status500",
                  "not_json", "empty", "array", "nonarray_data", "drop",
-                 "no_code", "expire_always", "stall" (answers after 10 s)
+                 "no_code", "expire_always", "stall" (answers after 10 s),
+                 "width_bomb" (a 60 MB reply of empty objects in its
+                 rows), "depth_bomb" (rows nested 100,000 deep)
   expire_next    the next N procedure calls answer 1001 (token expired) and
                  forget every token issued so far
   procs          {procedure: {"rows": [...], "resultcode": n,
@@ -51,6 +53,10 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+# Replies that are small in bytes and huge as a tree: 20 million empty
+# objects (60 MB), and arrays nested far deeper than any reply.
+WIDTH_BOMB_VALUES = 20_000_000
+DEPTH_BOMB_LEVELS = 100_000
 TIME_RE = re.compile(r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
 PROC_PATHS = {"sqlhelper", "sqlhelperid", "sqlhelperuid", "sqlhelpernot", "sqlhelpernotuip"}
 BODY_KEYS = ["executetype", "proc", "procparams", "returntype", "sign", "sql", "time", "token"]
@@ -361,6 +367,11 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(200, [self.result(0)])
         if mode == "no_code":
             return self.reply(200, {"resultinfo": "", "resultdata": []})
+        if mode == "width_bomb":
+            return self.reply(200, b'{"resultcode":0,"resultdata":[' + b"{}," * WIDTH_BOMB_VALUES + b"{}]}")
+        if mode == "depth_bomb":
+            nested = b"[" * DEPTH_BOMB_LEVELS + b"]" * DEPTH_BOMB_LEVELS
+            return self.reply(200, b'{"resultcode":0,"resultdata":' + nested + b"}")
         with STATE.lock:
             expire = mode == "expire_always" or STATE.expired_served < script.get("expire_next", 0)
             if expire:

@@ -46,7 +46,7 @@ TEST(SingleInstance, ASecondStartHandsOverToTheRunningClientAndEnds) {
   // No service answers: the installation log fails at once.
   kvztest::ScopedProfileValue server(u"WebService", u"Server", u"http://127.0.0.1:9");
   kvztest::ScopedProfileValue timeout(u"WebService", u"TimeoutSeconds", u"2");
-  kvztest::ScopedProfileValue saved(u"Settings", u"ParvexUID", u"kept-as-it-was");
+  kvztest::ScopedProfileValue saved(u"Settings", u"ParvexLogin", u"kept-as-it-was");
 
   const pid_t first = kvztest::SpawnProgram(KVZ_TAMRIX_PROGRAM, {}, folder + "/first.log");
   ASSERT_GT(first, 0);
@@ -63,7 +63,7 @@ TEST(SingleInstance, ASecondStartHandsOverToTheRunningClientAndEnds) {
   // It ends only when the first client answered that it took the request.
   EXPECT_EQ(WaitForExit(second, kHandOverLimit), 0) << kvztest::ReadFileBytes(folder + "/second.log");
   EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first client still runs";
-  EXPECT_EQ(platform::Profile::User().GetString(u"Settings", u"ParvexUID"), u"kept-as-it-was");
+  EXPECT_EQ(platform::Profile::User().GetString(u"Settings", u"ParvexLogin"), u"kept-as-it-was");
 
   kill(first, SIGTERM);
   waitpid(first, nullptr, 0);

@@ -47,6 +47,17 @@ void Fill(CMVDatabase& source, const std::string& bytes) {
   ASSERT_TRUE(text.ImportFile(platform::FromUtf8(path), nullptr, nullptr, -1, 0));
 }
 
+// A workbook of `rows` cells in column A, each the shared string 0, which
+// is `units` letters long.
+std::string SharedStringBook(const std::string& folder, int rows, std::size_t units) {
+  std::string cells;
+  for (int r = 1; r <= rows; ++r) cells += "<row><c t=\"s\"><v>0</v></c></row>";
+  const std::string path = folder + "/shared.xlsx";
+  EXPECT_TRUE(kvztest::WriteZipParts(
+      path, kvztest::OneSheetParts(cells, "<si><t>" + std::string(units, 'w') + "</t></si>")));
+  return path;
+}
+
 }  // namespace
 
 TEST(RecordBinding, ACallersSourceSuppliesTheRecords) {
@@ -216,4 +227,63 @@ TEST(RecordBinding, WorkbookConnectionLoadsItsSheet) {
     EXPECT_EQ(doc.GetRecordFieldValue(1, u"", 2), u"");
     EXPECT_EQ(doc.m_columnCount, c.count > 0 ? 2 : 0);
   }
+}
+
+// Data files beyond the profile's size limits (here 1 MiB a file and 1 KiB
+// a field) do not load, and the definition says why while the template
+// opens all the same. A workbook whose cells all use one long shared string
+// counts every copy: a few kilobytes of workbook cannot become gigabytes of
+// cell text.
+TEST(RecordBinding, DataBeyondTheSizeLimitsFailsItsLoadWithAReasonTheDefinitionTells) {
+  const kvztest::ScopedProfileValue file_limit(u"Data", u"MaxFileMiB", u"1");
+  const kvztest::ScopedProfileValue field_limit(u"Data", u"MaxFieldKiB", u"1");
+  const std::string folder = kvztest::MakeTempDir("limits");
+  const std::string big_text = folder + "/big.csv";
+  ASSERT_TRUE(kvztest::WriteFileBytes(big_text, "Code\n" + std::string((1u << 20) + 1, '\n')));
+  const std::string small_text = folder + "/small.csv";
+  ASSERT_TRUE(kvztest::WriteFileBytes(small_text, "Code\n" + std::string(1u << 19, '\n')));
+  const std::string long_cell = folder + "/cell.xlsx";
+  ASSERT_TRUE(kvztest::WriteZipParts(
+      long_cell, kvztest::OneSheetParts(R"(<row><c t="inlineStr"><is><t>)" + std::string(600, 'x') +
+                                        "</t></is></c></row>")));
+  struct Case {
+    const char* name;
+    std::string connection;
+    int count;
+    const char16_t* reason;
+  } cases[] = {
+      {"text file over the limit", "<Connection type=\"1\" file=\"" + big_text + "\" parameter=\"0|0|0\">",
+       -2, u"MaxFileMiB"},
+      {"text file of line breaks within it",
+       "<Connection type=\"1\" file=\"" + small_text + "\" parameter=\"0|0|0\">", 1 << 19, nullptr},
+      {"shared string copied beyond the limit",
+       "<Connection type=\"2\" table=\"\" file=\"" + SharedStringBook(folder, 1100, 500) +
+           "\" parameter=\"1\">",
+       -2, u"MaxFileMiB"},
+      {"a cell beyond the field limit",
+       "<Connection type=\"2\" table=\"\" file=\"" + long_cell + "\" parameter=\"1\">", -2, u"MaxFieldKiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int handle = 0;
+    const std::u16string xml = platform::FromUtf8(TemplateWith(c.connection));
+    ASSERT_EQ(KVZOpenDocumentXMLW(xml.c_str(), &handle, 1), KVZ_OK);
+    std::u16string definition;
+    EXPECT_EQ(KVZGetDatabaseInfoW(handle, definition), KVZ_TRUE);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(definition.find(u"loaderror"), std::u16string::npos) << platform::ToUtf8(definition);
+    } else {
+      EXPECT_NE(definition.find(u"loaderror"), std::u16string::npos) << platform::ToUtf8(definition);
+      EXPECT_NE(definition.find(c.reason), std::u16string::npos) << platform::ToUtf8(definition);
+    }
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+  }
+  // Within the default limits the same shared-string workbook loads.
+  const kvztest::ScopedProfileValue default_file_limit(u"Data", u"MaxFileMiB", u"");
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(
+      platform::FromUtf8(TemplateWith("<Connection type=\"2\" table=\"\" file=\"" +
+                                      SharedStringBook(folder, 1100, 500) + "\" parameter=\"1\">"))));
+  EXPECT_EQ(doc.m_recordCount, 1100) << platform::ToUtf8(doc.m_boundDataError);
 }

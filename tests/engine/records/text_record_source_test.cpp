@@ -194,6 +194,20 @@ TEST(TextRecordSourceTest, FailedImportKeepsTheOldRecordsAndName) {
   }
 }
 
+// A file larger than the profile allows is refused before a byte is read,
+// and the reason names the setting.
+TEST(TextRecordSourceTest, FileBeyondTheProfilesSizeLimitIsRefused) {
+  const kvztest::ScopedProfileValue limit(u"Data", u"MaxFileMiB", u"1");
+  SourceFile within("a\n" + std::string((1u << 20) - 3, '1') + "\n");
+  SourceFile beyond("a\n" + std::string(1u << 20, '1') + "\n");
+  CMVTextDatabase source;
+  ASSERT_TRUE(source.ImportFile(U(within.path), nullptr, nullptr, -1, 0))
+      << platform::ToUtf8(source.LastError());
+  EXPECT_FALSE(source.ImportFile(U(beyond.path), nullptr, nullptr, -1, 0));
+  EXPECT_NE(source.LastError().find(u"MaxFileMiB"), UString::npos) << platform::ToUtf8(source.LastError());
+  EXPECT_EQ(source.m_fileName, U(within.path));
+}
+
 TEST(TextRecordSourceTest, ProgressReportsAndStops) {
   std::string bytes = "n\n";
   for (int i = 0; i < 1000; ++i) bytes += std::to_string(i) + "\n";

@@ -172,6 +172,55 @@ TEST(JsonRecords, DamagedRepliesDoNotParse) {
   }
 }
 
+struct BudgetCase {
+  const char* what;
+  std::string text;
+  JsonParseError expected;
+};
+
+std::string Repeated(const std::string& piece, std::size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// Texts a few bytes per value long would make a tree many times their size,
+// and deep nesting makes the reader recurse: both are refused before a
+// tree is built, with a reason, and without an exception.
+TEST(JsonRecords, TextsBeyondTheBudgetAreRefusedWithAReason) {
+  constexpr std::size_t kWidthBomb = 20000000;  // 60 MB of "{},"
+  const BudgetCase cases[] = {
+      {"empty objects", R"({"resultcode":0,"resultdata":[)" + Repeated("{},", kWidthBomb) + "{}]}",
+       JsonParseError::kTooManyValues},
+      {"numbers", "[" + Repeated("1,", kJsonMaxValues) + "1]", JsonParseError::kTooManyValues},
+      {"member names", "{" + Repeated(R"("":0,)", kJsonMaxValues / 2) + R"("":0})",
+       JsonParseError::kTooManyValues},
+      {"arrays 1001 deep", Repeated("[", 1001) + Repeated("]", 1001), JsonParseError::kTooDeep},
+      {"objects 100000 deep", Repeated(R"({"a":)", 100000) + "0" + Repeated("}", 100000),
+       JsonParseError::kTooDeep},
+      {"one level too deep", Repeated("[", kJsonMaxDepth + 1) + Repeated("]", kJsonMaxDepth + 1),
+       JsonParseError::kTooDeep},
+      // Brackets, quotes and letters inside a string are text, not values.
+      {"brackets in a string", R"(["[[[[{{{{\"]]]]", "\\", true, null, -1.5e3])", JsonParseError::kNone},
+      {"as deep as allowed", Repeated("[", kJsonMaxDepth) + Repeated("]", kJsonMaxDepth),
+       JsonParseError::kNone},
+      {"as many as allowed", "[" + Repeated("1,", kJsonMaxValues - 2) + "1]", JsonParseError::kNone},
+      {"unclosed", Repeated("[", 10), JsonParseError::kDamaged},
+  };
+  for (const BudgetCase& c : cases) {
+    Json::Value value = "kept";
+    JsonParseError error = JsonParseError::kDamaged;
+    EXPECT_NO_THROW(error = JsonParse(c.text, value)) << c.what;
+    EXPECT_EQ(error, c.expected) << c.what;
+    EXPECT_EQ(JsonParseText(c.text, value), c.expected == JsonParseError::kNone) << c.what;
+    if (c.expected == JsonParseError::kNone) continue;
+    EXPECT_EQ(value.asString(), "kept") << c.what;
+    EXPECT_EQ(JsonParseOverBudget(error), c.expected != JsonParseError::kDamaged) << c.what;
+    EXPECT_FALSE(JsonParseErrorText(error).empty()) << c.what;
+  }
+}
+
 TEST(ProcParamsText, IsByteExact) {
   CSqlProcParamArray empty;
   EXPECT_EQ(SqlProcParamsToJsonText(empty), u"null\n");

@@ -218,6 +218,22 @@ TEST_F(RestClientTest, DamagedRepliesFailTheCallAndKeepTheRows) {
   ExpectAllRequestsAccepted();
 }
 
+// Replies that fit the byte limit but would make a tree of gigabytes, or
+// nest deep enough to exhaust the reader's stack, fail the call with the
+// reason as its error text.
+TEST_F(RestClientTest, RepliesTooLargeAsATreeFailWithAReason) {
+  ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
+  for (const char* mode : {"width_bomb", "depth_bomb"}) {
+    m_service->SetScript(Script(std::string(R"(,"mode":")") + mode + "\""));
+    Json::Value rows = "kept";
+    UString error;
+    EXPECT_FALSE(m_client.ExecuteDataset(u"P_Rows", CSqlProcParamArray(), rows, &error)) << mode;
+    EXPECT_EQ(rows.asString(), "kept") << mode;
+    EXPECT_NE(error.find(u"is not read"), UString::npos) << mode << ": " << platform::ToUtf8(error);
+  }
+  ExpectAllRequestsAccepted();
+}
+
 TEST_F(RestClientTest, StalledServiceFailsAtTheTotalTimeout) {
   ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
   m_service->SetScript(Script(R"(,"mode":"stall")"));

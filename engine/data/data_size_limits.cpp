@@ -1,0 +1,54 @@
+#include "engine/data/data_size_limits.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/profile/profile.h"
+
+using platform::UString;
+using platform::UStringView;
+
+namespace {
+
+int ProfileLimit(const char16_t* name, int fallback, int largest) {
+  const int value = platform::Profile::User().GetInt(kDataLimitsSection, name, fallback);
+  if (value <= 0) return fallback;
+  return std::min(value, largest);
+}
+
+UString Number(std::size_t value) {
+  return platform::FromUtf8(std::to_string(value));
+}
+
+}  // namespace
+
+UString DataSizeLimits::FileTooLarge(UStringView what) const {
+  return UString(what) + u" is larger than " + Number(fileBytes >> 20) + u" MiB (the profile's [" +
+         kDataLimitsSection + u"] " + kMaxFileMiBValue + u")";
+}
+
+UString DataSizeLimits::FieldTooLarge(UStringView what) const {
+  return UString(what) + u": a field holds more than " + Number(fieldBytes >> 10) + u" KiB (the profile's [" +
+         kDataLimitsSection + u"] " + kMaxFieldKiBValue + u")";
+}
+
+DataSizeLimits ConfiguredDataSizeLimits() {
+  DataSizeLimits limits;
+  limits.fileBytes =
+      static_cast<std::size_t>(ProfileLimit(kMaxFileMiBValue, kDefaultMaxFileMiB, kLargestMaxFileMiB)) << 20;
+  limits.fieldBytes =
+      static_cast<std::size_t>(ProfileLimit(kMaxFieldKiBValue, kDefaultMaxFieldKiB, kLargestMaxFieldKiB))
+      << 10;
+  return limits;
+}
+
+bool CheckDataFileSize(const std::string& path, UStringView shown, const DataSizeLimits& limits,
+                       UString& reason) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || st.st_size < 0) return true;
+  if (static_cast<unsigned long long>(st.st_size) <= limits.fileBytes) return true;
+  reason = limits.FileTooLarge(u"the data file \"" + UString(shown) + u"\"");
+  return false;
+}

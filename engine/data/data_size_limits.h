@@ -1,0 +1,51 @@
+// How large a data file and one field of it may be. A data file names its
+// own size only loosely: a few megabytes of line breaks are millions of
+// records, and a workbook of a few kilobytes can inflate to gigabytes of
+// cell text (one long shared string used by every cell). Reading stops at
+// these limits with a reason instead of filling memory. The user's profile
+// may change them:
+//
+//   [Data]
+//   MaxFileMiB=256
+//   MaxFieldKiB=1024
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/text/ustring.h"
+
+inline constexpr char16_t kDataLimitsSection[] = u"Data";
+inline constexpr char16_t kMaxFileMiBValue[] = u"MaxFileMiB";
+inline constexpr char16_t kMaxFieldKiBValue[] = u"MaxFieldKiB";
+inline constexpr int kDefaultMaxFileMiB = 256;
+inline constexpr int kDefaultMaxFieldKiB = 1024;
+// The largest values the profile may set: a file's texts are counted in
+// 32-bit offsets.
+inline constexpr int kLargestMaxFileMiB = 2047;
+inline constexpr int kLargestMaxFieldKiB = kLargestMaxFileMiB * 1024;
+
+struct DataSizeLimits {
+  // The largest data file read, in bytes; a workbook's cells may hold as
+  // much text in all (counted as UTF-16, two bytes a unit).
+  std::size_t fileBytes = static_cast<std::size_t>(kDefaultMaxFileMiB) << 20;
+  // The largest text of one field or cell, in bytes (two a UTF-16 unit).
+  std::size_t fieldBytes = static_cast<std::size_t>(kDefaultMaxFieldKiB) << 10;
+
+  // The limits as units of UTF-16 text.
+  std::size_t FileUnits() const { return fileBytes / sizeof(char16_t); }
+  std::size_t FieldUnits() const { return fieldBytes / sizeof(char16_t); }
+  // Why a file or a field is refused, naming the setting that allows more.
+  platform::UString FileTooLarge(platform::UStringView what) const;
+  platform::UString FieldTooLarge(platform::UStringView what) const;
+};
+
+// The limits the user's profile sets; a value that is missing, zero or
+// negative keeps the default, and one above the largest is taken as it.
+DataSizeLimits ConfiguredDataSizeLimits();
+
+// Checks the size of the regular file at path against the file limit; false
+// with the reason when it is larger. A file whose size cannot be read
+// passes: opening it fails with a reason of its own.
+bool CheckDataFileSize(const std::string& path, platform::UStringView shown, const DataSizeLimits& limits,
+                       platform::UString& reason);

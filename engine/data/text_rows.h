@@ -1,0 +1,32 @@
+// The lines of a bound text file, kept as one text and where each line
+// ends. A std::u16string per line would cost 32 bytes for every line, so a
+// file of nothing but line breaks would take 32 times its size; here a line
+// costs its text and four bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "platform/text/ustring.h"
+
+class CompactTextRows {
+ public:
+  // The most units all lines may hold together (offsets are 32-bit).
+  static constexpr std::size_t kMaxUnits = std::numeric_limits<std::uint32_t>::max();
+
+  // Appends a line; false (nothing appended) when the lines would hold more
+  // than kMaxUnits units.
+  bool Append(platform::UStringView line);
+  std::size_t size() const { return m_ends.size(); }
+  bool empty() const { return m_ends.empty(); }
+  // The line at index (from 0), which must be below size().
+  platform::UStringView operator[](std::size_t index) const;
+  // Forgets every line and gives their memory back.
+  void Release();
+
+ private:
+  platform::UString m_text;
+  std::vector<std::uint32_t> m_ends;
+};
