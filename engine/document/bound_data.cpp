@@ -116,11 +116,28 @@ void LoadTextRecords(CMVDocument& doc) {
     return;
   }
   const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
+  // With quotes a record runs on over the line breaks inside a quoted
+  // field; a quote without its match is an error rather than a field that
+  // takes in the rest of the file.
+  const auto wholeRecord = [&](UString& record) {
+    if (!options.Quotes()) return;
+    UString next;
+    while (!SplitQuotedRecord(record, options.separator, nullptr)) {
+      if (!file.ReadLine(next))
+        throw BoundDataError{u"the data file \"" + db.m_textFile +
+                             u"\" has a quote without a closing quote before its end"};
+      record += u"\r\n";
+      record += next;
+    }
+  };
+  wholeRecord(line);
   std::vector<UString>& rows = doc.m_textRows;
   if (!options.headerLine) rows.push_back(std::move(line));
   // Record numbers are ints: a file of more lines keeps the first INT_MAX.
-  while (rows.size() < static_cast<std::size_t>(INT_MAX) && file.ReadLine(line))
+  while (rows.size() < static_cast<std::size_t>(INT_MAX) && file.ReadLine(line)) {
+    wholeRecord(line);
     rows.push_back(std::move(line));
+  }
   doc.m_recordCount = static_cast<int>(rows.size());
   ClampCurrentRecord(doc);
   doc.RefreshRecordVariables();
@@ -235,13 +252,64 @@ TextFileOptions TextFileOptions::Parse(UStringView parameter) {
   return options;
 }
 
+bool TextFileOptions::Quotes() const {
+  return separatorKind == kQuotedComma;
+}
+
+bool SplitQuotedRecord(UStringView record, char16_t separator, std::vector<QuotedField>* fields) {
+  enum class State { kFieldStart, kPlain, kQuoted, kAfterQuotes };
+  State state = State::kFieldStart;
+  QuotedField field;
+  const auto end = [&] {
+    if (fields != nullptr) fields->push_back(std::move(field));
+    field = QuotedField();
+    state = State::kFieldStart;
+  };
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    const char16_t c = record[i];
+    if (state == State::kQuoted) {
+      if (c != u'"') {
+        field.text += c;
+      } else if (i + 1 < record.size() && record[i + 1] == u'"') {
+        field.text += c;  // a doubled quote stands for one
+        ++i;
+      } else {
+        state = State::kAfterQuotes;
+      }
+      continue;
+    }
+    if (c == separator) {
+      end();
+      continue;
+    }
+    if (state == State::kFieldStart && c == u'"') {
+      state = State::kQuoted;
+      field.quoted = true;
+      continue;
+    }
+    if (state == State::kFieldStart) state = State::kPlain;
+    field.text += c;
+  }
+  const bool open = state == State::kQuoted;
+  end();
+  return !open;
+}
+
 UString SplitRecordField(UStringView line, int column, const TextFileOptions& options) {
   if (options.fieldMode != 0 || column < 0) return UString();
-  UString value = platform::Trim(Piece(line, column, options.separator));
-  if (options.separatorKind == 2 && value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
-    value = value.substr(1, value.size() - 2);
+  if (options.Quotes()) {
+    std::vector<QuotedField> fields;
+    SplitQuotedRecord(line, options.separator, &fields);
+    if (static_cast<std::size_t>(column) >= fields.size()) return UString();
+    QuotedField& field = fields[static_cast<std::size_t>(column)];
+    if (field.quoted) return std::move(field.text);
+    // White space before an opening quote: the quotes still enclose.
+    UString value = platform::Trim(field.text);
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+      value = value.substr(1, value.size() - 2);
+    return value;
   }
-  return value;
+  return platform::Trim(Piece(line, column, options.separator));
 }
 
 UString ReduceOdbcConnect(UStringView connect) {
