@@ -124,8 +124,8 @@ struct LoginFailureCase {
 TEST_F(RestClientTest, FailedLoginsLeaveNobodyLoggedIn) {
   const LoginFailureCase cases[] = {
       {"status 500", "status500", kPassword, 1}, {"not JSON", "not_json", kPassword, 1},
-      {"result code 5", "code5", kPassword, 1},  {"no member record", "no_member", kPassword, 1},
-      {"wrong password", "ok", u"wrong", 1},     {"empty password", "ok", u"", 0},
+      {"result code 5", "code5", kPassword, 1},  {"wrong password", "ok", u"wrong", 1},
+      {"empty password", "ok", u"", 0},
   };
   for (const LoginFailureCase& c : cases) {
     m_service->SetScript(Script(std::string(R"(,"login":")") + c.login_mode + "\""));
@@ -196,8 +196,10 @@ struct ReplyFailureCase {
 
 TEST_F(RestClientTest, DamagedRepliesFailTheCallAndKeepTheRows) {
   const ReplyFailureCase cases[] = {
-      {"status500", true}, {"not_json", true}, {"empty", true},          {"array", true},
-      {"no_code", true},   {"drop", true},     {"nonarray_data", false},
+      {"status500", true},
+      {"not_json", true},
+      {"empty", true},
+      {"drop", true},
   };
   ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
   for (const ReplyFailureCase& c : cases) {
@@ -215,6 +217,74 @@ TEST_F(RestClientTest, DamagedRepliesFailTheCallAndKeepTheRows) {
   EXPECT_FALSE(m_client.ExecuteDataset(u"P_Fail", CSqlProcParamArray(), rows, &error));
   EXPECT_EQ(error, u"库存不足");
   EXPECT_EQ(rows.asString(), "kept");
+  ExpectAllRequestsAccepted();
+}
+
+// Replies of every shape: a missing result code, a code written as 0.0 or
+// "0", a top-level array and rows that are no array are success as the
+// service means them; a code other than 0 in any form is a failure.
+TEST_F(RestClientTest, ReplyShapesGiveTheirAnswers) {
+  struct Case {
+    const char* reply;
+    bool ok;
+    const char* rows;  // the rows a data-set call gives, as compact JSON
+  } cases[] = {
+      {R"({"resultinfo":"","resultdata":[{"a":1}]})", true, R"([{"a":1}])"},
+      {R"({"resultcode":"0","resultdata":[]})", true, "[]"},
+      {R"({"resultcode":0.0,"resultdata":[]})", true, "[]"},
+      {R"([{"resultcode":5}])", true, "null"},
+      {R"({"resultcode":0,"resultdata":{"rows":1}})", true, R"({"rows":1})"},
+      {R"({"resultcode":0})", true, "null"},
+      {R"({"resultcode":5,"resultinfo":"库存不足"})", false, nullptr},
+      {R"({"resultcode":"5","resultinfo":"库存不足"})", false, nullptr},
+      {R"({"resultcode":5.0,"resultinfo":"库存不足"})", false, nullptr},
+      {R"({"resultcode":3000000000,"resultinfo":"库存不足"})", false, nullptr},
+  };
+  ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    m_service->SetScript(Script(std::string(R"(,"mode":"raw","reply":)") + c.reply));
+    Json::Value rows = "kept";
+    UString error = u"old";
+    EXPECT_EQ(m_client.ExecuteDataset(u"P_Rows", CSqlProcParamArray(), rows, &error), c.ok);
+    EXPECT_EQ(JsonWriteCompact(rows), c.ok ? std::string(c.rows) + "\n" : "\"kept\"\n");
+    EXPECT_EQ(m_client.ExecuteValue(u"P_Rows", CSqlProcParamArray(), &error), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(error, u"库存不足");
+    }
+  }
+  ExpectAllRequestsAccepted();
+}
+
+// Login replies: result code 0 (also when the reply has none or Result is
+// no object) logs in with the reply's member; without a member the call
+// still succeeds and nobody is logged in.
+TEST_F(RestClientTest, LoginReplyShapesGiveTheirAnswers) {
+  struct Case {
+    const char* reply;
+    bool ok;
+    int userid;
+  } cases[] = {
+      {R"({"Result":{"resultcode":0},"Member":{"token":"t","userid":7,"username":"zs"}})", true, 7},
+      {R"({"Result":{"resultcode":0}})", true, kNoUserId},
+      {R"({"Result":{"resultcode":0},"Member":"nobody"})", true, kNoUserId},
+      {R"({"Result":[{"resultcode":5}],"Member":{"token":"t","userid":7}})", true, 7},
+      {R"({"Member":{"token":"t","userid":7}})", true, 7},
+      {R"({"Result":{"resultcode":"0"},"Member":{"token":"t","userid":7}})", true, 7},
+      {R"({"Result":{"resultcode":5},"Member":{"token":"t","userid":7}})", false, kNoUserId},
+      {R"({"Result":{"resultcode":"5"},"Member":{"token":"t","userid":7}})", false, kNoUserId},
+      {R"({"Result":{"resultcode":1001},"Member":{"token":"t","userid":7}})", false, kNoUserId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    m_service->SetScript(Script(std::string(R"(,"login":"raw","login_reply":)") + c.reply));
+    CMVHttpRest client;
+    Configure(client, m_service->url());
+    EXPECT_EQ(client.Login(kAccount, kPassword, false), c.ok);
+    EXPECT_EQ(client.IsLoggedIn(), c.userid != kNoUserId);
+    EXPECT_EQ(client.member().m_userid, c.userid);
+    EXPECT_EQ(client.account(), c.ok ? UString(kAccount) : UString());
+  }
   ExpectAllRequestsAccepted();
 }
 
