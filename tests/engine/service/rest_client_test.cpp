@@ -435,6 +435,65 @@ TEST_F(RestClientTest, ProviderFollowsTheClientsMemberAndReturnsJsonRows) {
   ExpectAllRequestsAccepted();
 }
 
+using ProviderDatasetCall = bool (CMVDataProvider::*)(platform::UStringView, CSqlProcParamArray&,
+                                                      CMVDataResult&, UString*, CMVDataProviderContext*);
+using ProviderValueCall = bool (CMVDataProvider::*)(platform::UStringView, CSqlProcParamArray&, UString*,
+                                                    CMVDataProviderContext*);
+
+// Each of the provider's ten execute variants goes to its endpoint: the
+// data-set form asks for rows and hands back the service's JSON rows, the
+// value form asks for success only; a failure brings the service's text.
+TEST_F(RestClientTest, ProviderVariantsGoToTheirEndpoints) {
+  struct Case {
+    const char* name;
+    ProviderDatasetCall dataset;
+    ProviderValueCall value;
+    const char* endpoint;
+  } cases[] = {
+      {"plain", &CMVDataProvider::ExecuteDataset, &CMVDataProvider::ExecuteValue, "/sqlhelper/"},
+      {"with uid", &CMVDataProvider::ExecuteDatasetWithUid, &CMVDataProvider::ExecuteValueWithUid,
+       "/sqlhelperid/"},
+      {"with uid and uip", &CMVDataProvider::ExecuteDatasetWithUidUip,
+       &CMVDataProvider::ExecuteValueWithUidUip, "/sqlhelperuid/"},
+      {"direct", &CMVDataProvider::ExecuteDatasetDirect, &CMVDataProvider::ExecuteValueDirect,
+       "/sqlhelpernot/"},
+      {"with uip", &CMVDataProvider::ExecuteDatasetWithUip, &CMVDataProvider::ExecuteValueWithUip,
+       "/sqlhelpernotuip/"},
+  };
+  CMVRestProvider provider;
+  provider.AttachRestClient(&m_client);
+  ASSERT_TRUE(provider.Login(kAccount, kPassword, false));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSqlProcParamArray params;
+    params.AddString(u"@Name", u"名");
+    CMVDataResult rows;
+    UString error = u"old";
+    ASSERT_TRUE((provider.*c.dataset)(u"P_Rows", params, rows, &error, nullptr));
+    EXPECT_EQ(rows.kind, CMVDataResult::kJson);
+    EXPECT_EQ(rows.GetCount(), 2);
+    EXPECT_TRUE((provider.*c.value)(u"P_Rows", params, &error, nullptr));
+    CMVDataResult none;
+    EXPECT_FALSE((provider.*c.dataset)(u"P_Fail", params, none, &error, nullptr));
+    EXPECT_EQ(error, u"库存不足");
+    error.clear();
+    EXPECT_FALSE((provider.*c.value)(u"P_Fail", params, &error, nullptr));
+    EXPECT_EQ(error, u"库存不足");
+    const std::vector<Json::Value> requests = Requests();
+    ASSERT_GE(requests.size(), 4u);
+    for (std::size_t i = requests.size() - 4; i < requests.size(); ++i) {
+      const Json::Value& r = requests[i];
+      EXPECT_EQ(r["path"].asString().rfind(std::string("/rest/qrb2c") + c.endpoint + "?token=", 0), 0u)
+          << r["path"].asString();
+      const Json::Value body = Parse(r["body"].asString());
+      const bool rowsWanted = (i - (requests.size() - 4)) % 2 == 0;
+      EXPECT_EQ(body["returntype"].asString(), rowsWanted ? "2" : "0") << r["path"].asString();
+      EXPECT_EQ(body["procparams"].asString(), "{\"@Name\":\"名\"}\n");
+    }
+  }
+  ExpectAllRequestsAccepted();
+}
+
 // A client that knows no server takes the provider's texts when attached;
 // one that has a server keeps its own.
 TEST(RestProviderTexts, AttachConfiguresOnlyAClientWithoutAServer) {
