@@ -297,19 +297,22 @@ bool SplitQuotedRecord(UStringView record, char16_t separator, std::vector<Quote
 
 UString SplitRecordField(UStringView line, int column, const TextFileOptions& options) {
   if (options.fieldMode != 0 || column < 0) return UString();
-  if (options.Quotes()) {
-    std::vector<QuotedField> fields;
-    SplitQuotedRecord(line, options.separator, &fields);
-    if (static_cast<std::size_t>(column) >= fields.size()) return UString();
-    QuotedField& field = fields[static_cast<std::size_t>(column)];
-    if (field.quoted) return std::move(field.text);
-    // White space before an opening quote: the quotes still enclose.
-    UString value = platform::Trim(field.text);
-    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+  // White space trimmed; with quotes, one pair of enclosing quotes left
+  // after the trim goes too (white space before an opening quote).
+  const auto plain = [&options](UStringView piece) {
+    UString value = platform::Trim(piece);
+    if (options.Quotes() && value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
       value = value.substr(1, value.size() - 2);
     return value;
-  }
-  return platform::Trim(Piece(line, column, options.separator));
+  };
+  std::vector<QuotedField> fields;
+  // A quote left open (which the loading never leaves in a record) makes
+  // the record's quotes data.
+  if (!options.Quotes() || !SplitQuotedRecord(line, options.separator, &fields))
+    return plain(Piece(line, column, options.separator));
+  if (static_cast<std::size_t>(column) >= fields.size()) return UString();
+  QuotedField& field = fields[static_cast<std::size_t>(column)];
+  return field.quoted ? std::move(field.text) : plain(field.text);
 }
 
 UString ReduceOdbcConnect(UStringView connect) {
