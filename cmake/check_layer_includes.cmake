@@ -27,11 +27,6 @@ foreach(folder IN LISTS folders)
       string(REGEX REPLACE "^engine/" "" path "${header}")
       string(REGEX MATCH "^[^/]+/" target "${path}")
       string(REPLACE "/" "" target "${target}")
-      # korvane.h, the engine's C interface, declares the result codes every
-      # layer answers with; it holds no code, so any layer may include it.
-      if(header STREQUAL "engine/api/korvane.h")
-        continue()
-      endif()
       if(target AND NOT target IN_LIST reach)
         list(APPEND problems "${file} includes ${header}: engine/${folder} may not use ${target}")
       endif()

@@ -1,5 +1,7 @@
-# Fails when the engine library exports a symbol that is not a KVZ function.
-execute_process(COMMAND nm -D --defined-only --extern-only ${LIB}
+# Fails when the engine library's dynamic symbol table holds a symbol that
+# is not a KVZ function: exported, or local there (standard template data
+# taken in from a library it links against).
+execute_process(COMMAND nm -D --defined-only ${LIB}
                 OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIB}")

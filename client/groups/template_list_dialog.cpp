@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +127,14 @@ std::int32_t CTqzTemplateListDlg::UserId() const {
 
 void CTqzTemplateListDlg::OnBnClickedOk() {
   accept();
+}
+
+void CTqzTemplateListDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    OnBnClickedOk();
+    return;
+  }
+  CResizeDialog::keyPressEvent(event);
 }
 
 void CTqzTemplateListDlg::ResetView() {

@@ -19,6 +19,7 @@ class CTqzGlobalInfo;
 class CTqzPreviewArea;
 class QGroupBox;
 class QItemSelection;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -94,6 +95,8 @@ class CTqzTemplateListDlg : public CResizeDialog {
   void ShowTemplates();
   // The active provider's user id; 0 without a provider.
   std::int32_t UserId() const;
+  // Enter ends the dialog (OnBnClickedOk), wherever the focus is.
+  void keyPressEvent(QKeyEvent* event) override;
 
   // Fetches the chosen record's XML into the record itself.
   virtual bool FetchRecord(CTqzTemplateItem& record) = 0;

@@ -12,6 +12,9 @@ namespace {
 // Root element and attribute of the context XML.
 constexpr char kContextRoot[] = "item";
 constexpr char kTemplateIdAttr[] = "id";
+// The states an entry's state text names.
+constexpr int kRecentStateOff = 0;
+constexpr int kRecentStateOn = 1;
 
 constexpr std::array<TextField<CTqzRecentItem>, 3> kTexts{{
     {"cTitle", &CTqzRecentItem::m_title},
@@ -66,4 +69,15 @@ bool CTqzRecentItem::SetTemplateId(UStringView template_id) {
 
 bool CTqzRecentItem::ReadTemplateId() {
   return LoadText(m_context);
+}
+
+platform::UString CTqzRecentItem::GetStateText(int state) const {
+  switch (state) {
+    case kRecentStateOff:
+      return u"停用";
+    case kRecentStateOn:
+      return u"启用";
+    default:
+      return u"未知状态";
+  }
 }

@@ -40,6 +40,9 @@ class CTqzRecentItem : public CMVDataTableBase, public CJsonClassBase, public CX
   // Writes the template id as the "id" attribute (0).
   int WriteElement(pugi::xml_document& document, pugi::xml_node root) override;
 
+  // The text of an entry state: 0 "停用", 1 "启用", any other "未知状态".
+  virtual platform::UString GetStateText(int state) const;
+
   // Sets the template id and rebuilds the context from it; false (nothing
   // changed) when the XML cannot be built.
   bool SetTemplateId(platform::UStringView template_id);

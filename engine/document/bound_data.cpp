@@ -123,9 +123,27 @@ void LoadTextRecords(CMVDocument& doc) {
   auto append = [&](const UString& text) {
     if (!rows.Append(text)) throw BoundDataError{u"the data file \"" + db.m_textFile + u"\" is too large"};
   };
+  // With quotes a record runs on over the line breaks inside a quoted
+  // field; a quote without its match is an error rather than a field that
+  // takes in the rest of the file.
+  const auto wholeRecord = [&](UString& record) {
+    if (!options.Quotes()) return;
+    UString next;
+    while (!SplitQuotedRecord(record, options.separator, nullptr)) {
+      if (!file.ReadLine(next))
+        throw BoundDataError{u"the data file \"" + db.m_textFile +
+                             u"\" has a quote without a closing quote before its end"};
+      record += u"\r\n";
+      record += next;
+    }
+  };
+  wholeRecord(line);
   if (!options.headerLine) append(line);
   // Record numbers are ints: a file of more lines keeps the first INT_MAX.
-  while (rows.size() < static_cast<std::size_t>(INT_MAX) && file.ReadLine(line)) append(line);
+  while (rows.size() < static_cast<std::size_t>(INT_MAX) && file.ReadLine(line)) {
+    wholeRecord(line);
+    append(line);
+  }
   doc.m_recordCount = static_cast<int>(rows.size());
   ClampCurrentRecord(doc);
   doc.RefreshRecordVariables();
@@ -240,13 +258,67 @@ TextFileOptions TextFileOptions::Parse(UStringView parameter) {
   return options;
 }
 
+bool TextFileOptions::Quotes() const {
+  return separatorKind == kQuotedComma;
+}
+
+bool SplitQuotedRecord(UStringView record, char16_t separator, std::vector<QuotedField>* fields) {
+  enum class State { kFieldStart, kPlain, kQuoted, kAfterQuotes };
+  State state = State::kFieldStart;
+  QuotedField field;
+  const auto end = [&] {
+    if (fields != nullptr) fields->push_back(std::move(field));
+    field = QuotedField();
+    state = State::kFieldStart;
+  };
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    const char16_t c = record[i];
+    if (state == State::kQuoted) {
+      if (c != u'"') {
+        field.text += c;
+      } else if (i + 1 < record.size() && record[i + 1] == u'"') {
+        field.text += c;  // a doubled quote stands for one
+        ++i;
+      } else {
+        state = State::kAfterQuotes;
+      }
+      continue;
+    }
+    if (c == separator) {
+      end();
+      continue;
+    }
+    if (state == State::kFieldStart && c == u'"') {
+      state = State::kQuoted;
+      field.quoted = true;
+      continue;
+    }
+    if (state == State::kFieldStart) state = State::kPlain;
+    field.text += c;
+  }
+  const bool open = state == State::kQuoted;
+  end();
+  return !open;
+}
+
 UString SplitRecordField(UStringView line, int column, const TextFileOptions& options) {
   if (options.fieldMode != 0 || column < 0) return UString();
-  UString value = platform::Trim(Piece(line, column, options.separator));
-  if (options.separatorKind == 2 && value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
-    value = value.substr(1, value.size() - 2);
-  }
-  return value;
+  // White space trimmed; with quotes, one pair of enclosing quotes left
+  // after the trim goes too (white space before an opening quote).
+  const auto plain = [&options](UStringView piece) {
+    UString value = platform::Trim(piece);
+    if (options.Quotes() && value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+      value = value.substr(1, value.size() - 2);
+    return value;
+  };
+  std::vector<QuotedField> fields;
+  // A quote left open (which the loading never leaves in a record) makes
+  // the record's quotes data.
+  if (!options.Quotes() || !SplitQuotedRecord(line, options.separator, &fields))
+    return plain(Piece(line, column, options.separator));
+  if (static_cast<std::size_t>(column) >= fields.size()) return UString();
+  QuotedField& field = fields[static_cast<std::size_t>(column)];
+  return field.quoted ? std::move(field.text) : plain(field.text);
 }
 
 UString ReduceOdbcConnect(UStringView connect) {

@@ -4,6 +4,8 @@
 // a connection needs.
 #pragma once
 
+#include <vector>
+
 #include "platform/text/ustring.h"
 
 // The reading options of a delimited text file, from the data connection's
@@ -15,20 +17,39 @@ struct TextFileOptions {
   int fieldMode = 0;
   // Piece 1 is 0: the first line names the fields and is not a record.
   bool headerLine = true;
-  // Piece 2: 0 ",", 1 TAB, 2 "," with a field's surrounding double quotes
-  // removed, 3 the first character of piece 3 ("," when it is empty), any
-  // larger number the character of that code.
+  // Piece 2: 0 ",", 1 TAB, 2 "," with quoted fields, 3 the first
+  // character of piece 3 ("," when it is empty), any larger number the
+  // character of that code.
+  static constexpr int kQuotedComma = 2;
   int separatorKind = 0;
   char16_t separator = u',';
 
   // The options of a parameter text.
   static TextFileOptions Parse(platform::UStringView parameter);
+  // Whether fields may be quoted (as the record source's mode with quotes
+  // reads them); otherwise quotes are data.
+  bool Quotes() const;
 };
 
-// Field `column` (from 0) of a record line split at the options' separator,
-// with white space trimmed at both ends and, for separator kind 2, one pair
-// of enclosing double quotes removed. Empty when the line has fewer fields,
-// the column is negative, or the field mode is not 0.
+// A field of a record with quotes: its text, and whether it was quoted.
+struct QuotedField {
+  platform::UString text;
+  bool quoted = false;
+};
+
+// Splits a record whose fields may be quoted, as the delimited record source
+// reads them with quotes: a field that begins with a double quote runs to
+// the matching quote (separators and line breaks inside belong to it, a
+// doubled quote stands for one) and what follows the closing quote up to
+// the separator is added as it is. The fields go to `fields` when given;
+// false when a quoted field is still open at the end of the record.
+bool SplitQuotedRecord(platform::UStringView record, char16_t separator, std::vector<QuotedField>* fields);
+
+// Field `column` (from 0) of a record split at the options' separator,
+// with white space trimmed at both ends; with quotes a quoted field is
+// taken as it is and an unquoted one loses one pair of enclosing quotes
+// after the trim. Empty when the record has fewer fields, the column is
+// negative, or the field mode is not 0.
 platform::UString SplitRecordField(platform::UStringView line, int column, const TextFileOptions& options);
 
 // The connection text reduced to its "DSN=" entry and, each when not empty

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/api/korvane.h"
+#include "engine/core/result_codes.h"
 #include "engine/core/setting_cipher.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/document/document.h"
@@ -121,11 +121,11 @@ bool LocateDesigner(DesignerInstall& install) {
 
 int EditTemplateFile(const platform::UString& path) {
   DesignerInstall install;
-  if (!LocateDesigner(install)) return KVZ_ERR_NO_DESIGNER;
-  if (install.version < platform::UStringView(kMinDesignerVersion)) return KVZ_ERR_DESIGNER_TOO_OLD;
+  if (!LocateDesigner(install)) return kvz_result::kNoDesigner;
+  if (install.version < platform::UStringView(kMinDesignerVersion)) return kvz_result::kDesignerTooOld;
   const std::string file = platform::ToUtf8(path);
   FileStamp before;
-  if (!ReadStamp(file, before) || !OpensAsTemplate(path)) return KVZ_ERR_OPEN;
+  if (!ReadStamp(file, before) || !OpensAsTemplate(path)) return kvz_result::kOpen;
 
   const std::time_t now = std::time(nullptr);
   const platform::UString time_text = FormatTimeText(now);
@@ -133,31 +133,31 @@ int EditTemplateFile(const platform::UString& path) {
   const platform::UString argument =
       EncryptTextToBase64(time_text + u"|" + path + u"|" + time_text, DesignerArgumentPassword());
   const std::optional<int> exit_code = RunDesigner(install.program, platform::ToUtf8(argument));
-  if (!exit_code) return KVZ_ERR_FAILED;
+  if (!exit_code) return kvz_result::kFailed;
   const int failed = ExitStatusOf(seconds);
   const int no_result = ExitStatusOf(seconds + 1);
-  if (*exit_code != 0 && *exit_code == failed) return KVZ_ERR_FAILED;
-  if (*exit_code != 0 && *exit_code == no_result) return KVZ_ERR_DESIGNER_NO_RESULT;
+  if (*exit_code != 0 && *exit_code == failed) return kvz_result::kFailed;
+  if (*exit_code != 0 && *exit_code == no_result) return kvz_result::kDesignerNoResult;
 
   FileStamp after;
-  if (!ReadStamp(file, after)) return KVZ_ERR_SAVE;
-  if (after == before) return KVZ_ERR_UNCHANGED;
-  return OpensAsTemplate(path) ? KVZ_OK : KVZ_ERR_SAVE;
+  if (!ReadStamp(file, after)) return kvz_result::kSave;
+  if (after == before) return kvz_result::kUnchanged;
+  return OpensAsTemplate(path) ? kvz_result::kOk : kvz_result::kSave;
 }
 
 int EditTemplateXml(platform::UString& xml) {
   const TempTemplateFile file;
-  if (file.path().empty()) return KVZ_ERR_OPEN;
+  if (file.path().empty()) return kvz_result::kOpen;
   const platform::UString path = platform::FromUtf8(file.path());
-  if (!WriteTextFileUtf8(path, xml)) return KVZ_ERR_OPEN;
+  if (!WriteTextFileUtf8(path, xml)) return kvz_result::kOpen;
   int result = EditTemplateFile(path);
-  if (result == KVZ_OK) {
+  if (result == kvz_result::kOk) {
     platform::UString edited;
     if (ReadTextFileLines(path, edited)) {
       xml = std::move(edited);
     } else {
       xml.clear();
-      result = KVZ_ERR_SAVE;
+      result = kvz_result::kSave;
     }
   }
   return result;

@@ -16,9 +16,10 @@
 
 #include "platform/text/ustring.h"
 
-// Results beside KVZ_OK, KVZ_ERR_FAILED (cannot start, or failed),
-// KVZ_ERR_OPEN (the template does not open) and KVZ_ERR_SAVE (the edited
-// file cannot be read back or no longer opens): korvane.h names them.
+// Results beside kvz_result::kOk, kvz_result::kFailed (cannot start, or failed),
+// kvz_result::kOpen (the template does not open) and kvz_result::kSave (the edited
+// file cannot be read back or no longer opens): engine/core/result_codes.h
+// names them.
 
 // The oldest designer version the hand-off works with; versions compare
 // as plain texts, unit by unit.
@@ -40,13 +41,13 @@ inline int ExitStatusOf(std::uint32_t code) {
   return static_cast<int>(code & 0xFF);
 }
 
-// Lets the designer edit the template file and waits for it: KVZ_OK when
+// Lets the designer edit the template file and waits for it: kvz_result::kOk when
 // it saved the file and the file still opens as a template, else one of
 // the results above.
 int EditTemplateFile(const platform::UString& path);
 
 // The same for template XML, through a private temporary file (mode 0600,
-// an unpredictable name, removed on every path): on KVZ_OK xml receives
+// an unpredictable name, removed on every path): on kvz_result::kOk xml receives
 // the edited template, its lines joined; when the edited file cannot be
-// read back it is emptied (KVZ_ERR_SAVE); otherwise it stays as it was.
+// read back it is emptied (kvz_result::kSave); otherwise it stays as it was.
 int EditTemplateXml(platform::UString& xml);

@@ -88,8 +88,8 @@ class CMVDocument : public CDocumentContext {
   // The current value of the variable of that share name; empty when none.
   platform::UString GetNamedVarValue(platform::UStringView name) const;
   platform::UString GetNamedVarValueEx(platform::UStringView key) const;
-  // Stores a value and refreshes the current layer's objects: KVZ_OK, or
-  // KVZ_ERR_NO_VARIABLE when no variable has the name. An unchanged value refreshes nothing.
+  // Stores a value and refreshes the current layer's objects: kvz_result::kOk, or
+  // kvz_result::kNoVariable when no variable has the name. An unchanged value refreshes nothing.
   int SetNamedVariable(platform::UStringView name, platform::UStringView value);
   int SetNamedVariableEx(platform::UStringView key, platform::UStringView value);
   // The first variable whose share name equals `name` exactly; null when

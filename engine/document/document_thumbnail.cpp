@@ -6,6 +6,7 @@
 #include "engine/core/text_codecs.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
+#include "engine/env/global_info.h"
 #include "engine/objects/draw_obj.h"
 #include "engine/view/view_info.h"
 
@@ -31,20 +32,25 @@ class LayerForView : public CViewLayer {
     return face;
   }
 
-  // A thumbnail shows no selection; the objects that show the highlighted
-  // variable (a number above 0) get their focus frame, once each, so a
-  // client's preview points at what a prompt fills.
+  // A thumbnail shows no selection: every object is drawn as not selected,
+  // which shows only its marker (a printer font, a printer field). The
+  // objects that show the highlighted variable (a number above 0) get
+  // their focus frame, once each, so a client's preview points at what a
+  // prompt fills.
   void Draw(platform::DeviceContext& dc, CMVViewInfo& view, int highlight) override {
     for (const auto& object : m_layer.m_objects) {
       object->Draw(dc, &view);
       if (highlight > 0 && ShowsVariable(*object, highlight))
         object->DrawFocusRect(&view, dc, kFocusFrameArgument);
+      object->DrawTracker(&view, dc, kNotSelected);
     }
   }
 
  private:
   // The argument the layer hands a focus frame; the objects do not use it.
   static constexpr int kFocusFrameArgument = 3;
+  // The tracker state of an object outside the view's selection.
+  static constexpr int kNotSelected = 1;
 
   static bool ShowsVariable(const CDrawObj& object, int id) {
     for (const CVariable* variable : object.m_variables)
@@ -62,7 +68,12 @@ bool CMVDocument::RenderThumbnail(int width, int height, platform::HBitmap& bitm
   bitmap = nullptr;
   if (!m_currentLayer) return false;
   LayerForView layer(*this, *m_currentLayer);
-  CMVViewInfo view;
+  // The workspace colour of the user's profile, once the engine has read
+  // its settings.
+  ViewSettings settings = EngineViewSettings();
+  const CGlobalInfo& info = GetGlobalInfo();
+  if (info.IsInitialised()) settings.workspaceColor = info.workspace_color;
+  CMVViewInfo view(settings);
   view.layer = &layer;
   view.ZoomToFit(width, height);
   bitmap = view.RenderToBitmap(width, height, flags, extra);

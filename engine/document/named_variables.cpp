@@ -1,6 +1,6 @@
 // A document's variables as callers outside the engine see them: listed,
 // read and set by their share names or by "_VARIABLE_" keys.
-#include "engine/api/korvane.h"
+#include "engine/core/result_codes.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/objects/draw_obj.h"
@@ -92,20 +92,20 @@ UString CMVDocument::GetNamedVarValueEx(UStringView key) const {
 
 int CMVDocument::SetNamedVariable(UStringView name, UStringView value) {
   CVariable* var = FindNamedVariable(name);
-  if (var == nullptr) return KVZ_ERR_NO_VARIABLE;
-  if (var->m_data == value) return KVZ_OK;
+  if (var == nullptr) return kvz_result::kNoVariable;
+  if (var->m_data == value) return kvz_result::kOk;
   var->m_data = UString(value);
   RefreshCurrentLayer(*this);
-  return KVZ_OK;
+  return kvz_result::kOk;
 }
 
 int CMVDocument::SetNamedVariableEx(UStringView key, UStringView value) {
   if (IsPlainName(key)) return SetNamedVariable(key, value);
   int id = 0;
-  if (!ParseIdKey(key, id)) return KVZ_ERR_NO_VARIABLE;
+  if (!ParseIdKey(key, id)) return kvz_result::kNoVariable;
   CVariable* var = FindById(*this, id);
-  if (var == nullptr) return KVZ_ERR_NO_VARIABLE;
+  if (var == nullptr) return kvz_result::kNoVariable;
   var->m_data = UString(value);
   RefreshCurrentLayer(*this);
-  return KVZ_OK;
+  return kvz_result::kOk;
 }

@@ -1,15 +1,20 @@
 #include "engine/env/runtime_info.h"
 
+#include <unistd.h>
+
 bool CRuntimeInfoDB::ExecuteDataset(platform::UStringView procedure, CSqlProcParamArray& params,
                                     CMVDataResult& result, platform::UString* error) {
-  if (CSQLiteDBBase::ExecuteDataset(procedure, params, result, error)) return true;
+  // A read never makes the record: without its file there is nothing to
+  // read (the base would create an empty one).
+  const bool exists = !path_.empty() && access(platform::ToUtf8(path_).c_str(), F_OK) == 0;
+  if (exists && CSQLiteDBBase::ExecuteDataset(procedure, params, result, error)) return true;
   if (error != nullptr) *error = kUnsupportedOperationText;
   return false;
 }
 
 bool CRuntimeInfoDB::ExecuteValue(platform::UStringView procedure, CSqlProcParamArray& params,
                                   platform::UString* error) {
-  if (CSQLiteDBBase::ExecuteValue(procedure, params, error)) return true;
+  if (!path_.empty() && CSQLiteDBBase::ExecuteValue(procedure, params, error)) return true;
   if (error != nullptr) *error = kUnsupportedOperationText;
   return false;
 }
@@ -17,8 +22,11 @@ bool CRuntimeInfoDB::ExecuteValue(platform::UStringView procedure, CSqlProcParam
 CRuntimeInfoHelper::CRuntimeInfoHelper(platform::UStringView folder, CMVDataProvider* data_provider) {
   provider = data_provider;
   owns_provider = false;
+  // Without a folder (the engine's folders not known yet) there is no
+  // record, never one at the filesystem's root.
+  if (folder.empty()) return;
   platform::UString path(folder);
-  if (path.empty() || path.back() != u'/') path += u'/';
+  if (path.back() != u'/') path += u'/';
   path += kRuntimeInfoFileName;
   store_.SetPath(path);
 }

@@ -12,7 +12,8 @@
 class CRuntimeInfoDB : public CSQLiteDBBase {
  public:
   // The base's config procedures; any failure reports "不支持此操作！" to a
-  // caller that asks for an error text, whatever the base said.
+  // caller that asks for an error text, whatever the base said. A read of a
+  // missing file fails without creating it; without a path both fail.
   bool ExecuteDataset(platform::UStringView procedure, CSqlProcParamArray& params, CMVDataResult& result,
                       platform::UString* error) override;
   bool ExecuteValue(platform::UStringView procedure, CSqlProcParamArray& params,
@@ -21,8 +22,8 @@ class CRuntimeInfoDB : public CSQLiteDBBase {
 
 class CRuntimeInfoHelper : public CMVDataProviderContext {
  public:
-  // The store's file is folder + "/Mirovad.db"; the provider is not owned.
-  // The store is not opened here.
+  // The store's file is folder + "/Mirovad.db" (no file for an empty
+  // folder); the provider is not owned. The store is not opened here.
   CRuntimeInfoHelper(platform::UStringView folder, CMVDataProvider* data_provider);
 
   // Forwards to the store.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/api/korvane.h"
+#include "engine/core/result_codes.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/driver_print.h"
-#include "engine/print/gdi_printer.h"
 #include "engine/print/epl_printer.h"
+#include "engine/print/gdi_printer.h"
 #include "engine/print/ppl_printer.h"
 #include "engine/print/tec_printer.h"
 #include "engine/print/tspl_printer.h"
@@ -56,7 +56,8 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
   if (printer == nullptr)
-    return CPrinterEnum::SpoolerNotAnswering(name) ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_ERR_NO_PRINTER;
+    return CPrinterEnum::SpoolerNotAnswering(name) ? kvz_result::kSpoolerNotAnswering
+                                                   : kvz_result::kNoPrinter;
   CPageFormat& page = doc.m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -79,7 +80,7 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
       page.m_syslabel = false;
       if (label != nullptr) label->FitToPaper();
       SelectPrinterModel(doc);
-      return KVZ_OK;
+      return kvz_result::kOk;
     }
   } else if (page.m_type == 1) {
     catalogue.EnsurePapers(*printer);
@@ -99,7 +100,7 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
     }
   }
   SelectPrinterModel(doc);
-  return KVZ_OK;
+  return kvz_result::kOk;
 }
 
 void SelectPrinterModel(CMVDocument& doc) {
@@ -155,14 +156,14 @@ int SetPrinterLanguage(CMVDocument& doc, int language) {
                                 printer_language::kXprinter,    printer_language::kZmin,
                                 printer_language::kGprinterZpl, printer_language::kVudivod};
   if (std::find(std::begin(kLanguages), std::end(kLanguages), language) == std::end(kLanguages)) {
-    return KVZ_ERR_FAILED;
+    return kvz_result::kFailed;
   }
   CPageFormat& page = doc.m_pageFormat;
   page.m_lang = language;
   page.m_set &= ~CPageFormat::kSetDriverPrint;
   CreatePrinterDriver(doc);
   FitToPrinterLanguage(doc);
-  return KVZ_OK;
+  return kvz_result::kOk;
 }
 
 void CreatePrinterDriver(CMVDocument& doc) {
@@ -209,7 +210,7 @@ void CreatePrinterDriver(CMVDocument& doc) {
 
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
   CPageFormat& page = doc.m_pageFormat;
-  if (page.m_total <= 0) return KVZ_ERR_PRINT;
+  if (page.m_total <= 0) return kvz_result::kPrint;
   if (page.m_lang == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
     // Unlike a command stream, a driver job always goes to the document's
     // printer, and its failures are reported: nothing printed is never
@@ -218,8 +219,8 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   }
   if (!doc.m_processor) CreatePrinterDriver(doc);
   CPrnProcessor* processor = DocumentProcessor(doc);
-  if (processor == nullptr) return KVZ_ERR_PRINT;
-  if (!processor->BeginPrint(true)) return KVZ_ERR_PRINT;
+  if (processor == nullptr) return kvz_result::kPrint;
+  if (!processor->BeginPrint(true)) return kvz_result::kPrint;
   platform::UString name;
   int mode = 0;
   const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
@@ -234,8 +235,8 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   }
   const bool ran = processor->RunJob(name, mode);
   processor->EndPrint();
-  if (ran) return KVZ_OK;
-  return processor->spooler_not_answering() ? KVZ_ERR_SPOOLER_NOT_ANSWERING : KVZ_ERR_PRINT;
+  if (ran) return kvz_result::kOk;
+  return processor->spooler_not_answering() ? kvz_result::kSpoolerNotAnswering : kvz_result::kPrint;
 }
 
 CPrnProcessor* DocumentProcessor(const CMVDocument& doc) {

@@ -9,9 +9,9 @@
 class CMVDocument;
 
 // Selects the catalogue's printer of that name (case ignored) for the
-// document: KVZ_OK, or KVZ_ERR_NO_PRINTER when there is none. A name the
+// document: kvz_result::kOk, or kvz_result::kNoPrinter when there is none. A name the
 // catalogue lacks is looked up in the spooler, so that a spooler that does
-// not answer gives KVZ_ERR_SPOOLER_NOT_ANSWERING instead. A sheet printer turns a roll into an
+// not answer gives kvz_result::kSpoolerNotAnswering instead. A sheet printer turns a roll into an
 // A4 sheet, a roll printer a sheet into one label per row.
 int SetPrinterName(CMVDocument& doc, const platform::UString& name);
 // Settles the document's printer (a replacement from the catalogue when the
@@ -19,15 +19,15 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name);
 void SelectPrinterModel(CMVDocument& doc);
 // Has the document print in a label language of the printer catalogue
 // (its language code) without a printer of it: its resident fonts, its
-// objects fitted to it and its print processor. KVZ_OK, or KVZ_ERR_FAILED
+// objects fitted to it and its print processor. kvz_result::kOk, or kvz_result::kFailed
 // for a code no print processor speaks.
 int SetPrinterLanguage(CMVDocument& doc, int language);
 // Replaces the document's print processor by the one of the printer's
 // language.
 void CreatePrinterDriver(CMVDocument& doc);
-// Prints the document: KVZ_OK, KVZ_ERR_SPOOLER_NOT_ANSWERING when the
+// Prints the document: kvz_result::kOk, kvz_result::kSpoolerNotAnswering when the
 // spooler did not answer within its time-out (the job stops there), or
-// KVZ_ERR_PRINT when nothing can be printed or the job could not be
+// kvz_result::kPrint when nothing can be printed or the job could not be
 // delivered. Target: null or empty
 // the document's printer, "file" (any case) the output file, any other text
 // the output file of a one-shot print that names a printer.

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/api/korvane.h"
 #include "engine/core/label_units.h"
+#include "engine/core/result_codes.h"
 #include "engine/data/label_no.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
@@ -237,8 +237,8 @@ int PrintThroughDriver(CMVDocument& doc) {
   if (!doc.m_processor) CreatePrinterDriver(doc);
   CPrnProcessor* processor = DocumentProcessor(doc);
   CLabelLayer* layer = doc.m_currentLayer;
-  if (processor == nullptr || layer == nullptr) return KVZ_ERR_PRINT;
-  if (!processor->BeginPrint(true)) return KVZ_ERR_PRINT;
+  if (processor == nullptr || layer == nullptr) return kvz_result::kPrint;
+  if (!processor->BeginPrint(true)) return kvz_result::kPrint;
   const CLabelFormat& label = layer->m_labelFormat;
   PrepareDriverSettings(page);
   if ((page.m_lang == printer_language::kTspl || page.m_lang == printer_language::kVudivod) &&
@@ -256,13 +256,13 @@ int PrintThroughDriver(CMVDocument& doc) {
   const int dpiy = page.m_dpiy > 0 ? page.m_dpiy : kFallbackDpi;
   const int width = units::HimetricToDots(page.m_width, dpix);
   const int height = units::HimetricToDots(page.m_height, dpiy);
-  int result = KVZ_OK;
+  int result = kvz_result::kOk;
   std::string pdf;
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPagePixels) {
-    result = KVZ_ERR_PRINT;
+    result = kvz_result::kPrint;
   } else {
     PdfPages document(page.m_width, page.m_height);
-    for (int n = 1; n <= pages && result == KVZ_OK; ++n) {
+    for (int n = 1; n <= pages && result == kvz_result::kOk; ++n) {
       platform::Bitmap32 bitmap(width, height);
       bitmap.Fill(platform::Rgb(255, 255, 255));
       {
@@ -270,12 +270,12 @@ int PrintThroughDriver(CMVDocument& doc) {
         DrawDriverPage(*processor, label, dc, n);
         dc.Flush();
       }
-      if (!document.AddPage(bitmap, dpix, dpiy)) result = KVZ_ERR_PRINT;
+      if (!document.AddPage(bitmap, dpix, dpiy)) result = kvz_result::kPrint;
     }
-    if (result == KVZ_OK) pdf = document.Finish();
-    if (pdf.empty()) result = KVZ_ERR_PRINT;
+    if (result == kvz_result::kOk) pdf = document.Finish();
+    if (pdf.empty()) result = kvz_result::kPrint;
   }
-  if (result == KVZ_OK) {
+  if (result == kvz_result::kOk) {
     CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
     platform::JobDocument job;
     job.format = "application/pdf";
@@ -288,12 +288,12 @@ int PrintThroughDriver(CMVDocument& doc) {
     if (status.ok()) status = spooler_job.Write(pdf.data(), pdf.size());
     if (status.ok()) status = spooler_job.Close();
     if (!status.ok())
-      result = status.error == platform::SpoolerError::kNotAnswering ? KVZ_ERR_SPOOLER_NOT_ANSWERING
-                                                                     : KVZ_ERR_PRINT;
+      result = status.error == platform::SpoolerError::kNotAnswering ? kvz_result::kSpoolerNotAnswering
+                                                                     : kvz_result::kPrint;
   }
   // A page numbering that continues over prints starts after these pages.
   CPageNumberInfo& numbering = layer->m_labelFormat.m_pageNumberInfo;
-  if (result == KVZ_OK && numbering.m_enabled != 0 && numbering.m_continueNumbering != 0)
+  if (result == kvz_result::kOk && numbering.m_enabled != 0 && numbering.m_continueNumbering != 0)
     numbering.m_startNumber += pages;
   processor->EndPrint();
   return result;

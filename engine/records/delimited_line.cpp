@@ -23,6 +23,12 @@ bool SplitsFields(int mode) {
   return mode == 0 || mode == 1;
 }
 
+// Whether a quote at the start of a field opens a quoted field; in every
+// other mode quotes are data like any byte.
+bool Quotes(int mode) {
+  return mode == 1;
+}
+
 bool SeparatesValues(int mode) {
   return mode == 0 || mode == 1 || mode == 3;
 }
@@ -71,6 +77,20 @@ bool IsLeadByte(LeadBytes rule, unsigned char byte) {
       return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case LeadBytes::kNone:
       break;
+  }
+  return false;
+}
+
+// Whether the bytes hold `byte` as a character of their own (not as the
+// second byte of a double-byte character).
+bool HoldsByte(std::string_view bytes, unsigned char byte, LeadBytes rule) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (IsLeadByte(rule, b)) {
+      if (i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= kLowestTrail) ++i;
+    } else if (b == byte) {
+      return true;
+    }
   }
   return false;
 }
@@ -165,6 +185,7 @@ DelimitedReader::Result DelimitedReader::Next() {
     if (m_pos == m_end && !Refill()) {
       if (m_tooLong) return Result::kTooLong;
       if (m_readError) return Result::kReadError;
+      if (m_openQuote) return Result::kOpenQuote;
       // The end of the file: the fields of an empty line.
       m_spans.clear();
       m_fields.clear();
@@ -178,6 +199,7 @@ DelimitedReader::Result DelimitedReader::Next() {
       if (m_readError) return Result::kReadError;
     }
   }
+  if (m_openQuote) return Result::kOpenQuote;
   if (m_fields.size() != m_spans.size()) m_fields.resize(m_spans.size());
   for (std::size_t i = 0; i < m_spans.size(); ++i) {
     const Span& span = m_spans[i];
@@ -241,12 +263,15 @@ DelimitedReader::Parse DelimitedReader::ParseRecord() {
       // cut by the block's end is never taken apart), or it ends with the
       // file.
       if (!m_eof) return Parse::kNeedMore;
+      // A quote still open at the end of the file has no match: its field
+      // would take in every line after it.
+      if (state == State::kQuoted) m_openQuote = true;
       if (state != State::kEnded) endField();
       return finish(p);
     }
     switch (state) {
       case State::kFieldStart:
-        if (bytes[p] == kQuote) {
+        if (bytes[p] == kQuote && Quotes(m_format.mode)) {
           state = State::kQuoted;
           scratchBegin = m_scratch.size();
           ++p;
@@ -327,15 +352,23 @@ DelimitedReader::Parse DelimitedReader::ParseRecord() {
   }
 }
 
-std::string BuildDelimitedLine(const std::vector<DelimitedValue>& values, const DelimitedFormat& format) {
+bool BuildDelimitedLine(const std::vector<DelimitedValue>& values, const DelimitedFormat& format,
+                        std::string& line) {
   const bool separates = SeparatesValues(format.mode);
-  std::string line;
+  const std::string special{static_cast<char>(format.separator), '"', '\r', '\n'};
+  line.clear();
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0 && separates) line += static_cast<char>(format.separator);
     const std::string& bytes = values[i].bytes;
-    const bool special = bytes.find_first_of(std::string{static_cast<char>(format.separator), '"', '\r',
-                                                         '\n'}) != std::string::npos;
-    const bool quote = separates && ((format.mode == 1 && values[i].text) || special);
+    if (!Quotes(format.mode)) {
+      // Without quoting a separator or a line break inside a value would
+      // read back as two fields or two records.
+      if (separates && HoldsByte(bytes, format.separator, format.leadBytes)) return false;
+      if (bytes.find_first_of("\r\n") != std::string::npos) return false;
+      line += bytes;
+      continue;
+    }
+    const bool quote = values[i].text || bytes.find_first_of(special) != std::string::npos;
     if (!quote) {
       line += bytes;
       continue;
@@ -347,5 +380,5 @@ std::string BuildDelimitedLine(const std::vector<DelimitedValue>& values, const 
     }
     line += '"';
   }
-  return line;
+  return true;
 }

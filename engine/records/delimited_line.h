@@ -2,10 +2,13 @@
 // file's records into field bytes and the build of a record line from
 // values.
 //
-// A field that begins with a double quote runs to the matching quote: the
-// separator and line breaks inside it belong to the field and a doubled
-// quote stands for one quote, so that every value an export writes reads
-// back whole. In a double-byte code page (GBK and its kin) the second byte
+// Separator only (mode 0): quotes are data like any other byte and every
+// line is a record. Separator and quotes (mode 1): a field that begins with
+// a double quote runs to the matching quote; the separator and line breaks
+// inside it belong to the field and a doubled quote stands for one quote,
+// so that every value an export writes reads back whole. A quote left open
+// at the end of the file is an error, never a field that swallows the rest
+// of the file. In a double-byte code page (GBK and its kin) the second byte
 // of a character is never taken for a separator or a quote, whatever its
 // value.
 #pragma once
@@ -40,14 +43,13 @@ struct DelimitedField {
 
 // Reads the records of a delimited file in one pass over large blocks of
 // its bytes: a record ends at the first line feed outside quotes (or at the
-// end of the file), and its fields are found in the same pass. A carriage
-// return outside quotes ends the record's fields (the rest of its line is
-// not read). A record longer than the limit fails the reading instead of
-// growing without bound. In modes that do not split, every line is a
-// record without fields.
+// end of the file; kOpenQuote when a quoted field is still open there), and its fields are found in the same
+// pass. A carriage return outside quotes ends the record's fields (the rest of its line is not read). A
+// record longer than the limit fails the reading instead of growing without bound. In modes that do not
+// split, every line is a record without fields.
 class DelimitedReader {
  public:
-  enum class Result { kRecord, kEnd, kTooLong, kReadError };
+  enum class Result { kRecord, kEnd, kTooLong, kReadError, kOpenQuote };
   // The bytes read at a time; a record longer than that makes the block
   // grow.
   static constexpr std::size_t kBlockBytes = 256 * 1024;
@@ -104,6 +106,7 @@ class DelimitedReader {
   bool m_eof = false;
   bool m_readError = false;
   bool m_tooLong = false;
+  bool m_openQuote = false;
   std::string m_scratch;
   std::vector<Span> m_spans;
   std::vector<DelimitedField> m_fields;
@@ -117,7 +120,9 @@ struct DelimitedValue {
 };
 
 // The bytes of one record line, without line break: values separated as
-// the mode says; a value is quoted (inner quotes doubled) in mode 1 when it
-// is text, and in every separating mode when it holds the separator, a
-// quote or a line break or when it would read back as a quoted field.
-std::string BuildDelimitedLine(const std::vector<DelimitedValue>& values, const DelimitedFormat& format);
+// the mode says. In mode 1 a value is quoted (inner quotes doubled) when it
+// is text or holds the separator, a quote or a line break. Other modes
+// write values as they are; false when a value holds a line break or (in a
+// separating mode) the separator, which such a line cannot hold.
+bool BuildDelimitedLine(const std::vector<DelimitedValue>& values, const DelimitedFormat& format,
+                        std::string& line);

@@ -84,6 +84,25 @@ void AddFields(CMVFieldRow& row, const std::vector<DelimitedField>& fields) {
   for (std::size_t k = 0; k < fields.size(); ++k) SetAnsiText(row.fields[k], fields[k]);
 }
 
+// Whether the reading ended well; false with the reason (empty when the
+// file cannot be read).
+bool ReadSucceeded(DelimitedReader::Result result, UString& error) {
+  switch (result) {
+    case DelimitedReader::Result::kTooLong:
+      error = u"a record of the data file is too long";
+      return false;
+    case DelimitedReader::Result::kOpenQuote:
+      error = u"a quote of the data file has no closing quote before the end of the file";
+      return false;
+    case DelimitedReader::Result::kReadError:
+      return false;
+    case DelimitedReader::Result::kRecord:
+    case DelimitedReader::Result::kEnd:
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 DelimitedFormat CMVTextDatabase::Format() const {
@@ -146,11 +165,7 @@ bool CMVTextDatabase::ReadRecords(int fd, CMVFieldTable& table, const RecordProg
   }
   // An empty file still gives a first line: an empty one.
   DelimitedReader::Result result = reader.Next();
-  if (result == DelimitedReader::Result::kTooLong) {
-    m_lastError = u"a record of the data file is too long";
-    return false;
-  }
-  if (result == DelimitedReader::Result::kReadError) return false;
+  if (!ReadSucceeded(result, m_lastError)) return false;
   const std::vector<DelimitedField>& fields = reader.Fields();
   CMVFieldRow first;
   AddFields(first, fields);
@@ -173,11 +188,7 @@ bool CMVTextDatabase::ReadRecords(int fd, CMVFieldTable& table, const RecordProg
     if (!reporter.Report(lines, reader.Position(), length)) break;
     AddFields(*table.AddRow(), fields);
   }
-  if (result == DelimitedReader::Result::kTooLong) {
-    m_lastError = u"a record of the data file is too long";
-    return false;
-  }
-  return result != DelimitedReader::Result::kReadError;
+  return ReadSucceeded(result, m_lastError);
 }
 
 bool CMVTextDatabase::Export(UStringView fileName, const CMVFieldTable* table, const RecordProgress* progress,
@@ -223,7 +234,10 @@ bool CMVTextDatabase::BuildLine(const std::vector<const CMVField*>& fields,
       return false;
     }
   }
-  line = BuildDelimitedLine(values, Format());
+  if (!BuildDelimitedLine(values, Format(), line)) {
+    m_lastError = u"a value holds the separator or a line break, which only the mode with quotes can write";
+    return false;
+  }
   line += "\r\n";
   return true;
 }

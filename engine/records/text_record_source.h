@@ -1,5 +1,5 @@
-// The record source of delimited text files: one record per line (a quoted
-// field may hold line breaks), fields split at one separator byte, the file
+// The record source of delimited text files: one record per line (in the
+// mode with quotes a quoted field may hold line breaks), fields split at one separator byte, the file
 // read and written as bytes of the ANSI code page without a byte-order mark.
 #pragma once
 

@@ -91,10 +91,9 @@ bool CMVHttpRestBase::Login(UStringView account, UStringView password, bool agai
   if (!JsonParseText(reply, value)) return false;
   LoginResult login;
   login.FromJson(value);
-  // A reply without a result code or without the member record is no
-  // login, whatever else it says.
-  if (!login.m_result.m_hasCode || login.m_result.m_resultcode != kResultOk || !login.m_hasMember)
-    return false;
+  // Result code 0 (also when the reply has none) logs in; a reply without
+  // the member record then leaves nobody logged in (user id -1).
+  if (login.m_result.m_otherCode || login.m_result.m_resultcode != kResultOk) return false;
   m_member = login.m_member;
   m_account = UString(account);
   m_passwordCipher = EncryptSettingText(UString(password));
@@ -150,7 +149,7 @@ RestCheck CMVHttpRestBase::CheckReply(bool exchanged, const std::string& reply, 
     return RestCheck::kFailed;
   }
   result.FromJson(value);
-  if (!result.m_hasCode) return RestCheck::kFailed;
+  if (result.m_otherCode) return RestCheck::kFailed;
   if (result.m_resultcode == kResultOk) return RestCheck::kOk;
   if (result.m_resultcode != kResultTokenExpired || !relogin || m_account.empty()) return RestCheck::kFailed;
   UString account = m_account;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -64,6 +65,21 @@ constexpr std::array<IntField<LabelTemplate>, 13> kTemplateInts{{
 const Json::Value* Member(const Json::Value& value, const char* key) {
   if (!value.isObject()) return nullptr;
   return value.find(key, key + std::char_traits<char>::length(key));
+}
+
+// Whether a result code that the integer reading leaves alone (a real, a
+// number written as text, an integer beyond the int range) still names a
+// code other than 0: the service reports a failure, whatever its form.
+bool NamesOtherCode(const Json::Value* code) {
+  if (code == nullptr || code->isBool()) return false;
+  const bool integer = code->type() == Json::intValue || code->type() == Json::uintValue;
+  if (integer && code->isInt()) return false;  // read as the code itself
+  if (code->isNumeric()) return code->asDouble() != 0;
+  if (!code->isString()) return false;
+  const std::string text = code->asString();
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && number != 0;
 }
 
 void WriteQuoted(std::string& out, const std::string& text) {
@@ -203,7 +219,8 @@ void JsonSql::ToJson(Json::Value& object) const {
 void JsonResult::FromJson(Json::Value value) {
   JsonReadString(value, "resultinfo", m_resultinfo);
   JsonReadString(value, "version", m_version);
-  m_hasCode = JsonReadInt(value, "resultcode", m_resultcode);
+  JsonReadInt(value, "resultcode", m_resultcode);
+  m_otherCode = NamesOtherCode(Member(value, "resultcode"));
   const Json::Value* data = Member(value, "resultdata");
   m_resultdata = data != nullptr ? *data : Json::Value();
 }
@@ -231,8 +248,7 @@ void LoginResult::FromJson(Json::Value value) {
   const Json::Value* result = Member(value, "Result");
   if (result != nullptr && result->isObject()) m_result.FromJson(*result);
   const Json::Value* member = Member(value, "Member");
-  m_hasMember = member != nullptr && member->isObject();
-  if (m_hasMember) m_member.FromJson(*member);
+  if (member != nullptr && member->isObject()) m_member.FromJson(*member);
 }
 
 void LoginResult::ToJson(Json::Value& object) const {

@@ -68,8 +68,10 @@ inline constexpr std::int32_t kResultOk = 0;
 // Result code of a call made with an expired token.
 inline constexpr std::int32_t kResultTokenExpired = 1001;
 
-// The reply of every call. m_hasCode tells whether the reply carried a
-// result code at all: a reply without one is not a success.
+// The reply of every call. A reply without a result code that reads as an
+// int keeps code 0 (success); m_otherCode tells that it wrote one in
+// another form (a real, a text, a number beyond the int range) that still
+// names a code other than 0, which is a failure.
 class JsonResult : public CJsonClassBase {
  public:
   void FromJson(Json::Value value) override;
@@ -79,7 +81,7 @@ class JsonResult : public CJsonClassBase {
   platform::UString m_resultinfo;
   platform::UString m_version;
   Json::Value m_resultdata;
-  bool m_hasCode = false;
+  bool m_otherCode = false;
 };
 
 // User id of nobody logged in.
@@ -96,8 +98,7 @@ class JsonMember : public CJsonClassBase {
   std::int32_t m_userid = kNoUserId;
 };
 
-// The reply of the login call. m_hasMember tells whether the reply carried
-// its member record.
+// The reply of the login call; each part is read only from an object.
 class LoginResult : public CJsonClassBase {
  public:
   void FromJson(Json::Value value) override;
@@ -105,7 +106,6 @@ class LoginResult : public CJsonClassBase {
 
   JsonResult m_result;
   JsonMember m_member;
-  bool m_hasMember = false;
 };
 
 // The zero identifier: a template without a parent.

@@ -59,8 +59,9 @@ bool CMVHttpRestBase::CallDataset(UStringView path, UStringView proc, const CSql
                                   Json::Value& rows, UString* error) {
   JsonSql request = MakeProcRequest(proc, params, true);
   JsonResult result;
-  // Rows come as an array; anything else is a damaged reply, not rows.
-  if (!PostSigned(path, result, request) || !result.m_resultdata.isArray()) {
+  // The rows are resultdata as the reply gives it; a reader of rows takes
+  // only an array's elements as rows.
+  if (!PostSigned(path, result, request)) {
     if (error != nullptr) *error = result.m_resultinfo;
     return false;
   }

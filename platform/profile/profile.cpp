@@ -21,25 +21,38 @@ std::string Escape(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
-      default: out.push_back(c);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
 }
 
+// Only the escapes Escape writes are read as escapes; any other backslash
+// is kept, so a key written by hand as "Software\Mirovad\Mirovad" reads
+// as it stands.
 std::string Unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    if (s[i] != '\\' || (next != '\\' && next != 'n' && next != 'r' && next != '0')) {
       out.push_back(s[i]);
       continue;
     }
-    char c = s[++i];
-    out.push_back(c == 'n' ? '\n' : c == 'r' ? '\r' : c == '0' ? '\0' : c);
+    ++i;
+    out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next == '0' ? '\0' : next);
   }
   return out;
 }
@@ -48,7 +61,9 @@ std::string Unescape(const std::string& s) {
 
 Profile::Profile(std::string path) : path_(std::move(path)) {}
 
-std::string Profile::UserProfilePath() { return GetSpecialFolder(SpecialFolder::kConfig) + "/Mirovad/profile.ini"; }
+std::string Profile::UserProfilePath() {
+  return GetSpecialFolder(SpecialFolder::kConfig) + "/Mirovad/profile.ini";
+}
 
 Profile& Profile::User() {
   // Keyed by path so a test that relocates the home gets a fresh profile.
@@ -63,7 +78,7 @@ Profile& Profile::User() {
 }
 
 void Profile::LoadIfChanged() const {
-  struct stat st{};
+  struct stat st {};
   if (stat(path_.c_str(), &st) != 0) {
     if (loaded_size_ != -2) sections_.clear();
     loaded_size_ = -2;
@@ -127,7 +142,7 @@ bool Profile::Save() const {
     unlink(temp.c_str());
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (stat(path_.c_str(), &st) == 0) {
     loaded_mtime_ns_ = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     loaded_size_ = st.st_size;

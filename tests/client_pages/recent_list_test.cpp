@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/recent/recent_helper.h"
+#include "client/recent/recent_item.h"
 #include "engine/service/data_provider.h"
 #include "platform/text/ustring.h"
 #include "tests/client_pages/pages_test_support.h"
@@ -60,6 +61,15 @@ class RecentListTest : public ::testing::Test {
   CMVLocalProvider m_provider;
   CTqzRecentHelper m_helper;
 };
+
+TEST(RecentItem, StateTexts) {
+  const CTqzRecentItem item;
+  const struct {
+    int state;
+    const char16_t* text;
+  } cases[] = {{0, u"停用"}, {1, u"启用"}, {2, u"未知状态"}, {-1, u"未知状态"}};
+  for (const auto& c : cases) EXPECT_EQ(item.GetStateText(c.state), c.text) << c.state;
+}
 
 TEST_F(RecentListTest, StoreFileLiesInTheNamedFolderWithTheListSchema) {
   KVZ_REQUIRE_TOOL(pagestest::HasCommand("sqlite3") ? "" : "sqlite3 is missing");

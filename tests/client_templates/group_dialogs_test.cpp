@@ -324,6 +324,34 @@ TEST_F(ShareDialogTest, AdminOnlyGroupAndMissingRemarkShareNothing) {
   EXPECT_EQ(CallCount("tqz_Qvk_Template_GroupAddProc"), 0u);
 }
 
+// Enter ends either template dialog with IDOK, with the focus in the list
+// or in an edit.
+TEST_F(GroupDialogsTest, EnterEndsBothDialogs) {
+  Json::Value store;
+  store["groups"].append(Group(5, kGroupName, 0, 1));
+  store["group"].append(TemplateRow("g1", "群组标签", 5));
+  store["private"].append(TemplateRow("p1", "自有标签", 0));
+  Start(store);
+  for (const bool group : {true, false}) {
+    for (const bool inEdit : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (group ? "7002" : "139") << (inEdit ? " edit" : " list"));
+      std::unique_ptr<CTqzTemplateListDlg> dialog;
+      if (group) {
+        dialog = std::make_unique<CTqzGroupTmplDlg>(m_info.get());
+      } else {
+        dialog = std::make_unique<CTqzMyTmplDlg>(m_info.get());
+      }
+      dialog->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+      QWidget* target = inEdit ? static_cast<QWidget*>(dialog->name_edit()) : dialog->list();
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_Return);
+      EXPECT_EQ(dialog->result(), QDialog::Accepted);
+      EXPECT_FALSE(dialog->isVisible());
+    }
+  }
+}
+
 TEST_F(GroupDialogsTest, MainWindowButtonsOpenTheDialogs) {
   Start(Json::Value(Json::objectValue));
   CTamrixPrintDlg window(m_info.get());

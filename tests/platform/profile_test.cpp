@@ -45,6 +45,24 @@ TEST(ProfileTest, ValuesSurviveReloadWithAnyCharacters) {
   EXPECT_FALSE(Profile(path).Find(u"节", u"名字").has_value());
 }
 
+// A file written by hand: a backslash that starts none of the escapes the
+// profile writes stays a backslash, so a key such as
+// "Software\Mirovad\Mirovad" reads as it is written.
+TEST(ProfileTest, HandWrittenBackslashesReadAsWritten) {
+  std::string path = kvztest::MakeTempDir("profile") + "/p.ini";
+  ASSERT_TRUE(kvztest::WriteFileBytes(path,
+                                      "[Software\\Mirovad\\Mirovad]\n"
+                                      "InstallPath=/opt/x\\y\n"
+                                      "Doubled=a\\\\b\n"
+                                      "Escapes=1\\n2\\r3\n"
+                                      "End=z\\\n"));
+  Profile p(path);
+  EXPECT_EQ(p.GetString(u"Software\\Mirovad\\Mirovad", u"InstallPath"), u"/opt/x\\y");
+  EXPECT_EQ(p.GetString(u"Software\\Mirovad\\Mirovad", u"Doubled"), u"a\\b");
+  EXPECT_EQ(p.GetString(u"Software\\Mirovad\\Mirovad", u"Escapes"), u"1\n2\r3");
+  EXPECT_EQ(p.GetString(u"Software\\Mirovad\\Mirovad", u"End"), u"z\\");
+}
+
 TEST(ProfileTest, SeesChangesMadeByAnotherWriter) {
   std::string path = kvztest::MakeTempDir("profile") + "/p.ini";
   Profile a(path), b(path);

@@ -12,12 +12,16 @@ may rewrite between calls; it is read again on every request.
 Script members (all optional):
   accounts       {account: password}
   userid, username   the member the login answers with
-  login          "ok" | "no_member" | "status500" | "not_json" | "code5"
+  login          "ok" | "no_member" | "status500" | "not_json" | "code5" |
+                 "raw" (a right password is answered with "login_reply")
+  login_reply    the whole login reply (any JSON value) for login "raw"
   mode           how procedure calls are answered: "ok", "status500",
                  "not_json", "empty", "array", "nonarray_data", "drop",
                  "no_code", "expire_always", "stall" (answers after 10 s),
                  "width_bomb" (a 60 MB reply of empty objects in its
-                 rows), "depth_bomb" (rows nested 100,000 deep)
+                 rows), "depth_bomb" (rows nested 100,000 deep),
+                 "raw" (every accepted call is answered with "reply")
+  reply          the whole reply (any JSON value) for mode "raw"
   expire_next    the next N procedure calls answer 1001 (token expired) and
                  forget every token issued so far
   procs          {procedure: {"rows": [...], "resultcode": n,
@@ -315,6 +319,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(200, {"Result": self.result(2, "wrong account or password")})
         if mode == "code5":
             return self.reply(200, {"Result": self.result(5, "locked")})
+        if mode == "raw":
+            return self.reply(200, script.get("login_reply"))
         with STATE.lock:
             token = STATE.new_token()
         member = {"token": token, "userid": script.get("userid", 7), "username": script.get("username", "")}
@@ -372,6 +378,8 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "depth_bomb":
             nested = b"[" * DEPTH_BOMB_LEVELS + b"]" * DEPTH_BOMB_LEVELS
             return self.reply(200, b'{"resultcode":0,"resultdata":' + nested + b"}")
+        if mode == "raw":
+            return self.reply(200, script.get("reply"))
         with STATE.lock:
             expire = mode == "expire_always" or STATE.expired_served < script.get("expire_next", 0)
             if expire:

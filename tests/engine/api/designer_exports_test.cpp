@@ -6,12 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/api/korvane.h"
 #include "engine/env/global_info.h"
 #include "platform/folders/folders.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -181,6 +186,87 @@ TEST_F(DesignerTest, XmlFormsGoThroughAPrivateFileAndReturnTheEdit) {
   // No temporary template is left behind on any path.
   for (const auto& entry : std::filesystem::directory_iterator(temp))
     EXPECT_FALSE(entry.path().filename().string().starts_with("MVD")) << entry.path();
+}
+
+// Every file below a folder, as paths relative to it.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    if (!entry.is_directory()) files.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  return files;
+}
+
+// The designer exports as the first calls of a fresh process, with its own
+// home and engine folders and the designer named in the profile as the
+// documentation writes the key: the library sets itself up, finds the
+// designer, and creates nothing outside those folders (no installation
+// record made by a lookup, nothing in the working folder or at the root),
+// in any order of calls.
+TEST(DesignerFirstCall, ExportsSetTheLibraryUpAndWriteOnlyTheirFolders) {
+  const std::string sequences[][3] = {
+      {"edit-a", "", ""},
+      {"edit-w", "", ""},
+      {"xml-w", "", ""},
+      {"xml-a", "", ""},
+      {"xml-cpp-w", "", ""},
+      {"xml-cpp-a", "", ""},
+      {"edit-a", "init", "edit-w"},
+      {"init", "xml-cpp-w", ""},
+  };
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(sequence[0] + " " + sequence[1] + " " + sequence[2]);
+    const std::string root = kvztest::MakeTempDir("fresh");
+    const std::string home = root + "/home", engine = root + "/engine", work = root + "/work",
+                      program = root + "/program";
+    for (const std::string& folder : {home, engine, work, program})
+      std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(KVZ_STAND_IN_DESIGNER, program + "/Mirovad");
+    const std::string label = home + "/label.mvdx";
+    ASSERT_TRUE(
+        kvztest::WriteFileBytes(label, kvztest::ReadFileBytes(kvztest::Fixture("templates/barcodes.mvdx"))));
+    // The key as the documentation shows it, single backslashes.
+    std::filesystem::create_directories(engine + "/config/Mirovad");
+    ASSERT_TRUE(kvztest::WriteFileBytes(
+        engine + "/config/Mirovad/profile.ini",
+        "[Software\\Mirovad\\Mirovad]\nInstallPath=" + program + "\nVersion=5.21.1625.36\n"));
+    const std::string record = program + "/record.txt";
+    kvztest::ScopedEnvironmentVariable homeVar("HOME", home.c_str());
+    kvztest::ScopedEnvironmentVariable engineVar("MIROVAD_HOME", engine.c_str());
+    kvztest::ScopedEnvironmentVariable configVar("XDG_CONFIG_HOME", nullptr);
+    kvztest::ScopedEnvironmentVariable dataVar("XDG_DATA_HOME", nullptr);
+    kvztest::ScopedEnvironmentVariable cacheVar("XDG_CACHE_HOME", nullptr);
+    kvztest::ScopedEnvironmentVariable runtimeVar("XDG_RUNTIME_DIR", nullptr);
+    kvztest::ScopedEnvironmentVariable modeVar("KVZ_STAND_IN_DESIGNER", "untouched");
+    kvztest::ScopedEnvironmentVariable recordVar("KVZ_STAND_IN_RECORD", record.c_str());
+    std::vector<std::string> args = {work, label};
+    for (const std::string& call : sequence)
+      if (!call.empty()) args.push_back(call);
+    std::string output;
+    ASSERT_EQ(kvztest::RunProgram(KVZ_DESIGNER_FIRST_CALL, args,
+                                  kvztest::MakeTempDir("fresh_output") + "/output.txt", &output),
+              0)
+        << output;
+    std::istringstream lines(output);
+    std::vector<int> results;
+    for (int value = 0; lines >> value;) results.push_back(value);
+    ASSERT_EQ(results.size(), args.size() - 2) << output;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (args[i + 2] == "init") continue;
+      EXPECT_EQ(results[i], KVZ_ERR_UNCHANGED) << args[i + 2] << ": " << output;
+    }
+    EXPECT_FALSE(kvztest::ReadFileBytes(record).empty()) << "the designer ran";
+    EXPECT_TRUE(FilesBelow(work).empty());
+    for (const std::string& file : FilesBelow(root))
+      EXPECT_EQ(file.find("Mirovad.db"), std::string::npos) << file << " made by a lookup";
+    EXPECT_FALSE(std::filesystem::exists("/Mirovad.db"));
+    std::vector<std::string> top;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+      top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"engine", "home", "program", "work"}));
+  }
 }
 
 }  // namespace

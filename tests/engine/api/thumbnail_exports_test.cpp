@@ -2,6 +2,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/core/text_codecs.h"
 #include "engine/view/view_info.h"
 #include "platform/gdi/bitmap_handle.h"
+#include "platform/profile/profile.h"
 #include "tests/support/barcode_decode.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/test_env.h"
@@ -98,6 +101,29 @@ TEST(ThumbnailExports, Base64PngOfTheLabelSizedBitmap) {
                                                            (h / 2) * cairo_image_surface_get_stride(s));
   EXPECT_EQ(row[0] & 0xFFFFFF, 0xACACACu);
   cairo_surface_destroy(s);
+}
+
+// The profile's workspace colour, read when the engine starts, is the
+// colour around the label in a thumbnail. The engine reads its settings
+// once per process, so the check runs in a fresh one.
+TEST(ThumbnailExports, ProfileWorkspaceColourReachesTheThumbnail) {
+  constexpr int kProfileColour = 0x123456;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::Profile::User().WriteInt(u"Settings", u"WorkSpaceColor", kProfileColour);
+        KVZInitLibrary();
+        OpenFixture doc("templates/minimal.mvdx");
+        KVZBitmapHandle bitmap = nullptr;
+        if (doc.rc != KVZ_OK ||
+            KVZGetThumbnailEx(doc.handle, &bitmap, 200, 150, KVZ_THUMB_WORKSPACE, 0) != KVZ_OK)
+          std::_Exit(2);
+        platform::UniqueBitmap owned(FromKvzBitmap(bitmap));
+        const platform::ColorRef pixel = owned->color()->GetPixel(0, 75);
+        std::fprintf(stderr, "pixel %06X\n", static_cast<unsigned>(pixel));
+        std::_Exit(pixel == static_cast<platform::ColorRef>(kProfileColour) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Pixels of the focus frame's orange in a thumbnail of the document with

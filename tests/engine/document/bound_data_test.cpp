@@ -102,6 +102,11 @@ TEST(TextFileOptions, FieldsOfALine) {
       {u"a, \"q\" ,d", u"0|0|2", 1, u"q"},        // trimmed before the quotes go
       {u"\"", u"0|0|2", 0, u"\""},                // one quote is no pair
       {u"\"\"", u"0|0|2", 0, u""},
+      {u"\"a,b\",c", u"0|0|2", 0, u"a,b"},  // quotes hold the separator
+      {u"\"a,b\",c", u"0|0|2", 1, u"c"},
+      {u"\"say \"\"hi\"\"\",x", u"0|0|2", 0, u"say \"hi\""},  // a doubled quote is one
+      {u"\"l1\r\nl2\",x", u"0|0|2", 0, u"l1\r\nl2"},          // a record gathered over lines
+      {u"\"a,b\",c", u"0|0|0", 0, u"\"a"},                    // quotes are data with kind 0
       {u"  left\t right  ", u"0|0|1", 0, u"left"},
       {u"  left\t right  ", u"0|0|1", 1, u"right"},
       {u"a;b;c", u"0|0|3|;", 2, u"c"},

@@ -3,6 +3,7 @@
 // definition, and records of a bound workbook.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
 #include <string>
 
 #include "engine/api/korvane.h"
@@ -184,6 +185,67 @@ TEST(RecordBinding, DataConnectionAsDefinition) {
   int row = 7;
   EXPECT_EQ(KVZNamedVarsAddRow(-5, &row), KVZ_OK);
   EXPECT_EQ(row, 7);
+}
+
+// The records of a document, record by record, as many columns as asked.
+std::vector<std::vector<UString>> DocumentRecords(const CMVDocument& doc, int columns) {
+  std::vector<std::vector<UString>> records;
+  for (int r = 1; r <= doc.m_recordCount; ++r) {
+    std::vector<UString> record;
+    for (int k = 0; k < columns; ++k) record.push_back(doc.GetRecordFieldValue(r, u"", k));
+    records.push_back(record);
+  }
+  return records;
+}
+
+// The same delimited file gives the same records through the document's own
+// data connection and through the record source a client builds from the
+// connection's definition and lends to the document; a file neither can
+// read whole fails in both.
+TEST(RecordBinding, DataConnectionAndItsSourceAgree) {
+  const std::string folder = kvztest::MakeTempDir("agree");
+  struct Case {
+    const char* name;
+    const char* parameter;
+    std::string bytes;
+    int count;  // -2: neither reads the file
+  } cases[] = {
+      {"stray quote, comma", "0|1|0", "\"5 inch,A\nx,B\ny,C\n", 3},
+      {"stray quote, TAB", "0|1|1", "a\tb\n\"c\td\ne\tf\n", 3},
+      {"quoted word, comma", "0|0|0", "n,m\n\"Best\" brand,12\n", 1},
+      {"quoted separator, quoted comma", "0|0|2", "n,m\n\"a,b\",c\n\"say \"\"hi\"\"\",d\n", 2},
+      {"CRLF inside quotes, quoted comma", "0|1|2", "\"l1\r\nl2\",x\r\ny,z\r\n", 2},
+      {"quote at the end of the file, quoted comma", "0|1|2", "a,b\r\nc,\"d\r\ne\r\n", -2},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/data" + std::to_string(++index) + ".csv";
+    kvztest::WriteFileBytes(path, c.bytes);
+    GetGlobalInfo().Init();
+    CMVDocument own;
+    ASSERT_TRUE(own.LoadFromXmlText(platform::FromUtf8(
+        TemplateWith("<Connection type=\"1\" file=\"" + path + "\" parameter=\"" + c.parameter + "\">"))));
+    own.LoadBoundData();
+    EXPECT_EQ(own.m_recordCount, c.count) << platform::ToUtf8(own.m_boundDataError);
+
+    UString definition;
+    ASSERT_TRUE(own.GetDataSourceDefinition(definition));
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(platform::ToUtf8(definition).c_str()));
+    CMVTextDatabase source;
+    ASSERT_TRUE(source.ReadDefinition(xml.document_element()));
+    const bool read = source.Import(nullptr, nullptr, -1, 0);
+    EXPECT_EQ(read, c.count >= 0) << platform::ToUtf8(source.LastError());
+    if (!read) continue;
+    CMVDocument lent;
+    ASSERT_TRUE(lent.LoadFromXmlText(platform::FromUtf8(TemplateWith("<Connection type=\"1\" file=\"\">"))));
+    ASSERT_TRUE(lent.SetRecordSource(&source, false));
+    EXPECT_EQ(lent.m_recordCount, c.count);
+    const int columns = 3;
+    EXPECT_EQ(DocumentRecords(lent, columns), DocumentRecords(own, columns));
+    ASSERT_TRUE(lent.SetRecordSource(nullptr, false));
+  }
 }
 
 TEST(RecordBinding, WorkbookConnectionLoadsItsSheet) {

@@ -427,9 +427,11 @@ TEST_F(LibreOfficeWorkbooks, ExportedWorkbookReadsBackWhole) {
 TEST_F(LibreOfficeWorkbooks, TextToWorkbookToTextKeepsEveryValue) {
   const std::string folder = kvztest::MakeTempDir("trip");
   const std::string bytes =
-      "code,name\r\n000123,\xC6\xBB\xB9\xFB\r\n12345678901234567890,\"a,b\"\r\n0.10,\"say \"\"hi\"\"\"\r\n";
+      "\"code\",\"name\"\r\n\"000123\",\"\xC6\xBB\xB9\xFB\"\r\n\"12345678901234567890\",\"a,b\"\r\n"
+      "\"0.10\",\"say \"\"hi\"\"\"\r\n";
   kvztest::WriteFileBytes(folder + "/in.txt", bytes);
   CMVTextDatabase text;
+  text.m_fieldMode = CMVTextDatabase::kSeparatorAndQuotes;
   text.m_separator = ',';
   ASSERT_TRUE(text.ImportFile(U(folder + "/in.txt"), nullptr, nullptr, -1, 0));
   CMVExcelDatabase book;

@@ -61,7 +61,7 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
       {"maximum counts the first record", "1\n2\n3\n4\n", 0, ',', false, 0, 3, {u"字段1"}, {{u"1"}, {u"2"}, {u"3"}}},
       {"quotes hold separators and doubled quotes", "n,m\n\"a,b\",\"say \"\"hi\"\"\"\n", 1, ',', true, 0, -1,
        {u"n", u"m"}, {{u"a,b", u"say \"hi\""}}},
-      {"quoted line break continues the record", "n,m\n\"l1\r\nl2\",x\ny,z\n", 0, ',', true, 0, -1, {u"n", u"m"},
+      {"quoted line break continues the record", "n,m\n\"l1\r\nl2\",x\ny,z\n", 1, ',', true, 0, -1, {u"n", u"m"},
        {{u"l1\r\nl2", u"x"}, {u"y", u"z"}}},
       {"GBK second byte equal to the separator", "n|m\n\x81|\xD6\xD0|b\n", 0, '|', true, 0, -1, {u"n", u"m"},
        {{u"亅中", u"b"}}},
@@ -89,6 +89,59 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
   }
 }
 
+// Quotes by mode: separator only reads them as data and every line is a
+// record; with quotes a quoted field may hold separators and line breaks,
+// and a quote without its match fails the import instead of taking in the
+// rest of the file.
+TEST(TextRecordSourceTest, QuotesAsTheModeSays) {
+  constexpr bool kFails = false;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int mode;
+    int separator;
+    bool read;
+    std::vector<std::vector<UString>> rows;
+  } cases[] = {
+      // clang-format off
+      {"stray quote, separator only", "\"5 inch,A\nx,B\ny,C\n", 0, ',', true,
+       {{u"\"5 inch", u"A"}, {u"x", u"B"}, {u"y", u"C"}}},
+      {"stray quote on a TAB line, separator only", "a\tb\n\"c\td\ne\tf\n", 0, '\t', true,
+       {{u"a", u"b"}, {u"\"c", u"d"}, {u"e", u"f"}}},
+      {"quoted word inside a field, separator only", "\"Best\" brand,12\n", 0, ',', true,
+       {{u"\"Best\" brand", u"12"}}},
+      {"quoted separator, separator only", "\"a,b\",c\n", 0, ',', true, {{u"\"a", u"b\"", u"c"}}},
+      {"quote at the end of the file, separator only", "a,b\nc,\"", 0, ',', true, {{u"a", u"b"}, {u"c", u"\""}}},
+      {"CRLF after a quote, separator only", "\"l1\r\nl2\",x\r\n", 0, ',', true, {{u"\"l1"}, {u"l2\"", u"x"}}},
+      {"stray quote, with quotes", "\"5 inch,A\nx,B\ny,C\n", 1, ',', kFails, {}},
+      {"quote inside a plain field, with quotes", "x\"y,z\n\"a\"b,c\n", 1, ',', true,
+       {{u"x\"y", u"z"}, {u"ab", u"c"}}},
+      {"quote at the end of the file, with quotes", "a,b\nc,\"", 1, ',', kFails, {}},
+      {"CRLF inside quotes, with quotes", "\"l1\r\nl2\",x\r\ny,z\r\n", 1, ',', true,
+       {{u"l1\r\nl2", u"x"}, {u"y", u"z"}}},
+      {"doubled quotes, with quotes", "\"say \"\"hi\"\"\",\"\"\n", 1, ',', true, {{u"say \"hi\"", u""}}},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceFile file(c.bytes);
+    SourceFile before("old\n");
+    CMVTextDatabase source;
+    source.m_fieldMode = c.mode;
+    source.m_separator = c.separator;
+    source.m_firstLineNames = false;
+    ASSERT_TRUE(source.ImportFile(U(before.path), nullptr, nullptr, -1, 0));
+    EXPECT_EQ(source.ImportFile(U(file.path), nullptr, nullptr, -1, 0), c.read);
+    if (c.read) {
+      EXPECT_EQ(RowsOf(source.Records()), c.rows);
+      continue;
+    }
+    EXPECT_NE(source.LastError().find(u"quote"), UString::npos) << platform::ToUtf8(source.LastError());
+    EXPECT_EQ(RowsOf(source.Records()), (std::vector<std::vector<UString>>{{u"old"}}));
+    EXPECT_EQ(source.m_fileName, U(before.path));
+  }
+}
+
 // Files are read in blocks: wherever a block ends inside a record (inside
 // quotes, between a doubled quote, between the two bytes of a GBK
 // character, after a carriage return), the record reads whole.
@@ -104,6 +157,7 @@ TEST(TextRecordSourceTest, RecordsAcrossReadBlocksReadWhole) {
     const std::string padding(pad, 'p');
     SourceFile file(header + padding + "|2|3\n" + record + record + record);
     CMVTextDatabase source;
+    source.m_fieldMode = CMVTextDatabase::kSeparatorAndQuotes;
     source.m_separator = '|';
     ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, nullptr, -1, 0))
         << platform::ToUtf8(source.LastError());
@@ -266,19 +320,25 @@ std::vector<std::vector<UString>> RoundTrip(const std::vector<UString>& values, 
 }
 
 TEST(TextRecordSourceTest, ExportedValuesReadBackWhole) {
-  const std::vector<UString> values = {u"a,b",      u"tab\there",  u"say \"hi\"", u"\"lead",
-                                       u"l1\r\nl2", u"only\nfeed", u"007",        u"12345678901234567890",
-                                       u"亅|中文",  u"",           u"a|b"};
-  std::vector<std::vector<UString>> expected;
-  for (const UString& value : values) expected.push_back({value, u"t"});
+  // With quotes every value reads back; separator only, every value
+  // without its separator or a line break (quotes are data there).
+  const std::vector<UString> anyValues = {u"a,b",      u"tab\there",  u"say \"hi\"", u"\"lead",
+                                          u"l1\r\nl2", u"only\nfeed", u"007",        u"12345678901234567890",
+                                          u"亅|中文",  u"",           u"a|b"};
+  const std::vector<UString> plainValues = {u"say \"hi\"", u"\"lead", u"lead\"", u"\"both\"",
+                                            u"007",        u"亅中文", u""};
   struct Case {
     int mode;
     int separator;
-  } cases[] = {{0, ','}, {1, ','}, {0, '\t'}, {1, '|'}, {0, '|'}, {0, ';'}};
+    const std::vector<UString>* values;
+  } cases[] = {{0, ',', &plainValues}, {1, ',', &anyValues},   {0, '\t', &plainValues},
+               {1, '|', &anyValues},   {0, '|', &plainValues}, {0, ';', &plainValues}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " separator " << c.separator);
+    std::vector<std::vector<UString>> expected;
+    for (const UString& value : *c.values) expected.push_back({value, u"t"});
     std::string bytes;
-    EXPECT_EQ(RoundTrip(values, c.mode, c.separator, &bytes), expected);
+    EXPECT_EQ(RoundTrip(*c.values, c.mode, c.separator, &bytes), expected);
     EXPECT_EQ(bytes.find("\xEF\xBB\xBF"), std::string::npos);
   }
 }
@@ -357,6 +417,20 @@ TEST(TextRecordSourceTest, FailedExportKeepsTheOldFile) {
   EXPECT_NE(source.LastError().find(u"code page"), UString::npos);
   EXPECT_EQ(kvztest::ReadFileBytes(path), "old\n");
   EXPECT_EQ(source.m_fileName, u"/before.txt");
+  // Separator only, a value holding the separator or a line break would
+  // read back as other fields or records.
+  for (const UString& value : {UString(u"a,b"), UString(u"l1\nl2"), UString(u"l1\rl2")}) {
+    SCOPED_TRACE(platform::ToUtf8(value));
+    CMVFieldTable split;
+    split.AddColumn(CMVFieldName{u"v"});
+    field.text = value;
+    split.AddRow()->AddField(field);
+    CMVTextDatabase plain;
+    plain.m_separator = ',';
+    EXPECT_FALSE(plain.Export(U(path), &split, nullptr, nullptr, 0));
+    EXPECT_NE(plain.LastError().find(u"separator"), UString::npos);
+    EXPECT_EQ(kvztest::ReadFileBytes(path), "old\n");
+  }
   EXPECT_FALSE(source.Export(U(folder + "/gone/out.txt"), &table, nullptr, nullptr, 0));
   EXPECT_FALSE(source.Export(u"", &table, nullptr, nullptr, 0));
   EXPECT_EQ(source.m_fileName, u"/before.txt");

@@ -50,18 +50,26 @@ TEST(JsonRecords, IntegerMembersAreReadOnlyFromSignedIntegersInRange) {
   }
 }
 
-TEST(JsonRecords, ReplyWithoutAnIntegerResultCodeIsMarkedAsCodeless) {
-  const char* replies[] = {R"({"resultinfo":"x"})", R"({"resultcode":0.0})", R"({"resultcode":"0"})",
-                           R"({"resultcode":null})"};
-  for (const char* reply : replies) {
+TEST(JsonRecords, ResultCodeOnlyAnIntReadsAndOtherFormsOfFailureAreMarked) {
+  struct Case {
+    const char* reply;
+    bool otherCode;
+  } cases[] = {
+      {R"({"resultinfo":"x"})", false},   {R"({"resultcode":0.0})", false},
+      {R"({"resultcode":"0"})", false},   {R"({"resultcode":null})", false},
+      {R"({"resultcode":true})", false},  {R"({"resultcode":"ok"})", false},
+      {R"({"resultcode":5.0})", true},    {R"({"resultcode":"5"})", true},
+      {R"({"resultcode":"1001"})", true}, {R"({"resultcode":3000000000})", true},
+  };
+  for (const Case& c : cases) {
     JsonResult result;
-    result.FromJson(Parse(reply));
-    EXPECT_EQ(result.m_resultcode, kResultOk) << reply;
-    EXPECT_FALSE(result.m_hasCode) << reply;
+    result.FromJson(Parse(c.reply));
+    EXPECT_EQ(result.m_resultcode, kResultOk) << c.reply;
+    EXPECT_EQ(result.m_otherCode, c.otherCode) << c.reply;
   }
   JsonResult result;
   result.FromJson(Parse(R"({"resultcode":1001,"resultinfo":"过期","resultdata":[{"a":1}]})"));
-  EXPECT_TRUE(result.m_hasCode);
+  EXPECT_FALSE(result.m_otherCode);
   EXPECT_EQ(result.m_resultcode, kResultTokenExpired);
   EXPECT_EQ(result.m_resultinfo, u"过期");
   EXPECT_EQ(result.m_resultdata[0u]["a"].asInt(), 1);
@@ -77,10 +85,11 @@ TEST(JsonRecords, ValuesThatAreNoObjectLeaveEveryRecordUnchanged) {
     EXPECT_EQ(tpl.MemberID, kNoUserId) << text;
     LoginResult login;
     login.FromJson(value);
-    EXPECT_FALSE(login.m_hasMember) << text;
+    EXPECT_EQ(login.m_member.m_userid, kNoUserId) << text;
     JsonResult result;
     result.FromJson(value);
-    EXPECT_FALSE(result.m_hasCode) << text;
+    EXPECT_EQ(result.m_resultcode, kResultOk) << text;
+    EXPECT_FALSE(result.m_otherCode) << text;
     EXPECT_TRUE(result.m_resultdata.isNull()) << text;
   }
 }
@@ -88,16 +97,15 @@ TEST(JsonRecords, ValuesThatAreNoObjectLeaveEveryRecordUnchanged) {
 TEST(JsonRecords, LoginReplyReadsOnlyEmbeddedObjects) {
   LoginResult login;
   login.FromJson(Parse(R"({"Result":[{"resultcode":5}],"Member":{"userid":7,"token":"t"}})"));
-  EXPECT_FALSE(login.m_result.m_hasCode);
+  EXPECT_FALSE(login.m_result.m_otherCode);
   EXPECT_EQ(login.m_result.m_resultcode, kResultOk);
-  EXPECT_TRUE(login.m_hasMember);
   EXPECT_EQ(login.m_member.m_userid, 7);
   EXPECT_EQ(login.m_member.m_token, u"t");
 
   LoginResult without;
   without.FromJson(Parse(R"({"Result":{"resultcode":0},"Member":"nobody"})"));
-  EXPECT_TRUE(without.m_result.m_hasCode);
-  EXPECT_FALSE(without.m_hasMember);
+  EXPECT_EQ(without.m_result.m_resultcode, kResultOk);
+  EXPECT_EQ(without.m_member.m_token, u"");
   EXPECT_EQ(without.m_member.m_userid, kNoUserId);
 }
 

@@ -124,8 +124,8 @@ struct LoginFailureCase {
 TEST_F(RestClientTest, FailedLoginsLeaveNobodyLoggedIn) {
   const LoginFailureCase cases[] = {
       {"status 500", "status500", kPassword, 1}, {"not JSON", "not_json", kPassword, 1},
-      {"result code 5", "code5", kPassword, 1},  {"no member record", "no_member", kPassword, 1},
-      {"wrong password", "ok", u"wrong", 1},     {"empty password", "ok", u"", 0},
+      {"result code 5", "code5", kPassword, 1},  {"wrong password", "ok", u"wrong", 1},
+      {"empty password", "ok", u"", 0},
   };
   for (const LoginFailureCase& c : cases) {
     m_service->SetScript(Script(std::string(R"(,"login":")") + c.login_mode + "\""));
@@ -196,8 +196,10 @@ struct ReplyFailureCase {
 
 TEST_F(RestClientTest, DamagedRepliesFailTheCallAndKeepTheRows) {
   const ReplyFailureCase cases[] = {
-      {"status500", true}, {"not_json", true}, {"empty", true},          {"array", true},
-      {"no_code", true},   {"drop", true},     {"nonarray_data", false},
+      {"status500", true},
+      {"not_json", true},
+      {"empty", true},
+      {"drop", true},
   };
   ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
   for (const ReplyFailureCase& c : cases) {
@@ -230,6 +232,74 @@ TEST_F(RestClientTest, RepliesTooLargeAsATreeFailWithAReason) {
     EXPECT_FALSE(m_client.ExecuteDataset(u"P_Rows", CSqlProcParamArray(), rows, &error)) << mode;
     EXPECT_EQ(rows.asString(), "kept") << mode;
     EXPECT_NE(error.find(u"is not read"), UString::npos) << mode << ": " << platform::ToUtf8(error);
+  }
+  ExpectAllRequestsAccepted();
+}
+
+// Replies of every shape: a missing result code, a code written as 0.0 or
+// "0", a top-level array and rows that are no array are success as the
+// service means them; a code other than 0 in any form is a failure.
+TEST_F(RestClientTest, ReplyShapesGiveTheirAnswers) {
+  struct Case {
+    const char* reply;
+    bool ok;
+    const char* rows;  // the rows a data-set call gives, as compact JSON
+  } cases[] = {
+      {R"({"resultinfo":"","resultdata":[{"a":1}]})", true, R"([{"a":1}])"},
+      {R"({"resultcode":"0","resultdata":[]})", true, "[]"},
+      {R"({"resultcode":0.0,"resultdata":[]})", true, "[]"},
+      {R"([{"resultcode":5}])", true, "null"},
+      {R"({"resultcode":0,"resultdata":{"rows":1}})", true, R"({"rows":1})"},
+      {R"({"resultcode":0})", true, "null"},
+      {R"({"resultcode":5,"resultinfo":"库存不足"})", false, nullptr},
+      {R"({"resultcode":"5","resultinfo":"库存不足"})", false, nullptr},
+      {R"({"resultcode":5.0,"resultinfo":"库存不足"})", false, nullptr},
+      {R"({"resultcode":3000000000,"resultinfo":"库存不足"})", false, nullptr},
+  };
+  ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    m_service->SetScript(Script(std::string(R"(,"mode":"raw","reply":)") + c.reply));
+    Json::Value rows = "kept";
+    UString error = u"old";
+    EXPECT_EQ(m_client.ExecuteDataset(u"P_Rows", CSqlProcParamArray(), rows, &error), c.ok);
+    EXPECT_EQ(JsonWriteCompact(rows), c.ok ? std::string(c.rows) + "\n" : "\"kept\"\n");
+    EXPECT_EQ(m_client.ExecuteValue(u"P_Rows", CSqlProcParamArray(), &error), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(error, u"库存不足");
+    }
+  }
+  ExpectAllRequestsAccepted();
+}
+
+// Login replies: result code 0 (also when the reply has none or Result is
+// no object) logs in with the reply's member; without a member the call
+// still succeeds and nobody is logged in.
+TEST_F(RestClientTest, LoginReplyShapesGiveTheirAnswers) {
+  struct Case {
+    const char* reply;
+    bool ok;
+    int userid;
+  } cases[] = {
+      {R"({"Result":{"resultcode":0},"Member":{"token":"t","userid":7,"username":"zs"}})", true, 7},
+      {R"({"Result":{"resultcode":0}})", true, kNoUserId},
+      {R"({"Result":{"resultcode":0},"Member":"nobody"})", true, kNoUserId},
+      {R"({"Result":[{"resultcode":5}],"Member":{"token":"t","userid":7}})", true, 7},
+      {R"({"Member":{"token":"t","userid":7}})", true, 7},
+      {R"({"Result":{"resultcode":"0"},"Member":{"token":"t","userid":7}})", true, 7},
+      {R"({"Result":{"resultcode":5},"Member":{"token":"t","userid":7}})", false, kNoUserId},
+      {R"({"Result":{"resultcode":"5"},"Member":{"token":"t","userid":7}})", false, kNoUserId},
+      {R"({"Result":{"resultcode":1001},"Member":{"token":"t","userid":7}})", false, kNoUserId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    m_service->SetScript(Script(std::string(R"(,"login":"raw","login_reply":)") + c.reply));
+    CMVHttpRest client;
+    Configure(client, m_service->url());
+    EXPECT_EQ(client.Login(kAccount, kPassword, false), c.ok);
+    EXPECT_EQ(client.IsLoggedIn(), c.userid != kNoUserId);
+    EXPECT_EQ(client.member().m_userid, c.userid);
+    EXPECT_EQ(client.account(), c.ok ? UString(kAccount) : UString());
   }
   ExpectAllRequestsAccepted();
 }
@@ -378,6 +448,65 @@ TEST_F(RestClientTest, ProviderFollowsTheClientsMemberAndReturnsJsonRows) {
   m_service->SetScript(R"({"accounts":{"acct":"pw"},"userid":9})");
   ASSERT_TRUE(provider.Login(u"acct", u"pw", false));
   EXPECT_EQ(provider.user_name, u"acct");
+  ExpectAllRequestsAccepted();
+}
+
+using ProviderDatasetCall = bool (CMVDataProvider::*)(platform::UStringView, CSqlProcParamArray&,
+                                                      CMVDataResult&, UString*, CMVDataProviderContext*);
+using ProviderValueCall = bool (CMVDataProvider::*)(platform::UStringView, CSqlProcParamArray&, UString*,
+                                                    CMVDataProviderContext*);
+
+// Each of the provider's ten execute variants goes to its endpoint: the
+// data-set form asks for rows and hands back the service's JSON rows, the
+// value form asks for success only; a failure brings the service's text.
+TEST_F(RestClientTest, ProviderVariantsGoToTheirEndpoints) {
+  struct Case {
+    const char* name;
+    ProviderDatasetCall dataset;
+    ProviderValueCall value;
+    const char* endpoint;
+  } cases[] = {
+      {"plain", &CMVDataProvider::ExecuteDataset, &CMVDataProvider::ExecuteValue, "/sqlhelper/"},
+      {"with uid", &CMVDataProvider::ExecuteDatasetWithUid, &CMVDataProvider::ExecuteValueWithUid,
+       "/sqlhelperid/"},
+      {"with uid and uip", &CMVDataProvider::ExecuteDatasetWithUidUip,
+       &CMVDataProvider::ExecuteValueWithUidUip, "/sqlhelperuid/"},
+      {"direct", &CMVDataProvider::ExecuteDatasetDirect, &CMVDataProvider::ExecuteValueDirect,
+       "/sqlhelpernot/"},
+      {"with uip", &CMVDataProvider::ExecuteDatasetWithUip, &CMVDataProvider::ExecuteValueWithUip,
+       "/sqlhelpernotuip/"},
+  };
+  CMVRestProvider provider;
+  provider.AttachRestClient(&m_client);
+  ASSERT_TRUE(provider.Login(kAccount, kPassword, false));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSqlProcParamArray params;
+    params.AddString(u"@Name", u"名");
+    CMVDataResult rows;
+    UString error = u"old";
+    ASSERT_TRUE((provider.*c.dataset)(u"P_Rows", params, rows, &error, nullptr));
+    EXPECT_EQ(rows.kind, CMVDataResult::kJson);
+    EXPECT_EQ(rows.GetCount(), 2);
+    EXPECT_TRUE((provider.*c.value)(u"P_Rows", params, &error, nullptr));
+    CMVDataResult none;
+    EXPECT_FALSE((provider.*c.dataset)(u"P_Fail", params, none, &error, nullptr));
+    EXPECT_EQ(error, u"库存不足");
+    error.clear();
+    EXPECT_FALSE((provider.*c.value)(u"P_Fail", params, &error, nullptr));
+    EXPECT_EQ(error, u"库存不足");
+    const std::vector<Json::Value> requests = Requests();
+    ASSERT_GE(requests.size(), 4u);
+    for (std::size_t i = requests.size() - 4; i < requests.size(); ++i) {
+      const Json::Value& r = requests[i];
+      EXPECT_EQ(r["path"].asString().rfind(std::string("/rest/qrb2c") + c.endpoint + "?token=", 0), 0u)
+          << r["path"].asString();
+      const Json::Value body = Parse(r["body"].asString());
+      const bool rowsWanted = (i - (requests.size() - 4)) % 2 == 0;
+      EXPECT_EQ(body["returntype"].asString(), rowsWanted ? "2" : "0") << r["path"].asString();
+      EXPECT_EQ(body["procparams"].asString(), "{\"@Name\":\"名\"}\n");
+    }
+  }
   ExpectAllRequestsAccepted();
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -234,6 +235,11 @@ TEST(RuntimeInfo, ValuesGoThroughTheLocalProvider) {
   UString value = u"unchanged";
   EXPECT_FALSE(helper.GetConfigValue(u"Version", value));
   EXPECT_EQ(value, u"unchanged");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/Mirovad.db")) << "a read makes no record";
+  CRuntimeInfoHelper nowhere(u"", &provider);
+  EXPECT_TRUE(nowhere.store().GetPath().empty());
+  EXPECT_FALSE(nowhere.SetConfigValue(u"Version", u"1"));
+  EXPECT_FALSE(nowhere.GetConfigValue(u"Version", value));
   ASSERT_TRUE(helper.SetConfigValue(u"Version", u"5.21.1625.36"));
   EXPECT_TRUE(helper.GetConfigValue(u"Version", value));
   EXPECT_EQ(value, u"5.21.1625.36");
