@@ -7,8 +7,8 @@
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/driver_print.h"
-#include "engine/print/gdi_printer.h"
 #include "engine/print/epl_printer.h"
+#include "engine/print/gdi_printer.h"
 #include "engine/print/ppl_printer.h"
 #include "engine/print/tec_printer.h"
 #include "engine/print/tspl_printer.h"
@@ -27,6 +27,17 @@ void CopyPrinterSettings(CPageFormat& page, const CMVPrn& printer) {
   }
   if (page.DevMode().bytes() == printer.devmode.bytes()) return;
   page.SetDevMode(printer.devmode);
+}
+
+// True when the block names a printer other than this one: it holds that
+// printer's settings, which mean nothing to this one. A block naming no
+// printer is taken as it is.
+bool NamesAnotherPrinter(const platform::DevModeBlock& block, const CMVPrn& printer) {
+  const std::optional<std::u16string> device =
+      block.ReadText(platform::devmode::kDeviceName, platform::devmode::kDeviceNameUnits);
+  // The block keeps the name cut to its field.
+  const platform::UString name = printer.GetName().substr(0, platform::devmode::kDeviceNameUnits - 1);
+  return device && !device->empty() && !platform::EqualsNoCase(*device, name);
 }
 
 // The document's resident fonts from its printer language, and every
@@ -135,7 +146,8 @@ void SelectPrinterModel(CMVDocument& doc) {
   // With no printer at all the document keeps what it has; printing then
   // fails because no printer takes the job.
   if (printer != nullptr) {
-    if (!page.HasDevMode()) CopyPrinterSettings(page, *printer);
+    if (!page.HasDevMode() || NamesAnotherPrinter(page.DevMode(), *printer))
+      CopyPrinterSettings(page, *printer);
     if (doc.m_tag == u"mvd") {
       catalogue.EnsurePapers(*printer);
       page.m_type = printer->sheet != 0 ? 1 : 0;
@@ -210,11 +222,13 @@ void CreatePrinterDriver(CMVDocument& doc) {
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
   CPageFormat& page = doc.m_pageFormat;
   if (page.m_total <= 0) return KVZ_ERR_PRINT;
+  const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
+  const bool to_file = platform::EqualsNoCase(t, u"file");
   if (page.m_lang == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
-    // Unlike a command stream, a driver job always goes to the document's
-    // printer, and its failures are reported: nothing printed is never
-    // reported as printed.
-    return PrintThroughDriver(doc);
+    // A driver job goes to the document's printer, or to the output file
+    // when that is asked for; its failures are reported: nothing printed
+    // is never reported as printed.
+    return PrintThroughDriver(doc, to_file ? DriverTarget::kOutputFile : DriverTarget::kPrinter);
   }
   if (!doc.m_processor) CreatePrinterDriver(doc);
   CPrnProcessor* processor = DocumentProcessor(doc);
@@ -222,8 +236,7 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   if (!processor->BeginPrint(true)) return KVZ_ERR_PRINT;
   platform::UString name;
   int mode = 0;
-  const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
-  if (platform::EqualsNoCase(t, u"file")) {
+  if (to_file) {
     // The output file, which needs no printer.
     mode = 9100;
   } else if (t.empty()) {

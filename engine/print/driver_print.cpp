@@ -14,9 +14,10 @@
 #include "engine/env/global_info.h"
 #include "engine/objects/draw_rect.h"
 #include "engine/print/document_printer.h"
-#include "engine/print/kept_job_options.h"
+#include "engine/print/printer.h"
 #include "engine/print/prn_processor.h"
 #include "engine/print/tspl_printer.h"
+#include "engine/printers/kept_job_options.h"
 #include "engine/printers/known_drivers.h"
 #include "engine/printers/spooler_timeout.h"
 #include "platform/print/devmode.h"
@@ -232,7 +233,7 @@ void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platfor
   }
 }
 
-int PrintThroughDriver(CMVDocument& doc) {
+int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
   CPageFormat& page = doc.m_pageFormat;
   if (!doc.m_processor) CreatePrinterDriver(doc);
   CPrnProcessor* processor = DocumentProcessor(doc);
@@ -275,7 +276,15 @@ int PrintThroughDriver(CMVDocument& doc) {
     if (result == KVZ_OK) pdf = document.Finish();
     if (pdf.empty()) result = KVZ_ERR_PRINT;
   }
-  if (result == KVZ_OK) {
+  if (result == KVZ_OK && target == DriverTarget::kOutputFile) {
+    // The page description itself is the output file.
+    CPrinter sink;
+    if (sink.Open() == 0) {
+      sink.Write(pdf.data(), static_cast<std::uint32_t>(pdf.size()));
+      sink.Close();
+    }
+    if (sink.failed()) result = KVZ_ERR_PRINT;
+  } else if (result == KVZ_OK) {
     CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
     platform::JobDocument job;
     job.format = "application/pdf";

@@ -53,7 +53,8 @@ class CTSPLPrinter : public CPrnProcessor {
     int post_print = 0;    // 0 all off, 1 tear, 2 peel, 4 cutter, 8 partial cutter, 99 none
     int cut_mode = 0;      // 2 once per batch
     int cut_interval = 0;  // labels
-    int offset = 0;        // micrometres
+    int keep_offset = 0;
+    int offset = 0;  // micrometres
     int keep_shift = 0;
     int shift = 0;  // micrometres
     int gap_offset = 0;
@@ -70,7 +71,8 @@ class CTSPLPrinter : public CPrnProcessor {
   // "KILL F,"*"", 20 "AUTO".
   std::string GetProgramCommand(int kind) const override;
   // Zeroes the settings and reads the driver's private settings in the
-  // layout its known-driver row or its settings header names.
+  // layout its known-driver row or its settings header names, else the
+  // queue's settings kept in the block.
   void BeginJob(bool port_printer) override;
   void WriteSetup(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
@@ -107,6 +109,10 @@ class CTSPLPrinter : public CPrnProcessor {
  protected:
   // Reads the Europlus layout GPR drivers (and TSPL variant 3) keep.
   void ReadEuroplusLayout();
+  // Without a driver's layout (a block shorter than the layout it names,
+  // or a queue's block): the settings the queue carries, and no command
+  // for any it does not.
+  void ReadQueueSettings();
   Settings settings_;
   // A stored program prints in an endless loop (TSPL, not GPR).
   bool loop_ = false;

@@ -355,6 +355,35 @@ std::string FilePart(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The line a driver description states an option's default with:
+// "*DefaultName: choice".
+constexpr std::string_view kPpdDefault = "*Default";
+
+// Sets an option of the destination: replaces the value of the same name,
+// or appends it.
+void SetDestinationOption(PrintDestination* out, const std::string& name, const std::string& value) {
+  for (auto& [known, known_value] : out->options) {
+    if (known == name) {
+      known_value = value;
+      return;
+    }
+  }
+  out->options.emplace_back(name, value);
+}
+
+// One "*DefaultName: choice" line: the option's default choice, a plain
+// word (choices of an option are keywords without blanks or quotes).
+void ReadPpdDefault(std::string_view line, PrintDestination* out) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return;
+  const std::string_view name = line.substr(kPpdDefault.size(), colon - kPpdDefault.size());
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  if (name.empty() || value.empty() || value.find_first_of("\" ") != std::string_view::npos) return;
+  SetDestinationOption(out, std::string(name), std::string(value));
+}
+
 // Fetches the queue's driver description, when it has one, and keeps its
 // file name and maker. A queue without one (raw queue) leaves has_ppd false.
 void ReadPpd(SchedulerLink& link, PrintDestination* out) {
@@ -384,6 +413,8 @@ void ReadPpd(SchedulerLink& link, PrintDestination* out) {
       out->ppd_file_name = FilePart(PpdQuotedValue(line));
     } else if (line.starts_with("*Manufacturer:")) {
       out->ppd_manufacturer = PpdQuotedValue(line);
+    } else if (line.starts_with(kPpdDefault)) {
+      ReadPpdDefault(line, out);
     }
   }
 }
@@ -412,6 +443,13 @@ void DescribeDestination(SchedulerLink& link, cups_dest_t* dest, PrintDestinatio
     ReadMedia(http, dest, info.get(), out);
   }
   ReadPpd(link, out);
+  // The destination's own options outrank its driver description's
+  // defaults: they are what a job on it gets unless told otherwise.
+  for (int i = 0; i < dest->num_options; ++i) {
+    const cups_option_t& option = dest->options[i];
+    if (option.name != nullptr && option.value != nullptr)
+      SetDestinationOption(out, option.name, option.value);
+  }
 }
 
 // Reads the destination list over the link and finds the named queue in

@@ -84,6 +84,12 @@ struct PrintDestination {
   // The queue option mirovad-language (a printer language code), when set
   // to a number.
   std::optional<int> language;
+  // The queue's current option values, by option name: the defaults of its
+  // driver description ("*DefaultDarkness: 10" gives Darkness=10),
+  // replaced by the destination's own options (the queue's "-default"
+  // attributes set with lpadmin, and the user's lpoptions). Names as the
+  // queue spells them, in the order first met.
+  std::vector<std::pair<std::string, std::string>> options;
 };
 
 // Every function below gives each call to the scheduler `timeout` to be

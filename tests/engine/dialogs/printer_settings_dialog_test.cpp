@@ -11,7 +11,7 @@
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
 #include "engine/print/driver_print.h"
-#include "engine/print/kept_job_options.h"
+#include "engine/printers/kept_job_options.h"
 #include "tests/engine/dialogs/dialog_test_support.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/printer_catalogue.h"
