@@ -486,9 +486,17 @@ bool CEPLPrinter::BarcodeData(const PrnBarcodeField& field, int set_type, std::s
 }
 
 bool CEPLPrinter::CheckValue(CPrinter& sink, std::string_view value) const {
-  if (!prn::HoldsLineBreakOrNul(value)) return true;
-  prn::RefuseValue(sink, "EPL2", "holds a line break or NUL byte");
-  return false;
+  if (prn::HoldsLineBreakOrNul(value)) {
+    prn::RefuseValue(sink, "EPL2", "holds a line break or NUL byte");
+    return false;
+  }
+  // The backslash makes the next byte data, but the byte still reaches the
+  // printer as it is.
+  if (prn::HoldsControlByte(value)) {
+    prn::RefuseValue(sink, "EPL2", prn::kControlByteReason);
+    return false;
+  }
+  return true;
 }
 
 void CEPLPrinter::Out(CPrinter& sink, const std::string& text) {
@@ -543,7 +551,8 @@ void CEPLPrinter::WriteBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
 }
 
 void CEPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
-                                const std::string& text, int mode) {
+                                const std::string& value, int mode) {
+  const std::string text = prn::BlankControlBytes(value);
   // A face that is not one of the printer's fonts has no command here.
   if (field.font_code.empty() || !CheckValue(sink, text)) return;
   int horizontal = 1;

@@ -268,7 +268,8 @@ void CPPLPrinter::OffsetToColumn(int& x, int& y, int column) {
 }
 
 void CPPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
-                                const std::string& text, int mode) {
+                                const std::string& value, int mode) {
+  const std::string text = prn::BlankControlBytes(value);
   if (field.font_code.empty() || !CheckValue(sink, text)) return;
   int horizontal = 1;
   int vertical = 1;

@@ -376,6 +376,10 @@ int CTECPrinter::RotationDigit(int rotation) {
 }
 
 bool CTECPrinter::CheckValue(CPrinter& sink, std::string_view value) const {
+  if (prn::HoldsControlByte(value)) {
+    prn::RefuseValue(sink, "TPCL", prn::kControlByteReason);
+    return false;
+  }
   if (!prn::HoldsLineBreakOrNul(value) && value.find_first_of("{|}") == std::string_view::npos) return true;
   prn::RefuseValue(sink, "TPCL", "holds a brace, a bar, a line break or a NUL byte");
   return false;
@@ -431,7 +435,8 @@ void CTECPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
 }
 
 void CTECPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
-                                const std::string& text, int mode) {
+                                const std::string& value, int mode) {
+  const std::string text = prn::BlankControlBytes(value);
   if (field.font_code.empty() || !CheckValue(sink, text)) return;
   auto ratio = [](int cell, int base) { return InRange(base > 0 ? cell / base : 1, 1, kMaxMagnification); };
   int horizontal = ratio(field.cell_width, field.base_width);

@@ -436,6 +436,25 @@ std::string CTSPLPrinter::FormatBarcodeCommand(int rotation, int x, int y, int b
                 readable ? '1' : '0', GetRotationDegrees(rotation), narrow, wide);
 }
 
+std::string CTSPLPrinter::EscapeCode128Controls(std::string_view data) {
+  // Control characters are Code 128 set A's values 64 to 95 (NUL to US),
+  // DEL set B's 95: "128M" writes them as "!" and the value.
+  constexpr int kSetAControls = 64;
+  constexpr int kSetBDelete = 95;
+  std::string out;
+  for (char c : data) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0 && byte < 0x20) {
+      out += Printf("!%03d", kSetAControls + byte);
+    } else if (byte == 0x7F) {
+      out += Printf("!%03d", kSetBDelete);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string CTSPLPrinter::Quoted(std::string_view value) {
   std::string out = "\"";
   for (char c : value) {
@@ -453,6 +472,10 @@ void CTSPLPrinter::WriteField(CPrinter& sink, const std::string& command, const 
                               bool counter, int increment, const PrnStoredField& stored) {
   if (prn::HoldsLineBreakOrNul(value)) {
     prn::RefuseValue(sink, "TSPL", "holds a line break or NUL byte");
+    return;
+  }
+  if (prn::HoldsControlByte(value)) {
+    prn::RefuseValue(sink, "TSPL", prn::kControlByteReason);
     return;
   }
   if (format.form_prefix && stored.number >= 0) {
@@ -511,6 +534,7 @@ void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
         prn::RefuseValue(sink, "TSPL", "is no Code 128 data");
         return;
       }
+      data = EscapeCode128Controls(data);
       break;
     default:
       break;
@@ -543,8 +567,8 @@ void CTSPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextFiel
   if (field.rotation == 1 || field.rotation == 3) std::swap(horizontal, vertical);
   const std::string command = Printf("TEXT %d,%d,\"%s\",%d,%d,%d,", Dots(x), Dots(y), field.font_code.c_str(),
                                      GetRotationDegrees(field.rotation), horizontal, vertical);
-  WriteField(sink, command, text, field.variation == 1 && mode == kPrintCounter, field.serial_increment,
-             field.stored);
+  WriteField(sink, command, prn::BlankControlBytes(text), field.variation == 1 && mode == kPrintCounter,
+             field.serial_increment, field.stored);
 }
 
 void CTSPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int) {

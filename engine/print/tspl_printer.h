@@ -101,6 +101,9 @@ class CTSPLPrinter : public CPrnProcessor {
   // the printer) instead of "128M".
   static std::string FormatBarcodeCommand(int rotation, int x, int y, int btype, int narrow, int wide,
                                           int height, bool readable, bool plain128 = false);
+  // "128M" data with its control characters written as the code values
+  // they stand for (a NUL is left as it is, and refused).
+  static std::string EscapeCode128Controls(std::string_view data);
   // A value between double quotes, its quotes written as "\["]".
   static std::string Quoted(std::string_view value);
 
