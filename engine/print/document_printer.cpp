@@ -119,10 +119,12 @@ void SelectPrinterModel(CMVDocument& doc) {
   doc.m_fonts.RemovePrinterFonts();
   CMVPrn* printer = catalogue.FindPrinter(page.m_printer);
   if (printer == nullptr) {
+    // A port printer is no replacement: the port it would print to is the
+    // template's own, and this template names another printer.
     printer = catalogue.GetDefaultPrinter();
     if (printer != nullptr && printer->language != page.m_lang) {
       for (CMVPrn& candidate : catalogue.printers) {
-        if (candidate.language == page.m_lang) {
+        if (candidate.language == page.m_lang && candidate.port_mode == 0) {
           printer = &candidate;
           break;
         }
@@ -130,6 +132,7 @@ void SelectPrinterModel(CMVDocument& doc) {
     }
     if (printer != nullptr && printer->language != page.m_lang) {
       for (CMVPrn& candidate : catalogue.printers) {
+        if (candidate.port_mode != 0) continue;
         catalogue.EnsurePapers(candidate);
         if ((candidate.sheet != 0) == (page.m_type == 1)) {
           printer = &candidate;

@@ -19,6 +19,8 @@ using prn::Send;
 
 // "H" darkness: at most 20; 0 or less takes the printer's middle, 10.
 constexpr int kMaxDarkness = 20;
+// The scale kind of the Postek outline font ("Postek Font 6(Turetype)").
+constexpr int kOutlineFontKind = 7;
 constexpr int kDefaultDarkness = 10;
 // Speeds "S" takes: the models' whole inches per second.
 constexpr int kMinSpeed = 1;
@@ -274,6 +276,13 @@ void CPPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
   int horizontal = 1;
   int vertical = 1;
   Magnifications(field, horizontal, vertical);
+  if (field.scale_kind == kOutlineFontKind) {
+    // The outline font takes its character size in dots: twice the width,
+    // and the height, across and along its rotated line.
+    const bool turned = field.rotation == 1 || field.rotation == 3;
+    horizontal = 2 * (turned ? field.cell_height : field.cell_width);
+    vertical = turned ? field.cell_width : field.cell_height;
+  }
   const std::string head =
       Printf("A%d,%d,%d,%s,%d,%d,N,", prn::InRange(x, 0, kMaxDots), prn::InRange(y, 0, kMaxDots),
              RotationDigit(field.rotation), field.font_code.c_str(), horizontal, vertical);

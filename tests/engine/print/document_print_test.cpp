@@ -14,6 +14,7 @@
 #include "engine/print/gdi_printer.h"
 #include "engine/print/printer.h"
 #include "engine/print/zpl_printer.h"
+#include "engine/records/text_record_source.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
 
@@ -126,6 +127,22 @@ TEST_F(DocumentPrint, TargetsAndResults) {
   std::remove(CPrinter::OutputFilePath().c_str());
   EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_OK);
   EXPECT_EQ(kvztest::ReadFileBytes(CPrinter::OutputFilePath()).rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(DocumentPrint, ABoundNamedVariableTablePrintsLabelByLabel) {
+  ASSERT_EQ(SetPrinterName(doc_, u"Test ZPL Roll"), KVZ_OK);
+  doc_.m_pageFormat.m_total = 2;
+  CPrnProcessor* processor = DocumentProcessor(doc_);
+  ASSERT_NE(processor, nullptr);
+  ASSERT_TRUE(processor->BeginPrint(true));
+  EXPECT_EQ(processor->print_mode, kPrintStatic);
+  processor->EndPrint();
+  CMVTextDatabase table;
+  ASSERT_TRUE(doc_.SetNamedVarTable(&table, false));
+  ASSERT_TRUE(processor->BeginPrint(true));
+  EXPECT_EQ(processor->print_mode, kPrintVariable);
+  processor->EndPrint();
+  ASSERT_TRUE(doc_.SetNamedVarTable(nullptr, false));
 }
 
 TEST_F(DocumentPrint, OpeningATemplateSettlesItsPrinter) {

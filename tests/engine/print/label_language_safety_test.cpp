@@ -259,7 +259,9 @@ TEST(LabelLanguageSafety, ControlBytesNeverReachThePrinterRaw) {
   // control codes of their own. Text prints them as blanks; a barcode whose
   // language has no way to write them is refused; TSPL's Code 128 writes
   // them as their code values.
-  const std::string hostile = "a\x1b!R\x7f\x01" "b";
+  const std::string hostile =
+      "a\x1b!R\x7f\x01"
+      "b";
   using Capture = kvztest::SinkCapture (*)(const std::string&, int);
   const struct {
     const char* name;

@@ -163,7 +163,9 @@ TEST(CatalogueWithoutScheduler, SchedulerNotRunningGivesAnEmptyCatalogue) {
   kvztest::ScopedCupsServer dead(kvztest::MakeTempDir("nocups") + "/cups.sock");
   CPrinterEnum catalogue;
   catalogue.Refresh();
-  EXPECT_TRUE(catalogue.printers.empty());
+  // Only the port printers, which need no scheduler; none of them is a
+  // default.
+  for (const CMVPrn& printer : catalogue.printers) EXPECT_NE(printer.port_mode, 0);
   EXPECT_EQ(catalogue.last_status().error, platform::SpoolerError::kServerUnavailable);
   EXPECT_FALSE(catalogue.last_status().message.empty());
   EXPECT_EQ(catalogue.GetDefaultPrinter(), nullptr);

@@ -247,9 +247,17 @@ TEST(PrinterCatalogue, DefaultPrinter) {
 }
 
 TEST(PrinterCatalogue, PortPrinters) {
+  // One port printer of each command language, at 203 dpi, without
+  // ranges.
   CPrinterEnum builtin;
   builtin.AddPortPrinters();
-  EXPECT_TRUE(builtin.printers.empty());
+  ASSERT_EQ(builtin.printers.size(), 6u);
+  for (const CMVPrn& port : builtin.printers) {
+    EXPECT_NE(port.language, 0) << platform::ToUtf8(port.GetName());
+    EXPECT_EQ(port.xres, 203);
+    EXPECT_EQ(port.port_mode, 2);
+  }
+  EXPECT_EQ(builtin.FindPrinter(u"Port TSPL printer")->language, 3);
 
   const PrnPortModel models[] = {
       {7, 200, u"Port A", 203, u"-1,4-6,2", u"-1,1,30", u"", u"", u"", u"100,100,1040,9990", u"1000,300",
