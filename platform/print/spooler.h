@@ -127,8 +127,11 @@ struct DestinationOption {
 
 // The job options the destination offers of those a print dialog shows
 // (paper, paper source and type, quality, colour, sides, output bin,
-// resolution, orientation), in that order, each with at least one value;
-// kNoSuchPrinter when the destination does not exist.
+// resolution, orientation), in that order, then the label-printer
+// settings its driver description offers (Darkness, PrintSpeed,
+// zePrintRate, MediaTracking, zeMediaTracking, MediaType, zePrintMode),
+// each with at least one value; kNoSuchPrinter when the destination does
+// not exist.
 SpoolerStatus GetDestinationOptions(const std::string& name, std::vector<DestinationOption>* out,
                                     std::chrono::milliseconds timeout);
 
