@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/common/ui_services.h"
 #include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
 #include "client/document/data_source_factory.h"
@@ -34,6 +35,11 @@ namespace {
 
 constexpr char16_t kCaption[] = u"标签打印";
 constexpr char16_t kDataFileText[] = u"数据文件：";
+// A printer the engine would not take (%1 its name): the template stays on
+// its own printer.
+constexpr char16_t kPrinterRefusedText[] =
+    u"无法使用打印机“%1”打印标签，模板仍使用原来的打印机。请选择其他打印机。";
+constexpr char16_t kSpoolerNotAnsweringText[] = u"打印服务没有响应，无法选择打印机“%1”。请稍后再试。";
 constexpr char16_t kDataFileFormat[] = u"数据文件： %s";
 constexpr char16_t kDataInfoText[] = u"数据信息：";
 constexpr char16_t kDataInfoFormat[] = u"数据信息： 共 %d 条 , 第 %d 条";
@@ -301,7 +307,17 @@ void CTqzPrintDlg::OnCbnSelchangePrinter() {
   const int entry = m_printerBox->currentIndex();
   if (entry < 0) return;
   const std::u16string name = m_printerBox->itemText(entry).toStdU16String();
-  if (m_document.is_open()) KVZSetPrinterNameW(m_document.handle(), name.c_str());
+  const int chosen = m_document.is_open() ? KVZSetPrinterNameW(m_document.handle(), name.c_str()) : KVZ_OK;
+  if (chosen != KVZ_OK) {
+    // The document keeps its printer, and the box shows that one again:
+    // a refused choice is never printed to under another name.
+    const QString text = chosen == KVZ_ERR_SPOOLER_NOT_ANSWERING
+                             ? QString::fromUtf16(kSpoolerNotAnsweringText).arg(m_printerBox->itemText(entry))
+                             : QString::fromUtf16(kPrinterRefusedText).arg(m_printerBox->itemText(entry));
+    m_document.SelectDocumentPrinter(*m_printerBox);
+    UiServices().ShowWarning(this, text);
+    return;
+  }
   // Another printer may change the label format.
   m_sizeText->setText(ToQString(m_document.GetSizeText()));
 }

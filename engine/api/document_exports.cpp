@@ -8,6 +8,7 @@
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
 
 using platform::UString;
 
@@ -29,6 +30,10 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
       return KVZ_ERR_FAILED;
     }
     if (!opened) return KVZ_ERR_OPEN;
+    // The last step of an open: the document settles its printer (a
+    // replacement of its language when the one it names is gone) and
+    // that printer's print processor.
+    SelectPrinterModel(*doc);
     int h = doc->m_handle;
     registry.Add(std::move(doc));
     if (handle != nullptr) *handle = h;

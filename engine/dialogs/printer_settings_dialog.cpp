@@ -6,7 +6,7 @@
 
 #include "engine/dialogs/dialog_host.h"
 #include "engine/document/document.h"
-#include "engine/print/kept_job_options.h"
+#include "engine/printers/kept_job_options.h"
 #include "engine/printers/spooler_timeout.h"
 
 namespace {

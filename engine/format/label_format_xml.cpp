@@ -1,8 +1,8 @@
 // The label format's XML: its name on the "labelformat" element and its
 // stored settings in the "page", "label" and "form" children, one table row
 // each.
-#include "engine/format/label_format.h"
 #include "engine/core/xml_fields.h"
+#include "engine/format/label_format.h"
 
 using platform::UString;
 
@@ -63,15 +63,35 @@ constexpr XmlField<F> kLabelFormatFields[] = {
     {"form", "order", OrderCodec{}},
 };
 
+// The port a port printer sends the label's jobs to: its settings text
+// (PortSettings' nine numbers) and, for the port kind "another printer",
+// that printer's name.
+constexpr char kPortElement[] = "port";
+constexpr char kPortSettingsAttribute[] = "settings";
+constexpr char kPortPrinterAttribute[] = "printer";
+
 }  // namespace
 
 int CLabelFormat::ReadXml(pugi::xml_node element) {
   Reset();
   ReadXmlFields<kLabelFormatFields>(element, *this);
+  m_portSettings.clear();
+  m_portPrinter.clear();
+  if (pugi::xml_node port = element.child(kPortElement)) {
+    m_portSettings = XmlAttrText(port.attribute(kPortSettingsAttribute));
+    m_portPrinter = XmlAttrText(port.attribute(kPortPrinterAttribute));
+  }
   return 0;
 }
 
 int CLabelFormat::WriteXml(pugi::xml_node element) const {
   WriteXmlFields(element, *this, kLabelFormatFields);
+  // A label format without a port keeps the element out, so templates that
+  // never name one are written as they always were.
+  if (!m_portSettings.empty() || !m_portPrinter.empty()) {
+    pugi::xml_node port = element.append_child(kPortElement);
+    XmlSetAttr(port, kPortSettingsAttribute, m_portSettings);
+    XmlSetAttr(port, kPortPrinterAttribute, m_portPrinter);
+  }
   return 0;
 }

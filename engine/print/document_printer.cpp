@@ -29,6 +29,17 @@ void CopyPrinterSettings(CPageFormat& page, const CMVPrn& printer) {
   page.SetDevMode(printer.devmode);
 }
 
+// True when the block names a printer other than this one: it holds that
+// printer's settings, which mean nothing to this one. A block naming no
+// printer is taken as it is.
+bool NamesAnotherPrinter(const platform::DevModeBlock& block, const CMVPrn& printer) {
+  const std::optional<std::u16string> device =
+      block.ReadText(platform::devmode::kDeviceName, platform::devmode::kDeviceNameUnits);
+  // The block keeps the name cut to its field.
+  const platform::UString name = printer.GetName().substr(0, platform::devmode::kDeviceNameUnits - 1);
+  return device && !device->empty() && !platform::EqualsNoCase(*device, name);
+}
+
 // The document's resident fonts from its printer language, and every
 // object fitted to them: sizes the printer's fonts offer, whole-dot
 // modules, the face the printer prints under its own barcodes. The low
@@ -109,10 +120,12 @@ void SelectPrinterModel(CMVDocument& doc) {
   doc.m_fonts.RemovePrinterFonts();
   CMVPrn* printer = catalogue.FindPrinter(page.m_printer);
   if (printer == nullptr) {
+    // A port printer is no replacement: the port it would print to is the
+    // template's own, and this template names another printer.
     printer = catalogue.GetDefaultPrinter();
     if (printer != nullptr && printer->language != page.m_lang) {
       for (CMVPrn& candidate : catalogue.printers) {
-        if (candidate.language == page.m_lang) {
+        if (candidate.language == page.m_lang && candidate.port_mode == 0) {
           printer = &candidate;
           break;
         }
@@ -120,6 +133,7 @@ void SelectPrinterModel(CMVDocument& doc) {
     }
     if (printer != nullptr && printer->language != page.m_lang) {
       for (CMVPrn& candidate : catalogue.printers) {
+        if (candidate.port_mode != 0) continue;
         catalogue.EnsurePapers(candidate);
         if ((candidate.sheet != 0) == (page.m_type == 1)) {
           printer = &candidate;
@@ -136,7 +150,8 @@ void SelectPrinterModel(CMVDocument& doc) {
   // With no printer at all the document keeps what it has; printing then
   // fails because no printer takes the job.
   if (printer != nullptr) {
-    if (!page.HasDevMode()) CopyPrinterSettings(page, *printer);
+    if (!page.HasDevMode() || NamesAnotherPrinter(page.DevMode(), *printer))
+      CopyPrinterSettings(page, *printer);
     if (doc.m_tag == u"mvd") {
       catalogue.EnsurePapers(*printer);
       page.m_type = printer->sheet != 0 ? 1 : 0;
@@ -211,11 +226,13 @@ void CreatePrinterDriver(CMVDocument& doc) {
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
   CPageFormat& page = doc.m_pageFormat;
   if (page.m_total <= 0) return kvz_result::kPrint;
+  const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
+  const bool to_file = platform::EqualsNoCase(t, u"file");
   if (page.m_lang == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
-    // Unlike a command stream, a driver job always goes to the document's
-    // printer, and its failures are reported: nothing printed is never
-    // reported as printed.
-    return PrintThroughDriver(doc);
+    // A driver job goes to the document's printer, or to the output file
+    // when that is asked for; its failures are reported: nothing printed
+    // is never reported as printed.
+    return PrintThroughDriver(doc, to_file ? DriverTarget::kOutputFile : DriverTarget::kPrinter);
   }
   if (!doc.m_processor) CreatePrinterDriver(doc);
   CPrnProcessor* processor = DocumentProcessor(doc);
@@ -223,8 +240,7 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   if (!processor->BeginPrint(true)) return kvz_result::kPrint;
   platform::UString name;
   int mode = 0;
-  const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
-  if (platform::EqualsNoCase(t, u"file")) {
+  if (to_file) {
     // The output file, which needs no printer.
     mode = 9100;
   } else if (t.empty()) {

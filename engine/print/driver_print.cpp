@@ -14,9 +14,11 @@
 #include "engine/env/global_info.h"
 #include "engine/objects/draw_rect.h"
 #include "engine/print/document_printer.h"
-#include "engine/print/kept_job_options.h"
+#include "engine/print/pdf_page_stream.h"
+#include "engine/print/printer.h"
 #include "engine/print/prn_processor.h"
 #include "engine/print/tspl_printer.h"
+#include "engine/printers/kept_job_options.h"
 #include "engine/printers/known_drivers.h"
 #include "engine/printers/spooler_timeout.h"
 #include "platform/print/devmode.h"
@@ -27,9 +29,6 @@ namespace {
 constexpr int kFallbackDpi = 300;
 // The spooler is given the document's name cut to this many characters.
 constexpr std::size_t kJobNameLength = 31;
-// PDF measures pages in points, 72 to the inch; the page format in 0.01 mm.
-constexpr double kPointsPerInch = 72.0;
-constexpr double kHimetricPerInch = 2540.0;
 // Tenths of a millimetre per 0.01 mm, the settings block's paper unit.
 constexpr int kHimetricPerTenthMm = 10;
 constexpr int kHimetricPerMm = 100;
@@ -45,63 +44,6 @@ constexpr int kCornerSize = 200;
 constexpr int kHoleRound = 1, kHoleSquare = 2;
 // Page-format flag: draw the label outlines on sheets.
 constexpr std::uint32_t kSetDrawOutlines = 0x2;
-
-struct CairoSurfaceFree {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct CairoFree {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceFree>;
-using CairoPtr = std::unique_ptr<cairo_t, CairoFree>;
-
-// Appends cairo's PDF output to a string.
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// A PDF document in memory whose pages are page bitmaps drawn at the
-// printer's resolution, each placed over the whole media.
-class PdfPages {
- public:
-  // A document of pages width x height (0.01 mm).
-  PdfPages(int width, int height)
-      : m_width(width * kPointsPerInch / kHimetricPerInch),
-        m_height(height * kPointsPerInch / kHimetricPerInch) {
-    m_surface.reset(cairo_pdf_surface_create_for_stream(AppendToString, &m_bytes, m_width, m_height));
-  }
-
-  // Adds the bitmap (dpix x dpiy dots per inch) as the next page; false
-  // when cairo failed.
-  bool AddPage(platform::Bitmap32& bitmap, int dpix, int dpiy) {
-    if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-    SurfacePtr image(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap.data()),
-                                                         CAIRO_FORMAT_RGB24, bitmap.width(), bitmap.height(),
-                                                         bitmap.stride()));
-    CairoPtr cr(cairo_create(m_surface.get()));
-    cairo_scale(cr.get(), kPointsPerInch / dpix, kPointsPerInch / dpiy);
-    cairo_set_source_surface(cr.get(), image.get(), 0, 0);
-    // Printer dots stay sharp edged: barcodes must not be smoothed.
-    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr.get());
-    cairo_show_page(cr.get());
-    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
-  }
-
-  // Ends the document; its bytes, or empty when cairo failed.
-  std::string Finish() {
-    cairo_surface_finish(m_surface.get());
-    if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) return {};
-    return std::move(m_bytes);
-  }
-
- private:
-  double m_width;
-  double m_height;
-  std::string m_bytes;
-  SurfacePtr m_surface;
-};
 
 // The queue's paper key of a paper code; empty when the queue has none.
 std::string QueuePaperKey(const platform::PrintDestination* destination, int paper_code) {
@@ -232,7 +174,7 @@ void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platfor
   }
 }
 
-int PrintThroughDriver(CMVDocument& doc) {
+int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
   CPageFormat& page = doc.m_pageFormat;
   if (!doc.m_processor) CreatePrinterDriver(doc);
   CPrnProcessor* processor = DocumentProcessor(doc);
@@ -257,12 +199,35 @@ int PrintThroughDriver(CMVDocument& doc) {
   const int width = units::HimetricToDots(page.m_width, dpix);
   const int height = units::HimetricToDots(page.m_height, dpiy);
   int result = kvz_result::kOk;
-  std::string pdf;
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPagePixels) {
-    result = kvz_result::kPrint;
+    processor->EndPrint();
+    return kvz_result::kPrint;
+  }
+  // The job is opened first and takes the pages as they are drawn.
+  CPrinter file;
+  platform::RawPrintJob spooler_job;
+  platform::SpoolerStatus status;
+  if (target == DriverTarget::kOutputFile) {
+    if (file.Open() != 0) result = kvz_result::kPrint;
   } else {
-    PdfPages document(page.m_width, page.m_height);
-    for (int n = 1; n <= pages && result == kvz_result::kOk; ++n) {
+    CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
+    platform::JobDocument job;
+    job.format = "application/pdf";
+    job.options = DriverJobOptions(page, printer != nullptr ? &printer->destination : nullptr);
+    std::u16string name = processor->job_name;
+    if (name.size() > kJobNameLength) name.resize(kJobNameLength);
+    status = spooler_job.Open(platform::ToUtf8(page.m_printer), platform::ToUtf8(name),
+                              ConfiguredSpoolerTimeout(), job);
+  }
+  if (result == kvz_result::kOk && status.ok()) {
+    CPdfPageStream document(page.m_width, page.m_height, [&](std::string_view bytes) {
+      if (target == DriverTarget::kOutputFile)
+        return file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+      status = spooler_job.Write(bytes.data(), bytes.size());
+      return status.ok();
+    });
+    bool drawn = true;
+    for (int n = 1; n <= pages && drawn; ++n) {
       platform::Bitmap32 bitmap(width, height);
       bitmap.Fill(platform::Rgb(255, 255, 255));
       {
@@ -270,26 +235,23 @@ int PrintThroughDriver(CMVDocument& doc) {
         DrawDriverPage(*processor, label, dc, n);
         dc.Flush();
       }
-      if (!document.AddPage(bitmap, dpix, dpiy)) result = kvz_result::kPrint;
+      drawn = document.AddPage(bitmap, dpix, dpiy);
     }
-    if (result == kvz_result::kOk) pdf = document.Finish();
-    if (pdf.empty()) result = kvz_result::kPrint;
+    if (!drawn || !document.Finish()) result = kvz_result::kPrint;
   }
-  if (result == kvz_result::kOk) {
-    CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
-    platform::JobDocument job;
-    job.format = "application/pdf";
-    job.options = DriverJobOptions(page, printer != nullptr ? &printer->destination : nullptr);
-    std::u16string name = processor->job_name;
-    if (name.size() > kJobNameLength) name.resize(kJobNameLength);
-    platform::RawPrintJob spooler_job;
-    platform::SpoolerStatus status = spooler_job.Open(
-        platform::ToUtf8(page.m_printer), platform::ToUtf8(name), ConfiguredSpoolerTimeout(), job);
-    if (status.ok()) status = spooler_job.Write(pdf.data(), pdf.size());
-    if (status.ok()) status = spooler_job.Close();
-    if (!status.ok())
+  if (target == DriverTarget::kOutputFile) {
+    // A failed file is never put in place of the last good one.
+    if (result != kvz_result::kOk) file.Abort("the page description could not be written");
+    file.Close();
+    if (file.failed()) result = kvz_result::kPrint;
+  } else {
+    // A job the spooler did not take whole is cancelled, never printed in
+    // part.
+    if (result == kvz_result::kOk && status.ok()) status = spooler_job.Close();
+    if (!status.ok()) {
       result = status.error == platform::SpoolerError::kNotAnswering ? kvz_result::kSpoolerNotAnswering
                                                                      : kvz_result::kPrint;
+    }
   }
   // A page numbering that continues over prints starts after these pages.
   CPageNumberInfo& numbering = layer->m_labelFormat.m_pageNumberInfo;

@@ -44,8 +44,13 @@ std::vector<std::pair<std::string, std::string>> DriverJobOptions(
 void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platform::DeviceContext& dc,
                     int page);
 
+// Where a driver job goes: the document's printer, or the output file
+// (the job's page description as it would reach the printer).
+enum class DriverTarget { kPrinter, kOutputFile };
+
 // Prints the document through the driver of its printer: KVZ_OK once the
-// spooler took the whole job, KVZ_ERR_PRINT when there is nothing to print
-// or the printer or spooler refused it, KVZ_ERR_SPOOLER_NOT_ANSWERING when
-// the spooler did not answer in time.
-int PrintThroughDriver(CMVDocument& doc);
+// spooler took the whole job (or the output file was written),
+// KVZ_ERR_PRINT when there is nothing to print or the printer, spooler or
+// file refused it, KVZ_ERR_SPOOLER_NOT_ANSWERING when the spooler did not
+// answer in time.
+int PrintThroughDriver(CMVDocument& doc, DriverTarget target = DriverTarget::kPrinter);

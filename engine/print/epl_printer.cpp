@@ -12,6 +12,7 @@
 #include "engine/print/prn_command_text.h"
 #include "engine/print/prn_geometry.h"
 #include "engine/print/prn_image_encodings.h"
+#include "engine/printers/queue_label_settings.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -22,6 +23,19 @@ using prn::Send;
 
 // Darkness steps EPL2 takes.
 constexpr int kMaxDarkness = 15;
+// Speed selections "S" takes (the models' own speeds in whole inches per
+// second, 1 to 6).
+constexpr int kMinSpeed = 1;
+constexpr int kMaxSpeed = 6;
+// The gap "Q" takes, in dots: 16 to 240 (0 is continuous media).
+constexpr int kMinGapDots = 16;
+constexpr int kMaxGapDots = 240;
+// The last byte each driver layout keeps a setting in (layout 0 counts
+// from its private part's start): a shorter block holds no layout.
+constexpr std::size_t kLayout0End = label_settings::epl::layout0::kFlags + 4;
+constexpr std::size_t kLayout1End = label_settings::epl::layout1::kPrintMode + 2;
+constexpr std::size_t kLayout2End = label_settings::epl::layout2::kSpeed + 2;
+constexpr std::size_t kZminDarknessEnd = label_settings::epl::kDarknessAfterSpeed + 1;
 // Counters of a stored form: C0 to C9.
 constexpr int kLastCounter = 9;
 // Text magnifications the "A" command takes.
@@ -104,6 +118,11 @@ void CEPLPrinter::ReadLayout0() {
   } else if (*format_version == label_settings::kSpecVersion) {
     base = kPrivate401;
   } else {
+    ReadQueueSettings();
+    return;
+  }
+  if (devmode.size() < base + kLayout0End) {
+    ReadQueueSettings();
     return;
   }
   auto i32 = [this, base](std::size_t offset) { return devmode.ReadI32(base + offset).value_or(0); };
@@ -127,6 +146,10 @@ void CEPLPrinter::ReadLayout0() {
 
 void CEPLPrinter::ReadLayout1() {
   using namespace label_settings::epl::layout1;
+  if (devmode.size() < kLayout1End) {
+    ReadQueueSettings();
+    return;
+  }
   auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
   auto i16 = [this](std::size_t offset) { return static_cast<int>(devmode.ReadI16(offset).value_or(0)); };
   const int flags = devmode.ReadU8(kFlags).value_or(0);
@@ -176,6 +199,14 @@ void CEPLPrinter::ReadZminLayout(int layout) {
   using namespace label_settings::epl;
   // Layouts 2 to 5 always send speed and darkness and never the option
   // line.
+  const std::size_t end = layout == 2   ? kLayout2End
+                          : layout == 3 ? kSpeedByte3 + kZminDarknessEnd
+                          : layout == 4 ? kSpeedByte4 + kZminDarknessEnd
+                                        : kSpeedByte5 + kZminDarknessEnd;
+  if (devmode.size() < end) {
+    ReadQueueSettings();
+    return;
+  }
   settings_.keep_print_mode = 1;
   if (layout == 2) {
     settings_.print_speed = devmode.ReadI16(layout2::kSpeed).value_or(0);
@@ -192,6 +223,7 @@ void CEPLPrinter::ReadZminLayout(int layout) {
     }
     return;
   }
+  table_speed_ = true;
   constexpr int kSpeedCodeBase = 26;
   constexpr int kDarknessBase = 3;
   const std::size_t speed_at = layout == 3 ? kSpeedByte3 : layout == 4 ? kSpeedByte4 : kSpeedByte5;
@@ -211,7 +243,11 @@ void CEPLPrinter::BeginJob(bool) {
   job = JobSettings{};
   settings_ = Settings{};
   counter_ = 0;
-  if (devmode.size() == 0 && driver_entry == nullptr) return;
+  table_speed_ = false;
+  if (devmode.size() == 0 && driver_entry == nullptr) {
+    ReadQueueSettings();
+    return;
+  }
   const int layout = SelectLayout();
   switch (layout) {
     case 0:
@@ -227,18 +263,52 @@ void CEPLPrinter::BeginJob(bool) {
       ReadZminLayout(layout);
       break;
     default:
+      ReadQueueSettings();
       break;
   }
+}
+
+void CEPLPrinter::ReadQueueSettings() {
+  using queue_settings::MediaTracking;
+  using queue_settings::PrintMode;
+  const queue_settings::LabelSettings queue = queue_settings::ReadLabelSettings(devmode);
+  Settings& s = settings_;
+  s.keep_speed = queue.speed ? 0 : 1;
+  s.print_speed = queue.speed ? queue_settings::InchesPerSecond(*queue.speed) : 0;
+  s.keep_darkness = queue.darkness ? 0 : 1;
+  s.darkness = queue.darkness.value_or(0);
+  // The option line sets the media type and the print mode together, so
+  // it is sent only when the queue names the print mode.
+  s.media_type = queue.thermal_transfer.value_or(true) ? 1 : 0;
+  s.keep_print_mode = queue.print_mode ? 0 : 1;
+  // The print modes by the queue's: tear-off, peel-off, cutter, rewind.
+  constexpr int kModes[] = {1, 2, 4, 0};
+  s.print_mode = kModes[static_cast<std::size_t>(queue.print_mode.value_or(PrintMode::kRewind))];
+  // Media the queue does not name is taken for gap media when the label
+  // format has a gap, else left to the printer.
+  if (!queue.tracking) {
+    s.keep_media_tracking = format.row_gap > 0 ? 0 : 1;
+    s.media_tracking = 1;
+    return;
+  }
+  s.media_tracking = *queue.tracking == MediaTracking::kContinuous ? 0
+                     : *queue.tracking == MediaTracking::kGap      ? 1
+                                                                   : 2;
 }
 
 std::string CEPLPrinter::SetupText() const {
   const Settings& s = settings_;
   std::string out = "I8,1,001\r\n";
-  if (s.keep_speed == 0) out += Printf("S%d\r\n", std::max(0, s.print_speed));
+  // A speed or darkness the printer does not have is left to the printer.
+  // The ZMIN and EasyBar layouts' speeds come from their own table, which
+  // their printers take.
+  if (s.keep_speed == 0 && (table_speed_ || (s.print_speed >= kMinSpeed && s.print_speed <= kMaxSpeed)))
+    out += Printf("S%d\r\n", s.print_speed);
   const long long width = prn::PrintWidth(format);
   out += Printf("q%d\r\n", Dots(units::HimetricToDots(width, format.dpix)));
   out += "WN\r\nZB\r\n";
-  if (s.keep_darkness == 0) out += Printf("D%d\r\n", s.darkness);
+  if (s.keep_darkness == 0 && s.darkness >= 0 && s.darkness <= kMaxDarkness)
+    out += Printf("D%d\r\n", s.darkness);
   if (s.keep_print_mode == 0) {
     std::string options = s.option_s != 0 ? "S" : "";
     auto add = [&options](const char* option) {
@@ -271,17 +341,25 @@ std::string CEPLPrinter::SetupText() const {
   if (s.keep_media_tracking == 0) {
     const int length = Dots(units::HimetricToDots(format.label_height, format.dpiy));
     const int gap = Dots(units::HimetricToDots(format.row_gap, format.dpiy));
+    // Continuous media's form length is the driver's, else the label's;
+    // the gap or mark is the label format's, and one the printer cannot
+    // measure leaves the media setting to the printer.
+    const bool measurable = gap >= kMinGapDots && gap <= kMaxGapDots && length > 0;
     switch (s.media_tracking) {
       case 0:
-        out += Printf("Q%d,0\r\n", std::max(1, s.form_length));
+        out += Printf("Q%d,0\r\n", s.form_length > 0 ? s.form_length : std::max(1, length));
         break;
       case 1:
-        out +=
-            Printf("Q%d,%d%c%lld\r\n", length, gap, prn::SignOf(s.gap_offset), prn::Magnitude(s.gap_offset));
+        if (measurable) {
+          out += Printf("Q%d,%d%c%lld\r\n", length, gap, prn::SignOf(s.gap_offset),
+                        prn::Magnitude(s.gap_offset));
+        }
         break;
       case 2:
-        out += Printf("Q%d,B%d%c%lld\r\n", length, gap, prn::SignOf(s.mark_offset),
-                      prn::Magnitude(s.mark_offset));
+        if (measurable) {
+          out += Printf("Q%d,B%d%c%lld\r\n", length, gap, prn::SignOf(s.mark_offset),
+                        prn::Magnitude(s.mark_offset));
+        }
         break;
       default:
         break;
@@ -408,9 +486,17 @@ bool CEPLPrinter::BarcodeData(const PrnBarcodeField& field, int set_type, std::s
 }
 
 bool CEPLPrinter::CheckValue(CPrinter& sink, std::string_view value) const {
-  if (!prn::HoldsLineBreakOrNul(value)) return true;
-  prn::RefuseValue(sink, "EPL2", "holds a line break or NUL byte");
-  return false;
+  if (prn::HoldsLineBreakOrNul(value)) {
+    prn::RefuseValue(sink, "EPL2", "holds a line break or NUL byte");
+    return false;
+  }
+  // The backslash makes the next byte data, but the byte still reaches the
+  // printer as it is.
+  if (prn::HoldsControlByte(value)) {
+    prn::RefuseValue(sink, "EPL2", prn::kControlByteReason);
+    return false;
+  }
+  return true;
 }
 
 void CEPLPrinter::Out(CPrinter& sink, const std::string& text) {
@@ -465,7 +551,8 @@ void CEPLPrinter::WriteBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
 }
 
 void CEPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
-                                const std::string& text, int mode) {
+                                const std::string& value, int mode) {
+  const std::string text = prn::BlankControlBytes(value);
   // A face that is not one of the printer's fonts has no command here.
   if (field.font_code.empty() || !CheckValue(sink, text)) return;
   int horizontal = 1;

@@ -47,7 +47,9 @@ class CEPLPrinter : public CPrnProcessor {
   int QueryCapability(int type, int kind) override;
   PrinterCounterKind CounterKind() const override { return PrinterCounterKind::kEplCounter; }
   // Zeroes the settings and reads the driver's private settings in the
-  // layout its known-driver row or its settings header names.
+  // layout its known-driver row or its settings header names, else (no
+  // layout, or a block too short for the one it names) the queue's
+  // settings kept in the block: none sends no command.
   void BeginJob(bool port_printer) override;
   void WriteSetup(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
@@ -87,6 +89,9 @@ class CEPLPrinter : public CPrnProcessor {
   const Settings& settings() const { return settings_; }
 
  protected:
+  // The settings a queue keeps in the block; what it does not carry is
+  // kept by the printer.
+  void ReadQueueSettings();
   // Data of a barcode field by symbology: Code 39 upper-cased, UPC-E
   // without its check digit, Code 128 converted for `set_type`; false when
   // the value cannot be sent (the job is refused).
@@ -118,6 +123,8 @@ class CEPLPrinter : public CPrnProcessor {
                            const std::string& start);
 
   Settings settings_;
+  // The speed is a ZMIN layout's, from its own speed table.
+  bool table_speed_ = false;
   bool storing_form_ = false;
   std::string pending_;
   int counter_ = 0;

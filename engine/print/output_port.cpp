@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -189,6 +191,15 @@ int COutputPort::OpenDevice(int flags) {
   m_fd.reset(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags));
   if (!m_fd.valid()) return Fail(kPortOpenFailed, ErrnoText(("cannot open " + path).c_str()));
   m_socket = false;
+  // A port mapped to a plain file (a printer's spool file, a test's
+  // capture) takes the job in place of what it held: an older, longer job
+  // must not survive behind it.
+  struct stat status {};
+  if (fstat(m_fd.get(), &status) == 0 && S_ISREG(status.st_mode) && ftruncate(m_fd.get(), 0) != 0) {
+    const int result = Fail(kPortOpenFailed, ErrnoText(("cannot empty " + path).c_str()));
+    m_fd.reset();
+    return result;
+  }
   return kPortOk;
 }
 

@@ -19,7 +19,19 @@ using prn::Send;
 
 // "H" darkness: at most 20; 0 or less takes the printer's middle, 10.
 constexpr int kMaxDarkness = 20;
+// The scale kind of the Postek outline font ("Postek Font 6(Turetype)").
+constexpr int kOutlineFontKind = 7;
 constexpr int kDefaultDarkness = 10;
+// Speeds "S" takes: the models' whole inches per second.
+constexpr int kMinSpeed = 1;
+constexpr int kMaxSpeed = 12;
+// The gap or mark "Q" takes, in dots.
+constexpr int kMinGapDots = 16;
+constexpr int kMaxGapDots = 240;
+// The last byte each driver layout keeps a setting in: a shorter block
+// holds no layout.
+constexpr std::size_t kLayout1End = label_settings::pplb::kDarkness + 4;
+constexpr std::size_t kEuroplusEnd = label_settings::pplb::kEuroplusSensing + 4;
 // "Q" gap lengths PPLB's media sensors take: a gap and a black mark.
 constexpr int kGapLength = 24;
 constexpr int kMarkLength = 20;
@@ -103,6 +115,7 @@ void CPPLPrinter::BeginJob(bool) {
   job = JobSettings{};
   settings_ = Settings{};
   counter_ = 0;
+  from_queue_ = false;
   int layout = 0;
   if (driver_entry != nullptr) {
     layout = driver_entry->variant;
@@ -111,7 +124,7 @@ void CPPLPrinter::BeginJob(bool) {
     layout = 1;
   }
   auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
-  if (layout == 1) {
+  if (layout == 1 && devmode.size() >= kLayout1End) {
     const int flags = i32(pplb::kFlags);
     settings_.keep_speed = (flags & pplb::kFlagSendSpeed) == 0 ? 1 : 0;
     settings_.print_speed = i32(pplb::kSpeed);
@@ -119,12 +132,15 @@ void CPPLPrinter::BeginJob(bool) {
     settings_.darkness = i32(pplb::kDarkness);
     const int tracking = devmode.ReadI16(pplb::kTracking).value_or(0);
     settings_.media_tracking = tracking == 0 ? 0 : tracking <= 3 && tracking > 0 ? 1 : 2;
-  } else if (layout == 3) {
+  } else if (layout == 3 && devmode.size() >= kEuroplusEnd) {
     settings_.print_speed =
         platform::MulDiv(i32(pplb::kEuroplusSpeed), 10000, units::kHimetricPerInchTimes10);
     settings_.darkness = i32(pplb::kEuroplusDarkness);
     const int sensing = i32(pplb::kEuroplusSensing);
     settings_.media_tracking = sensing == 0 ? 0 : sensing == 1 || sensing == 2 ? 1 : 2;
+  } else {
+    ReadQueueSettings();
+    from_queue_ = true;
   }
 }
 
@@ -132,13 +148,28 @@ std::string CPPLPrinter::SetupText() const {
   const Settings& s = settings_;
   std::string out = "I8,1,001\r\n";
   const int length = Dots(units::HimetricToDots(format.label_height, format.dpiy));
-  const int gap = s.media_tracking == 0 ? 0 : s.media_tracking == 1 ? kGapLength : kMarkLength;
-  out += Printf("Q%d,%d\r\n", std::max(0, length), gap);
+  if (s.keep_media_tracking == 0 && length > 0) {
+    // A driver's media is sent with the gap or mark the models measure; a
+    // queue's with the label format's gap, when the printer can measure it.
+    const int format_gap = Dots(units::HimetricToDots(format.row_gap, format.dpiy));
+    const int gap = s.media_tracking == 0   ? 0
+                    : from_queue_           ? format_gap
+                    : s.media_tracking == 1 ? kGapLength
+                                            : kMarkLength;
+    if (s.media_tracking == 0 || (gap >= kMinGapDots && gap <= kMaxGapDots))
+      out += Printf(s.media_tracking == 2 && from_queue_ ? "Q%d,B%d\r\n" : "Q%d,%d\r\n", length, gap);
+  }
   const long long width = prn::PrintWidth(format);
   out += Printf("q%d\r\n", std::max(0, Dots(units::HimetricToDots(width, format.dpix))));
-  if (s.keep_speed == 0) out += Printf("S%d\r\n", std::max(0, s.print_speed));
-  if (s.keep_darkness == 0) {
+  // A speed the printer does not have is left to the printer; a driver's
+  // darkness of 0 or less stands for the printer's default heat, and a
+  // queue's outside the heat range is left to the printer.
+  if (s.keep_speed == 0 && s.print_speed >= kMinSpeed && s.print_speed <= kMaxSpeed)
+    out += Printf("S%d\r\n", s.print_speed);
+  if (s.keep_darkness == 0 && !from_queue_) {
     out += Printf("H%d\r\n", s.darkness <= 0 ? kDefaultDarkness : std::min(s.darkness, kMaxDarkness));
+  } else if (s.keep_darkness == 0 && s.darkness >= 0 && s.darkness <= kMaxDarkness) {
+    out += Printf("H%d\r\n", s.darkness);
   }
   out += format.form_prefix ? "ZT\r\n" : "ZB\r\n";
   // The reference point keeps the page offset's sign: a label moved left
@@ -239,11 +270,19 @@ void CPPLPrinter::OffsetToColumn(int& x, int& y, int column) {
 }
 
 void CPPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
-                                const std::string& text, int mode) {
+                                const std::string& value, int mode) {
+  const std::string text = prn::BlankControlBytes(value);
   if (field.font_code.empty() || !CheckValue(sink, text)) return;
   int horizontal = 1;
   int vertical = 1;
   Magnifications(field, horizontal, vertical);
+  if (field.scale_kind == kOutlineFontKind) {
+    // The outline font takes its character size in dots: twice the width,
+    // and the height, across and along its rotated line.
+    const bool turned = field.rotation == 1 || field.rotation == 3;
+    horizontal = 2 * (turned ? field.cell_height : field.cell_width);
+    vertical = turned ? field.cell_width : field.cell_height;
+  }
   const std::string head =
       Printf("A%d,%d,%d,%s,%d,%d,N,", prn::InRange(x, 0, kMaxDots), prn::InRange(y, 0, kMaxDots),
              RotationDigit(field.rotation), field.font_code.c_str(), horizontal, vertical);

@@ -27,6 +27,8 @@ class CPPLPrinter : public CEPLPrinter {
   // date and time fields.
   int QueryCapability(int type, int kind) override;
   std::string GetFormName() const override { return "PLFORM"; }
+  // The driver's layout when the block holds it, else the queue's settings
+  // kept in the block (what it does not carry is left to the printer).
   void BeginJob(bool port_printer) override;
   void WriteSetup(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
@@ -71,4 +73,6 @@ class CPPLPrinter : public CEPLPrinter {
  private:
   std::vector<std::string> body_lines_;
   std::string form_lines_;
+  // The settings came from the queue, not from a driver's layout.
+  bool from_queue_ = false;
 };

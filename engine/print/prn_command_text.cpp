@@ -223,6 +223,28 @@ bool HoldsLineBreakOrNul(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+namespace {
+
+constexpr char kDelete = 0x7F;
+
+// A control byte other than the line breaks and NUL.
+bool IsOtherControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20 && c != '\r' && c != '\n' && c != '\0') || c == kDelete;
+}
+
+}  // namespace
+
+bool HoldsControlByte(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), IsOtherControlByte);
+}
+
+std::string BlankControlBytes(std::string_view text) {
+  std::string out(text);
+  std::replace_if(out.begin(), out.end(), IsOtherControlByte, ' ');
+  return out;
+}
+
 void RefuseValue(CPrinter& sink, const char* language, std::string_view why) {
   sink.Abort(std::string(language) + ": a field value " + std::string(why) +
              "; the job is not sent rather than printing commands from field data");

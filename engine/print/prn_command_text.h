@@ -95,6 +95,20 @@ long long Magnitude(long long v);
 // value holding one would start a command of its own.
 bool HoldsLineBreakOrNul(std::string_view value);
 
+// True when a value holds any other control byte (0x01 to 0x1F, DEL): no
+// printer prints one, and some take one as a command wherever it stands
+// (ESC ! R inside a TSPL string resets the printer at once).
+bool HoldsControlByte(std::string_view value);
+
+// Printed text with every control byte other than CR, LF and NUL (which
+// are refused) as a blank, the printers' own substitute for a character
+// they have no glyph for.
+std::string BlankControlBytes(std::string_view text);
+
+// The reason a field value with a control byte is refused.
+inline constexpr std::string_view kControlByteReason =
+    "holds a control character the printer would take as a command";
+
 // Ends the job with a clear reason when a field value cannot be written
 // without changing the command stream: the sink takes no more bytes, the
 // output is dropped, and the job reports why.

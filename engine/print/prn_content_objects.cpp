@@ -60,6 +60,7 @@ PrnTextField CPrnProcessor::MakeTextField(const CDrawObj& object, platform::UStr
     field.cell_height = cell->cell_height;
     field.base_width = cell->base_width;
     field.base_height = cell->base_height;
+    field.scale_kind = cell->scale_kind;
   }
   field.variation = object.m_variationClass == 1 && print_mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);

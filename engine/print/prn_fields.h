@@ -67,6 +67,9 @@ struct PrnTextField {
   // when the font has none.
   int base_width = 0;
   int base_height = 0;
+  // The resident font's scale kind (CMVFont::m_scaleKind); 7 is a
+  // printer's outline font sized by its character cell.
+  int scale_kind = 0;
   int variation = 0;
   int serial_increment = 1;
   PrnStoredField stored;

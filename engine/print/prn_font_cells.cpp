@@ -27,6 +27,7 @@ const CPrnFontCells::Cell& CPrnFontCells::Keep(platform::UStringView face, int s
     font->GetDeviceCellSize(ratio, size, resolution, cell.cell_width, cell.cell_height);
     cell.base_width = font->m_cellWidth;
     cell.base_height = font->m_cellHeight;
+    cell.scale_kind = font->m_scaleKind;
   }
   m_entries.push_back(std::move(entry));
   return m_entries.back().cell;

@@ -27,6 +27,7 @@ class CPrnFontCells {
     int cell_height = 0;
     int base_width = 0;
     int base_height = 0;
+    int scale_kind = 0;  // the font's scale kind (CMVFont::m_scaleKind)
   };
 
   // The cell kept for a face at a size (hundredths of a point) and width

@@ -101,7 +101,10 @@ void CPrnProcessor::ClassifyJobObjects(int language_code, bool grouped) {
     for (CDrawObj* object : job_objects_)
       classes.emplace_back(ClassifyObject(*object), object->m_repeatCount);
   }
-  print_mode = ClassifyJob(classes, grouped, false);
+  // Values from a bound table of named variables change from label to
+  // label, whatever the objects are.
+  const bool named_table = document_ != nullptr && document_->m_namedVarTable != nullptr;
+  print_mode = ClassifyJob(classes, grouped, named_table);
 }
 
 bool CPrnProcessor::BeginPrint(bool printing) {

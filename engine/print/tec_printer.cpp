@@ -12,6 +12,7 @@
 #include "engine/print/prn_command_text.h"
 #include "engine/print/prn_geometry.h"
 #include "engine/print/prn_image_encodings.h"
+#include "engine/printers/queue_label_settings.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -26,6 +27,24 @@ constexpr int kMaxTenths = 9999;
 constexpr int kMaxFeedAdjust = 500;
 constexpr int kMaxBackfeedAdjust = 99;
 constexpr int kMaxDarkness = 10;
+// Issue speeds as one digit, in whole inches per second; one every model
+// has stands in for an unknown speed.
+constexpr int kMinIssueSpeed = 1;
+constexpr int kMaxIssueSpeed = 9;
+constexpr int kFallbackIssueSpeed = 3;
+// Characters of the issue command: sensor none, reflective (marks),
+// transmissive (gaps); issue in batch or strip (peel-off); no ribbon
+// (direct thermal) or with ribbon.
+constexpr char kSensorNone = '0';
+constexpr char kSensorReflective = '1';
+constexpr char kSensorTransmissive = '2';
+constexpr char kIssueBatch = 'C';
+constexpr char kIssueStrip = 'D';
+constexpr char kRibbonNone = '0';
+constexpr char kRibbonOn = '1';
+// The last byte the driver layout keeps a setting in: a shorter block
+// holds no layout.
+constexpr std::size_t kLayoutEnd = label_settings::tpcl::kCutInterval + 4;
 // The feed command's amount, 0.1 mm.
 constexpr int kMinFeed = 30;
 constexpr int kMaxFeed = 2000;
@@ -143,7 +162,10 @@ void CTECPrinter::BeginJob(bool) {
              MatchesHeader(devmode, kSpecVersion, kDriverVersion702, tpcl::kDriverExtra702Long)) {
     variant = 1;
   }
-  if (variant != 1) return;
+  if (variant != 1 || devmode.size() < kLayoutEnd) {
+    ReadQueueSettings();
+    return;
+  }
   auto i32 = [this](std::size_t offset) { return devmode.ReadI32(offset).value_or(0); };
   auto u8 = [this](std::size_t offset) { return static_cast<int>(devmode.ReadU8(offset).value_or(0)); };
   settings_.ribbon = static_cast<char>(u8(tpcl::kRibbonChar));
@@ -163,6 +185,29 @@ void CTECPrinter::BeginJob(bool) {
   settings_.cutter_on = i32(tpcl::kCutterOn) == 1 ? 1 : 0;
   settings_.cut_interval = i32(tpcl::kCutInterval);
   settings_.graphic_mode_byte = kDriverGraphicModeByte;
+}
+
+void CTECPrinter::ReadQueueSettings() {
+  using queue_settings::MediaTracking;
+  using queue_settings::PrintMode;
+  const queue_settings::LabelSettings queue = queue_settings::ReadLabelSettings(devmode);
+  Settings& s = settings_;
+  if (queue.thermal_transfer) s.ribbon = *queue.thermal_transfer ? kRibbonOn : kRibbonNone;
+  const MediaTracking tracking =
+      queue.tracking.value_or(format.row_gap > 0 ? MediaTracking::kGap : MediaTracking::kContinuous);
+  s.sensor = tracking == MediaTracking::kGap    ? kSensorTransmissive
+             : tracking == MediaTracking::kMark ? kSensorReflective
+                                                : kSensorNone;
+  s.issue_mode = queue.print_mode == PrintMode::kPeelOff ? kIssueStrip : kIssueBatch;
+  s.cutter_on = queue.print_mode == PrintMode::kCutter ? 1 : 0;
+  if (queue.speed) s.issue_speed = queue_settings::InchesPerSecond(*queue.speed);
+  // The fine adjustment is relative to the printer's own darkness; a queue
+  // darkness outside it is left to the printer.
+  if (queue.darkness && *queue.darkness >= -kMaxDarkness && *queue.darkness <= kMaxDarkness) {
+    s.darkness_direct = s.darkness_transfer = *queue.darkness;
+  } else {
+    s.no_darkness = 1;
+  }
 }
 
 std::string CTECPrinter::FeedText(bool after_issue) const {
@@ -214,11 +259,13 @@ std::string CTECPrinter::IssueText(int quantity) const {
   // A printer whose driver was not recognised has no characters for the
   // sensor, issue mode and ribbon: it issues without sensor, in batch, for
   // direct thermal paper rather than sending bytes that end the command.
-  constexpr int kMaxSpeed = 9;
+  // The issue speed has no "keep" value: a speed the printer does not
+  // have (0 included) is sent as one every model has.
+  const int speed = s.issue_speed >= kMinIssueSpeed && s.issue_speed <= kMaxIssueSpeed ? s.issue_speed
+                                                                                       : kFallbackIssueSpeed;
   return Printf("{XS;I,%04d,%03d%c%c%c%c%01d%01d|}\r\n", InRange(quantity, 0, kMaxTenths), cut,
-                IssueChar(s.sensor, '0'), IssueChar(s.issue_mode, 'C'),
-                static_cast<char>('0' + InRange(s.issue_speed, 0, kMaxSpeed)), IssueChar(s.ribbon, '0'), 0,
-                1);
+                IssueChar(s.sensor, kSensorNone), IssueChar(s.issue_mode, kIssueBatch),
+                static_cast<char>('0' + speed), IssueChar(s.ribbon, kRibbonNone), 0, 1);
 }
 
 void CTECPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
@@ -329,6 +376,10 @@ int CTECPrinter::RotationDigit(int rotation) {
 }
 
 bool CTECPrinter::CheckValue(CPrinter& sink, std::string_view value) const {
+  if (prn::HoldsControlByte(value)) {
+    prn::RefuseValue(sink, "TPCL", prn::kControlByteReason);
+    return false;
+  }
   if (!prn::HoldsLineBreakOrNul(value) && value.find_first_of("{|}") == std::string_view::npos) return true;
   prn::RefuseValue(sink, "TPCL", "holds a brace, a bar, a line break or a NUL byte");
   return false;
@@ -384,7 +435,8 @@ void CTECPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
 }
 
 void CTECPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField& field,
-                                const std::string& text, int mode) {
+                                const std::string& value, int mode) {
+  const std::string text = prn::BlankControlBytes(value);
   if (field.font_code.empty() || !CheckValue(sink, text)) return;
   auto ratio = [](int cell, int base) { return InRange(base > 0 ? cell / base : 1, 1, kMaxMagnification); };
   int horizontal = ratio(field.cell_width, field.base_width);

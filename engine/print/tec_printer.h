@@ -47,6 +47,9 @@ class CTECPrinter : public CPrnProcessor {
   // 9 (the human-readable line as its own text field): yes.
   int QueryCapability(int type, int kind) override;
   PrinterCounterKind CounterKind() const override { return PrinterCounterKind::kTpclStep; }
+  // The driver's layout when the block holds it, else the queue's settings
+  // kept in the block (what it does not carry is left to the printer where
+  // the language lets it be).
   void BeginJob(bool port_printer) override;
   void WriteSetup(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
@@ -85,6 +88,7 @@ class CTECPrinter : public CPrnProcessor {
   const Settings& settings() const { return settings_; }
 
  private:
+  void ReadQueueSettings();
   // Refuses the job when the value cannot stay inside a field.
   bool CheckValue(CPrinter& sink, std::string_view value) const;
   // The feed command after the header (`after_issue` false) or after an

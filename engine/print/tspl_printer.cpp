@@ -7,12 +7,13 @@
 #include "engine/barcode/symbology.h"
 #include "engine/core/label_units.h"
 #include "engine/objects/draw_barcode.h"
-#include "engine/print/kept_job_options.h"
 #include "engine/print/label_driver_settings.h"
 #include "engine/print/prn_code128.h"
 #include "engine/print/prn_command_text.h"
 #include "engine/print/prn_geometry.h"
 #include "engine/print/prn_image_encodings.h"
+#include "engine/printers/kept_job_options.h"
+#include "engine/printers/queue_label_settings.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -41,6 +42,17 @@ constexpr int kCutPerBatch = 2;
 // printer's 254 dots to the inch scale of the font command.
 constexpr int kPointsNumerator = 25402;
 constexpr int kPointsDenominator = 72000;
+// What "SPEED" and "DENSITY" take: whole inches per second of the models'
+// speeds (1.5 to 12), and densities 0 to 15.
+constexpr int kMinSpeed = 1;
+constexpr int kMaxSpeed = 12;
+constexpr int kMinDensity = 0;
+constexpr int kMaxDensity = 15;
+// The last byte each driver layout keeps a setting in: a shorter block
+// holds no layout, whatever its header says.
+constexpr std::size_t kSeagullEnd1 = label_settings::tspl::kSpeed + 4;
+constexpr std::size_t kSeagullEnd2 = label_settings::tspl::kFlags + 4;
+constexpr std::size_t kEuroplusEnd = label_settings::gpr::kPartialCutter + 4;
 
 int Dots(long long v) {
   return InRange(v, 0, kMaxDots);
@@ -219,15 +231,59 @@ void CTSPLPrinter::BeginJob(bool) {
   counter_ = 0;
   loop_ = true;
   const int variant = SettingsVariant(devmode, driver_entry);
-  if (variant == 1 || variant == 2) ReadSeagullLayout(variant);
-  if (variant == 3) ReadEuroplusLayout();
+  if (variant == 1 && devmode.size() >= kSeagullEnd1) {
+    ReadSeagullLayout(variant);
+  } else if (variant == 2 && devmode.size() >= kSeagullEnd2) {
+    ReadSeagullLayout(variant);
+  } else if (variant == 3 && devmode.size() >= kEuroplusEnd) {
+    ReadEuroplusLayout();
+  } else {
+    ReadQueueSettings();
+  }
+}
+
+void CTSPLPrinter::ReadQueueSettings() {
+  using queue_settings::MediaTracking;
+  using queue_settings::PrintMode;
+  const queue_settings::LabelSettings queue = queue_settings::ReadLabelSettings(devmode);
+  Settings& s = settings_;
+  s.keep_speed = queue.speed ? 0 : 1;
+  s.speed = queue.speed.value_or(0);
+  s.keep_density = queue.darkness ? 0 : 1;
+  s.density = queue.darkness.value_or(0);
+  s.keep_ribbon = queue.thermal_transfer ? 0 : 1;
+  s.ribbon = queue.thermal_transfer.value_or(false) ? 1 : 0;
+  // The gap and the mark are the label format's row gap high; media the
+  // queue does not name is taken for gap media when the format has a gap.
+  const MediaTracking tracking =
+      queue.tracking.value_or(format.row_gap > 0 ? MediaTracking::kGap : MediaTracking::kContinuous);
+  if (!queue.tracking && format.row_gap <= 0) {
+    s.keep_sensing = 1;
+  } else {
+    s.sensing = tracking == MediaTracking::kGap ? 1 : tracking == MediaTracking::kMark ? 2 : 0;
+  }
+  s.mark_height = platform::SaturateToInt(static_cast<long long>(format.row_gap) * kMicrometresPerHimetric);
+  s.keep_offset = 1;
+  s.keep_shift = 1;
+  s.cut_interval = 1;
+  if (!queue.print_mode) {
+    s.post_print = kPostNone;
+    return;
+  }
+  // The post-print actions by the queue's print mode: tear-off, peel-off,
+  // cutter, rewind (all off).
+  constexpr int kActions[] = {kPostTear, kPostPeel, kPostCutter, 0};
+  s.post_print = kActions[static_cast<std::size_t>(*queue.print_mode)];
 }
 
 std::string CTSPLPrinter::SetupText() const {
   const Settings& s = settings_;
   std::string out;
-  if (s.keep_speed == 0) out += Printf("SPEED %d\r\n", platform::MulDiv(s.speed, 1, kMicrometresPerInch));
-  if (s.keep_density == 0) out += Printf("DENSITY %d\r\n", s.density);
+  // A speed or density the printer does not have is left to the printer.
+  const int inches = platform::MulDiv(s.speed, 1, kMicrometresPerInch);
+  if (s.keep_speed == 0 && inches >= kMinSpeed && inches <= kMaxSpeed) out += Printf("SPEED %d\r\n", inches);
+  if (s.keep_density == 0 && s.density >= kMinDensity && s.density <= kMaxDensity)
+    out += Printf("DENSITY %d\r\n", s.density);
   const bool batch = s.cut_mode == kCutPerBatch;
   switch (s.post_print) {
     case 0:
@@ -258,19 +314,25 @@ std::string CTSPLPrinter::SetupText() const {
   out += Printf("SIZE %.2f mm,%.2f mm\r\n", static_cast<double>(Millimetres(width * kMicrometresPerHimetric)),
                 static_cast<double>(Millimetres(height * kMicrometresPerHimetric)));
   if (s.keep_sensing == 0) {
+    // A gap of 0 would tell the printer the media is continuous, and a
+    // mark of no height is none: gap and mark media without a size of
+    // theirs keep the printer's own.
     if (s.sensing == 1) {
-      out += Printf("GAP %.2f mm,%.2f mm\r\n",
-                    static_cast<double>(Millimetres(std::max(0LL, static_cast<long long>(format.row_gap)) *
-                                                    kMicrometresPerHimetric)),
-                    static_cast<double>(Millimetres(s.gap_offset)));
+      if (format.row_gap > 0) {
+        out += Printf("GAP %.2f mm,%.2f mm\r\n",
+                      static_cast<double>(
+                          Millimetres(static_cast<long long>(format.row_gap) * kMicrometresPerHimetric)),
+                      static_cast<double>(Millimetres(s.gap_offset)));
+      }
     } else if (s.sensing == 2) {
-      out += Printf("BLINE %.2f mm,%.2f mm\r\n", static_cast<double>(Millimetres(s.mark_height)),
-                    static_cast<double>(Millimetres(s.mark_offset)));
+      if (s.mark_height > 0)
+        out += Printf("BLINE %.2f mm,%.2f mm\r\n", static_cast<double>(Millimetres(s.mark_height)),
+                      static_cast<double>(Millimetres(s.mark_offset)));
     } else {
       out += "GAP 0,0\r\n";
     }
   }
-  out += Printf("OFFSET %.2f mm\r\n", static_cast<double>(Millimetres(s.offset)));
+  if (s.keep_offset == 0) out += Printf("OFFSET %.2f mm\r\n", static_cast<double>(Millimetres(s.offset)));
   if (s.keep_shift == 0) {
     out += Printf("SHIFT %d\r\n", units::HimetricToDots(s.shift / kMicrometresPerHimetric, format.dpiy));
   }
@@ -374,6 +436,25 @@ std::string CTSPLPrinter::FormatBarcodeCommand(int rotation, int x, int y, int b
                 readable ? '1' : '0', GetRotationDegrees(rotation), narrow, wide);
 }
 
+std::string CTSPLPrinter::EscapeCode128Controls(std::string_view data) {
+  // Control characters are Code 128 set A's values 64 to 95 (NUL to US),
+  // DEL set B's 95: "128M" writes them as "!" and the value.
+  constexpr int kSetAControls = 64;
+  constexpr int kSetBDelete = 95;
+  std::string out;
+  for (char c : data) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0 && byte < 0x20) {
+      out += Printf("!%03d", kSetAControls + byte);
+    } else if (byte == 0x7F) {
+      out += Printf("!%03d", kSetBDelete);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string CTSPLPrinter::Quoted(std::string_view value) {
   std::string out = "\"";
   for (char c : value) {
@@ -391,6 +472,10 @@ void CTSPLPrinter::WriteField(CPrinter& sink, const std::string& command, const 
                               bool counter, int increment, const PrnStoredField& stored) {
   if (prn::HoldsLineBreakOrNul(value)) {
     prn::RefuseValue(sink, "TSPL", "holds a line break or NUL byte");
+    return;
+  }
+  if (prn::HoldsControlByte(value)) {
+    prn::RefuseValue(sink, "TSPL", prn::kControlByteReason);
     return;
   }
   if (format.form_prefix && stored.number >= 0) {
@@ -449,6 +534,7 @@ void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
         prn::RefuseValue(sink, "TSPL", "is no Code 128 data");
         return;
       }
+      data = EscapeCode128Controls(data);
       break;
     default:
       break;
@@ -481,8 +567,8 @@ void CTSPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextFiel
   if (field.rotation == 1 || field.rotation == 3) std::swap(horizontal, vertical);
   const std::string command = Printf("TEXT %d,%d,\"%s\",%d,%d,%d,", Dots(x), Dots(y), field.font_code.c_str(),
                                      GetRotationDegrees(field.rotation), horizontal, vertical);
-  WriteField(sink, command, text, field.variation == 1 && mode == kPrintCounter, field.serial_increment,
-             field.stored);
+  WriteField(sink, command, prn::BlankControlBytes(text), field.variation == 1 && mode == kPrintCounter,
+             field.serial_increment, field.stored);
 }
 
 void CTSPLPrinter::EmitLine(CPrinter& sink, int x, int y, int width, int height, int) {
@@ -515,5 +601,9 @@ void CGPRPrinter::BeginJob(bool) {
              MatchesHeader(devmode, kSpecVersion, kDriverVersion400, gpr::kDriverExtraLong)) {
     variant = 1;
   }
-  if (variant == 1) ReadEuroplusLayout();
+  if (variant == 1 && devmode.size() >= kEuroplusEnd) {
+    ReadEuroplusLayout();
+  } else {
+    ReadQueueSettings();
+  }
 }

@@ -53,7 +53,8 @@ class CTSPLPrinter : public CPrnProcessor {
     int post_print = 0;    // 0 all off, 1 tear, 2 peel, 4 cutter, 8 partial cutter, 99 none
     int cut_mode = 0;      // 2 once per batch
     int cut_interval = 0;  // labels
-    int offset = 0;        // micrometres
+    int keep_offset = 0;
+    int offset = 0;  // micrometres
     int keep_shift = 0;
     int shift = 0;  // micrometres
     int gap_offset = 0;
@@ -70,7 +71,8 @@ class CTSPLPrinter : public CPrnProcessor {
   // "KILL F,"*"", 20 "AUTO".
   std::string GetProgramCommand(int kind) const override;
   // Zeroes the settings and reads the driver's private settings in the
-  // layout its known-driver row or its settings header names.
+  // layout its known-driver row or its settings header names, else the
+  // queue's settings kept in the block.
   void BeginJob(bool port_printer) override;
   void WriteSetup(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
@@ -99,6 +101,9 @@ class CTSPLPrinter : public CPrnProcessor {
   // the printer) instead of "128M".
   static std::string FormatBarcodeCommand(int rotation, int x, int y, int btype, int narrow, int wide,
                                           int height, bool readable, bool plain128 = false);
+  // "128M" data with its control characters written as the code values
+  // they stand for (a NUL is left as it is, and refused).
+  static std::string EscapeCode128Controls(std::string_view data);
   // A value between double quotes, its quotes written as "\["]".
   static std::string Quoted(std::string_view value);
 
@@ -107,6 +112,10 @@ class CTSPLPrinter : public CPrnProcessor {
  protected:
   // Reads the Europlus layout GPR drivers (and TSPL variant 3) keep.
   void ReadEuroplusLayout();
+  // Without a driver's layout (a block shorter than the layout it names,
+  // or a queue's block): the settings the queue carries, and no command
+  // for any it does not.
+  void ReadQueueSettings();
   Settings settings_;
   // A stored program prints in an endless loop (TSPL, not GPR).
   bool loop_ = false;

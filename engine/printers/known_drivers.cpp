@@ -43,9 +43,24 @@ constexpr PrnDriverEntry kKnownDrivers[] = {
     {u"LG660", "", 0x401, 0x603, 1056, 1056, 101, u"Leden", u"Leden", 1},
 };
 
-// This build drives no printer through a port: its one entry is empty.
+// Label printers driven through a port rather than a print queue, one per
+// command language, each a 203-dpi printer taking labels from 10 x 10 mm
+// to 104 x 999 mm; the port itself (a network printer's address, a serial
+// or parallel line) is the label format's port setting. No ranges (flag
+// bit 1).
+constexpr int kPortModelNoRanges = 0x2;
+constexpr int kPortModelDpi = 203;
+constexpr PrnPortModel PortModel(int language, const char16_t* name, const char16_t* family) {
+  return {language,    language, name, kPortModelDpi,     u"", u"", u"", u"", u"", u"100,100,1040,9990",
+          u"1000,700", family,   u"",  kPortModelNoRanges};
+}
 constexpr PrnPortModel kPortModels[] = {
-    {0, 0, u"", 0, u"", u"", u"", u"", u"", u"", u"", u"", u"", 0},
+    PortModel(printer_language::kZpl, u"Port ZPL printer", u"Zebra"),
+    PortModel(printer_language::kTspl, u"Port TSPL printer", u"Tsc"),
+    PortModel(printer_language::kGpr, u"Port GPR printer", u"GP"),
+    PortModel(printer_language::kTpcl, u"Port TPCL printer", u"TEC"),
+    PortModel(printer_language::kEpl, u"Port EPL2 printer", u"Zebra"),
+    PortModel(printer_language::kPplb, u"Port PPLB printer", u"Postek"),
 };
 
 }  // namespace

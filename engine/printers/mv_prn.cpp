@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/printers/kept_job_options.h"
+#include "engine/printers/queue_label_settings.h"
+
 CMVPaper::CMVPaper(const platform::UString& paper_name, int paper_width, int paper_height, std::uint16_t id)
     : name(paper_name), width(paper_width), height(paper_height), paper_id(id) {}
 
@@ -24,6 +27,14 @@ int ResolutionFromDriverName(const platform::UString& driver_name) {
   return platform::Wtoi(lower.substr(begin, end - begin));
 }
 
+namespace {
+
+// The resolution of a label printer whose queue names none, in its driver
+// description or otherwise: the common thermal print head's.
+constexpr int kDefaultLabelDpi = 203;
+
+}  // namespace
+
 int CMVPrn::ReadCapabilities(const platform::PrintDestination* info, int screen_dpi) {
   if (info == nullptr) return 0;
   xres = 0;
@@ -35,6 +46,10 @@ int CMVPrn::ReadCapabilities(const platform::PrintDestination* info, int screen_
   // when the queue names no resolution.
   devmode = platform::DestinationDevMode(*info);
   if (!devmode.IsUsable()) return 0;
+  // No driver fills the block's private part here: it keeps the queue's
+  // label settings, which the label languages read.
+  const JobOptionList label_options = queue_settings::LabelOptionsOfQueue(info->options);
+  if (!label_options.empty()) devmode = WithKeptJobOptions(devmode, label_options);
   bool has_quality = (devmode.Fields().value_or(0) & platform::devmode::kFieldPrintQuality) != 0;
   if (has_quality) {
     xres = devmode.PrintQuality().value_or(0);
@@ -47,9 +62,12 @@ int CMVPrn::ReadCapabilities(const platform::PrintDestination* info, int screen_
     // context's resolution.
     xres = info->device_xres;
     yres = info->device_yres;
+    if (xres <= 0) xres = ResolutionFromDriverName(platform::FromUtf8(info->make_and_model));
+    // A queue that names no resolution anywhere (a raw queue) still takes
+    // jobs; its printer is taken for a common label printer.
     if (xres <= 0) {
-      xres = ResolutionFromDriverName(platform::FromUtf8(info->make_and_model));
-      if (xres <= 0) return 0;
+      xres = kDefaultLabelDpi;
+      yres = kDefaultLabelDpi;
     }
   }
   if (xres == screen_dpi) return 0;
@@ -99,7 +117,7 @@ int CMVPrn::MatchKnownDriver() {
   // A settings block with a private driver part comes from a driver whose
   // version the table can check; the queues of CUPS have none, and are
   // recognised by driver name and data file alone.
-  bool has_identity = devmode.DriverExtra().value_or(0) > 0;
+  bool has_identity = devmode.DriverExtra().value_or(0) > 0 && !HoldsKeptJobOptions(devmode);
   int spec = devmode.SpecVersion().value_or(0);
   int version = devmode.DriverVersion().value_or(0);
   int extra = devmode.DriverExtra().value_or(0);

@@ -48,9 +48,12 @@ class CMVPrn {
 
   // Fills the record from a spooler destination (null gives 0). Returns 1
   // when the printer is usable, 0 when it is to be left out of the
-  // catalogue: no resolution can be found for it, its resolution is the
-  // screen's (screen_dpi, kept by the settings object), or the spooler
-  // could not tell its capabilities.
+  // catalogue: its resolution is the screen's (screen_dpi, kept by the
+  // settings object), or the spooler could not tell its capabilities. A
+  // queue that names no resolution (neither as its default, nor among
+  // what its device supports, nor in its driver's name) is taken for a
+  // 203-dpi label printer. The settings block keeps the queue's label
+  // options (queue_label_settings.h) as kept job options.
   int ReadCapabilities(const platform::PrintDestination* destination, int screen_dpi);
   // Looks the driver up in the known-driver table; sets language code, row
   // and family from the first matching row and returns the language code,

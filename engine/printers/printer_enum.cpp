@@ -155,5 +155,9 @@ CMVPrn* CPrinterEnum::GetDefaultPrinter() {
   if (!spooler_default_.empty()) {
     if (CMVPrn* printer = FindPrinter(spooler_default_)) return printer;
   }
-  return printers.empty() ? nullptr : &printers.front();
+  // A port printer is used only when named: its port is the template's.
+  for (CMVPrn& printer : printers) {
+    if (printer.port_mode == 0) return &printer;
+  }
+  return nullptr;
 }

@@ -35,8 +35,9 @@ class CPrinterEnum {
   // depend on case, so an exact match is tried first, then one without
   // regard to case.
   CMVPrn* FindPrinter(const platform::UString& name);
-  // The record of the spooler's default printer, else the first record;
-  // null for an empty catalogue.
+  // The record of the spooler's default printer, else the first record
+  // that is no port printer (those are used only when named); null when
+  // there is none.
   CMVPrn* GetDefaultPrinter();
   // Reads a record's papers when it has none yet (CMVPrn::EnsureUserPaper).
   // The catalogue is shared by the documents of every thread and this is

@@ -355,16 +355,44 @@ std::string FilePart(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// Fetches the queue's driver description, when it has one, and keeps its
-// file name and maker. A queue without one (raw queue) leaves has_ppd false.
-void ReadPpd(SchedulerLink& link, PrintDestination* out) {
+// The line a driver description states an option's default with:
+// "*DefaultName: choice".
+constexpr std::string_view kPpdDefault = "*Default";
+
+// Sets an option of the destination: replaces the value of the same name,
+// or appends it.
+void SetDestinationOption(PrintDestination* out, const std::string& name, const std::string& value) {
+  for (auto& [known, known_value] : out->options) {
+    if (known == name) {
+      known_value = value;
+      return;
+    }
+  }
+  out->options.emplace_back(name, value);
+}
+
+// One "*DefaultName: choice" line: the option's default choice, a plain
+// word (choices of an option are keywords without blanks or quotes).
+void ReadPpdDefault(std::string_view line, PrintDestination* out) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return;
+  const std::string_view name = line.substr(kPpdDefault.size(), colon - kPpdDefault.size());
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  if (name.empty() || value.empty() || value.find_first_of("\" ") != std::string_view::npos) return;
+  SetDestinationOption(out, std::string(name), std::string(value));
+}
+
+// The queue's driver description as text (at most kMaxPpdBytes of it);
+// nothing for a queue without one (raw queue).
+std::optional<std::string> FetchPpd(SchedulerLink& link, const std::string& queue) {
   FileDescriptor fd(memfd_create("mirovad-ppd", MFD_CLOEXEC));
-  if (fd.get() < 0) return;
-  std::string resource = "/printers/" + out->name + ".ppd";
-  if (cupsGetFd(link.Call(), resource.c_str(), fd.get()) != HTTP_STATUS_OK) return;
+  if (fd.get() < 0) return std::nullopt;
+  std::string resource = "/printers/" + queue + ".ppd";
+  if (cupsGetFd(link.Call(), resource.c_str(), fd.get()) != HTTP_STATUS_OK) return std::nullopt;
   off_t end = lseek(fd.get(), 0, SEEK_END);
-  if (end <= 0) return;
-  out->has_ppd = true;
+  if (end <= 0) return std::nullopt;
   std::size_t size =
       static_cast<std::size_t>(end) < kMaxPpdBytes ? static_cast<std::size_t>(end) : kMaxPpdBytes;
   std::string text(size, '\0');
@@ -375,17 +403,82 @@ void ReadPpd(SchedulerLink& link, PrintDestination* out) {
     got += static_cast<std::size_t>(n);
   }
   text.resize(got);
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    std::size_t eol = rest.find_first_of("\r\n");
-    std::string_view line = rest.substr(0, eol);
-    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+  return text;
+}
+
+// Calls `line` for every line of a text.
+template <typename LineFn>
+void ForEachLine(std::string_view text, LineFn&& line) {
+  while (!text.empty()) {
+    std::size_t eol = text.find_first_of("\r\n");
+    line(text.substr(0, eol));
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+  }
+}
+
+// Fetches the queue's driver description, when it has one, and keeps its
+// file name, maker and option defaults. A queue without one (raw queue)
+// leaves has_ppd false.
+void ReadPpd(SchedulerLink& link, PrintDestination* out) {
+  const std::optional<std::string> text = FetchPpd(link, out->name);
+  if (!text) return;
+  out->has_ppd = true;
+  ForEachLine(*text, [out](std::string_view line) {
     if (line.starts_with("*PCFileName:")) {
       out->ppd_file_name = FilePart(PpdQuotedValue(line));
     } else if (line.starts_with("*Manufacturer:")) {
       out->ppd_manufacturer = PpdQuotedValue(line);
+    } else if (line.starts_with(kPpdDefault)) {
+      ReadPpdDefault(line, out);
     }
-  }
+  });
+}
+
+// The label-printer settings a driver description may offer, which the
+// print dialog shows beside the IPP options.
+constexpr std::string_view kPpdLabelOptions[] = {
+    "Darkness", "PrintSpeed", "zePrintRate", "MediaTracking", "zeMediaTracking", "MediaType", "zePrintMode"};
+
+// The label-printer options of a driver description, with their choices
+// ("*Name choice/label: ...") and defaults, in the order it lists them.
+void ReadPpdLabelOptions(std::string_view text, std::vector<DestinationOption>* out) {
+  constexpr std::string_view kOpen = "*OpenUI *";
+  std::optional<DestinationOption> current;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.starts_with(kOpen)) {
+      const std::string_view rest = line.substr(kOpen.size());
+      const std::string_view name = rest.substr(0, rest.find_first_of("/:"));
+      current.reset();
+      if (std::find(std::begin(kPpdLabelOptions), std::end(kPpdLabelOptions), name) !=
+          std::end(kPpdLabelOptions)) {
+        current.emplace();
+        current->name = std::string(name);
+      }
+      return;
+    }
+    if (!current) return;
+    if (line.starts_with("*CloseUI")) {
+      if (!current->values.empty()) out->push_back(std::move(*current));
+      current.reset();
+      return;
+    }
+    const std::string default_key = "*Default" + current->name + ":";
+    if (line.starts_with(default_key)) {
+      std::string_view value = line.substr(default_key.size());
+      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+      current->default_value = std::string(value.substr(0, value.find_first_of(" \t")));
+      return;
+    }
+    const std::string choice_key = "*" + current->name + " ";
+    if (!line.starts_with(choice_key)) return;
+    const std::string_view choice = line.substr(choice_key.size(), line.find(':') - choice_key.size());
+    const std::size_t slash = choice.find('/');
+    const std::string value(choice.substr(0, slash));
+    if (value.empty()) return;
+    current->values.push_back(value);
+    current->labels.push_back(slash == std::string_view::npos ? value
+                                                              : std::string(choice.substr(slash + 1)));
+  });
 }
 
 // Everything the engine reads of one destination. A scheduler that stops
@@ -412,6 +505,13 @@ void DescribeDestination(SchedulerLink& link, cups_dest_t* dest, PrintDestinatio
     ReadMedia(http, dest, info.get(), out);
   }
   ReadPpd(link, out);
+  // The destination's own options outrank its driver description's
+  // defaults: they are what a job on it gets unless told otherwise.
+  for (int i = 0; i < dest->num_options; ++i) {
+    const cups_option_t& option = dest->options[i];
+    if (option.name != nullptr && option.value != nullptr)
+      SetDestinationOption(out, option.name, option.value);
+  }
 }
 
 // Reads the destination list over the link and finds the named queue in
@@ -588,6 +688,11 @@ SpoolerStatus GetDestinationOptions(const std::string& name, std::vector<Destina
       OptionValueText(fallback, 0, &entry.default_value, &label);
     }
     out->push_back(std::move(entry));
+  }
+  if (const std::optional<std::string> ppd = FetchPpd(link, dest->name)) ReadPpdLabelOptions(*ppd, out);
+  if (link.timed_out()) {
+    out->clear();
+    return link.NotAnswering("read the driver description of printer \"" + name + "\"");
   }
   return status;
 }

@@ -84,6 +84,12 @@ struct PrintDestination {
   // The queue option mirovad-language (a printer language code), when set
   // to a number.
   std::optional<int> language;
+  // The queue's current option values, by option name: the defaults of its
+  // driver description ("*DefaultDarkness: 10" gives Darkness=10),
+  // replaced by the destination's own options (the queue's "-default"
+  // attributes set with lpadmin, and the user's lpoptions). Names as the
+  // queue spells them, in the order first met.
+  std::vector<std::pair<std::string, std::string>> options;
 };
 
 // Every function below gives each call to the scheduler `timeout` to be
@@ -121,8 +127,11 @@ struct DestinationOption {
 
 // The job options the destination offers of those a print dialog shows
 // (paper, paper source and type, quality, colour, sides, output bin,
-// resolution, orientation), in that order, each with at least one value;
-// kNoSuchPrinter when the destination does not exist.
+// resolution, orientation), in that order, then the label-printer
+// settings its driver description offers (Darkness, PrintSpeed,
+// zePrintRate, MediaTracking, zeMediaTracking, MediaType, zePrintMode),
+// each with at least one value; kNoSuchPrinter when the destination does
+// not exist.
 SpoolerStatus GetDestinationOptions(const std::string& name, std::vector<DestinationOption>* out,
                                     std::chrono::milliseconds timeout);
 

@@ -538,6 +538,34 @@ TEST_F(PrintDialogTest, PrinterSettingsAreTheEnginesDialogForTheChosenPrinter) {
   EXPECT_EQ(printer, platform::FromUtf8(kvztest::kClientQueue));
 }
 
+TEST_F(PrintDialogTest, ARefusedPrinterIsToldAndTheTemplateKeepsItsOwn) {
+  // A queue the engine does not take (its resolution is the screen's):
+  // choosing it in the box says so, and the job stays on the template's
+  // printer instead of going there under another name.
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  kvztest::LoopbackListener refused_printer;
+  const std::string refused = "client_screen_dpi";
+  ASSERT_TRUE(server.AddQueue(refused, refused_printer.uri(), "",
+                              {"mirovad-language-default=1", "printer-resolution-default=96dpi"}))
+      << server.error();
+  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QComboBox* box = m_dialog->printer_box();
+  const int entry = box->findText(QString::fromStdString(refused));
+  ASSERT_GE(entry, 0);
+  box->setCurrentIndex(entry);
+  emit box->activated(entry);
+  ASSERT_EQ(m_ui.warnings.size(), 1);
+  EXPECT_TRUE(m_ui.warnings.front().contains(QString::fromStdString(refused)))
+      << m_ui.warnings.front().toStdString();
+  EXPECT_EQ(box->currentText(), QString(kvztest::kClientQueue));
+  UString printer;
+  KVZGetPrinterNameCPPW(m_dialog->document().handle(), printer);
+  EXPECT_EQ(printer, platform::FromUtf8(kvztest::kClientQueue));
+  kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_refused_printer");
+  EXPECT_TRUE(server.RemoveQueue(refused)) << server.error();
+}
+
 TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {
   ListedTemplate second = TwoVariableTemplate();
   second.id = "T9";

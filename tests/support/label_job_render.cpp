@@ -1,10 +1,13 @@
 #include "tests/support/label_job_render.h"
 
+#include <gtest/gtest.h>
 #include <zint.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -235,7 +238,62 @@ void Issue(std::vector<RenderedLabel>& out, const std::vector<Op>& ops, int coun
   }
 }
 
+// The first header value of a job that its printer would not take, as a
+// reason; empty while every one is within the manual's range.
+class HeaderCheck {
+ public:
+  void Reject(const std::string& reason) {
+    if (reason_.empty()) reason_ = reason;
+  }
+  // A number the command takes in [low, high].
+  void Range(const std::string& what, double value, double low, double high) {
+    if (!(value >= low && value <= high)) {
+      Reject(what + " " + Format(value) + " is outside " + Format(low) + " to " + Format(high));
+    }
+  }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  static std::string Format(double v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", v);
+    return text;
+  }
+  std::string reason_;
+};
+
+// A number written as the whole argument (blanks and a unit after it
+// allowed); NaN when the argument does not begin with one.
+double Number(const std::string& text) {
+  const char* begin = text.c_str();
+  while (*begin == ' ') ++begin;
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  return end == begin ? std::nan("") : value;
+}
+
 // ---- TSPL -------------------------------------------------------------
+
+// TSPL's speeds run from 1 to 18 inches per second over the models (never
+// 0); density 0 to 15; the label size is positive; a gap of 0 only with an
+// offset of 0 (continuous media); a black mark has a height.
+void CheckTsplHeader(const std::string& command, const std::vector<std::string>& args, HeaderCheck& check) {
+  constexpr double kMinSpeed = 1, kMaxSpeed = 18, kMaxDensity = 15;
+  if (command == "SPEED") {
+    check.Range("SPEED", args.empty() ? std::nan("") : Number(args[0]), kMinSpeed, kMaxSpeed);
+  } else if (command == "DENSITY") {
+    check.Range("DENSITY", args.empty() ? std::nan("") : Number(args[0]), 0, kMaxDensity);
+  } else if (command == "SIZE") {
+    if (args.size() < 2 || !(Number(args[0]) > 0) || !(Number(args[1]) > 0))
+      check.Reject("SIZE without a size");
+  } else if (command == "GAP") {
+    const double m = args.size() >= 2 ? Number(args[0]) : std::nan("");
+    const double n = args.size() >= 2 ? Number(args[1]) : std::nan("");
+    if (!(m >= 0) || std::isnan(n) || (m == 0 && n != 0)) check.Reject("GAP " + args[0] + " is no gap");
+  } else if (command == "BLINE") {
+    if (args.size() < 2 || !(Number(args[0]) > 0)) check.Reject("BLINE without a mark height");
+  }
+}
 
 // "128M" data: "!" and three digits is a code value; start and set codes
 // choose code sets, "!001" is "!" (value 1 in sets A and B).
@@ -281,7 +339,7 @@ int TsplSymbology(const std::string& name) {
   return found != kNames.end() ? found->second : 0;
 }
 
-std::vector<RenderedLabel> RenderTspl(const std::string& job, int width, int height) {
+std::vector<RenderedLabel> RenderTspl(const std::string& job, int width, int height, HeaderCheck& check) {
   std::vector<RenderedLabel> out;
   std::map<std::string, InkImage> files;
   std::map<std::string, std::pair<std::string, long long>> counters;  // @n: start, step
@@ -307,6 +365,7 @@ std::vector<RenderedLabel> RenderTspl(const std::string& job, int width, int hei
     const std::string command = line.substr(0, space);
     const std::vector<std::string> args =
         space == std::string::npos ? std::vector<std::string>{} : SplitArgs(line.substr(space + 1));
+    CheckTsplHeader(command, args, check);
     if (command == "CLS") {
       ops.clear();
     } else if (command == "BAR" && args.size() >= 4) {
@@ -376,7 +435,43 @@ int EplSymbology(const std::string& selector) {
   return found != kSelectors.end() ? found->second : 0;
 }
 
-std::vector<RenderedLabel> RenderEpl(const std::string& job, bool pplb, int width, int height) {
+// EPL2: speed "S" 1 to 6, density "D" 0 to 15; PPLB: speed "S" 1 to 12,
+// heat "H" 0 to 20, density "D" 0 to 15. Both: the form length of "Q" at
+// least the label's height, its gap or mark ("B" before it) 16 to 240 dots
+// or 0 for continuous media; the print width "q" positive.
+void CheckEplHeader(const std::string& line, bool pplb, int height, HeaderCheck& check) {
+  if (line.size() < 2 || !std::isdigit(static_cast<unsigned char>(line[1]))) return;
+  constexpr double kMaxEplSpeed = 6, kMaxPplbSpeed = 12, kMaxDensity = 15, kMaxHeat = 20;
+  constexpr double kMinGap = 16, kMaxGap = 240;
+  const std::vector<std::string> args = SplitArgs(line.substr(1));
+  switch (line[0]) {
+    case 'S':
+      check.Range("S", Number(args[0]), 1, pplb ? kMaxPplbSpeed : kMaxEplSpeed);
+      break;
+    case 'D':
+      check.Range("D", Number(args[0]), 0, kMaxDensity);
+      break;
+    case 'H':
+      if (pplb) check.Range("H", Number(args[0]), 0, kMaxHeat);
+      break;
+    case 'q':
+      if (!(Number(args[0]) > 0)) check.Reject("q without a width");
+      break;
+    case 'Q': {
+      check.Range("Q form length", Number(args[0]), height, 1e6);
+      std::string gap = args.size() > 1 ? args[1] : "";
+      if (!gap.empty() && gap[0] == 'B') gap.erase(0, 1);
+      const double g = Number(gap);
+      if (g != 0) check.Range("Q gap", g, kMinGap, kMaxGap);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::vector<RenderedLabel> RenderEpl(const std::string& job, bool pplb, int width, int height,
+                                     HeaderCheck& check) {
   std::vector<RenderedLabel> out;
   std::map<std::string, InkImage> graphics;
   std::map<int, std::pair<std::string, long long>> counters;  // Cn: start, step
@@ -387,6 +482,7 @@ std::vector<RenderedLabel> RenderEpl(const std::string& job, bool pplb, int widt
   std::function<void(const std::string&)> run;
   run = [&](const std::string& line) {
     if (line.empty()) return;
+    CheckEplHeader(line, pplb, height, check);
     const std::vector<std::string> args = SplitArgs(line);
     auto arg = [&](size_t i, size_t skip) { return Int(args[i].substr(i == 0 ? skip : 0)); };
     if (line == "N") {
@@ -550,7 +646,31 @@ std::vector<unsigned char> DecodeTpclCompressed(std::string_view data, int row_b
   return rows;
 }
 
-std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int height, int dpi) {
+// The issue command's speed is one of "1" to "9" or "A" to "F"; the fine
+// darkness adjustment "AY" -10 to +10; the label pitch of "D" at least the
+// label's length.
+void CheckTpclHeader(const std::string& name, const std::string& body, HeaderCheck& check) {
+  constexpr double kMaxAdjust = 10;
+  if (name == "XS") {
+    // I,quantity,cut(3) sensor mode speed ribbon ...
+    const std::vector<std::string> args = SplitArgs(body);
+    constexpr size_t kSpeedAt = 5;
+    const char speed = args.size() >= 3 && args[2].size() > kSpeedAt ? args[2][kSpeedAt] : '0';
+    if (!((speed >= '1' && speed <= '9') || (speed >= 'A' && speed <= 'F')))
+      check.Reject(std::string("issue speed '") + speed + "'");
+  } else if (name == "AY") {
+    const std::vector<std::string> args = SplitArgs(body);
+    check.Range("AY", args.empty() ? std::nan("") : Number(args[0]), -kMaxAdjust, kMaxAdjust);
+  } else if (name.size() > 1 && name[0] == 'D' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+    const std::vector<std::string> args = SplitArgs(name.substr(1));
+    if (args.size() < 3 || Number(args[0]) < Number(args[2]) || !(Number(args[1]) > 0) ||
+        !(Number(args[2]) > 0))
+      check.Reject("D " + name.substr(1) + ": the pitch is shorter than the label");
+  }
+}
+
+std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int height, int dpi,
+                                      HeaderCheck& check) {
   std::vector<RenderedLabel> out;
   std::vector<Op> ops;
   auto dots = [dpi](int tenths) { return static_cast<int>(static_cast<long long>(tenths) * dpi / 254); };
@@ -594,6 +714,7 @@ std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int hei
     if (end == std::string::npos) break;
     const std::string body = job.substr(name_end + 1, end - name_end - 1);
     at = end + 2;
+    CheckTpclHeader(name, body, check);
     if (name == "C") {
       ops.clear();
     } else if (name == "LC") {
@@ -658,15 +779,29 @@ std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int hei
 std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
                                           int height, int dpi, std::string* error) {
   if (error != nullptr) error->clear();
+  HeaderCheck check;
+  std::vector<RenderedLabel> labels;
   switch (language) {
     case LabelLanguage::kTspl:
-      return RenderTspl(job, width, height);
+      labels = RenderTspl(job, width, height, check);
+      break;
     case LabelLanguage::kEpl2:
-      return RenderEpl(job, false, width, height);
+      labels = RenderEpl(job, false, width, height, check);
+      break;
     case LabelLanguage::kPplb:
-      return RenderEpl(job, true, width, height);
+      labels = RenderEpl(job, true, width, height, check);
+      break;
     case LabelLanguage::kTpcl:
-      return RenderTpcl(job, width, height, dpi);
+      labels = RenderTpcl(job, width, height, dpi, check);
+      break;
+  }
+  if (check.reason().empty()) return labels;
+  // A printer refuses (or misprints) a job whose header it cannot take:
+  // no label comes out of it.
+  if (error != nullptr) {
+    *error = "the printer refuses the header: " + check.reason();
+  } else {
+    ADD_FAILURE() << "the printer refuses the header: " << check.reason();
   }
   return {};
 }

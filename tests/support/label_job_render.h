@@ -33,8 +33,13 @@ struct RenderedLabel {
 };
 
 // Every label the job prints (copies included), on labels of the given
-// size in dots; `dpi` turns TPCL's 0.1 mm into dots. `error` says why a
-// job could not be read (an unknown command stops nothing: it is skipped).
+// size in dots; `dpi` turns TPCL's 0.1 mm into dots. An unknown command
+// stops nothing: it is skipped. A header value the printer's manual does
+// not allow (a speed of 0, a density, heat or darkness adjustment out of
+// range, a form length shorter than the label, a gap the printer cannot
+// measure) prints nothing, as the printer would refuse or misprint the
+// job: no labels, and `error` says why (without `error`, the running test
+// fails with the reason).
 std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
                                           int height, int dpi, std::string* error = nullptr);
 

@@ -88,13 +88,14 @@ TEST(PrintExports, PrinterLanguageForTheOutputFile) {
   int h = 0;
   ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), KVZ_OK);
   // Codes no print processor speaks are refused; each language's job
-  // starts with its own header.
+  // starts with its own header (a printer of no known settings gets no
+  // speed or darkness).
   for (int code : {0, 2, 101, 255, -1}) EXPECT_EQ(KVZSetPrinterLanguage(h, code), KVZ_ERR_FAILED) << code;
   const struct {
     int code;
     const char* start;
-  } languages[] = {{3, "SPEED"},     {20, "SPEED"},         {10, "{D"},
-                   {11, "I8,1,001"}, {15, "I8,1,001\r\nQ"}, {1, "^XA"}};
+  } languages[] = {{3, "DIRECTION 1"}, {20, "DIRECTION 1"},   {10, "{D"},
+                   {11, "I8,1,001"},   {15, "I8,1,001\r\nQ"}, {1, "^XA"}};
   const std::string saved = kvztest::MakeTempDir("lang") + "/labels.mvdx";
   for (const auto& language : languages) {
     SCOPED_TRACE(language.code);

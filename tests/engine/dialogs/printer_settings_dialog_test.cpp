@@ -11,7 +11,8 @@
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
 #include "engine/print/driver_print.h"
-#include "engine/print/kept_job_options.h"
+#include "engine/print/tspl_printer.h"
+#include "engine/printers/kept_job_options.h"
 #include "tests/engine/dialogs/dialog_test_support.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/printer_catalogue.h"
@@ -122,3 +123,41 @@ TEST_F(PrinterSettingsTest, ExportShowsTheQueueOptionsOrFails) {
 }
 
 }  // namespace
+
+TEST(PrinterSettingsLabelOptions, ADarknessChosenInTheDialogReachesTheJobHeader) {
+  // A TSPL queue whose driver description offers the label settings: the
+  // dialog shows them at the queue's defaults, and a darkness chosen there
+  // is what the job header carries.
+  kvztest::TestApplication();
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  const std::string ppds = server.CompilePpds(kvztest::Fixture("cups/label_languages.drv"));
+  ASSERT_FALSE(ppds.empty()) << server.error();
+  ASSERT_TRUE(server.AddQueue("dlg_tspl", "socket://127.0.0.1:9", ppds + "/te210.ppd",
+                              {"mirovad-language-default=3", "PrintSpeed=2"}))
+      << server.error();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
+  CMVDocument doc;
+  ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));
+  ASSERT_EQ(SetPrinterName(doc, u"dlg_tspl"), KVZ_OK);
+  std::vector<platform::DestinationOption> options;
+  ASSERT_TRUE(platform::GetDestinationOptions("dlg_tspl", &options, std::chrono::seconds(30)).ok());
+  {
+    CPrinterSettingsDlg dialog(doc, options);
+    QComboBox* darkness = dialog.OptionBox("Darkness");
+    ASSERT_NE(darkness, nullptr);
+    EXPECT_EQ(darkness->currentData().toString(), "-1");
+    ASSERT_NE(dialog.OptionBox("PrintSpeed"), nullptr);
+    EXPECT_EQ(dialog.OptionBox("PrintSpeed")->currentData().toString(), "2");
+    darkness->setCurrentIndex(darkness->findData(QString("8")));
+    QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+  }
+  EXPECT_EQ(Kept(doc, "Darkness"), "8");
+  CTSPLPrinter printer(&doc, nullptr);
+  printer.devmode = doc.m_pageFormat.DevMode();
+  printer.BeginJob(false);
+  EXPECT_NE(printer.SetupText().find("DENSITY 8\r\n"), std::string::npos) << printer.SetupText();
+  EXPECT_NE(printer.SetupText().find("SPEED 2\r\n"), std::string::npos) << printer.SetupText();
+  EXPECT_TRUE(server.RemoveQueue("dlg_tspl")) << server.error();
+}

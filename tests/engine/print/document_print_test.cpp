@@ -12,7 +12,9 @@
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
 #include "engine/print/gdi_printer.h"
+#include "engine/print/printer.h"
 #include "engine/print/zpl_printer.h"
+#include "engine/records/text_record_source.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
 
@@ -116,9 +118,61 @@ TEST_F(DocumentPrint, TargetsAndResults) {
   page.m_total = 10;
   EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_ERR_PRINT);
   // A page printed through the driver goes to the printer's queue, and
-  // there is none: a failure, whatever the target.
+  // there is none: a failure; asked for the output file, the page
+  // description is written there instead of going to any printer.
   doc_.m_recordCount = -1;
   page.m_total = 1;
   page.m_set |= CPageFormat::kSetDriverPrint;
-  EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_ERR_PRINT);
+  EXPECT_EQ(PrintDocument(doc_, nullptr), KVZ_ERR_PRINT);
+  std::remove(CPrinter::OutputFilePath().c_str());
+  EXPECT_EQ(PrintDocument(doc_, u"file"), KVZ_OK);
+  EXPECT_EQ(kvztest::ReadFileBytes(CPrinter::OutputFilePath()).rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(DocumentPrint, ABoundNamedVariableTablePrintsLabelByLabel) {
+  ASSERT_EQ(SetPrinterName(doc_, u"Test ZPL Roll"), KVZ_OK);
+  doc_.m_pageFormat.m_total = 2;
+  CPrnProcessor* processor = DocumentProcessor(doc_);
+  ASSERT_NE(processor, nullptr);
+  ASSERT_TRUE(processor->BeginPrint(true));
+  EXPECT_EQ(processor->print_mode, kPrintStatic);
+  processor->EndPrint();
+  CMVTextDatabase table;
+  ASSERT_TRUE(doc_.SetNamedVarTable(&table, false));
+  ASSERT_TRUE(processor->BeginPrint(true));
+  EXPECT_EQ(processor->print_mode, kPrintVariable);
+  processor->EndPrint();
+  ASSERT_TRUE(doc_.SetNamedVarTable(nullptr, false));
+}
+
+TEST_F(DocumentPrint, OpeningATemplateSettlesItsPrinter) {
+  // Through the public API, as a caller opens templates: one naming a
+  // printer that is gone gets the catalogue's printer of its language,
+  // one naming none the default printer; either prints without being told
+  // a printer.
+  const std::string xml = kvztest::ReadFileBytes(kvztest::Fixture("templates/minimal.mvdx"));
+  const std::string printer = R"(<printer name="" dev="" dpix="600" dpiy="600" lang="0")";
+  ASSERT_NE(xml.find(printer), std::string::npos);
+  const struct {
+    const char* name;
+    const char* lang;
+    const char16_t* expected;
+  } cases[] = {
+      {"Printer That Was Removed", "1", u"Test ZPL Roll"},
+      {"", "0", u"Test Office Sheet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = xml;
+    text.replace(text.find(printer), printer.size(),
+                 std::string(R"(<printer name=")") + c.name + R"(" dev="" dpix="600" dpiy="600" lang=")" +
+                     c.lang + "\"");
+    const std::u16string wide = platform::FromUtf8(text);
+    int handle = 0;
+    ASSERT_EQ(KVZOpenDocumentXMLW(wide.c_str(), &handle, 0), KVZ_OK);
+    std::u16string name;
+    EXPECT_EQ(KVZGetPrinterNameCPPW(handle, name), KVZ_OK);
+    EXPECT_EQ(name, c.expected);
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+  }
 }

@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/api/korvane.h"
 #include "engine/core/label_units.h"
@@ -16,6 +19,7 @@
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
 #include "engine/print/gdi_printer.h"
+#include "engine/print/pdf_page_stream.h"
 #include "platform/print/devmode.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/pdf_check.h"
@@ -263,3 +267,52 @@ TEST(DriverPrint, TwoColumnJobReachesQueueAsPdfWithEveryCellReadable) {
 }
 
 }  // namespace
+
+TEST(DriverPrint, PagesLeaveAsTheyAreDrawn) {
+  // A long job's page description reaches its writer in blocks while
+  // pages are still being added, never gathered whole: the first bytes go
+  // out with the first pages, and no block is larger than a block and a
+  // page.
+  constexpr int kPages = 60;
+  std::vector<std::size_t> blocks;
+  std::vector<int> pages_when_written;
+  int added = 0;
+  std::string pdf;
+  CPdfPageStream stream(10000, 7000, [&](std::string_view bytes) {
+    blocks.push_back(bytes.size());
+    pages_when_written.push_back(added);
+    pdf.append(bytes);
+    return true;
+  });
+  std::size_t largest_page = 0;
+  std::uint32_t seed = 1;
+  for (int n = 0; n < kPages; ++n) {
+    // Pages that do not compress away: dots at random.
+    platform::Bitmap32 bitmap(799, 559);
+    bitmap.Fill(platform::Rgb(255, 255, 255));
+    for (int y = 0; y < bitmap.height(); ++y) {
+      for (int x = 0; x < bitmap.width(); ++x) {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 16) % 3 == 0) bitmap.SetPixel(x, y, 0);
+      }
+    }
+    const std::size_t before = stream.written();
+    ASSERT_TRUE(stream.AddPage(bitmap, 203, 203));
+    ++added;
+    largest_page = std::max(largest_page, stream.written() - before);
+  }
+  ASSERT_TRUE(stream.Finish());
+  ASSERT_GE(blocks.size(), 2u);
+  // Each page is larger than a block: the first block leaves with the
+  // first pages.
+  EXPECT_LE(pages_when_written.front(), 2) << "nothing left before page " << pages_when_written.front();
+  for (std::size_t size : blocks) EXPECT_LE(size, CPdfPageStream::kBlockSize + largest_page + 4096);
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  // A writer that stops taking bytes ends the document as a failure.
+  CPdfPageStream refused(10000, 7000, [](std::string_view) { return false; });
+  platform::Bitmap32 bitmap(799, 559);
+  bool ok = true;
+  for (int n = 0; n < kPages && ok; ++n) ok = refused.AddPage(bitmap, 203, 203);
+  EXPECT_FALSE(ok && refused.Finish());
+}

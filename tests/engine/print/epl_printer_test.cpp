@@ -44,7 +44,9 @@ TEST(EplHeader, SeagullLayoutByPrintModeAndTracking) {
       {5, 1, 0x31, "D15\r\nOS,D,N,C\r\nf7\r\nQ559,16-16\r\n"},
       {0, 1, 0x31, "D15\r\nOS,D\r\nJB\r\nQ559,16-16\r\n"},
       {1, 2, 0x31, "D15\r\nOS,D,N\r\nJF\r\nj11\r\nQ559,B16+3\r\n"},
-      {3, 0, 0x31, "D15\r\nOS,D\r\nJF\r\nj11\r\nQ1,0\r\n"},
+      // Continuous media without a form length of the driver's: the
+      // label's height, never a form one dot long.
+      {3, 0, 0x31, "D15\r\nOS,D\r\nJF\r\nj11\r\nQ559,0\r\n"},
       {2, 3, 0x31, "D15\r\nOS,D\r\nJF\r\nj22\r\nQ559,16-16\r\n"},
       // Speed and darkness kept; no option S.
       {4, 1, 0x00, "OD\r\nJB\r\nQ559,16-16\r\n"},

@@ -246,3 +246,42 @@ TEST(LabelLanguageRender, PplbDrawsItsTwoDimensionalSymbols) {
     EXPECT_EQ(codes, (std::multimap<std::string, std::string>{{symbol.format, symbol.text}}));
   }
 }
+
+TEST(LabelLanguageRender, HeadersAPrinterWouldRefusePrintNothing) {
+  // The renderer stands for the printer: a header value outside the
+  // manual's range gives no labels and says which value it was.
+  const struct {
+    const char* job;
+    kvztest::LabelLanguage language;
+    const char* value;
+  } cases[] = {
+      {"SPEED 0\r\nSIZE 60 mm,40 mm\r\nCLS\r\nPRINT 1,1\r\n", kvztest::LabelLanguage::kTspl, "SPEED"},
+      {"DENSITY 16\r\nCLS\r\nPRINT 1,1\r\n", kvztest::LabelLanguage::kTspl, "DENSITY"},
+      {"GAP 0.00 mm,1.00 mm\r\nCLS\r\nPRINT 1,1\r\n", kvztest::LabelLanguage::kTspl, "GAP"},
+      {"S0\r\nN\r\nP1,1\r\n", kvztest::LabelLanguage::kEpl2, "S"},
+      {"D16\r\nN\r\nP1,1\r\n", kvztest::LabelLanguage::kEpl2, "D"},
+      {"Q1,0\r\nN\r\nP1,1\r\n", kvztest::LabelLanguage::kEpl2, "Q form length"},
+      {"Q319,4\r\nN\r\nP1,1\r\n", kvztest::LabelLanguage::kEpl2, "Q gap"},
+      {"H21\r\nN\r\nW1,1\r\n", kvztest::LabelLanguage::kPplb, "H"},
+      {"{C|}\r\n{XS;I,0001,0000C0001|}\r\n", kvztest::LabelLanguage::kTpcl, "issue speed"},
+      {"{AY;+11,0|}\r\n{XS;I,0001,0000C3001|}\r\n", kvztest::LabelLanguage::kTpcl, "AY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
+    std::string error;
+    EXPECT_TRUE(kvztest::RenderLabelJob(c.job, c.language, 479, 319, kDpi, &error).empty());
+    EXPECT_NE(error.find(c.value), std::string::npos) << error;
+  }
+  // The same jobs with values the printers take print their label.
+  std::string error;
+  EXPECT_EQ(kvztest::RenderLabelJob("SPEED 4\r\nDENSITY 8\r\nGAP 2 mm,0 mm\r\nCLS\r\nPRINT 1,1\r\n",
+                                    kvztest::LabelLanguage::kTspl, 479, 319, kDpi, &error)
+                .size(),
+            1u)
+      << error;
+  EXPECT_EQ(kvztest::RenderLabelJob("S4\r\nD8\r\nQ319,16+0\r\nN\r\nP1,1\r\n", kvztest::LabelLanguage::kEpl2,
+                                    479, 319, kDpi, &error)
+                .size(),
+            1u)
+      << error;
+}

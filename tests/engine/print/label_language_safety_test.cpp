@@ -216,6 +216,83 @@ TEST(LabelLanguageSafety, HostileFieldDataStaysInsideItsField) {
   }
 }
 
+// A processor whose one label holds a text field or a barcode of
+// `btype` carrying `value`.
+template <class Printer>
+class OneFieldLabel : public Printer {
+ public:
+  OneFieldLabel(std::string value, int btype)
+      : Printer(nullptr, nullptr), value_(std::move(value)), btype_(btype) {
+    kvztest::SetLabelFormat(*this);
+  }
+  void PrintLabelBody(CPrinter& sink, int, int, int mode) override {
+    if (btype_ == 0) {
+      this->EmitTextField(sink, 10, 20, kvztest::TestFont(0), value_, mode);
+    } else {
+      this->EmitBarcode(sink, 10, 200, kvztest::TestBarcode(btype_, value_), mode);
+    }
+  }
+
+ private:
+  std::string value_;
+  int btype_;
+};
+
+template <class Printer>
+kvztest::SinkCapture PrintField(const std::string& value, int btype) {
+  OneFieldLabel<Printer> p(value, btype);
+  p.BeginJob(false);
+  return kvztest::CaptureSink([&](CPrinter& s) { p.IssueLabel(s, 0, 1, 1, 1, kPrintVariable); });
+}
+
+// True when bytes hold a control byte other than the line breaks that end
+// commands.
+bool HoldsRawControl(const std::string& bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\r' && c != '\n') || b == 0x7F;
+  });
+}
+
+TEST(LabelLanguageSafety, ControlBytesNeverReachThePrinterRaw) {
+  // ESC ! R resets a TSPL printer wherever it stands; other languages have
+  // control codes of their own. Text prints them as blanks; a barcode whose
+  // language has no way to write them is refused; TSPL's Code 128 writes
+  // them as their code values.
+  const std::string hostile =
+      "a\x1b!R\x7f\x01"
+      "b";
+  using Capture = kvztest::SinkCapture (*)(const std::string&, int);
+  const struct {
+    const char* name;
+    Capture print;
+  } languages[] = {{"TSPL", PrintField<CTSPLPrinter>},
+                   {"GPR", PrintField<CGPRPrinter>},
+                   {"TPCL", PrintField<CTECPrinter>},
+                   {"EPL2", PrintField<CEPLPrinter>},
+                   {"PPLB", PrintField<CPPLPrinter>}};
+  constexpr int kText = 0;
+  constexpr int kCode93 = 5;
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.name);
+    const kvztest::SinkCapture text = language.print(hostile, kText);
+    ASSERT_FALSE(text.failed) << text.error;
+    EXPECT_FALSE(HoldsRawControl(text.bytes)) << text.bytes;
+    EXPECT_NE(text.bytes.find("a !R  b"), std::string::npos) << text.bytes;
+    const kvztest::SinkCapture barcode = language.print(hostile, kCode93);
+    EXPECT_TRUE(barcode.failed);
+    EXPECT_NE(barcode.error.find("control character"), std::string::npos) << barcode.error;
+    EXPECT_FALSE(HoldsRawControl(barcode.bytes));
+  }
+  const kvztest::SinkCapture code128 = PrintField<CTSPLPrinter>(
+      "A\x1d"
+      "B",
+      2);
+  ASSERT_FALSE(code128.failed) << code128.error;
+  EXPECT_FALSE(HoldsRawControl(code128.bytes));
+  EXPECT_NE(code128.bytes.find("!093"), std::string::npos) << code128.bytes;
+}
+
 TEST(LabelLanguageSafety, HostileRfidDataAndPasswordsStayInsideTheirFields) {
   PrnRfidField tag;
   tag.data_type = 1;  // the value's characters are the tag's bytes

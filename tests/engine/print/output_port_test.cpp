@@ -305,4 +305,110 @@ TEST_F(SerialPortTest, DocumentPrintsToItsPortPrinter) {
   EXPECT_EQ(PrintDocument(doc, nullptr), KVZ_ERR_PRINT);
 }
 
+// The sample template on a port printer of the catalogue: `printer` names
+// it, `port` is the label format's port settings text.
+std::string SampleOnPort(const std::string& printer, int language, const std::string& port) {
+  std::string xml = kvztest::ReadFileBytes(std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx");
+  const std::string unnamed = R"(<printer name="" dev="" dpix="203" dpiy="203" lang="1")";
+  const std::size_t at = xml.find(unnamed);
+  const std::size_t end = xml.find("</labelformat>");
+  if (at == std::string::npos || end == std::string::npos) return {};
+  xml.insert(end, "<port settings=\"" + port + "\" printer=\"\" />");
+  xml.replace(at, unnamed.size(),
+              "<printer name=\"" + printer + "\" dev=\"\" dpix=\"203\" dpiy=\"203\" lang=\"" +
+                  std::to_string(language) + "\"");
+  const std::string path = kvztest::MakeTempDir("porttpl") + "/sample.mvdx";
+  return kvztest::WriteFileBytes(path, xml) ? path : std::string();
+}
+
+// Opens the template through the public API and prints `labels` labels to
+// the printer it names; the export's result.
+int PrintTemplate(const std::string& path, int labels, std::u16string* printer = nullptr) {
+  const std::u16string wide = FromUtf8(path);
+  int handle = 0;
+  if (KVZOpenDocumentW(wide.c_str(), &handle) != KVZ_OK) return KVZ_ERR_OPEN;
+  if (printer != nullptr) KVZGetPrinterNameCPPW(handle, *printer);
+  const int result = KVZOutputDocument(handle, labels, 1, 0);
+  KVZCloseDocument(handle);
+  return result;
+}
+
+// The labels a job prints: the sum of the numbers after each `command`.
+int LabelsOf(const std::string& job, const std::string& command) {
+  int labels = 0;
+  for (std::size_t at = job.find(command); at != std::string::npos; at = job.find(command, at + 1))
+    labels += std::atoi(job.c_str() + at + command.size());
+  return labels;
+}
+
+// The catalogue's port printers alone.
+std::vector<CMVPrn> PortPrinters() {
+  CPrinterEnum ports;
+  ports.AddPortPrinters();
+  return {ports.printers.begin(), ports.printers.end()};
+}
+
+TEST_F(SerialPortTest, TemplatesOnPortPrintersPrintThroughThePublicApi) {
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  const kvztest::ScopedPrinterCatalogue catalogue(PortPrinters());
+  // A TSPL printer on a serial line (COM1, the pty's terminal end), 9600
+  // baud, 8 data bits.
+  const std::string serial = SampleOnPort("Port TSPL printer", 3, "65536,9600,8,0,0,0,0,0,0");
+  ASSERT_FALSE(serial.empty());
+  std::string received;
+  std::thread reader([&] {
+    // Until the job's second label, or nothing more comes.
+    while (LabelsOf(received, "\r\nPRINT ") < 2 || received.back() != '\n') {
+      const std::string more = ReadPrinterEnd(1);
+      if (more.empty()) break;
+      received += more;
+    }
+  });
+  std::u16string chosen;
+  EXPECT_EQ(PrintTemplate(serial, 2, &chosen), KVZ_OK);
+  reader.join();
+  EXPECT_EQ(chosen, u"Port TSPL printer");
+  EXPECT_NE(received.find("SIZE 60.00 mm,40.00 mm\r\n"), std::string::npos) << received.substr(0, 200);
+  EXPECT_EQ(LabelsOf(received, "\r\nPRINT "), 2);
+
+  // A ZPL printer on the network (127.0.0.1, its raw port the listener's).
+  kvztest::LoopbackListener printer;
+  ASSERT_TRUE(printer.listening());
+  const kvztest::ScopedProfileValue raw(kPortsSection, kRawPortValue,
+                                        FromUtf8(std::to_string(printer.port())));
+  constexpr std::uint32_t kLoopback = 0x7F000001;
+  const std::string network =
+      SampleOnPort("Port ZPL printer", 1, "131072,0,0,0,0,0," + std::to_string(kLoopback) + ",0,0");
+  ASSERT_EQ(PrintTemplate(network, 3), KVZ_OK);
+  ASSERT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(30)));
+  const std::string job = printer.Received().back();
+  EXPECT_EQ(job.rfind("^XA", 0), 0u) << job.substr(0, 100);
+  EXPECT_EQ(LabelsOf(job, "^PQ"), 3);
+
+  // The port settings stay with the template when it is saved.
+  int handle = 0;
+  const std::u16string wide = FromUtf8(network);
+  ASSERT_EQ(KVZOpenDocumentW(wide.c_str(), &handle), KVZ_OK);
+  const std::string saved = kvztest::MakeTempDir("portsave") + "/saved.mvdx";
+  EXPECT_EQ(KVZSaveAsDocumentA(handle, saved.c_str()), KVZ_OK);
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+  EXPECT_NE(kvztest::ReadFileBytes(saved).find(R"(<port settings="131072,0,0,0,0,0,2130706433,0,0")"),
+            std::string::npos);
+}
+
+TEST(PortOutput, APortMappedToAFileHoldsTheLastJobAlone) {
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  const kvztest::ScopedPrinterCatalogue catalogue(PortPrinters());
+  const std::string file = kvztest::MakeTempDir("lptfile") + "/lpt1";
+  const std::string older(64 * 1024, 'X');
+  ASSERT_TRUE(kvztest::WriteFileBytes(file, older));
+  const kvztest::ScopedProfileValue lpt1(kPortsSection, u"LPT1", FromUtf8(file));
+  const std::string path = SampleOnPort("Port EPL2 printer", 11, "0");
+  ASSERT_EQ(PrintTemplate(path, 1), KVZ_OK);
+  const std::string job = kvztest::ReadFileBytes(file);
+  EXPECT_EQ(job.find('X' + std::string(15, 'X')), std::string::npos) << "the older job is left behind";
+  EXPECT_NE(job.find("P1,1\r\n"), std::string::npos);
+  EXPECT_EQ(job.size(), job.find("P1,1\r\n") + 6);
+}
+
 }  // namespace

@@ -228,3 +228,23 @@ TEST(PplbClock, EveryClockFormatOfATextField) {
   CPPLPrinter p(nullptr, nullptr);
   EXPECT_EQ(p.QueryCapability(kCapPrinterClock, 0), 1);
 }
+
+TEST(PplbText, TheOutlineFontTakesItsCharacterSizeInDots) {
+  // The bitmap fonts magnify their cell; the outline font (scale kind 7)
+  // takes twice the character width and the height, swapped when turned.
+  const struct {
+    int scale_kind, rotation;
+    const char* head;
+  } cases[] = {
+      {1, 0, "A10,20,0,3,2,3,N,"},    {7, 0, "A10,20,0,3,64,72,N,"},  {7, 2, "A10,20,2,3,64,72,N,"},
+      {7, 1, "A10,20,3,3,144,32,N,"}, {7, 3, "A10,20,1,3,144,32,N,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    PrnTextField field = kvztest::TestFont(c.rotation);
+    field.scale_kind = c.scale_kind;
+    const auto out =
+        Row([&](CPPLPrinter& p, CPrinter& s, int mode) { p.EmitTextField(s, 10, 20, field, "AB", mode); });
+    EXPECT_EQ(out.bytes, "N\r\n" + std::string(c.head) + "\"AB\"\r\nW1,1\r\n");
+  }
+}

@@ -65,6 +65,9 @@ TEST(TpclJob, HeaderAndIssueFromTheDriverSettings) {
   }
 }
 
+// A printer without a driver layout gets no darkness adjustment (the
+// printer keeps its own), a speed every model has instead of 0, and the
+// transmissive sensor for the label format's gap.
 TEST(TpclJob, UnrecognisedDriverIssuesWithoutZeroBytes) {
   CTECPrinter p(nullptr, nullptr);
   kvztest::SetLabelFormat(p);
@@ -73,7 +76,7 @@ TEST(TpclJob, UnrecognisedDriverIssuesWithoutZeroBytes) {
     p.WriteSetup(s);
     p.IssueLabel(s, 0, 0, 1, 1, kPrintStatic);
   });
-  EXPECT_EQ(out.bytes, "{D0720,1000,0700|}\r\n{AY;+00,0|}\r\n{C|}\r\n{XS;I,0001,0000C0001|}\r\n{C|}\r\n");
+  EXPECT_EQ(out.bytes, "{D0720,1000,0700|}\r\n{C|}\r\n{XS;I,0001,0002C3001|}\r\n{C|}\r\n");
 }
 
 TEST(TpclFields, LinesBoxesBarcodesAndText) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/barcode/code128.h"
-#include "engine/print/kept_job_options.h"
 #include "engine/print/label_driver_settings.h"
+#include "engine/printers/kept_job_options.h"
 #include "tests/support/label_languages.h"
 #include "tests/support/print_job.h"
 
@@ -27,15 +27,32 @@ using CounterLabels = kvztest::CounterLabels<CTSPLPrinter>;
 
 }  // namespace
 
-TEST(TsplSetup, UnknownPrinterGetsTheZeroedSettings) {
+// A printer whose settings nobody knows keeps its own: no speed, density,
+// cutter, ribbon, offset or shift; the label's size and gap come from the
+// label format. A block that names a layout but is too short for it (a
+// queue's block of a recognised driver) is no layout either.
+TEST(TsplSetup, UnknownSettingsAreLeftToThePrinter) {
+  const std::string kept =
+      "DIRECTION 1\r\nSIZE 100.00 mm,70.00 mm\r\nGAP 2.00 mm,0.00 mm\r\nREFERENCE 0,0\r\n";
+  PrnDriverEntry variant1{};
+  variant1.variant = 1;
+  const PrnDriverEntry* drivers[] = {nullptr, &variant1};
+  for (const PrnDriverEntry* driver : drivers) {
+    CTSPLPrinter p(nullptr, driver);
+    SetFormat(p);
+    p.devmode = platform::DevModeBlock::NewHeader();
+    p.BeginJob(false);
+    EXPECT_EQ(p.SetupText(), kept);
+  }
+  // A block whose layout holds a speed of 0 and a density past 15: neither
+  // is sent.
   CTSPLPrinter p(nullptr, nullptr);
   SetFormat(p);
+  p.devmode = kvztest::MakeSettingsBlock(S::kSpecVersion, S::kDriverVersion701, S::tspl::kDriverExtra1);
+  p.devmode.WriteI32(S::tspl::kDensity, 16);
   p.BeginJob(false);
-  EXPECT_EQ(
-      p.SetupText(),
-      "SPEED 0\r\nDENSITY 0\r\nSET CUTTER OFF\r\nSET PEEL OFF\r\nSET PARTIAL_CUTTER OFF\r\nSET TEAR OFF\r\n"
-      "SET RIBBON OFF\r\nDIRECTION 1\r\nSIZE 100.00 mm,70.00 mm\r\nGAP 0,0\r\nOFFSET 0.00 mm\r\n"
-      "SHIFT 0\r\nREFERENCE 0,0\r\n");
+  EXPECT_EQ(p.SetupText().find("SPEED"), std::string::npos);
+  EXPECT_EQ(p.SetupText().find("DENSITY"), std::string::npos);
 }
 
 TEST(TsplSetup, SeagullLayoutsFromTheHeader) {

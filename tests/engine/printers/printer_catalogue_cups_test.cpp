@@ -116,8 +116,12 @@ TEST_F(CupsCatalogueTest, QueuesAreRecognisedWithLanguageAndResolution) {
                   : static_cast<int>(printer->driver_entry - KnownDriverTable().data());
     EXPECT_EQ(row, c.row);
   }
-  // A raw queue that names no resolution cannot lay out labels.
-  EXPECT_EQ(catalogue.FindPrinter(u"cat_raw_nores"), nullptr);
+  // A raw queue that names no resolution is found, as a 203-dpi printer
+  // of the language its queue names.
+  CMVPrn* nores = catalogue.FindPrinter(u"cat_raw_nores");
+  ASSERT_NE(nores, nullptr);
+  EXPECT_EQ(nores->xres, 203);
+  EXPECT_EQ(nores->language, 1);
   EXPECT_EQ(catalogue.FindPrinter(u"CAT_ZEBRA"), catalogue.FindPrinter(u"cat_zebra"));
 
   CMVPrn* fallback = catalogue.GetDefaultPrinter();
@@ -159,7 +163,9 @@ TEST(CatalogueWithoutScheduler, SchedulerNotRunningGivesAnEmptyCatalogue) {
   kvztest::ScopedCupsServer dead(kvztest::MakeTempDir("nocups") + "/cups.sock");
   CPrinterEnum catalogue;
   catalogue.Refresh();
-  EXPECT_TRUE(catalogue.printers.empty());
+  // Only the port printers, which need no scheduler; none of them is a
+  // default.
+  for (const CMVPrn& printer : catalogue.printers) EXPECT_NE(printer.port_mode, 0);
   EXPECT_EQ(catalogue.last_status().error, platform::SpoolerError::kServerUnavailable);
   EXPECT_FALSE(catalogue.last_status().message.empty());
   EXPECT_EQ(catalogue.GetDefaultPrinter(), nullptr);

@@ -33,8 +33,10 @@ TEST(PrinterRecord, ResolutionComesFromSettingsThenDeviceThenDriverName) {
       {"unequal default, device agrees", 300, 600, 600, 600, "Label", 1, 600, 600},
       {"unequal default, no device", 300, 600, 0, 0, "Label", 1, 300, 300},
       {"driver name", 0, 0, 0, 0, "Label Printer 300 dpi", 1, 300, 300},
-      {"driver name, two blanks", 0, 0, 0, 0, "Label Printer 300  dpi", 0, 0, 0},
-      {"nothing", 0, 0, 0, 0, "Local Raw Printer", 0, 0, 0},
+      // A queue that names no resolution is a common 203-dpi label
+      // printer, never left out of the catalogue.
+      {"driver name, two blanks", 0, 0, 0, 0, "Label Printer 300  dpi", 1, 203, 203},
+      {"nothing", 0, 0, 0, 0, "Local Raw Printer", 1, 203, 203},
       {"screen resolution", 96, 96, 0, 0, "Label", 0, 96, 96},
       {"screen resolution from device", 0, 0, 96, 96, "Label", 0, 96, 96},
   };
@@ -207,12 +209,13 @@ TEST(PrinterCatalogue, KeepsUsableQueuesInOrderAndFindsThem) {
   CPrinterEnum catalogue(96);
   EXPECT_EQ(catalogue.EnumPrinterSet({}), 0);
   EXPECT_EQ(catalogue.EnumPrinterSet(list), 1);
-  ASSERT_EQ(catalogue.printers.size(), 2u);
+  ASSERT_EQ(catalogue.printers.size(), 3u);
   EXPECT_EQ(catalogue.printers[0].GetName(), u"Label");
-  EXPECT_EQ(catalogue.printers[1].GetName(), u"label");
-  EXPECT_EQ(catalogue.FindPrinter(u"label"), &catalogue.printers[1]);  // exact match first
+  EXPECT_EQ(catalogue.printers[1].GetName(), u"noresolution");
+  EXPECT_EQ(catalogue.printers[2].GetName(), u"label");
+  EXPECT_EQ(catalogue.FindPrinter(u"label"), &catalogue.printers[2]);  // exact match first
   EXPECT_EQ(catalogue.FindPrinter(u"LABEL"), &catalogue.printers[0]);  // then without regard to case
-  EXPECT_EQ(catalogue.FindPrinter(u"noresolution"), nullptr);
+  EXPECT_EQ(catalogue.FindPrinter(u"screen"), nullptr);
   EXPECT_EQ(catalogue.FindPrinter(u""), nullptr);
   // No default queue: the first record.
   EXPECT_EQ(catalogue.GetDefaultPrinter(), &catalogue.printers[0]);
@@ -236,7 +239,7 @@ TEST(PrinterCatalogue, DefaultPrinter) {
 
   // A default queue that was left out gives the first record.
   std::vector<PrintDestination> skipped = {Destination("a", "Label", 203, 203),
-                                           Destination("b", "Label", 0, 0)};
+                                           Destination("b", "Label", 96, 96)};
   skipped[1].is_default = true;
   CPrinterEnum other;
   other.EnumPrinterSet(skipped);
@@ -244,9 +247,17 @@ TEST(PrinterCatalogue, DefaultPrinter) {
 }
 
 TEST(PrinterCatalogue, PortPrinters) {
+  // One port printer of each command language, at 203 dpi, without
+  // ranges.
   CPrinterEnum builtin;
   builtin.AddPortPrinters();
-  EXPECT_TRUE(builtin.printers.empty());
+  ASSERT_EQ(builtin.printers.size(), 6u);
+  for (const CMVPrn& port : builtin.printers) {
+    EXPECT_NE(port.language, 0) << platform::ToUtf8(port.GetName());
+    EXPECT_EQ(port.xres, 203);
+    EXPECT_EQ(port.port_mode, 2);
+  }
+  EXPECT_EQ(builtin.FindPrinter(u"Port TSPL printer")->language, 3);
 
   const PrnPortModel models[] = {
       {7, 200, u"Port A", 203, u"-1,4-6,2", u"-1,1,30", u"", u"", u"", u"100,100,1040,9990", u"1000,300",

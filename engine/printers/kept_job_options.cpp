@@ -1,4 +1,4 @@
-#include "engine/print/kept_job_options.h"
+#include "engine/printers/kept_job_options.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,15 +12,25 @@ constexpr std::string_view kMagic = "mirovad-job-options\n";
 // The private part's size is a 16-bit field.
 constexpr std::size_t kMaxPrivateSize = 0xFFFF;
 
+// The block's private part when it holds kept options, else empty.
+std::string_view KeptPart(const platform::DevModeBlock& block) {
+  const std::optional<std::size_t> offset = block.PrivateOffset();
+  const std::size_t extra = block.DriverExtra().value_or(0);
+  if (!offset || *offset + extra > block.size() || extra < kMagic.size()) return {};
+  const std::string_view part(reinterpret_cast<const char*>(block.data()) + *offset, extra);
+  return part.starts_with(kMagic) ? part : std::string_view();
+}
+
 }  // namespace
+
+bool HoldsKeptJobOptions(const platform::DevModeBlock& block) {
+  return !KeptPart(block).empty();
+}
 
 JobOptionList KeptJobOptions(const platform::DevModeBlock& block) {
   JobOptionList options;
-  const std::optional<std::size_t> offset = block.PrivateOffset();
-  const std::size_t extra = block.DriverExtra().value_or(0);
-  if (!offset || *offset + extra > block.size() || extra < kMagic.size()) return options;
-  const std::string_view part(reinterpret_cast<const char*>(block.data()) + *offset, extra);
-  if (!part.starts_with(kMagic)) return options;
+  const std::string_view part = KeptPart(block);
+  if (part.empty()) return options;
   std::size_t start = kMagic.size();
   while (start < part.size()) {
     std::size_t end = part.find('\n', start);

@@ -12,6 +12,10 @@
 
 using JobOptionList = std::vector<std::pair<std::string, std::string>>;
 
+// True when the block's private part is a list of kept options (possibly
+// empty) rather than a driver's own settings.
+bool HoldsKeptJobOptions(const platform::DevModeBlock& block);
+
 // The options kept in the block; none when its private part holds none of
 // ours.
 JobOptionList KeptJobOptions(const platform::DevModeBlock& block);

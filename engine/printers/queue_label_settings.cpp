@@ -1,0 +1,149 @@
+#include "engine/printers/queue_label_settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+namespace queue_settings {
+namespace {
+
+// The option names of each setting, the first one a queue carries wins:
+// the common label-printer driver descriptions' names, then IPP's.
+constexpr std::string_view kDarknessNames[] = {"Darkness"};
+// Inches per second, as a decimal number ("1.5").
+constexpr std::string_view kInchSpeedNames[] = {"PrintSpeed", "zePrintRate"};
+// Hundredths of a millimetre per second; 0 lets the printer choose.
+constexpr std::string_view kIppSpeedName = "print-speed";
+constexpr std::string_view kTrackingNames[] = {"MediaTracking", "zeMediaTracking", "media-tracking"};
+constexpr std::string_view kMediaTypeNames[] = {"MediaType"};
+constexpr std::string_view kPrintModeNames[] = {"zePrintMode", "PrintMode"};
+
+// The choice label-printer driver descriptions give "the printer's own
+// darkness" (their other choices count from 0 or 1).
+constexpr int kPrinterDefaultDarkness = -1;
+// Bounds of what a speed or darkness option can sensibly carry; anything
+// beyond is no setting at all.
+constexpr double kMaxInchesPerSecond = 100;
+constexpr int kMaxDarknessValue = 1000;
+
+bool IsNamed(const std::string& name, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The value of the first option of these names, in the names' order.
+const std::string* FindValue(const JobOptionList& options, std::span<const std::string_view> names) {
+  for (std::string_view name : names) {
+    for (const auto& [option, value] : options) {
+      if (option == name) return &value;
+    }
+  }
+  return nullptr;
+}
+
+std::string Lower(const std::string& text) {
+  std::string out = text;
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// A whole decimal number (optionally signed) and nothing else.
+std::optional<int> WholeNumber(const std::string& text, int limit) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || value < -limit || value > limit) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::optional<int> ReadDarkness(const JobOptionList& options) {
+  const std::string* value = FindValue(options, kDarknessNames);
+  if (value == nullptr) return std::nullopt;
+  const std::optional<int> darkness = WholeNumber(*value, kMaxDarknessValue);
+  if (!darkness || *darkness == kPrinterDefaultDarkness) return std::nullopt;
+  return darkness;
+}
+
+std::optional<int> ReadSpeed(const JobOptionList& options) {
+  if (const std::string* value = FindValue(options, kInchSpeedNames)) {
+    char* end = nullptr;
+    const double inches = std::strtod(value->c_str(), &end);
+    if (end == value->c_str() || *end != '\0' || !(inches > 0) || inches > kMaxInchesPerSecond)
+      return std::nullopt;
+    return static_cast<int>(std::lround(inches * kMicrometresPerInch));
+  }
+  for (const auto& [name, value] : options) {
+    if (name != kIppSpeedName) continue;
+    const std::optional<int> hundredths =
+        WholeNumber(value, static_cast<int>(kMaxInchesPerSecond * kMicrometresPerInch));
+    if (!hundredths || *hundredths <= 0) return std::nullopt;
+    return *hundredths * kMicrometresPerIppSpeedUnit;
+  }
+  return std::nullopt;
+}
+
+std::optional<MediaTracking> ReadTracking(const JobOptionList& options) {
+  const std::string* value = FindValue(options, kTrackingNames);
+  if (value == nullptr) return std::nullopt;
+  const std::string v = Lower(*value);
+  if (v == "continuous") return MediaTracking::kContinuous;
+  if (v == "web" || v == "gap" || v == "noncontinuous") return MediaTracking::kGap;
+  if (v == "mark" || v == "blackmark") return MediaTracking::kMark;
+  return std::nullopt;
+}
+
+std::optional<bool> ReadMediaType(const JobOptionList& options) {
+  const std::string* value = FindValue(options, kMediaTypeNames);
+  if (value == nullptr) return std::nullopt;
+  const std::string v = Lower(*value);
+  if (v == "thermal" || v == "thermaltransfer") return true;
+  if (v == "direct" || v == "directthermal") return false;
+  return std::nullopt;
+}
+
+std::optional<PrintMode> ReadPrintMode(const JobOptionList& options) {
+  const std::string* value = FindValue(options, kPrintModeNames);
+  if (value == nullptr) return std::nullopt;
+  const std::string v = Lower(*value);
+  if (v == "tear" || v == "tearoff") return PrintMode::kTearOff;
+  if (v == "peel" || v == "peeloff") return PrintMode::kPeelOff;
+  if (v == "cutter" || v == "cut") return PrintMode::kCutter;
+  if (v == "rewind") return PrintMode::kRewind;
+  return std::nullopt;
+}
+
+}  // namespace
+
+JobOptionList LabelOptionsOfQueue(const std::vector<std::pair<std::string, std::string>>& options) {
+  JobOptionList out;
+  for (const auto& [name, value] : options) {
+    if (IsNamed(name, kDarknessNames) || IsNamed(name, kInchSpeedNames) || name == kIppSpeedName ||
+        IsNamed(name, kTrackingNames) || IsNamed(name, kMediaTypeNames) || IsNamed(name, kPrintModeNames))
+      SetJobOption(out, name, value);
+  }
+  return out;
+}
+
+LabelSettings ReadLabelSettings(const JobOptionList& options) {
+  LabelSettings settings;
+  settings.darkness = ReadDarkness(options);
+  settings.speed = ReadSpeed(options);
+  settings.tracking = ReadTracking(options);
+  settings.thermal_transfer = ReadMediaType(options);
+  settings.print_mode = ReadPrintMode(options);
+  return settings;
+}
+
+LabelSettings ReadLabelSettings(const platform::DevModeBlock& block) {
+  return ReadLabelSettings(KeptJobOptions(block));
+}
+
+int InchesPerSecond(int micrometres_per_second) {
+  return static_cast<int>(
+      std::lround(static_cast<double>(micrometres_per_second) / static_cast<double>(kMicrometresPerInch)));
+}
+
+}  // namespace queue_settings

@@ -1,0 +1,156 @@
+// The sample template printed in each label language through queues of a
+// private CUPS scheduler, as a user would print it on a real printer: one
+// queue that names nothing but its language (no driver description, no
+// resolution) and one whose driver description has its darkness, speed and
+// media set. The job's header carries the queue's settings or none (never a
+// value the printer's manual forbids), and every label of it prints and
+// reads back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/api/korvane.h"
+#include "engine/env/global_info.h"
+#include "engine/printers/known_drivers.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/label_job_render.h"
+#include "tests/support/printer_catalogue.h"
+#include "tests/support/test_env.h"
+#include "tests/support/zpl_render.h"
+
+namespace {
+
+// The sample: 60 x 40 mm at 203 dpi, a Code 128 of a serial counting from
+// 1000.
+constexpr int kWidth = 479;
+constexpr int kHeight = 319;
+constexpr int kDpi = 203;
+constexpr int kFirstSerial = 1000;
+constexpr int kLabels = 3;
+
+std::string SampleTemplate() {
+  return std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx";
+}
+
+// Prints the sample on the queue through the public API and returns the
+// bytes its printer received.
+std::string PrintSampleOn(const std::string& queue, kvztest::LoopbackListener& printer) {
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  EXPECT_EQ(KVZInitLibrary(), KVZ_OK);
+  // The queue was added after the engine read its catalogue: read it anew.
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
+  const std::u16string path = platform::FromUtf8(SampleTemplate());
+  int handle = 0;
+  EXPECT_EQ(KVZOpenDocumentW(path.c_str(), &handle), KVZ_OK);
+  const int chosen = KVZSetPrinterNameW(handle, platform::FromUtf8(queue).c_str());
+  const int printed = chosen == KVZ_OK ? KVZOutputDocument(handle, kLabels, 1, 0) : chosen;
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+  EXPECT_EQ(chosen, KVZ_OK) << "the engine does not take queue " << queue;
+  EXPECT_EQ(printed, KVZ_OK);
+  if (printed != KVZ_OK) return {};
+  EXPECT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(30))) << server.LogTail();
+  const std::vector<std::string> received = printer.Received();
+  return received.empty() ? std::string() : received.back();
+}
+
+struct Language {
+  const char* name;
+  int code;
+  const char* ppd;
+  kvztest::LabelLanguage renderer;
+  // Lines the queue's darkness 8, speed 4 in/s, continuous direct-thermal
+  // media give.
+  std::vector<std::string> set_lines;
+  // What a job must not carry when the queue names no setting.
+  std::vector<std::string> unset_absent;
+  // What it carries then instead (a command the language cannot leave
+  // out).
+  std::vector<std::string> unset_lines;
+};
+
+}  // namespace
+
+TEST(LabelQueueSettings, HeadersCarryTheQueueSettingsOrNoneAndEveryLabelReads) {
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  const std::string ppds = server.CompilePpds(kvztest::Fixture("cups/label_languages.drv"));
+  ASSERT_FALSE(ppds.empty()) << server.error();
+  const std::string q = "\r\nQ" + std::to_string(kHeight + 1) + ",0\r\n";
+  const Language languages[] = {
+      {"tspl",
+       printer_language::kTspl,
+       "te210.ppd",
+       kvztest::LabelLanguage::kTspl,
+       {"SPEED 4\r\n", "DENSITY 8\r\n", "SET RIBBON OFF\r\n", "GAP 0,0\r\n"},
+       {"SPEED", "DENSITY", "GAP", "BLINE", "OFFSET", "SHIFT", "SET RIBBON", "SET CUTTER"},
+       {"SIZE 60.00 mm,40.00 mm\r\n"}},
+      {"gpr",
+       printer_language::kGpr,
+       "gp3120tu.ppd",
+       kvztest::LabelLanguage::kTspl,
+       {"SPEED 4\r\n", "DENSITY 8\r\n", "SET RIBBON OFF\r\n", "GAP 0,0\r\n"},
+       {"SPEED", "DENSITY", "GAP", "BLINE", "OFFSET", "SHIFT", "SET RIBBON", "SET CUTTER"},
+       {"SIZE 60.00 mm,40.00 mm\r\n"}},
+      {"tpcl",
+       printer_language::kTpcl,
+       "bex4t1.ppd",
+       kvztest::LabelLanguage::kTpcl,
+       // Continuous media without sensor, batch issue at speed 4, no ribbon.
+       {"{AY;+08,1|}", "0C4001|}"},
+       {"{AY;", "{AX;"},
+       // The issue speed cannot be left out: one every model has.
+       {"0C3001|}"}},
+      {"epl2",
+       printer_language::kEpl,
+       "te210.ppd",
+       kvztest::LabelLanguage::kEpl2,
+       {"\r\nS4\r\n", "\r\nD8\r\n", q},
+       {"\r\nS", "\r\nD", "\r\nQ", "\r\nO"},
+       {"\r\nq479\r\n"}},
+      {"pplb",
+       printer_language::kPplb,
+       "c168.ppd",
+       kvztest::LabelLanguage::kPplb,
+       {"\r\nS4\r\n", "\r\nH8\r\n", q},
+       {"\r\nS", "\r\nH", "\r\nQ"},
+       {"\r\nq479\r\n"}},
+  };
+  for (const Language& language : languages) {
+    for (const bool set : {false, true}) {
+      const std::string queue = std::string("settings_") + language.name + (set ? "_set" : "_bare");
+      SCOPED_TRACE(queue);
+      kvztest::LoopbackListener printer;
+      ASSERT_TRUE(printer.listening());
+      const std::string code = "mirovad-language-default=" + std::to_string(language.code);
+      ASSERT_TRUE(set ? server.AddQueue(queue, printer.uri(), ppds + "/" + language.ppd,
+                                        {code, "Darkness=8", "PrintSpeed=4", "MediaTracking=Continuous",
+                                         "MediaType=Direct"})
+                      : server.AddQueue(queue, printer.uri(), "", {code}))
+          << server.error();
+      const std::string job = PrintSampleOn(queue, printer);
+      EXPECT_TRUE(server.RemoveQueue(queue)) << server.error();
+      ASSERT_FALSE(job.empty());
+      for (const std::string& line : set ? language.set_lines : language.unset_lines)
+        EXPECT_NE(job.find(line), std::string::npos) << "no " << line << " in\n" << job.substr(0, 400);
+      if (!set) {
+        for (const std::string& absent : language.unset_absent)
+          EXPECT_EQ(job.find(absent), std::string::npos) << absent << " in\n" << job.substr(0, 400);
+      }
+      std::string refused;
+      const std::vector<kvztest::RenderedLabel> labels =
+          kvztest::RenderLabelJob(job, language.renderer, kWidth, kHeight, kDpi, &refused);
+      EXPECT_EQ(refused, "");
+      ASSERT_EQ(labels.size(), static_cast<size_t>(kLabels));
+      for (int i = 0; i < kLabels; ++i) {
+        std::vector<std::string> serials;
+        for (const kvztest::FoundCode& found : kvztest::DecodeAllCodes(labels[static_cast<size_t>(i)].image))
+          serials.push_back(found.format + " " + found.text);
+        EXPECT_EQ(serials, std::vector<std::string>{"Code128 " + std::to_string(kFirstSerial + i)})
+            << "label " << i;
+      }
+    }
+  }
+}

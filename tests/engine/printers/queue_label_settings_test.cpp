@@ -1,0 +1,94 @@
+// A queue's label settings as the languages read them from its options:
+// the common driver descriptions' names and IPP's, "printer default"
+// choices and values that are no setting read as none.
+#include "engine/printers/queue_label_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using queue_settings::LabelSettings;
+using queue_settings::MediaTracking;
+using queue_settings::PrintMode;
+using queue_settings::ReadLabelSettings;
+
+}  // namespace
+
+TEST(QueueLabelSettings, OptionsReadByTheirNamesAndPrinterDefaultsAreNone) {
+  const struct {
+    JobOptionList options;
+    std::optional<int> darkness;
+    std::optional<int> speed;  // micrometres per second
+    std::optional<MediaTracking> tracking;
+    std::optional<bool> transfer;
+    std::optional<PrintMode> mode;
+  } cases[] = {
+      {{}, {}, {}, {}, {}, {}},
+      // The choices a driver description offers for "the printer's own".
+      {{{"Darkness", "-1"},
+        {"PrintSpeed", "Default"},
+        {"MediaTracking", "Default"},
+        {"MediaType", "Saved"},
+        {"zePrintMode", "Saved"}},
+       {},
+       {},
+       {},
+       {},
+       {}},
+      {{{"Darkness", "8"},
+        {"PrintSpeed", "4"},
+        {"MediaTracking", "Continuous"},
+        {"MediaType", "Direct"},
+        {"zePrintMode", "Cutter"}},
+       8,
+       101600,
+       MediaTracking::kContinuous,
+       false,
+       PrintMode::kCutter},
+      // CUPS's sample label drivers: "Web" sensing is gap media.
+      {{{"zePrintRate", "1.5"},
+        {"zeMediaTracking", "Web"},
+        {"MediaType", "Thermal"},
+        {"zePrintMode", "Peel"}},
+       {},
+       38100,
+       MediaTracking::kGap,
+       true,
+       PrintMode::kPeelOff},
+      // IPP's names: hundredths of a millimetre per second, 0 the printer's
+      // own choice.
+      {{{"print-speed", "5080"}, {"media-tracking", "mark"}}, {}, 50800, MediaTracking::kMark, {}, {}},
+      {{{"print-speed", "0"}}, {}, {}, {}, {}, {}},
+      // Anything that is no number or no known word is no setting.
+      {{{"Darkness", "8x"}, {"PrintSpeed", "-2"}, {"MediaTracking", "sideways"}}, {}, {}, {}, {}, {}},
+      // A driver description's name outranks IPP's.
+      {{{"print-speed", "5080"}, {"PrintSpeed", "2"}}, {}, 50800, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    const LabelSettings s = ReadLabelSettings(c.options);
+    SCOPED_TRACE(c.options.empty() ? std::string("none")
+                                   : c.options.front().first + "=" + c.options.front().second);
+    EXPECT_EQ(s.darkness, c.darkness);
+    EXPECT_EQ(s.speed, c.speed);
+    EXPECT_EQ(s.tracking, c.tracking);
+    EXPECT_EQ(s.thermal_transfer, c.transfer);
+    EXPECT_EQ(s.print_mode, c.mode);
+  }
+}
+
+TEST(QueueLabelSettings, OnlyLabelOptionsAreKeptAndTheyRoundTripThroughTheBlock) {
+  const JobOptionList kept = queue_settings::LabelOptionsOfQueue({{"printer-make-and-model", "TSC TE210"},
+                                                                  {"Darkness", "8"},
+                                                                  {"PageSize", "w283h198"},
+                                                                  {"PrintSpeed", "4"}});
+  EXPECT_EQ(kept, (JobOptionList{{"Darkness", "8"}, {"PrintSpeed", "4"}}));
+  const platform::DevModeBlock block = WithKeptJobOptions(platform::DevModeBlock::NewHeader(), kept);
+  EXPECT_TRUE(HoldsKeptJobOptions(block));
+  EXPECT_FALSE(HoldsKeptJobOptions(platform::DevModeBlock::NewHeader()));
+  const LabelSettings s = ReadLabelSettings(block);
+  EXPECT_EQ(s.darkness, 8);
+  EXPECT_EQ(s.speed, 101600);
+}
