@@ -3,8 +3,9 @@
 # failure means. The seed is random (or KVZ_TEST_SEED) and named in the log:
 #   PROGRAM --gtest_shuffle --gtest_random_seed=SEED
 # repeats the order. When tests fail, each of them runs again alone in a
-# process of its own: one that passes alone failed only because of what the
-# tests before it left behind (or did not leave), which the log says.
+# process of its own: one that passes alone failed only in company, because
+# of what the tests before it left behind (or did not leave) or, where it
+# waits on time, because the machine was busy; the log says which passed.
 # Usage: run_shuffled.sh PROGRAM [gtest arguments...]
 set -uo pipefail
 
@@ -39,7 +40,7 @@ echo "$name: exit status $status with seed $seed; the failed tests again, each a
 limit=20
 for test in "${failed[@]:0:$limit}"; do
   if "$program" --gtest_filter="$test" >/dev/null 2>&1; then
-    echo "  $test: passes alone, so it fails only after the tests before it in this order"
+    echo "  $test: passes alone: it failed after the tests before it in this order (or on a busy machine)"
   else
     echo "  $test: fails alone as well (run: $program --gtest_filter=$test)"
   fi
