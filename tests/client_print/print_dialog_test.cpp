@@ -34,6 +34,7 @@
 #include "tests/client/client_widgets.h"
 #include "tests/client_print/print_queue.h"
 #include "tests/client_print/print_templates.h"
+#include "tests/support/encoded_text.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -325,6 +326,37 @@ TEST_F(PrintDialogTest, RecordsPrintUpToTheLastAndNeverBeyond) {
     EXPECT_TRUE(Control(1047)->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), m_dialog->quantity_box());
     ExpectPrintRecorded("T2", "十条记录", p.printed, ++logs);
+  }
+}
+
+// The same records in each common encoding: the dialog holds the same
+// names and values, and prints the same labels.
+TEST_F(PrintDialogTest, DataFilesInEveryCommonEncodingPrintTheSameLabels) {
+  const std::string text = "Code,名称\r\nA1,品名一\r\nB2,货号“二”\r\nC3,\r\n";
+  const std::vector<std::vector<UString>> rows = {{u"A1", u"品名一"}, {u"B2", u"货号“二”"}, {u"C3", u""}};
+  StartWith({RecordTemplate(kvztest::WriteRecordFile(1))});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  for (const kvztest::NamedFileEncoding& named : kvztest::FileEncodings()) {
+    SCOPED_TRACE(named.name);
+    const std::string path = kvztest::MakeTempDir("records") + "/records.csv";
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, kvztest::EncodeFileText(text, named.encoding)));
+    m_ui.file = QString::fromStdString(path);
+    Click(1045);
+    EXPECT_TRUE(m_ui.warnings.isEmpty()) << m_ui.warnings.join("|").toStdString();
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 3 条 , 第 1 条"));
+    const CMVFieldTable& records = m_dialog->record_source()->Records();
+    ASSERT_EQ(records.GetColumnCount(), 2);
+    EXPECT_EQ(records.columns[1].name, u"名称");
+    std::vector<std::vector<UString>> read;
+    for (int r = 0; r < records.GetRowCount(); ++r) {
+      read.emplace_back();
+      for (const CMVField& field : records.GetRow(r)->fields) read.back().push_back(field.GetValueText());
+    }
+    EXPECT_EQ(read, rows);
+    m_dialog->quantity_box()->setValue(3);
+    Click(1041);
+    const std::string job = NextJob();
+    EXPECT_EQ(Code128Texts(job, 60, 40), (std::vector<std::string>{"A1", "B2", "C3"})) << job;
   }
 }
 
