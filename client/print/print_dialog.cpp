@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/common/background_calls.h"
 #include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
 #include "client/document/data_source_factory.h"
@@ -235,21 +236,57 @@ void CTqzPrintDlg::OnInitDialog() {
   // The helper holds the state's provider lock for every web-service call:
   // the print log threads share that provider.
   m_helper.OpenCache(*m_info);
-  m_helper.GetUserTemplates(m_info->m_userId, kListStateActive);
-  const auto& templates = m_helper.Templates();
-  int preselected = -1;
-  for (std::size_t i = 0; i < templates.size(); ++i) {
-    m_templateBox->addItem(ToQString(templates[i].Name), static_cast<int>(i));
-    if (preselected < 0 && templates[i].ID == m_preselectedId) preselected = static_cast<int>(i);
-  }
-  if (m_templateBox->count() > 0) m_templateBox->setCurrentIndex(std::max(preselected, 0));
-
   if (m_document.FillPrinterCombo(*m_printerBox) > 0) m_printerBox->setCurrentIndex(0);
   m_quantity->setRange(kMinCount, kMaxCount);
   m_copies->setRange(kMinCount, kMaxCount);
   m_quantity->setValue(kMinCount);
   m_copies->setValue(kMinCount);
+  if (m_calls == nullptr) {
+    m_helper.GetUserTemplates(m_info->m_userId, kListStateActive);
+    TakeTemplateList(m_helper.Templates());
+    return;
+  }
+  ShowRecord(0);
+  // The list is read by a helper of its own, which outlives the dialog
+  // when the user closes it first.
+  WaitFor(true);
+  const CTqzGlobalInfo* info = m_info;
+  const std::int32_t uid = m_info->m_userId;
+  m_calls->Run<std::vector<CTqzTemplateItem>>(
+      this,
+      [info, uid] {
+        CQvkTemplateHelper helper;
+        helper.OpenCache(*info);
+        helper.GetUserTemplates(uid, kListStateActive);
+        return helper.Templates();
+      },
+      [this](std::vector<CTqzTemplateItem> templates) {
+        WaitFor(false);
+        TakeTemplateList(std::move(templates));
+      });
+}
 
+void CTqzPrintDlg::WaitFor(bool start) {
+  m_waiting += start ? 1 : -1;
+  const bool busy = m_waiting > 0;
+  m_templateBox->setEnabled(!busy);
+  m_printButton->setEnabled(!busy);
+  if (busy) {
+    setCursor(Qt::BusyCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void CTqzPrintDlg::TakeTemplateList(std::vector<CTqzTemplateItem> templates) {
+  m_helper.Templates() = std::move(templates);
+  const auto& list = m_helper.Templates();
+  int preselected = -1;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    m_templateBox->addItem(ToQString(list[i].Name), static_cast<int>(i));
+    if (preselected < 0 && list[i].ID == m_preselectedId) preselected = static_cast<int>(i);
+  }
+  if (m_templateBox->count() > 0) m_templateBox->setCurrentIndex(std::max(preselected, 0));
   OnCbnSelchangeTemplate();
   ShowRecord(0);
 }
@@ -262,13 +299,38 @@ void CTqzPrintDlg::OnCbnSelchangeTemplate() {
   if (index < 0 || static_cast<std::size_t>(index) >= templates.size()) return;
   const CTqzTemplateItem& chosen = templates[static_cast<std::size_t>(index)];
 
-  CTqzWaitCursor wait;
   CTqzTemplateItem fetched;
   fetched.Group = chosen.Group;
   fetched.Link = chosen.Link;
-  // A failed fetch leaves the open template, its preview and the controls
-  // as they were.
-  if (!m_helper.FetchTemplate(m_info->m_userId, chosen.ID, fetched, true)) return;
+  if (m_calls == nullptr) {
+    CTqzWaitCursor wait;
+    // A failed fetch leaves the open template, its preview and the controls
+    // as they were.
+    if (m_helper.FetchTemplate(m_info->m_userId, chosen.ID, fetched, true)) OpenFetched(index, fetched);
+    return;
+  }
+  WaitFor(true);
+  const CTqzGlobalInfo* info = m_info;
+  const std::int32_t uid = m_info->m_userId;
+  const UString id = chosen.ID;
+  m_calls->Run<std::pair<bool, CTqzTemplateItem>>(
+      this,
+      [info, uid, id, fetched]() mutable {
+        CQvkTemplateHelper helper;
+        helper.OpenCache(*info);
+        const bool ok = helper.FetchTemplate(uid, id, fetched, true);
+        return std::make_pair(ok, fetched);
+      },
+      [this, index](std::pair<bool, CTqzTemplateItem> answer) {
+        WaitFor(false);
+        if (answer.first) OpenFetched(index, answer.second);
+      });
+}
+
+void CTqzPrintDlg::OpenFetched(int index, const CTqzTemplateItem& fetched) {
+  const auto& templates = m_helper.Templates();
+  if (index < 0 || static_cast<std::size_t>(index) >= templates.size()) return;
+  const CTqzTemplateItem& chosen = templates[static_cast<std::size_t>(index)];
   m_selected = index;
   // Closing the previous document first ends the engine's borrowing of the
   // record source, which then goes below.

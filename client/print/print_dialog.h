@@ -22,6 +22,7 @@
 #include "platform/text/ustring.h"
 
 class CMVDatabase;
+class CTqzBackgroundCalls;
 class CTqzGlobalInfo;
 class QComboBox;
 class QLabel;
@@ -77,6 +78,13 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // Closes the document before the record source it borrows goes.
   ~CTqzPrintDlg() override;
 
+  // Where the service calls run (not owned; it outlives the dialog, which
+  // may close before their answers come; null: on this thread). Set it
+  // before the dialog shows.
+  void SetBackgroundCalls(CTqzBackgroundCalls* calls) { m_calls = calls; }
+  // Whether the dialog waits for the service.
+  bool Busy() const { return m_waiting > 0; }
+
   // Reads the print list, fills the template and printer boxes, sets the
   // counts to 1 and chooses the preselected template.
   void OnInitDialog();
@@ -128,6 +136,14 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
  private:
   // Builds the controls and their layout.
   void CreateControls();
+  // Fills the template box from the list read and chooses the preselected
+  // template.
+  void TakeTemplateList(std::vector<CTqzTemplateItem> templates);
+  // Opens the fetched template `fetched` of list entry `index`.
+  void OpenFetched(int index, const CTqzTemplateItem& fetched);
+  // Shows that the dialog waits for the service (the template box and the
+  // print button off, a busy cursor), counting the calls it waits for.
+  void WaitFor(bool start);
   // Shows the record at 0-based position p and what the buttons allow.
   void ShowRecord(int position);
   // Moves to a record the navigation allowed and tells the engine.
@@ -151,6 +167,8 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   int RecordCount() const;
 
   CTqzGlobalInfo* m_info;
+  CTqzBackgroundCalls* m_calls = nullptr;
+  int m_waiting = 0;
   platform::UString m_preselectedId;
   CQvkTemplateHelper m_helper;
   // Index of the chosen record of the helper's list; -1 before a choice.

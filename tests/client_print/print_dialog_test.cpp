@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "client/app/dialog_launcher.h"
+#include "client/common/background_calls.h"
 #include "client/core/global_info.h"
 #include "client/recent/recent_helper.h"
 #include "client/ui/main_window.h"
@@ -553,6 +554,33 @@ void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left =
   });
 }
 
+// Tries of 20 ms for a dialog that waits for the service first.
+constexpr int kBusyDialogTries = 1500;
+
+// With a service that stops answering, the dialog shows at once, waiting
+// for its list; closing it ends it at once, and the answer that comes
+// later finds no dialog.
+TEST_F(PrintDialogTest, AWaitingDialogShowsAtOnceAndClosesAtOnce) {
+  StartWith({TwoVariableTemplate()});
+  std::string script = ServiceScript({TwoVariableTemplate()});
+  script.pop_back();
+  m_service->stand_in().SetScript(script + R"(,"mode":"stall"})");
+  CTqzBackgroundCalls calls;
+  m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), QString());
+  m_dialog->SetBackgroundCalls(&calls);
+  m_dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+  EXPECT_TRUE(m_dialog->Busy());
+  EXPECT_FALSE(m_dialog->template_box()->isEnabled());
+  EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+  kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_waiting");
+  Click(CTqzPrintDlg::kIdExit);
+  EXPECT_FALSE(m_dialog->isVisible());
+  EXPECT_TRUE(calls.Busy());
+  m_dialog.reset();
+  QTRY_VERIFY_WITH_TIMEOUT(!calls.Busy(), 60000);
+}
+
 TEST_F(PrintDialogTest, PrinterSettingsAreTheEnginesDialogForTheChosenPrinter) {
   StartWith({TwoVariableTemplate()});
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -588,13 +616,17 @@ TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {
   };
   for (const Case& c : cases) {
     QString chosen;
-    AnswerModalWhenShown([&chosen](QWidget* modal) {
-      auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
-      if (dialog == nullptr) return false;
-      chosen = dialog->template_box()->currentText();
-      dialog->reject();
-      return true;
-    });
+    // The dialog reads its list and template off the user-interface
+    // thread: it is answered once it has them.
+    AnswerModalWhenShown(
+        [&chosen](QWidget* modal) {
+          auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
+          if (dialog == nullptr || dialog->Busy()) return false;
+          chosen = dialog->template_box()->currentText();
+          dialog->reject();
+          return true;
+        },
+        kBusyDialogTries);
     c.request();
     EXPECT_EQ(chosen, Q(c.chosen));
   }

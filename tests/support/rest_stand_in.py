@@ -12,7 +12,8 @@ may rewrite between calls; it is read again on every request.
 Script members (all optional):
   accounts       {account: password}
   userid, username   the member the login answers with
-  login          "ok" | "no_member" | "status500" | "not_json" | "code5"
+  login          "ok" | "no_member" | "status500" | "not_json" | "code5" |
+                 "stall" (answers after 10 s)
   mode           how procedure calls are answered: "ok", "status500",
                  "not_json", "empty", "array", "nonarray_data", "drop",
                  "no_code", "expire_always", "stall" (answers after 10 s)
@@ -300,6 +301,8 @@ class Handler(BaseHTTPRequestHandler):
         if check != "ok":
             return self.reply(200, self.result(9, check))
         mode = script.get("login", "ok")
+        if mode == "stall":
+            time.sleep(10)
         if mode == "status500":
             return self.reply(500, self.result(0))
         if mode == "not_json":
