@@ -10,6 +10,7 @@
 #include "client/common/ui_services.h"
 #include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
+#include "client/ui/service_messages.h"
 #include "engine/dialogs/dialog_host.h"
 
 namespace {
@@ -127,7 +128,7 @@ void CTqzLoginHelper::LoginDone(bool ok) {
     m_dialog->accept();
     return;
   }
-  UiServices().ShowWarning(m_dialog, QString::fromUtf16(u"登录失败，请重试"));
+  UiServices().ShowWarning(m_dialog, LoginFailureText(*m_info));
   m_dialog->account_edit()->setFocus();
 }
 

@@ -42,7 +42,7 @@ class CTqzLoginHelper : public CMVDataProviderContext {
   // account field first when that is empty); anywhere else logs in.
   void OnEnter();
   // Checks both fields (a warning for the first empty one), then logs in:
-  // success ends the dialog, failure warns. With background calls the login
+  // success ends the dialog, failure says why (LoginFailureText). With background calls the login
   // runs on them while the dialog shows it is busy and 取消 still ends it
   // at once (the answer then goes unseen); without, under the wait cursor.
   void DoLogin();

@@ -3,13 +3,16 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 #include "client/common/background_calls.h"
+#include "client/common/ui_services.h"
 #include "client/core/global_info.h"
 #include "client/recent/recent_helper.h"
 #include "client/startpage/html_view.h"
 #include "client/ui/about_dialog.h"
 #include "client/ui/login_dialog.h"
+#include "client/ui/service_messages.h"
 #include "client/ui/single_instance.h"
 #include "client/ui/splash_window.h"
 #include "engine/api/korvane.h"
@@ -123,6 +126,10 @@ void CTamrixPrintDlg::Initialise() {
   m_instance->Listen();
   CSplashWnd::DestroySplash();
   showMaximized();
+  // A first start without a service says where it is set up.
+  if (!ServiceConfigured()) {
+    QTimer::singleShot(0, this, [this] { UiServices().ShowWarning(this, ServiceSetupText()); });
+  }
 }
 
 void CTamrixPrintDlg::OnBnClickedLogin() {

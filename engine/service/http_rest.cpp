@@ -72,7 +72,14 @@ UString CMVHttpRestBase::Sign(std::vector<UString>& list) const {
 }
 
 bool CMVHttpRestBase::Login(UStringView account, UStringView password, bool again) {
+  m_loginFailure = RestLoginFailure::kNotUnderstood;
+  m_loginCode = 0;
+  m_loginInfo.clear();
   if (account.empty() || password.empty()) return false;
+  if (!HasServer()) {
+    m_loginFailure = RestLoginFailure::kNoServer;
+    return false;
+  }
   std::string password_bytes = platform::ToUtf8(UString(password));
   UString pwd = platform::FromUtf8(Md5HexUpper(password_bytes.data(), password_bytes.size()));
   UString time = FormatRestTimestamp();
@@ -86,15 +93,24 @@ bool CMVHttpRestBase::Login(UStringView account, UStringView password, bool agai
   std::vector<RestQueryParam> query{{u"user", UString(account)}, {u"pwd", pwd},         {u"time", time},
                                     {u"sid", m_clientCode},      {u"mid", m_machineId}, {u"sign", sign}};
   std::string reply;
-  if (!HttpGet(kLoginPath, query, reply)) return false;
+  if (!HttpGet(kLoginPath, query, reply)) {
+    m_loginFailure = RestLoginFailure::kNoAnswer;
+    return false;
+  }
   Json::Value value;
   if (!JsonParseText(reply, value)) return false;
   LoginResult login;
   login.FromJson(value);
   // A reply without a result code or without the member record is no
   // login, whatever else it says.
-  if (!login.m_result.m_hasCode || login.m_result.m_resultcode != kResultOk || !login.m_hasMember)
+  if (login.m_result.m_hasCode && login.m_result.m_resultcode != kResultOk) {
+    m_loginFailure = RestLoginFailure::kRefused;
+    m_loginCode = login.m_result.m_resultcode;
+    m_loginInfo = login.m_result.m_resultinfo;
     return false;
+  }
+  if (!login.m_result.m_hasCode || !login.m_hasMember) return false;
+  m_loginFailure = RestLoginFailure::kNone;
   m_member = login.m_member;
   m_account = UString(account);
   m_passwordCipher = EncryptSettingText(UString(password));

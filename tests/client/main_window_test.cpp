@@ -123,6 +123,17 @@ TEST_F(MainWindowTest, StartsLoggedOutWithItsTextsAndSendsTheInstallationLog) {
   kvztest::SaveClientScreenshot(*m_window, "main_window");
 }
 
+TEST_F(MainWindowTest, AStartWithoutAServiceSaysWhereToSetItUp) {
+  EXPECT_TRUE(m_ui.warnings.isEmpty()) << "the service is set up";
+  kvztest::ScopedProfileValue no_service(u"WebService", u"Server", u"");
+  CTamrixPrintDlg window(m_info.get());
+  window.Initialise();
+  QTRY_COMPARE_WITH_TIMEOUT(m_ui.warnings.size(), 1, kEventWaitMs);
+  EXPECT_TRUE(m_ui.warnings[0].startsWith(QString::fromUtf16(u"尚未设置网络服务。请在 ")));
+  EXPECT_TRUE(m_ui.warnings[0].contains("[WebService]"));
+  EXPECT_EQ(m_ui.warning_parents.at(0), &window);
+}
+
 TEST_F(MainWindowTest, LoginButtonLogsInAndOutAndCancelChangesNothing) {
   AnswerLoginDialog(false);
   QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
