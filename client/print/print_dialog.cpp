@@ -18,10 +18,12 @@
 #include <algorithm>
 
 #include "client/common/background_calls.h"
+#include "client/common/ui_services.h"
 #include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
 #include "client/document/data_source_factory.h"
 #include "client/document/preview_bitmap.h"
+#include "client/print/print_messages.h"
 #include "client/print/record_import.h"
 #include "client/recent/recent_helper.h"
 #include "engine/api/korvane.h"
@@ -158,6 +160,9 @@ void CTqzPrintDlg::CreateControls() {
   print_layout->addWidget(m_copies, 2, 1);
   print_layout->addWidget(m_printButton, 3, 1);
   print_layout->addWidget(m_exitButton, 3, 2);
+  m_printStatus = MakeLabel(QString(), kIdPrintStatus, print_group);
+  m_printStatus->setWordWrap(true);
+  print_layout->addWidget(m_printStatus, 4, 0, 1, 3);
 
   // Right, below: the data file and its records.
   auto* data_group = new QGroupBox(Text(u"数据信息"), this);
@@ -270,7 +275,7 @@ void CTqzPrintDlg::WaitFor(bool start) {
   m_waiting += start ? 1 : -1;
   const bool busy = m_waiting > 0;
   m_templateBox->setEnabled(!busy);
-  m_printButton->setEnabled(!busy);
+  m_printButton->setEnabled(!busy && m_document.is_open());
   if (busy) {
     setCursor(Qt::BusyCursor);
   } else {
@@ -334,7 +339,13 @@ void CTqzPrintDlg::OpenFetched(int index, const CTqzTemplateItem& fetched) {
   m_selected = index;
   // Closing the previous document first ends the engine's borrowing of the
   // record source, which then goes below.
-  m_document.OpenTemplate(chosen.ID, fetched.XML);
+  if (!m_document.OpenTemplate(chosen.ID, fetched.XML)) {
+    m_printStatus->setText(DamagedTemplateText(ToQString(chosen.Name)));
+    UiServices().ShowWarning(this, m_printStatus->text());
+  } else {
+    m_printStatus->clear();
+  }
+  m_printButton->setEnabled(m_document.is_open());
   RefreshPreview(0);
   m_document.SelectDocumentPrinter(*m_printerBox);
   m_document.BuildInputControls(*this);
@@ -394,9 +405,16 @@ void CTqzPrintDlg::OnBnClickedPrint() {
       m_quantity->setValue(quantity);
     }
   }
+  const QString printer = ToQString(m_document.GetPrinterName());
   const bool printed = m_document.Print(quantity, copies);
   FocusFirstInput();
-  if (!printed) return;
+  if (!printed) {
+    const QString why = PrintFailureText(m_document.last_print_result(), printer);
+    m_printStatus->setText(why);
+    UiServices().ShowWarning(this, why);
+    return;
+  }
+  m_printStatus->setText(PrintSentText(quantity * copies, printer));
   if (count > 0) {
     // The engine moved its own record on by the same quantity.
     ShowRecord(std::min(m_recordSource->m_currentRecord + quantity, count - 1));
@@ -446,6 +464,17 @@ void CTqzPrintDlg::FocusFirstInput() {
 }
 
 void CTqzPrintDlg::OnBnClickedOk() {
+  // The counts lead on to the print button: Enter pressed twice there
+  // prints once.
+  if (m_quantity->isAncestorOf(focusWidget()) || focusWidget() == m_quantity) {
+    m_copies->setFocus();
+    return;
+  }
+  if (m_copies->isAncestorOf(focusWidget()) || focusWidget() == m_copies) {
+    m_printButton->setFocus();
+    return;
+  }
+  if (!m_printButton->isEnabled()) return;
   const int index = InputIndexOf(focusWidget());
   const int shown = ShownInputCount();
   if (index < 0 || index >= shown) {
@@ -530,6 +559,8 @@ void CTqzPrintDlg::OnBnClickedImportData() {
 void CTqzPrintDlg::ShowRecord(int position) {
   const int count = RecordCount();
   const bool records = count > 0;
+  // A template without a data connection has nothing to import into.
+  m_importButton->setEnabled(m_recordSource != nullptr);
   for (QWidget* widget : {static_cast<QWidget*>(m_firstButton), static_cast<QWidget*>(m_prevButton),
                           static_cast<QWidget*>(m_lastButton), static_cast<QWidget*>(m_nextButton),
                           static_cast<QWidget*>(m_gotoButton), static_cast<QWidget*>(m_startRecord)}) {

@@ -62,6 +62,7 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   static constexpr int kIdImport = 1045;
   static constexpr int kIdDataFile = 1071;
   static constexpr int kIdDataInfo = 1072;
+  static constexpr int kIdPrintStatus = 1073;
   static constexpr int kIdStartRecord = 1042;
   static constexpr int kIdFirstRecord = 1046;
   static constexpr int kIdPrevRecord = 1047;
@@ -97,9 +98,12 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // Sets the chosen printer and shows the engine's printer settings.
   void OnBnClickedPrinterSetup();
   // Prints the quantity (cut to the records left) with the copies; after a
-  // success the record position moves on and the bookkeeping follows.
+  // success the record position moves on, the bookkeeping follows and the
+  // dialog says how many labels went to which printer; a failure says why.
   void OnBnClickedPrint();
-  // Enter: moves from prompt to prompt and on to the quantity, else prints.
+  // Enter: moves from prompt to prompt and on to the quantity, from the
+  // quantity to the copies and from there to the print button; anywhere
+  // else it prints. A second Enter never prints the same labels again.
   void OnBnClickedOk();
   // Imports the data file chosen by the user and binds it to the document.
   void OnBnClickedImportData();
@@ -193,6 +197,8 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   QSpinBox* m_quantity = nullptr;
   QSpinBox* m_copies = nullptr;
   QPushButton* m_printButton = nullptr;
+  // The end of the last print, or why it failed.
+  QLabel* m_printStatus = nullptr;
   QPushButton* m_exitButton = nullptr;
   QPushButton* m_importButton = nullptr;
   QLabel* m_dataFile = nullptr;

@@ -263,14 +263,26 @@ TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
 
   m_dialog->quantity_box()->setValue(3);
   m_dialog->copies_box()->setValue(2);
-  Enter();  // Enter outside the prompts prints
+  // Enter in the counts leads on to the print button, where it prints.
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), m_dialog->copies_box());
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), Control(CTqzPrintDlg::kIdPrint));
+  Enter();
   const std::string job = NextJob();
   EXPECT_EQ(LabelsInJob(job), 6) << job;
   const std::vector<std::string> codes = Code128Texts(job, 60, 40);
   ASSERT_FALSE(codes.empty()) << job;
   for (const std::string& code : codes) EXPECT_EQ(code, "ABC");
   EXPECT_EQ(QApplication::focusWidget(), Control(1025));
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus),
+            Q(u"已发送 6 张标签到打印机 ") + QString(kvztest::kClientQueue));
   ExpectPrintRecorded("T1", "两个变量", 6, 1);
+  // A second Enter goes on to the next prompt and prints nothing.
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), Control(1026));
+  m_info->JoinLogThreads();
+  EXPECT_EQ(m_service->CallsOf(kPrintLog).size(), 1u);
 }
 
 // A template whose data connection names a file of ten records REC1..10,
@@ -533,10 +545,40 @@ TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
   EXPECT_TRUE(TextOf(1044).isEmpty());
   EXPECT_FALSE(Control(1025)->isVisible());
   EXPECT_EQ(TextOf(1072), Q(u"数据信息："));
+  // It says so, and there is nothing to print or to import into.
+  EXPECT_EQ(m_ui.warnings, QStringList{Q(u"模板“坏模板”已损坏，无法打开，不能打印。")});
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), m_ui.warnings.value(0));
+  EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+  EXPECT_FALSE(Control(CTqzPrintDlg::kIdImport)->isEnabled());
   Click(1041);
   m_info->JoinLogThreads();
   EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
   EXPECT_EQ(TheRecentHelper().List(kUserId), 0);
+}
+
+// A data file that is missing or cannot be read is not imported, and the
+// dialog says which and why; the records held stay.
+TEST_F(PrintDialogTest, ADataFileNotImportedSaysWhy) {
+  const std::string data = kvztest::WriteRecordFile(2);
+  StartWith({RecordTemplate(data)});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_TRUE(Control(CTqzPrintDlg::kIdImport)->isEnabled());
+  const std::string folder = kvztest::MakeTempDir("records");
+  struct Case {
+    std::string path;
+    QString start;
+  } cases[] = {
+      {folder + "/missing.csv", Q(u"导入数据失败：数据文件“missing.csv”不存在。")},
+      {folder,
+       Q(u"导入数据失败：数据文件“") + QString::fromStdString(folder).section('/', -1) + Q(u"”不存在。")},
+  };
+  for (const Case& c : cases) {
+    m_ui.warnings.clear();
+    m_ui.file = QString::fromStdString(c.path);
+    Click(CTqzPrintDlg::kIdImport);
+    EXPECT_EQ(m_ui.warnings, QStringList{c.start});
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 0 条 , 第 0 条"));
+  }
 }
 
 // Waits on the event loop for a modal dialog that `answer` takes (it
