@@ -11,6 +11,9 @@
 
 namespace {
 
+// Tries of one log before it is kept for later.
+constexpr int kLogSendAttempts = 2;
+
 // Idle priority: the log waits for any other work of the machine.
 void LowerToIdlePriority() {
   sched_param param{};
@@ -29,6 +32,7 @@ void CTqzGlobalInfo::QueuePrintLog(platform::UStringView template_id, platform::
   entry->m_data->m_printerName = platform::UString(printer_name);
   entry->m_data->m_total = total;
   entry->m_data->m_userId = m_userId;
+  entry->m_data->m_date = PrintLogDay();
   CTqzLogContext* raw = entry.get();
 
   std::lock_guard lock(m_pendingMutex);
@@ -45,7 +49,17 @@ void CTqzGlobalInfo::QueuePrintLog(platform::UStringView template_id, platform::
 
 void CTqzGlobalInfo::LogThreadProc(CTqzGlobalInfo* owner, CTqzLogContext* entry) {
   LowerToIdlePriority();
-  owner->SendPrintLog(*entry->m_data);
+  bool sent = false;
+  for (int attempt = 0; attempt < kLogSendAttempts && !sent; ++attempt)
+    sent = owner->SendPrintLog(*entry->m_data);
+  if (!sent) {
+    owner->m_logStore.Keep(*entry->m_data);
+  } else {
+    // The service takes logs again: those kept before go now.
+    for (const CTqzPrintLogData& kept : owner->m_logStore.TakeAll()) {
+      if (!owner->SendPrintLog(kept)) owner->m_logStore.Keep(kept);
+    }
+  }
   std::lock_guard lock(owner->m_pendingMutex);
   auto found = std::find_if(owner->m_pendingLogs.begin(), owner->m_pendingLogs.end(),
                             [entry](const std::unique_ptr<CTqzLogContext>& e) { return e.get() == entry; });
