@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 
 #include "client/common/background_calls.h"
+#include "client/common/program_look.h"
 #include "client/common/ui_services.h"
 #include "client/core/global_info.h"
 #include "client/recent/recent_helper.h"
@@ -86,7 +86,7 @@ QPushButton* CTamrixPrintDlg::button(int id) const {
 }
 
 void CTamrixPrintDlg::Initialise() {
-  setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+  setWindowIcon(ProgramIcon());
   m_info->CreateProviders();
   TheRecentHelper().Open(m_info->m_dataFolder + kRecentFolder, m_info->m_localProvider);
   CTqzGlobalInfo* info = m_info;
