@@ -43,6 +43,7 @@ void CTqzDialogLauncher::OpenDialog(int button_id) {
     case CTamrixPrintDlg::kIdLabelPrint:
     case CTamrixPrintDlg::kIdPublicTemplates: {
       CTqzPrintDlg dialog(m_info, QString(), m_window);
+      dialog.SetBackgroundCalls(m_window->background_calls());
       dialog.exec();
       if (button_id == CTamrixPrintDlg::kIdTemplatePrint && m_window->start_page() != nullptr) {
         m_window->start_page()->BuildPage();
@@ -62,5 +63,6 @@ void CTqzDialogLauncher::OpenDialog(int button_id) {
 
 void CTqzDialogLauncher::OpenPrintDialog(const QString& template_id) {
   CTqzPrintDlg dialog(m_info, template_id, m_window);
+  dialog.SetBackgroundCalls(m_window->background_calls());
   dialog.exec();
 }

@@ -5,12 +5,17 @@
 #include "client/ui/single_instance.h"
 #include "client/ui/splash_window.h"
 
-bool CTamrixPrintApp::InitInstance() {
+bool CTamrixPrintApp::Start() {
   // A client of this user that already runs comes forward instead.
   if (CTqzSingleInstance::ActivateRunning()) return false;
   CSplashWnd::ShowSplash(CSplashWnd::DefaultTexts());
   m_info.Init();
   m_started = true;
+  return true;
+}
+
+bool CTamrixPrintApp::InitInstance() {
+  if (!Start()) return false;
   CTamrixPrintDlg dialog(&m_info);
   CTqzDialogLauncher launcher(&dialog, &m_info);
   dialog.Initialise();

@@ -266,6 +266,10 @@ void CTqzFileConverter::ReportFailure(const char16_t* text, const CMVDatabase& s
   UiServices().ShowWarning(m_dialog, message);
 }
 
+void CTqzFileConverter::TakeTextEncoding(const CMVDatabase& source) {
+  if (const auto* text = dynamic_cast<const CMVTextDatabase*>(&source)) m_textEncoding = text->m_encoding;
+}
+
 void CTqzFileConverter::ImportSource() {
   if (m_source.source == nullptr || m_source.binding == nullptr) return;
   if (m_grid != nullptr) m_grid->ResetAll();
@@ -280,6 +284,7 @@ void CTqzFileConverter::ImportSource() {
     return;
   }
   m_sample.Swap(sample);
+  TakeTextEncoding(*m_source.source);
   if (m_grid != nullptr && m_grid->SetColumns(&m_sample)) m_grid->SetRows(m_sample);
   m_source.binding->ShowFileRead();
   TakeSourceFields(m_sample);
@@ -304,6 +309,7 @@ void CTqzFileConverter::SaveConverted() {
     return;
   }
   m_source.binding->ShowFileRead();
+  TakeTextEncoding(source);
   // The source fields come from the records just read, never from the
   // sample grid: after a reopened dialog or an imported mapping the grid may
   // be empty, and every mapping would lose its source.
@@ -314,6 +320,7 @@ void CTqzFileConverter::SaveConverted() {
   CMVDatabaseFieldList mapping;
   for (const auto& target : m_targetFields) mapping.push_back(target->ToExportField());
   CMVDatabase& target = *m_target.source;
+  if (auto* text = dynamic_cast<CMVTextDatabase*>(&target)) text->m_encoding = m_textEncoding;
   // A failed export keeps the old file and the target's old name, and the
   // dialog goes on showing that old name.
   if (!target.Export(name.toStdU16String(), &source.Records(), nullptr, mapping.empty() ? nullptr : &mapping,

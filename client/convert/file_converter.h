@@ -14,6 +14,7 @@
 
 #include "client/convert/database_field.h"
 #include "client/convert/source_binding.h"
+#include "engine/data/text_encoding.h"
 #include "engine/records/record_source.h"
 #include "platform/text/ustring.h"
 
@@ -113,6 +114,8 @@ class CTqzFileConverter {
   // Tells the user an import or export failed, with the record source's
   // reason.
   void ReportFailure(const char16_t* text, const CMVDatabase& source) const;
+  // Keeps the encoding of a delimited text file just read.
+  void TakeTextEncoding(const CMVDatabase& source);
 
   Side m_source;
   Side m_target;
@@ -123,4 +126,7 @@ class CTqzFileConverter {
   CMVFieldTable m_sample;
   QPointer<QWidget> m_dialog;
   QPointer<CMVListCtrl> m_grid;
+  // The encoding of the text file read last, in which a text file is
+  // written: the user's own (UTF-8 until a text file is read).
+  TextEncoding m_textEncoding = TextEncoding::kUtf8;
 };

@@ -79,6 +79,7 @@ void CTqzGlobalInfo::Init() {
                                    ? platform::GetSpecialFolder(platform::SpecialFolder::kAppData)
                                    : m_sources.app_data_folder;
   m_dataFolder = platform::FromUtf8(app_data) + u"/" + m_registryWord + u"/" + m_programName;
+  m_logStore.SetPath(platform::ToUtf8(m_dataFolder) + "/PrintLogs.jsonl");
 
   m_machineId = m_sources.machine_uuid();
   if (m_machineId.empty() || IsInvalidMachineUuid(m_machineId)) m_machineId = GetMachineFallbackId();

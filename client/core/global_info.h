@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "client/core/global_items.h"
+#include "client/core/print_log_store.h"
 #include "engine/service/data_provider.h"
 #include "platform/text/ustring.h"
 
@@ -143,6 +144,8 @@ class CTqzGlobalInfo {
   // After a successful print: queues a print log entry and, when the client
   // talks to the maker's own service, starts the thread that sends it.
   // Entries queued otherwise stay pending until exit and are dropped unsent.
+  // A log the service does not take (after one more try) is kept in the
+  // log store and sent after the next log that goes through.
   void QueuePrintLog(platform::UStringView template_id, platform::UStringView printer_name,
                      std::int32_t total);
   // The number of entries still pending.
@@ -176,13 +179,16 @@ class CTqzGlobalInfo {
   // Guarded by m_pendingMutex.
   std::list<std::unique_ptr<CTqzLogContext>> m_pendingLogs;
   mutable std::mutex m_pendingMutex;
+  // The print logs not sent yet; its file is in the data folder (Init).
+  CTqzPrintLogStore m_logStore;
 
  private:
   // The thread body of one print log entry: sends it, then removes it from
   // the pending list.
   static void LogThreadProc(CTqzGlobalInfo* owner, CTqzLogContext* entry);
-  // Sends one print log for the given member.
-  void SendPrintLog(const CTqzPrintLogData& data);
+  // Sends one print log for the given member; false when the service did
+  // not take it.
+  bool SendPrintLog(const CTqzPrintLogData& data);
   // Joins the threads that have finished (pending mutex held).
   void ReapFinishedThreads();
   platform::UString DefaultComputerName() const;

@@ -46,6 +46,8 @@ class CTqzPrintLogData {
   platform::UString m_printerName;
   std::int32_t m_total = 0;
   std::int32_t m_userId = -1;
+  // The day of the print, "YYYY-MM-DD"; empty: the day it is sent.
+  platform::UString m_date;
 };
 
 // One pending service log.

@@ -11,13 +11,15 @@
 
 namespace {
 
+// Tries of one log before it is kept for later.
+constexpr int kLogSendAttempts = 2;
+
 // Idle priority: the log yields to any other work of the machine, but still
 // gets its turn on a machine that is never idle. That is the lowest nice
 // level of the ordinary scheduler (a thread's own on Linux), not SCHED_IDLE:
-// a thread of that class does not run at all while anything else is ready,
-// so its exchange would run out of time unsent (and the log be lost), and
-// the client's exit, which waits for it, would wait as long as the machine
-// stays busy.
+// a thread of that class gets a fifth of even that share while anything
+// else is ready, so on a busy machine its exchange runs out of time unsent,
+// and the client's exit, which waits for it, waits minutes.
 constexpr int kIdleNiceLevel = 19;
 
 void LowerToIdlePriority() {
@@ -36,6 +38,7 @@ void CTqzGlobalInfo::QueuePrintLog(platform::UStringView template_id, platform::
   entry->m_data->m_printerName = platform::UString(printer_name);
   entry->m_data->m_total = total;
   entry->m_data->m_userId = m_userId;
+  entry->m_data->m_date = PrintLogDay();
   CTqzLogContext* raw = entry.get();
 
   std::lock_guard lock(m_pendingMutex);
@@ -52,7 +55,17 @@ void CTqzGlobalInfo::QueuePrintLog(platform::UStringView template_id, platform::
 
 void CTqzGlobalInfo::LogThreadProc(CTqzGlobalInfo* owner, CTqzLogContext* entry) {
   LowerToIdlePriority();
-  owner->SendPrintLog(*entry->m_data);
+  bool sent = false;
+  for (int attempt = 0; attempt < kLogSendAttempts && !sent; ++attempt)
+    sent = owner->SendPrintLog(*entry->m_data);
+  if (!sent) {
+    owner->m_logStore.Keep(*entry->m_data);
+  } else {
+    // The service takes logs again: those kept before go now.
+    for (const CTqzPrintLogData& kept : owner->m_logStore.TakeAll()) {
+      if (!owner->SendPrintLog(kept)) owner->m_logStore.Keep(kept);
+    }
+  }
   std::lock_guard lock(owner->m_pendingMutex);
   auto found = std::find_if(owner->m_pendingLogs.begin(), owner->m_pendingLogs.end(),
                             [entry](const std::unique_ptr<CTqzLogContext>& e) { return e.get() == entry; });

@@ -223,19 +223,15 @@ void CTqzGlobalInfo::LogPrint(UStringView template_id, UStringView printer_name,
   SendPrintLog(data);
 }
 
-void CTqzGlobalInfo::SendPrintLog(const CTqzPrintLogData& data) {
-  if (IsServiceUser(data.m_userId)) return;
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+bool CTqzGlobalInfo::SendPrintLog(const CTqzPrintLogData& data) {
+  if (IsServiceUser(data.m_userId)) return true;
   CSqlProcParamArray params;
   params.AddString(u"@TID", data.m_templateId);
   params.AddInt(u"@UID", data.m_userId);
-  params.AddString(
-      u"@DATE", platform::Format(u"%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+  params.AddString(u"@DATE", data.m_date.empty() ? PrintLogDay() : data.m_date);
   params.AddString(u"@PRN", data.m_printerName);
   params.AddInt(u"@TOTAL", data.m_total);
-  CallProvider(*this, [&](CMVDataProvider& provider) {
+  return CallProvider(*this, [&](CMVDataProvider& provider) {
     return provider.ExecuteValueDirect(u"tqz_log_QvkPrint_LogProc", params, nullptr, nullptr);
   });
 }

@@ -159,9 +159,12 @@ UString CTqzLabelDocument::GetPrinterName() const {
 }
 
 bool CTqzLabelDocument::Print(int quantity, int copies) {
+  m_lastPrintResult = KVZ_ERR_NO_DOCUMENT;
   if (m_handle <= 0) return false;
-  if (KVZOutputDocument(m_handle, quantity, copies, 0) != KVZ_OK) return false;
-  return KVZAfterPrintChange(m_handle, quantity, copies, 0) == KVZ_OK;
+  m_lastPrintResult = KVZOutputDocument(m_handle, quantity, copies, 0);
+  if (m_lastPrintResult != KVZ_OK) return false;
+  m_lastPrintResult = KVZAfterPrintChange(m_handle, quantity, copies, 0);
+  return m_lastPrintResult == KVZ_OK;
 }
 
 bool CTqzLabelDocument::SetVariable(const CTqzInputControls& controls, int control_id) {

@@ -96,6 +96,8 @@ class CTqzLabelDocument {
   // Prints quantity labels of copies each and moves the engine's records
   // and serials on; true only when both steps succeeded.
   bool Print(int quantity, int copies);
+  // The engine's result code of the last print (KVZ_OK when it printed).
+  int last_print_result() const { return m_lastPrintResult; }
 
   // Sets the variable of the input item behind edit `control_id` (1025 to
   // 1034) to the edit's text; false without a document, for an edit
@@ -127,6 +129,7 @@ class CTqzLabelDocument {
 
   platform::UString m_templateId;
   int m_handle = 0;
+  int m_lastPrintResult = 0;
   bool m_printersListed = false;
   std::vector<platform::UString> m_printerNames;
   CTqzTemplateInputList m_namedVariables;

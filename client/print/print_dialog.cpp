@@ -17,11 +17,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/common/background_calls.h"
 #include "client/common/ui_services.h"
 #include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
 #include "client/document/data_source_factory.h"
 #include "client/document/preview_bitmap.h"
+#include "client/print/print_messages.h"
 #include "client/print/record_import.h"
 #include "client/recent/recent_helper.h"
 #include "engine/api/korvane.h"
@@ -163,6 +165,9 @@ void CTqzPrintDlg::CreateControls() {
   print_layout->addWidget(m_copies, 2, 1);
   print_layout->addWidget(m_printButton, 3, 1);
   print_layout->addWidget(m_exitButton, 3, 2);
+  m_printStatus = MakeLabel(QString(), kIdPrintStatus, print_group);
+  m_printStatus->setWordWrap(true);
+  print_layout->addWidget(m_printStatus, 4, 0, 1, 3);
 
   // Right, below: the data file and its records.
   auto* data_group = new QGroupBox(Text(u"数据信息"), this);
@@ -241,21 +246,57 @@ void CTqzPrintDlg::OnInitDialog() {
   // The helper holds the state's provider lock for every web-service call:
   // the print log threads share that provider.
   m_helper.OpenCache(*m_info);
-  m_helper.GetUserTemplates(m_info->m_userId, kListStateActive);
-  const auto& templates = m_helper.Templates();
-  int preselected = -1;
-  for (std::size_t i = 0; i < templates.size(); ++i) {
-    m_templateBox->addItem(ToQString(templates[i].Name), static_cast<int>(i));
-    if (preselected < 0 && templates[i].ID == m_preselectedId) preselected = static_cast<int>(i);
-  }
-  if (m_templateBox->count() > 0) m_templateBox->setCurrentIndex(std::max(preselected, 0));
-
   if (m_document.FillPrinterCombo(*m_printerBox) > 0) m_printerBox->setCurrentIndex(0);
   m_quantity->setRange(kMinCount, kMaxCount);
   m_copies->setRange(kMinCount, kMaxCount);
   m_quantity->setValue(kMinCount);
   m_copies->setValue(kMinCount);
+  if (m_calls == nullptr) {
+    m_helper.GetUserTemplates(m_info->m_userId, kListStateActive);
+    TakeTemplateList(m_helper.Templates());
+    return;
+  }
+  ShowRecord(0);
+  // The list is read by a helper of its own, which outlives the dialog
+  // when the user closes it first.
+  WaitFor(true);
+  const CTqzGlobalInfo* info = m_info;
+  const std::int32_t uid = m_info->m_userId;
+  m_calls->Run<std::vector<CTqzTemplateItem>>(
+      this,
+      [info, uid] {
+        CQvkTemplateHelper helper;
+        helper.OpenCache(*info);
+        helper.GetUserTemplates(uid, kListStateActive);
+        return helper.Templates();
+      },
+      [this](std::vector<CTqzTemplateItem> templates) {
+        WaitFor(false);
+        TakeTemplateList(std::move(templates));
+      });
+}
 
+void CTqzPrintDlg::WaitFor(bool start) {
+  m_waiting += start ? 1 : -1;
+  const bool busy = m_waiting > 0;
+  m_templateBox->setEnabled(!busy);
+  m_printButton->setEnabled(!busy && m_document.is_open());
+  if (busy) {
+    setCursor(Qt::BusyCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void CTqzPrintDlg::TakeTemplateList(std::vector<CTqzTemplateItem> templates) {
+  m_helper.Templates() = std::move(templates);
+  const auto& list = m_helper.Templates();
+  int preselected = -1;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    m_templateBox->addItem(ToQString(list[i].Name), static_cast<int>(i));
+    if (preselected < 0 && list[i].ID == m_preselectedId) preselected = static_cast<int>(i);
+  }
+  if (m_templateBox->count() > 0) m_templateBox->setCurrentIndex(std::max(preselected, 0));
   OnCbnSelchangeTemplate();
   ShowRecord(0);
 }
@@ -268,17 +309,48 @@ void CTqzPrintDlg::OnCbnSelchangeTemplate() {
   if (index < 0 || static_cast<std::size_t>(index) >= templates.size()) return;
   const CTqzTemplateItem& chosen = templates[static_cast<std::size_t>(index)];
 
-  CTqzWaitCursor wait;
   CTqzTemplateItem fetched;
   fetched.Group = chosen.Group;
   fetched.Link = chosen.Link;
-  // A failed fetch leaves the open template, its preview and the controls
-  // as they were.
-  if (!m_helper.FetchTemplate(m_info->m_userId, chosen.ID, fetched, true)) return;
+  if (m_calls == nullptr) {
+    CTqzWaitCursor wait;
+    // A failed fetch leaves the open template, its preview and the controls
+    // as they were.
+    if (m_helper.FetchTemplate(m_info->m_userId, chosen.ID, fetched, true)) OpenFetched(index, fetched);
+    return;
+  }
+  WaitFor(true);
+  const CTqzGlobalInfo* info = m_info;
+  const std::int32_t uid = m_info->m_userId;
+  const UString id = chosen.ID;
+  m_calls->Run<std::pair<bool, CTqzTemplateItem>>(
+      this,
+      [info, uid, id, fetched]() mutable {
+        CQvkTemplateHelper helper;
+        helper.OpenCache(*info);
+        const bool ok = helper.FetchTemplate(uid, id, fetched, true);
+        return std::make_pair(ok, fetched);
+      },
+      [this, index](std::pair<bool, CTqzTemplateItem> answer) {
+        WaitFor(false);
+        if (answer.first) OpenFetched(index, answer.second);
+      });
+}
+
+void CTqzPrintDlg::OpenFetched(int index, const CTqzTemplateItem& fetched) {
+  const auto& templates = m_helper.Templates();
+  if (index < 0 || static_cast<std::size_t>(index) >= templates.size()) return;
+  const CTqzTemplateItem& chosen = templates[static_cast<std::size_t>(index)];
   m_selected = index;
   // Closing the previous document first ends the engine's borrowing of the
   // record source, which then goes below.
-  m_document.OpenTemplate(chosen.ID, fetched.XML);
+  if (!m_document.OpenTemplate(chosen.ID, fetched.XML)) {
+    m_printStatus->setText(DamagedTemplateText(ToQString(chosen.Name)));
+    UiServices().ShowWarning(this, m_printStatus->text());
+  } else {
+    m_printStatus->clear();
+  }
+  m_printButton->setEnabled(m_document.is_open());
   RefreshPreview(0);
   m_document.SelectDocumentPrinter(*m_printerBox);
   m_document.BuildInputControls(*this);
@@ -348,9 +420,16 @@ void CTqzPrintDlg::OnBnClickedPrint() {
       m_quantity->setValue(quantity);
     }
   }
+  const QString printer = ToQString(m_document.GetPrinterName());
   const bool printed = m_document.Print(quantity, copies);
   FocusFirstInput();
-  if (!printed) return;
+  if (!printed) {
+    const QString why = PrintFailureText(m_document.last_print_result(), printer);
+    m_printStatus->setText(why);
+    UiServices().ShowWarning(this, why);
+    return;
+  }
+  m_printStatus->setText(PrintSentText(quantity * copies, printer));
   if (count > 0) {
     // The engine moved its own record on by the same quantity.
     ShowRecord(std::min(m_recordSource->m_currentRecord + quantity, count - 1));
@@ -400,6 +479,17 @@ void CTqzPrintDlg::FocusFirstInput() {
 }
 
 void CTqzPrintDlg::OnBnClickedOk() {
+  // The counts lead on to the print button: Enter pressed twice there
+  // prints once.
+  if (m_quantity->isAncestorOf(focusWidget()) || focusWidget() == m_quantity) {
+    m_copies->setFocus();
+    return;
+  }
+  if (m_copies->isAncestorOf(focusWidget()) || focusWidget() == m_copies) {
+    m_printButton->setFocus();
+    return;
+  }
+  if (!m_printButton->isEnabled()) return;
   const int index = InputIndexOf(focusWidget());
   const int shown = ShownInputCount();
   if (index < 0 || index >= shown) {
@@ -484,6 +574,8 @@ void CTqzPrintDlg::OnBnClickedImportData() {
 void CTqzPrintDlg::ShowRecord(int position) {
   const int count = RecordCount();
   const bool records = count > 0;
+  // A template without a data connection has nothing to import into.
+  m_importButton->setEnabled(m_recordSource != nullptr);
   for (QWidget* widget : {static_cast<QWidget*>(m_firstButton), static_cast<QWidget*>(m_prevButton),
                           static_cast<QWidget*>(m_lastButton), static_cast<QWidget*>(m_nextButton),
                           static_cast<QWidget*>(m_gotoButton), static_cast<QWidget*>(m_startRecord)}) {

@@ -22,6 +22,7 @@
 #include "platform/text/ustring.h"
 
 class CMVDatabase;
+class CTqzBackgroundCalls;
 class CTqzGlobalInfo;
 class QComboBox;
 class QLabel;
@@ -61,6 +62,7 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   static constexpr int kIdImport = 1045;
   static constexpr int kIdDataFile = 1071;
   static constexpr int kIdDataInfo = 1072;
+  static constexpr int kIdPrintStatus = 1073;
   static constexpr int kIdStartRecord = 1042;
   static constexpr int kIdFirstRecord = 1046;
   static constexpr int kIdPrevRecord = 1047;
@@ -77,6 +79,13 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // Closes the document before the record source it borrows goes.
   ~CTqzPrintDlg() override;
 
+  // Where the service calls run (not owned; it outlives the dialog, which
+  // may close before their answers come; null: on this thread). Set it
+  // before the dialog shows.
+  void SetBackgroundCalls(CTqzBackgroundCalls* calls) { m_calls = calls; }
+  // Whether the dialog waits for the service.
+  bool Busy() const { return m_waiting > 0; }
+
   // Reads the print list, fills the template and printer boxes, sets the
   // counts to 1 and chooses the preselected template.
   void OnInitDialog();
@@ -89,9 +98,12 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // Sets the chosen printer and shows the engine's printer settings.
   void OnBnClickedPrinterSetup();
   // Prints the quantity (cut to the records left) with the copies; after a
-  // success the record position moves on and the bookkeeping follows.
+  // success the record position moves on, the bookkeeping follows and the
+  // dialog says how many labels went to which printer; a failure says why.
   void OnBnClickedPrint();
-  // Enter: moves from prompt to prompt and on to the quantity, else prints.
+  // Enter: moves from prompt to prompt and on to the quantity, from the
+  // quantity to the copies and from there to the print button; anywhere
+  // else it prints. A second Enter never prints the same labels again.
   void OnBnClickedOk();
   // Imports the data file chosen by the user and binds it to the document.
   void OnBnClickedImportData();
@@ -128,6 +140,14 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
  private:
   // Builds the controls and their layout.
   void CreateControls();
+  // Fills the template box from the list read and chooses the preselected
+  // template.
+  void TakeTemplateList(std::vector<CTqzTemplateItem> templates);
+  // Opens the fetched template `fetched` of list entry `index`.
+  void OpenFetched(int index, const CTqzTemplateItem& fetched);
+  // Shows that the dialog waits for the service (the template box and the
+  // print button off, a busy cursor), counting the calls it waits for.
+  void WaitFor(bool start);
   // Shows the record at 0-based position p and what the buttons allow.
   void ShowRecord(int position);
   // Moves to a record the navigation allowed and tells the engine.
@@ -151,6 +171,8 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   int RecordCount() const;
 
   CTqzGlobalInfo* m_info;
+  CTqzBackgroundCalls* m_calls = nullptr;
+  int m_waiting = 0;
   platform::UString m_preselectedId;
   CQvkTemplateHelper m_helper;
   // Index of the chosen record of the helper's list; -1 before a choice.
@@ -175,6 +197,8 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   QSpinBox* m_quantity = nullptr;
   QSpinBox* m_copies = nullptr;
   QPushButton* m_printButton = nullptr;
+  // The end of the last print, or why it failed.
+  QLabel* m_printStatus = nullptr;
   QPushButton* m_exitButton = nullptr;
   QPushButton* m_importButton = nullptr;
   QLabel* m_dataFile = nullptr;

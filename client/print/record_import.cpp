@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "client/common/ui_services.h"
+#include "client/print/print_messages.h"
 #include "engine/records/record_source.h"
 
 namespace {
@@ -34,7 +35,12 @@ bool ImportRecordsFromChosenFile(CMVDatabase& source, QWidget* parent) {
   // replace the records the source holds.
   CMVFieldTable table;
   const bool read = source.ImportFile(chosen.toStdU16String(), &table, &report, CMVDatabase::kAllRows, 0);
-  if (!read || progress.wasCanceled()) return false;
+  if (!read) {
+    UiServices().ShowWarning(parent,
+                             ImportFailureText(chosen, QString::fromStdU16String(source.LastError())));
+    return false;
+  }
+  if (progress.wasCanceled()) return false;
   source.Records().Swap(table);
   return true;
 }

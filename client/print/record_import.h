@@ -11,5 +11,5 @@ class QWidget;
 // succeeded and was not cancelled, puts the records into the source (its
 // file name becomes the chosen one). False, with the source as it was,
 // when the user cancels the file choice or the progress, or the file
-// cannot be read.
+// cannot be read (the user is told why).
 bool ImportRecordsFromChosenFile(CMVDatabase& source, QWidget* parent);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include "client/common/background_calls.h"
 #include "client/startpage/interaction_db.h"
 #include "client/startpage/page_download.h"
 #include "client/startpage/start_page_links.h"
@@ -45,14 +46,17 @@ CTqzHtmlView::CTqzHtmlView(CTqzGlobalInfo* info, QWidget* parent)
       m_recent(&TheRecentHelper()),
       m_templateName(kTemplateName),
       m_topFrameName(kTopFrameName),
-      m_pageName(kPageName) {
+      m_pageName(kPageName),
+      m_calls(new CTqzBackgroundCalls(this)) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
   connect(this, &QTextBrowser::anchorClicked, this,
           [this](const QUrl& url) { Navigate(url.toString(QUrl::FullyEncoded)); });
 }
 
-CTqzHtmlView::~CTqzHtmlView() = default;
+CTqzHtmlView::~CTqzHtmlView() {
+  m_calls->WaitForAll();
+}
 
 void CTqzHtmlView::SetUrlOpener(CTqzUrlOpener* opener) {
   m_opener = opener;
@@ -111,12 +115,16 @@ bool CTqzHtmlView::RefreshStartPage() {
       Site() + kRemoteTopFramePath + OrDefault(m_topFrameName, kRemoteDefaultTopFrame);
   const std::string local_template = platform::ToUtf8(files.template_path);
   const std::string local_top_frame = platform::ToUtf8(files.top_frame_path);
-  if (DownloadIfNewer(remote_template.toStdString(), local_template)) {
-    DownloadIfNewer(remote_top_frame.toStdString(), local_top_frame);
-  }
   SeedFile(QString::fromStdString(local_template), kBuiltinTemplate);
   SeedFile(QString::fromStdString(local_top_frame), kBuiltinTopFrame);
   BuildPage();
+  m_calls->Run<bool>(
+      this,
+      [remote = remote_template.toStdString(), local_template, remote_top = remote_top_frame.toStdString(),
+       local_top_frame] {
+        return DownloadIfNewer(remote, local_template) && DownloadIfNewer(remote_top, local_top_frame);
+      },
+      [this](bool) { BuildPage(); });
   return true;
 }
 
@@ -176,7 +184,21 @@ QVariant CTqzHtmlView::loadResource(int type, const QUrl& name) {
   const QString local = folder +
                         QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex() +
                         (suffix.isEmpty() ? QString() : "." + suffix);
-  DownloadIfNewer(address.toStdString(), local.toStdString());
+  if (!m_pictures.contains(address)) {
+    m_pictures.insert(address);
+    m_calls->Run<bool>(
+        this,
+        [remote = address.toStdString(), path = local.toStdString()] {
+          return DownloadIfNewer(remote, path);
+        },
+        [this, name, local](bool fetched) {
+          const QImage image(local);
+          if (!fetched || image.isNull()) return;
+          document()->addResource(QTextDocument::ImageResource, name, image);
+          document()->markContentsDirty(0, document()->characterCount());
+          viewport()->update();
+        });
+  }
   QImage image(local);
   return image.isNull() ? QVariant() : QVariant(image);
 }

@@ -6,6 +6,7 @@
 // there too, and every other address is ignored.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
@@ -15,6 +16,8 @@
 #include "client/recent/recent_helper.h"
 #include "client/startpage/start_page_builder.h"
 #include "client/startpage/url_opener.h"
+
+class CTqzBackgroundCalls;
 
 class CTqzHtmlView : public QTextBrowser {
   Q_OBJECT
@@ -34,10 +37,14 @@ class CTqzHtmlView : public QTextBrowser {
   // default.
   void SetFileNames(const QString& template_name, const QString& top_frame_name, const QString& page_name);
 
-  // Fetches the page template (and then the top frame) from the site when
-  // the site's copy is newer, falls back to the built-in template when
-  // there is no local one at all, then builds and shows the page. True.
+  // Builds and shows the page from the local template (the built-in one
+  // when there is no local one at all), then fetches the page template (and
+  // then the top frame) from the site off the user-interface thread, when
+  // the site's copy is newer, and builds the page again once they came.
+  // True.
   bool RefreshStartPage();
+  // The downloads still running (the view waits for them when it goes).
+  CTqzBackgroundCalls* background_calls() const { return m_calls; }
   // Builds the page from the local template and shows it; false (the page
   // shown stays) when it could not be built.
   bool BuildPage();
@@ -57,9 +64,10 @@ class CTqzHtmlView : public QTextBrowser {
   void startPageCommand(int command, qint64 argument);
 
  protected:
-  // Pictures on the maker's site are downloaded into the start page's
-  // folder (when newer) and shown from there; other web resources are not
-  // fetched.
+  // Pictures on the maker's site are shown from the start page's folder;
+  // once a session each is downloaded there (when newer) off the
+  // user-interface thread, and a picture that came shows when it is there.
+  // Other web resources are not fetched.
   QVariant loadResource(int type, const QUrl& name) override;
   // The page has no context menu.
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -76,4 +84,7 @@ class CTqzHtmlView : public QTextBrowser {
   QString m_templateName;
   QString m_topFrameName;
   QString m_pageName;
+  CTqzBackgroundCalls* m_calls;
+  // The pictures asked for this session.
+  QSet<QString> m_pictures;
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -19,8 +20,6 @@ namespace {
 
 constexpr long kHttpOk = 200;
 constexpr char kUserAgent[] = "Mirovad/1.0";
-constexpr long kConnectTimeoutMs = 10000;
-constexpr long kTotalTimeoutMs = 60000;
 constexpr long kMaxRedirects = 5;
 // The start page's files and pictures are small; a body larger than this is
 // not one of them and is not kept.
@@ -213,8 +212,10 @@ bool DownloadIfNewer(const std::string& url, const std::string& local_path) {
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
+  // The service's time-out bounds the whole download, as every exchange.
+  const long total = ConfiguredTotalTimeout();
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, std::min(kRestConnectTimeoutSeconds, total));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, total);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());

@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "client/common/background_calls.h"
 #include "client/common/ui_services.h"
 #include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
+#include "client/ui/service_messages.h"
 #include "engine/dialogs/dialog_host.h"
 
 namespace {
@@ -82,19 +84,52 @@ void CTqzLoginHelper::DoLogin() {
     password->setFocus();
     return;
   }
-  bool ok = false;
-  {
-    CTqzWaitCursor wait;
-    ok = m_info->LoginToService(account->text().toStdU16String(), password->text().toStdU16String());
+  const std::u16string name = account->text().toStdU16String();
+  const std::u16string secret = password->text().toStdU16String();
+  if (m_calls == nullptr) {
+    bool ok = false;
+    {
+      CTqzWaitCursor wait;
+      ok = m_info->LoginToService(name, secret);
+    }
+    LoginDone(ok);
+    return;
   }
+  if (m_busy) return;
+  ShowBusy(true);
+  CTqzGlobalInfo* info = m_info;
+  m_calls->Run<bool>(
+      m_dialog, [info, name, secret] { return info->LoginToService(name, secret); },
+      [this](bool ok) {
+        ShowBusy(false);
+        LoginDone(ok);
+      });
+}
+
+void CTqzLoginHelper::ShowBusy(bool busy) {
+  m_busy = busy;
+  for (QWidget* control :
+       {static_cast<QWidget*>(m_dialog->account_edit()), static_cast<QWidget*>(m_dialog->password_edit()),
+        static_cast<QWidget*>(m_dialog->login_button())}) {
+    control->setEnabled(!busy);
+  }
+  if (busy) {
+    m_dialog->setCursor(Qt::BusyCursor);
+    m_dialog->cancel_button()->setFocus();
+  } else {
+    m_dialog->unsetCursor();
+  }
+}
+
+void CTqzLoginHelper::LoginDone(bool ok) {
   if (ok) {
     // The box says whether the password is kept past a logout.
     m_info->m_autoLogin = m_dialog->auto_login_box()->isChecked() ? 1 : 0;
     m_dialog->accept();
     return;
   }
-  UiServices().ShowWarning(m_dialog, QString::fromUtf16(u"登录失败，请重试"));
-  account->setFocus();
+  UiServices().ShowWarning(m_dialog, LoginFailureText(*m_info));
+  m_dialog->account_edit()->setFocus();
 }
 
 CTqzLoginDlg::CTqzLoginDlg(CTqzLoginHelper* helper, QWidget* parent) : QDialog(parent), m_helper(helper) {

@@ -11,6 +11,7 @@
 
 #include "engine/service/data_provider.h"
 
+class CTqzBackgroundCalls;
 class CTqzGlobalInfo;
 class CTqzLoginDlg;
 class QCheckBox;
@@ -40,13 +41,26 @@ class CTqzLoginHelper : public CMVDataProviderContext {
   // the password field logs in when it holds text (going back to the
   // account field first when that is empty); anywhere else logs in.
   void OnEnter();
-  // Checks both fields (a warning for the first empty one), then logs in
-  // under the wait cursor: success ends the dialog, failure warns.
+  // Checks both fields (a warning for the first empty one), then logs in:
+  // success ends the dialog, failure says why (LoginFailureText). With background calls the login
+  // runs on them while the dialog shows it is busy and 取消 still ends it
+  // at once (the answer then goes unseen); without, under the wait cursor.
   void DoLogin();
+  // Where the login runs (not owned; null: on this thread).
+  void SetBackgroundCalls(CTqzBackgroundCalls* calls) { m_calls = calls; }
+  // Whether a login started by the dialog is still waiting for its answer.
+  bool Busy() const { return m_busy; }
 
  private:
+  // The answer of a login: ends the dialog or warns.
+  void LoginDone(bool ok);
+  // Shows the dialog busy (controls off, busy cursor) or ready.
+  void ShowBusy(bool busy);
+
   CTqzGlobalInfo* m_info;
   CTqzLoginDlg* m_dialog = nullptr;
+  CTqzBackgroundCalls* m_calls = nullptr;
+  bool m_busy = false;
 };
 
 class CTqzLoginDlg : public QDialog {

@@ -2,13 +2,17 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QStyle>
+#include <QTimer>
 
+#include "client/common/background_calls.h"
+#include "client/common/program_look.h"
+#include "client/common/ui_services.h"
 #include "client/core/global_info.h"
 #include "client/recent/recent_helper.h"
 #include "client/startpage/html_view.h"
 #include "client/ui/about_dialog.h"
 #include "client/ui/login_dialog.h"
+#include "client/ui/service_messages.h"
 #include "client/ui/single_instance.h"
 #include "client/ui/splash_window.h"
 #include "engine/api/korvane.h"
@@ -49,7 +53,7 @@ constexpr int kMemberButtons[] = {CTamrixPrintDlg::kIdTemplatePrint, CTamrixPrin
 }  // namespace
 
 CTamrixPrintDlg::CTamrixPrintDlg(CTqzGlobalInfo* info, QWidget* parent)
-    : CResizeDialog(parent), m_info(info) {
+    : CResizeDialog(parent), m_info(info), m_calls(new CTqzBackgroundCalls(this)) {
   setWindowTitle(QString::fromUtf16(u"TamrixPrint"));
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   resize(DialogUnitsX(kDialogWidth), DialogUnitsY(kDialogHeight));
@@ -71,7 +75,10 @@ CTamrixPrintDlg::CTamrixPrintDlg(CTqzGlobalInfo* info, QWidget* parent)
   }
 }
 
-CTamrixPrintDlg::~CTamrixPrintDlg() = default;
+CTamrixPrintDlg::~CTamrixPrintDlg() {
+  // The calls use the global state, which may go right after the window.
+  m_calls->WaitForAll();
+}
 
 QPushButton* CTamrixPrintDlg::button(int id) const {
   auto found = m_buttons.find(id);
@@ -79,10 +86,16 @@ QPushButton* CTamrixPrintDlg::button(int id) const {
 }
 
 void CTamrixPrintDlg::Initialise() {
-  setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+  setWindowIcon(ProgramIcon());
   m_info->CreateProviders();
   TheRecentHelper().Open(m_info->m_dataFolder + kRecentFolder, m_info->m_localProvider);
-  m_info->LogSoftInstall();
+  CTqzGlobalInfo* info = m_info;
+  m_calls->Run<bool>(nullptr,
+                     [info] {
+                       info->LogSoftInstall();
+                       return true;
+                     },
+                     {});
 
   // The start page fills the window right of the buttons, with the login
   // button's left margin on every side.
@@ -113,26 +126,45 @@ void CTamrixPrintDlg::Initialise() {
   m_instance->Listen();
   CSplashWnd::DestroySplash();
   showMaximized();
+  // A first start without a service says where it is set up.
+  if (!ServiceConfigured()) {
+    QTimer::singleShot(0, this, [this] { UiServices().ShowWarning(this, ServiceSetupText()); });
+  }
 }
 
 void CTamrixPrintDlg::OnBnClickedLogin() {
-  if (m_info->m_activeProvider != nullptr) {
-    m_info->RefreshOwnService();
-    if (m_info->IsLoggedIn()) {
-      // A failed logout leaves everything as it was.
-      if (!m_info->LogoutFromService()) return;
-      ShowLoggedIn(false);
-      RefreshStartPage();
-      return;
-    }
+  QPushButton* login = button(kIdLogin);
+  if (!login->isEnabled()) return;
+  if (m_loggedIn) {
+    // A failed logout leaves everything as it was.
+    login->setEnabled(false);
+    CTqzGlobalInfo* info = m_info;
+    m_calls->Run<bool>(
+        this, [info] { return info->LogoutFromService(); }, [this](bool) { ShowStateWhenIdle(); });
+    return;
   }
   CTqzLoginHelper helper(m_info);
+  helper.SetBackgroundCalls(m_calls);
   CTqzLoginDlg dialog(&helper, this);
   dialog.exec();
-  if (m_info->m_activeProvider != nullptr && m_info->IsLoggedIn()) {
-    ShowLoggedIn(true);
-    RefreshStartPage();
+  // A login the user gave up on may still be running: its end shows the
+  // state it left.
+  ShowStateWhenIdle();
+}
+
+void CTamrixPrintDlg::ShowStateWhenIdle() {
+  QPushButton* login = button(kIdLogin);
+  if (m_calls->Busy()) {
+    login->setEnabled(false);
+    connect(m_calls, &CTqzBackgroundCalls::idle, this, &CTamrixPrintDlg::ShowStateWhenIdle,
+            Qt::SingleShotConnection);
+    return;
   }
+  login->setEnabled(true);
+  const bool logged_in = m_info->m_activeProvider != nullptr && m_info->IsLoggedIn();
+  if (logged_in == m_loggedIn) return;
+  ShowLoggedIn(logged_in);
+  RefreshStartPage();
 }
 
 void CTamrixPrintDlg::OnStartPageCommand(int command, qint64 argument) {
@@ -168,6 +200,7 @@ void CTamrixPrintDlg::RefreshStartPage() {
 }
 
 void CTamrixPrintDlg::ShowLoggedIn(bool logged_in) {
+  m_loggedIn = logged_in;
   button(kIdLogin)->setText(QString::fromUtf16(logged_in ? u"注销" : u"登录"));
   for (int id : kMemberButtons) button(id)->setEnabled(logged_in);
 }

@@ -14,6 +14,7 @@
 
 #include "engine/dialogs/resize_dialog.h"
 
+class CTqzBackgroundCalls;
 class CTqzGlobalInfo;
 class CTqzHtmlView;
 class CTqzSingleInstance;
@@ -56,6 +57,8 @@ class CTamrixPrintDlg : public CResizeDialog {
 
   QPushButton* button(int id) const;
   CTqzHtmlView* start_page() const { return m_startPage; }
+  // The window's service calls, which run off the user-interface thread.
+  CTqzBackgroundCalls* background_calls() const { return m_calls; }
 
  signals:
   // A button whose dialog is not part of this window was pressed.
@@ -74,9 +77,16 @@ class CTamrixPrintDlg : public CResizeDialog {
   void ShowLoggedIn(bool logged_in);
   // Comes to the front maximised when a later start asks.
   void Activate();
+  // Once no service call runs any more: the login state as the service has
+  // it, the login button usable again.
+  void ShowStateWhenIdle();
 
   CTqzGlobalInfo* m_info;
   CTqzHtmlView* m_startPage = nullptr;
   CTqzSingleInstance* m_instance = nullptr;
+  CTqzBackgroundCalls* m_calls = nullptr;
+  // The login state as the last finished call left it: the login button
+  // asks no provider on this thread.
+  bool m_loggedIn = false;
   std::map<int, QPushButton*> m_buttons;
 };

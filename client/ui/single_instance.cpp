@@ -1,21 +1,22 @@
 #include "client/ui/single_instance.h"
 
-#include <unistd.h>
-
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
 // The request a later start sends, and how long it waits for the running
 // client (a client that hangs must not keep a new start from running).
 constexpr char kActivateRequest[] = "activate\n";
+constexpr char kTakenAnswer[] = "ok\n";
 constexpr int kConnectMilliseconds = 5000;
 
 }  // namespace
 
 QString CTqzSingleInstance::ServerName() {
-  return QString("TamrixPrint-%1").arg(getuid());
+  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/TamrixPrint";
 }
 
 bool CTqzSingleInstance::ActivateRunning() {
@@ -28,15 +29,41 @@ bool CTqzSingleInstance::ActivateRunning() {
   return socket.waitForReadyRead(kConnectMilliseconds) && socket.readAll().startsWith("ok");
 }
 
-CTqzSingleInstance::CTqzSingleInstance(QObject* parent) : QObject(parent), m_server(new QLocalServer(this)) {
-  m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(m_server, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+CTqzSingleInstance::CTqzSingleInstance(QObject* parent) : QObject(parent), m_thread(new QThread(this)) {
+  m_thread->setObjectName("instance socket");
+}
+
+CTqzSingleInstance::~CTqzSingleInstance() {
+  if (m_server != nullptr) {
+    QMetaObject::invokeMethod(
+        m_server, [server = m_server] { delete server; }, Qt::BlockingQueuedConnection);
+  }
+  m_thread->quit();
+  m_thread->wait();
+}
+
+bool CTqzSingleInstance::Listen() {
+  if (m_server != nullptr) return m_server->isListening();
+  m_thread->start();
+  // The runtime folder is the user's alone: the socket needs no access
+  // options of its own (with them Qt would put a new socket over a running
+  // client's one).
+  m_server = new QLocalServer;
+  m_server->moveToThread(m_thread);
+  QLocalServer* server = m_server;
+  // Runs on the socket's thread: a request is read up to its line break
+  // and never beyond the limit.
+  connect(server, &QLocalServer::newConnection, server, [this, server] {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (!socket->canReadLine()) return;
-        if (socket->readLine() == kActivateRequest) {
-          socket->write("ok\n");
+      socket->setReadBufferSize(kMaxRequestBytes);
+      connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        if (!socket->canReadLine()) {
+          if (socket->bytesAvailable() >= kMaxRequestBytes) socket->abort();
+          return;
+        }
+        if (socket->readLine(kMaxRequestBytes) == kActivateRequest) {
+          socket->write(kTakenAnswer);
           socket->flush();
           emit activationRequested();
         }
@@ -44,17 +71,20 @@ CTqzSingleInstance::CTqzSingleInstance(QObject* parent) : QObject(parent), m_ser
       });
     }
   });
-}
-
-CTqzSingleInstance::~CTqzSingleInstance() = default;
-
-bool CTqzSingleInstance::Listen() {
-  if (m_server->listen(ServerName())) return true;
-  // A client that answers is running: its socket stays.
-  QLocalSocket probe;
-  probe.connectToServer(ServerName());
-  if (probe.waitForConnected(kConnectMilliseconds)) return false;
-  // A socket file of a client that died: nobody answers on it any more.
-  QLocalServer::removeServer(ServerName());
-  return m_server->listen(ServerName());
+  bool listening = false;
+  QMetaObject::invokeMethod(
+      server,
+      [server, &listening] {
+        listening = server->listen(ServerName());
+        if (listening) return;
+        // A client that answers is running: its socket stays.
+        QLocalSocket probe;
+        probe.connectToServer(ServerName());
+        if (probe.waitForConnected(kConnectMilliseconds)) return;
+        // A socket file of a client that died: nobody answers on it any more.
+        QLocalServer::removeServer(ServerName());
+        listening = server->listen(ServerName());
+      },
+      Qt::BlockingQueuedConnection);
+  return listening;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/text_codecs.h"
 #include "engine/data/data_source_limits.h"
+#include "engine/data/text_encoding.h"
 #include "platform/base/file_descriptor.h"
 #include "platform/text/codepage.h"
 
@@ -53,25 +54,24 @@ bool CTextDataFile::OpenRead() {
   }
   fd_ = fd;
   length_ = st.st_size;
-  unsigned char head[10];
-  ssize_t got;
-  do {
-    got = pread(fd_, head, sizeof head, 0);
-  } while (got < 0 && errno == EINTR);
-  code_page_ = 0;
-  position_ = 0;
-  // Files shorter than three bytes have no mark, even when they start FF FE.
-  if (got >= 3) {
-    if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+  // The mark names the encoding; a file without one is UTF-8 when it is
+  // valid UTF-8 with characters beyond ASCII, else ANSI text.
+  const TextEncoding encoding = DetectTextEncoding(fd_);
+  position_ = static_cast<long long>(MarkBytes(encoding));
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+    case TextEncoding::kUtf8Mark:
       code_page_ = kCodePageUtf8;
-      position_ = 3;
-    } else if (head[0] == 0xFF && head[1] == 0xFE) {
+      break;
+    case TextEncoding::kUtf16Le:
       code_page_ = kUtf16Le;
-      position_ = 2;
-    } else if (head[0] == 0xFE && head[1] == 0xFF) {
+      break;
+    case TextEncoding::kUtf16Be:
       code_page_ = kUtf16Be;
-      position_ = 2;
-    }
+      break;
+    default:
+      code_page_ = 0;
+      break;
   }
   return true;
 }

@@ -1,7 +1,8 @@
 // A line-oriented text file in one of four encodings: the ANSI code page (or
 // another code page the owner chooses), UTF-8, UTF-16 little-endian and
-// UTF-16 big-endian. Reading recognises the encoding by its byte-order mark;
-// writing puts the mark of the chosen encoding first.
+// UTF-16 big-endian. Reading recognises the encoding by its byte-order mark
+// or, without one, by whether the text is valid UTF-8; writing puts the mark
+// of the chosen encoding first.
 //
 // Used as a value on the stack: set the name (and for writing the code
 // page), open, read or write, destroy. A written file replaces the old one
@@ -37,8 +38,9 @@ class CTextDataFile {
 
   // Opens the file for reading and takes its encoding from the byte-order
   // mark (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE, looked for only
-  // in files of 3 bytes or more; else code page 0). False when the file
-  // cannot be opened.
+  // in files of 3 bytes or more); a file without one is UTF-8 (65001) when
+  // it is valid UTF-8 beyond ASCII, else code page 0 (DetectTextEncoding).
+  // False when the file cannot be opened.
   bool OpenRead();
   // The next line decoded, without its line break; false at the end.
   bool ReadLine(platform::UString& line);

@@ -18,32 +18,38 @@ void CResizeDialog::AddItem(QWidget* control, const Anchors& anchors) {
     if (item->control == control) return;
   }
   const QRect rect(control->mapTo(this, QPoint(0, 0)), control->size());
-  m_items.push_back({control, anchors, rect, rect});
+  m_items.push_back({control, anchors, rect, rect, size()});
 }
 
 void CResizeDialog::InitResizing() {
   m_initial = size();
   m_previous = size();
+  // The dialog may have been shown or maximised since its controls were
+  // registered, with no size change to come.
+  Relayout(size());
 }
 
 void CResizeDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  const QSize now = event->size();
-  if (!m_previous.isValid()) {
-    m_previous = now;
-    return;
-  }
-  const int dx = now.width() - m_previous.width();
-  const int dy = now.height() - m_previous.height();
+  Relayout(event->size());
+}
+
+void CResizeDialog::Relayout(QSize now) {
+  // Each control's place follows from the size it was registered at, not
+  // from the size changes seen since: whatever the order of showing,
+  // maximising and the window manager's own resizes, the controls fill the
+  // dialog at its present size.
   for (Item& item : m_items) {
     if (item.control.isNull()) continue;
+    const int dx = now.width() - item.reference.width();
+    const int dy = now.height() - item.reference.height();
     const auto& [left, top, right, bottom] = item.anchors;
-    QRect moved = item.current;
-    moved.setCoords(item.current.left() + platform::MulDiv(dx, left, kPercent),
-                    item.current.top() + platform::MulDiv(dy, top, kPercent),
-                    item.current.right() + platform::MulDiv(dx, right, kPercent),
-                    item.current.bottom() + platform::MulDiv(dy, bottom, kPercent));
-    if (moved == item.current) continue;
+    QRect moved = item.registered;
+    moved.setCoords(item.registered.left() + platform::MulDiv(dx, left, kPercent),
+                    item.registered.top() + platform::MulDiv(dy, top, kPercent),
+                    item.registered.right() + platform::MulDiv(dx, right, kPercent),
+                    item.registered.bottom() + platform::MulDiv(dy, bottom, kPercent));
+    if (moved == item.current && item.control->geometry().size() == moved.size()) continue;
     item.control->setGeometry(
         QRect(item.control->parentWidget()->mapFrom(this, moved.topLeft()), moved.size()));
     item.current = moved;

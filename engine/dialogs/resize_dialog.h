@@ -2,7 +2,9 @@
 // percentages move and stretch with the dialog. When the dialog grows by
 // dx x dy, a control's left edge moves by dx x left%, its right edge by
 // dx x right%, its top by dy x top% and its bottom by dy x bottom%, each
-// rounded to the nearest pixel per size change: (0, 0, 100, 0) stretches
+// rounded to the nearest pixel, dx and dy counted from the dialog's size
+// when the control was registered (so the order of show, maximise and
+// resizes never matters): (0, 0, 100, 0) stretches
 // a control with the width, (100, 100, 100, 100) keeps it at a fixed
 // distance from the bottom-right corner, (0, 0, 0, 0) leaves it in place.
 // Qt's event filters take the place of handler objects that see a dialog's
@@ -28,7 +30,8 @@ class CResizeDialog : public QDialog {
   // inside this dialog is not registered.
   void AddItem(QWidget* control, const Anchors& anchors);
   // Takes the dialog's present size as the reference of the next size
-  // change (derived dialogs call it once their controls stand).
+  // change (derived dialogs call it once their controls stand) and places
+  // the registered controls for it.
   void InitResizing();
 
   std::size_t item_count() const { return m_items.size(); }
@@ -38,11 +41,16 @@ class CResizeDialog : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Places every registered control for the dialog size `now`.
+  void Relayout(QSize now);
+
   struct Item {
     QPointer<QWidget> control;
     Anchors anchors;
     QRect current;
     QRect registered;
+    // The dialog's size when the control was registered: its place there.
+    QSize reference;
   };
 
   QSize m_previous;

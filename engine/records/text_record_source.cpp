@@ -10,6 +10,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/core/text_codecs.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/data/data_size_limits.h"
 #include "engine/data/text_data_file.h"
@@ -33,6 +34,10 @@ bool TextToAnsi(const UString& text, std::string& bytes) {
   bytes = platform::WideToAnsi(text);
   return platform::AnsiToWide(bytes) == text;
 }
+
+// The two bytes of a UTF-16 unit, low one first.
+constexpr unsigned kLowByte = 0xFF;
+constexpr unsigned kByteBits = 8;
 
 // A text field of the record set.
 CMVField TextField(UStringView text) {
@@ -63,14 +68,16 @@ bool IsAscii(const unsigned char* bytes, std::size_t size) {
   return (seen & kHighBits) == 0;
 }
 
-// Sets a field to the text of bytes of the ANSI code page, in place. Plain
-// ASCII, which most fields are, is widened directly into the field's own
-// text (inside the field when short): no copy between, no allocation.
-void SetAnsiText(CMVField& field, const DelimitedField& bytes) {
+// Sets a field to the text of bytes of UTF-8 or of the ANSI code page, in
+// place. Plain ASCII, which most fields are, is widened directly into the
+// field's own text (inside the field when short): no copy between, no
+// allocation.
+void SetFieldText(CMVField& field, const DelimitedField& bytes, bool utf8) {
   field.type = 0;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.bytes);
   if (!IsAscii(in, bytes.size)) {
-    field.text = platform::AnsiToWide(std::string_view(bytes.bytes, bytes.size));
+    const std::string_view text(bytes.bytes, bytes.size);
+    field.text = utf8 ? platform::FromUtf8(text) : platform::AnsiToWide(text);
     return;
   }
   // A loop without exits, which the compiler turns into vector widening.
@@ -79,9 +86,9 @@ void SetAnsiText(CMVField& field, const DelimitedField& bytes) {
 }
 
 // Appends a row of the fields read.
-void AddFields(CMVFieldRow& row, const std::vector<DelimitedField>& fields) {
+void AddFields(CMVFieldRow& row, const std::vector<DelimitedField>& fields, bool utf8) {
   row.fields.resize(fields.size());
-  for (std::size_t k = 0; k < fields.size(); ++k) SetAnsiText(row.fields[k], fields[k]);
+  for (std::size_t k = 0; k < fields.size(); ++k) SetFieldText(row.fields[k], fields[k], utf8);
 }
 
 // Whether the reading ended well; false with the reason (empty when the
@@ -105,11 +112,13 @@ bool ReadSucceeded(DelimitedReader::Result result, UString& error) {
 
 }  // namespace
 
-DelimitedFormat CMVTextDatabase::Format() const {
+DelimitedFormat CMVTextDatabase::Format(TextEncoding encoding) const {
   DelimitedFormat format;
   format.mode = m_fieldMode;
   format.separator = static_cast<unsigned char>(m_separator);
-  format.leadBytes = LeadBytesOf(platform::AnsiCodePage());
+  // No byte of a UTF-8 character beyond ASCII is below 0x80: none is taken
+  // for a separator or a quote.
+  format.leadBytes = ReadsAsUtf8(encoding) ? LeadBytes::kNone : LeadBytesOf(platform::AnsiCodePage());
   return format;
 }
 
@@ -124,27 +133,30 @@ bool CMVTextDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, con
     return false;
   }
   if (!CheckDataFileSize(platform::ToUtf8(name), name, ConfiguredDataSizeLimits(), m_lastError)) return false;
-  CTextDataFile file;
-  file.SetFileName(name);
-  if (!file.OpenRead()) {
-    m_lastError = u"the data file \"" + name + u"\" cannot be opened";
-    return false;
-  }
-  if (file.CodePage() != 0) {
-    // Records are ANSI bytes: a marked file would come out as garbage.
-    m_lastError = u"the data file \"" + name + u"\" begins with a byte-order mark and is not ANSI text";
-    return false;
-  }
-  file.Close();
   const platform::FileDescriptor fd(::open(platform::ToUtf8(name).c_str(), O_RDONLY | O_CLOEXEC));
   struct stat opened {};
   if (!fd.valid() || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
     m_lastError = u"the data file \"" + name + u"\" cannot be opened";
     return false;
   }
+  // The records are split as bytes: UTF-16 text is read as UTF-8 made of
+  // it, and a UTF-8 mark is skipped.
+  const TextEncoding encoding = DetectTextEncoding(fd.get());
+  platform::FileDescriptor widened;
+  int readFd = fd.get();
+  if (encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be) {
+    widened.reset(Utf16FileAsUtf8(fd.get(), encoding == TextEncoding::kUtf16Be));
+    readFd = widened.get();
+  } else if (lseek(readFd, static_cast<off_t>(MarkBytes(encoding)), SEEK_SET) < 0) {
+    readFd = -1;
+  }
+  if (readFd < 0) {
+    m_lastError = u"the data file \"" + name + u"\" cannot be read";
+    return false;
+  }
   try {
     CMVFieldTable records;
-    if (!ReadRecords(fd.get(), records, progress, maxRows)) {
+    if (!ReadRecords(readFd, encoding, records, progress, maxRows)) {
       m_lastError = m_lastError.empty() ? u"the data file \"" + name + u"\" cannot be read" : m_lastError;
       return false;
     }
@@ -155,11 +167,14 @@ bool CMVTextDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, con
     return false;
   }
   m_fileName = name;
+  m_encoding = encoding;
   return true;
 }
 
-bool CMVTextDatabase::ReadRecords(int fd, CMVFieldTable& table, const RecordProgress* progress, int maxRows) {
-  DelimitedReader reader(fd, Format(), kMaxRecordBytes);
+bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& table,
+                                  const RecordProgress* progress, int maxRows) {
+  const bool utf8 = ReadsAsUtf8(encoding);
+  DelimitedReader reader(fd, Format(encoding), kMaxRecordBytes);
   for (int i = 0; i < m_startLine; ++i) {
     if (!reader.SkipLine(CTextDataFile::kMaxLineUnits)) break;
   }
@@ -168,7 +183,7 @@ bool CMVTextDatabase::ReadRecords(int fd, CMVFieldTable& table, const RecordProg
   if (!ReadSucceeded(result, m_lastError)) return false;
   const std::vector<DelimitedField>& fields = reader.Fields();
   CMVFieldRow first;
-  AddFields(first, fields);
+  AddFields(first, fields, utf8);
   for (std::size_t k = 0; k < first.fields.size(); ++k) {
     CMVFieldName column;
     column.name =
@@ -186,7 +201,7 @@ bool CMVTextDatabase::ReadRecords(int fd, CMVFieldTable& table, const RecordProg
     if (result != DelimitedReader::Result::kRecord) break;
     ++lines;
     if (!reporter.Report(lines, reader.Position(), length)) break;
-    AddFields(*table.AddRow(), fields);
+    AddFields(*table.AddRow(), fields, utf8);
   }
   return ReadSucceeded(result, m_lastError);
 }
@@ -197,7 +212,12 @@ bool CMVTextDatabase::Export(UStringView fileName, const CMVFieldTable* table, c
   const UString name(fileName);
   CTextDataFile file;
   file.SetFileName(name);
-  file.SetCodePage(0);
+  // The mark of the encoding, where it has one; UTF-16 is written
+  // little-endian.
+  const bool utf16 = m_encoding == TextEncoding::kUtf16Le || m_encoding == TextEncoding::kUtf16Be;
+  file.SetCodePage(m_encoding == TextEncoding::kUtf8Mark ? kCodePageUtf8
+                   : utf16                               ? CTextDataFile::kUtf16Le
+                                                         : 0);
   if (!file.OpenWrite()) {
     m_lastError = u"the data file \"" + name + u"\" cannot be created";
     return false;
@@ -228,17 +248,27 @@ bool CMVTextDatabase::BuildLine(const std::vector<const CMVField*>& fields,
     const UString& given = k < defaults.size() ? defaults[k] : UString();
     const UString value = !given.empty() ? given : field != nullptr ? field->GetValueText() : UString();
     values[k].text = field != nullptr && field->type == 0;
-    if (!TextToAnsi(value, values[k].bytes)) {
+    if (ReadsAsUtf8(m_encoding)) {
+      values[k].bytes = platform::ToUtf8(value);
+    } else if (!TextToAnsi(value, values[k].bytes)) {
       m_lastError = u"the value \"" + value + u"\" cannot be written in the code page " +
                     platform::FromUtf8(platform::AnsiCodePage());
       return false;
     }
   }
-  if (!BuildDelimitedLine(values, Format(), line)) {
+  if (!BuildDelimitedLine(values, Format(m_encoding), line)) {
     m_lastError = u"a value holds the separator or a line break, which only the mode with quotes can write";
     return false;
   }
   line += "\r\n";
+  if (m_encoding == TextEncoding::kUtf16Le || m_encoding == TextEncoding::kUtf16Be) {
+    const UString text = platform::FromUtf8(line);
+    line.clear();
+    for (const char16_t unit : text) {
+      line.push_back(static_cast<char>(unit & kLowByte));
+      line.push_back(static_cast<char>(unit >> kByteBits));
+    }
+  }
   return true;
 }
 

@@ -1,11 +1,15 @@
 // The record source of delimited text files: one record per line (in the
-// mode with quotes a quoted field may hold line breaks), fields split at one separator byte, the file
-// read and written as bytes of the ANSI code page without a byte-order mark.
+// mode with quotes a quoted field may hold line breaks), fields split at one
+// separator byte. A file is read in the encoding DetectTextEncoding finds
+// (UTF-8 with or without a byte-order mark, UTF-16 by its mark, else the ANSI
+// code page) and written in the encoding the source holds, the one of the
+// file read last.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/data/text_encoding.h"
 #include "engine/records/delimited_line.h"
 #include "engine/records/record_source.h"
 
@@ -23,17 +27,20 @@ class CMVTextDatabase : public CMVDatabase {
 
   CMVTextDatabase() { m_kind = kText; }
 
-  // Reads a regular file whose text has no byte-order mark. The records go
+  // Reads a regular file in the encoding found in it, which becomes the
+  // source's encoding (m_encoding) when the read succeeds. The records go
   // into a table of their own first and replace the target's only when the
   // whole file was read (or the progress callback stopped the read): any
   // failure leaves the target's rows, the file name and the settings as
   // they were.
   bool ImportFile(platform::UStringView fileName, CMVFieldTable* table, const RecordProgress* progress,
                   int maxRows, int flags) override;
-  // Writes the records in the ANSI code page, "\r\n" after each line, into
-  // a new file that replaces the named one only when complete. Fails, with
-  // the old file kept, when a value has a character the code page cannot
-  // hold, a write fails or the progress callback stops it.
+  // Writes the records in the source's encoding (a UTF-16 file as UTF-16
+  // little-endian, plain ASCII as UTF-8), with its byte-order mark where it
+  // has one, "\r\n" after each line, into a new file that replaces the named
+  // one only when complete. Fails, with the old file kept, when a value has
+  // a character the ANSI code page cannot hold, a write fails or the
+  // progress callback stops it.
   bool Export(platform::UStringView fileName, const CMVFieldTable* table, const RecordProgress* progress,
               const CMVDatabaseFieldList* mapping, int flags) override;
   // "filename", "fieldtype", "comparechar", "startline", "firstlfname".
@@ -44,17 +51,22 @@ class CMVTextDatabase : public CMVDatabase {
   // The separator's character code, one byte.
   std::int32_t m_separator = '\t';
   std::vector<std::int32_t> m_values;  // kept empty
+  // The encoding of the file read last, and of the files written. The ANSI
+  // code page until a file is read.
+  TextEncoding m_encoding = TextEncoding::kAnsi;
 
  private:
-  DelimitedFormat Format() const;
+  DelimitedFormat Format(TextEncoding encoding) const;
   // Reads the records of the open file `fd` into `table`; false (with the
   // reason, or an empty reason when the file cannot be read).
-  bool ReadRecords(int fd, CMVFieldTable& table, const RecordProgress* progress, int maxRows);
+  bool ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& table, const RecordProgress* progress,
+                   int maxRows);
   // Writes the header and the records; false with the reason.
   bool WriteRecords(CTextDataFile& file, const CMVFieldTable& table, const RecordProgress* progress,
                     const CMVDatabaseFieldList* mapping);
-  // The bytes of one line from the values; false when a value cannot be
-  // written in the code page.
+  // The bytes of one line from the values, in the source's encoding (UTF-8
+  // for UTF-16, which WriteRecords widens); false when a value cannot be
+  // written in the ANSI code page.
   bool BuildLine(const std::vector<const CMVField*>& fields, const std::vector<platform::UString>& defaults,
                  std::string& line);
 };

@@ -72,7 +72,14 @@ UString CMVHttpRestBase::Sign(std::vector<UString>& list) const {
 }
 
 bool CMVHttpRestBase::Login(UStringView account, UStringView password, bool again) {
+  m_loginFailure = RestLoginFailure::kNotUnderstood;
+  m_loginCode = 0;
+  m_loginInfo.clear();
   if (account.empty() || password.empty()) return false;
+  if (!HasServer()) {
+    m_loginFailure = RestLoginFailure::kNoServer;
+    return false;
+  }
   std::string password_bytes = platform::ToUtf8(UString(password));
   UString pwd = platform::FromUtf8(Md5HexUpper(password_bytes.data(), password_bytes.size()));
   UString time = FormatRestTimestamp();
@@ -86,14 +93,24 @@ bool CMVHttpRestBase::Login(UStringView account, UStringView password, bool agai
   std::vector<RestQueryParam> query{{u"user", UString(account)}, {u"pwd", pwd},         {u"time", time},
                                     {u"sid", m_clientCode},      {u"mid", m_machineId}, {u"sign", sign}};
   std::string reply;
-  if (!HttpGet(kLoginPath, query, reply)) return false;
+  if (!HttpGet(kLoginPath, query, reply)) {
+    m_loginFailure = RestLoginFailure::kNoAnswer;
+    return false;
+  }
   Json::Value value;
   if (!JsonParseText(reply, value)) return false;
   LoginResult login;
   login.FromJson(value);
   // Result code 0 (also when the reply has none) logs in; a reply without
-  // the member record then leaves nobody logged in (user id -1).
-  if (login.m_result.m_otherCode || login.m_result.m_resultcode != kResultOk) return false;
+  // the member record then leaves nobody logged in (user id -1), which a
+  // caller that asks learns as a reply not understood.
+  if (login.m_result.m_otherCode || login.m_result.m_resultcode != kResultOk) {
+    m_loginFailure = RestLoginFailure::kRefused;
+    m_loginCode = login.m_result.m_resultcode;
+    m_loginInfo = login.m_result.m_resultinfo;
+    return false;
+  }
+  m_loginFailure = login.m_member.m_userid != kNoUserId ? RestLoginFailure::kNone : RestLoginFailure::kNotUnderstood;
   m_member = login.m_member;
   m_account = UString(account);
   m_passwordCipher = EncryptSettingText(UString(password));

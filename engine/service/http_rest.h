@@ -33,6 +33,15 @@ inline constexpr long kRestConnectTimeoutSeconds = 10;
 // Seconds a whole exchange may take when the profile names no other limit.
 inline constexpr long kRestDefaultTotalTimeoutSeconds = 60;
 
+// Why the last login failed.
+enum class RestLoginFailure {
+  kNone,           // it did not fail
+  kNoServer,       // no server address is set
+  kNoAnswer,       // no HTTP answer: refused, dropped, timed out, bad certificate
+  kNotUnderstood,  // an answer that is no login reply
+  kRefused,        // the service said no (LastLoginCode, LastLoginInfo)
+};
+
 class CMVHttpRestBase {
  public:
   CMVHttpRestBase() = default;
@@ -53,6 +62,11 @@ class CMVHttpRestBase {
   // true when the service answered success with a member record. again is
   // true only for the automatic re-login, which keeps the login time.
   virtual bool Login(platform::UStringView account, platform::UStringView password, bool again);
+  // Why the last Login failed, the service's result code and its own text
+  // (empty when it sent none) for a refusal.
+  RestLoginFailure LastLoginFailure() const { return m_loginFailure; }
+  int LastLoginCode() const { return m_loginCode; }
+  const platform::UString& LastLoginInfo() const { return m_loginInfo; }
   // Logs out; on success nobody is logged in and the token and the stored
   // credentials are forgotten, so no later call can log in again by itself.
   virtual bool Logout();
@@ -161,6 +175,9 @@ class CMVHttpRestBase {
   RestCheck CheckReply(bool exchanged, const std::string& reply, JsonResult& result, bool relogin);
 
   JsonMember m_member;
+  RestLoginFailure m_loginFailure = RestLoginFailure::kNone;
+  int m_loginCode = 0;
+  platform::UString m_loginInfo;
   platform::UString m_appId;
   platform::UString m_appKey;
   platform::UString m_server;

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "client/core/global_info.h"
 #include "tests/client/client_test_support.h"
@@ -23,7 +25,7 @@ using kvztest::kClientPassword;
 
 const QString kNoAccount = QString::fromUtf16(u"请输入用户名");
 const QString kNoPassword = QString::fromUtf16(u"请输入登录密码");
-const QString kLoginFailed = QString::fromUtf16(u"登录失败，请重试");
+const QString kWrongPassword = QString::fromUtf16(u"用户名或密码错误，请重新输入");
 
 class LoginDialogTest : public kvztest::ClientServiceTest {
  protected:
@@ -128,7 +130,7 @@ TEST_F(LoginDialogTest, TheLoginButtonGivesTheThreeWarnings) {
   const Case cases[] = {
       {u"", u"pw", kNoAccount, &CTqzLoginDlg::account_edit},
       {u"someone", u"", kNoPassword, &CTqzLoginDlg::password_edit},
-      {kClientAccount, u"wrong", kLoginFailed, &CTqzLoginDlg::account_edit},
+      {kClientAccount, u"wrong", kWrongPassword, &CTqzLoginDlg::account_edit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warning.toStdString());
@@ -139,6 +141,45 @@ TEST_F(LoginDialogTest, TheLoginButtonGivesTheThreeWarnings) {
     EXPECT_EQ(Focus(), (m_dialog.get()->*c.focus)());
     EXPECT_TRUE(m_dialog->isVisible()) << "the dialog stays open";
   }
+  EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
+}
+
+// Each way a login fails says why: a refusal with the service's own text,
+// a reply that is no login reply, a service that does not answer, and no
+// service set up at all (with where to set it).
+TEST_F(LoginDialogTest, EachLoginFailureSaysWhy) {
+  std::string script = kvztest::ClientScript();
+  script.pop_back();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    QString warning;
+  } cases[] = {
+      {"refused with a reason", [&] { m_service->stand_in().SetScript(script + R"(,"login":"code5"})"); },
+       QString::fromUtf16(u"登录失败：locked")},
+      {"no login reply", [&] { m_service->stand_in().SetScript(script + R"(,"login":"not_json"})"); },
+       QString::fromUtf16(u"网络服务的回答无法识别，请稍后重试")},
+      {"no answer", [&] { m_service->stand_in().Stop(); },
+       QString::fromUtf16(u"无法连接网络服务 %1，请检查网络和服务地址后重试")
+           .arg(QString::fromStdString(m_service->stand_in().url()))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    m_ui.warnings.clear();
+    Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
+    QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+    EXPECT_EQ(m_ui.warnings, QStringList{c.warning});
+    EXPECT_TRUE(m_dialog->isVisible());
+  }
+  kvztest::ScopedProfileValue no_service(u"WebService", u"Server", u"");
+  m_ui.warnings.clear();
+  Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
+  QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+  ASSERT_EQ(m_ui.warnings.size(), 1);
+  EXPECT_TRUE(m_ui.warnings[0].startsWith(QString::fromUtf16(u"尚未设置网络服务。请在 ")))
+      << m_ui.warnings[0].toStdString();
+  EXPECT_TRUE(m_ui.warnings[0].contains("profile.ini")) << m_ui.warnings[0].toStdString();
   EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
 }
 

@@ -13,8 +13,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
+#include "client/common/background_calls.h"
 #include "client/core/global_info.h"
 #include "client/recent/recent_helper.h"
 #include "client/startpage/html_view.h"
@@ -51,7 +53,11 @@ class MainWindowTest : public kvztest::ClientServiceTest {
     m_window = std::make_unique<CTamrixPrintDlg>(m_info.get());
     m_window->Initialise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    WaitUntilIdle();
   }
+
+  // Waits for the window's service calls to end.
+  void WaitUntilIdle() { QTRY_VERIFY_WITH_TIMEOUT(!m_window->background_calls()->Busy(), kEventWaitMs); }
 
   void TearDown() override {
     m_window.reset();
@@ -117,6 +123,17 @@ TEST_F(MainWindowTest, StartsLoggedOutWithItsTextsAndSendsTheInstallationLog) {
   kvztest::SaveClientScreenshot(*m_window, "main_window");
 }
 
+TEST_F(MainWindowTest, AStartWithoutAServiceSaysWhereToSetItUp) {
+  EXPECT_TRUE(m_ui.warnings.isEmpty()) << "the service is set up";
+  kvztest::ScopedProfileValue no_service(u"WebService", u"Server", u"");
+  CTamrixPrintDlg window(m_info.get());
+  window.Initialise();
+  QTRY_COMPARE_WITH_TIMEOUT(m_ui.warnings.size(), 1, kEventWaitMs);
+  EXPECT_TRUE(m_ui.warnings[0].startsWith(QString::fromUtf16(u"尚未设置网络服务。请在 ")));
+  EXPECT_TRUE(m_ui.warnings[0].contains("[WebService]"));
+  EXPECT_EQ(m_ui.warning_parents.at(0), &window);
+}
+
 TEST_F(MainWindowTest, LoginButtonLogsInAndOutAndCancelChangesNothing) {
   AnswerLoginDialog(false);
   QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
@@ -130,9 +147,66 @@ TEST_F(MainWindowTest, LoginButtonLogsInAndOutAndCancelChangesNothing) {
 
   // Logged in, the button logs out without a dialog.
   QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  WaitUntilIdle();
   ExpectLoggedIn(false);
   EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
   EXPECT_FALSE(m_info->IsLoggedIn());
+}
+
+// A service that takes connections and never answers in time: the window
+// shows before the installation log has its answer, and a login the user
+// gives up on ends the dialog at once; the window takes its state back when
+// the call has timed out.
+class MainWindowStalledTest : public kvztest::ClientServiceTest {
+ protected:
+  MainWindowStalledTest() : ClientServiceTest("stalled") {}
+};
+
+TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
+  kvztest::ClientApplication();
+  std::string script = kvztest::ClientScript();
+  script.pop_back();
+  StartClient(script + R"(,"mode":"stall","login":"stall"})", true, 5, false);
+  ASSERT_FALSE(HasFatalFailure());
+  kvztest::RecordingUiServices ui;
+  CTamrixPrintDlg window(m_info.get());
+  window.Initialise();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.background_calls()->Busy()) << "the installation log is still waiting for its answer";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  bool cancelled_while_busy = false;
+  std::function<void(int)> answer = [&](int tries_left) {
+    QTimer::singleShot(kDialogWaitStepMs, [&, tries_left] {
+      auto* dialog = dynamic_cast<CTqzLoginDlg*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        if (tries_left > 0) answer(tries_left - 1);
+        return;
+      }
+      if (dialog->login_button()->isEnabled()) {
+        dialog->account_edit()->setText(QString::fromStdU16String(kClientAccount));
+        dialog->password_edit()->setText(QString::fromStdU16String(kClientPassword));
+        QTest::mouseClick(dialog->login_button(), Qt::LeftButton);
+        answer(tries_left);
+        return;
+      }
+      // Busy with the login: 取消 ends the dialog while the call runs on.
+      cancelled_while_busy = window.background_calls()->Busy();
+      QTest::mouseClick(dialog->cancel_button(), Qt::LeftButton);
+    });
+  };
+  answer(kDialogWaitTries);
+  QTest::mouseClick(window.button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  EXPECT_TRUE(cancelled_while_busy);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(window.background_calls()->Busy());
+  EXPECT_FALSE(window.button(CTamrixPrintDlg::kIdLogin)->isEnabled());
+  kvztest::SaveClientScreenshot(window, "main_window_waiting");
+
+  QTRY_VERIFY_WITH_TIMEOUT(!window.background_calls()->Busy(), kEventWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(window.button(CTamrixPrintDlg::kIdLogin)->isEnabled(), kEventWaitMs);
+  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), QString::fromUtf16(u"登录"));
+  EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
 }
 
 TEST_F(MainWindowTest, StartPageCommandsArriveQueuedAndUnknownRecentIdsDoNothing) {

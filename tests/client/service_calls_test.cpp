@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -259,6 +260,38 @@ TEST_F(ServiceCallsTest, PrintLogsAreSentByTheirThreadsWithTheirFields) {
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kPrints));
   ExpectAllRequestsAccepted();
+}
+
+// A log the service does not take is kept in the client's store and goes
+// with the next log that the service takes again, with its own fields.
+TEST_F(ServiceCallsTest, PrintLogsTheServiceRefusesAreKeptAndSentLater) {
+  StartClient(ClientScript(7, kUserInfoRows));
+  ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
+  std::string failing = ClientScript(7, kUserInfoRows);
+  failing.pop_back();
+  m_service->stand_in().SetScript(failing + R"(,"mode":"status500"})");
+  m_info->QueuePrintLog(u"T1", u"P1", 10);
+  m_info->QueuePrintLog(u"T2", u"P2", 20);
+  m_info->JoinLogThreads();
+  EXPECT_EQ(m_info->PendingLogCount(), 0u);
+  const std::size_t refused = m_service->CallsOf("tqz_log_QvkPrint_LogProc").size();
+  EXPECT_GE(refused, 2u);
+
+  m_service->stand_in().SetScript(ClientScript(7, kUserInfoRows));
+  m_info->QueuePrintLog(u"T3", u"P3", 30);
+  m_info->JoinLogThreads();
+  const std::vector<Json::Value> logs = m_service->CallsOf("tqz_log_QvkPrint_LogProc");
+  std::map<std::string, std::pair<std::string, int>> sent;
+  for (std::size_t i = refused; i < logs.size(); ++i) {
+    const Json::Value& p = logs[i]["params"];
+    EXPECT_EQ(sent.count(p["@TID"].asString()), 0u) << "each log is sent once";
+    sent[p["@TID"].asString()] = {p["@PRN"].asString(), p["@TOTAL"].asInt()};
+    EXPECT_EQ(p["@UID"].asInt(), 7);
+    EXPECT_EQ(p["@DATE"].asString().size(), 10u);
+  }
+  const std::map<std::string, std::pair<std::string, int>> expected = {
+      {"T1", {"P1", 10}}, {"T2", {"P2", 20}}, {"T3", {"P3", 30}}};
+  EXPECT_EQ(sent, expected);
 }
 
 TEST_F(ServiceCallsTest, PrintLogsAgainstAnotherServerStayPendingUnsent) {

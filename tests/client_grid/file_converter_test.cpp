@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "platform/text/codepage.h"
 #include "tests/client/client_widgets.h"
 #include "tests/client_grid/grid_test_support.h"
+#include "tests/support/encoded_text.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
@@ -115,11 +117,20 @@ class ConverterTest : public ::testing::Test {
   std::unique_ptr<CTqzFileConvertDlg> m_dialog;
 };
 
-TEST_F(ConverterTest, TextToWorkbookToTextKeepsEveryValue) {
+// A data file in each common encoding goes through a workbook and back into
+// a text file in the encoding it came in (UTF-16 little-endian for either
+// UTF-16), every value kept.
+class ConverterEncodingTest : public ConverterTest,
+                              public ::testing::WithParamInterface<kvztest::NamedFileEncoding> {};
+
+TEST_P(ConverterEncodingTest, TextToWorkbookToTextKeepsEveryValue) {
   KVZ_REQUIRE_TOOL(gridtest::MissingFileTools());
+  const kvztest::FileEncoding encoding = GetParam().encoding;
   Open();
   ChooseQuotedCommas(1015, 1016);
-  ImportSource(WriteData("in.txt", kQuotedCsv));
+  const std::string in = Path("in.txt");
+  kvztest::WriteFileBytes(in, kvztest::EncodeFileText(kQuotedCsv, encoding));
+  ImportSource(in);
   EXPECT_EQ(m_dialog->grid()->rowCount(), 3);
   EXPECT_EQ(Items(CTqzFileConverter::kIdSourceList), (std::vector<std::string>{"code", "名称", "note"}));
   MoveAllRight();
@@ -143,9 +154,23 @@ TEST_F(ConverterTest, TextToWorkbookToTextKeepsEveryValue) {
   const std::string back =
       "\"code\",\"名称\",\"note\"\r\n\"000123\",\"苹果\",\"a,b\"\r\n"
       "\"12345678901234567890\",\"梨\",\"say \"\"hi\"\"\"\r\n\"007\",\"\",\"plain\"\r\n";
-  EXPECT_EQ(gridtest::DecodeCp936WithIconv(Path("back.txt"), error), back) << error;
+  const kvztest::FileEncoding written =
+      encoding == kvztest::FileEncoding::kUtf16Be ? kvztest::FileEncoding::kUtf16Le : encoding;
+  EXPECT_EQ(kvztest::ReadFileBytes(Path("back.txt")), kvztest::EncodeFileText(back, written));
+  if (encoding == kvztest::FileEncoding::kGbk) {
+    EXPECT_EQ(gridtest::DecodeCp936WithIconv(Path("back.txt"), error), back) << error;
+  }
   EXPECT_TRUE(m_ui.messages.isEmpty()) << m_ui.messages.join("|").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ConverterEncodingTest, ::testing::ValuesIn(kvztest::FileEncodings()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
 
 TEST_F(ConverterTest, MovesRestoreTheSourceListAndOrderTheTargets) {
   Open();
@@ -308,8 +333,9 @@ TEST_F(ConverterTest, MappingsWithoutNamesSurviveReopeningAndXmlImport) {
   Close();
   Open();
   SaveConverted(Path("reopened.txt"));
+  // The source is plain ASCII: the names come out in UTF-8, the default.
   const std::string expected = "字段3\t字段1\r\nC1\tA1\r\nC2\tA2\r\n";
-  EXPECT_EQ(Utf8Of(Path("reopened.txt")), expected);
+  EXPECT_EQ(kvztest::ReadFileBytes(Path("reopened.txt")), expected);
 
   // Through a mapping XML, into a converter that has imported nothing.
   platform::UString xml;
@@ -323,7 +349,7 @@ TEST_F(ConverterTest, MappingsWithoutNamesSurviveReopeningAndXmlImport) {
   CTqzFileConvertDlg dialog(&fresh);
   m_ui.files.push_back(QString::fromStdString(Path("imported.txt")));
   dialog.OnCommand(CTqzFileConverter::kIdSaveConverted, kNotifyClicked);
-  EXPECT_EQ(Utf8Of(Path("imported.txt")), expected);
+  EXPECT_EQ(kvztest::ReadFileBytes(Path("imported.txt")), expected);
   EXPECT_TRUE(m_ui.messages.isEmpty()) << m_ui.messages.join("|").toStdString();
 }
 
@@ -376,7 +402,8 @@ TEST_F(ConverterTest, AFileNotWrittenIsNeverShownAsWritten) {
 }
 
 TEST_F(ConverterTest, HostileMappingValuesAreRefusedOrReportedNeverFatal) {
-  const std::string in = WriteData("in.txt", kPlainTabs);
+  // A GBK source: the target is written in GBK as well.
+  const std::string in = WriteData("in.txt", "甲1\tB1\tC1\r\nA2\tB2\tC2\r\n");
   const std::string xml =
       "<dbsconvert><sourcefile filetype=\"Text\" filename=\"" + in +
       "\" fieldtype=\"9\" comparechar=\"-5\" firstlfname=\"0\" startline=\"-3\"/>"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "client/app/dialog_launcher.h"
+#include "client/common/background_calls.h"
 #include "client/core/global_info.h"
 #include "client/recent/recent_helper.h"
 #include "client/ui/main_window.h"
@@ -34,6 +35,7 @@
 #include "tests/client/client_widgets.h"
 #include "tests/client_print/print_queue.h"
 #include "tests/client_print/print_templates.h"
+#include "tests/support/encoded_text.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -261,14 +263,26 @@ TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
 
   m_dialog->quantity_box()->setValue(3);
   m_dialog->copies_box()->setValue(2);
-  Enter();  // Enter outside the prompts prints
+  // Enter in the counts leads on to the print button, where it prints.
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), m_dialog->copies_box());
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), Control(CTqzPrintDlg::kIdPrint));
+  Enter();
   const std::string job = NextJob();
   EXPECT_EQ(LabelsInJob(job), 6) << job;
   const std::vector<std::string> codes = Code128Texts(job, 60, 40);
   ASSERT_FALSE(codes.empty()) << job;
   for (const std::string& code : codes) EXPECT_EQ(code, "ABC");
   EXPECT_EQ(QApplication::focusWidget(), Control(1025));
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus),
+            Q(u"已发送 6 张标签到打印机 ") + QString(kvztest::kClientQueue));
   ExpectPrintRecorded("T1", "两个变量", 6, 1);
+  // A second Enter goes on to the next prompt and prints nothing.
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), Control(1026));
+  m_info->JoinLogThreads();
+  EXPECT_EQ(m_service->CallsOf(kPrintLog).size(), 1u);
 }
 
 // A template whose data connection names a file of ten records REC1..10,
@@ -325,6 +339,37 @@ TEST_F(PrintDialogTest, RecordsPrintUpToTheLastAndNeverBeyond) {
     EXPECT_TRUE(Control(1047)->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), m_dialog->quantity_box());
     ExpectPrintRecorded("T2", "十条记录", p.printed, ++logs);
+  }
+}
+
+// The same records in each common encoding: the dialog holds the same
+// names and values, and prints the same labels.
+TEST_F(PrintDialogTest, DataFilesInEveryCommonEncodingPrintTheSameLabels) {
+  const std::string text = "Code,名称\r\nA1,品名一\r\nB2,货号“二”\r\nC3,\r\n";
+  const std::vector<std::vector<UString>> rows = {{u"A1", u"品名一"}, {u"B2", u"货号“二”"}, {u"C3", u""}};
+  StartWith({RecordTemplate(kvztest::WriteRecordFile(1))});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  for (const kvztest::NamedFileEncoding& named : kvztest::FileEncodings()) {
+    SCOPED_TRACE(named.name);
+    const std::string path = kvztest::MakeTempDir("records") + "/records.csv";
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, kvztest::EncodeFileText(text, named.encoding)));
+    m_ui.file = QString::fromStdString(path);
+    Click(1045);
+    EXPECT_TRUE(m_ui.warnings.isEmpty()) << m_ui.warnings.join("|").toStdString();
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 3 条 , 第 1 条"));
+    const CMVFieldTable& records = m_dialog->record_source()->Records();
+    ASSERT_EQ(records.GetColumnCount(), 2);
+    EXPECT_EQ(records.columns[1].name, u"名称");
+    std::vector<std::vector<UString>> read;
+    for (int r = 0; r < records.GetRowCount(); ++r) {
+      read.emplace_back();
+      for (const CMVField& field : records.GetRow(r)->fields) read.back().push_back(field.GetValueText());
+    }
+    EXPECT_EQ(read, rows);
+    m_dialog->quantity_box()->setValue(3);
+    Click(1041);
+    const std::string job = NextJob();
+    EXPECT_EQ(Code128Texts(job, 60, 40), (std::vector<std::string>{"A1", "B2", "C3"})) << job;
   }
 }
 
@@ -500,10 +545,40 @@ TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
   EXPECT_TRUE(TextOf(1044).isEmpty());
   EXPECT_FALSE(Control(1025)->isVisible());
   EXPECT_EQ(TextOf(1072), Q(u"数据信息："));
+  // It says so, and there is nothing to print or to import into.
+  EXPECT_EQ(m_ui.warnings, QStringList{Q(u"模板“坏模板”已损坏，无法打开，不能打印。")});
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), m_ui.warnings.value(0));
+  EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+  EXPECT_FALSE(Control(CTqzPrintDlg::kIdImport)->isEnabled());
   Click(1041);
   m_info->JoinLogThreads();
   EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
   EXPECT_EQ(TheRecentHelper().List(kUserId), 0);
+}
+
+// A data file that is missing or cannot be read is not imported, and the
+// dialog says which and why; the records held stay.
+TEST_F(PrintDialogTest, ADataFileNotImportedSaysWhy) {
+  const std::string data = kvztest::WriteRecordFile(2);
+  StartWith({RecordTemplate(data)});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_TRUE(Control(CTqzPrintDlg::kIdImport)->isEnabled());
+  const std::string folder = kvztest::MakeTempDir("records");
+  struct Case {
+    std::string path;
+    QString start;
+  } cases[] = {
+      {folder + "/missing.csv", Q(u"导入数据失败：数据文件“missing.csv”不存在。")},
+      {folder,
+       Q(u"导入数据失败：数据文件“") + QString::fromStdString(folder).section('/', -1) + Q(u"”不存在。")},
+  };
+  for (const Case& c : cases) {
+    m_ui.warnings.clear();
+    m_ui.file = QString::fromStdString(c.path);
+    Click(CTqzPrintDlg::kIdImport);
+    EXPECT_EQ(m_ui.warnings, QStringList{c.start});
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 0 条 , 第 0 条"));
+  }
 }
 
 // Waits on the event loop for a modal dialog that `answer` takes (it
@@ -519,6 +594,33 @@ void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left =
       ADD_FAILURE() << "the dialog did not show";
     }
   });
+}
+
+// Tries of 20 ms for a dialog that waits for the service first.
+constexpr int kBusyDialogTries = 1500;
+
+// With a service that stops answering, the dialog shows at once, waiting
+// for its list; closing it ends it at once, and the answer that comes
+// later finds no dialog.
+TEST_F(PrintDialogTest, AWaitingDialogShowsAtOnceAndClosesAtOnce) {
+  StartWith({TwoVariableTemplate()});
+  std::string script = ServiceScript({TwoVariableTemplate()});
+  script.pop_back();
+  m_service->stand_in().SetScript(script + R"(,"mode":"stall"})");
+  CTqzBackgroundCalls calls;
+  m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), QString());
+  m_dialog->SetBackgroundCalls(&calls);
+  m_dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+  EXPECT_TRUE(m_dialog->Busy());
+  EXPECT_FALSE(m_dialog->template_box()->isEnabled());
+  EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+  kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_waiting");
+  Click(CTqzPrintDlg::kIdExit);
+  EXPECT_FALSE(m_dialog->isVisible());
+  EXPECT_TRUE(calls.Busy());
+  m_dialog.reset();
+  QTRY_VERIFY_WITH_TIMEOUT(!calls.Busy(), 60000);
 }
 
 TEST_F(PrintDialogTest, PrinterSettingsAreTheEnginesDialogForTheChosenPrinter) {
@@ -584,13 +686,17 @@ TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {
   };
   for (const Case& c : cases) {
     QString chosen;
-    AnswerModalWhenShown([&chosen](QWidget* modal) {
-      auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
-      if (dialog == nullptr) return false;
-      chosen = dialog->template_box()->currentText();
-      dialog->reject();
-      return true;
-    });
+    // The dialog reads its list and template off the user-interface
+    // thread: it is answered once it has them.
+    AnswerModalWhenShown(
+        [&chosen](QWidget* modal) {
+          auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
+          if (dialog == nullptr || dialog->Busy()) return false;
+          chosen = dialog->template_box()->currentText();
+          dialog->reject();
+          return true;
+        },
+        kBusyDialogTries);
     c.request();
     EXPECT_EQ(chosen, Q(c.chosen));
   }

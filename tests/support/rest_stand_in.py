@@ -13,6 +13,7 @@ Script members (all optional):
   accounts       {account: password}
   userid, username   the member the login answers with
   login          "ok" | "no_member" | "status500" | "not_json" | "code5" |
+                 "stall" (answers after 10 s),
                  "raw" (a right password is answered with "login_reply")
   login_reply    the whole login reply (any JSON value) for login "raw"
   mode           how procedure calls are answered: "ok", "status500",
@@ -310,6 +311,8 @@ class Handler(BaseHTTPRequestHandler):
         if check != "ok":
             return self.reply(200, self.result(9, check))
         mode = script.get("login", "ok")
+        if mode == "stall":
+            time.sleep(10)
         if mode == "status500":
             return self.reply(500, self.result(0))
         if mode == "not_json":

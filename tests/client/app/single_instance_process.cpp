@@ -4,6 +4,7 @@
 // was.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +41,10 @@ int WaitForExit(pid_t pid, std::chrono::seconds limit) {
 
 TEST(SingleInstance, ASecondStartHandsOverToTheRunningClientAndEnds) {
   const std::string folder = kvztest::MakeTempDir("instance");
-  // The socket lives in the temporary folder: this test's own.
-  kvztest::ScopedEnvironmentVariable tmp("TMPDIR", folder.c_str());
+  // The socket lives in the runtime folder: this test's own (the user's
+  // alone, as Qt wants it).
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  kvztest::ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.c_str());
   kvztest::ScopedEnvironmentVariable platform_name("QT_QPA_PLATFORM", "offscreen");
   // No service answers: the installation log fails at once.
   kvztest::ScopedProfileValue server(u"WebService", u"Server", u"http://127.0.0.1:9");
@@ -50,7 +53,7 @@ TEST(SingleInstance, ASecondStartHandsOverToTheRunningClientAndEnds) {
 
   const pid_t first = kvztest::SpawnProgram(KVZ_TAMRIX_PROGRAM, {}, folder + "/first.log");
   ASSERT_GT(first, 0);
-  const std::string socket = folder + "/TamrixPrint-" + std::to_string(getuid());
+  const std::string socket = folder + "/TamrixPrint";
   const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
   while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
     ASSERT_EQ(waitpid(first, nullptr, WNOHANG), 0) << kvztest::ReadFileBytes(folder + "/first.log");

@@ -50,6 +50,8 @@ TEST(TextDataFileTest, ReadsByByteOrderMark) {
        {u"a", u"中"}},
       {"utf16be", std::string("\xFE\xFF\0a\0\r\0\n\x4E\x2D\0\n", 12), 65538, {u"a", u"中"}},
       {"ansi", "\xD6\xD0\xCE\xC4\nx", 0, {u"中文", u"x"}},
+      {"utf8 without mark", "a\xE4\xB8\xAD\r\nb", 65001, {u"a中", u"b"}},
+      {"GBK after ASCII", "a\n\xD6\xD0", 0, {u"a", u"中"}},
       {"two bytes FF FE", "\xFF\xFE", 0, {u"\uFFFD\uFFFD"}},
       {"empty line between", "a\r\n\r\nb", 0, {u"a", u"", u"b"}},
       {"last line ends", "a\nb\n", 0, {u"a", u"b"}},

@@ -1,5 +1,6 @@
 // The resizable dialog base: registered controls move and stretch by the
-// size change times their anchor percentages, rounded per change.
+// size change since their registration times their anchor percentages,
+// whatever the order of show, maximise and resizes.
 #include "engine/dialogs/resize_dialog.h"
 
 #include <QPushButton>
@@ -53,6 +54,35 @@ TEST(ResizeDialog, ControlsFollowTheirAnchors) {
   dialog.resize(400, 300);
   QCoreApplication::processEvents();
   for (QPushButton* control : controls) EXPECT_EQ(control->geometry(), kStart);
+}
+
+// Whatever the order of registering, showing maximised and taking the
+// reference, the controls fill the dialog at the size it ends with.
+TEST(ResizeDialog, ControlsFillTheDialogWhateverTheOrderOfShowAndMaximise) {
+  kvztest::TestApplication();
+  for (const bool reference_before_show : {true, false}) {
+    SCOPED_TRACE(reference_before_show);
+    CResizeDialog dialog;
+    dialog.resize(400, 300);
+    auto* filling = new QPushButton(&dialog);
+    filling->setGeometry(kStart);
+    auto* corner = new QPushButton(&dialog);
+    corner->setGeometry(kStart);
+    dialog.AddItem(filling, {0, 0, 100, 100});
+    dialog.AddItem(corner, {100, 100, 100, 100});
+    if (reference_before_show) dialog.InitResizing();
+    dialog.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    if (!reference_before_show) dialog.InitResizing();
+    QCoreApplication::processEvents();
+    const int dx = dialog.width() - 400;
+    const int dy = dialog.height() - 300;
+    ASSERT_GT(dx, 0);
+    EXPECT_EQ(filling->geometry(), kStart.adjusted(0, 0, dx, dy));
+    EXPECT_EQ(corner->geometry(), kStart.translated(dx, dy));
+    kvztest::SaveScreenshot(
+        dialog, reference_before_show ? "resize_dialog_maximised" : "resize_dialog_maximised_late");
+  }
 }
 
 TEST(ResizeDialog, RegistrationKeepsTheFirstAndOnlyItsOwnControls) {

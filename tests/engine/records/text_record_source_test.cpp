@@ -10,6 +10,7 @@
 
 #include "platform/text/codepage.h"
 #include "tests/engine/records/record_table_text.h"
+#include "tests/support/encoded_text.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
@@ -217,10 +218,6 @@ TEST(TextRecordSourceTest, EverySpecialByteIsSeenInsideLongFields) {
 TEST(TextRecordSourceTest, FailedImportKeepsTheOldRecordsAndName) {
   SourceFile good("a\n1\n2\n");
   const std::string folder = kvztest::MakeTempDir("rec");
-  const std::string bom = folder + "/bom.txt";
-  kvztest::WriteFileBytes(bom,
-                          "\xEF\xBB\xBF"
-                          "a\n9\n");
   const std::string huge = folder + "/open_quote.txt";
   kvztest::WriteFileBytes(huge, "a\n\"" + std::string(CMVTextDatabase::kMaxRecordBytes + 10, 'x') + "\n");
   struct Case {
@@ -228,7 +225,6 @@ TEST(TextRecordSourceTest, FailedImportKeepsTheOldRecordsAndName) {
     std::string path;
     int flags;
   } cases[] = {
-      {"byte-order mark", bom, 0},
       {"missing", folder + "/none.txt", 0},
       {"folder", folder, 0},
       {"device", "/dev/zero", 0},
@@ -260,6 +256,63 @@ TEST(TextRecordSourceTest, FileBeyondTheProfilesSizeLimitIsRefused) {
   EXPECT_FALSE(source.ImportFile(U(beyond.path), nullptr, nullptr, -1, 0));
   EXPECT_NE(source.LastError().find(u"MaxFileMiB"), UString::npos) << platform::ToUtf8(source.LastError());
   EXPECT_EQ(source.m_fileName, U(within.path));
+}
+
+// The same records as each program writes them: GBK, UTF-8 with or without
+// a mark, UTF-16 by its mark.
+// Each reads alike, and an export writes the encoding read, byte for byte
+// as the original (UTF-16 big-endian comes back little-endian).
+TEST(TextRecordSourceTest, EveryCommonEncodingReadsAndWritesAlike) {
+  const std::string text = "名称|数量\r\n苹果|1\r\n\"梨|大\"|2\r\n中文|\r\nplain|3\r\n";
+  const std::vector<std::vector<UString>> rows = {
+      {u"苹果", u"1"}, {u"梨|大", u"2"}, {u"中文", u""}, {u"plain", u"3"}};
+  const std::pair<kvztest::FileEncoding, TextEncoding> found[] = {
+      {kvztest::FileEncoding::kGbk, TextEncoding::kAnsi},
+      {kvztest::FileEncoding::kUtf8, TextEncoding::kUtf8},
+      {kvztest::FileEncoding::kUtf8Mark, TextEncoding::kUtf8Mark},
+      {kvztest::FileEncoding::kUtf16Le, TextEncoding::kUtf16Le},
+      {kvztest::FileEncoding::kUtf16Be, TextEncoding::kUtf16Be},
+  };
+  for (const kvztest::NamedFileEncoding& named : kvztest::FileEncodings()) {
+    SCOPED_TRACE(named.name);
+    const std::string bytes = kvztest::EncodeFileText(text, named.encoding);
+    SourceFile file(bytes);
+    CMVTextDatabase source;
+    source.m_separator = '|';
+    source.m_firstLineNames = true;
+    ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, nullptr, -1, 0))
+        << platform::ToUtf8(source.LastError());
+    EXPECT_EQ(ColumnsOf(source.Records()), (std::vector<UString>{u"名称", u"数量"}));
+    EXPECT_EQ(RowsOf(source.Records()), rows);
+    for (const auto& [file_encoding, encoding] : found) {
+      if (file_encoding == named.encoding) {
+        EXPECT_EQ(source.m_encoding, encoding);
+      }
+    }
+    const std::string out = kvztest::MakeTempDir("rec") + "/out.txt";
+    ASSERT_TRUE(source.Export(U(out), nullptr, nullptr, nullptr, 0)) << platform::ToUtf8(source.LastError());
+    const kvztest::FileEncoding written =
+        named.encoding == kvztest::FileEncoding::kUtf16Be ? kvztest::FileEncoding::kUtf16Le : named.encoding;
+    EXPECT_EQ(kvztest::ReadFileBytes(out), kvztest::EncodeFileText(text, written));
+  }
+
+  // Plain ASCII is written as UTF-8; a character GBK lacks is kept in
+  // UTF-8 and UTF-16, a pair of UTF-16 units across read blocks included.
+  SourceFile ascii("a|b\r\n");
+  CMVTextDatabase source;
+  source.m_separator = '|';
+  source.m_firstLineNames = false;
+  ASSERT_TRUE(source.ImportFile(U(ascii.path), nullptr, nullptr, -1, 0));
+  EXPECT_EQ(source.m_encoding, TextEncoding::kAscii);
+  // The reads go in blocks of 256 KiB: the character after the separator
+  // begins in the last byte (UTF-8) or unit (UTF-16, after its mark).
+  const std::pair<kvztest::FileEncoding, std::size_t> crossings[] = {
+      {kvztest::FileEncoding::kUtf8, 256 * 1024 - 2}, {kvztest::FileEncoding::kUtf16Le, 128 * 1024 - 2}};
+  for (const auto& [encoding, before] : crossings) {
+    SourceFile file(kvztest::EncodeFileText(std::string(before, 'x') + "|😀€\r\n", encoding));
+    ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, nullptr, -1, 0));
+    EXPECT_EQ(RowsOf(source.Records()), (std::vector<std::vector<UString>>{{UString(before, u'x'), u"😀€"}}));
+  }
 }
 
 TEST(TextRecordSourceTest, ProgressReportsAndStops) {

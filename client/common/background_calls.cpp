@@ -1,0 +1,14 @@
+#include "client/common/background_calls.h"
+
+CTqzBackgroundCalls::~CTqzBackgroundCalls() {
+  WaitForAll();
+}
+
+void CTqzBackgroundCalls::WaitForAll() {
+  const std::list<QFutureWatcherBase*> running = std::move(m_running);
+  m_running.clear();
+  for (QFutureWatcherBase* watcher : running) {
+    watcher->disconnect(this);
+    watcher->waitForFinished();
+  }
+}

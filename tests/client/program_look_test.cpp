@@ -1,0 +1,53 @@
+// The program on the desktop: Qt's own dialogs speak Chinese once the
+// translations are loaded (the file chooser saved as a screenshot), the
+// window has the program's own icon, and "cmake --install" puts the
+// program, its desktop entry and its icon in place.
+#include "client/common/program_look.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/client/client_widgets.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+TEST(ProgramLook, QtDialogsSpeakChineseAndTheProgramHasItsIcon) {
+  QApplication& application = kvztest::ClientApplication();
+  KVZ_REQUIRE_TOOL(LoadQtTranslations(application) ? "" : "qt6-translations-l10n is not installed");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf16(u"查找范围："));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf16(u"取消"));
+  QFileDialog chooser(nullptr, QString::fromUtf16(u"打开"));
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.show();
+  kvztest::SaveClientScreenshot(chooser, "file_chooser");
+  chooser.close();
+
+  const QIcon icon = ProgramIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_FALSE(icon.pixmap(64, 64).isNull());
+}
+
+TEST(ProgramLook, InstallPutsTheProgramItsEntryAndItsIconInPlace) {
+  const std::string prefix = kvztest::MakeTempDir("install");
+  const std::string command =
+      "cmake --install '" KVZ_BUILD_DIR "' --prefix '" + prefix + "' > '" + prefix + "/install.log' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << kvztest::ReadFileBytes(prefix + "/install.log");
+  for (const char* path : {"/bin/TamrixPrint", "/share/applications/tamrixprint.desktop",
+                           "/share/icons/hicolor/scalable/apps/tamrixprint.svg",
+                           "/share/icons/hicolor/64x64/apps/tamrixprint.png"}) {
+    EXPECT_TRUE(std::filesystem::exists(prefix + path)) << path;
+  }
+  const std::string entry = kvztest::ReadFileBytes(prefix + "/share/applications/tamrixprint.desktop");
+  EXPECT_NE(entry.find("Exec=TamrixPrint\n"), std::string::npos);
+  EXPECT_NE(entry.find("Icon=tamrixprint\n"), std::string::npos);
+}
+
+}  // namespace
