@@ -1,7 +1,8 @@
 // An outside program without a window that loads the engine library at run
 // time, opens a template and prints it to the output file: the large
-// libraries it has no use for (GraphicsMagick, whose decoder is a module
-// opened on first use) must not be mapped. Then it draws a template with a
+// libraries it has no use for must not be mapped (Qt, which the engine's
+// dialogs need, and GraphicsMagick, whose decoder needs it; both are
+// modules opened on first use). Then it draws a template with a
 // PNG picture, which needs the decoder: GraphicsMagick is mapped and the
 // picture drawn.
 // Usage: headless_maps LIBRARY TEMPLATE PICTURE_TEMPLATE PICTURE
@@ -11,31 +12,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/api/korvane.h"
+#include "tests/lifetime/process_maps.h"
 
 namespace {
 
 using OpenFn = int (*)(const char*, int*);
 using PrintLabelsFn = int (*)(const char*, const char*, const char*, const char*, int, int, int);
 using ThumbnailFn = int (*)(int, int, int, std::string&);
+using OutputLabelFn = int (*)(int, int, int);
 
 constexpr int kThumbnailSize = 200;
 constexpr const char* kGraphicsMagick = "libGraphicsMagick";
-
-bool Mapped(const char* library) {
-  std::ifstream maps("/proc/self/maps");
-  const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-  return text.find(library) != std::string::npos;
-}
-
-int Fail(const char* what) {
-  std::fprintf(stderr, "%s\n", what);
-  return 1;
-}
+constexpr const char* kQt = "libQt6";
 
 }  // namespace
 
@@ -49,10 +40,12 @@ int main(int argc, char** argv) {
   void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return Fail(dlerror());
   if (Mapped(kGraphicsMagick)) return Fail("GraphicsMagick is mapped by loading the library");
+  if (Mapped(kQt)) return Fail("Qt is mapped by loading the library");
   auto open = reinterpret_cast<OpenFn>(dlsym(library, "KVZOpenDocumentA"));
   auto print = reinterpret_cast<PrintLabelsFn>(dlsym(library, "KVZPrintLabelsA"));
   auto thumbnail = reinterpret_cast<ThumbnailFn>(dlsym(library, "KVZGetThumbnailXMLA"));
-  if (!open || !print || !thumbnail) return Fail("an export is missing");
+  auto output_label = reinterpret_cast<OutputLabelFn>(dlsym(library, "KVZOutputLabel"));
+  if (!open || !print || !thumbnail || !output_label) return Fail("an export is missing");
 
   if (print("file", argv[2], "", "", 1, 1, 0) != KVZ_OK) return Fail("cannot print to the output file");
   std::error_code ec;
@@ -75,5 +68,6 @@ int main(int argc, char** argv) {
     return Fail("no thumbnail of the picture template");
   }
   if (!Mapped(kGraphicsMagick)) return Fail("GraphicsMagick is not mapped after drawing a PNG picture");
+  if (Mapped(kQt)) return Fail("Qt is mapped by drawing a picture");
   return 0;
 }
