@@ -1,7 +1,10 @@
 // What a program pays to load the engine: a fresh process that loads
 // libKorvane.so and calls KVZInitLibrary, beside a fresh process that loads
 // a library linked to the same cairo, fontconfig, FreeType, pugixml and
-// CUPS client. Wall-clock time of the whole process, spawn to exit.
+// CUPS client (Load); and a fresh process that does the same and opens the
+// sample template beside one that parses the template's file with pugixml
+// (FirstOpen: what a program waits for its first template). Wall-clock
+// time of the whole process, spawn to exit.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -14,19 +17,18 @@ extern char** environ;
 
 namespace {
 
-bool RunProbe(const char* library, bool init) {
-  const char* argv[] = {KVZ_LOAD_PROBE, library, init ? "--init" : nullptr, nullptr};
+// Runs a probe program with its arguments (null-terminated) to its end.
+bool RunProbe(const char* const* argv) {
   pid_t pid = 0;
-  if (posix_spawn(&pid, KVZ_LOAD_PROBE, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-    return false;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
   int status = 0;
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void RunLoads(benchmark::State& state, const char* library, bool init) {
+void RunProbes(benchmark::State& state, const char* const* argv) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!RunProbe(library, init)) {
+    if (!RunProbe(argv)) {
       state.SkipWithError("the probe failed");
       return;
     }
@@ -35,13 +37,25 @@ void RunLoads(benchmark::State& state, const char* library, bool init) {
 }
 
 void BM_Load_Ours(benchmark::State& state) {
-  RunLoads(state, KVZ_ENGINE_LIBRARY, true);
+  const char* argv[] = {KVZ_LOAD_PROBE, KVZ_ENGINE_LIBRARY, "--init", nullptr};
+  RunProbes(state, argv);
 }
 void BM_Load_Peer(benchmark::State& state) {
-  RunLoads(state, KVZ_PEER_LIBRARY, false);
+  const char* argv[] = {KVZ_LOAD_PROBE, KVZ_PEER_LIBRARY, nullptr};
+  RunProbes(state, argv);
+}
+void BM_FirstOpen_Ours(benchmark::State& state) {
+  const char* argv[] = {KVZ_LOAD_PROBE, KVZ_ENGINE_LIBRARY, "--init", KVZ_SAMPLE_TEMPLATE, nullptr};
+  RunProbes(state, argv);
+}
+void BM_FirstOpen_Peer(benchmark::State& state) {
+  const char* argv[] = {KVZ_PARSE_PROBE, KVZ_SAMPLE_TEMPLATE, nullptr};
+  RunProbes(state, argv);
 }
 BENCHMARK(BM_Load_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Peer)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpen_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpen_Peer)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
