@@ -23,8 +23,17 @@ const std::string kHanXinData =
 using kvzbench::Bytes;
 using kvzbench::RunZint;
 
+// Both sides start from the same text: ours reads the item number from it
+// as a DataBar object does, then builds the rows.
 void BM_DataBar_Ours(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(BuildDataBarStackedPattern(614141999996LL, 1, 5));
+  for (auto _ : state) {
+    long long item = 0;
+    if (ParseDataBarItem(kGtin.c_str(), kDataBarStackedOmnidirectional, &item) != 0) {
+      state.SkipWithError("the GTIN was refused");
+      return;
+    }
+    benchmark::DoNotOptimize(BuildDataBarStackedPattern(item, 1, 5));
+  }
 }
 void BM_DataBar_Zint(benchmark::State& state) {
   RunZint(state, BARCODE_DBAR_OMNSTK, kGtin, -1, 0);

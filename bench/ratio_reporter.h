@@ -18,18 +18,33 @@ namespace kvzbench {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // `peer` is the name suffix of the peer benchmarks ("Zint" for _Zint).
-  explicit RatioReporter(std::string peer = "Zint") : peer_(std::move(peer)) {}
+  // Benchmarks whose work is done by other processes compare wall-clock
+  // time (real_time), the others CPU time.
+  explicit RatioReporter(std::string peer = "Zint", bool real_time = false)
+      : peer_(std::move(peer)), real_time_(real_time) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
+    for (const Run& r : runs) {
+      // The pair's names without the "/real_time" or "/manual_time" part.
+      std::string name = r.run_name.str();
+      if (!r.run_name.time_type.empty()) name.resize(name.size() - r.run_name.time_type.size() - 1);
+      const double time = real_time_ ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) times_[name].push_back(time);
+      // With --benchmark_report_aggregates_only only the aggregates come.
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians_[name] = time;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   // Ratios of the medians over every repetition, so that one disturbed run
   // does not decide the figure.
-  void PrintRatios() const {
+  void PrintRatios() {
     static const std::string kOurs = "_Ours";
+    std::map<std::string, bool> from_aggregates;
+    for (const auto& [name, median] : medians_) {
+      if (times_.find(name) != times_.end()) continue;
+      times_[name] = {median};
+      from_aggregates[name] = true;
+    }
     for (const auto& [name, ours] : times_) {
       if (name.size() <= kOurs.size() + 3 ||
           name.compare(name.size() - kOurs.size(), kOurs.size(), kOurs) != 0)
@@ -39,8 +54,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (peer == times_.end()) continue;
       const double peer_time = Median(peer->second);
       if (peer_time <= 0) continue;
-      std::printf("%-10s ours/%s = %.3f (medians of %zu and %zu runs)\n", stem.c_str(), peer_.c_str(),
-                  Median(ours) / peer_time, ours.size(), peer->second.size());
+      if (from_aggregates.count(name) != 0) {
+        std::printf("%-10s ours/%s = %.3f (median aggregates)\n", stem.c_str(), peer_.c_str(),
+                    Median(ours) / peer_time);
+      } else {
+        std::printf("%-10s ours/%s = %.3f (medians of %zu and %zu runs)\n", stem.c_str(), peer_.c_str(),
+                    Median(ours) / peer_time, ours.size(), peer->second.size());
+      }
     }
   }
 
@@ -54,13 +74,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::string peer_;
+  bool real_time_;
   std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> medians_;
 };
 
 // The benchmark program's main: run, then print the ratios.
-inline int RunWithRatios(int argc, char** argv, const std::string& peer = "Zint") {
+inline int RunWithRatios(int argc, char** argv, const std::string& peer = "Zint", bool real_time = false) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter(peer);
+  RatioReporter reporter(peer, real_time);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();

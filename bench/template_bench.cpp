@@ -7,15 +7,24 @@
 // objects, variables and fonts set up) and our close of it (the document
 // destroyed). Counters: each side's time per template, open_ratio = our
 // open / the bare parse, and close_per_open = our close / our open.
+//
+// BM_OpenTemplateXmlApi pairs the same way a bare pugixml parse of a
+// template's UTF-8 bytes with the public open from XML text, as the print
+// client opens (KVZOpenDocumentXMLW on the UTF-16 text, then
+// KVZCloseDocument): by object count, and for the fixture full.mvdx
+// (argument 0). open_ratio = our open / the bare parse.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 
+#include "engine/api/korvane.h"
 #include "engine/document/document.h"
 
 namespace {
@@ -104,6 +113,43 @@ void BM_OpenTemplate(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OpenTemplate)->RangeMultiplier(8)->Range(8, 32768)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenTemplateXmlApi(benchmark::State& state) {
+  std::string utf8;
+  if (state.range(0) == 0) {
+    std::ifstream in(KVZ_FULL_TEMPLATE, std::ios::binary);
+    utf8.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    utf8 = MakeTemplate(static_cast<int>(state.range(0)));
+  }
+  const platform::UString text = platform::FromUtf8(utf8);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration bare{}, open{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      pugi::xml_document parsed;
+      benchmark::DoNotOptimize(parsed.load_buffer(utf8.data(), utf8.size()));
+    }
+    const auto t1 = Clock::now();
+    int handle = 0;
+    if (KVZOpenDocumentXMLW(text.c_str(), &handle, 0) != KVZ_OK) {
+      state.SkipWithError("the template does not open");
+      return;
+    }
+    KVZCloseDocument(handle);
+    const auto t2 = Clock::now();
+    bare += t1 - t0;
+    open += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double bare_us = std::chrono::duration<double, std::micro>(bare).count() / n;
+  const double open_us = std::chrono::duration<double, std::micro>(open).count() / n;
+  state.counters["parse_us"] = bare_us;
+  state.counters["open_us"] = open_us;
+  state.counters["open_ratio"] = bare_us > 0 ? open_us / bare_us : 0;
+}
+BENCHMARK(BM_OpenTemplateXmlApi)->Arg(0)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenTemplateXml(benchmark::State& state) {
   const platform::UString xml = platform::FromUtf8(MakeTemplate(static_cast<int>(state.range(0))));

@@ -9,9 +9,12 @@
 // Thumbnail<size>_Cairo: a plain cairo program does the same into a new
 // RGB24 image surface of the same size: paints the background, fills and
 // strokes the same rounded label face and the frame at the same device
-// rectangles, and shows the same five texts in the same faces (resolved by
-// fontconfig by the same names) at the same pixel sizes, without
-// antialiasing. After the run the program prints ours / cairo's per size.
+// rectangles, and shows the same five texts with the same glyphs at the
+// same pixel sizes, without antialiasing: each text in runs of the face the
+// engine draws it in (its named face as the engine's font aliases resolve
+// it, and for a character that face lacks, such as the Chinese ones in
+// Arial's text, the fallback face that has it), so both sides draw the same
+// glyphs, the Chinese ones included. After the run the program prints ours / cairo's per size.
 //
 // BM_TemplateThumbnail times KVZGetThumbnailEx on the full fixture template
 // (texts, barcodes, a picture, shapes) alone: no plain program draws all of
@@ -22,10 +25,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/api/korvane.h"
 #include "engine/core/label_units.h"
 #include "engine/view/view_info.h"
+#include "platform/fonts/font_library.h"
+#include "platform/fonts/logfont.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 #include "ratio_reporter.h"
@@ -129,6 +135,47 @@ void RoundedRectangle(cairo_t* cr, double l, double t, double r, double b, doubl
   cairo_close_path(cr);
 }
 
+// A piece of text drawn in one face.
+struct FaceRun {
+  cairo_font_face_t* face;
+  std::string utf8;
+};
+
+// The text in runs of the faces that draw it: the face named, else for a
+// character it lacks the fallback face that has it.
+std::vector<FaceRun> RunsByFace(const char16_t* face_name, std::u16string_view text) {
+  platform::FontLibrary& library = platform::FontLibrary::Instance();
+  const platform::FaceInfo* named = library.Match(face_name, platform::kFwNormal, false);
+  std::vector<FaceRun> runs;
+  const platform::FaceInfo* current = nullptr;
+  std::u16string piece;
+  auto flush = [&] {
+    if (!piece.empty() && current != nullptr)
+      runs.push_back({current->CairoFace(false, false), platform::ToUtf8(piece)});
+    piece.clear();
+  };
+  for (char16_t ch : text) {
+    const platform::FaceInfo* face = named;
+    if (face == nullptr || face->GlyphIndex(ch) == 0) {
+      const platform::FaceInfo* fallback = library.Fallback(ch);
+      if (fallback != nullptr) face = fallback;
+    }
+    if (face != current) flush();
+    current = face;
+    piece.push_back(ch);
+  }
+  flush();
+  return runs;
+}
+
+void ShowRuns(cairo_t* cr, const std::vector<FaceRun>& runs, double size) {
+  for (const FaceRun& run : runs) {
+    cairo_set_font_face(cr, run.face);
+    cairo_set_font_size(cr, size);
+    cairo_show_text(cr, run.utf8.c_str());
+  }
+}
+
 void ThumbnailCairo(benchmark::State& state, int w) {
   // The same device geometry and text sizes as the view works out.
   SampleView sample(w);
@@ -142,8 +189,8 @@ void ThumbnailCairo(benchmark::State& state, int w) {
   view.ScaleSize(ew, eh);
   const double titlePx = units::HimetricToScreen(kTitleHeight, EngineViewSettings().screenDpiY, view.zoom);
   const double bodyPx = units::HimetricToScreen(kBodyHeight, EngineViewSettings().screenDpiY, view.zoom);
-  const std::string titleFace = platform::ToUtf8(kTitleFace), bodyFace = platform::ToUtf8(kBodyFace);
-  const std::string title = platform::ToUtf8(kTitle), body = platform::ToUtf8(kBody);
+  const std::vector<FaceRun> title = RunsByFace(kTitleFace, kTitle);
+  const std::vector<FaceRun> body = RunsByFace(kBodyFace, kBody);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
   for (auto _ : state) {
@@ -160,15 +207,11 @@ void ThumbnailCairo(benchmark::State& state, int w) {
     cairo_stroke(cr);
     cairo_rectangle(cr, frame.left + 0.5, frame.top + 0.5, frame.Width() - 1, frame.Height() - 1);
     cairo_stroke(cr);
-    cairo_select_font_face(cr, titleFace.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, titlePx);
     cairo_move_to(cr, frame.left + kTextInset, frame.top + kTextInset + titlePx);
-    cairo_show_text(cr, title.c_str());
-    cairo_select_font_face(cr, bodyFace.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, bodyPx);
+    ShowRuns(cr, title, titlePx);
     for (int i = 0; i < kBodyLines; ++i) {
       cairo_move_to(cr, frame.left + kTextInset, frame.top + kBodyTop + i * kBodyLineStep + bodyPx);
-      cairo_show_text(cr, body.c_str());
+      ShowRuns(cr, body, bodyPx);
     }
     cairo_destroy(cr);
     cairo_surface_flush(s);

@@ -6,7 +6,9 @@
 # Arguments: BUILD (the build folder), WORK (a scratch folder), SOURCE (the
 # examples folder), TEMPLATE, CXX (the compiler), GENERATOR, FLAGS (the
 # build's sanitizer options, which programs on its libraries need too),
-# VERSION and MAJOR (the project's version and its major number).
+# VERSION and MAJOR (the project's version and its major number), HEADLESS
+# and FIRST_DIALOG (the test programs that load the library and check which
+# modules it maps when) and FIXTURES (the tests' fixtures folder).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(prefix ${WORK}/prefix)
@@ -49,6 +51,8 @@ foreach(file
     ${libdir}/libKorvane.so.${VERSION}
     ${libdir}/libmirovad-platform.so.${MAJOR}
     ${libdir}/libmirovad-platform.so.${VERSION}
+    ${libdir}/libmirovad-graphicsmagick.so
+    ${libdir}/libkorvane-dialogs.so
     ${libdir}/cmake/Korvane/KorvaneConfig.cmake
     ${libdir}/cmake/Korvane/KorvaneConfigVersion.cmake
     ${prefix}/share/mirovad/resources/fonts/mirovad-fonts.conf)
@@ -81,4 +85,15 @@ run("configuring the CMake consumer" ${CMAKE_COMMAND} -S ${SOURCE}/consumer -B $
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${FLAGS}")
 run("building the CMake consumer" ${CMAKE_COMMAND} --build ${WORK}/consumer)
 check_prints(${WORK}/consumer/print_labels find_package)
+
+# The installed library finds its modules beside itself: the decoder when a
+# picture needs it, the dialogs on the first dialog.
+set(ENV{MIROVAD_HOME} ${WORK}/home-modules)
+file(MAKE_DIRECTORY ${WORK}/home-modules)
+run("the installed library decoding a picture" ${HEADLESS} ${libdir}/libKorvane.so
+    ${FIXTURES}/templates/golden_static.mvdx ${FIXTURES}/templates/golden_picture.mvdx
+    ${FIXTURES}/images/mark.png)
+set(ENV{QT_QPA_PLATFORM} offscreen)
+run("the installed library showing a dialog" ${FIRST_DIALOG} ${libdir}/libKorvane.so
+    ${FIXTURES}/templates/golden_static.mvdx)
 file(REMOVE_RECURSE ${WORK})

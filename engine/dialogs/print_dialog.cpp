@@ -12,11 +12,9 @@
 #include <QUrl>
 #include <climits>
 
-#include "engine/data/engine_helpers.h"
+#include "engine/core/result_codes.h"
 #include "engine/dialogs/dialog_host.h"
-#include "engine/document/document.h"
-#include "engine/print/document_printer.h"
-#include "engine/view/view_info.h"
+#include "engine/dialogs/dialog_module.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/bitmap_handle.h"
 
@@ -86,8 +84,9 @@ QRect FitPreview(const QSize& picture, const QRect& area) {
                area.top() + (area.height() - shown.height()) / 2, shown.width(), shown.height());
 }
 
-CKVZPrintDlg::CKVZPrintDlg(CMVDocument* document, int copies, bool close_after_print, QWidget* parent)
-    : CResizeDialog(parent), m_document(document), m_closeAfterPrint(close_after_print) {
+CKVZPrintDlg::CKVZPrintDlg(CDialogEngine& engine, CMVDocument* document, int copies, bool close_after_print,
+                           QWidget* parent)
+    : CResizeDialog(parent), m_engine(engine), m_document(document), m_closeAfterPrint(close_after_print) {
   setSizeGripEnabled(true);
   resize(DialogUnitsX(kDialogWidth), DialogUnitsY(kDialogHeight));
   setWindowTitle(QString::fromUtf16(u"打印标签 ") + QString::fromUtf16(kMakerSite));
@@ -127,14 +126,11 @@ CKVZPrintDlg::CKVZPrintDlg(CMVDocument* document, int copies, bool close_after_p
     m_sizeText->setText(QString::fromUtf16(u"没有标签需要打印！"));
     m_print->setEnabled(false);
   } else {
-    const CLabelLayer* layer = m_document->m_currentLayer;
-    const int width = layer != nullptr ? layer->m_labelFormat.m_width : 0;
-    const int height = layer != nullptr ? layer->m_labelFormat.m_height : 0;
-    const int columns = layer != nullptr ? layer->m_labelFormat.m_cols : 0;
+    const DialogLabelSize size = m_engine.LabelSize(*m_document);
     m_sizeText->setText(QString::fromUtf16(u"标签尺寸: %1 * %2 mm %3 列, 更多信息请访问 %4")
-                            .arg(QString::fromStdU16String(FormatCentsAmount(width)))
-                            .arg(QString::fromStdU16String(FormatCentsAmount(height)))
-                            .arg(columns)
+                            .arg(QString::fromStdU16String(m_engine.FormatCents(size.width)))
+                            .arg(QString::fromStdU16String(m_engine.FormatCents(size.height)))
+                            .arg(size.columns)
                             .arg(QString::fromUtf16(kMakerSite)));
     RenderPreview();
   }
@@ -152,18 +148,15 @@ CKVZPrintDlg::CKVZPrintDlg(CMVDocument* document, int copies, bool close_after_p
 
 void CKVZPrintDlg::OnOK() {
   if (m_document == nullptr) return;
-  CPageFormat& page = m_document->m_pageFormat;
-  page.m_total = 1;
   int copies = m_copiesEdit->text().toInt();
   if (copies < 1) {
     m_copiesEdit->setText(QStringLiteral("1"));
     copies = 1;
   }
   m_copies = copies > INT_MAX - m_copies ? INT_MAX : m_copies + copies;
-  page.m_copy = copies;
   // A failed print leaves the dialog as it was: the caller sees the
   // dialog's result, not the print's.
-  PrintDocument(*m_document, nullptr);
+  m_engine.Print(*m_document, copies);
   if (m_closeAfterPrint) accept();
 }
 
@@ -175,7 +168,7 @@ void CKVZPrintDlg::RenderPreview() {
   m_preview = QImage();
   if (m_document == nullptr) return;
   platform::HBitmap bitmap = nullptr;
-  if (m_document->RenderThumbnail(m_area->width(), m_area->height(), bitmap, kViewWorkspaceBackground, 0)) {
+  if (m_engine.RenderPreview(*m_document, m_area->width(), m_area->height(), bitmap)) {
     platform::UniqueBitmap owned(bitmap);
     m_preview = ToImage(owned.get());
   }
@@ -185,4 +178,12 @@ void CKVZPrintDlg::RenderPreview() {
 void CKVZPrintDlg::resizeEvent(QResizeEvent* event) {
   CResizeDialog::resizeEvent(event);
   if (m_document != nullptr && !m_preview.isNull()) RenderPreview();
+}
+
+extern "C" __attribute__((visibility("default"))) int KvzDialogOutputLabel(CDialogEngine& engine,
+                                                                           CMVDocument* document, int copies,
+                                                                           bool close_after_print) {
+  if (!DialogsAvailable()) return kvz_result::kFailed;
+  CKVZPrintDlg dialog(engine, document, copies, close_after_print);
+  return dialog.exec() == QDialog::Accepted ? kvz_result::kOk : kvz_result::kFailed;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/dialogs/resize_dialog.h"
 
+class CDialogEngine;
 class CMVDocument;
 class QLabel;
 class QLineEdit;
@@ -18,8 +19,10 @@ class QSpinBox;
 class CKVZPrintDlg : public CResizeDialog {
  public:
   // The document may be null (nothing to print); it stays the caller's.
-  // copies is shown in the copies field at first.
-  CKVZPrintDlg(CMVDocument* document, int copies, bool close_after_print, QWidget* parent = nullptr);
+  // copies is shown in the copies field at first. The engine draws the
+  // preview and prints.
+  CKVZPrintDlg(CDialogEngine& engine, CMVDocument* document, int copies, bool close_after_print,
+               QWidget* parent = nullptr);
 
   // Prints with the copies typed; see the class comment.
   void OnOK();
@@ -43,6 +46,7 @@ class CKVZPrintDlg : public CResizeDialog {
   // Renders the label's preview for the preview area's size.
   void RenderPreview();
 
+  CDialogEngine& m_engine;
   CMVDocument* m_document;
   int m_copies = 0;
   bool m_closeAfterPrint;

@@ -4,10 +4,9 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "engine/core/result_codes.h"
 #include "engine/dialogs/dialog_host.h"
-#include "engine/document/document.h"
-#include "engine/printers/kept_job_options.h"
-#include "engine/printers/spooler_timeout.h"
+#include "engine/dialogs/dialog_module.h"
 
 namespace {
 
@@ -23,12 +22,12 @@ constexpr CResizeDialog::Anchors kStayBottomRight{100, 100, 100, 100};
 
 }  // namespace
 
-CPrinterSettingsDlg::CPrinterSettingsDlg(CMVDocument& document,
+CPrinterSettingsDlg::CPrinterSettingsDlg(CDialogEngine& engine, CMVDocument& document,
                                          std::vector<platform::DestinationOption> options, QWidget* parent)
-    : CResizeDialog(parent), m_document(document), m_options(std::move(options)) {
+    : CResizeDialog(parent), m_engine(engine), m_document(document), m_options(std::move(options)) {
   setSizeGripEnabled(true);
-  setWindowTitle(QString::fromStdU16String(document.m_pageFormat.m_printer) + QString::fromUtf16(u" 属性"));
-  const JobOptionList kept = KeptJobOptions(document.m_pageFormat.DevMode());
+  setWindowTitle(QString::fromStdU16String(m_engine.PrinterName(document)) + QString::fromUtf16(u" 属性"));
+  const JobOptionList kept = m_engine.KeptOptions(document);
   int y = kMargin;
   for (const platform::DestinationOption& option : m_options) {
     auto* name = new QLabel(QString::fromStdString(option.name), this);
@@ -78,7 +77,7 @@ void CPrinterSettingsDlg::OnOK() {
   // Kept are the options the user moved off the queue's default, and those
   // kept before: an option left alone stays the page format's or the
   // queue's.
-  JobOptionList chosen = KeptJobOptions(m_document.m_pageFormat.DevMode());
+  JobOptionList chosen = m_engine.KeptOptions(m_document);
   for (std::size_t i = 0; i < m_options.size(); ++i) {
     const QVariant data = m_boxes[i]->currentData();
     if (!data.isValid()) continue;
@@ -87,7 +86,7 @@ void CPrinterSettingsDlg::OnOK() {
         chosen.begin(), chosen.end(), [&](const auto& option) { return option.first == m_options[i].name; });
     if (kept_before || value != m_options[i].default_value) SetJobOption(chosen, m_options[i].name, value);
   }
-  m_document.m_pageFormat.SetDevMode(WithKeptJobOptions(m_document.m_pageFormat.DevMode(), chosen));
+  m_engine.KeepOptions(m_document, chosen);
   accept();
 }
 
@@ -98,12 +97,18 @@ QComboBox* CPrinterSettingsDlg::OptionBox(const std::string& name) const {
   return nullptr;
 }
 
-bool ShowPrinterProperties(CMVDocument& document, QWidget* parent) {
+bool ShowPrinterProperties(CDialogEngine& engine, CMVDocument& document, QWidget* parent) {
   std::vector<platform::DestinationOption> options;
-  const platform::SpoolerStatus status = platform::GetDestinationOptions(
-      platform::ToUtf8(document.m_pageFormat.m_printer), &options, ConfiguredSpoolerTimeout());
-  if (!status.ok()) return false;
-  CPrinterSettingsDlg dialog(document, std::move(options), parent);
+  if (!engine.PrinterOptions(document, &options)) return false;
+  CPrinterSettingsDlg dialog(engine, document, std::move(options), parent);
   dialog.exec();
   return true;
+}
+
+extern "C" __attribute__((visibility("default"))) int KvzDialogPrinterProperties(CDialogEngine& engine,
+                                                                                 CMVDocument& document,
+                                                                                 const void* parent) {
+  if (!DialogsAvailable()) return kvz_result::kFailed;
+  return ShowPrinterProperties(engine, document, CallerWindow(parent)) ? kvz_result::kOk
+                                                                       : kvz_result::kFailed;
 }

@@ -11,6 +11,7 @@
 #include "engine/dialogs/resize_dialog.h"
 #include "platform/print/spooler.h"
 
+class CDialogEngine;
 class CMVDocument;
 class QPushButton;
 
@@ -18,8 +19,8 @@ class CPrinterSettingsDlg : public CResizeDialog {
  public:
   // The options of the document's printer, each showing the value the
   // document keeps, else the queue's default.
-  CPrinterSettingsDlg(CMVDocument& document, std::vector<platform::DestinationOption> options,
-                      QWidget* parent = nullptr);
+  CPrinterSettingsDlg(CDialogEngine& engine, CMVDocument& document,
+                      std::vector<platform::DestinationOption> options, QWidget* parent = nullptr);
 
   // Keeps the chosen values in the document and ends the dialog with OK.
   void OnOK();
@@ -30,6 +31,7 @@ class CPrinterSettingsDlg : public CResizeDialog {
   QPushButton* cancel_button() const { return m_cancel; }
 
  private:
+  CDialogEngine& m_engine;
   CMVDocument& m_document;
   std::vector<platform::DestinationOption> m_options;
   std::vector<QComboBox*> m_boxes;  // one per option
@@ -41,4 +43,4 @@ class CPrinterSettingsDlg : public CResizeDialog {
 // when the printer's options cannot be read (no such queue, the spooler
 // down or not answering), true once the dialog was shown, whether the
 // user accepted or cancelled.
-bool ShowPrinterProperties(CMVDocument& document, QWidget* parent);
+bool ShowPrinterProperties(CDialogEngine& engine, CMVDocument& document, QWidget* parent);

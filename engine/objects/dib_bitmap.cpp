@@ -1,6 +1,7 @@
 #include "engine/objects/dib_bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -428,12 +429,57 @@ bool CDibBitmap::FlipVertical() {
   return true;
 }
 
+namespace {
+
+// Byte values with their bit order reversed.
+constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    int r = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (v & (1 << bit)) r |= 0x80 >> bit;
+    table[static_cast<size_t>(v)] = static_cast<std::uint8_t>(r);
+  }
+  return table;
+}();
+
+// Mirrors a row of width one-bit pixels (the first pixel in the top bit) a
+// byte at a time: the bytes reversed with their bits, then shifted left by
+// the unused bits at the row's end. The bits past the row's width keep
+// their values. scratch holds at least the row's bytes.
+void MirrorOneBitRow(std::uint8_t* row, int width, std::uint8_t* scratch) {
+  const size_t used = (static_cast<size_t>(width) + 7) / 8;
+  for (size_t i = 0; i < used; ++i) scratch[i] = kReversedBits[row[used - 1 - i]];
+  const int pad = static_cast<int>(used * 8 - static_cast<size_t>(width));
+  const std::uint8_t tail = row[used - 1];
+  for (size_t i = 0; i < used; ++i) {
+    const int next = i + 1 < used ? scratch[i + 1] : 0;
+    row[i] = static_cast<std::uint8_t>(pad == 0 ? scratch[i] : (scratch[i] << pad) | (next >> (8 - pad)));
+  }
+  const std::uint8_t inside = static_cast<std::uint8_t>(0xFF << pad);
+  row[used - 1] = static_cast<std::uint8_t>((row[used - 1] & inside) | (tail & ~inside));
+}
+
+}  // namespace
+
 bool CDibBitmap::Mirror() {
   PixelsChanged();
   if (!NeedImage()) return false;
   const size_t rowBytes = static_cast<size_t>(RowBytes());
+  // Pixels of whole bytes swap as bytes; smaller ones one by one.
+  const size_t pixelBytes = m_bitCount % 8 == 0 ? static_cast<size_t>(m_bitCount / 8) : 0;
+  std::vector<std::uint8_t> scratch(m_bitCount == 1 ? rowBytes : 0);
   for (int y = 0; y < m_height; ++y) {
     std::uint8_t* row = Pixels() + static_cast<size_t>(y) * rowBytes;
+    if (pixelBytes != 0) {
+      for (int a = 0, b = m_width - 1; a < b; ++a, --b)
+        std::swap_ranges(row + a * pixelBytes, row + (a + 1) * pixelBytes, row + b * pixelBytes);
+      continue;
+    }
+    if (m_bitCount == 1) {
+      MirrorOneBitRow(row, m_width, scratch.data());
+      continue;
+    }
     for (int a = 0, b = m_width - 1; a < b; ++a, --b) {
       const std::uint32_t va = GetPixel(row, a, m_bitCount), vb = GetPixel(row, b, m_bitCount);
       SetPixel(row, a, m_bitCount, vb);

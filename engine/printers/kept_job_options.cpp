@@ -61,12 +61,3 @@ platform::DevModeBlock WithKeptJobOptions(const platform::DevModeBlock& block, c
   result.WriteU16(platform::devmode::kDriverExtra, static_cast<std::uint16_t>(part.size()));
   return result;
 }
-
-void SetJobOption(JobOptionList& options, const std::string& name, const std::string& value) {
-  auto same =
-      std::find_if(options.begin(), options.end(), [&](const auto& option) { return option.first == name; });
-  if (same != options.end())
-    same->second = value;
-  else
-    options.emplace_back(name, value);
-}

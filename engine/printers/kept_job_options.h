@@ -4,6 +4,7 @@
 // template and go with every driver job of the document.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,5 +27,13 @@ JobOptionList KeptJobOptions(const platform::DevModeBlock& block);
 platform::DevModeBlock WithKeptJobOptions(const platform::DevModeBlock& block, const JobOptionList& options);
 
 // Sets an option in a list: replaces the value of the same name, or
-// appends it.
-void SetJobOption(JobOptionList& options, const std::string& name, const std::string& value);
+// appends it. Inline: the dialog module, which carries no engine code,
+// uses it too.
+inline void SetJobOption(JobOptionList& options, const std::string& name, const std::string& value) {
+  auto same =
+      std::find_if(options.begin(), options.end(), [&](const auto& option) { return option.first == name; });
+  if (same != options.end())
+    same->second = value;
+  else
+    options.emplace_back(name, value);
+}

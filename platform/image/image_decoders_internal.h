@@ -10,8 +10,14 @@
 
 namespace platform::image_detail {
 
+// The module that holds the GraphicsMagick decoder, beside the platform
+// library, and its entry: bool (const char* magick, const std::uint8_t*
+// data, size_t size, DecodedImage* out), true with the picture in *out.
+inline constexpr char kGraphicsMagickModule[] = "libmirovad-graphicsmagick.so";
+inline constexpr char kGraphicsMagickEntry[] = "MirovadDecodeWithGraphicsMagick";
+
 // GraphicsMagick with the coder named by magick ("PNG", "GIF", ...); the
-// first frame of a multi-frame file.
+// first frame of a multi-frame file. Loads the module on first use.
 std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data,
                                                      size_t size);
 // A JPEG-2000 file: the JP2 box format or a bare code stream, told apart by

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/api/korvane.h"
+#include "engine/dialogs/dialog_module.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
@@ -23,7 +24,7 @@ TEST(PrintDialog, ShowsTheLabelSizeOrThatThereIsNothingToPrint) {
   kvztest::TestApplication();
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));
-  CKVZPrintDlg dialog(&doc, 5, false);
+  CKVZPrintDlg dialog(EngineForDialogs(), &doc, 5, false);
   EXPECT_EQ(dialog.size_label()->text().toStdString(),
             "标签尺寸: 46 * 28 mm 2 列, 更多信息请访问 www.mirovad.example");
   EXPECT_EQ(dialog.windowTitle().toStdString(), "打印标签 www.mirovad.example");
@@ -35,7 +36,7 @@ TEST(PrintDialog, ShowsTheLabelSizeOrThatThereIsNothingToPrint) {
   EXPECT_FALSE(dialog.preview().isNull());
   kvztest::SaveScreenshot(dialog, "print_dialog");
 
-  CKVZPrintDlg empty(nullptr, 1, true);
+  CKVZPrintDlg empty(EngineForDialogs(), nullptr, 1, true);
   EXPECT_EQ(empty.size_label()->text().toStdString(), "没有标签需要打印！");
   EXPECT_FALSE(empty.print_button()->isEnabled());
   empty.show();
@@ -93,7 +94,7 @@ class PrintDialogJobTest : public ::testing::Test {
 };
 
 TEST_F(PrintDialogJobTest, PrintsTheCopiesTypedAndStaysOpen) {
-  CKVZPrintDlg dialog(&m_doc, 1, false);
+  CKVZPrintDlg dialog(EngineForDialogs(), &m_doc, 1, false);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   const struct {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/api/korvane.h"
+#include "engine/dialogs/dialog_module.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
@@ -68,7 +69,7 @@ std::string Kept(const CMVDocument& doc, const std::string& name) {
 TEST_F(PrinterSettingsTest, ChangedOptionIsKeptSavedAndSentWithDriverJobs) {
   const std::string paper = OtherPaper();
   {
-    CPrinterSettingsDlg dialog(m_doc, m_options);
+    CPrinterSettingsDlg dialog(EngineForDialogs(), m_doc, m_options);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QComboBox* media = dialog.OptionBox("media");
@@ -88,12 +89,12 @@ TEST_F(PrinterSettingsTest, ChangedOptionIsKeptSavedAndSentWithDriverJobs) {
   CMVDocument reopened;
   ASSERT_TRUE(reopened.LoadFromXmlText(xml));
   EXPECT_EQ(Kept(reopened, "media"), paper);
-  CPrinterSettingsDlg again(reopened, m_options);
+  CPrinterSettingsDlg again(EngineForDialogs(), reopened, m_options);
   EXPECT_EQ(again.OptionBox("media")->currentData().toString().toStdString(), paper);
 }
 
 TEST_F(PrinterSettingsTest, CancelKeepsNothing) {
-  CPrinterSettingsDlg dialog(m_doc, m_options);
+  CPrinterSettingsDlg dialog(EngineForDialogs(), m_doc, m_options);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   dialog.OptionBox("media")->setCurrentIndex(

@@ -236,6 +236,27 @@ TEST(DibBitmap, OneBitPaddingStaysZeroAfterTurning) {
   }
 }
 
+// One-bit rows are mirrored a byte at a time: rows that end inside a byte,
+// on a byte's end and across several bytes all come out reversed.
+TEST(DibBitmap, OneBitRowsOfEveryWidthMirror) {
+  for (int width : {1, 2, 7, 8, 9, 13, 16, 17, 31, 32, 33, 70}) {
+    SCOPED_TRACE(width);
+    Grid source(2, std::vector<std::uint32_t>(static_cast<size_t>(width)));
+    Grid expected = source;
+    for (int x = 0; x < width; ++x) {
+      // Two patterns that no shift of a byte maps onto themselves.
+      source[0][x] = (x * 7 + 3) % 5 < 2 ? 1 : 0;
+      source[1][x] = x % 3 == 0 ? 1 : 0;
+    }
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < width; ++x) expected[y][x] = source[y][width - 1 - x];
+    CDibBitmap bmp;
+    ASSERT_TRUE(bmp.Attach(MakeBlock(1, source)));
+    ASSERT_TRUE(bmp.Mirror());
+    EXPECT_EQ(GridOf(bmp), expected);
+  }
+}
+
 TEST(DibBitmap, OperationsWithoutAnImageFail) {
   CDibBitmap bmp;
   EXPECT_FALSE(bmp.Mirror());
