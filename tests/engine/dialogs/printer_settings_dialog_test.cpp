@@ -145,7 +145,7 @@ TEST(PrinterSettingsLabelOptions, ADarknessChosenInTheDialogReachesTheJobHeader)
   std::vector<platform::DestinationOption> options;
   ASSERT_TRUE(platform::GetDestinationOptions("dlg_tspl", &options, std::chrono::seconds(30)).ok());
   {
-    CPrinterSettingsDlg dialog(doc, options);
+    CPrinterSettingsDlg dialog(EngineForDialogs(), doc, options);
     QComboBox* darkness = dialog.OptionBox("Darkness");
     ASSERT_NE(darkness, nullptr);
     EXPECT_EQ(darkness->currentData().toString(), "-1");
