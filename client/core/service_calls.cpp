@@ -61,6 +61,9 @@ bool CTqzGlobalInfo::LoginToService(UStringView account, UStringView password) {
       return true;
     }
     if (!provider.Login(account, password, false)) return false;
+    // A reply that names no member logs nobody in: for the user that is no
+    // login, whatever its result code said.
+    if (!provider.IsLoggedIn()) return false;
     m_account = UString(account);
     m_password = UString(password);
     m_userId = provider.user_id;

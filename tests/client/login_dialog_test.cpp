@@ -145,8 +145,8 @@ TEST_F(LoginDialogTest, TheLoginButtonGivesTheThreeWarnings) {
 }
 
 // Each way a login fails says why: a refusal with the service's own text,
-// a reply that is no login reply, a service that does not answer, and no
-// service set up at all (with where to set it).
+// a reply that is no login reply or names no member, a service that does
+// not answer, and no service set up at all (with where to set it).
 TEST_F(LoginDialogTest, EachLoginFailureSaysWhy) {
   std::string script = kvztest::ClientScript();
   script.pop_back();
@@ -158,6 +158,13 @@ TEST_F(LoginDialogTest, EachLoginFailureSaysWhy) {
       {"refused with a reason", [&] { m_service->stand_in().SetScript(script + R"(,"login":"code5"})"); },
        QString::fromUtf16(u"登录失败：locked")},
       {"no login reply", [&] { m_service->stand_in().SetScript(script + R"(,"login":"not_json"})"); },
+       QString::fromUtf16(u"网络服务的回答无法识别，请稍后重试")},
+      // Success without the member record logs nobody in: no login either.
+      {"no member in the reply",
+       [&] {
+         m_service->stand_in().SetScript(script +
+                                         R"(,"login":"raw","login_reply":{"Result":{"resultcode":0}}})");
+       },
        QString::fromUtf16(u"网络服务的回答无法识别，请稍后重试")},
       {"no answer", [&] { m_service->stand_in().Stop(); },
        QString::fromUtf16(u"无法连接网络服务 %1，请检查网络和服务地址后重试")

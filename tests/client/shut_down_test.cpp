@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "client/app/tamrix_app.h"
+#include "client/core/login_vault.h"
 #include "client/core/saved_login.h"
 #include "client/ui/splash_window.h"
-#include "engine/core/setting_cipher.h"
 #include "tests/client/client_test_support.h"
 #include "tests/client/client_widgets.h"
 
@@ -54,8 +54,7 @@ TEST_F(ShutDownTest, ExitLogsOutAndThenSavesTheSettings) {
 
     EXPECT_EQ(Logouts(), logouts_before + 1);
     EXPECT_FALSE(app.info().IsLoggedIn());
-    const CTqzSavedLogin saved =
-        ParseSavedLoginText(DecryptSettingText(m_machine.profile.GetString(u"Settings", u"ParvexUID")));
+    const CTqzSavedLogin saved = ParseSavedLoginText(CTqzLoginVault(m_machine.profile, true).Load());
     EXPECT_EQ(saved.account, kClientAccount);
     EXPECT_EQ(saved.password, c.saved_password);
     EXPECT_EQ(m_machine.profile.GetInt(u"Settings", u"autologin", -1), c.auto_login);

@@ -259,9 +259,10 @@ TEST(TextRecordSourceTest, FileBeyondTheProfilesSizeLimitIsRefused) {
 }
 
 // The same records as each program writes them: GBK, UTF-8 with or without
-// a mark, UTF-16 by its mark.
-// Each reads alike, and an export writes the encoding read, byte for byte
-// as the original (UTF-16 big-endian comes back little-endian).
+// a mark, UTF-16 by its mark (in the mode with quotes, as one value holds
+// the separator).
+// Each reads alike, and an export writes the encoding read (UTF-16
+// big-endian comes back little-endian).
 TEST(TextRecordSourceTest, EveryCommonEncodingReadsAndWritesAlike) {
   const std::string text = "名称|数量\r\n苹果|1\r\n\"梨|大\"|2\r\n中文|\r\nplain|3\r\n";
   const std::vector<std::vector<UString>> rows = {
@@ -279,6 +280,7 @@ TEST(TextRecordSourceTest, EveryCommonEncodingReadsAndWritesAlike) {
     SourceFile file(bytes);
     CMVTextDatabase source;
     source.m_separator = '|';
+    source.m_fieldMode = CMVTextDatabase::kSeparatorAndQuotes;
     source.m_firstLineNames = true;
     ASSERT_TRUE(source.ImportFile(U(file.path), nullptr, nullptr, -1, 0))
         << platform::ToUtf8(source.LastError());
@@ -293,7 +295,10 @@ TEST(TextRecordSourceTest, EveryCommonEncodingReadsAndWritesAlike) {
     ASSERT_TRUE(source.Export(U(out), nullptr, nullptr, nullptr, 0)) << platform::ToUtf8(source.LastError());
     const kvztest::FileEncoding written =
         named.encoding == kvztest::FileEncoding::kUtf16Be ? kvztest::FileEncoding::kUtf16Le : named.encoding;
-    EXPECT_EQ(kvztest::ReadFileBytes(out), kvztest::EncodeFileText(text, written));
+    // The mode with quotes writes every field quoted.
+    const std::string exported =
+        "\"名称\"|\"数量\"\r\n\"苹果\"|\"1\"\r\n\"梨|大\"|\"2\"\r\n\"中文\"|\"\"\r\n\"plain\"|\"3\"\r\n";
+    EXPECT_EQ(kvztest::ReadFileBytes(out), kvztest::EncodeFileText(exported, written));
   }
 
   // Plain ASCII is written as UTF-8; a character GBK lacks is kept in
