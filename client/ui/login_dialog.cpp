@@ -8,7 +8,6 @@
 
 #include "client/common/background_calls.h"
 #include "client/common/ui_services.h"
-#include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
 #include "client/ui/service_messages.h"
 #include "engine/dialogs/dialog_host.h"
@@ -86,15 +85,6 @@ void CTqzLoginHelper::DoLogin() {
   }
   const std::u16string name = account->text().toStdU16String();
   const std::u16string secret = password->text().toStdU16String();
-  if (m_calls == nullptr) {
-    bool ok = false;
-    {
-      CTqzWaitCursor wait;
-      ok = m_info->LoginToService(name, secret);
-    }
-    LoginDone(ok);
-    return;
-  }
   if (m_busy) return;
   ShowBusy(true);
   CTqzGlobalInfo* info = m_info;

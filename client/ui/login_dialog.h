@@ -9,9 +9,9 @@
 
 #include <QDialog>
 
+#include "client/common/background_calls.h"
 #include "engine/service/data_provider.h"
 
-class CTqzBackgroundCalls;
 class CTqzGlobalInfo;
 class CTqzLoginDlg;
 class QCheckBox;
@@ -42,12 +42,13 @@ class CTqzLoginHelper : public CMVDataProviderContext {
   // account field first when that is empty); anywhere else logs in.
   void OnEnter();
   // Checks both fields (a warning for the first empty one), then logs in:
-  // success ends the dialog, failure says why (LoginFailureText). With background calls the login
-  // runs on them while the dialog shows it is busy and 取消 still ends it
-  // at once (the answer then goes unseen); without, under the wait cursor.
+  // success ends the dialog, failure says why (LoginFailureText). The
+  // login runs off the user-interface thread while the dialog shows it is
+  // busy, and 取消 still ends it at once (the answer then goes unseen).
   void DoLogin();
-  // Where the login runs (not owned; null: on this thread).
-  void SetBackgroundCalls(CTqzBackgroundCalls* calls) { m_calls = calls; }
+  // Where the login runs: the window's calls (not owned), or null for the
+  // helper's own.
+  void SetBackgroundCalls(CTqzBackgroundCalls* calls) { m_calls = calls != nullptr ? calls : &m_ownCalls; }
   // Whether a login started by the dialog is still waiting for its answer.
   bool Busy() const { return m_busy; }
 
@@ -59,8 +60,10 @@ class CTqzLoginHelper : public CMVDataProviderContext {
 
   CTqzGlobalInfo* m_info;
   CTqzLoginDlg* m_dialog = nullptr;
-  CTqzBackgroundCalls* m_calls = nullptr;
   bool m_busy = false;
+  // Declared late, so that a login still running ends before the rest goes.
+  CTqzBackgroundCalls m_ownCalls;
+  CTqzBackgroundCalls* m_calls = &m_ownCalls;
 };
 
 class CTqzLoginDlg : public QDialog {

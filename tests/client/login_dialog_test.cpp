@@ -20,6 +20,10 @@
 
 namespace {
 
+// Generous, for a machine busy with other work: a wait ends as soon as the
+// login has answered.
+constexpr int kLoginWaitMs = 60000;
+
 using kvztest::kClientAccount;
 using kvztest::kClientPassword;
 
@@ -48,9 +52,19 @@ class LoginDialogTest : public kvztest::ClientServiceTest {
     m_dialog->password_edit()->setText(password);
   }
 
+  // The login runs off the user-interface thread: each of these waits
+  // until a login it started has given its answer.
   void EnterIn(QWidget* field) {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
+    WaitForLogin();
+  }
+  void ClickLogin() {
+    QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+    WaitForLogin();
+  }
+  void WaitForLogin() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_helper->Busy(); }, kLoginWaitMs)) << "the login never ended";
   }
 
   QWidget* Focus() const { return m_dialog->focusWidget(); }
@@ -136,7 +150,7 @@ TEST_F(LoginDialogTest, TheLoginButtonGivesTheThreeWarnings) {
     SCOPED_TRACE(c.warning.toStdString());
     m_ui.warnings.clear();
     Open(QString::fromUtf16(c.account), QString::fromUtf16(c.password));
-    QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+    ClickLogin();
     EXPECT_EQ(m_ui.warnings, QStringList{c.warning});
     EXPECT_EQ(Focus(), (m_dialog.get()->*c.focus)());
     EXPECT_TRUE(m_dialog->isVisible()) << "the dialog stays open";
@@ -175,14 +189,14 @@ TEST_F(LoginDialogTest, EachLoginFailureSaysWhy) {
     c.arrange();
     m_ui.warnings.clear();
     Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
-    QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+    ClickLogin();
     EXPECT_EQ(m_ui.warnings, QStringList{c.warning});
     EXPECT_TRUE(m_dialog->isVisible());
   }
   kvztest::ScopedProfileValue no_service(u"WebService", u"Server", u"");
   m_ui.warnings.clear();
   Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
-  QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+  ClickLogin();
   ASSERT_EQ(m_ui.warnings.size(), 1);
   EXPECT_TRUE(m_ui.warnings[0].startsWith(QString::fromUtf16(u"尚未设置网络服务。请在 ")))
       << m_ui.warnings[0].toStdString();
@@ -204,12 +218,30 @@ TEST_F(LoginDialogTest, EscapeCancelsAndTheSitePagesOpenWithoutClosing) {
   EXPECT_TRUE(m_service->Requests().empty());
 }
 
+// The login never waits on the user-interface thread: with a service that
+// holds its answer, the click returns with the dialog busy, and 取消 ends
+// it at once.
+TEST_F(LoginDialogTest, ALoginWaitingOnTheServiceCanBeCancelled) {
+  std::string script = kvztest::ClientScript();
+  script.pop_back();
+  StartClient(script + R"(,"login":"stall"})", true, 2);
+  Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
+  QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+  EXPECT_TRUE(m_helper->Busy());
+  EXPECT_TRUE(m_dialog->isVisible());
+  QTest::mouseClick(m_dialog->cancel_button(), Qt::LeftButton);
+  EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+  EXPECT_FALSE(m_dialog->isVisible());
+  WaitForLogin();
+  EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
+}
+
 TEST_F(LoginDialogTest, TheAutoLoginBoxDecidesWhetherThePasswordOutlivesLogout) {
   for (bool keep : {true, false}) {
     SCOPED_TRACE(keep);
     Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
     m_dialog->auto_login_box()->setChecked(keep);
-    QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
+    ClickLogin();
     ASSERT_EQ(m_dialog->result(), QDialog::Accepted);
     EXPECT_EQ(m_info->m_autoLogin, keep ? 1 : 0);
     ASSERT_TRUE(m_info->LogoutFromService());
