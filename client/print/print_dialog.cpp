@@ -20,7 +20,6 @@
 
 #include "client/common/background_calls.h"
 #include "client/common/ui_services.h"
-#include "client/common/wait_cursor.h"
 #include "client/core/global_info.h"
 #include "client/document/data_source_factory.h"
 #include "client/document/preview_bitmap.h"
@@ -305,11 +304,6 @@ void CTqzPrintDlg::OnInitDialog() {
   m_quantity->setValue(kMinCount);
   m_copies->setValue(kMinCount);
   const std::int32_t uid = m_info->m_userId;
-  if (m_calls == nullptr) {
-    PrintListAnswer answer = ReadPrintList(m_helper, uid);
-    TakeTemplateList(std::move(answer.templates), answer.offline);
-    return;
-  }
   ShowRecord(0);
   // The list is read by a helper of its own, which outlives the dialog
   // when the user closes it first.
@@ -376,14 +370,6 @@ void CTqzPrintDlg::OnCbnSelchangeTemplate() {
   const std::int32_t uid = m_info->m_userId;
   const UString id = chosen.ID;
   const bool offline = m_offline;
-  if (m_calls == nullptr) {
-    CTqzWaitCursor wait;
-    // A failed fetch leaves the open template, its preview and the controls
-    // as they were.
-    FetchAnswer answer = FetchForPrinting(m_helper, uid, id, fetched, offline);
-    if (answer.ok) OpenFetched(index, answer.item, answer.from_cache);
-    return;
-  }
   WaitFor(true);
   const CTqzGlobalInfo* info = m_info;
   m_calls->Run<FetchAnswer>(
@@ -395,6 +381,8 @@ void CTqzPrintDlg::OnCbnSelchangeTemplate() {
       },
       [this, index](FetchAnswer answer) {
         WaitFor(false);
+        // A failed fetch leaves the open template, its preview and the
+        // controls as they were.
         if (answer.ok) OpenFetched(index, answer.item, answer.from_cache);
       });
 }

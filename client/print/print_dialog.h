@@ -16,13 +16,13 @@
 #include <array>
 #include <memory>
 
+#include "client/common/background_calls.h"
 #include "client/document/label_document.h"
 #include "client/templates/template_helper.h"
 #include "engine/dialogs/resize_dialog.h"
 #include "platform/text/ustring.h"
 
 class CMVDatabase;
-class CTqzBackgroundCalls;
 class CTqzGlobalInfo;
 class QComboBox;
 class QLabel;
@@ -79,10 +79,11 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // Closes the document before the record source it borrows goes.
   ~CTqzPrintDlg() override;
 
-  // Where the service calls run (not owned; it outlives the dialog, which
-  // may close before their answers come; null: on this thread). Set it
+  // Where the service calls run: the window's calls (not owned; they
+  // outlive the dialog, which may close before their answers come), or
+  // null for the dialog's own, which it waits for when it goes. Set it
   // before the dialog shows.
-  void SetBackgroundCalls(CTqzBackgroundCalls* calls) { m_calls = calls; }
+  void SetBackgroundCalls(CTqzBackgroundCalls* calls) { m_calls = calls != nullptr ? calls : &m_ownCalls; }
   // Whether the dialog waits for the service.
   bool Busy() const { return m_waiting > 0; }
   // Whether the dialog works from the local cache, the service not
@@ -180,7 +181,7 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   int RecordCount() const;
 
   CTqzGlobalInfo* m_info;
-  CTqzBackgroundCalls* m_calls = nullptr;
+  CTqzBackgroundCalls* m_calls = &m_ownCalls;
   int m_waiting = 0;
   // The service did not answer: templates come from the local cache.
   bool m_offline = false;
@@ -220,4 +221,6 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   QPushButton* m_nextButton = nullptr;
   QPushButton* m_lastButton = nullptr;
   QPushButton* m_gotoButton = nullptr;
+  // Declared last, so that calls still running end before the rest goes.
+  CTqzBackgroundCalls m_ownCalls;
 };

@@ -329,19 +329,29 @@ class MaximisedDialogsTest : public kvztest::ClientServiceTest,
   CTqzTemplateItem m_shareEntry;
 };
 
-// Waits until the window shows and, unless its size is fixed, fills the
-// screen's free area.
+// Waits until a window that asks the service as it shows has its answers
+// (its controls then show what came): it shows the busy cursor until then.
+void WaitUntilAnswered(QDialog& dialog) {
+  QTRY_VERIFY_WITH_TIMEOUT(dialog.cursor().shape() != Qt::BusyCursor, kWaitMs);
+  QApplication::processEvents();
+}
+
+// Waits until the window shows with the service's answers and, unless its
+// size is fixed, fills the screen's free area.
 void WaitUntilShown(QDialog& dialog, bool fill_screen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilAnswered(dialog));
   if (!fill_screen) return;
   const QSize screen = dialog.screen()->availableGeometry().size();
   QTRY_VERIFY_WITH_TIMEOUT(dialog.frameGeometry().size() == screen, kWaitMs);
   QApplication::processEvents();
 }
 
-// Waits until the window shows at its first size.
+// Waits until the window shows at its first size, with the service's
+// answers.
 void WaitUntilNormal(QDialog& dialog) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilAnswered(dialog));
   QTRY_VERIFY_WITH_TIMEOUT(!dialog.isMaximized(), kWaitMs);
   QApplication::processEvents();
 }

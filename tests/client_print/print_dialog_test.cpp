@@ -161,12 +161,24 @@ class PrintDialogTest : public kvztest::ClientServiceTest {
     TheRecentHelper().Open(platform::FromUtf8(kvztest::MakeTempDir("recent")), m_info->m_localProvider);
   }
 
-  // Shows a new dialog (which initialises itself) with a preselected id.
+  // Shows a new dialog (which initialises itself) with a preselected id and
+  // waits until it has its list and template.
   void Open(const QString& preselected = QString()) {
     m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), preselected);
     m_dialog->show();
     m_dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAnswered());
+  }
+  // The dialog asks the service off this thread: waits for its answers.
+  void WaitUntilAnswered() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog->Busy(); }, kServiceWaitMs));
+  }
+  // Chooses the template at this index of the box, as the user does.
+  void Choose(int index) {
+    m_dialog->template_box()->setCurrentIndex(index);
+    emit m_dialog->template_box()->activated(index);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAnswered());
   }
 
   QWidget* Control(int id) const { return m_dialog->control(id); }
@@ -466,7 +478,7 @@ TEST_F(PrintDialogTest, TheRecordSourceIsLetGoBeforeItIsDeleted) {
   // Choosing the template again opens a new document and drops the
   // records; the new source is lent to the new document only after its
   // own import.
-  emit m_dialog->template_box()->activated(0);
+  ASSERT_NO_FATAL_FAILURE(Choose(0));
   const int second = m_dialog->document().handle();
   ASSERT_GT(second, first);
   EXPECT_NE(KVZGetDocumentFormat(first, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
@@ -561,8 +573,7 @@ TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
   std::string failing = ServiceScript(templates);
   failing.pop_back();
   m_service->stand_in().SetScript(failing + R"(,"mode":"status500"})");
-  m_dialog->template_box()->setCurrentIndex(1);
-  emit m_dialog->template_box()->activated(1);
+  ASSERT_NO_FATAL_FAILURE(Choose(1));
   EXPECT_EQ(m_dialog->document().handle(), handle);
   EXPECT_EQ(TextOf(1044), size);
   EXPECT_TRUE(Control(1025)->isVisible());
@@ -571,7 +582,7 @@ TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
   // The template arrives but does not open: no document, no preview, no
   // size line, no prompts, and printing does nothing.
   m_service->stand_in().SetScript(ServiceScript(templates));
-  emit m_dialog->template_box()->activated(1);
+  ASSERT_NO_FATAL_FAILURE(Choose(1));
   EXPECT_FALSE(m_dialog->document().is_open());
   EXPECT_NE(KVZGetDocumentFormat(handle, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
   EXPECT_TRUE(m_dialog->preview()->image().isNull());
@@ -633,27 +644,31 @@ void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left =
 constexpr int kBusyDialogTries = 1500;
 
 // With a service that stops answering, the dialog shows at once, waiting
-// for its list; closing it ends it at once, and the answer that comes
-// later finds no dialog.
+// for its list, whether it runs its calls on the window's or on its own;
+// closing it hides it at once, and the answer that comes later finds no
+// dialog (its own calls are waited for as it goes).
 TEST_F(PrintDialogTest, AWaitingDialogShowsAtOnceAndClosesAtOnce) {
   StartWith({TwoVariableTemplate()});
   std::string script = ServiceScript({TwoVariableTemplate()});
   script.pop_back();
-  m_service->stand_in().SetScript(script + R"(,"mode":"stall"})");
-  CTqzBackgroundCalls calls;
-  m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), QString());
-  m_dialog->SetBackgroundCalls(&calls);
-  m_dialog->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
-  EXPECT_TRUE(m_dialog->Busy());
-  EXPECT_FALSE(m_dialog->template_box()->isEnabled());
-  EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
-  kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_waiting");
-  Click(CTqzPrintDlg::kIdExit);
-  EXPECT_FALSE(m_dialog->isVisible());
-  EXPECT_TRUE(calls.Busy());
-  m_dialog.reset();
-  QTRY_VERIFY_WITH_TIMEOUT(!calls.Busy(), 60000);
+  m_service->stand_in().SetScript(script + R"(,"mode":"stall","stall_seconds":5})");
+  for (const bool lent : {true, false}) {
+    SCOPED_TRACE(lent ? "calls lent by the window" : "the dialog's own calls");
+    CTqzBackgroundCalls calls;
+    m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), QString());
+    if (lent) m_dialog->SetBackgroundCalls(&calls);
+    m_dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    EXPECT_TRUE(m_dialog->Busy());
+    EXPECT_FALSE(m_dialog->template_box()->isEnabled());
+    EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+    if (lent) kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_waiting");
+    Click(CTqzPrintDlg::kIdExit);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(calls.Busy(), lent);
+    m_dialog.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!calls.Busy(), kServiceWaitMs);
+  }
 }
 
 // A template fetched once still prints with the service down: the dialog
@@ -668,11 +683,11 @@ TEST_F(PrintDialogTest, WithTheServiceDownCachedTemplatesOpenAndPrintOffline) {
   m_dialog.reset();
   m_service->stand_in().Stop();
   const QString offline = Q(u"离线：无法连接网络服务，模板取自本机缓存。");
-  for (const bool background : {false, true}) {
-    SCOPED_TRACE(background ? "off the user-interface thread" : "on it");
+  for (const bool lent : {false, true}) {
+    SCOPED_TRACE(lent ? "calls lent by the window" : "the dialog's own calls");
     CTqzBackgroundCalls calls;
     m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), QString());
-    if (background) m_dialog->SetBackgroundCalls(&calls);
+    if (lent) m_dialog->SetBackgroundCalls(&calls);
     m_dialog->show();
     m_dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
@@ -694,7 +709,7 @@ TEST_F(PrintDialogTest, WithTheServiceDownCachedTemplatesOpenAndPrintOffline) {
     for (const std::string& code : codes) EXPECT_EQ(code, "OFF");
     EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus),
               Q(u"已发送 1 张标签到打印机 ") + QString(kvztest::kClientQueue) + "\n" + offline);
-    if (background) kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_offline");
+    if (lent) kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_offline");
     m_dialog.reset();
   }
 }
