@@ -1,7 +1,11 @@
 // Linear barcode encoding beside zint: Code 128 and EAN-13, each encoded and
-// rasterised with its human-readable line (ours at 2 pixels per module and
-// 100 pixels high, zint's bitmap output at the same scale). The Ratio
-// benchmarks time both in the same run and report ours / zint's per symbol.
+// rasterised with its human-readable line into an image of the same size
+// (2 pixels per module, 100 pixels high with the line: zint's bars are 84
+// pixels high and its line takes 16 below them, ours takes 24 of our 100).
+// zint hands back its raster as one character a pixel rather than turning
+// it into RGB, work ours does not do either. The Ratio benchmarks time both
+// in the same run, after checking both images have the same size, and
+// report ours / zint's per symbol.
 //
 // Both sides make and free their symbol per call: ours a one-bit bitmap,
 // zint its symbol and RGB raster. zint's raster buffers are large enough
@@ -47,15 +51,37 @@ void OursEan13() {
   benchmark::DoNotOptimize(s.get());
 }
 
-void Zint(int symbology, const char* text) {
+// zint's bar height in modules: 84 pixels of bars, its 16-pixel line below.
+constexpr float kZintBarModules = 42.0f;
+
+// A zint symbol encoded and rasterised; the caller deletes it.
+zint_symbol* ZintSymbol(int symbology, const char* text) {
   zint_symbol* s = ZBarcode_Create();
   s->symbology = symbology;
   s->scale = 1.0f;  // 2 pixels per module
-  s->height = 50.0f;
+  s->height = kZintBarModules;
+  s->output_options = OUT_BUFFER_INTERMEDIATE;
   ZBarcode_Encode_and_Buffer(s, reinterpret_cast<const unsigned char*>(text),
                              static_cast<int>(std::strlen(text)), 0);
+  return s;
+}
+
+void Zint(int symbology, const char* text) {
+  zint_symbol* s = ZintSymbol(symbology, text);
   benchmark::DoNotOptimize(s->bitmap);
   ZBarcode_Delete(s);
+}
+
+// Whether both sides draw an image of the same size, so that the pairing
+// times the same work.
+bool SameImageSize(Symbology ours, int symbology, const char* text) {
+  SymbolBitmapPtr mine(ours == Symbology::kCode128 ? EncodeCode128(text, kOptions, nullptr)
+                                                   : EncodeLinearBarcode(ours, text, kOptions, nullptr));
+  zint_symbol* peer = ZintSymbol(symbology, text);
+  const bool same = mine && peer->bitmap != nullptr && mine->width() == peer->bitmap_width &&
+                    mine->height() == peer->bitmap_height;
+  ZBarcode_Delete(peer);
+  return same;
 }
 
 void ZintCode128() {
@@ -72,12 +98,16 @@ void BM_Encode(benchmark::State& state) {
 
 // Both encoders in the same run; the counters give each one's time per
 // symbol and the ratio ours / zint (below 1 means we are faster).
-template <void (*Ours)(), void (*Peer)()>
+template <void (*Ours)(), void (*Peer)(), Symbology kOurs, int kZint, const char* const* kText>
 void BM_Ratio(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kRound = 200;
   if (!kEqualAllocatorSettings) {
     state.SkipWithError("the allocator setting both sides share could not be made");
+    return;
+  }
+  if (!SameImageSize(kOurs, kZint, *kText)) {
+    state.SkipWithError("the two sides draw images of different sizes");
     return;
   }
   Clock::duration ours{}, peer{};
@@ -103,8 +133,11 @@ BENCHMARK(BM_Encode<OursCode128>)->Name("Code128/ours");
 BENCHMARK(BM_Encode<ZintCode128>)->Name("Code128/zint");
 BENCHMARK(BM_Encode<OursEan13>)->Name("EAN13/ours");
 BENCHMARK(BM_Encode<ZintEan13>)->Name("EAN13/zint");
-BENCHMARK(BM_Ratio<OursCode128, ZintCode128>)->Name("Code128/ratio");
-BENCHMARK(BM_Ratio<OursEan13, ZintEan13>)->Name("EAN13/ratio");
+constexpr const char* const* kCode128Input = &kCode128Text;
+constexpr const char* const* kEan13Input = &kEan13Text;
+BENCHMARK(BM_Ratio<OursCode128, ZintCode128, Symbology::kCode128, BARCODE_CODE128, kCode128Input>)
+    ->Name("Code128/ratio");
+BENCHMARK(BM_Ratio<OursEan13, ZintEan13, Symbology::kEan13, BARCODE_EANX, kEan13Input>)->Name("EAN13/ratio");
 
 }  // namespace
 

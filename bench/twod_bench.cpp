@@ -1,7 +1,9 @@
 // Two-dimensional symbol encoding beside zint on the same data: QR Code,
 // Data Matrix and PDF417, from data bytes to the finished module matrix.
 // After the run it prints our time divided by zint's for each symbology
-// (below 1 means we are faster).
+// (below 1 means we are faster). BM_QrCodeSymbol and BM_DataMatrixSymbol
+// time ours alone from data bytes to the drawn one-bit symbol (2 pixels a
+// module), the work a label's barcode object asks for.
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -9,6 +11,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "bench/zint_runner.h"
+#include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/data_matrix.h"
 #include "engine/barcode/pdf417.h"
 #include "engine/barcode/qr_code.h"
@@ -58,12 +61,29 @@ void BM_Pdf417_Zint(benchmark::State& state) {
   RunZint(state, BARCODE_PDF417, kPdfData, -1);
 }
 
+constexpr SymbolOptions kSymbolOptions{.module_width = 2};
+
+void BM_QrCodeSymbol(benchmark::State& state) {
+  for (auto _ : state) {
+    SymbolBitmapPtr s(EncodeQrCode(Bytes(kQrData), 300, kSymbolOptions, nullptr));
+    benchmark::DoNotOptimize(s.get());
+  }
+}
+void BM_DataMatrixSymbol(benchmark::State& state) {
+  for (auto _ : state) {
+    SymbolBitmapPtr s(EncodeDataMatrix(Bytes(kDmData), 300, kSymbolOptions, nullptr));
+    benchmark::DoNotOptimize(s.get());
+  }
+}
+
 BENCHMARK(BM_QrCode_Ours);
 BENCHMARK(BM_QrCode_Zint);
 BENCHMARK(BM_DataMatrix_Ours);
 BENCHMARK(BM_DataMatrix_Zint);
 BENCHMARK(BM_Pdf417_Ours);
 BENCHMARK(BM_Pdf417_Zint);
+BENCHMARK(BM_QrCodeSymbol);
+BENCHMARK(BM_DataMatrixSymbol);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -489,6 +490,47 @@ void ForEachDarkInfoModule(int size, int version, int level, int mask, Dark dark
   }
 }
 
+// Eight bytes as one word, the first byte lowest, whatever the machine's
+// byte order; and back.
+std::uint64_t LoadEight(const std::uint8_t* bytes) {
+  std::uint64_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+void StoreEight(std::uint64_t v, std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  std::memcpy(bytes, &v, sizeof v);
+}
+
+// Eight bits to eight bytes of 0 or 1, for StoreEight: bit k of the index
+// to byte k.
+constexpr std::array<std::uint64_t, 256> kSpreadBits = [] {
+  std::array<std::uint64_t, 256> out{};
+  for (int b = 0; b < 256; ++b)
+    for (int k = 0; k < 8; ++k)
+      if ((b >> k) & 1) out[static_cast<size_t>(b)] |= std::uint64_t{1} << (8 * k);
+  return out;
+}();
+
+// Each byte with its bits in the opposite order.
+constexpr std::array<std::uint8_t, 256> kReversedByte = [] {
+  std::array<std::uint8_t, 256> out{};
+  for (int b = 0; b < 256; ++b)
+    for (int k = 0; k < 8; ++k)
+      if ((b >> k) & 1) out[static_cast<size_t>(b)] |= static_cast<std::uint8_t>(0x80 >> k);
+  return out;
+}();
+
+// The number of set bits, without the library call a processor lacking a
+// population count instruction would need.
+int CountBits(std::uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555);
+  v = (v & 0x3333333333333333) + ((v >> 2) & 0x3333333333333333);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((v * 0x0101010101010101) >> 56);
+}
+
 // One line of a symbol (a row or a column) as bits: bit p of word p / 64
 // is the module at position p along the line. Every version fits in
 // kLineWords words (189 modules).
@@ -526,24 +568,17 @@ bool LightRun(const LineBits& line, int size, int from, int step) {
 
 // Penalty of one line: 50 for each finder-like 1:1:1:1:3 (or 3:1:1:1:1)
 // pattern with three light modules (or the edge) before or after it, and
-// 4 per module of each run of three or more modules of one colour.
-// 4 per module of a run of three or more modules of one colour.
-int RunPenalty(int run) {
-  return run >= 3 ? run * 4 : 0;
-}
+// 4 per module of each run of three or more modules of one colour. Every
+// module of such a run lies in three matching modules in a row, and no
+// other module does, so the run penalty is 4 for each module covered by
+// such a triple.
+constexpr int kRunModulePenalty = 4;
 
-// The penalties of the runs that end at the set bits of `ends` (bit b: a
-// run ends at module offset + b); `start` is where the current run began
-// and moves past each end.
-int EndedRunsPenalty(std::uint64_t ends, int offset, int* start) {
-  int result = 0;
-  while (ends != 0) {
-    const int p = offset + __builtin_ctzll(ends);
-    ends &= ends - 1;
-    result += RunPenalty(p + 1 - *start);
-    *start = p + 1;
-  }
-  return result;
+// The modules covered by triples of matching modules, from `same` (bit p:
+// modules p and p + 1 match, only for pairs on the line).
+std::uint64_t TripleModules(std::uint64_t same) {
+  const std::uint64_t triple = same & (same >> 1);  // bit p: modules p to p + 2 match
+  return triple | (triple << 1) | (triple << 2);
 }
 
 // The penalty of a line of at most 64 modules, held in one word: the
@@ -565,12 +600,10 @@ int ShortLinePenalty(std::uint64_t line, int size) {
       if (before == 0 || after == 0) result += 50;
     }
   }
-  // Runs end where a module differs from the next one.
-  std::uint64_t ends = line ^ (line >> 1);
-  ends &= size > 1 ? (std::uint64_t{1} << (size - 1)) - 1 : 0;
-  int start = 0;
-  result += EndedRunsPenalty(ends, 0, &start);
-  return result + RunPenalty(size - start);
+  // The pairs of matching modules on the line: positions 0 to size - 2.
+  const std::uint64_t pairs = size > 1 ? ~std::uint64_t{0} >> (65 - size) : 0;
+  const std::uint64_t same = ~(line ^ (line >> 1)) & pairs;
+  return result + kRunModulePenalty * CountBits(TripleModules(same));
 }
 
 int LinePenalty(const LineBits& line, int size) {
@@ -593,16 +626,27 @@ int LinePenalty(const LineBits& line, int size) {
       if (LightRun(line, size, p - 1, -1) || LightRun(line, size, p + 7, 1)) result += 50;
     }
   }
-  // Runs end where a module differs from the next one.
+  // The pairs of matching modules (positions 0 to size - 2), then the
+  // triples, whose modules spill into the next word up.
   const LineBits next = ShiftDown(line, 1);
-  int start = 0;
-  for (int w = 0; w < kLineWords && w * 64 < size; ++w) {
-    std::uint64_t ends = line[w] ^ next[w];
-    const int limit = size - 1 - w * 64;  // the last module ends its run anyway
-    if (limit < 64) ends &= limit > 0 ? (std::uint64_t{1} << limit) - 1 : 0;
-    result += EndedRunsPenalty(ends, w * 64, &start);
+  LineBits triple{};
+  LineBits same{};
+  for (int w = 0; w < kLineWords; ++w) {
+    const int pairs = size - 1 - w * 64;  // pair positions in this word
+    const std::uint64_t on_line = pairs >= 64 ? ~std::uint64_t{0}
+                                  : pairs > 0 ? ~std::uint64_t{0} >> (64 - pairs)
+                                              : 0;
+    same[w] = ~(line[w] ^ next[w]) & on_line;
   }
-  return result + RunPenalty(size - start);
+  const LineBits same_next = ShiftDown(same, 1);
+  for (int w = 0; w < kLineWords; ++w) triple[w] = same[w] & same_next[w];
+  for (int w = 0; w < kLineWords; ++w) {
+    const std::uint64_t below = w > 0 ? triple[w - 1] : 0;
+    const std::uint64_t covered =
+        triple[w] | (triple[w] << 1) | (triple[w] << 2) | (below >> 63) | (below >> 62);
+    result += kRunModulePenalty * CountBits(covered);
+  }
+  return result;
 }
 
 // Bit masks over the positions of a line: the positions p whose number
@@ -685,22 +729,72 @@ LineBits PatternLine(int pattern, int i, bool across) {
 // A symbol before masking as lines of bits, each row and each column once:
 // the modules' colours and which modules carry data (a mask turns only
 // those).
-struct PackedSymbol {
-  explicit PackedSymbol(Grid& grid)
-      : size(grid.side()), rows(size), columns(size), dataRows(size), dataColumns(size) {
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        const std::uint8_t cell = grid.at(x, y);
-        const std::uint64_t across = std::uint64_t{1} << (x % 64), down = std::uint64_t{1} << (y % 64);
-        if (cell & 0x01) {
-          rows[y][x / 64] |= across;
-          columns[x][y / 64] |= down;
-        }
-        if ((cell & 0xF0) == 0) {
-          dataRows[y][x / 64] |= across;
-          dataColumns[x][y / 64] |= down;
-        }
+// Eight cells (bytes, the first lowest in the word) to eight bits, the
+// first cell's in bit 0: bit `bit` of each cell.
+std::uint64_t PackCells(std::uint64_t cells, int bit) {
+  constexpr std::uint64_t kLowBits = 0x0101010101010101;
+  constexpr std::uint64_t kGather = 0x0102040810204080;  // moves byte k's bit 0 to bit 56 + k
+  return (((cells >> bit) & kLowBits) * kGather) >> 56;
+}
+
+// Turns a 64 x 64 block of bits about its diagonal: bit c of word r goes
+// to bit r of word c.
+void TransposeBlock(std::array<std::uint64_t, 64>& a) {
+  std::uint64_t m = 0x00000000FFFFFFFF;
+  for (int j = 32; j != 0; j >>= 1, m ^= m << j)
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+}
+
+// The columns of a square of `size` lines: bit y of column x is bit x of
+// row y.
+void TransposeLines(const std::vector<LineBits>& rows, int size, std::vector<LineBits>* columns) {
+  columns->assign(static_cast<size_t>(size), LineBits{});
+  std::array<std::uint64_t, 64> block;
+  for (int by = 0; by * 64 < size; ++by)
+    for (int bx = 0; bx * 64 < size; ++bx) {
+      for (int k = 0; k < 64; ++k) {
+        const int y = by * 64 + k;
+        block[static_cast<size_t>(k)] = y < size ? rows[static_cast<size_t>(y)][bx] : 0;
       }
+      TransposeBlock(block);
+      for (int k = 0; k < 64 && bx * 64 + k < size; ++k)
+        (*columns)[static_cast<size_t>(bx * 64 + k)][by] = block[static_cast<size_t>(k)];
+    }
+}
+
+struct PackedSymbol {
+  // Cells hold 0 or 1 for data modules, kFunction with the colour bit for
+  // function modules.
+  explicit PackedSymbol(Grid& grid) : size(grid.side()), rows(size), dataRows(size) {
+    static_assert(kFunction == 0x10, "the function flag is bit 4 of a cell");
+    constexpr int kColourBit = 0, kFunctionBit = 4;
+    const std::uint8_t* cells = grid.cells().data();
+    for (int y = 0; y < size; ++y) {
+      const std::uint8_t* row = cells + static_cast<size_t>(y) * size;
+      for (int x = 0; x < size; x += 8) {
+        std::uint64_t eight = 0;
+        if (size - x >= 8) {
+          eight = LoadEight(row + x);
+        } else {
+          std::uint8_t tail[8] = {};
+          std::memcpy(tail, row + x, static_cast<size_t>(size - x));
+          eight = LoadEight(tail);
+        }
+        // Bytes past the row read as 0: data, light, and outside the line
+        // (masked off below).
+        const std::uint64_t dark = PackCells(eight, kColourBit);
+        const std::uint64_t data = ~PackCells(eight, kFunctionBit) & 0xFF;
+        const std::uint64_t on_line = size - x >= 8 ? 0xFF : (std::uint64_t{1} << (size - x)) - 1;
+        rows[static_cast<size_t>(y)][x / 64] |= (dark & on_line) << (x % 64);
+        dataRows[static_cast<size_t>(y)][x / 64] |= (data & on_line) << (x % 64);
+      }
+    }
+    TransposeLines(rows, size, &columns);
+    TransposeLines(dataRows, size, &dataColumns);
   }
 
   // The rows and columns with a mask pattern (0 to 3) and that pattern's
@@ -726,12 +820,13 @@ struct PackedSymbol {
 };
 
 // Applies the chosen (or the best) data mask and writes the function
-// information; the grid's cells end as 0 or 1. The best mask has the
-// lowest penalty over every row and column (the first of equals).
-int ApplyMask(Grid* grid, int version, int level, int forced_mask) {
-  const PackedSymbol packed(*grid);
+// information; `modules` (side x side) receives the finished symbol, 0 or 1
+// a module. The best mask has the lowest penalty over every row and column
+// (the first of equals).
+int ApplyMask(Grid& grid, int version, int level, int forced_mask, std::uint8_t* modules) {
+  const PackedSymbol packed(grid);
   const int size = packed.size;
-  std::vector<LineBits> rows, columns;
+  std::vector<LineBits> rows, columns, best_rows;
   int best = forced_mask;
   if (best < 0) {
     int best_penalty = 0;
@@ -744,12 +839,19 @@ int ApplyMask(Grid* grid, int version, int level, int forced_mask) {
       if (pattern == 0 || penalty < best_penalty) {
         best = pattern;
         best_penalty = penalty;
+        best_rows.swap(rows);
       }
     }
+  } else {
+    packed.Mask(best, version, level, &best_rows, &columns);
   }
-  packed.Mask(best, version, level, &rows, &columns);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) grid->at(x, y) = Bit(rows[static_cast<size_t>(y)], x) ? 1 : 0;
+  for (int y = 0; y < size; ++y) {
+    const LineBits& line = best_rows[static_cast<size_t>(y)];
+    std::uint8_t* out = modules + static_cast<size_t>(y) * size;
+    int x = 0;
+    for (; x + 8 <= size; x += 8) StoreEight(kSpreadBits[(line[x / 64] >> (x % 64)) & 0xFF], out + x);
+    for (; x < size; ++x) out[x] = static_cast<std::uint8_t>((line[x / 64] >> (x % 64)) & 1);
+  }
   return best;
 }
 
@@ -816,22 +918,33 @@ bool EncodeHanXin(const std::uint8_t* data, std::size_t length, int level, int v
   const int side = HanXinSide(version);
   Grid grid(side);
   SetupGrid(&grid, version);
+  // The codeword bits fill the free modules row by row; eight free modules
+  // in a row (most of the symbol) take eight bits at once.
   std::size_t bit = 0;
   const std::size_t bit_count = fence.size() * 8;
-  for (std::uint8_t& cell : grid.cells()) {
-    if (cell != 0) continue;
-    if (bit >= bit_count) break;
-    if (fence[bit >> 3] & (0x80 >> (bit & 7))) cell = 0x01;
-    ++bit;
+  std::vector<std::uint8_t>& cells = grid.cells();
+  for (std::size_t c = 0; c < cells.size() && bit < bit_count;) {
+    if (c + 8 <= cells.size() && bit + 16 <= bit_count && LoadEight(&cells[c]) == 0) {
+      const std::size_t byte = bit >> 3;
+      const unsigned shift = static_cast<unsigned>(bit & 7);
+      const unsigned next = ((fence[byte] << 8) | fence[byte + 1]) >> (8 - shift);
+      // The first module takes the most significant of the eight bits.
+      StoreEight(kSpreadBits[kReversedByte[next & 0xFF]], &cells[c]);
+      c += 8;
+      bit += 8;
+      continue;
+    }
+    if (cells[c] == 0) {
+      if (fence[bit >> 3] & (0x80 >> (bit & 7))) cells[c] = 0x01;
+      ++bit;
+    }
+    ++c;
   }
-  int used_mask = ApplyMask(&grid, version, level, mask);
-
+  symbol->modules.resize(grid.cells().size());
+  symbol->mask = ApplyMask(grid, version, level, mask, symbol->modules.data());
   symbol->version = version;
   symbol->level = level;
-  symbol->mask = used_mask;
   symbol->side = side;
-  symbol->modules.assign(grid.cells().size(), 0);
-  for (size_t k = 0; k < grid.cells().size(); ++k) symbol->modules[k] = grid.cells()[k] & 0x01;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/barcode/data_matrix.h"
 
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -339,11 +340,14 @@ static HSYMBOLBITMAP DrawDataMatrixSymbol(const unsigned char* data, int length,
   if (module_width < 1) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
   if (!data || length <= 0) return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   // Data beyond the largest size: a null result always names its reason.
-  static thread_local DataMatrixSymbol symbol;
-  if (!BuildDataMatrixSymbol(data, length, &symbol))
+  // On the heap: at the largest size the symbol is too large for the stack
+  // of every caller's thread.
+  const auto symbol = std::make_unique<DataMatrixSymbol>();
+  if (!BuildDataMatrixSymbol(data, length, symbol.get()))
     return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   platform::MonoBitmap image;
-  if (!DrawModuleImage(symbol.modules.data(), symbol.side, symbol.side, module_width, module_width, &image))
+  if (!DrawModuleImage(symbol->modules.data(), symbol->side, symbol->side, module_width, module_width,
+                       &image))
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
   ReduceBarWidths(image, module_width, module_width, reduction, false);
   return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -360,10 +361,11 @@ void ComputeQrEccCodewords(const std::uint8_t* data, int version, int level, std
     for (int b = 0; b < blocks; ++b) out[k++] = check[b * ecc + i];
 }
 
-// Matrix under construction: a flag byte per module.
+// Matrix under construction: a flag byte per module, side * side bytes
+// that the caller owns.
 struct Work {
   int side;
-  std::uint8_t m[kQrMaxSide * kQrMaxSide];
+  std::uint8_t* m;
   std::uint8_t& at(int x, int y) { return m[y * side + x]; }
   void SetFunction(int x, int y, bool dark) {
     at(x, y) = static_cast<std::uint8_t>(kFunction | (dark ? kDark : 0));
@@ -590,9 +592,8 @@ int CountQrLinePenalty(const std::uint8_t* line, int n) {
 // The penalty score of a masked matrix (clause 7.8.3): runs of five or more,
 // 2 x 2 blocks, finder-like patterns and the dark share. Columns are scored
 // on a transposed copy so every line is contiguous.
-int CountQrMaskPenalty(const std::uint8_t* m, int n) {
-  static thread_local std::uint8_t transposed[kQrMaxSide * kQrMaxSide];
-  std::uint8_t* t = transposed;
+// `t` receives the transposed copy (n * n bytes).
+int CountQrMaskPenalty(const std::uint8_t* m, int n, std::uint8_t* t) {
   int penalty = 0;
   int dark = 0;
   for (int y = 0; y < n; ++y) {
@@ -637,12 +638,16 @@ int SelectQrVersion(const unsigned char* data, int length, int level, int first_
 // Places codewords and function patterns, picks the mask and writes the
 // finished matrix.
 void BuildQrMatrix(const std::uint8_t* codewords, int version, int level, int mask, QrMatrix* out) {
-  static thread_local Work work;
-  static thread_local std::uint8_t trial[kQrMaxSide * kQrMaxSide];
-  Work& w = work;
-  w.side = 4 * version + 17;
-  const int n = w.side;
-  std::memset(w.m, 0, static_cast<std::size_t>(n * n));
+  const int n = 4 * version + 17;
+  const std::size_t area = static_cast<std::size_t>(n) * n;
+  // The matrix under construction, a masked trial and the trial turned for
+  // its columns, sized to this symbol: a local, not a buffer kept per
+  // thread, which every thread using the library would carry at the
+  // largest size.
+  std::vector<std::uint8_t> scratch(3 * area);
+  Work w{n, scratch.data()};
+  std::uint8_t* trial = scratch.data() + area;
+  std::uint8_t* transposed = trial + area;
   SetQrFunctionModules(&w, version);
   PlaceQrCodewords(&w, codewords, kTotalCodewords[version]);
   if (mask < 0) {
@@ -650,7 +655,7 @@ void BuildQrMatrix(const std::uint8_t* codewords, int version, int level, int ma
     int best_penalty = 0;
     for (int k = 0; k < 8; ++k) {
       ApplyQrMask(w, level, k, trial);
-      int p = CountQrMaskPenalty(trial, n);
+      int p = CountQrMaskPenalty(trial, n, transposed);
       if (k == 0 || p < best_penalty) {
         best = k;
         best_penalty = p;
@@ -755,11 +760,14 @@ static HSYMBOLBITMAP DrawQrSymbol(const unsigned char* data, int length, int lev
   // A negative module width cannot draw anything; it is refused like 0.
   if (module_width < 0) return report.Fail(kBarcodeErrModuleWidth, barcode_text::kModuleWidth);
 
-  static thread_local QrMatrix matrix;
-  if (!EncodeQrData(level, 0, 1, -1, data, length, &matrix))
+  // On the heap: at the largest version the matrix is too large for the
+  // stack of every caller's thread.
+  const auto matrix = std::make_unique<QrMatrix>();
+  if (!EncodeQrData(level, 0, 1, -1, data, length, matrix.get()))
     return report.Fail(kBarcodeErrLength, barcode_text::kCount);
   platform::MonoBitmap image;
-  if (!DrawModuleImage(matrix.modules.data(), matrix.side, matrix.side, module_width, module_width, &image))
+  if (!DrawModuleImage(matrix->modules.data(), matrix->side, matrix->side, module_width, module_width,
+                       &image))
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
   ReduceBarWidths(image, module_width, module_width, reduction, false);
   return FinishSymbolBitmap(std::move(image), rotation, mirror_mode, report);

@@ -599,8 +599,9 @@ void DeviceContext::ExtTextOut(int x, int y, unsigned options, const Rect* rect,
     quad(0, width, -m.ascent, m.descent);
   }
   SetSource(textColor_);
-  // On a one-bit target the glyphs cairo has drawn once are stamped; the
-  // clip is the one cairo applies: the context's and the text's rectangle.
+  // The glyphs cairo has drawn once are stamped, on a one-bit target as on
+  // a colour one; the clip is the one cairo applies: the context's and the
+  // text's rectangle.
   Rect clip{0, 0, this->width(), this->height()};
   if (clip_) clip = clip.Intersect(*clip_);
   if ((options & kEtoClipped) && rect) {
@@ -615,7 +616,7 @@ void DeviceContext::ExtTextOut(int x, int y, unsigned options, const Rect* rect,
     run.clear();
     for (; i < glyphs.size() && glyphs[i].face == face; ++i)
       run.push_back({glyphs[i].index, bx + glyphs[i].x * c, by - glyphs[i].x * s});
-    if (ink_ && StampGlyphs(scaled, run, clip)) continue;
+    if (StampGlyphs(scaled, run, clip)) continue;
     cairo_set_scaled_font(cr_, scaled);
     cairo_show_glyphs(cr_, run.data(), static_cast<int>(run.size()));
   }
@@ -635,8 +636,30 @@ void DeviceContext::ExtTextOut(int x, int y, unsigned options, const Rect* rect,
   cairo_restore(cr_);
 }
 
+namespace {
+
+// The alpha cairo writes into a colour pixel it draws opaquely.
+constexpr std::uint32_t kOpaquePixel = 0xFF000000;
+
+// Sets the pixels a glyph mask covers, placed at (x, y), to `pixel` within
+// the clip: what cairo writes drawing the glyph in an opaque colour.
+void StampColour(Bitmap32& bits, const GlyphMask& mask, int x, int y, const Rect& clip, std::uint32_t pixel) {
+  const Rect r =
+      clip.Intersect({0, 0, bits.width(), bits.height()}).Intersect({x, y, x + mask.width, y + mask.height});
+  if (r.IsEmpty()) return;
+  for (const GlyphMask::Run& run : mask.runs) {
+    const int j = y + run.row;
+    if (j < r.top || j >= r.bottom) continue;
+    const int i0 = std::max(x + run.begin, r.left), i1 = std::min(x + run.end, r.right);
+    if (i0 < i1) std::fill(bits.row(j) + i0, bits.row(j) + i1, pixel);
+  }
+}
+
+}  // namespace
+
 bool DeviceContext::StampGlyphs(cairo_scaled_font_t* font, const std::vector<cairo_glyph_t>& run,
                                 const Rect& clip) {
+  if (ink_ == nullptr && bits_ == nullptr) return false;
   // Every glyph's mask first: a run is stamped whole or drawn by cairo whole.
   std::vector<std::pair<const GlyphMask*, Point>> stamps;
   stamps.reserve(run.size());
@@ -646,9 +669,14 @@ bool DeviceContext::StampGlyphs(cairo_scaled_font_t* font, const std::vector<cai
     stamps.push_back({mask, Point{static_cast<int>(std::floor(g.x)) + mask->left,
                                   static_cast<int>(std::floor(g.y)) + mask->top}});
   }
-  const std::uint8_t value = InkMap::ValueOf(textColor_);
   BeginRaw();
-  for (const auto& [mask, at] : stamps) ink_->Stamp(*mask, at.x, at.y, clip, value);
+  if (ink_) {
+    const std::uint8_t value = InkMap::ValueOf(textColor_);
+    for (const auto& [mask, at] : stamps) ink_->Stamp(*mask, at.x, at.y, clip, value);
+  } else {
+    const std::uint32_t pixel = kOpaquePixel | ColorToPixel(textColor_);
+    for (const auto& [mask, at] : stamps) StampColour(*bits_, *mask, at.x, at.y, clip, pixel);
+  }
   EndRaw();
   return true;
 }

@@ -170,9 +170,10 @@ class DeviceContext {
   void DrawClosedShape(int left, int top, int right, int bottom,
                        const std::function<void(double, double, double, double, double)>& path);
   void SetSource(ColorRef color);
-  // Stamps a run of glyphs (device positions) on a one-bit target from the
-  // masks cairo drew once, in the text colour inside a clip; false (nothing
-  // drawn) when a glyph of the run has no mask and cairo must draw the run.
+  // Stamps a run of glyphs (device positions) on the target (one-bit or
+  // colour) from the masks cairo drew once, in the text colour inside a
+  // clip; false (nothing drawn) when a glyph of the run has no mask and
+  // cairo must draw the run.
   bool StampGlyphs(cairo_scaled_font_t* font, const std::vector<cairo_glyph_t>& run, const Rect& clip);
   void BlitColour(int x, int y, int w, int h, const Bitmap32& src, int sx, int sy, RasterOp rop);
   // Blits a one-bit block in the target's colours for one-bit sources.

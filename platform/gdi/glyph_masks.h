@@ -1,5 +1,5 @@
-// The pixels a glyph covers on a one-bit target, drawn by cairo once and
-// kept per thread for the glyph and the fraction of its position.
+// The pixels a glyph covers on a target (one-bit or colour), drawn by cairo
+// once and kept per thread for the glyph and the fraction of its position.
 //
 // cairo draws a glyph without antialiasing through a one-bit glyph image
 // that pixman composites by its general path: most of a label's text

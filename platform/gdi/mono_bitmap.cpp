@@ -44,23 +44,61 @@ void MonoBitmap::Clear(bool dark) {
 
 namespace platform {
 
-std::uint8_t MonoBitmap::Fetch8(int y, int x) const {
-  if (y < 0 || y >= height_ || x >= width_ || x <= -8) return 0xFF;
-  const std::uint8_t* r = row(y);
+namespace {
+
+// Eight bits of a row `width` pixels wide from bit x on (x may be
+// negative); bits outside the row, its padding included, read as light.
+inline std::uint8_t RowBits8(const std::uint8_t* r, int width, int stride, int x) {
+  if (x >= width || x <= -8) return 0xFF;
   unsigned v;
   if (x < 0) {
-    int shift = -x;
+    const int shift = -x;
     v = (0xFFu << (8 - shift)) | (static_cast<unsigned>(r[0]) >> shift);
   } else {
-    int i = x >> 3, shift = x & 7;
+    const int i = x >> 3, shift = x & 7;
     v = static_cast<unsigned>(r[i]) << shift;
-    if (shift) v |= (i + 1 < stride_ ? r[i + 1] : 0xFFu) >> (8 - shift);
+    if (shift) v |= (i + 1 < stride ? r[i + 1] : 0xFFu) >> (8 - shift);
   }
-  // Bits beyond the last pixel of the row are padding: force them light.
-  int valid = width_ - x;
+  const int valid = width - x;
   if (valid < 8) v |= 0xFFu >> valid;
   return static_cast<std::uint8_t>(v);
 }
+
+}  // namespace
+
+std::uint8_t MonoBitmap::Fetch8(int y, int x) const {
+  if (y < 0 || y >= height_) return 0xFF;
+  return RowBits8(row(y), width_, stride_, x);
+}
+
+namespace {
+
+// Combines the clipped destination columns [x0, x1) of rows [y0, y1) with
+// the source bits `off_x` pixels to the right and `off_y` rows below, a byte
+// at a time; `op` combines a source byte with a destination byte.
+template <class Op>
+void BlitRows(MonoBitmap& dst, int x0, int y0, int x1, int y1, const MonoBitmap& src, int off_x, int off_y,
+              Op op) {
+  const int first = x0 >> 3, last = (x1 - 1) >> 3;
+  const std::uint8_t head = static_cast<std::uint8_t>(0xFFu >> (x0 - first * 8));
+  const std::uint8_t tail = static_cast<std::uint8_t>(0xFFu << (8 - (x1 - last * 8)));
+  const int src_width = src.width(), src_stride = src.stride();
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* d = dst.row(y);
+    const int src_y = y + off_y;
+    const std::uint8_t* s = src_y >= 0 && src_y < src.height() ? src.row(src_y) : nullptr;
+    for (int b = first; b <= last; ++b) {
+      const std::uint8_t bits = s != nullptr ? RowBits8(s, src_width, src_stride, b * 8 + off_x) : 0xFF;
+      std::uint8_t mask = 0xFF;
+      if (b == first) mask &= head;
+      if (b == last) mask &= tail;
+      const std::uint8_t r = op(bits, d[b]);
+      d[b] = static_cast<std::uint8_t>((d[b] & ~mask) | (r & mask));
+    }
+  }
+}
+
+}  // namespace
 
 void MonoBitmap::BitBlt(int dx, int dy, int w, int h, const MonoBitmap& src, int sx, int sy, RasterOp rop) {
   if (&src == this && RopUsesSource(rop)) {
@@ -72,16 +110,21 @@ void MonoBitmap::BitBlt(int dx, int dy, int w, int h, const MonoBitmap& src, int
   int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
   int x1 = std::min(dx + w, width_), y1 = std::min(dy + h, height_);
   if (x0 >= x1 || y0 >= y1) return;
-  for (int y = y0; y < y1; ++y) {
-    std::uint8_t* d = row(y);
-    int srcY = sy + (y - dy);
-    for (int b = x0 >> 3; b <= (x1 - 1) >> 3; ++b) {
-      int first = std::max(x0 - b * 8, 0), last = std::min(x1 - b * 8, 8);
-      std::uint8_t mask = static_cast<std::uint8_t>((0xFFu >> first) & (0xFFu << (8 - last)));
-      std::uint8_t s = RopUsesSource(rop) ? src.Fetch8(srcY, sx + (b * 8 - dx)) : 0xFF;
-      std::uint8_t r = ApplyRop<std::uint8_t>(rop, s, d[b]);
-      d[b] = static_cast<std::uint8_t>((d[b] & ~mask) | (r & mask));
-    }
+  const int off_x = sx - dx, off_y = sy - dy;
+  // The operations the drawing code uses get a loop of their own; the
+  // rest go through the general one.
+  switch (rop) {
+    case RasterOp::kSrcCopy:
+      BlitRows(*this, x0, y0, x1, y1, src, off_x, off_y, [](std::uint8_t s, std::uint8_t) { return s; });
+      return;
+    case RasterOp::kSrcAnd:
+      BlitRows(*this, x0, y0, x1, y1, src, off_x, off_y,
+               [](std::uint8_t s, std::uint8_t d) { return static_cast<std::uint8_t>(s & d); });
+      return;
+    default:
+      BlitRows(*this, x0, y0, x1, y1, src, off_x, off_y,
+               [rop](std::uint8_t s, std::uint8_t d) { return ApplyRop<std::uint8_t>(rop, s, d); });
+      return;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -407,6 +408,89 @@ TEST(DeviceContextTest, StampedGlyphsCoverWhatCairoCovers) {
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(ink, 0);  // the text changed pixels
+  }
+}
+
+// Text on a colour bitmap is stamped from the kept glyph masks; it must
+// leave every pixel (its alpha byte included) as cairo leaves it showing
+// the same glyphs at the same places in the same colour: turns, sizes, a
+// face without some of the characters (the fallback face draws them),
+// colours, the text's clip rectangle and the context's clip, and a second
+// text over the first from the kept masks.
+TEST(DeviceContextTest, ColourTextIsWhatCairoDrawsOfTheSameGlyphs) {
+  constexpr int kSide = 90;
+  struct Case {
+    int escapement;
+    int height;
+    const char16_t* face;
+    ColorRef text;
+    int clip;  // 0 none, 1 the text's own rectangle cuts it, 2 the context's clip
+  };
+  const Case cases[] = {
+      {0, -20, u"Liberation Sans", kBlack, 0},   {0, -13, u"Liberation Serif", Rgb(40, 90, 200), 1},
+      {0, -24, u"Liberation Sans", kRed, 2},     {900, -20, u"Liberation Sans", kBlack, 0},
+      {450, -23, u"Liberation Sans", kWhite, 1}, {2250, -17, u"Liberation Mono", Rgb(1, 173, 225), 2},
+      {0, -18, u"Liberation Sans", kBlack, 0},  // Chinese characters from the fallback face below
+  };
+  const Rect cut{20, 25, 61, 58};
+  const std::u16string texts[] = {u"Wg8%j", u"8gW", u"价格 12"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "turn " << c.escapement << " size " << c.height << " clip " << c.clip);
+    const Font font =
+        Font::Create(LogFont{.height = c.height, .escapement = c.escapement, .faceName = c.face});
+    ASSERT_TRUE(font);
+    const bool chinese = &c == &cases[std::size(cases) - 1];
+    const std::u16string first = chinese ? texts[2] : texts[0];
+    const Point at[] = {{30, 40}, {33, 47}};
+    // A background that is not plain, so that untouched pixels show too.
+    Bitmap32 background(kSide, kSide, Rgb(250, 240, 200));
+    background.FillRect({0, 0, kSide / 2, kSide}, Rgb(30, 30, 60));
+    Bitmap32 drawn = background;
+    {
+      DeviceContext dc(drawn, 96, 96);
+      if (c.clip == 2) dc.IntersectClipRect(cut);
+      dc.SelectFont(font);
+      dc.SetBkMode(kTransparent);
+      dc.SetTextColor(c.text);
+      const unsigned options = c.clip == 1 ? kEtoClipped : 0;
+      dc.ExtTextOut(at[0].x, at[0].y, options, &cut, first, nullptr);
+      dc.ExtTextOut(at[1].x, at[1].y, options, &cut, texts[1], nullptr);
+    }
+    // cairo itself, the glyphs placed as the context places them: the
+    // top of the cell at the point, the glyphs along the turned baseline.
+    Bitmap32 expected = background;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
+                                            CAIRO_FORMAT_RGB24, kSide, kSide, expected.stride());
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (c.clip != 0) {
+      cairo_rectangle(cr, cut.left, cut.top, cut.Width(), cut.Height());
+      cairo_clip(cr);
+    }
+    cairo_set_source_rgb(cr, RedOf(c.text) / 255.0, GreenOf(c.text) / 255.0, BlueOf(c.text) / 255.0);
+    const double a = font.angle(), cosine = std::cos(a), sine = std::sin(a);
+    const double ascent = font.Metrics().ascent;
+    int ink = 0;
+    for (int k = 0; k < 2; ++k) {
+      const std::u16string& text = k == 0 ? first : texts[1];
+      const double bx = at[k].x + ascent * sine, by = at[k].y + ascent * cosine;
+      for (const Font::Glyph& g : font.Layout(text)) {
+        cairo_set_scaled_font(cr, font.ScaledFont(g.face));
+        const cairo_glyph_t glyph{g.index, bx + g.x * cosine, by - g.x * sine};
+        cairo_show_glyphs(cr, &glyph, 1);
+        ++ink;
+      }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    EXPECT_GT(ink, 0);
+    EXPECT_FALSE(drawn == background);  // the text changed pixels
+    int differ = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) differ += drawn.row(y)[x] != expected.row(y)[x];
+    EXPECT_EQ(differ, 0);
   }
 }
 

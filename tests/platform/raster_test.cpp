@@ -95,6 +95,48 @@ TEST(RasterOpTest, BlitsClipAndKeepPaddingAndNeighbours) {
   EXPECT_EQ(Pattern(self), "...#....|");
 }
 
+// Random blocks of random bitmaps blitted with every operation, at every
+// bit offset, reaching past the source and the destination on each side:
+// every pixel is what the operation gives for that pixel alone, and the
+// padding bits of the destination's rows stay light.
+TEST(RasterOpTest, OneBitBlitsMatchThePixelByPixelReference) {
+  std::uint32_t seed = 11;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  const RasterOp rops[] = {RasterOp::kSrcCopy, RasterOp::kSrcAnd, RasterOp::kSrcInvert, RasterOp::kNotSrcCopy,
+                           RasterOp::kDstInvert};
+  auto random_bitmap = [&](int w, int h) {
+    MonoBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.SetDark(x, y, next(2) == 0);
+    return b;
+  };
+  for (int round = 0; round < 400; ++round) {
+    const MonoBitmap src = random_bitmap(1 + next(90), 1 + next(12));
+    MonoBitmap dst = random_bitmap(1 + next(90), 1 + next(12));
+    const int w = next(100) - 2, h = next(16) - 2;
+    const int dx = next(dst.width() + 20) - 10, dy = next(dst.height() + 6) - 3;
+    const int sx = next(src.width() + 20) - 10, sy = next(src.height() + 6) - 3;
+    const RasterOp rop = rops[round % 5];
+    MonoBitmap expected = dst;
+    for (int y = std::max(dy, 0); y < std::min(dy + h, dst.height()); ++y)
+      for (int x = std::max(dx, 0); x < std::min(dx + w, dst.width()); ++x) {
+        const unsigned s = src.IsDark(sx + x - dx, sy + y - dy) ? 0u : 1u;  // 1 = light
+        const unsigned d = dst.IsDark(x, y) ? 0u : 1u;
+        expected.SetDark(x, y, (ApplyRop<unsigned>(rop, s, d) & 1u) == 0);
+      }
+    dst.BitBlt(dx, dy, w, h, src, sx, sy, rop);
+    EXPECT_TRUE(dst.bits() == expected.bits())
+        << "round " << round << ": " << src.width() << "x" << src.height() << " (" << sx << "," << sy
+        << ") onto " << dst.width() << "x" << dst.height() << " (" << dx << "," << dy << " " << w << "x" << h
+        << ") rop " << std::hex << static_cast<std::uint32_t>(rop) << "\n"
+        << Pattern(dst) << "\n"
+        << Pattern(expected);
+  }
+}
+
 TEST(StretchTest, OneBitStretchModes) {
   const char* rows[] = {"#.", ".#"};
   MonoBitmap src = FromPattern(rows, 2, 2);

@@ -109,11 +109,13 @@ TEST(BarcodeText, InkIsTheContextsOnPaperAndOverBars) {
       {"gjpqy|_", {-30, 0}, -9, -6},            // across the top left corner
       {"8888888888888888", {-30, 0}, 150, 70},  // across the right and bottom edges
       {kPrice, {-24, 0}, 10, 20},               // Chinese text from a fallback face
+      {"WM8", {-90, 0}, 5, -30},                // kept, but too wide for word rows
       {"Wj8", {-300, 0}, -40, -60},             // large: drawn straight
       {"12", {24, 0}, 400, 10},                 // wholly outside
   };
   for (const Case& c : cases) {
-    for (const platform::MonoBitmap& base : {platform::MonoBitmap(200, 90), Bars(200, 90)}) {
+    // The odd width leaves padding bits in the last byte of every row.
+    for (const platform::MonoBitmap& base : {platform::MonoBitmap(200, 90), Bars(200, 90), Bars(197, 90)}) {
       platform::MonoBitmap drawn = base;
       DrawBarcodeText(drawn, c.x, c.y, c.text, c.line_font);
       EXPECT_TRUE(drawn == ContextLine(base, c.x, c.y, c.text, c.line_font))
