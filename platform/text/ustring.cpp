@@ -2,6 +2,10 @@
 
 #include <locale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -370,8 +374,21 @@ std::size_t ToUtf8Into(UStringView in, char* out) {
   const char16_t* p = in.data();
   const char16_t* const end = p + in.size();
   while (p < end) {
-    // Runs of ASCII, most of any template, a block of units at a time: the
-    // compiler turns the two fixed loops into a few vector steps.
+    // Runs of ASCII, most of any template, a block of units at a time.
+#if defined(__SSE2__)
+    // Eight units: tested together for bits above ASCII, their low bytes
+    // packed into eight bytes.
+    constexpr std::ptrdiff_t kBlock = 8;
+    const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end - p >= kBlock) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i high = _mm_and_si128(units, aboveAscii);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+      p += kBlock;
+      o += kBlock;
+    }
+#else
     constexpr std::ptrdiff_t kBlock = 16;
     while (end - p >= kBlock) {
       char16_t any = 0;
@@ -381,6 +398,7 @@ std::size_t ToUtf8Into(UStringView in, char* out) {
       p += kBlock;
       o += kBlock;
     }
+#endif
     while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);
     if (p == end) break;
     char32_t cp = *p++;
