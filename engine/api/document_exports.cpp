@@ -33,7 +33,7 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
     // The last step of an open: the document settles its printer (a
     // replacement of its language when the one it names is gone) and
     // that printer's print processor.
-    SelectPrinterModel(*doc);
+    SettleReadPrinter(*doc);
     int h = doc->m_handle;
     registry.Add(std::move(doc));
     if (handle != nullptr) *handle = h;

@@ -123,7 +123,7 @@ KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const c
     // A document of its own: no handle, never in the open-document list.
     auto doc = std::make_unique<CMVDocument>();
     if (!doc->Open(TextOrEmpty(path))) return KVZ_ERR_OPEN;
-    SelectPrinterModel(*doc);
+    SettleReadPrinter(*doc);
     if (count > 0) doc->m_pageFormat.m_total = count;
     if (copies > 0) doc->m_pageFormat.m_copy = copies;
     const UString searchText = TextOrEmpty(search);

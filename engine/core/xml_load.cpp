@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "engine/core/xml_attribute_names.h"
 
@@ -85,6 +86,12 @@ bool XmlLoadFile(pugi::xml_document& doc, const std::string& path, XmlRepeatedNa
 }
 
 bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text, XmlRepeatedNames repeats) {
-  std::string utf8 = platform::ToUtf8(text);
-  return Finish(doc, doc.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8), repeats);
+  // Converted straight into a buffer of pugixml's own allocator, which the
+  // document parses in place and frees: the text is written once, where a
+  // converted copy handed to pugixml would be copied again.
+  const std::size_t room = platform::MaxUtf8Bytes(text.size());
+  auto* bytes = static_cast<char*>(pugi::get_memory_allocation_function()(room > 0 ? room : 1));
+  if (bytes == nullptr) throw std::bad_alloc();
+  const std::size_t size = platform::ToUtf8Into(text, bytes);
+  return Finish(doc, doc.load_buffer_inplace_own(bytes, size, kParseOptions, pugi::encoding_utf8), repeats);
 }

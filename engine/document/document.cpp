@@ -79,6 +79,7 @@ void CMVDocument::LoadInstalledFaces() {
 }
 
 void CMVDocument::Close() {
+  m_readLayout.reset();
   // Deleting the objects drops every variable whose last object goes. Those
   // are marked and taken out of the list in one pass afterwards: one by
   // one, each removal would move the rest of a list of thousands.
@@ -226,6 +227,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   for (auto& layer : m_layers) {
     for (auto& obj : layer->m_objects) obj->ReloadContentIn(pass);
   }
+  m_readLayout = ReadLayout{CurrentPrinterFontsSource(), m_fonts.Stamp()};
   return true;
 }
 
@@ -349,14 +351,30 @@ void CMVDocument::AddPrintFormItem(int type, const char16_t* prompt, const char1
   }
 }
 
+CMVDocument::PrinterFontsSource CMVDocument::CurrentPrinterFontsSource() const {
+  const CPageFormat& page = m_pageFormat;
+  PrinterFontsSource source{
+      page.m_lang,
+      page.m_dpix,
+      page.m_dpiy,
+      {},
+      static_cast<std::uint8_t>((page.m_set & CPageFormat::kSetDriverPrint) != 0 ? 1 : 0)};
+  if (page.m_lang == 0) return source;
+  if (const CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer))
+    source.family = printer->family;
+  return source;
+}
+
 void CMVDocument::RefreshPrinterFonts() {
   m_fonts.RemovePrinterFonts();
-  const CPageFormat& page = m_pageFormat;
-  if (page.m_lang == 0) return;
-  CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
-  const platform::UString family = printer != nullptr ? printer->family : platform::UString();
-  const std::uint8_t driver = (page.m_set & CPageFormat::kSetDriverPrint) != 0 ? 1 : 0;
-  m_fonts.AddPrinterFonts(page.m_lang, page.m_dpix, family.c_str(), driver);
+  const PrinterFontsSource source = CurrentPrinterFontsSource();
+  if (source.language == 0) return;
+  m_fonts.AddPrinterFonts(source.language, source.dpiX, source.family.c_str(), source.driver);
+}
+
+bool CMVDocument::TakeReadLayout() {
+  const std::optional<ReadLayout> read = std::exchange(m_readLayout, std::nullopt);
+  return read && read->catalogueStamp == m_fonts.Stamp() && read->fonts == CurrentPrinterFontsSource();
 }
 
 CScriptEngine* CMVDocument::PrintScriptEngine() const {

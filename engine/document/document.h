@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -111,6 +112,13 @@ class CMVDocument : public CDocumentContext {
   // language 0); to the driver-font list when the page prints through the
   // driver.
   void RefreshPrinterFonts();
+  // Whether the objects are laid out as the last read (ParseXml) left them
+  // for the printer fonts and the resolution the page format names now: the
+  // page's language, resolution, printer family and driver printing are
+  // those the read laid them out for, and the font catalogue is unchanged
+  // since. The read's record is dropped either way, so only the printer
+  // settling that directly follows a read relies on it.
+  bool TakeReadLayout();
 
   // Bound data (bound_data.cpp). The current record is the page format's
   // start record, counted from 1.
@@ -253,6 +261,26 @@ class CMVDocument : public CDocumentContext {
   // elements they answered for whole join `checked`.
   bool ReadLabelForm(pugi::xml_node labelform, std::vector<pugi::xml_node>* checked);
 
+  // What the printer-resident faces of the font catalogue are made from.
+  struct PrinterFontsSource {
+    int language = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    platform::UString family;
+    std::uint8_t driver = 0;
+    bool operator==(const PrinterFontsSource&) const = default;
+  };
+  // The printer fonts and the catalogue a read laid the objects out with.
+  struct ReadLayout {
+    PrinterFontsSource fonts;
+    std::uint64_t catalogueStamp = 0;
+  };
+  // The source of the printer fonts the page format names now.
+  PrinterFontsSource CurrentPrinterFontsSource() const;
+
+  // Set by a read that laid the objects out; cleared by Close and by
+  // TakeReadLayout.
+  std::optional<ReadLayout> m_readLayout;
   // While Close runs: whether a variable was dropped (marked
   // m_droppedOnClose), to be taken out of the list when it ends.
   bool m_closing = false;

@@ -127,7 +127,8 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // ---- XML (draw_barcode_xml.cpp) ----
 
   // Reads the common attributes and the four children; a missing attribute
-  // keeps its field, but for the colours (as the text object's). Returns 0.
+  // keeps its field, but for the colours (as the text object's). Answers
+  // for the names of the element and its children.
   int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
   // Writes type "drawbarcode" and the four children, updating existing
   // ones in place. Returns 0.

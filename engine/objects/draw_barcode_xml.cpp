@@ -77,9 +77,10 @@ constexpr auto kDrawBarcodeReadFields = JoinXmlFieldRows(
 }  // namespace
 
 int CDrawBarcode::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  CDrawObj::LoadXmlFrom(element, start);
-  ReadXmlFields<kDrawBarcodeReadFields>(element, *this);
-  return 0;
+  // The common attributes are the element's own; the table reads its
+  // children, and both answer for the names they met.
+  const XmlNamesCheck own = ReadCommonAttributes(start);
+  return XmlNamesBoth(own, ReadXmlFields<kDrawBarcodeReadFields>(element, *this));
 }
 
 int CDrawBarcode::SaveXml(pugi::xml_node element) const {

@@ -40,6 +40,11 @@ void CDrawGroup::FitToPrinter(int flag) {
   UnionOfChildren();
 }
 
+void CDrawGroup::FitLaidOutToPrinter(int layer) {
+  for (auto& child : m_children) child->FitLaidOutToPrinter(layer);
+  UnionOfChildren();
+}
+
 void CDrawGroup::ReloadContent() {
   for (auto& child : m_children) child->ReloadContent();
   UnionOfChildren();

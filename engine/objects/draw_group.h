@@ -21,6 +21,8 @@ class CDrawGroup : public CDrawObj {
   void Refresh() override;
   int GetValueVariation() override { return 0; }
   void FitToPrinter(int flag) override;
+  // The children's FitLaidOutToPrinter, then the rectangle union.
+  void FitLaidOutToPrinter(int layer) override;
   void Draw(platform::DeviceContext& dc, const CMVViewInfo* view) override;
   void DrawTracker(const CMVViewInfo* view, platform::DeviceContext& dc, int state) override;
   void DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,

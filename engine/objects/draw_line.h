@@ -65,7 +65,7 @@ class CDrawLine : public CDrawObj, public DrawLineFields {
   // ---- XML (draw_line_xml.cpp) ----
 
   // Reads the common attributes and the "line" child; a missing colour
-  // reads as black. Returns 0.
+  // reads as black. Answers for the names of the element and its children.
   int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
   // Writes type "drawline" and the "line" child. Returns 0.
   int SaveXml(pugi::xml_node element) const override;

@@ -206,6 +206,11 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   virtual void Refresh();
   // Adapts the object to the chosen printer; nothing in the base.
   virtual void FitToPrinter(int) {}
+  // FitToPrinter for an object laid out a moment ago for the printer fonts
+  // and the resolution the document keeps (a template just read): the
+  // result is FitToPrinter's, but an object may keep what the fitting
+  // leaves as it was laid out. The base fits as FitToPrinter does.
+  virtual void FitLaidOutToPrinter(int layer) { FitToPrinter(layer); }
   // Reloads the content.
   virtual void Invalidate() { ReloadContent(); }
   // A one-bit bitmap of the object at printer resolution, owned by the

@@ -51,7 +51,8 @@ class CDrawRect : public CDrawObj, public DrawRectFields {
 
   // Reads the common attributes and the "rect" child: the shape from its
   // type name, the roundness of rounded shapes only and the fill colour of
-  // filled ones only. Returns 0.
+  // filled ones only. Answers for the names of the element and its
+  // children.
   int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
   // Writes type "drawrect" and the "rect" child. Returns 0.
   int SaveXml(pugi::xml_node element) const override;

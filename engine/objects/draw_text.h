@@ -132,6 +132,10 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   void ReloadContentIn(TextLayoutPass& pass) override;
   // Adapts the font to the document's printer, then reloads.
   void FitToPrinter(int layer) override;
+  // Adapts the font as FitToPrinter does; the layout is made again only
+  // when that changed the font's size or width, or when laying the text
+  // out again could move it (see LayoutRepeats).
+  void FitLaidOutToPrinter(int layer) override;
   // The rectangle the object covers for one label in the context's device
   // units, or printer dots without a context.
   LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
@@ -205,6 +209,17 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // BoundsOfValue in printer dots from a cell line; false when the value's
   // cells give no width, which the font then measures.
   bool CellLineBounds(const CellLine& line, platform::UStringView value, LabelRect& bounds) const;
+
+  // The size and width ratio the printer's fonts offer (FitToPrinter's
+  // first step).
+  void FitFontToPrinter();
+  // Whether laying the text out again, with the font and value of its last
+  // layout, leaves its rectangle and lines as they are: so when its
+  // rotation is one of the four and its rectangle is the right way round
+  // with every edge between 0 and the int range's end. (Otherwise an edge
+  // held at the range's end, a centre rounded toward zero below 0 or a
+  // reversed rectangle, which the layout turns round, could move.)
+  bool LayoutRepeats() const;
 
   bool m_keepBounds = false;
   // Made by a job's first question: outside a job (every object while a

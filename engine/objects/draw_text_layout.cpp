@@ -3,6 +3,7 @@
 // with the value, the adaptation to a newly chosen printer and the
 // rectangle the object covers for one label.
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/core/label_units.h"
@@ -214,6 +215,25 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
 }
 
 void CDrawText::FitToPrinter(int /*layer*/) {
+  FitFontToPrinter();
+  ReloadContent();
+}
+
+void CDrawText::FitLaidOutToPrinter(int /*layer*/) {
+  const int height = m_height;
+  const int width = m_fontWidth;
+  FitFontToPrinter();
+  if (m_height != height || m_fontWidth != width || !LayoutRepeats()) ReloadContent();
+}
+
+bool CDrawText::LayoutRepeats() const {
+  constexpr int kEnd = std::numeric_limits<int>::max();
+  const LabelRect& r = m_rect;
+  return m_rotation >= 0 && m_rotation <= 3 && r.left >= 0 && r.top >= 0 && r.left <= r.right &&
+         r.top <= r.bottom && r.right < kEnd && r.bottom < kEnd;
+}
+
+void CDrawText::FitFontToPrinter() {
   const CMVFont* entry = FindFaceEntry();
   if (entry == nullptr) {
     m_fontWidth = 0;
@@ -228,7 +248,6 @@ void CDrawText::FitToPrinter(int /*layer*/) {
     }
     m_height = entry->SnapDeviceFontSize(platform::MulDiv(m_height, 1, 10), res);
   }
-  ReloadContent();
 }
 
 void CDrawText::KeepPrintLayouts(bool keep) {

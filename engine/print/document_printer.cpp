@@ -40,18 +40,29 @@ bool NamesAnotherPrinter(const platform::DevModeBlock& block, const CMVPrn& prin
   return device && !device->empty() && !platform::EqualsNoCase(*device, name);
 }
 
+// How a printer is settled: for a document just read, whose objects are
+// laid out already, or for one whose objects are laid out anew.
+enum class Settling { kAfterRead, kAnew };
+
 // The document's resident fonts from its printer language, and every
 // object fitted to them: sizes the printer's fonts offer, whole-dot
 // modules, the face the printer prints under its own barcodes. The low
 // style bits are cleared meanwhile, so that the fitting lays each object
-// out as it prints, and then restored.
-void FitToPrinterLanguage(CMVDocument& doc) {
-  doc.RefreshPrinterFonts();
+// out as it prints, and then restored. Right after a read that laid the
+// objects out for these very fonts and this resolution, the fonts are
+// kept and the objects lay out again only what the fitting changes.
+void FitToPrinterLanguage(CMVDocument& doc, Settling settling) {
+  const bool laidOut = doc.TakeReadLayout() && settling == Settling::kAfterRead;
+  if (!laidOut) doc.RefreshPrinterFonts();
   for (std::size_t index = 0; index < doc.m_layers.size(); ++index) {
     for (auto& object : doc.m_layers[index]->m_objects) {
       const int style = object->m_style;
       object->m_style &= ~0xF;
-      object->FitToPrinter(static_cast<int>(index));
+      if (laidOut) {
+        object->FitLaidOutToPrinter(static_cast<int>(index));
+      } else {
+        object->FitToPrinter(static_cast<int>(index));
+      }
       object->m_style = style;
     }
   }
@@ -59,6 +70,60 @@ void FitToPrinterLanguage(CMVDocument& doc) {
 
 int SafeDiv(int a, int b) {
   return b > 0 ? a / b : 1;
+}
+
+// SelectPrinterModel; after a read, its objects' layout kept where the
+// printer leaves it valid.
+void SettlePrinter(CMVDocument& doc, Settling settling) {
+  CPrinterEnum& catalogue = GetGlobalInfo().printers;
+  CPageFormat& page = doc.m_pageFormat;
+  // The fitting replaces the resident fonts; after a read they stay while
+  // the printer keeps them.
+  if (settling == Settling::kAnew) doc.m_fonts.RemovePrinterFonts();
+  CMVPrn* printer = catalogue.FindPrinter(page.m_printer);
+  if (printer == nullptr) {
+    // A port printer is no replacement: the port it would print to is the
+    // template's own, and this template names another printer.
+    printer = catalogue.GetDefaultPrinter();
+    if (printer != nullptr && printer->language != page.m_lang) {
+      for (CMVPrn& candidate : catalogue.printers) {
+        if (candidate.language == page.m_lang && candidate.port_mode == 0) {
+          printer = &candidate;
+          break;
+        }
+      }
+    }
+    if (printer != nullptr && printer->language != page.m_lang) {
+      for (CMVPrn& candidate : catalogue.printers) {
+        if (candidate.port_mode != 0) continue;
+        catalogue.EnsurePapers(candidate);
+        if ((candidate.sheet != 0) == (page.m_type == 1)) {
+          printer = &candidate;
+          break;
+        }
+      }
+    }
+    if (printer != nullptr) {
+      page.m_printer = printer->GetName();
+      CopyPrinterSettings(page, *printer);
+      page.m_lang = printer->language;
+    }
+  }
+  // With no printer at all the document keeps what it has; printing then
+  // fails because no printer takes the job.
+  if (printer != nullptr) {
+    if (!page.HasDevMode() || NamesAnotherPrinter(page.DevMode(), *printer))
+      CopyPrinterSettings(page, *printer);
+    if (doc.m_tag == u"mvd") {
+      catalogue.EnsurePapers(*printer);
+      page.m_type = printer->sheet != 0 ? 1 : 0;
+    }
+    page.m_dpix = printer->xres;
+    page.m_dpiy = printer->yres;
+    catalogue.EnsurePapers(*printer);
+  }
+  CreatePrinterDriver(doc);
+  FitToPrinterLanguage(doc, settling);
 }
 
 }  // namespace
@@ -115,53 +180,11 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
 }
 
 void SelectPrinterModel(CMVDocument& doc) {
-  CPrinterEnum& catalogue = GetGlobalInfo().printers;
-  CPageFormat& page = doc.m_pageFormat;
-  doc.m_fonts.RemovePrinterFonts();
-  CMVPrn* printer = catalogue.FindPrinter(page.m_printer);
-  if (printer == nullptr) {
-    // A port printer is no replacement: the port it would print to is the
-    // template's own, and this template names another printer.
-    printer = catalogue.GetDefaultPrinter();
-    if (printer != nullptr && printer->language != page.m_lang) {
-      for (CMVPrn& candidate : catalogue.printers) {
-        if (candidate.language == page.m_lang && candidate.port_mode == 0) {
-          printer = &candidate;
-          break;
-        }
-      }
-    }
-    if (printer != nullptr && printer->language != page.m_lang) {
-      for (CMVPrn& candidate : catalogue.printers) {
-        if (candidate.port_mode != 0) continue;
-        catalogue.EnsurePapers(candidate);
-        if ((candidate.sheet != 0) == (page.m_type == 1)) {
-          printer = &candidate;
-          break;
-        }
-      }
-    }
-    if (printer != nullptr) {
-      page.m_printer = printer->GetName();
-      CopyPrinterSettings(page, *printer);
-      page.m_lang = printer->language;
-    }
-  }
-  // With no printer at all the document keeps what it has; printing then
-  // fails because no printer takes the job.
-  if (printer != nullptr) {
-    if (!page.HasDevMode() || NamesAnotherPrinter(page.DevMode(), *printer))
-      CopyPrinterSettings(page, *printer);
-    if (doc.m_tag == u"mvd") {
-      catalogue.EnsurePapers(*printer);
-      page.m_type = printer->sheet != 0 ? 1 : 0;
-    }
-    page.m_dpix = printer->xres;
-    page.m_dpiy = printer->yres;
-    catalogue.EnsurePapers(*printer);
-  }
-  CreatePrinterDriver(doc);
-  FitToPrinterLanguage(doc);
+  SettlePrinter(doc, Settling::kAnew);
+}
+
+void SettleReadPrinter(CMVDocument& doc) {
+  SettlePrinter(doc, Settling::kAfterRead);
 }
 
 int SetPrinterLanguage(CMVDocument& doc, int language) {
@@ -177,7 +200,7 @@ int SetPrinterLanguage(CMVDocument& doc, int language) {
   page.m_lang = language;
   page.m_set &= ~CPageFormat::kSetDriverPrint;
   CreatePrinterDriver(doc);
-  FitToPrinterLanguage(doc);
+  FitToPrinterLanguage(doc, Settling::kAnew);
   return kvz_result::kOk;
 }
 

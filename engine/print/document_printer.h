@@ -17,6 +17,11 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name);
 // Settles the document's printer (a replacement from the catalogue when the
 // named one is gone), its settings block, resolution and print processor.
 void SelectPrinterModel(CMVDocument& doc);
+// SelectPrinterModel for a document read a moment ago (Open, LoadFromXmlText
+// or ParseXml, and nothing changed since): when the printer keeps the fonts
+// and the resolution the read laid the objects out for, an object lays out
+// again only what fitting it to the printer changes.
+void SettleReadPrinter(CMVDocument& doc);
 // Has the document print in a label language of the printer catalogue
 // (its language code) without a printer of it: its resident fonts, its
 // objects fitted to it and its print processor. kvz_result::kOk, or kvz_result::kFailed

@@ -169,16 +169,20 @@ const FaceInfo* FontLibrary::OpenLocked(const std::string& file, int index) {
   }
   if (face->underlineThickness <= 0) face->underlineThickness = face->unitsPerEm / 20;
   if (const char* format = FT_Get_Font_Format(ft)) face->cff = std::string(format) == "CFF";
-  FcBlanks* blanks = nullptr;
-  int count = 0;
-  if (FcPattern* pattern =
-          FcFreeTypeQueryFace(ft, reinterpret_cast<const FcChar8*>(file.c_str()), index, blanks)) {
+  // The face's characters and family names as fontconfig's cache keeps
+  // them, which is what querying the file works out: the query walks the
+  // file's whole character map, which was most of what listing the
+  // installed families cost. A face the cache does not list (installed
+  // since) is queried.
+  FcPattern* pattern = CachedDescription(file, index);
+  if (pattern == nullptr)
+    pattern = FcFreeTypeQueryFace(ft, reinterpret_cast<const FcChar8*>(file.c_str()), index, nullptr);
+  if (pattern != nullptr) {
     FcCharSet* cs = nullptr;
     if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &cs) == FcResultMatch) face->charset = FcCharSetCopy(cs);
     face->familyName = LocalisedFamily(pattern);
     FcPatternDestroy(pattern);
   }
-  (void)count;
   // Synthesised variants first: cairo hands out an existing face for equal
   // options, so each one gets its synthesis before the next is asked for.
   for (int flags : {3, 2, 1, 0}) {
@@ -190,6 +194,32 @@ const FaceInfo* FontLibrary::OpenLocked(const std::string& file, int index) {
   const FaceInfo* result = face.get();
   faces_[key] = std::move(face);
   return result;
+}
+
+FcPattern* FontLibrary::CachedDescription(const std::string& file, int index) {
+  if (!config_) return nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+  FcPatternAddInteger(pattern, FC_INDEX, index);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_CHARSET, FC_FAMILY, FC_FAMILYLANG, nullptr);
+  FcFontSet* set = FcFontList(config_, pattern, objects);
+  FcPattern* found = nullptr;
+  // Listing compares file names without regard to case: the one listed
+  // under exactly this name, with its characters.
+  for (int i = 0; set && i < set->nfont && !found; ++i) {
+    FcChar8* listed = nullptr;
+    FcCharSet* cs = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &listed) == FcResultMatch &&
+        file == reinterpret_cast<const char*>(listed) &&
+        FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &cs) == FcResultMatch) {
+      found = set->fonts[i];
+      FcPatternReference(found);
+    }
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
 }
 
 const FaceInfo* FontLibrary::Match(const std::u16string& faceName, int weight, bool italic) {

@@ -97,6 +97,10 @@ class FontLibrary {
   FontLibrary();
   void LoadConfig();
   const FaceInfo* OpenLocked(const std::string& file, int index);
+  // fontconfig's cached description of a face (file name, index, characters
+  // and family names); null when its cache does not list the face. The
+  // caller destroys it.
+  FcPattern* CachedDescription(const std::string& file, int index);
 
   std::mutex mutex_;
   FcConfig* config_ = nullptr;

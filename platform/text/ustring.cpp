@@ -2,9 +2,14 @@
 
 #include <locale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -364,30 +369,39 @@ char32_t CodePointAt(UStringView text, size_t i, size_t& units) {
   return c;
 }
 
-std::string ToUtf8(UStringView in) {
-  // Written through a pointer into room for the longest result (three bytes
-  // a unit; a surrogate pair's four bytes fit its two units' six), then cut
-  // to size: a template's text is converted on every open, and a push_back
-  // per byte cost more than parsing the result.
-  std::string out(in.size() * 3, '\0');
-  char* o = out.data();
+std::size_t ToUtf8Into(UStringView in, char* out) {
+  char* o = out;
   const char16_t* p = in.data();
   const char16_t* const end = p + in.size();
   while (p < end) {
-    // Runs of ASCII, most of any template, four units at a time.
-    constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80ULL;
-    std::uint64_t four = 0;
-    while (end - p >= 4 && (std::memcpy(&four, p, sizeof four), (four & kNonAscii) == 0)) {
-      for (int i = 0; i < 4; ++i) o[i] = static_cast<char>(p[i]);
-      p += 4;
-      o += 4;
+    // Runs of ASCII, most of any template, a block of units at a time.
+#if defined(__SSE2__)
+    // Eight units: tested together for bits above ASCII, their low bytes
+    // packed into eight bytes.
+    constexpr std::ptrdiff_t kBlock = 8;
+    const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end - p >= kBlock) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i high = _mm_and_si128(units, aboveAscii);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+      p += kBlock;
+      o += kBlock;
     }
+#else
+    constexpr std::ptrdiff_t kBlock = 16;
+    while (end - p >= kBlock) {
+      char16_t any = 0;
+      for (std::ptrdiff_t i = 0; i < kBlock; ++i) any |= p[i];
+      if (any >= 0x80) break;
+      for (std::ptrdiff_t i = 0; i < kBlock; ++i) o[i] = static_cast<char>(p[i]);
+      p += kBlock;
+      o += kBlock;
+    }
+#endif
+    while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);
     if (p == end) break;
     char32_t cp = *p++;
-    if (cp < 0x80) {
-      *o++ = static_cast<char>(cp);
-      continue;
-    }
     if (cp < 0x800) {
       *o++ = static_cast<char>(0xC0 | (cp >> 6));
       *o++ = static_cast<char>(0x80 | (cp & 0x3F));
@@ -407,7 +421,14 @@ std::string ToUtf8(UStringView in) {
     *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     *o++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  return static_cast<std::size_t>(o - out);
+}
+
+std::string ToUtf8(UStringView in) {
+  // Written into room for the longest result, then cut to size: a
+  // push_back per byte costs more than parsing the result.
+  std::string out(MaxUtf8Bytes(in.size()), '\0');
+  out.resize(ToUtf8Into(in, out.data()));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,14 @@ double Wtof(UStringView s);
 // unpaired surrogates encode as U+FFFD.
 UString FromUtf8(std::string_view utf8);
 std::string ToUtf8(UStringView text);
+// The most bytes the UTF-8 form of `units` UTF-16 units takes: three a
+// unit (a surrogate pair's four bytes fit its two units' six).
+constexpr std::size_t MaxUtf8Bytes(std::size_t units) {
+  return units * 3;
+}
+// Writes the UTF-8 form of text to out, which has room for
+// MaxUtf8Bytes(text.size()) bytes; the number of bytes written.
+std::size_t ToUtf8Into(UStringView text, char* out);
 
 // The code point that starts at text[i] (i inside text); units is set to the
 // UTF-16 units it takes, 2 for a surrogate pair and 1 otherwise. An unpaired

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+// clang-format off
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>  // needs fontconfig.h first
+// clang-format on
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/fonts/font.h"
 #include "platform/fonts/font_enum.h"
@@ -439,6 +445,42 @@ TEST(FontEnumTest, EachFamilyIsDescribedByItsUprightRegularFace) {
     EXPECT_EQ(it->fontType, kTrueTypeFontType);
     EXPECT_GT(it->metrics.ascent, 0);
   }
+}
+
+// A face takes its characters and family names from fontconfig's cache
+// rather than from reading its file: they are those its own file gives,
+// for every face of a collection file and for a face of a file by itself.
+TEST(FontLibraryTest, FacesHaveTheCharactersAndNamesTheirFilesGive) {
+  FontLibrary& library = FontLibrary::Instance();
+  std::vector<FontLibrary::ListedFace> chosen;
+  const std::vector<FontLibrary::ListedFace> listed = library.ListFaces();
+  for (const FontLibrary::ListedFace& face : listed) {
+    const bool inCollection = std::any_of(
+        listed.begin(), listed.end(),
+        [&](const FontLibrary::ListedFace& f) { return f.file == face.file && f.index != face.index; });
+    if (inCollection || face.family == u"Liberation Sans") chosen.push_back(face);
+  }
+  ASSERT_GE(chosen.size(), 3u);
+  FT_Library ft = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+  for (const FontLibrary::ListedFace& face : chosen) {
+    SCOPED_TRACE(face.file + " " + std::to_string(face.index));
+    const FaceInfo* opened = library.Open(face.file, face.index);
+    ASSERT_NE(opened, nullptr);
+    FT_Face file = nullptr;
+    ASSERT_EQ(FT_New_Face(ft, face.file.c_str(), face.index, &file), 0);
+    FcPattern* queried =
+        FcFreeTypeQueryFace(file, reinterpret_cast<const FcChar8*>(face.file.c_str()), face.index, nullptr);
+    ASSERT_NE(queried, nullptr);
+    FcCharSet* characters = nullptr;
+    ASSERT_EQ(FcPatternGetCharSet(queried, FC_CHARSET, 0, &characters), FcResultMatch);
+    ASSERT_NE(opened->charset, nullptr);
+    EXPECT_TRUE(FcCharSetEqual(opened->charset, characters));
+    EXPECT_EQ(ToUtf8(opened->familyName), ToUtf8(FontLibrary::LocalisedFamily(queried)));
+    FcPatternDestroy(queried);
+    FT_Done_Face(file);
+  }
+  FT_Done_FreeType(ft);
 }
 
 }  // namespace

@@ -165,12 +165,18 @@ TEST(Utf8Test, EveryEncodedLengthAndUnpairedSurrogates) {
       {u"<a b='中文'>\U0001F600</a>", "<a b='\xE4\xB8\xAD\xE6\x96\x87'>\xF0\x9F\x98\x80</a>"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(c.text), c.utf8) << ::testing::PrintToString(c.utf8);
-  // ASCII runs are taken four units at a time: a wider character at every
-  // place within and after such a run.
-  for (size_t before = 0; before < 10; ++before) {
-    const std::string ascii = std::string("abcdefghij").substr(0, before);
-    const std::u16string text = std::u16string(ascii.begin(), ascii.end()) + u"é\u4E2Dxyz";
-    EXPECT_EQ(ToUtf8(text), ascii + "\xC3\xA9\xE4\xB8\xAD" + "xyz") << before;
+  // ASCII runs are taken a block of units at a time: a wider character at
+  // every place within and after two such blocks, the last ASCII character
+  // and the first wider one among them.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+  for (size_t before = 0; before < letters.size(); ++before) {
+    const std::string ascii = letters.substr(0, before);
+    const std::u16string text = std::u16string(ascii.begin(), ascii.end()) + u"\u0080é\u4E2Dxyz\u007F";
+    EXPECT_EQ(ToUtf8(text), ascii + "\xC2\x80\xC3\xA9\xE4\xB8\xAD" + "xyz\x7F") << before;
+    // What ToUtf8Into writes is the same, within the room it is given.
+    std::string room(MaxUtf8Bytes(text.size()), '#');
+    room.resize(ToUtf8Into(text, room.data()));
+    EXPECT_EQ(room, ToUtf8(text)) << before;
   }
 }
 

@@ -6,6 +6,16 @@
 
 namespace kvztest {
 
+CMVPrn TestPrinter(const char16_t* name, int language, int dpi, int sheet, int paperWidth, int paperHeight) {
+  CMVPrn p;
+  p.name = name;
+  p.language = language;
+  p.xres = p.yres = dpi;
+  p.sheet = sheet;
+  p.papers.emplace_back(u"Label", paperWidth, paperHeight, 256);
+  return p;
+}
+
 ScopedPrinterCatalogue::ScopedPrinterCatalogue(std::vector<CMVPrn> records) {
   CGlobalInfo& info = GetGlobalInfo();
   info.Init();

@@ -12,6 +12,12 @@
 
 namespace kvztest {
 
+// A catalogue record of a test printer: its name, language code,
+// resolution (dots per inch both ways), sheet flag and one paper of that
+// size (0.01 mm).
+CMVPrn TestPrinter(const char16_t* name, int language, int dpi, int sheet, int paperWidth = 1000,
+                   int paperHeight = 700);
+
 class ScopedPrinterCatalogue {
  public:
   // Initialises the engine's settings object when it is not yet, sets its

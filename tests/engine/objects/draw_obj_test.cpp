@@ -274,7 +274,8 @@ TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
 // whole list does, wherever a name is given twice: an object's common or
 // other attributes, the text or font child the text reader reads, a second
 // font child, an element the reader does not read and what stands below
-// such elements, a barcode's options, an object in a group or in groups
+// such elements, a barcode's, a line's or a rectangle's own attributes,
+// children and options, an object in a group or in groups
 // nested past the reading limit, an element that makes no object, the list
 // element itself; and a list without one is accepted, also with more names
 // on an object than its reader compares in place. The objects read are the
@@ -338,6 +339,16 @@ TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
       {"><drawobj type='nothing' a='1' a='2'/>", true},
       {"><drawobj type='drawline' a='1' a='2'/>", true},
       {"><drawobj type='drawrect'><rect a='1' a='2'/></drawobj>", true},
+      {"><drawobj type='drawbarcode' id='1' left='0' id='2'><barcode btype='1'/></drawobj>", true},
+      {"><drawobj type='drawbarcode'><barcode btype='1' zz='1' zz='2'/></drawobj>", true},
+      {"><drawobj type='drawbarcode'><barcode btype='1'/><barcode a='1' a='2'/></drawobj>", true},
+      {"><drawobj type='drawbarcode'><font height='1'/><extra><deep a='1' a='2'/></extra></drawobj>", true},
+      {"><drawobj type='drawbarcode'><barcode" + manyNamesAgain + "/></drawobj>", true},
+      {"><drawobj type='drawbarcode' id='1'><barcode" + manyNames + "/><baroption2 qrecc='1'/></drawobj>", false},
+      {"><drawobj type='drawline'><line way='1' way='2'/></drawobj>", true},
+      {"><drawobj type='drawline' id='1'><line way='1' linewidth='2'/><other b='1'/></drawobj>", false},
+      {"><drawobj type='drawrect' left='1' left='2'><rect type='a'/></drawobj>", true},
+      {"><drawobj type='drawrect' id='1'><rect type='a'/><rect type='b'/></drawobj>", false},
       {" a='1' a='2'><drawobj type='drawtext'/>", true},
       {" a='1' b='2'><drawobj type='drawtext'/><drawobj type='drawrect'/>", false},
   };

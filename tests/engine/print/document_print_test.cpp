@@ -20,24 +20,15 @@
 
 namespace {
 
-CMVPrn MakePrinter(const char16_t* name, int language, int dpi, int sheet) {
-  CMVPrn p;
-  p.name = name;
-  p.language = language;
-  p.xres = p.yres = dpi;
-  p.sheet = sheet;
-  p.papers.emplace_back(u"Label", 1000, 700, 256);
-  return p;
-}
-
 // A catalogue of a sheet printer and a ZPL roll printer, in that order: the
 // sheet printer is the default a document falls back to, unless a printer
 // of the document's own language is found after it.
 class DocumentPrint : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    catalogue_ = std::make_unique<kvztest::ScopedPrinterCatalogue>(std::vector<CMVPrn>{
-        MakePrinter(u"Test Office Sheet", 0, 600, 1), MakePrinter(u"Test ZPL Roll", 1, 203, 0)});
+    catalogue_ = std::make_unique<kvztest::ScopedPrinterCatalogue>(
+        std::vector<CMVPrn>{kvztest::TestPrinter(u"Test Office Sheet", 0, 600, 1),
+                            kvztest::TestPrinter(u"Test ZPL Roll", 1, 203, 0)});
   }
   static void TearDownTestSuite() { catalogue_.reset(); }
   void SetUp() override {
