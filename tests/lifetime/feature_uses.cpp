@@ -38,9 +38,10 @@ bool EngineExports::Find(void* library) {
 }
 
 bool WriteUnansweredServiceProfile() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config == nullptr) return false;
-  const std::filesystem::path folder = std::filesystem::path(config) / "Mirovad";
+  // The relocated home holds the configuration folder.
+  const char* home = std::getenv("MIROVAD_HOME");
+  if (home == nullptr) return false;
+  const std::filesystem::path folder = std::filesystem::path(home) / "config" / "Mirovad";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::ofstream profile(folder / "profile.ini");

@@ -20,7 +20,7 @@ struct EngineExports {
 };
 
 // The web service the engine is to reach, written into the profile of the
-// program's home (MIROVAD_HOME / XDG_CONFIG_HOME) before the library loads:
+// program's relocated home (MIROVAD_HOME) before the library loads:
 // a loopback port that nothing answers, so every exchange fails at once.
 bool WriteUnansweredServiceProfile();
 

@@ -11,8 +11,8 @@
 // service, SQLite when a public template is looked up in the store. Qt never
 // comes.
 // Usage: headless_maps LIBRARY TEMPLATE PICTURE_TEMPLATE PICTURE BOUND_TEMPLATE WORKBOOK
-// (run with MIROVAD_HOME and XDG_CONFIG_HOME set to folders of its own;
-// exit 0 when all holds)
+// (run with MIROVAD_HOME set to a folder of its own; exit 0 when all
+// holds)
 #include <dlfcn.h>
 
 #include <cstdio>

@@ -6,8 +6,8 @@
 // loaded; one bound to an ODBC table opens without its data; template
 // addresses the service or the store would answer do not open.
 // Usage: missing_modules PLATFORM_LIBRARY LIBRARY TEMPLATE BOUND_TEMPLATE WORKBOOK
-// (run with MIROVAD_HOME and XDG_CONFIG_HOME set to folders of its own;
-// exit 0 when all holds)
+// (run with MIROVAD_HOME set to a folder of its own; exit 0 when all
+// holds)
 #include <dlfcn.h>
 
 #include <cstdio>
