@@ -38,3 +38,14 @@ pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 # enciphered under a key file of the user's own.
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+
+# The headers alone of the outside libraries the engine reaches through
+# modules of its own (kvz_engine_module): the engine's layers compile
+# against them as kvz_headers_<NAME> and link nothing of them.
+foreach(name CURL SQLITE3 ODBC LIBZIP FREEXL XLSXWRITER EXPAT)
+  add_library(kvz_headers_${name} INTERFACE)
+  target_include_directories(kvz_headers_${name} SYSTEM INTERFACE
+    $<TARGET_PROPERTY:PkgConfig::${name},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(kvz_headers_${name} INTERFACE
+    $<TARGET_PROPERTY:PkgConfig::${name},INTERFACE_COMPILE_OPTIONS>)
+endforeach()

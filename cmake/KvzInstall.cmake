@@ -10,8 +10,12 @@ install(TARGETS Korvane EXPORT KorvaneTargets LIBRARY DESTINATION ${CMAKE_INSTAL
 # Programs link the engine only; the platform library is needed at run time
 # alone, so it comes without the unversioned development name.
 install(TARGETS platform LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-# The modules opened on first use lie beside the library that opens them.
-install(TARGETS graphicsmagick_decoder korvane_dialogs_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The modules opened on first use lie beside the library that opens them
+# (the engine's outside-library modules beside the platform library, which
+# is beside libKorvane.so).
+get_property(kvz_engine_modules GLOBAL PROPERTY KVZ_ENGINE_MODULES)
+install(TARGETS graphicsmagick_decoder korvane_dialogs_module ${kvz_engine_modules}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/engine/api/korvane.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/mirovad/resources)
 

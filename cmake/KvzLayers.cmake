@@ -84,4 +84,33 @@ function(kvz_engine_layer layer)
   endif()
 endfunction()
 
+# Defines the module libkorvane-<name>.so of an engine folder from one
+# SOURCE, linked to the outside libraries in LIBS and to nothing of the
+# engine: it hands out a table of those libraries' calls (see
+# platform/base/module_loader.h), and the folder's library opens it on first
+# use from the platform library's folder, where it is built and installed.
+# The folder's library brings the module with it, so every program built on
+# that folder finds it there.
+function(kvz_engine_module layer name)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "SOURCE" "LIBS")
+  set(target korvane_${name}_module)
+  add_library(${target} MODULE ${ARG_SOURCE})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME korvane-${name} CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    INSTALL_RPATH "$ORIGIN" LIBRARY_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:platform>)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  if(KVZ_LAYER_LINK_CHECK)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+  # libFuzzer's coverage counters in a module that appears mid-run crash its
+  # feature collection; the module is a table of outside calls, with nothing
+  # of ours to cover.
+  if(KVZ_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  add_dependencies(korvane_${layer} ${target})
+  set_property(GLOBAL APPEND PROPERTY KVZ_ENGINE_MODULES ${target})
+endfunction()
+
 kvz_read_layer_table()

@@ -8,7 +8,8 @@
 # build's sanitizer options, which programs on its libraries need too),
 # VERSION and MAJOR (the project's version and its major number), HEADLESS
 # and FIRST_DIALOG (the test programs that load the library and check which
-# modules it maps when) and FIXTURES (the tests' fixtures folder).
+# modules it maps when), FIXTURES (the tests' fixtures folder) and WORKBOOK
+# (an .xlsx file with a header row).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(prefix ${WORK}/prefix)
@@ -53,6 +54,10 @@ foreach(file
     ${libdir}/libmirovad-platform.so.${VERSION}
     ${libdir}/libmirovad-graphicsmagick.so
     ${libdir}/libkorvane-dialogs.so
+    ${libdir}/libkorvane-sqlite.so
+    ${libdir}/libkorvane-web.so
+    ${libdir}/libkorvane-odbc.so
+    ${libdir}/libkorvane-workbooks.so
     ${libdir}/cmake/Korvane/KorvaneConfig.cmake
     ${libdir}/cmake/Korvane/KorvaneConfigVersion.cmake
     ${prefix}/share/mirovad/resources/fonts/mirovad-fonts.conf)
@@ -87,12 +92,13 @@ run("building the CMake consumer" ${CMAKE_COMMAND} --build ${WORK}/consumer)
 check_prints(${WORK}/consumer/print_labels find_package)
 
 # The installed library finds its modules beside itself: the decoder when a
-# picture needs it, the dialogs on the first dialog.
+# picture needs it, the workbook, ODBC, web and SQLite modules with their
+# features, the dialogs on the first dialog.
 set(ENV{MIROVAD_HOME} ${WORK}/home-modules)
 file(MAKE_DIRECTORY ${WORK}/home-modules)
-run("the installed library decoding a picture" ${HEADLESS} ${libdir}/libKorvane.so
+run("the installed library using its modules" ${HEADLESS} ${libdir}/libKorvane.so
     ${FIXTURES}/templates/golden_static.mvdx ${FIXTURES}/templates/golden_picture.mvdx
-    ${FIXTURES}/images/mark.png)
+    ${FIXTURES}/images/mark.png ${FIXTURES}/templates/bound_records.mvdx ${WORKBOOK})
 set(ENV{QT_QPA_PLATFORM} offscreen)
 run("the installed library showing a dialog" ${FIRST_DIALOG} ${libdir}/libKorvane.so
     ${FIXTURES}/templates/golden_static.mvdx)

@@ -1,15 +1,20 @@
 #include "engine/data/odbc_snapshot.h"
 
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlucode.h>
-
 #include <algorithm>
+
+#include "engine/data/odbc_library.h"
+#include "platform/base/module_loader.h"
 
 using platform::UString;
 using platform::UStringView;
 
 namespace {
+
+// The ODBC calls once the module is loaded; a read loads it before it
+// makes its first handle.
+const OdbcCalls& Odbc() {
+  return *OdbcLibrary();
+}
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks UTF-16");
 
@@ -17,10 +22,10 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks U
 class Handle {
  public:
   Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_))) handle_ = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(Odbc().AllocHandle(type, parent, &handle_))) handle_ = SQL_NULL_HANDLE;
   }
   ~Handle() {
-    if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
+    if (handle_ != SQL_NULL_HANDLE) Odbc().FreeHandle(type_, handle_);
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -37,7 +42,7 @@ class Connection {
  public:
   explicit Connection(SQLHDBC dbc) : dbc_(dbc) {}
   ~Connection() {
-    if (connected_) SQLDisconnect(dbc_);
+    if (connected_) Odbc().Disconnect(dbc_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -60,7 +65,7 @@ std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
   SQLCHAR message[512] = {};
   SQLINTEGER native = 0;
   SQLSMALLINT length = 0;
-  if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+  if (!SQL_SUCCEEDED(Odbc().GetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
     return "no diagnostic";
   return std::string(reinterpret_cast<char*>(state)) + ": " + reinterpret_cast<char*>(message);
 }
@@ -72,7 +77,7 @@ bool ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column, UString& text) {
   SQLWCHAR buffer[2048];
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+    const SQLRETURN rc = Odbc().GetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
     if (rc == SQL_NO_DATA) return true;
     if (!SQL_SUCCEEDED(rc)) return false;
     if (indicator == SQL_NULL_DATA) return true;
@@ -88,6 +93,11 @@ bool ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column, UString& text) {
 
 }  // namespace
 
+const OdbcCalls* OdbcLibrary(std::string* error) {
+  static platform::ModuleCalls<OdbcCalls> module(kOdbcModule, kOdbcCallsEntry);
+  return module.Get(error);
+}
+
 void COdbcSnapshot::Clear() {
   names_.clear();
   types_.clear();
@@ -97,24 +107,26 @@ void COdbcSnapshot::Clear() {
 int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
   Clear();
   error_.clear();
+  if (OdbcLibrary(&error_) == nullptr) return 1;
   Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
   if (!env) {
     error_ = "no ODBC environment";
     return 1;
   }
-  SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  Odbc().SetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   Handle dbc(SQL_HANDLE_DBC, env.get());
   if (!dbc) {
     error_ = "no ODBC connection handle";
     return 1;
   }
-  SQLSetConnectAttr(dbc.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+  Odbc().SetConnectAttr(dbc.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
   std::vector<SQLWCHAR> in = ToSql(connect);
   SQLWCHAR out[1024];
   SQLSMALLINT outLength = 0;
   Connection connection(dbc.get());
-  const SQLRETURN connected = SQLDriverConnectW(dbc.get(), nullptr, in.data(), SQL_NTS, out,
-                                                sizeof out / sizeof out[0], &outLength, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN connected =
+      Odbc().DriverConnectW(dbc.get(), nullptr, in.data(), SQL_NTS, out, sizeof out / sizeof out[0],
+                            &outLength, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(connected)) {
     error_ = Diagnostic(SQL_HANDLE_DBC, dbc.get());
     return 1;
@@ -122,12 +134,12 @@ int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
   connection.set_connected();
   Handle stmt(SQL_HANDLE_STMT, dbc.get());
   std::vector<SQLWCHAR> sql = ToSql(statement);
-  if (!stmt || !SQL_SUCCEEDED(SQLExecDirectW(stmt.get(), sql.data(), SQL_NTS))) {
+  if (!stmt || !SQL_SUCCEEDED(Odbc().ExecDirectW(stmt.get(), sql.data(), SQL_NTS))) {
     error_ = stmt ? Diagnostic(SQL_HANDLE_STMT, stmt.get()) : "no ODBC statement handle";
     return 2;
   }
   SQLSMALLINT columns = 0;
-  if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)) || columns < 1) {
+  if (!SQL_SUCCEEDED(Odbc().NumResultCols(stmt.get(), &columns)) || columns < 1) {
     error_ = "the statement gives no columns";
     return 2;
   }
@@ -135,8 +147,8 @@ int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
     SQLWCHAR name[256] = {};
     SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
     SQLULEN size = 0;
-    if (!SQL_SUCCEEDED(SQLDescribeColW(stmt.get(), c, name, sizeof name / sizeof name[0], &nameLength, &type,
-                                       &size, &scale, &nullable))) {
+    if (!SQL_SUCCEEDED(Odbc().DescribeColW(stmt.get(), c, name, sizeof name / sizeof name[0], &nameLength,
+                                           &type, &size, &scale, &nullable))) {
       error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
       Clear();
       return 2;
@@ -146,7 +158,7 @@ int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
     types_.push_back(type);
   }
   for (;;) {
-    const SQLRETURN rc = SQLFetch(stmt.get());
+    const SQLRETURN rc = Odbc().Fetch(stmt.get());
     if (rc == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(rc)) {
       error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());

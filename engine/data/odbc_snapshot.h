@@ -17,7 +17,8 @@ class COdbcSnapshot {
 
   // Connects with a connection text, read-only and without any prompt,
   // runs the statement and reads every row; the connection is closed
-  // again. Result: 0 read; 1 the connection did not open; 2 the statement
+  // again. Result: 0 read; 1 the connection did not open (or ODBC itself,
+  // the module that links it, cannot be loaded); 2 the statement
   // or the reading failed (the snapshot is then empty). The reason is in
   // error().
   int Read(platform::UStringView connect, platform::UStringView statement);

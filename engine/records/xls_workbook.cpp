@@ -2,7 +2,6 @@
 #include "engine/records/xls_workbook.h"
 
 #include <fcntl.h>
-#include <freexl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "engine/records/child_read.h"
 #include "engine/records/sheet_cell_text.h"
+#include "engine/records/workbook_library.h"
 
 using platform::UString;
 
@@ -104,33 +104,47 @@ bool ReadInChild(const std::function<bool(Reply&)>& work, std::string& reply, US
   return false;
 }
 
+// The library's calls, its module loaded in the parent: a child only calls
+// what its parent has mapped. Null with the reason when it cannot be
+// loaded.
+const FreexlCalls* LoadFreexl(UString& error) {
+  std::string unloaded;
+  const WorkbookCalls* calls = WorkbookLibrary(&unloaded);
+  if (calls == nullptr) {
+    error = u"no .xls workbook can be read: " + platform::FromUtf8(unloaded);
+    return nullptr;
+  }
+  return &calls->freexl;
+}
+
 // An open workbook of the library, closed when it goes.
 class FreexlHandle {
  public:
-  explicit FreexlHandle(const std::string& path) {
-    if (freexl_open(path.c_str(), &m_handle) != FREEXL_OK) m_handle = nullptr;
+  FreexlHandle(const FreexlCalls& freexl, const std::string& path) : m_freexl(freexl) {
+    if (freexl.open(path.c_str(), &m_handle) != FREEXL_OK) m_handle = nullptr;
   }
   ~FreexlHandle() {
-    if (m_handle != nullptr) freexl_close(m_handle);
+    if (m_handle != nullptr) m_freexl.close(m_handle);
   }
   FreexlHandle(const FreexlHandle&) = delete;
   FreexlHandle& operator=(const FreexlHandle&) = delete;
   const void* get() const { return m_handle; }
 
  private:
+  const FreexlCalls& m_freexl;
   const void* m_handle = nullptr;
 };
 
 // Child work: the sheet names.
-bool SendSheetNames(const std::string& path, Reply& out) {
-  FreexlHandle book(path);
+bool SendSheetNames(const FreexlCalls& freexl, const std::string& path, Reply& out) {
+  FreexlHandle book(freexl, path);
   unsigned int count = 0;
-  if (book.get() == nullptr || freexl_get_info(book.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+  if (book.get() == nullptr || freexl.get_info(book.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
     return false;
   out.Number(count);
   for (unsigned int i = 0; i < count; ++i) {
     const char* name = nullptr;
-    if (freexl_get_worksheet_name(book.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK)
+    if (freexl.get_worksheet_name(book.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK)
       return false;
     out.Text(name);
   }
@@ -139,20 +153,20 @@ bool SendSheetNames(const std::string& path, Reply& out) {
 
 // Child work: the cells of a sheet that hold a value, as row, column and
 // text, ended by kEndOfCells.
-bool SendCells(const std::string& path, std::size_t index, Reply& out) {
-  FreexlHandle book(path);
+bool SendCells(const FreexlCalls& freexl, const std::string& path, std::size_t index, Reply& out) {
+  FreexlHandle book(freexl, path);
   unsigned int rows = 0;
   unsigned short columns = 0;
   if (book.get() == nullptr ||
-      freexl_select_active_worksheet(book.get(), static_cast<unsigned short>(index)) != FREEXL_OK ||
-      freexl_worksheet_dimensions(book.get(), &rows, &columns) != FREEXL_OK) {
+      freexl.select_active_worksheet(book.get(), static_cast<unsigned short>(index)) != FREEXL_OK ||
+      freexl.worksheet_dimensions(book.get(), &rows, &columns) != FREEXL_OK) {
     return false;
   }
   if (columns > 0 && rows > kMaxSheetCells / columns) return false;
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < columns; ++c) {
       FreeXL_CellValue value;
-      if (freexl_get_cell_value(book.get(), r, c, &value) != FREEXL_OK) return false;
+      if (freexl.get_cell_value(book.get(), r, c, &value) != FREEXL_OK) return false;
       std::string text;
       switch (value.type) {
         case FREEXL_CELL_INT:
@@ -189,8 +203,11 @@ bool XlsWorkbook::Open(const std::string& path, UString& error) {
     error = u"the workbook \"" + platform::FromUtf8(path) + u"\" is missing, not a regular file or too large";
     return false;
   }
+  const FreexlCalls* freexl = LoadFreexl(error);
+  if (freexl == nullptr) return false;
   std::string reply;
-  if (!ReadInChild([&](Reply& out) { return SendSheetNames(path, out); }, reply, error, m_childAbnormal))
+  if (!ReadInChild([&](Reply& out) { return SendSheetNames(*freexl, path, out); }, reply, error,
+                   m_childAbnormal))
     return false;
   ReplyReader in(reply);
   std::uint32_t count = 0;
@@ -221,9 +238,11 @@ bool XlsWorkbook::ReadSheet(std::size_t index, SheetRowsBuilder& rows, const She
     error = u"the workbook has no such sheet";
     return false;
   }
+  const FreexlCalls* freexl = LoadFreexl(error);
+  if (freexl == nullptr) return false;
   try {
     std::string reply;
-    if (!ReadInChild([&](Reply& out) { return SendCells(m_path, index, out); }, reply, error,
+    if (!ReadInChild([&](Reply& out) { return SendCells(*freexl, m_path, index, out); }, reply, error,
                      m_childAbnormal))
       return false;
     ReplyReader in(reply);

@@ -3,8 +3,6 @@
 // the sheets.
 #include "engine/records/xlsx_workbook.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "engine/records/sheet_cell_text.h"
+#include "engine/records/workbook_library.h"
 #include "engine/records/xlsx_sheet_events.h"
 #include "engine/records/xml_part_stream.h"
 
@@ -55,10 +54,15 @@ const char* Attr(const pugi::xml_node& node, const char* name) {
 }  // namespace
 
 struct XlsxWorkbook::Archive {
-  zip_t* zip = nullptr;
+  explicit Archive(const ZipCalls& calls) : lib(calls) {}
   ~Archive() {
-    if (zip != nullptr) zip_discard(zip);
+    if (zip != nullptr) lib.discard(zip);
   }
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  const ZipCalls& lib;
+  zip_t* zip = nullptr;
 
   // What a consumer of inflated pieces says: go on, stop early (the piece
   // was the last one wanted) or fail (the reason is set).
@@ -73,20 +77,20 @@ struct XlsxWorkbook::Archive {
   bool Inflate(const std::string& name, std::size_t chunk, bool& missing, UString& error, Buffer buffer,
                Take take) const {
     missing = false;
-    const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+    const zip_int64_t index = lib.name_locate(zip, name.c_str(), 0);
     if (index < 0) {
       missing = true;
       error = u"the workbook has no part \"" + platform::FromUtf8(name) + u"\"";
       return false;
     }
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    const bool sized = zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+    lib.stat_init(&stat);
+    const bool sized = lib.stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
                        (stat.valid & ZIP_STAT_SIZE) != 0;
     const long long total =
         sized ? static_cast<long long>(std::min<zip_uint64_t>(stat.size, kMaxPartBytes)) : 0;
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
-        zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0), zip_fclose);
+        lib.fopen_index(zip, static_cast<zip_uint64_t>(index), 0), lib.fclose);
     if (file == nullptr) {
       error = u"the workbook part \"" + platform::FromUtf8(name) + u"\" cannot be opened";
       return false;
@@ -95,7 +99,7 @@ struct XlsxWorkbook::Archive {
     for (;;) {
       char* room = buffer(chunk);
       if (room == nullptr) throw std::bad_alloc();
-      const zip_int64_t got = zip_fread(file.get(), room, chunk);
+      const zip_int64_t got = lib.fread(file.get(), room, chunk);
       if (got < 0) {
         error = u"the workbook part \"" + platform::FromUtf8(name) + u"\" is damaged";
         return false;
@@ -168,10 +172,21 @@ struct XlsxWorkbook::Archive {
 XlsxWorkbook::XlsxWorkbook() = default;
 XlsxWorkbook::~XlsxWorkbook() = default;
 
+bool XlsxWorkbook::StartArchive(UString& error) {
+  std::string unloaded;
+  const WorkbookCalls* calls = WorkbookLibrary(&unloaded);
+  if (calls == nullptr) {
+    error = u"no .xlsx workbook can be read: " + platform::FromUtf8(unloaded);
+    return false;
+  }
+  m_archive = std::make_unique<Archive>(calls->zip);
+  return true;
+}
+
 bool XlsxWorkbook::Open(const std::string& path, UString& error) {
-  m_archive = std::make_unique<Archive>();
+  if (!StartArchive(error)) return false;
   int code = 0;
-  m_archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  m_archive->zip = m_archive->lib.open(path.c_str(), ZIP_RDONLY, &code);
   if (m_archive->zip == nullptr) {
     error = u"the workbook \"" + platform::FromUtf8(path) + u"\" cannot be opened as an .xlsx file";
     return false;
@@ -180,15 +195,16 @@ bool XlsxWorkbook::Open(const std::string& path, UString& error) {
 }
 
 bool XlsxWorkbook::OpenBytes(const void* bytes, std::size_t size, UString& error) {
-  m_archive = std::make_unique<Archive>();
+  if (!StartArchive(error)) return false;
+  const ZipCalls& zip = m_archive->lib;
   zip_error_t zerror;
-  zip_error_init(&zerror);
-  zip_source_t* source = zip_source_buffer_create(bytes, size, 0, &zerror);
+  zip.error_init(&zerror);
+  zip_source_t* source = zip.source_buffer_create(bytes, size, 0, &zerror);
   if (source != nullptr) {
-    m_archive->zip = zip_open_from_source(source, ZIP_RDONLY, &zerror);
-    if (m_archive->zip == nullptr) zip_source_free(source);
+    m_archive->zip = zip.open_from_source(source, ZIP_RDONLY, &zerror);
+    if (m_archive->zip == nullptr) zip.source_free(source);
   }
-  zip_error_fini(&zerror);
+  zip.error_fini(&zerror);
   if (m_archive->zip == nullptr) {
     error = u"the bytes are no .xlsx workbook";
     return false;

@@ -45,6 +45,9 @@ class XlsxWorkbook : public SheetWorkbook {
  private:
   struct Archive;
 
+  // Starts a new archive on the workbook libraries; false with the reason
+  // when their module cannot be loaded.
+  bool StartArchive(platform::UString& error);
   bool ReadParts(platform::UString& error);
   // Reads the number kinds of the cell formats; a workbook without styles
   // has none.

@@ -2,10 +2,11 @@
 #include "engine/records/xlsx_writer.h"
 
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 #include <atomic>
 #include <cstdio>
+
+#include "engine/records/workbook_library.h"
 
 using platform::UString;
 
@@ -14,40 +15,51 @@ namespace {
 constexpr long long kRowLimit = 1048576;
 constexpr long long kColumnLimit = 16384;
 
+// The library's calls once its module is loaded: a workbook is begun only
+// then.
+const XlsxWriterCalls& Writer() {
+  return WorkbookLibrary()->writer;
+}
+
 // The reason of a library error.
 UString LibraryError(lxw_error code) {
-  return platform::FromUtf8(lxw_strerror(code));
+  return platform::FromUtf8(Writer().strerror(code));
 }
 
 }  // namespace
 
 XlsxWriter::~XlsxWriter() {
   if (m_workbook != nullptr) {
-    workbook_close(m_workbook);
+    Writer().close(m_workbook);
     std::remove(m_temp.c_str());
   }
 }
 
 bool XlsxWriter::Begin(const std::string& path, const UString& sheet, UString& error) {
+  std::string unloaded;
+  if (WorkbookLibrary(&unloaded) == nullptr) {
+    error = u"no .xlsx workbook can be written: " + platform::FromUtf8(unloaded);
+    return false;
+  }
   static std::atomic<unsigned> counter{0};
   m_target = path;
   m_temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;
-  m_workbook = workbook_new_opt(m_temp.c_str(), &options);
+  m_workbook = Writer().new_opt(m_temp.c_str(), &options);
   if (m_workbook == nullptr) {
     error = u"the workbook cannot be started";
     return false;
   }
   const std::string name = platform::ToUtf8(sheet);
   if (!sheet.empty()) {
-    const lxw_error valid = workbook_validate_sheet_name(m_workbook, name.c_str());
+    const lxw_error valid = Writer().validate_sheet_name(m_workbook, name.c_str());
     if (valid != LXW_NO_ERROR) {
       error = u"the sheet name \"" + sheet + u"\" cannot be used: " + LibraryError(valid);
       return false;
     }
   }
-  m_worksheet = workbook_add_worksheet(m_workbook, sheet.empty() ? nullptr : name.c_str());
+  m_worksheet = Writer().add_worksheet(m_workbook, sheet.empty() ? nullptr : name.c_str());
   if (m_worksheet == nullptr) {
     error = u"the sheet cannot be added";
     return false;
@@ -71,8 +83,8 @@ bool XlsxWriter::CheckCell(long long row, long long column, UString& error) cons
 bool XlsxWriter::WriteText(long long row, long long column, platform::UStringView text, UString& error) {
   if (!CheckCell(row, column, error)) return false;
   const std::string bytes = platform::ToUtf8(text);
-  const lxw_error written = worksheet_write_string(m_worksheet, static_cast<lxw_row_t>(row),
-                                                   static_cast<lxw_col_t>(column), bytes.c_str(), nullptr);
+  const lxw_error written = Writer().write_string(m_worksheet, static_cast<lxw_row_t>(row),
+                                                  static_cast<lxw_col_t>(column), bytes.c_str(), nullptr);
   if (written == LXW_NO_ERROR) return true;
   error = u"a value cannot be written: " + LibraryError(written);
   return false;
@@ -80,8 +92,8 @@ bool XlsxWriter::WriteText(long long row, long long column, platform::UStringVie
 
 bool XlsxWriter::WriteNumber(long long row, long long column, double value, UString& error) {
   if (!CheckCell(row, column, error)) return false;
-  const lxw_error written = worksheet_write_number(m_worksheet, static_cast<lxw_row_t>(row),
-                                                   static_cast<lxw_col_t>(column), value, nullptr);
+  const lxw_error written = Writer().write_number(m_worksheet, static_cast<lxw_row_t>(row),
+                                                  static_cast<lxw_col_t>(column), value, nullptr);
   if (written == LXW_NO_ERROR) return true;
   error = u"a value cannot be written: " + LibraryError(written);
   return false;
@@ -92,7 +104,7 @@ bool XlsxWriter::Finish(UString& error) {
     error = u"no workbook is being written";
     return false;
   }
-  const lxw_error closed = workbook_close(m_workbook);
+  const lxw_error closed = Writer().close(m_workbook);
   m_workbook = nullptr;
   m_worksheet = nullptr;
   if (closed != LXW_NO_ERROR || std::rename(m_temp.c_str(), m_target.c_str()) != 0) {

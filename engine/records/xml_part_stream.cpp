@@ -1,23 +1,25 @@
-// Streaming XML parts through expat.
+// Streaming XML parts through expat, from the workbook libraries' module.
 #include "engine/records/xml_part_stream.h"
-
-#include <expat.h>
 
 #include <climits>
 #include <cstring>
 #include <new>
 
+#include "engine/records/workbook_library.h"
+
 struct XmlStreamParser::Expat {
+  // Null when the workbook libraries cannot be loaded: no parser is made.
+  const ExpatCalls* lib = nullptr;
   XML_Parser parser = nullptr;
   XmlStreamHandler* handler = nullptr;
 
   ~Expat() {
-    if (parser != nullptr) XML_ParserFree(parser);
+    if (parser != nullptr) lib->ParserFree(parser);
   }
   // Stops the parse once the handler has failed: nothing of the part is
   // looked at any more.
   void StopOnFailure() const {
-    if (handler->Failed()) XML_StopParser(parser, XML_FALSE);
+    if (handler->Failed()) lib->StopParser(parser, XML_FALSE);
   }
   // Runs a handler call; a part too large for memory fails the parse, as
   // no exception may pass through the parser's own frames.
@@ -78,19 +80,23 @@ const char* XmlAttribute(const char** attributes, const char* name) {
 
 XmlStreamParser::XmlStreamParser(XmlStreamHandler& handler) : m_handler(handler), m_expat(new Expat) {
   m_expat->handler = &handler;
-  m_expat->parser = XML_ParserCreate(nullptr);
+  const WorkbookCalls* calls = WorkbookLibrary();
+  if (calls == nullptr) return;
+  const ExpatCalls& expat = calls->expat;
+  m_expat->lib = &expat;
+  m_expat->parser = expat.ParserCreate(nullptr);
   if (m_expat->parser == nullptr) return;
-  XML_SetUserData(m_expat->parser, m_expat.get());
-  XML_SetElementHandler(m_expat->parser, OnStart, OnEnd);
-  XML_SetCharacterDataHandler(m_expat->parser, OnText);
-  XML_SetEntityDeclHandler(m_expat->parser, OnEntityDeclaration);
+  expat.SetUserData(m_expat->parser, m_expat.get());
+  expat.SetElementHandler(m_expat->parser, OnStart, OnEnd);
+  expat.SetCharacterDataHandler(m_expat->parser, OnText);
+  expat.SetEntityDeclHandler(m_expat->parser, OnEntityDeclaration);
 }
 
 XmlStreamParser::~XmlStreamParser() = default;
 
 char* XmlStreamParser::Buffer(std::size_t size) {
   if (m_expat->parser == nullptr || size > INT_MAX) return nullptr;
-  return static_cast<char*>(XML_GetBuffer(m_expat->parser, static_cast<int>(size)));
+  return static_cast<char*>(m_expat->lib->GetBuffer(m_expat->parser, static_cast<int>(size)));
 }
 
 bool XmlStreamParser::Parse(std::size_t size, bool last) {
@@ -98,15 +104,16 @@ bool XmlStreamParser::Parse(std::size_t size, bool last) {
     m_error = u"the XML parser cannot be made";
     return false;
   }
+  const ExpatCalls& expat = *m_expat->lib;
   const XML_Status status =
-      XML_ParseBuffer(m_expat->parser, static_cast<int>(size), last ? XML_TRUE : XML_FALSE);
+      expat.ParseBuffer(m_expat->parser, static_cast<int>(size), last ? XML_TRUE : XML_FALSE);
   if (m_handler.Failed()) {
     m_error = m_handler.Reason();
     return false;
   }
   if (status != XML_STATUS_OK) {
     m_error = u"not well-formed XML (" +
-              platform::FromUtf8(XML_ErrorString(XML_GetErrorCode(m_expat->parser))) + u")";
+              platform::FromUtf8(expat.ErrorString(expat.GetErrorCode(m_expat->parser))) + u")";
     return false;
   }
   return true;

@@ -4,7 +4,16 @@
 
 #include <string>
 
+#include "engine/service/sqlite_library.h"
+#include "platform/base/module_loader.h"
+
 namespace {
+
+// SQLite's calls once the module is loaded: every path that reaches them
+// holds a connection, which only a loaded module gives.
+const SqliteCalls& Sql() {
+  return *SqliteLibrary();
+}
 
 constexpr const char16_t* kCodeNames[] = {
     u"SQLITE_OK",       u"SQLITE_ERROR",   u"SQLITE_INTERNAL", u"SQLITE_PERM",     u"SQLITE_ABORT",
@@ -17,7 +26,7 @@ constexpr const char16_t* kCodeNames[] = {
 
 platform::UString Message16(sqlite3* db) {
   if (db == nullptr) return {};
-  const void* text = sqlite3_errmsg16(db);
+  const void* text = Sql().errmsg16(db);
   return text == nullptr ? platform::UString() : platform::UString(static_cast<const char16_t*>(text));
 }
 
@@ -43,6 +52,11 @@ int LeadingInt(const char16_t* text) {
 
 }  // namespace
 
+const SqliteCalls* SqliteLibrary(std::string* error) {
+  static platform::ModuleCalls<SqliteCalls> module(kSqliteModule, kSqliteCallsEntry);
+  return module.Get(error);
+}
+
 CppSQLite3Exception::CppSQLite3Exception(int code, platform::UStringView detail) : code_(code) {
   platform::UString d(detail);
   message_ = platform::Format(u"%s[%d]: %s", CodeName(code), code, d.c_str());
@@ -60,11 +74,11 @@ CppSQLite3Query::CppSQLite3Query(sqlite3* db, sqlite3_stmt* stmt, bool eof, bool
     : db_(db),
       stmt_(stmt),
       eof_(eof),
-      columns_(stmt != nullptr ? sqlite3_column_count(stmt) : 0),
+      columns_(stmt != nullptr ? Sql().column_count(stmt) : 0),
       owning_(owning) {}
 
 CppSQLite3Query::~CppSQLite3Query() {
-  if (owning_ && stmt_ != nullptr) sqlite3_finalize(stmt_);
+  if (owning_ && stmt_ != nullptr) Sql().finalize(stmt_);
 }
 
 CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept
@@ -75,7 +89,7 @@ CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept
 
 CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept {
   if (this != &other) {
-    if (owning_ && stmt_ != nullptr) sqlite3_finalize(stmt_);
+    if (owning_ && stmt_ != nullptr) Sql().finalize(stmt_);
     db_ = other.db_;
     stmt_ = other.stmt_;
     eof_ = other.eof_;
@@ -95,44 +109,44 @@ void CppSQLite3Query::CheckColumn(int column) const {
 
 int CppSQLite3Query::GetFieldType(int column) const {
   CheckColumn(column);
-  return sqlite3_column_type(stmt_, column);
+  return Sql().column_type(stmt_, column);
 }
 
 int CppSQLite3Query::GetFirstFieldInt() const {
   CheckColumn(0);
-  return LeadingInt(static_cast<const char16_t*>(sqlite3_column_text16(stmt_, 0)));
+  return LeadingInt(static_cast<const char16_t*>(Sql().column_text16(stmt_, 0)));
 }
 
 platform::UString CppSQLite3Query::GetColumnName(int column) const {
   CheckColumn(column);
-  const void* name = sqlite3_column_name16(stmt_, column);
+  const void* name = Sql().column_name16(stmt_, column);
   return name == nullptr ? platform::UString() : platform::UString(static_cast<const char16_t*>(name));
 }
 
 int CppSQLite3Query::GetInt(int column) const {
   CheckColumn(column);
-  return sqlite3_column_int(stmt_, column);
+  return Sql().column_int(stmt_, column);
 }
 
 double CppSQLite3Query::GetDouble(int column) const {
   CheckColumn(column);
-  return sqlite3_column_double(stmt_, column);
+  return Sql().column_double(stmt_, column);
 }
 
 platform::UString CppSQLite3Query::GetText(int column) const {
   CheckColumn(column);
-  const void* text = sqlite3_column_text16(stmt_, column);
+  const void* text = Sql().column_text16(stmt_, column);
   return text == nullptr ? platform::UString() : platform::UString(static_cast<const char16_t*>(text));
 }
 
 void CppSQLite3Query::NextRow() {
   if (stmt_ == nullptr) throw CppSQLite3Exception(kCppSQLiteError, u"Null Virtual Machine pointer");
-  int rc = sqlite3_step(stmt_);
+  int rc = Sql().step(stmt_);
   if (rc == SQLITE_DONE) {
     eof_ = true;
   } else if (rc != SQLITE_ROW) {
     // The finalize leaves the precise message on the connection.
-    int code = sqlite3_finalize(stmt_);
+    int code = Sql().finalize(stmt_);
     stmt_ = nullptr;
     owning_ = false;
     throw CppSQLite3Exception(code != SQLITE_OK ? code : rc, Message16(db_));
@@ -141,7 +155,7 @@ void CppSQLite3Query::NextRow() {
 
 void CppSQLite3Query::Finalize() {
   if (owning_ && stmt_ != nullptr) {
-    int code = sqlite3_finalize(stmt_);
+    int code = Sql().finalize(stmt_);
     stmt_ = nullptr;
     owning_ = false;
     if (code != SQLITE_OK) throw CppSQLite3Exception(code, Message16(db_));
@@ -149,35 +163,41 @@ void CppSQLite3Query::Finalize() {
 }
 
 CppSQLite3DB::~CppSQLite3DB() {
-  if (db_ != nullptr) sqlite3_close(db_);
+  if (db_ != nullptr) Sql().close(db_);
 }
 
 bool CppSQLite3DB::Open(platform::UStringView path, bool create) {
   if (db_ != nullptr) Close();
   if (db_ != nullptr) return false;  // the old connection would not close
+  open_error_.clear();
   if (!create && !FileExists(path)) return false;
+  std::string unloaded;
+  if (SqliteLibrary(&unloaded) == nullptr) {
+    open_error_ = platform::FromUtf8(unloaded);
+    return false;
+  }
   platform::UString p(path);
   sqlite3* db = nullptr;
-  if (sqlite3_open16(p.c_str(), &db) != SQLITE_OK) {
+  if (Sql().open16(p.c_str(), &db) != SQLITE_OK) {
     // SQLite hands out a handle even for a failed open; it must be closed
     // or it leaks.
-    if (db != nullptr) sqlite3_close(db);
+    if (db != nullptr) Sql().close(db);
     return false;
   }
   db_ = db;
-  sqlite3_busy_timeout(db_, busy_timeout_);
+  Sql().busy_timeout(db_, busy_timeout_);
   return true;
 }
 
 int CppSQLite3DB::Close() {
   if (db_ == nullptr) return SQLITE_OK;
-  int code = sqlite3_close(db_);
+  int code = Sql().close(db_);
   if (code == SQLITE_OK) db_ = nullptr;
   return code;
 }
 
 platform::UString CppSQLite3DB::LastMessage() const {
-  return Message16(db_);
+  return db_ != nullptr ? Message16(db_) : open_error_;
 }
 
 void CppSQLite3DB::Throw(int code) const {
@@ -185,27 +205,30 @@ void CppSQLite3DB::Throw(int code) const {
 }
 
 sqlite3_stmt* CppSQLite3DB::Prepare(platform::UStringView sql, CppSQLite3Values values) {
-  if (db_ == nullptr) throw CppSQLite3Exception(kCppSQLiteError, u"Database not open");
+  if (db_ == nullptr) {
+    throw CppSQLite3Exception(
+        kCppSQLiteError, open_error_.empty() ? u"Database not open" : u"Database not open: " + open_error_);
+  }
   platform::UString text(sql);
   sqlite3_stmt* stmt = nullptr;
   // The legacy prepare: a failing step reports SQLITE_ERROR and the finalize
   // gives the precise code, and a schema change surfaces as SQLITE_SCHEMA.
   int rc =
-      sqlite3_prepare16(db_, text.c_str(), static_cast<int>(text.size() * sizeof(char16_t)), &stmt, nullptr);
+      Sql().prepare16(db_, text.c_str(), static_cast<int>(text.size() * sizeof(char16_t)), &stmt, nullptr);
   if (rc != SQLITE_OK) {
-    if (stmt != nullptr) sqlite3_finalize(stmt);
+    if (stmt != nullptr) Sql().finalize(stmt);
     Throw(rc);
   }
   for (size_t i = 0; i < values.size(); ++i) {
     int index = static_cast<int>(i) + 1;
     if (const auto* s = std::get_if<platform::UString>(&values[i])) {
-      rc = sqlite3_bind_text16(stmt, index, s->data(), static_cast<int>(s->size() * sizeof(char16_t)),
-                               SQLITE_TRANSIENT);
+      rc = Sql().bind_text16(stmt, index, s->data(), static_cast<int>(s->size() * sizeof(char16_t)),
+                             SQLITE_TRANSIENT);
     } else {
-      rc = sqlite3_bind_int(stmt, index, std::get<int>(values[i]));
+      rc = Sql().bind_int(stmt, index, std::get<int>(values[i]));
     }
     if (rc != SQLITE_OK) {
-      sqlite3_finalize(stmt);
+      Sql().finalize(stmt);
       Throw(rc);
     }
   }
@@ -215,14 +238,14 @@ sqlite3_stmt* CppSQLite3DB::Prepare(platform::UStringView sql, CppSQLite3Values 
 int CppSQLite3DB::ExecuteStatement(platform::UStringView sql, CppSQLite3Values values) {
   for (;;) {
     sqlite3_stmt* stmt = Prepare(sql, values);
-    int rc = sqlite3_step(stmt);
+    int rc = Sql().step(stmt);
     if (rc == SQLITE_ERROR) {
       // Finalizing here keeps no statement behind; it also puts the precise
       // message (a constraint, say) on the connection.
-      sqlite3_finalize(stmt);
+      Sql().finalize(stmt);
       throw CppSQLite3Exception(SQLITE_ERROR, Message16(db_));
     }
-    int code = sqlite3_finalize(stmt);
+    int code = Sql().finalize(stmt);
     if (code == SQLITE_SCHEMA) continue;
     return code;
   }
@@ -231,10 +254,10 @@ int CppSQLite3DB::ExecuteStatement(platform::UStringView sql, CppSQLite3Values v
 CppSQLite3Query CppSQLite3DB::ExecuteQuery(platform::UStringView sql, CppSQLite3Values values) {
   for (;;) {
     sqlite3_stmt* stmt = Prepare(sql, values);
-    int rc = sqlite3_step(stmt);
+    int rc = Sql().step(stmt);
     if (rc == SQLITE_DONE) return CppSQLite3Query(db_, stmt, true, true);
     if (rc == SQLITE_ROW) return CppSQLite3Query(db_, stmt, false, true);
-    int code = sqlite3_finalize(stmt);
+    int code = Sql().finalize(stmt);
     if (code == SQLITE_SCHEMA) continue;
     throw CppSQLite3Exception(code != SQLITE_OK ? code : rc, Message16(db_));
   }

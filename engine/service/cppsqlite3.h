@@ -95,7 +95,7 @@ class CppSQLite3DB {
   CppSQLite3DB& operator=(const CppSQLite3DB&) = delete;
 
   // Opens the database file; with create false a missing file is not made
-  // and false is returned. A connection already open is closed first. Sets
+  // and false is returned (SQLite is not even loaded for it). A connection already open is closed first. Sets
   // the busy time-out on success. Never throws.
   bool Open(platform::UStringView path, bool create);
   // Closes the connection: SQLite's result code (0, and the connection is
@@ -111,7 +111,8 @@ class CppSQLite3DB {
   CppSQLite3Query ExecuteQuery(platform::UStringView sql, CppSQLite3Values values = {});
   // The integer in the first column of the first row.
   int ExecuteScalar(platform::UStringView sql, CppSQLite3Values values = {});
-  // The connection's latest SQLite message.
+  // The connection's latest SQLite message; without a connection, why the
+  // last open failed when SQLite itself could not be loaded.
   platform::UString LastMessage() const;
 
  private:
@@ -120,4 +121,7 @@ class CppSQLite3DB {
 
   sqlite3* db_ = nullptr;
   int busy_timeout_ = 60000;
+  // Why the last open failed before SQLite was reached (the module that
+  // links it cannot be loaded); empty otherwise.
+  platform::UString open_error_;
 };

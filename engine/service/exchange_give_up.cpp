@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/service/web_library.h"
+
 namespace {
 
 // How many holders give exchanges up: nested quits each end their own.
@@ -28,6 +30,8 @@ bool ServiceExchangesGivenUp() {
 }
 
 void StopWhenServiceExchangesGivenUp(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, StopIfGivenUp);
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  // A handle comes only from a loaded web module.
+  const WebCalls& curl = *WebLibrary();
+  curl.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, StopIfGivenUp);
+  curl.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 }

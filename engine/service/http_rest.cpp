@@ -110,7 +110,8 @@ bool CMVHttpRestBase::Login(UStringView account, UStringView password, bool agai
     m_loginInfo = login.m_result.m_resultinfo;
     return false;
   }
-  m_loginFailure = login.m_member.m_userid != kNoUserId ? RestLoginFailure::kNone : RestLoginFailure::kNotUnderstood;
+  m_loginFailure =
+      login.m_member.m_userid != kNoUserId ? RestLoginFailure::kNone : RestLoginFailure::kNotUnderstood;
   m_member = login.m_member;
   m_account = UString(account);
   m_passwordCipher = EncryptSettingText(UString(password));
@@ -157,7 +158,11 @@ RestCheck CMVHttpRestBase::GetAndCheck(JsonResult& result, UStringView path,
 RestCheck CMVHttpRestBase::CheckReply(bool exchanged, const std::string& reply, JsonResult& result,
                                       bool relogin) {
   result = JsonResult();
-  if (!exchanged) return RestCheck::kFailed;
+  if (!exchanged) {
+    // Without an answer the reply can only say why no exchange was made.
+    result.m_resultinfo = platform::FromUtf8(reply);
+    return RestCheck::kFailed;
+  }
   Json::Value value;
   const JsonParseError parsed = JsonParse(reply, value);
   if (parsed != JsonParseError::kNone) {

@@ -76,7 +76,8 @@ class CMVHttpRestBase {
   // The procedure calls: the data-set calls want rows (returntype "2") and
   // put the reply's resultdata into rows; the value calls want only
   // success. On failure a given error text receives the service's
-  // resultinfo (empty when no reply was read) and rows stay as they were.
+  // resultinfo (empty when no reply was read, or why no exchange can be
+  // made) and rows stay as they were.
   virtual bool ExecuteDataset(platform::UStringView proc, const CSqlProcParamArray& params, Json::Value& rows,
                               platform::UString* error);
   virtual bool ExecuteValue(platform::UStringView proc, const CSqlProcParamArray& params,
@@ -124,8 +125,9 @@ class CMVHttpRestBase {
 
   // One POST (body) or GET exchange with base path + path and the encoded
   // query; false when no HTTP answer arrived (connection refused or dropped,
-  // time-out, a certificate that does not verify). A status other than 200
-  // gives true with an empty reply.
+  // time-out, a certificate that does not verify), the reply then empty, or
+  // holding why when no exchange can be made at all (the web module cannot
+  // be loaded). A status other than 200 gives true with an empty reply.
   bool HttpPost(platform::UStringView path, const std::vector<RestQueryParam>& query, const std::string& body,
                 std::string& reply) const;
   bool HttpGet(platform::UStringView path, const std::vector<RestQueryParam>& query,
@@ -155,7 +157,8 @@ class CMVHttpRestBase {
 
  protected:
   // One HTTP exchange (POST when post is true) with the server; true when an
-  // HTTP answer arrived, the reply then holding the body of a 200 answer.
+  // HTTP answer arrived, the reply then holding the body of a 200 answer
+  // (see HttpPost for a false one).
   // A program that carries requests its own way (or a fuzzer feeding
   // replies) overrides it.
   virtual bool Exchange(bool post, platform::UStringView path, const std::vector<RestQueryParam>& query,

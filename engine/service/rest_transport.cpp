@@ -1,12 +1,13 @@
 // The HTTP exchange of the web-service client on libcurl: one easy handle
-// per exchange, nothing kept between calls.
-#include <curl/curl.h>
-
+// per exchange, nothing kept between calls. libcurl is the web module's
+// (web_library.h), loaded on the first exchange.
 #include <memory>
 #include <mutex>
 
 #include "engine/service/exchange_give_up.h"
 #include "engine/service/http_rest.h"
+#include "engine/service/web_library.h"
+#include "platform/base/module_loader.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -19,17 +20,22 @@ constexpr long kMillisecondsPerSecond = 1000;
 // pictures stay far below it); the exchange stops instead of filling memory.
 constexpr size_t kMaxReplyBytes = 64u * 1024u * 1024u;
 
+// libcurl's calls once the module is loaded: handles exist only then.
+const WebCalls& Curl() {
+  return *WebLibrary();
+}
+
 struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { Curl().easy_cleanup(handle); }
 };
 struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 
 // libcurl's global set-up is not thread-safe; it runs once per process.
-void InitCurlOnce() {
+void InitCurlOnce(const WebCalls& curl) {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [&curl] { curl.global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 size_t AppendReply(char* data, size_t size, size_t count, void* user) {
@@ -53,6 +59,11 @@ std::string BuildQuery(const std::vector<RestQueryParam>& query) {
 
 }  // namespace
 
+const WebCalls* WebLibrary(std::string* error) {
+  static platform::ModuleCalls<WebCalls> module(kWebModule, kWebCallsEntry);
+  return module.Get(error);
+}
+
 bool CMVHttpRestBase::HttpPost(UStringView path, const std::vector<RestQueryParam>& query,
                                const std::string& body, std::string& reply) const {
   return Exchange(true, path, query, body, reply);
@@ -67,44 +78,46 @@ bool CMVHttpRestBase::Exchange(bool post, UStringView path, const std::vector<Re
                                const std::string& body, std::string& reply) const {
   reply.clear();
   if (m_server.empty() || ServiceExchangesGivenUp()) return false;
-  InitCurlOnce();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  const WebCalls* web = WebLibrary(&reply);
+  if (web == nullptr) return false;
+  InitCurlOnce(*web);
+  std::unique_ptr<CURL, CurlDeleter> curl(web->easy_init());
   if (!curl) return false;
   // The path is ours (base path and endpoint, plain ASCII); only the query
   // values come from outside and are encoded one by one.
   std::string url = platform::ToUtf8(m_server) + platform::ToUtf8(m_basePath) +
                     platform::ToUtf8(UString(path)) + BuildQuery(query);
   std::unique_ptr<curl_slist, HeaderListDeleter> headers(
-      curl_slist_append(nullptr, "Content-Type: application/json"));
+      web->slist_append(nullptr, "Content-Type: application/json"));
   std::string ca_file = platform::ToUtf8(m_caFile);
   CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  web->easy_setopt(h, CURLOPT_URL, url.c_str());
+  web->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   // The engine lives inside other programs: no signals for time-outs.
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeout * kMillisecondsPerSecond);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, m_totalTimeout * kMillisecondsPerSecond);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendReply);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+  web->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  web->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeout * kMillisecondsPerSecond);
+  web->easy_setopt(h, CURLOPT_TIMEOUT_MS, m_totalTimeout * kMillisecondsPerSecond);
+  web->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  web->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!ca_file.empty()) web->easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
+  web->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  web->easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendReply);
+  web->easy_setopt(h, CURLOPT_WRITEDATA, &reply);
   StopWhenServiceExchangesGivenUp(h);
   if (post) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    web->easy_setopt(h, CURLOPT_POST, 1L);
+    web->easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    web->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    web->easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = web->easy_perform(h);
   if (code != CURLE_OK) {
     reply.clear();
     return false;
   }
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  web->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status != kHttpOk) reply.clear();
   return true;
 }

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+namespace {
+
+using CallsEntry = const void* (*)(std::size_t size);
+
+}  // namespace
+
 void* OpenModuleBeside(const void* anchor, const char* file_name, const char** error) {
   Dl_info info{};
   if (dladdr(anchor, &info) == 0 || info.dli_fname == nullptr) {
@@ -21,6 +27,22 @@ void* OpenModuleBeside(const void* anchor, const char* file_name, const char** e
 
 void* ModuleEntry(void* module, const char* name) {
   return module != nullptr ? dlsym(module, name) : nullptr;
+}
+
+const void* LoadModuleCalls(const char* file_name, const char* entry, std::size_t size, std::string* error) {
+  const char* reason = nullptr;
+  void* module = OpenModuleBeside(reinterpret_cast<const void*>(&LoadModuleCalls), file_name, &reason);
+  std::string why;
+  const void* calls = nullptr;
+  if (module == nullptr) {
+    why = std::string("the module ") + file_name + " cannot be loaded: " + (reason != nullptr ? reason : "");
+  } else if (auto hand_out = reinterpret_cast<CallsEntry>(ModuleEntry(module, entry)); hand_out == nullptr) {
+    why = std::string("the module ") + file_name + " has no entry " + entry;
+  } else if (calls = hand_out(size); calls == nullptr) {
+    why = std::string("the module ") + file_name + " belongs to another build of the library";
+  }
+  if (calls == nullptr && error != nullptr) *error = why;
+  return calls;
 }
 
 }  // namespace platform

@@ -18,6 +18,12 @@
 
 #include "engine/records/xls_workbook.h"
 #include "tests/fuzz/fuzz_private_folder.h"
+#include "tests/fuzz/workbook_module.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kvzfuzz::RequireWorkbookModule();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const kvzfuzz::PrivateFolder folder("kvz-xls-fuzz");

@@ -12,6 +12,12 @@
 #include <cstdint>
 
 #include "engine/records/xlsx_workbook.h"
+#include "tests/fuzz/workbook_module.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kvzfuzz::RequireWorkbookModule();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   XlsxWorkbook workbook;

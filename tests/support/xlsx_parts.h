@@ -1,7 +1,7 @@
 // Small .xlsx workbooks written part by part for tests (libzip, which the
-// record sources link): one sheet from its cell XML, or any parts at all
-// for damaged and hostile workbooks. Header-only, so that only the programs
-// that include it need libzip.
+// test support library links; the engine reaches it only through its
+// workbook module): one sheet from its cell XML, or any parts at all for
+// damaged and hostile workbooks.
 #pragma once
 
 #include <zip.h>

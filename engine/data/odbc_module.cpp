@@ -1,0 +1,24 @@
+// The module that links unixODBC for ODBC tables (see odbc_library.h).
+#include "engine/data/odbc_library.h"
+#include "platform/base/module_loader.h"
+
+namespace {
+
+const OdbcCalls kCalls = {
+    .AllocHandle = SQLAllocHandle,
+    .FreeHandle = SQLFreeHandle,
+    .SetEnvAttr = SQLSetEnvAttr,
+    .SetConnectAttr = SQLSetConnectAttr,
+    .DriverConnectW = SQLDriverConnectW,
+    .Disconnect = SQLDisconnect,
+    .ExecDirectW = SQLExecDirectW,
+    .NumResultCols = SQLNumResultCols,
+    .DescribeColW = SQLDescribeColW,
+    .Fetch = SQLFetch,
+    .GetData = SQLGetData,
+    .GetDiagRec = SQLGetDiagRec,
+};
+
+}  // namespace
+
+KVZ_MODULE_CALLS_ENTRY(KvzOdbcCalls, kCalls)
