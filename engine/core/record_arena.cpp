@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <new>
 
+#include "engine/core/address_poison.h"
+
 namespace {
 
 std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
@@ -36,6 +38,7 @@ void* MapHugeAligned(std::size_t bytes) {
 
 RecordArena::~RecordArena() {
   for (const Block& block : m_blocks) {
+    UnpoisonMemory(block.base, block.size);
     if (block.mapped)
       munmap(block.base, block.size);
     else
@@ -66,6 +69,8 @@ void RecordArena::NewBlock(std::size_t bytes) {
       ::operator delete(block.base);
     throw;
   }
+  // Unreadable until handed out: a piece's overrun is caught.
+  PoisonMemory(block.base, block.size);
   m_next = static_cast<char*>(block.base);
   m_end = m_next + block.size;
   m_blockBytes += block.size;
@@ -83,5 +88,10 @@ void* RecordArena::do_allocate(std::size_t bytes, std::size_t alignment) {
     at = aligned();
   }
   m_next = at + bytes;
+  UnpoisonMemory(at, bytes);
   return at;
+}
+
+void RecordArena::do_deallocate(void* piece, std::size_t bytes, std::size_t) {
+  PoisonMemory(piece, bytes);
 }

@@ -40,8 +40,9 @@ class RecordArena final : public std::pmr::memory_resource {
   };
 
   void* do_allocate(std::size_t bytes, std::size_t alignment) override;
-  // Memory goes back with the whole arena.
-  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  // Memory goes back with the whole arena; until then a piece given back
+  // is unreadable under the address checker.
+  void do_deallocate(void* piece, std::size_t bytes, std::size_t) override;
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
   // Takes a block of at least `bytes` and makes it the current one.
   void NewBlock(std::size_t bytes);
