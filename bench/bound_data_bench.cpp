@@ -1,7 +1,10 @@
 // The cost of a document's bound text data: loading a file of 20,000
 // records beside reading the same lines with std::getline (the floor any
-// line reader stands on), taking one field of a record, and a record search
-// that has to walk to the last record.
+// line reader stands on), in this warm process (Load) and as the only work
+// of a fresh process (FirstLoad, bench/load/import_probe, timed inside
+// it); taking one field of a record, and a record search that has to walk
+// to the last record. After the console output the program prints each
+// pair's ratio of medians as "ours/Getline" (the goal is below 5).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/fresh_process.h"
+#include "bench/ratio_reporter.h"
 #include "engine/document/document.h"
 
 namespace {
@@ -48,7 +53,7 @@ void Bind(CMVDocument& doc) {
   doc.m_databaseFormat.m_config = u"1||Code";
 }
 
-void BM_LoadBoundData(benchmark::State& state) {
+void BM_Load_Ours(benchmark::State& state) {
   CMVDocument doc;
   Bind(doc);
   for (auto _ : state) {
@@ -57,9 +62,9 @@ void BM_LoadBoundData(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_LoadBoundData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_GetlineFloor(benchmark::State& state) {
+void BM_Load_Getline(benchmark::State& state) {
   for (auto _ : state) {
     std::ifstream in(Data().path(), std::ios::binary);
     std::string line;
@@ -69,7 +74,19 @@ void BM_GetlineFloor(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_GetlineFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Getline)->Unit(benchmark::kMillisecond);
+
+void BM_FirstLoad_Ours(benchmark::State& state) {
+  const char* argv[] = {KVZ_IMPORT_PROBE, "bound", Data().path().c_str(), nullptr};
+  kvzbench::RunFreshProcesses(state, argv);
+}
+BENCHMARK(BM_FirstLoad_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirstLoad_Getline(benchmark::State& state) {
+  const char* argv[] = {KVZ_IMPORT_PROBE, "getline", Data().path().c_str(), nullptr};
+  kvzbench::RunFreshProcesses(state, argv);
+}
+BENCHMARK(BM_FirstLoad_Getline)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RecordField(benchmark::State& state) {
   CMVDocument doc;
@@ -94,3 +111,7 @@ void BM_SearchLastRecord(benchmark::State& state) {
 BENCHMARK(BM_SearchLastRecord)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return kvzbench::RunWithRatios(argc, argv, "Getline");
+}

@@ -19,7 +19,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // `peer` is the name suffix of the peer benchmarks ("Zint" for _Zint).
   // Benchmarks whose work is done by other processes compare wall-clock
-  // time (real_time), the others CPU time.
+  // time (real_time), the others CPU time unless they report manual time.
   explicit RatioReporter(std::string peer = "Zint", bool real_time = false)
       : peer_(std::move(peer)), real_time_(real_time) {}
 
@@ -28,7 +28,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // The pair's names without the "/real_time" or "/manual_time" part.
       std::string name = r.run_name.str();
       if (!r.run_name.time_type.empty()) name.resize(name.size() - r.run_name.time_type.size() - 1);
-      const double time = real_time_ ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      // Work timed in another process (manual time) is compared by the
+      // time it reported.
+      const bool wall = real_time_ || r.run_name.time_type == "manual_time";
+      const double time = wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
       if (r.run_type == Run::RT_Iteration && r.iterations > 0) times_[name].push_back(time);
       // With --benchmark_report_aggregates_only only the aggregates come.
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians_[name] = time;

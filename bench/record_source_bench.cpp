@@ -15,7 +15,12 @@
 //   imports that the table's own layout costs (a short text kept inside
 //   its field, one field array per row, rows in blocks), shown beside them
 //   and paired with nothing.
-// Times are CPU times. After the console output the program prints, for
+// - FirstImport: the delimited import beside the bare read, each the only
+//   work of a fresh process (bench/load/import_probe), timed inside it:
+//   what the first import of a program pays on a cold heap, which a loop
+//   in one warm process hides.
+// Times are CPU times, the fresh-process pair's the time each process
+// reported. After the console output the program prints, for
 // each kind, the median of our times divided by the median of the bare
 // read's, all from the same run, as "ours/Bare" (the goal is below 5). Run
 // with --benchmark_repetitions=N for N samples of each.
@@ -29,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fresh_process.h"
 #include "bench/ratio_reporter.h"
 #include "engine/records/sheet_record_source.h"
 #include "engine/records/text_record_source.h"
@@ -129,6 +135,18 @@ void BM_RecordTable_Fill(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_RecordTable_Fill)->Unit(benchmark::kMillisecond);
+
+void BM_FirstImport_Ours(benchmark::State& state) {
+  const char* argv[] = {KVZ_IMPORT_PROBE, "records", Data().text().c_str(), nullptr};
+  kvzbench::RunFreshProcesses(state, argv);
+}
+BENCHMARK(BM_FirstImport_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirstImport_Bare(benchmark::State& state) {
+  const char* argv[] = {KVZ_IMPORT_PROBE, "read", Data().text().c_str(), nullptr};
+  kvzbench::RunFreshProcesses(state, argv);
+}
+BENCHMARK(BM_FirstImport_Bare)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Xlsx_Ours(benchmark::State& state) {
   const platform::UString path = platform::FromUtf8(Data().book());

@@ -183,28 +183,39 @@ int CTextDataFile::ReadUtf16BeLine(std::u16string& line) {
 }
 
 bool CTextDataFile::ReadLine(platform::UString& line) {
-  platform::UString text;
   if (code_page_ == kUtf16Le || code_page_ == kUtf16Be) {
+    platform::UString text;
     const int units = code_page_ == kUtf16Le ? ReadUtf16LeLine(text) : ReadUtf16BeLine(text);
     if (units == 0) return false;
-  } else {
-    std::string& bytes = line_bytes_;
-    if (ReadAnsiLine(bytes) == 0) return false;
-    if (IsAscii(bytes.data(), bytes.size())) {
-      // The same in UTF-8 and in every ANSI code page: widened in place, as
-      // most lines are, with no converter and no new string.
-      WidenAscii(bytes.data(), bytes.size(), line);
-      return true;
-    }
-    if (code_page_ == kCodePageUtf8) {
-      text = platform::FromUtf8(bytes);
-    } else {
-      text = platform::CodePageToWide(bytes, CodePageName(static_cast<unsigned>(code_page_)));
-      if (text.empty()) return false;  // a code page iconv does not know
-    }
+    TrimLineText(text);
+    line = std::move(text);
+    return true;
   }
+  std::string& bytes = line_bytes_;
+  if (ReadAnsiLine(bytes) == 0) return false;
+  return DecodeTextLine(bytes, static_cast<unsigned>(code_page_), line);
+}
+
+void TrimLineText(platform::UString& text) {
   text.resize(UpToZero(text).size());
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
+}
+
+bool DecodeTextLine(std::string_view bytes, unsigned codePage, platform::UString& line) {
+  if (IsAscii(bytes.data(), bytes.size())) {
+    // The same in UTF-8 and in every ANSI code page: widened in place, as
+    // most lines are, with no converter and no new string.
+    WidenAscii(bytes.data(), bytes.size(), line);
+    return true;
+  }
+  platform::UString text;
+  if (codePage == kCodePageUtf8) {
+    text = platform::FromUtf8(bytes);
+  } else {
+    text = platform::CodePageToWide(bytes, CodePageName(codePage));
+    if (text.empty()) return false;  // a code page iconv does not know
+  }
+  TrimLineText(text);
   line = std::move(text);
   return true;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/text/ustring.h"
 
@@ -96,3 +97,12 @@ class CTextDataFile {
   // The bytes of the line read last, kept for the next line.
   std::string line_bytes_;
 };
+
+// A line's text as CTextDataFile::ReadLine gives it: up to its first zero
+// character, without the carriage returns and line feeds at its end.
+void TrimLineText(platform::UString& text);
+// The text of one line's bytes in a code page (0 the ANSI code page, 65001
+// UTF-8), trimmed as TrimLineText does; false when iconv does not know the
+// code page. Bytes that are not valid in it read as the converter reads
+// them (U+FFFD for UTF-8).
+bool DecodeTextLine(std::string_view bytes, unsigned codePage, platform::UString& line);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 
 namespace {
 
-// The bytes read at a time.
+// The bytes read at a time; the encoding is found in smaller reads, whose
+// buffer a fresh process faults in quickly.
 constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr std::size_t kDetectBlockBytes = 64 * 1024;
 constexpr std::size_t kMarkLookBytes = 3;
 
 // A machine word of bytes and the bit of each that marks a byte outside
@@ -89,13 +92,14 @@ TextEncoding DetectTextEncoding(int fd) {
   const TextEncoding marked = MarkOf(head, ReadAt(fd, head, sizeof head, 0));
   if (marked != TextEncoding::kAscii) return marked;
   Utf8Check check;
-  std::vector<unsigned char> block(kBlockBytes);
+  // Left unset: the reads fill what is looked at.
+  const std::unique_ptr<unsigned char[]> block(new unsigned char[kDetectBlockBytes]);
   off_t offset = 0;
   for (;;) {
-    const ssize_t got = ReadAt(fd, block.data(), block.size(), offset);
+    const ssize_t got = ReadAt(fd, block.get(), kDetectBlockBytes, offset);
     if (got < 0) return TextEncoding::kAnsi;
     if (got == 0) break;
-    if (!check.Feed(block.data(), static_cast<std::size_t>(got))) return TextEncoding::kAnsi;
+    if (!check.Feed(block.get(), static_cast<std::size_t>(got))) return TextEncoding::kAnsi;
     offset += got;
   }
   if (!check.Complete()) return TextEncoding::kAnsi;

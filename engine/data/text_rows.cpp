@@ -1,18 +1,35 @@
 #include "engine/data/text_rows.h"
 
+#include <algorithm>
+
+CompactTextRows::Text& CompactTextRows::TextBlock() {
+  if (m_text == nullptr) m_text = std::make_unique<Text>();
+  return *m_text;
+}
+
+void CompactTextRows::Reserve(std::size_t units) {
+  Text& text = TextBlock();
+  const std::size_t wanted = std::min(units, kMaxUnits);
+  if (wanted <= text.units.capacity()) return;
+  // The block holds the text and its terminator.
+  text.memory.Reserve((wanted + 1) * sizeof(char16_t));
+  text.units.reserve(wanted);
+}
+
 bool CompactTextRows::Append(platform::UStringView line) {
-  if (line.size() > kMaxUnits - m_text.size()) return false;
-  m_text.append(line);
-  m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
+  if (line.size() > kMaxUnits - TextSize()) return false;
+  std::pmr::u16string& units = TextBlock().units;
+  units.append(line);
+  m_ends.push_back(static_cast<std::uint32_t>(units.size()));
   return true;
 }
 
 platform::UStringView CompactTextRows::operator[](std::size_t index) const {
   const std::size_t start = index == 0 ? 0 : m_ends[index - 1];
-  return platform::UStringView(m_text).substr(start, m_ends[index] - start);
+  return platform::UStringView(m_text->units).substr(start, m_ends[index] - start);
 }
 
 void CompactTextRows::Release() {
-  platform::UString().swap(m_text);
+  m_text.reset();
   std::deque<std::uint32_t>().swap(m_ends);
 }

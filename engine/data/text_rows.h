@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <memory>
+#include <string>
 
+#include "engine/core/record_arena.h"
 #include "platform/text/ustring.h"
 
 class CompactTextRows {
@@ -19,6 +22,9 @@ class CompactTextRows {
   // What a line takes beside its text.
   static constexpr std::size_t kLineBytes = sizeof(std::uint32_t);
 
+  // Makes room for lines of `units` units in all (no more than kMaxUnits),
+  // so that the text is not copied as it grows.
+  void Reserve(std::size_t units);
   // Appends a line; false (nothing appended) when the lines would hold more
   // than kMaxUnits units.
   bool Append(platform::UStringView line);
@@ -30,6 +36,16 @@ class CompactTextRows {
   void Release();
 
  private:
-  platform::UString m_text;
+  // The text, in a block of the size made room for (huge pages where it is
+  // large, so a fresh process does not fault in every page of it).
+  struct Text {
+    RecordArena memory;
+    std::pmr::u16string units{&memory};
+  };
+  // The text's length; 0 without text.
+  std::size_t TextSize() const { return m_text != nullptr ? m_text->units.size() : 0; }
+  Text& TextBlock();
+
+  std::unique_ptr<Text> m_text;
   std::deque<std::uint32_t> m_ends;
 };

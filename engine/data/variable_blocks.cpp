@@ -6,9 +6,7 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "engine/core/address_poison.h"
 
 namespace {
 
@@ -20,21 +18,11 @@ constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
 // stays unreadable, so a use after delete is still caught; a block's space
 // is made readable again before it goes back whole.
 void Poison(void* address, std::size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-  ASAN_POISON_MEMORY_REGION(address, size);
-#else
-  (void)address;
-  (void)size;
-#endif
+  PoisonMemory(address, size);
 }
 
 void Unpoison(void* address, std::size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-  ASAN_UNPOISON_MEMORY_REGION(address, size);
-#else
-  (void)address;
-  (void)size;
-#endif
+  UnpoisonMemory(address, size);
 }
 
 // Blocks of the usual size whose records are all gone, kept for the blocks

@@ -18,9 +18,9 @@
 #include "engine/data/data_source_limits.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/data/label_no.h"
-#include "engine/data/text_data_file.h"
 #include "engine/data/text_rows.h"
 #include "engine/data/variable.h"
+#include "engine/document/bound_text_lines.h"
 #include "engine/document/document.h"
 #include "engine/objects/label_layer.h"
 #include "engine/records/record_source.h"
@@ -81,11 +81,10 @@ bool FindDataFile(const UString& path, bool userFoldersOnly, std::string& target
 }
 
 // Opens a data file found by FindDataFile; false with the reason.
-bool OpenDataFile(CTextDataFile& file, const UString& path, bool userFoldersOnly, UString& reason) {
+bool OpenDataFile(BoundTextLines& file, const UString& path, bool userFoldersOnly, UString& reason) {
   std::string target;
   if (!FindDataFile(path, userFoldersOnly, target, reason)) return false;
-  file.SetFileName(platform::FromUtf8(target));
-  if (file.OpenRead()) return true;
+  if (file.Open(target)) return true;
   reason = u"the data file \"" + path + u"\" cannot be opened";
   return false;
 }
@@ -143,7 +142,7 @@ bool ScanQuotedRecord(UStringView record, char16_t separator, bool insideQuotes,
 void LoadTextRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   if (db.m_textFile.empty()) return;
-  CTextDataFile file;
+  BoundTextLines file;
   const bool userFoldersOnly = doc.m_fromTemplateAddress;
   UString reason;
   if (!OpenDataFile(file, db.m_textFile, userFoldersOnly, reason)) {
@@ -155,13 +154,22 @@ void LoadTextRecords(CMVDocument& doc) {
       throw BoundDataError{reason + u"; beside the template: " + besideReason};
     db.m_textFile = resolved;
   }
+  // A read that fails half-way is an error, not the end of the records.
+  const auto readLine = [&](UString& line) {
+    if (file.Next(line)) return true;
+    if (file.Failed()) throw BoundDataError{u"the data file \"" + db.m_textFile + u"\" cannot be read"};
+    return false;
+  };
   UString line;
-  if (!file.ReadLine(line)) {
+  if (!readLine(line)) {
     doc.m_recordCount = 0;
     return;
   }
   const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
   CompactTextRows& rows = doc.m_textRows;
+  // Every unit of the lines comes from at least one byte read: their text
+  // is made room for at once instead of being copied as it grows.
+  rows.Reserve(static_cast<std::size_t>(file.Bytes()));
   // The file's size was checked, so its lines fit; a file that grew while
   // it was read may not. Millions of empty lines would still take four
   // bytes each.
@@ -182,7 +190,7 @@ void LoadTextRecords(CMVDocument& doc) {
     if (!quotes || SplitQuotedRecord(record, options.separator, nullptr)) return;
     UString next;
     do {
-      if (!file.ReadLine(next))
+      if (!readLine(next))
         throw BoundDataError{u"the data file \"" + db.m_textFile +
                              u"\" has a quote without a closing quote before its end"};
       next.insert(0, u"\r\n");
@@ -194,7 +202,7 @@ void LoadTextRecords(CMVDocument& doc) {
   wholeRecord(line);
   if (!options.headerLine) append(line);
   // Record numbers are ints: a file of more lines keeps the first INT_MAX.
-  while (rows.size() < static_cast<std::size_t>(INT_MAX) && file.ReadLine(line)) {
+  while (rows.size() < static_cast<std::size_t>(INT_MAX) && readLine(line)) {
     wholeRecord(line);
     append(line);
   }

@@ -159,25 +159,52 @@ bool DelimitedReader::Refill() {
   }
 }
 
-bool DelimitedReader::SkipLine(std::size_t maxBytes) {
+std::size_t DelimitedReader::PieceBytes(std::size_t most, LineUnits units) const {
+  const char* start = m_block.data() + m_pos;
+  const std::size_t available = m_end - m_pos;
+  if (units == LineUnits::kBytes) {
+    const std::size_t looked = std::min(available, most);
+    const void* feed = std::memchr(start, '\n', looked);
+    if (feed != nullptr) return static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+    return looked == most ? most : 0;
+  }
+  // Every byte that does not continue a character starts one: one unit,
+  // two for a four-byte character (a surrogate pair).
+  constexpr unsigned char kContinuationMask = 0xC0;
+  constexpr unsigned char kContinuation = 0x80;
+  constexpr unsigned char kFourByteLead = 0xF0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < available; ++i) {
+    const auto byte = static_cast<unsigned char>(start[i]);
+    if ((byte & kContinuationMask) != kContinuation) {
+      count += byte >= kFourByteLead ? 2 : 1;
+      if (count > most) return i;
+    }
+    if (byte == '\n') return i + 1;
+  }
+  return 0;
+}
+
+bool DelimitedReader::NextLine(std::size_t most, LineUnits units, DelimitedField& line) {
   for (;;) {
-    const std::size_t available = std::min(m_end - m_pos, maxBytes);
-    const char* start = m_block.data() + m_pos;
-    const void* feed = std::memchr(start, '\n', available);
-    if (feed != nullptr) {
-      m_pos += static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
-      return true;
-    }
-    if (available == maxBytes) {
-      m_pos += maxBytes;
-      return true;
-    }
-    if (!Refill()) {
+    std::size_t take = PieceBytes(most, units);
+    if (take == 0 && !Refill()) {
+      // The end of the file ends the last line; a line longer than the
+      // block has grown to is given as it is.
       if (m_readError || m_pos == m_end) return false;
-      m_pos = m_end;
+      take = m_end - m_pos;
+    }
+    if (take != 0) {
+      line = DelimitedField{m_block.data() + m_pos, take};
+      m_pos += take;
       return true;
     }
   }
+}
+
+bool DelimitedReader::SkipLine(std::size_t maxBytes) {
+  DelimitedField line{};
+  return NextLine(maxBytes, LineUnits::kBytes, line);
 }
 
 DelimitedReader::Result DelimitedReader::Next() {

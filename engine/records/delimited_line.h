@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/read_buffer.h"
+
 // Which bytes start a two-byte character in a code page.
 enum class LeadBytes { kNone, kGbk, kShiftJis };
 
@@ -52,14 +54,25 @@ class DelimitedReader {
   enum class Result { kRecord, kEnd, kTooLong, kReadError, kOpenQuote };
   // The bytes read at a time; a record longer than that makes the block
   // grow.
-  static constexpr std::size_t kBlockBytes = 256 * 1024;
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
 
   // Reads from `fd` (which must stay open), from its current offset.
   DelimitedReader(int fd, const DelimitedFormat& format, std::size_t maxRecordBytes);
 
+  // How the length of a line piece is counted: in bytes, or in the UTF-16
+  // units the bytes (UTF-8) stand for.
+  enum class LineUnits { kBytes, kUtf16 };
+  // Reads the next line as it is, its line feed included, but at most
+  // `most` units: a longer line comes in pieces of that many (a piece
+  // counted in UTF-16 units ends before a character that does not fit
+  // whole). The bytes stay good until the next read. False at the end of
+  // the file or when the file cannot be read (ReadFailed).
+  bool NextLine(std::size_t most, LineUnits units, DelimitedField& line);
   // Skips one line (its line feed included) but at most `maxBytes` bytes;
   // false at the end of the file.
   bool SkipLine(std::size_t maxBytes);
+  // Whether a read of the file failed.
+  bool ReadFailed() const { return m_readError; }
   // Reads the next record. At the end of the file (kEnd) the fields are
   // those of an empty line.
   Result Next();
@@ -83,6 +96,9 @@ class DelimitedReader {
   std::size_t SkipPlainWords(const unsigned char* bytes, std::size_t p, std::size_t end) const;
   // Parses a record of a mode that does not split: up to a line feed.
   Parse ParseLine();
+  // The length of the next line piece in the unread bytes, its line feed
+  // included; 0 when the unread bytes end before the piece does.
+  std::size_t PieceBytes(std::size_t most, LineUnits units) const;
   // Where a field's bytes are while its record is parsed: [begin, end) of
   // the block, or of the scratch buffer (a quoted field, gathered there).
   struct Span {
@@ -97,7 +113,7 @@ class DelimitedReader {
   // The separator in every byte of a word.
   std::uint64_t m_separatorWord;
   Class m_classes[256];
-  std::vector<char> m_block;
+  ReadBuffer m_block;
   // The unread bytes are [m_pos, m_end) of the block; m_offset is the file
   // offset of the block's first byte.
   std::size_t m_pos = 0;

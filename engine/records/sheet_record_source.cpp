@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "engine/core/xml_helpers.h"
@@ -121,7 +122,8 @@ bool CMVExcelDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, co
       records.AddColumn(column);
     }
     for (std::size_t r = header; r < sheetRows.size() && records.GetRowCount() < INT_MAX; ++r)
-      records.AddRow()->fields = std::move(sheetRows[r]);
+      records.AddRow()->fields.assign(std::make_move_iterator(sheetRows[r].begin()),
+                                      std::make_move_iterator(sheetRows[r].end()));
     (table != nullptr ? *table : m_records).Swap(records);
     m_sheetNames = std::move(names);
     m_sheetName = sheetRead;

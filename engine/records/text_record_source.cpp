@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -85,13 +86,18 @@ void SetFieldText(CMVField& field, const DelimitedField& bytes, bool utf8) {
   for (std::size_t i = 0; i < bytes.size; ++i) units[i] = in[i];
 }
 
-// The bytes of the allocator's header before each heap block.
-constexpr std::size_t kHeapBlockBytes = 16;
-
 // What a record of these fields takes held in the table apart from the
-// text of its long fields: its row and the heap block of its fields.
+// text of its long fields: its row and its fields, both in the table's
+// blocks.
 std::size_t HeldBytes(const std::vector<DelimitedField>& fields) {
-  return sizeof(CMVFieldRow) + kHeapBlockBytes + fields.size() * sizeof(CMVField);
+  return sizeof(CMVFieldRow) + fields.size() * sizeof(CMVField);
+}
+
+// The bytes `records` rows of `rowBytes` each take, but no more than the
+// records of one file may take.
+std::size_t RowBytesFor(long long records, std::size_t rowBytes, const DataSizeLimits& limits) {
+  const std::size_t most = limits.fileBytes / std::max<std::size_t>(rowBytes, 1);
+  return std::min(static_cast<std::size_t>(records), most) * rowBytes;
 }
 
 // Appends a row of the fields read.
@@ -213,12 +219,20 @@ bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& 
 
   RecordProgressReporter reporter(progress);
   int lines = 0;
+  long long before = reader.Position();
   while ((maxRows < 0 || table.GetRowCount() < maxRows) && table.GetRowCount() < INT_MAX) {
     result = reader.Next();
     if (result != DelimitedReader::Result::kRecord) break;
     ++lines;
     if (!reporter.Report(lines, reader.Position(), length)) break;
     if (!fits()) return false;
+    if (lines == 1) {
+      // The rows of a file are alike: as many as the first one's bytes go
+      // into the rest of the file are made room for in one block.
+      const long long recordBytes = std::max(1LL, reader.Position() - before);
+      const long long left = std::max(0LL, length - before);
+      table.ReserveRowBytes(RowBytesFor(left / recordBytes + 1, HeldBytes(fields), limits));
+    }
     AddFields(*table.AddRow(), fields, utf8);
   }
   return ReadSucceeded(result, m_lastError);
@@ -298,7 +312,7 @@ bool CMVTextDatabase::WriteRecords(CTextDataFile& file, const CMVFieldTable& tab
     for (const CMVDatabaseField& entry : *mapping) defaults.push_back(entry.default_text);
   }
   // The fields of one line: through the mapping, or the row's own.
-  const auto gather = [&](const std::vector<CMVField>& row) {
+  const auto gather = [&](const auto& row) {
     fields.clear();
     if (mapping == nullptr) {
       for (const CMVField& field : row) fields.push_back(&field);

@@ -1,10 +1,20 @@
 #include "engine/service/field_table.h"
 
 #include <cstdio>
+#include <deque>
 #include <utility>
 
 #include "engine/core/json_member_text.h"
+#include "engine/core/record_arena.h"
 #include "engine/service/json_records.h"
+
+// A deque: a row stays where it is while more are added (AddRow's pointer
+// stays good). The deque gives each row the arena, so its fields are cut
+// from the arena's blocks too.
+struct CMVFieldTable::Rows {
+  RecordArena arena;
+  std::pmr::deque<CMVFieldRow> list{&arena};
+};
 
 namespace {
 
@@ -79,14 +89,24 @@ int CMVFieldRow::AddField(const CMVField& field) {
   return GetSize() - 1;
 }
 
+CMVFieldTable::CMVFieldTable() = default;
+
+CMVFieldTable::~CMVFieldTable() = default;
+
 CMVFieldRow* CMVFieldTable::AddRow() {
-  rows_.emplace_back();
-  row_count = static_cast<std::int32_t>(rows_.size());
-  return &rows_.back();
+  if (rows_ == nullptr) rows_ = std::make_unique<Rows>();
+  rows_->list.emplace_back();
+  row_count = static_cast<std::int32_t>(rows_->list.size());
+  return &rows_->list.back();
+}
+
+void CMVFieldTable::ReserveRowBytes(std::size_t bytes) {
+  if (rows_ == nullptr) rows_ = std::make_unique<Rows>();
+  rows_->arena.Reserve(bytes);
 }
 
 void CMVFieldTable::RemoveAllRows() {
-  rows_.clear();
+  rows_.reset();
   row_count = 0;
 }
 
@@ -98,8 +118,9 @@ int CMVFieldTable::FindField(platform::UStringView name) const {
 }
 
 const CMVFieldRow* CMVFieldTable::GetRow(int row) const {
-  if (row < 0 || row >= row_count || static_cast<size_t>(row) >= rows_.size()) return nullptr;
-  return &rows_[static_cast<size_t>(row)];
+  if (rows_ == nullptr || row < 0 || row >= row_count || static_cast<size_t>(row) >= rows_->list.size())
+    return nullptr;
+  return &rows_->list[static_cast<size_t>(row)];
 }
 
 bool CMVFieldTable::GetFieldText(int row, int column, platform::UString& text) const {
@@ -134,7 +155,11 @@ int CMVFieldTable::AddColumn(const CMVFieldName& column) {
 
 void CMVFieldTable::CopyFrom(const CMVFieldTable& other) {
   if (&other == this) return;
-  std::deque<CMVFieldRow> rows(other.rows_);
+  std::unique_ptr<Rows> rows;
+  if (other.rows_ != nullptr) {
+    rows = std::make_unique<Rows>();
+    for (const CMVFieldRow& row : other.rows_->list) rows->list.push_back(row);
+  }
   name = other.name;
   reserved = other.reserved;
   columns = other.columns;

@@ -8,8 +8,10 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "engine/service/field_text.h"
@@ -30,16 +32,29 @@ struct CMVField {
 };
 
 // One row; a field's position is its column index. A row may hold fewer
-// fields than the table has columns.
+// fields than the table has columns. A row of a table keeps its fields in
+// the table's memory (the allocator the table gives it); a row on its own,
+// and a copy of one, on the heap.
 class CMVFieldRow {
  public:
+  using allocator_type = std::pmr::polymorphic_allocator<CMVField>;
+
+  CMVFieldRow() = default;
+  explicit CMVFieldRow(const allocator_type& memory) : fields(memory) {}
+  CMVFieldRow(const CMVFieldRow& other, const allocator_type& memory) : fields(other.fields, memory) {}
+  CMVFieldRow(CMVFieldRow&& other, const allocator_type& memory) : fields(std::move(other.fields), memory) {}
+  CMVFieldRow(const CMVFieldRow&) = default;
+  CMVFieldRow(CMVFieldRow&&) = default;
+  CMVFieldRow& operator=(const CMVFieldRow&) = default;
+  CMVFieldRow& operator=(CMVFieldRow&&) = default;
+
   // The text of the field at that index, empty outside the row.
   platform::UString GetFieldText(int index) const;
   // Appends a copy of the field; returns its index.
   int AddField(const CMVField& field);
   int GetSize() const { return static_cast<int>(fields.size()); }
 
-  std::vector<CMVField> fields;
+  std::pmr::vector<CMVField> fields;
 };
 
 // One column: its name (compared without regard to case), value type as for
@@ -57,13 +72,17 @@ struct CMVFieldName {
 
 class CMVFieldTable {
  public:
-  CMVFieldTable() = default;
+  CMVFieldTable();
+  ~CMVFieldTable();
   CMVFieldTable(const CMVFieldTable&) = delete;
   CMVFieldTable& operator=(const CMVFieldTable&) = delete;
 
   // Appends a new empty row and returns it for the caller to fill; the
-  // table keeps owning it.
+  // table keeps owning it, and the row's fields take the table's memory.
   CMVFieldRow* AddRow();
+  // Lets the rows and fields still to come take `bytes` in one block, for a
+  // reader that can tell what they will take (from its file's size).
+  void ReserveRowBytes(std::size_t bytes);
   // Deletes every row; the columns and the name stay.
   void RemoveAllRows();
   // Index of the first column with that name (case ignored), -1 when none.
@@ -97,9 +116,10 @@ class CMVFieldTable {
   std::vector<CMVFieldName> columns;
 
  private:
-  // A deque: a row stays where it is while more are added (AddRow's
-  // pointer stays good), and rows come in blocks, not one heap block each.
-  std::deque<CMVFieldRow> rows_;
+  // The rows and the memory they and their fields take (RecordArena): made
+  // with the first row, replaced whole when the rows go.
+  struct Rows;
+  std::unique_ptr<Rows> rows_;
 
  public:
   // GetFieldInt that answers the integer itself: 0 when row or column lies

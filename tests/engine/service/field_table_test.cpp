@@ -199,3 +199,57 @@ TEST(FieldTable, RowsStayWhereTheyAreWhileMoreAreAdded) {
   ASSERT_TRUE(table.GetFieldText(kMore, 0, text));
   EXPECT_EQ(text, platform::Format(u"%d", kMore - 1));
 }
+
+// Rows and their fields are cut from the table's own blocks: rows filled
+// field by field, many rows over many blocks, rows in a block made room
+// for (or too small a one), short texts and texts on the heap all keep
+// their values; a copy keeps them after the table lets its rows go, and a
+// row copied out of the table outlives it.
+TEST(FieldTable, RowsInTheTablesBlocksKeepTheirValues) {
+  struct Case {
+    const char* name;
+    int rows;
+    int fields;
+    std::size_t reserve;
+  } cases[] = {
+      {"one row", 1, 3, 0},
+      {"rows over many blocks", 20000, 7, 0},
+      {"rows in a block made room for", 5000, 4, 5000 * (sizeof(CMVFieldRow) + 4 * sizeof(CMVField))},
+      {"too small a block made room for", 5000, 4, 100},
+  };
+  // Every third text is too long to be kept inside its field.
+  const auto value = [](int r, int f) {
+    UString text = platform::Format(u"%d-%d", r, f);
+    if ((r + f) % 3 == 0) text += u" and a text longer than a field holds";
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMVFieldRow kept;
+    CMVFieldTable copy;
+    {
+      CMVFieldTable table;
+      table.ReserveRowBytes(c.reserve);
+      for (int r = 0; r < c.rows; ++r) {
+        CMVFieldRow* row = table.AddRow();
+        for (int f = 0; f < c.fields; ++f) EXPECT_EQ(row->AddField(Text(value(r, f))), f);
+      }
+      ASSERT_EQ(table.GetRowCount(), c.rows);
+      for (int r = 0; r < c.rows; ++r) {
+        ASSERT_EQ(table.GetRow(r)->GetSize(), c.fields) << r;
+        for (int f = 0; f < c.fields; ++f) ASSERT_EQ(table.GetFieldTextValue(r, f), value(r, f)) << r;
+      }
+      copy.CopyFrom(table);
+      kept = *table.GetRow(c.rows - 1);
+      table.RemoveAllRows();
+      EXPECT_EQ(table.GetRow(0), nullptr);
+      table.AddRow()->AddField(Text(u"again"));
+      EXPECT_EQ(table.GetFirstRowText(0), u"again");
+    }
+    for (int f = 0; f < c.fields; ++f) EXPECT_EQ(kept.GetFieldText(f), value(c.rows - 1, f));
+    ASSERT_EQ(copy.GetRowCount(), c.rows);
+    for (int r = 0; r < c.rows; ++r) {
+      for (int f = 0; f < c.fields; ++f) ASSERT_EQ(copy.GetFieldTextValue(r, f), value(r, f)) << r;
+    }
+  }
+}

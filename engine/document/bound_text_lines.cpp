@@ -1,0 +1,60 @@
+#include "engine/document/bound_text_lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/text_codecs.h"
+#include "engine/data/text_data_file.h"
+#include "engine/data/text_encoding.h"
+#include "engine/records/text_record_source.h"
+
+namespace {
+
+// The format of a reader that only reads lines.
+DelimitedFormat LinesOnly() {
+  DelimitedFormat format;
+  constexpr int kLinesMode = 2;
+  format.mode = kLinesMode;
+  format.leadBytes = LeadBytes::kNone;
+  return format;
+}
+
+}  // namespace
+
+bool BoundTextLines::Open(const std::string& path) {
+  m_reader.reset();
+  m_widened.reset();
+  m_units = DelimitedReader::LineUnits::kBytes;
+  m_bytes = 0;
+  m_failed = false;
+  m_file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!m_file.valid() || fstat(m_file.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  const TextEncoding encoding = DetectTextEncoding(m_file.get());
+  int fd = m_file.get();
+  if (encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be) {
+    m_widened.reset(Utf16FileAsUtf8(m_file.get(), encoding == TextEncoding::kUtf16Be));
+    fd = m_widened.get();
+    // A piece of a UTF-16 line is counted in its units, not in the bytes
+    // of its UTF-8.
+    m_units = DelimitedReader::LineUnits::kUtf16;
+  } else if (lseek(fd, static_cast<off_t>(MarkBytes(encoding)), SEEK_SET) < 0) {
+    fd = -1;
+  }
+  if (fd < 0 || fstat(fd, &st) != 0) return false;
+  m_bytes = st.st_size;
+  m_codePage = ReadsAsUtf8(encoding) ? kCodePageUtf8 : 0;
+  m_reader.emplace(fd, LinesOnly(), CMVTextDatabase::kMaxRecordBytes);
+  return true;
+}
+
+bool BoundTextLines::Next(platform::UString& line) {
+  DelimitedField bytes{};
+  if (!m_reader || !m_reader->NextLine(CTextDataFile::kMaxLineUnits, m_units, bytes)) {
+    m_failed = m_failed || (m_reader && m_reader->ReadFailed());
+    return false;
+  }
+  // A code page iconv does not know ends the lines, as it ends ReadLine's.
+  return DecodeTextLine(std::string_view(bytes.bytes, bytes.size), m_codePage, line);
+}
