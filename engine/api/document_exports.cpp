@@ -97,7 +97,8 @@ KVZAPI int KVZOpenDocumentA(const char* path, int* handle) {
 KVZAPI int KVZOpenDocumentXMLW(const char16_t* xml, int* handle, unsigned char loadData) {
   // Read where the caller keeps it: a copy of a large template's text costs
   // as much as a good part of its parse.
-  const platform::UStringView text = xml != nullptr ? platform::UStringView(xml) : platform::UStringView();
+  const platform::UStringView text =
+      xml != nullptr ? platform::UStringView(xml, platform::TerminatedLength(xml)) : platform::UStringView();
   return OpenWith(handle, [text, loadData](CMVDocument& doc) {
     doc.m_skipBoundData = loadData == 0;
     return doc.LoadFromXmlText(text);

@@ -1,5 +1,6 @@
 #include "engine/core/engine_resources.h"
 
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -84,10 +85,12 @@ StringTable& Strings() {
 
 UString LoadScriptResource(std::uint16_t id) {
   switch (id) {
+    // Copied at their known lengths: every new page format takes the
+    // default events.
     case kScriptHelperLibrary:
-      return kHelperLibrary;
+      return UString(kHelperLibrary, std::size(kHelperLibrary) - 1);
     case kScriptDefaultEvents:
-      return kDefaultEvents;
+      return UString(kDefaultEvents, std::size(kDefaultEvents) - 1);
     default:
       return UString();
   }

@@ -75,6 +75,10 @@ template <class Handle>
   return std::bit_cast<const void*>(handle) == nullptr;
 }
 
+// The number of a node's children that are elements: room for what a list
+// of them reads, made at once rather than grown child by child.
+std::size_t XmlElementChildCount(pugi::xml_node node);
+
 // Calls `visit(attribute, name)` for each attribute from `first` (named
 // `firstName`) on, in order, while it returns true; false when it stopped
 // early. The end is found by the handle's pointer, and the name of an

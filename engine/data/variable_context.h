@@ -49,4 +49,10 @@ class CVariableContext {
   // (CPrintValuePass; 0 outside one). Null for a context that keeps none:
   // no pass is ever in force in it.
   virtual std::uint64_t* ValuePassSlot() { return nullptr; }
+
+  // True while the document lays out every one of its objects, as after
+  // reading a template: each object that shows a variable asks for its
+  // value as it is laid out, so a date or time text that changes meanwhile
+  // needs no reload of the objects that show it.
+  virtual bool LayingOutEveryObject() const { return false; }
 };

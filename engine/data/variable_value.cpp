@@ -178,10 +178,14 @@ bool SameValueRules(const VariableFields& a, const VariableFields& b) {
 }
 
 // Stores a newly computed date or time text and lets the objects that show
-// it reload when it changed.
+// it reload when it changed. While the document lays out all its objects,
+// each of them is laid out with the text it asks for: the one asking now
+// (a template's stored date is the day it was saved) and the rest when
+// their turn comes.
 void StoreClockText(CVariable& var, const UString& value) {
   if (value == var.m_data) return;
   var.m_data = value;
+  if (var.Document() != nullptr && var.Document()->LayingOutEveryObject()) return;
   for (CVariableDependent* obj : var.Dependents()) obj->ReloadContent();
 }
 

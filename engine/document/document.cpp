@@ -45,6 +45,18 @@ bool EndsWithNoCase(UStringView text, UStringView tail) {
   return text.size() >= tail.size() && platform::EqualsNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
+// Sets a flag for the life of a scope, cleared however the scope ends.
+class SetWhile {
+ public:
+  explicit SetWhile(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~SetWhile() { m_flag = false; }
+  SetWhile(const SetWhile&) = delete;
+  SetWhile& operator=(const SetWhile&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
 // The older ".mvd", ".wbt" and ".zvt" formats are read by an outside
 // converter library that does not exist on this platform; conversion
 // therefore yields no text and such files do not open.
@@ -223,9 +235,12 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   // themselves out, so text in such a font measures as the printer prints
   // it. (The printer selection is a later step of the open.)
   RefreshPrinterFonts();
-  TextLayoutPass pass(this);
-  for (auto& layer : m_layers) {
-    for (auto& obj : layer->m_objects) obj->ReloadContentIn(pass);
+  {
+    TextLayoutPass pass(this);
+    const SetWhile layingOut(m_layingOutRead);
+    for (auto& layer : m_layers) {
+      for (auto& obj : layer->m_objects) obj->ReloadContentIn(pass);
+    }
   }
   m_readLayout = ReadLayout{CurrentPrinterFontsSource(), m_fonts.Stamp()};
   return true;

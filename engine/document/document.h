@@ -194,6 +194,7 @@ class CMVDocument : public CDocumentContext {
   const CPageFormat& PageFormat() const override { return m_pageFormat; }
   const std::vector<std::unique_ptr<CVariable>>& Variables() const override { return m_variables; }
   std::uint64_t* ValuePassSlot() override { return &m_valuePass; }
+  bool LayingOutEveryObject() const override { return m_layingOutRead; }
   int RecordCount() const override { return m_recordCount; }
   CScriptEngine& ScriptEngine() override { return m_scriptEngine; }
   const platform::UString& DocumentPath() const override { return m_path; }
@@ -285,6 +286,8 @@ class CMVDocument : public CDocumentContext {
   // m_droppedOnClose), to be taken out of the list when it ends.
   bool m_closing = false;
   bool m_droppedOnClose = false;
+  // While a read lays the objects out (LayingOutEveryObject).
+  bool m_layingOutRead = false;
   // The print value pass in force (ValuePassSlot). Last: the members read
   // while a template opens keep their places.
   std::uint64_t m_valuePass = 0;

@@ -15,6 +15,7 @@
 #include "engine/document/document.h"
 #include "engine/document/template_xml.h"
 #include "engine/env/global_info.h"
+#include "engine/objects/draw_text.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -145,6 +146,80 @@ TEST(TemplateRoundTrip, ReadsEveryRecordOfTheFullTemplate) {
   EXPECT_EQ(doc.m_printForm[0]->m_varName, u"Weight");
 }
 
+// Every object's rectangle and, for a text, its lines, children after their
+// group.
+struct LaidOut {
+  LabelRect rect;
+  CTextLineList lines;
+  bool operator==(const LaidOut&) const = default;
+};
+
+void CollectLayouts(DrawObjList& objects, std::vector<LaidOut>& out) {
+  for (auto& obj : objects) {
+    auto* text = dynamic_cast<CDrawText*>(obj.get());
+    out.push_back({obj->m_rect, text != nullptr ? text->m_lines : CTextLineList()});
+    if (auto* children = obj->ChildObjects()) CollectLayouts(*children, out);
+  }
+}
+
+std::vector<LaidOut> Layouts(CMVDocument& doc) {
+  std::vector<LaidOut> out;
+  for (auto& layer : doc.m_layers) CollectLayouts(layer->m_objects, out);
+  return out;
+}
+
+// The texts of a template saved on another day show today's date as it
+// opens: the first to ask for the date as well as those laid out after it
+// (one on another layer), each laid out with today's date, as laying it out
+// again now does; and once open, a new day reaches them all.
+TEST(TemplateRoundTrip, ADateSavedOnAnotherDayLaysOutEveryTextWithToday) {
+  // The template was saved on 2020-01-01; this clock shows 2027-03-15.
+  class LaterClock : public CVariableServices {
+   public:
+    std::time_t Now() const override { return now; }
+    std::time_t now = 1805112000;
+  };
+  static LaterClock clock;
+  SetVariableServices(&clock);
+  struct Restore {
+    ~Restore() { SetVariableServices(nullptr); }
+  } restore;
+  const auto text = [](int id, int top) {
+    return "<drawobj type='drawtext' id='" + std::to_string(id) + "' left='0' top='" + std::to_string(top) +
+           "' right='5000' bottom='" + std::to_string(top + 500) +
+           "'><text type='0'/><font facename='Arial' height='900'/></drawobj>";
+  };
+  const std::string xml =
+      "<mirovaddocument docid='d'><labelform><labellayer><labelobjects>" + text(1, 0) + text(2, 600) +
+      "</labelobjects><objvarlink link=':1,1:2,1'/></labellayer><labellayer><labelobjects>" + text(3, 0) +
+      "</labelobjects><objvarlink link=':3,1'/></labellayer><variables>"
+      "<variable type='date' id='1' data='MDEtMDEtMjA=' datatimetype='2'/></variables></labelform>"
+      "</mirovaddocument>";
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(FromUtf8(xml)));
+  ASSERT_EQ(doc.m_variables.size(), 1u);
+  CVariable& date = *doc.m_variables[0];
+  const auto expectShown = [&](const char16_t* day) {
+    EXPECT_NE(date.m_data.find(day), UString::npos) << platform::ToUtf8(date.m_data);
+    ASSERT_EQ(date.Dependents().size(), 3u);
+    for (CVariableDependent* dependent : date.Dependents()) {
+      auto* shown = dynamic_cast<CDrawText*>(dependent);
+      ASSERT_NE(shown, nullptr);
+      ASSERT_EQ(shown->m_lines.size(), 1u);
+      EXPECT_EQ(shown->m_lines[0].text, date.m_data);
+    }
+    const std::vector<LaidOut> laidOut = Layouts(doc);
+    for (auto& layer : doc.m_layers) {
+      for (auto& obj : layer->m_objects) obj->ReloadContent();
+    }
+    EXPECT_TRUE(Layouts(doc) == laidOut);
+  };
+  expectShown(u"15");
+  clock.now += 86400;
+  date.GetCurrentValue(nullptr);
+  expectShown(u"16");
+}
+
 TEST(TemplateRoundTrip, OpeningAgainKeepsNothingOfTheEarlierContent) {
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(FromUtf8(kvztest::Fixture("templates/full.mvdx"))));
@@ -159,10 +234,12 @@ TEST(TemplateRoundTrip, OpeningAgainKeepsNothingOfTheEarlierContent) {
 // afterwards starts from its own variables only: kept, the old one would be
 // saved with the new template and, sharing an id, take the new one's links.
 TEST(TemplateRoundTrip, ReadingATemplateKeepsNoVariableOfTheEarlierOne) {
-  const char16_t* first = uR"(<r><labelform><labellayer><labelobjects><drawobj type="drawtext" id="1"/>
+  const char16_t* first =
+      uR"(<r><labelform><labellayer><labelobjects><drawobj type="drawtext" id="1"/>
       </labelobjects><objvarlink link=":1,1"/></labellayer>
       <variables><variable id="1"/><variable id="2" data="b2xk"/></variables></labelform></r>)";
-  const char16_t* second = uR"(<r><labelform><labellayer><labelobjects><drawobj type="drawtext" id="1"/>
+  const char16_t* second =
+      uR"(<r><labelform><labellayer><labelobjects><drawobj type="drawtext" id="1"/>
       </labelobjects><objvarlink link=":1,2"/></labellayer>
       <variables><variable id="2" data="bmV3"/></variables></labelform></r>)";
   for (const bool closeFirst : {false, true}) {
@@ -198,7 +275,8 @@ TEST(TemplateRoundTrip, CheckedVariableListAnswersAsAWalkOfTheList) {
     std::string list;
     bool repeated;
   } cases[] = {
-      {"><variable type='serial' id='1' data='MQ=='><limit minlength='1'/><cut trimblank='1'/></variable>", false},
+      {"><variable type='serial' id='1' data='MQ=='><limit minlength='1'/><cut trimblank='1'/></variable>",
+       false},
       {"><variable type='serial' id='1' id='2'/>", true},
       {"><variable type='serial' zz='1' zz='2'/>", true},
       {"><variable type='serial' id='1' data='MQ==' datum='1' datum='2'/>", true},
@@ -220,7 +298,8 @@ TEST(TemplateRoundTrip, CheckedVariableListAnswersAsAWalkOfTheList) {
     ASSERT_TRUE(tree.load_string(("<variables" + c.list + "</variables>").c_str()));
     ASSERT_EQ(XmlTreeAttributesUnique(tree), !c.repeated);  // the case says what a walk says
     CMVDocument checked, unchecked;
-    EXPECT_EQ(ReadVariablesXml(tree.first_child(), checked, true), c.repeated ? kXmlNameRepeated : kXmlNamesUnique);
+    EXPECT_EQ(ReadVariablesXml(tree.first_child(), checked, true),
+              c.repeated ? kXmlNameRepeated : kXmlNamesUnique);
     EXPECT_EQ(ReadVariablesXml(tree.first_child(), unchecked), kXmlNamesUnchecked);
     ASSERT_EQ(checked.m_variables.size(), unchecked.m_variables.size());
     for (std::size_t i = 0; i < checked.m_variables.size(); ++i)
@@ -274,7 +353,8 @@ TEST(TemplateRoundTrip, ARefusedReadLeavesTheDocumentAsARefusalAtLoad) {
     UString xml;
     doc.GetXml(xml);
     std::string fonts;
-    for (std::size_t i = 0; i < doc.m_fonts.FontCount(); ++i) fonts += platform::ToUtf8(doc.m_fonts.FontAt(i).GetFaceName()) + ";";
+    for (std::size_t i = 0; i < doc.m_fonts.FontCount(); ++i)
+      fonts += platform::ToUtf8(doc.m_fonts.FontAt(i).GetFaceName()) + ";";
     return Canonical(platform::ToUtf8(xml)) + "|" + platform::ToUtf8(doc.m_version) + "|" +
            platform::ToUtf8(doc.m_tag) + "|" + platform::ToUtf8(doc.DocumentPath()) + "|" +
            std::to_string(doc.m_layers.size()) + "|" + fonts;
