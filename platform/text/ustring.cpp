@@ -310,14 +310,31 @@ double Wtof(UStringView s) {
 }
 
 UString FromUtf8(std::string_view in) {
-  UString out;
-  out.reserve(in.size());
+  // Written into room for the longest result (a unit for each byte at
+  // most), then cut to size: a push_back per unit costs more than decoding.
+  UString out(in.size(), u'\0');
+  char16_t* o = out.data();
   size_t i = 0;
   const size_t n = in.size();
   while (i < n) {
+#if defined(__SSE2__)
+    // Runs of ASCII, most of any template's texts, sixteen bytes at a
+    // time, each byte widened to a unit.
+    constexpr size_t kBlock = 16;
+    while (n - i >= kBlock) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+      if (_mm_movemask_epi8(bytes) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + kBlock / 2),
+                       _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      i += kBlock;
+      o += kBlock;
+    }
+    if (i == n) break;
+#endif
     unsigned char c = static_cast<unsigned char>(in[i]);
     if (c < 0x80) {
-      out.push_back(c);
+      *o++ = c;
       ++i;
       continue;
     }
@@ -331,7 +348,7 @@ UString FromUtf8(std::string_view in) {
     } else if (c >= 0xF0 && c <= 0xF4) {
       extra = 3, cp = c & 0x07, min = 0x10000;
     } else {
-      out.push_back(0xFFFD);
+      *o++ = 0xFFFD;
       ++i;
       continue;
     }
@@ -343,19 +360,20 @@ UString FromUtf8(std::string_view in) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     if (k < extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
+      *o++ = 0xFFFD;
       i = j > i + 1 ? j : i + 1;
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *o++ = static_cast<char16_t>(cp);
     }
     i = j;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -181,6 +181,13 @@ TEST(Utf8Test, EveryEncodedLengthAndUnpairedSurrogates) {
     std::string room(MaxUtf8Bytes(text.size()), '#');
     room.resize(ToUtf8Into(text, room.data()));
     EXPECT_EQ(room, ToUtf8(text)) << before;
+    // Decoding takes ASCII runs a block of bytes at a time too: a wider or
+    // malformed character at every place within and after two such blocks.
+    EXPECT_EQ(FromUtf8(ascii + "\xC2\x80\xC3\xA9\xE4\xB8\xAD" + "xyz\x7F"), text) << before;
+    EXPECT_EQ(FromUtf8(ascii + "\xF0\x9F\x98\x80\xFF" + letters + "\xE4\xB8"),
+              std::u16string(ascii.begin(), ascii.end()) + u"\U0001F600\uFFFD" +
+                  std::u16string(letters.begin(), letters.end()) + u"\uFFFD")
+        << before;
   }
 }
 
