@@ -1,6 +1,7 @@
 #include "engine/core/xml_attribute_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -9,17 +10,43 @@
 namespace {
 
 // Whether an element's attributes, from `first` on, are all named apart.
-// Up to XmlNameList's capacity the names are compared as they come, a
-// longer list is sorted.
+// Up to kNamesInPlace names are compared as they come, each only with the
+// names of its bucket (by its first two characters): an object's element
+// carries tens of attributes, which compared pairwise, or sorted, cost more
+// than reading them. A longer list is sorted.
 bool NamedApart(pugi::xml_attribute first) {
-  XmlNameList names;
+  constexpr std::size_t kNamesInPlace = 64;
+  constexpr std::size_t kBuckets = 64;
+  constexpr std::uint8_t kNoName = 0xFF;
+  static_assert(kNamesInPlace < kNoName);
+  const char* names[kNamesInPlace];
+  std::uint8_t next[kNamesInPlace];
+  std::uint8_t head[kBuckets];
+  std::memset(head, kNoName, sizeof head);
+  std::size_t count = 0;
   bool repeated = false;
+  bool full = false;
   XmlEachAttribute(first, [&](pugi::xml_attribute, const char* name) {
-    repeated = !names.Add(name);
-    return !repeated && !names.Full();
+    const auto c0 = static_cast<unsigned char>(name[0]);
+    const auto c1 = c0 != 0 ? static_cast<unsigned char>(name[1]) : 0u;
+    const std::size_t bucket = (c0 * 7u + c1) % kBuckets;
+    for (std::uint8_t k = head[bucket]; k != kNoName; k = next[k]) {
+      if (XmlNameList::SameName(names[k], name)) {
+        repeated = true;
+        return false;
+      }
+    }
+    if (count == kNamesInPlace) {
+      full = true;
+      return false;
+    }
+    names[count] = name;
+    next[count] = head[bucket];
+    head[bucket] = static_cast<std::uint8_t>(count++);
+    return true;
   });
   if (repeated) return false;
-  if (!names.Full()) return true;
+  if (!full) return true;
   std::vector<const char*> many;
   XmlEachAttribute(first, [&](pugi::xml_attribute, const char* name) {
     many.push_back(name);

@@ -144,31 +144,15 @@ TEST(Base64Rules, AttributeReadsAsDecodeCutAndConvert) {
 TEST(Base64Rules, TheTextBeforeIsReplacedWhole) {
   const platform::UString before[] = {u"", u"keep",
                                       u"a text long enough to lie on the heap, with room to spare"};
-  const char* const values[] = {"",
-                                "MQ==",
-                                "QUJDREVGRw==",
-                                "QUJDREVGR0g=",
-                                "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=",
-                                "5paH",
-                                "wyg=",
-                                "QUJ",
-                                "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo1Njc4OTAxMjM0NTY3ODkw"
-                                "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA=",
-                                // One group: one, two or three bytes; a zero
-                                // first, between or last; ASCII then a byte past
-                                // it; a bad pad or character; a pad mid-text.
-                                "QQ==",
-                                "QUI=",
-                                "QUJD",
-                                "AAAA",
-                                "QQBC",
-                                "QUIA",
-                                "w6k=",
-                                "QUPp",
-                                "QQ=A",
-                                "Q===",
-                                "QU-D",
-                                "QQ==QUJD"};
+  const char* const values[] = {
+      "", "MQ==", "QUJDREVGRw==", "QUJDREVGR0g=", "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=", "5paH",
+      "wyg=", "QUJ",
+      "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo1Njc4OTAxMjM0NTY3ODkw"
+      "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA=",
+      // One group: one, two or three bytes; a zero
+      // first, between or last; ASCII then a byte past
+      // it; a bad pad or character; a pad mid-text.
+      "QQ==", "QUI=", "QUJD", "AAAA", "QQBC", "QUIA", "w6k=", "QUPp", "QQ=A", "Q===", "QU-D", "QQ==QUJD"};
   pugi::xml_document doc;
   pugi::xml_attribute attribute = doc.append_child("e").append_attribute("v");
   for (const char* value : values) {
@@ -323,7 +307,8 @@ TEST(XmlLoad, RejectsWhatIsNotOneWellFormedDocument) {
     int count, repeatFrom, repeatAt;
     bool ok;
   } cases[] = {
-      {40, 0, -1, true}, {40, 3, 5, false}, {40, 2, 30, false}, {40, 25, 39, false}, {16, 0, 15, false},
+      {40, 0, -1, true},  {40, 3, 5, false},    {40, 2, 30, false},  {40, 25, 39, false}, {16, 0, 15, false},
+      {100, 0, -1, true}, {100, 10, 90, false}, {70, 64, 69, false}, {65, 0, 64, false},  {64, 62, 63, false},
   };
   for (const Case& c : cases) {
     pugi::xml_document d;
@@ -397,8 +382,8 @@ TEST(XmlAttributeNames, WalkBesideCheckedPartsSkipsOnlyThem) {
     std::vector<pugi::xml_node> checked;
     bool unique;
   } cases[] = {
-      {{}, false},  {{a}, false},   {{a, b}, true}, {{c, a}, true}, {{b}, false},
-      {{d}, false}, {{d, c}, false}, {{r}, true},   {{lenient}, true},
+      {{}, false},  {{a}, false},    {{a, b}, true}, {{c, a}, true},    {{b}, false},
+      {{d}, false}, {{d, c}, false}, {{r}, true},    {{lenient}, true},
   };
   for (const auto& test : cases) {
     std::vector<pugi::xml_node> checked = test.checked;
@@ -406,7 +391,8 @@ TEST(XmlAttributeNames, WalkBesideCheckedPartsSkipsOnlyThem) {
   }
   // A declaration's names are not an element's.
   pugi::xml_document declared;
-  ASSERT_TRUE(XmlLoadText(declared, u"<?xml version='1.0' version='1.0'?><r/>", XmlRepeatedNames::kLeftToReader));
+  ASSERT_TRUE(
+      XmlLoadText(declared, u"<?xml version='1.0' version='1.0'?><r/>", XmlRepeatedNames::kLeftToReader));
   std::vector<pugi::xml_node> none;
   EXPECT_TRUE(XmlTreeAttributesUniqueBeside(declared, none));
   for (const bool repeat : {false, true}) {
