@@ -126,7 +126,7 @@ FontLibrary::FontLibrary() {
     freetypeVersion_ = (major * kVersionStep + minor) * kVersionStep + patch;
   }
   aliasFile_ = FindAliasFile();
-  snapshotPath_ = FontSnapshot::DefaultPath();
+  snapshotPath_ = FontSnapshot::PathFor(FontFingerprint::Process(aliasFile_, freetypeVersion_));
   std::optional<FontSnapshot> saved = FontSnapshot::Read(snapshotPath_);
   if (saved && saved->fingerprint.Holds(aliasFile_, freetypeVersion_)) {
     snapshot_ = std::move(*saved);
@@ -148,6 +148,7 @@ void FontLibrary::LoadConfig() {
     FcConfigParseAndLoad(config_, reinterpret_cast<const FcChar8*>(aliasFile_.c_str()), FcTrue);
   // The answers so far stay only while they came from these same inputs.
   FontFingerprint now = FontFingerprint::Take(config_, aliasFile_, freetypeVersion_);
+  snapshotPath_ = FontSnapshot::PathFor(now);
   if (now != snapshot_.fingerprint) {
     snapshot_ = FontSnapshot{};
     snapshot_.fingerprint = std::move(now);

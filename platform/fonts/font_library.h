@@ -33,8 +33,8 @@ namespace platform {
 // design metrics are known when the face is opened (read from its file, or
 // from the snapshot); its characters and family names (fontconfig's
 // description), its FreeType face and its cairo faces are made the first
-// time something asks for them: listing the installed families opens one
-// face of each, and most of them never draw a character.
+// time something asks for them: listing the installed families needs the
+// metrics of one face of each, and most of them never draw a character.
 struct FaceInfo : FaceDesign {
   std::string file;
   int index = 0;
@@ -83,7 +83,7 @@ class FontLibrary {
   using ListedFace = platform::ListedFace;
 
   // The one instance; built on first use, answering from the snapshot at
-  // FontSnapshot::DefaultPath() while it holds.
+  // FontSnapshot::PathFor this process while it holds.
   static FontLibrary& Instance();
 
   // The face fontconfig chooses for a face name (Windows names resolve

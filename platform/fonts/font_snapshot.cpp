@@ -1,6 +1,7 @@
 #include "platform/fonts/font_snapshot.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <type_traits>
@@ -341,8 +342,15 @@ bool FontSnapshot::Write(const std::string& path) const {
   return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
-std::string FontSnapshot::DefaultPath() {
-  return GetSpecialFolder(SpecialFolder::kCache) + "/mirovad/fonts.snapshot";
+std::string FontSnapshot::PathFor(const FontFingerprint& process) {
+  Writer w;
+  WriteFingerprint(
+      w, FontFingerprint{
+             process.fontconfigVersion, process.freetypeVersion, process.environment, process.aliasFile, {}});
+  char name[32];
+  std::snprintf(name, sizeof(name), "fonts-%016llx.snapshot",
+                static_cast<unsigned long long>(Checksum(w.out())));
+  return GetSpecialFolder(SpecialFolder::kCache) + "/mirovad/" + name;
 }
 
 }  // namespace platform

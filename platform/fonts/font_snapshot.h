@@ -73,8 +73,11 @@ struct FontSnapshot {
   // atomically (false when it could not be written).
   static std::optional<FontSnapshot> Read(const std::string& path);
   bool Write(const std::string& path) const;
-  // Where the snapshot of this user is kept: in the per-user cache folder.
-  static std::string DefaultPath();
+  // Where this user keeps the snapshot for a process's versions,
+  // environment and alias file (FontFingerprint::Process), in the per-user
+  // cache folder: processes started with other locales or configuration
+  // files keep snapshots of their own instead of replacing each other's.
+  static std::string PathFor(const FontFingerprint& process);
 
   bool operator==(const FontSnapshot&) const = default;
 };

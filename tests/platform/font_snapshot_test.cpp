@@ -60,14 +60,23 @@ class FontSnapshotTest : public ::testing::Test {
  protected:
   FontSnapshotTest() : home_(MakeTempDir("home")), homeVariable_("MIROVAD_HOME", home_.c_str()) {}
 
-  std::string SnapshotFile() const { return home_ + "/cache/mirovad/fonts.snapshot"; }
-  // The answers of a process without a snapshot (the file is removed
-  // first, and written by the process).
+  std::string SnapshotFolder() const { return home_ + "/cache/mirovad"; }
+  // The one snapshot in the cache folder; empty when there is none.
+  std::string SnapshotFile() const {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(SnapshotFolder(), ec))
+      if (entry.path().extension() == ".snapshot") files.push_back(entry.path().string());
+    EXPECT_LE(files.size(), 1u);
+    return files.empty() ? std::string() : files.front();
+  }
+  // The answers of a process without a snapshot (the folder is emptied
+  // first, and the process writes the snapshot).
   Answers ColdStart() {
-    fs::remove(SnapshotFile());
+    fs::remove_all(SnapshotFolder());
     Answers cold = Probe();
     EXPECT_TRUE(cold.configurationRead);
-    EXPECT_TRUE(fs::exists(SnapshotFile()));
+    EXPECT_FALSE(SnapshotFile().empty());
     return cold;
   }
 
@@ -85,7 +94,7 @@ TEST_F(FontSnapshotTest, AnswersAsAColdStartDoes) {
   // A snapshot that lacks answers (made by a process that asked one
   // question) gives the others from fontconfig, as a cold start would,
   // and keeps them for the next process.
-  fs::remove(SnapshotFile());
+  fs::remove_all(SnapshotFolder());
   EXPECT_TRUE(Probe("few").configurationRead);
   const Answers filled = Probe();
   EXPECT_TRUE(filled.configurationRead);
@@ -185,9 +194,24 @@ TEST_F(FontSnapshotTest, AChangedInputSendsTheStoreBackToFontconfig) {
   }
 }
 
+// Processes started with another locale keep a snapshot of their own
+// rather than replacing each other's.
+TEST_F(FontSnapshotTest, EachEnvironmentKeepsItsOwnSnapshot) {
+  const Answers cold = ColdStart();
+  {
+    ScopedEnvironmentVariable locale("LANG", "en_GB.UTF-8");
+    EXPECT_TRUE(Probe().configurationRead);
+    EXPECT_FALSE(Probe().configurationRead);
+  }
+  const Answers back = Probe();
+  EXPECT_FALSE(back.configurationRead);
+  EXPECT_EQ(back.text, cold.text);
+}
+
 TEST_F(FontSnapshotTest, ADamagedFileIsIgnoredAndRewritten) {
   const Answers cold = ColdStart();
-  const std::string good = ReadFileBytes(SnapshotFile());
+  const std::string file = SnapshotFile();
+  const std::string good = ReadFileBytes(file);
   ASSERT_GT(good.size(), 100u);
   std::mt19937 random(7);
   std::string noise(good.size(), '\0');
@@ -210,11 +234,11 @@ TEST_F(FontSnapshotTest, ADamagedFileIsIgnoredAndRewritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WriteFileBytes(SnapshotFile(), c.bytes));
+    ASSERT_TRUE(WriteFileBytes(file, c.bytes));
     const Answers damaged = Probe();
     EXPECT_TRUE(damaged.configurationRead);
     EXPECT_EQ(damaged.text, cold.text);
-    EXPECT_TRUE(FontSnapshot::Read(SnapshotFile()).has_value());
+    EXPECT_TRUE(FontSnapshot::Read(file).has_value());
     EXPECT_FALSE(Probe().configurationRead);
   }
 }
