@@ -317,6 +317,8 @@ std::optional<FontSnapshot> FontSnapshot::Parse(std::string_view bytes) {
     f.hasCharacters = r.Bool();
     f.characters = ReadCharacters(r);
     f.familyName = r.U16();
+    // Text layout divides by the em of a readable face.
+    if (f.readable && f.design.unitsPerEm <= 0) return std::nullopt;
     if (!s.faces.emplace(std::move(key), std::move(f)).second) return std::nullopt;
   }
   if (!r.ok() || !r.AtEnd()) return std::nullopt;

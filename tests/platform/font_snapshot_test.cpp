@@ -315,6 +315,9 @@ TEST(FontSnapshotFileTest, ReadsBackWhatWasWrittenAndNothingDamaged) {
     changed[at] ^= 0x01;
     EXPECT_FALSE(FontSnapshot::Parse(changed)) << at;
   }
+  // A readable face without an em is not one FreeType gave.
+  s.faces[{"/f/a.ttf", 0}].design.unitsPerEm = 0;
+  EXPECT_FALSE(FontSnapshot::Parse(s.Serialize()));
 }
 
 // Characters kept in the snapshot are the characters fontconfig gives.
