@@ -296,6 +296,11 @@ void FontLibrary::OpenFtFace(const FaceInfo& face) {
 
 void FontLibrary::Describe(const FaceInfo& face) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  DescribeLocked(face);
+  SaveSnapshotLocked();
+}
+
+void FontLibrary::DescribeLocked(const FaceInfo& face) {
   if (face.described_.load(std::memory_order_relaxed)) return;
   const auto key = std::make_pair(face.file, face.index);
   if (auto saved = snapshot_.faces.find(key); saved != snapshot_.faces.end() && saved->second.described) {
@@ -334,7 +339,6 @@ void FontLibrary::Describe(const FaceInfo& face) {
   saved.characters = face.characters_;
   saved.familyName = face.familyName_;
   snapshotChanged_ = true;
-  SaveSnapshotLocked();
   face.described_.store(true, std::memory_order_release);
 }
 
@@ -407,6 +411,9 @@ const FaceInfo* FontLibrary::Match(const std::u16string& faceName, int weight, b
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
       answer = {true, reinterpret_cast<const char*>(file), index};
       face = OpenLocked(answer.file, index);
+      // Text in the face will need its description: read while the
+      // configuration is at hand, and written with the answer.
+      if (face) DescribeLocked(*face);
     }
     FcPatternDestroy(match);
   }
@@ -445,7 +452,6 @@ const std::vector<FontSnapshot::FallbackFace>& FontLibrary::FallbackFaces() {
   snapshot_.hasFallbacks = true;
   snapshot_.fallbacks = std::move(faces);
   snapshotChanged_ = true;
-  SaveSnapshotLocked();
   return snapshot_.fallbacks;
 }
 
@@ -463,6 +469,7 @@ const FaceInfo* FontLibrary::Fallback(char32_t ch) {
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       if (!candidates[i].characters.Has(ch)) continue;
       const FaceInfo* face = OpenLocked(candidates[i].file, candidates[i].index);
+      if (face) DescribeLocked(*face);
       if (face && face->GlyphIndex(ch) != 0) {
         found = face;
         break;
@@ -474,6 +481,7 @@ const FaceInfo* FontLibrary::Fallback(char32_t ch) {
     }
   }
   fallbacks_[ch] = found;
+  SaveSnapshotLocked();
   return found;
 }
 
@@ -533,7 +541,8 @@ std::vector<FontLibrary::ListedFace> FontLibrary::ListFaces() {
     snapshot_.listed = out;
     snapshotChanged_ = true;
   }
-  SaveSnapshotLocked();
+  // Written with the next answer, or by SaveSnapshot once the families
+  // are listed.
   return out;
 }
 

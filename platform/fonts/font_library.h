@@ -101,8 +101,8 @@ class FontLibrary {
   // The alias file in use, empty when none was found.
   const std::string& AliasFile() const { return aliasFile_; }
   // Writes the snapshot when answers were added to it since it was read or
-  // last written (the design metrics of faces opened by Open are written
-  // with the next answer, or here).
+  // last written (the design metrics of faces opened by Open and the
+  // listed faces are written with the next answer, or here).
   void SaveSnapshot();
   // Whether this process has read fontconfig's configuration: false while
   // every answer came from the snapshot.
@@ -126,8 +126,11 @@ class FontLibrary {
   // Reads the configuration unless it is read.
   void EnsureConfig();
   const FaceInfo* OpenLocked(const std::string& file, int index);
-  // Fills a face's description (FaceInfo::Characters, FamilyName).
+  // Fills a face's description (FaceInfo::Characters, FamilyName) and
+  // writes the snapshot when that added to it; DescribeLocked leaves the
+  // writing to its caller.
   void Describe(const FaceInfo& face);
+  void DescribeLocked(const FaceInfo& face);
   // Opens a face's FreeType face.
   void OpenFtFace(const FaceInfo& face);
   // Makes a face's fontconfig character set.
