@@ -53,8 +53,8 @@ void CFontsEnum::UseInstalledFaces() {
 }
 
 std::shared_ptr<const CFontsEnum::FaceList> CFontsEnum::SharedInstalledFaces() {
-  // Enumeration opens every font file; the list is made once, under the
-  // static's own lock, and never changes afterwards, so documents on any
+  // Enumeration reads one face of every installed family; the list is made
+  // once, under the static's own lock, and never changes afterwards, so documents on any
   // thread read it without one.
   static const std::shared_ptr<const FaceList> installed = [] {
     CFontsEnum reader;

@@ -290,7 +290,7 @@ const FaceInfo* Font::face() const {
   return impl_->face;
 }
 std::u16string Font::ResolvedFamily() const {
-  return impl_->face->familyName;
+  return impl_->face->FamilyName();
 }
 double Font::emHeight() const {
   return impl_->em;

@@ -33,7 +33,8 @@ std::vector<std::uint8_t> CharsetsOf(const FaceInfo& face) {
   if (sets.empty()) {
     // No code-page bits: a face with Latin letters counts as Western, any
     // other as a symbol face.
-    bool latin = face.charset && FcCharSetHasChar(face.charset, 'A') && FcCharSetHasChar(face.charset, 'z');
+    const CharacterSet* characters = face.Characters();
+    bool latin = characters && characters->Has('A') && characters->Has('z');
     sets.push_back(latin ? kAnsiCharset : kSymbolCharset);
   }
   return sets;
@@ -194,6 +195,8 @@ std::vector<EnumeratedFace> EnumFontFamilies(std::uint8_t charSet) {
       out.push_back(std::move(item));
     }
   }
+  // The metrics of the faces opened for the list go into the snapshot.
+  library.SaveSnapshot();
   return out;
 }
 

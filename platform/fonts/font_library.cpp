@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/text/ustring.h"
 
@@ -51,14 +52,63 @@ const cairo_user_data_key_t kFaceKey{};
 
 }  // namespace
 
+FaceInfo::~FaceInfo() {
+  for (cairo_font_face_t* cf : cairoFaces_)
+    if (cf) cairo_font_face_destroy(cf);
+  if (charset_) FcCharSetDestroy(charset_);
+  // The FreeType face stays: cairo may still hold scaled fonts that use it
+  // in its own caches at process exit.
+}
+
+const CharacterSet* FaceInfo::Characters() const {
+  if (!described_.load(std::memory_order_acquire)) FontLibrary::Instance().Describe(*this);
+  return hasCharacters_ ? &characters_ : nullptr;
+}
+
+const FcCharSet* FaceInfo::Charset() const {
+  if (!charsetMade_.load(std::memory_order_acquire)) FontLibrary::Instance().MakeCharset(*this);
+  return charset_;
+}
+
+const std::u16string& FaceInfo::FamilyName() const {
+  if (!described_.load(std::memory_order_acquire)) FontLibrary::Instance().Describe(*this);
+  return familyName_;
+}
+
+void* FaceInfo::FtFace() const {
+  if (!ftOpened_.load(std::memory_order_acquire)) FontLibrary::Instance().OpenFtFace(*this);
+  return ftFace_;
+}
+
 unsigned FaceInfo::GlyphIndex(char32_t ch) const {
-  if (charset && !FcCharSetHasChar(charset, ch)) return 0;
-  return FT_Get_Char_Index(static_cast<FT_Face>(ftFace), ch);
+  const CharacterSet* characters = Characters();
+  if (characters && !characters->Has(ch)) return 0;
+  FT_Face ft = static_cast<FT_Face>(FtFace());
+  return ft ? FT_Get_Char_Index(ft, ch) : 0;
 }
 
 cairo_font_face_t* FaceInfo::CairoFace(bool syntheticBold, bool syntheticItalic) const {
+  std::call_once(cairoMade_, [this] {
+    FT_Face ft = static_cast<FT_Face>(FtFace());
+    // Synthesised variants first: cairo hands out an existing face for
+    // equal options, so each one gets its synthesis before the next is
+    // asked for.
+    for (int flags : {3, 2, 1, 0}) {
+      if (ft == nullptr) {
+        // The file could be read when the face was listed but no longer
+        // can: its text draws in cairo's own sans-serif face.
+        cairoFaces_[flags] =
+            cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        continue;
+      }
+      cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_BITMAP);
+      if (flags) cairo_ft_font_face_set_synthesize(cf, static_cast<unsigned>(flags));
+      cairo_font_face_set_user_data(cf, &kFaceKey, const_cast<FaceInfo*>(this), nullptr);
+      cairoFaces_[flags] = cf;
+    }
+  });
   int flags = (syntheticBold && weightClass < 600 ? 1 : 0) | (syntheticItalic && !italic ? 2 : 0);
-  return cairoFaces[flags];
+  return cairoFaces_[flags];
 }
 
 FontLibrary& FontLibrary::Instance() {
@@ -68,32 +118,70 @@ FontLibrary& FontLibrary::Instance() {
 
 FontLibrary::FontLibrary() {
   FT_Library ft = nullptr;
-  if (FT_Init_FreeType(&ft) == 0) ftLibrary_ = ft;
+  if (FT_Init_FreeType(&ft) == 0) {
+    ftLibrary_ = ft;
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(ft, &major, &minor, &patch);
+    constexpr int kVersionStep = 100;
+    freetypeVersion_ = (major * kVersionStep + minor) * kVersionStep + patch;
+  }
+  aliasFile_ = FindAliasFile();
+  snapshotPath_ = FontSnapshot::PathFor(FontFingerprint::Process(aliasFile_, freetypeVersion_));
+  std::optional<FontSnapshot> saved = FontSnapshot::Read(snapshotPath_);
+  if (saved && saved->fingerprint.Holds(aliasFile_, freetypeVersion_)) {
+    snapshot_ = std::move(*saved);
+    return;
+  }
   LoadConfig();
 }
 
 FontLibrary::~FontLibrary() {
-  for (auto& [key, face] : faces_) {
-    for (cairo_font_face_t* cf : face->cairoFaces)
-      if (cf) cairo_font_face_destroy(cf);
-    if (face->charset) FcCharSetDestroy(face->charset);
-  }
-  // The FreeType faces stay: cairo may still hold scaled fonts that use them
-  // in its own caches at process exit.
-  if (fallbackSet_) FcFontSetDestroy(fallbackSet_);
+  faces_.clear();
   if (config_) FcConfigDestroy(config_);
 }
 
 void FontLibrary::LoadConfig() {
   if (config_) FcConfigDestroy(config_);
-  if (fallbackSet_) FcFontSetDestroy(fallbackSet_);
-  fallbackSet_ = nullptr;
-  matches_.clear();
-  fallbacks_.clear();
   config_ = FcInitLoadConfigAndFonts();
   aliasFile_ = FindAliasFile();
   if (config_ && !aliasFile_.empty())
     FcConfigParseAndLoad(config_, reinterpret_cast<const FcChar8*>(aliasFile_.c_str()), FcTrue);
+  // The answers so far stay only while they came from these same inputs.
+  FontFingerprint now = FontFingerprint::Take(config_, aliasFile_, freetypeVersion_);
+  snapshotPath_ = FontSnapshot::PathFor(now);
+  if (now != snapshot_.fingerprint) {
+    snapshot_ = FontSnapshot{};
+    snapshot_.fingerprint = std::move(now);
+    snapshotChanged_ = true;
+    ++snapshotGeneration_;
+    matches_.clear();
+    fallbacks_.clear();
+  }
+}
+
+void FontLibrary::EnsureConfig() {
+  if (!config_) LoadConfig();
+}
+
+bool FontLibrary::ConfigLoaded() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return config_ != nullptr;
+}
+
+void FontLibrary::SaveSnapshot() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  SaveSnapshotLocked();
+}
+
+void FontLibrary::SaveSnapshotLocked() {
+  if (!snapshotChanged_) return;
+  // Answers worked out while the inputs changed are not kept: the next
+  // question that reads the configuration again replaces them.
+  if (!snapshot_.fingerprint.Holds(aliasFile_, freetypeVersion_)) return;
+  // Without a cache folder that can be written the answers stay in this
+  // process.
+  snapshot_.Write(snapshotPath_);
+  snapshotChanged_ = false;
 }
 
 std::u16string FontLibrary::LocalisedFamily(FcPattern* pattern) {
@@ -116,23 +204,41 @@ std::u16string FontLibrary::LocalisedFamily(FcPattern* pattern) {
 }
 
 const FaceInfo* FontLibrary::Open(const std::string& file, int index) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   return OpenLocked(file, index);
 }
 
 const FaceInfo* FontLibrary::OpenLocked(const std::string& file, int index) {
   auto key = std::make_pair(file, index);
   if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
+  if (auto saved = snapshot_.faces.find(key); saved != snapshot_.faces.end()) {
+    // Opened by an earlier process: its metrics are known, and its file
+    // is read when a text first uses the face.
+    if (!saved->second.readable) {
+      faces_[key] = nullptr;
+      return nullptr;
+    }
+    auto face = std::make_unique<FaceInfo>();
+    static_cast<FaceDesign&>(*face) = saved->second.design;
+    face->file = file;
+    face->index = index;
+    const FaceInfo* result = face.get();
+    faces_[key] = std::move(face);
+    return result;
+  }
   if (!ftLibrary_) return nullptr;
   FT_Face ft = nullptr;
   if (FT_New_Face(static_cast<FT_Library>(ftLibrary_), file.c_str(), index, &ft) != 0) {
     faces_[key] = nullptr;
+    snapshot_.faces[key] = FontSnapshot::Face{};
+    snapshotChanged_ = true;
     return nullptr;
   }
   auto face = std::make_unique<FaceInfo>();
   face->file = file;
   face->index = index;
-  face->ftFace = ft;
+  face->ftFace_ = ft;
+  face->ftOpened_.store(true, std::memory_order_release);
   face->unitsPerEm = ft->units_per_EM > 0 ? ft->units_per_EM : 2048;
   face->hheaAscender = ft->ascender;
   face->hheaDescender = ft->descender;
@@ -169,31 +275,79 @@ const FaceInfo* FontLibrary::OpenLocked(const std::string& file, int index) {
   }
   if (face->underlineThickness <= 0) face->underlineThickness = face->unitsPerEm / 20;
   if (const char* format = FT_Get_Font_Format(ft)) face->cff = std::string(format) == "CFF";
-  // The face's characters and family names as fontconfig's cache keeps
-  // them, which is what querying the file works out: the query walks the
-  // file's whole character map, which was most of what listing the
-  // installed families cost. A face the cache does not list (installed
-  // since) is queried.
-  FcPattern* pattern = CachedDescription(file, index);
-  if (pattern == nullptr)
-    pattern = FcFreeTypeQueryFace(ft, reinterpret_cast<const FcChar8*>(file.c_str()), index, nullptr);
-  if (pattern != nullptr) {
-    FcCharSet* cs = nullptr;
-    if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &cs) == FcResultMatch) face->charset = FcCharSetCopy(cs);
-    face->familyName = LocalisedFamily(pattern);
-    FcPatternDestroy(pattern);
-  }
-  // Synthesised variants first: cairo hands out an existing face for equal
-  // options, so each one gets its synthesis before the next is asked for.
-  for (int flags : {3, 2, 1, 0}) {
-    cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_BITMAP);
-    if (flags) cairo_ft_font_face_set_synthesize(cf, static_cast<unsigned>(flags));
-    cairo_font_face_set_user_data(cf, &kFaceKey, face.get(), nullptr);
-    face->cairoFaces[flags] = cf;
-  }
+  FontSnapshot::Face& saved = snapshot_.faces[key];
+  saved.readable = true;
+  saved.design = *face;
+  snapshotChanged_ = true;
   const FaceInfo* result = face.get();
   faces_[key] = std::move(face);
   return result;
+}
+
+void FontLibrary::OpenFtFace(const FaceInfo& face) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (face.ftOpened_.load(std::memory_order_relaxed)) return;
+  FT_Face ft = nullptr;
+  if (ftLibrary_ && FT_New_Face(static_cast<FT_Library>(ftLibrary_), face.file.c_str(), face.index, &ft) != 0)
+    ft = nullptr;
+  face.ftFace_ = ft;
+  face.ftOpened_.store(true, std::memory_order_release);
+}
+
+void FontLibrary::Describe(const FaceInfo& face) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  DescribeLocked(face);
+  SaveSnapshotLocked();
+}
+
+void FontLibrary::DescribeLocked(const FaceInfo& face) {
+  if (face.described_.load(std::memory_order_relaxed)) return;
+  const auto key = std::make_pair(face.file, face.index);
+  if (auto saved = snapshot_.faces.find(key); saved != snapshot_.faces.end() && saved->second.described) {
+    face.hasCharacters_ = saved->second.hasCharacters;
+    face.characters_ = saved->second.characters;
+    face.familyName_ = saved->second.familyName;
+    face.described_.store(true, std::memory_order_release);
+    return;
+  }
+  EnsureConfig();
+  // The face's characters and family names as fontconfig's cache keeps
+  // them, which is what querying the file works out: the query walks the
+  // file's whole character map. A face the cache does not list (installed
+  // since) is queried, through a FreeType face of its own: the face's own
+  // may be drawing on another thread.
+  FcPattern* pattern = CachedDescription(face.file, face.index);
+  if (pattern == nullptr) {
+    int count = 0;
+    pattern =
+        FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(face.file.c_str()), face.index, nullptr, &count);
+  }
+  if (pattern != nullptr) {
+    FcCharSet* cs = nullptr;
+    if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &cs) == FcResultMatch) {
+      face.hasCharacters_ = true;
+      face.characters_ = CharacterSet::FromFontconfig(cs);
+    }
+    face.familyName_ = LocalisedFamily(pattern);
+    FcPatternDestroy(pattern);
+  }
+  FontSnapshot::Face& saved = snapshot_.faces[key];
+  saved.readable = true;
+  saved.design = face;
+  saved.described = true;
+  saved.hasCharacters = face.hasCharacters_;
+  saved.characters = face.characters_;
+  saved.familyName = face.familyName_;
+  snapshotChanged_ = true;
+  face.described_.store(true, std::memory_order_release);
+}
+
+void FontLibrary::MakeCharset(const FaceInfo& face) {
+  const CharacterSet* characters = face.Characters();
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (face.charsetMade_.load(std::memory_order_relaxed)) return;
+  face.charset_ = characters ? characters->ToFontconfig() : nullptr;
+  face.charsetMade_.store(true, std::memory_order_release);
 }
 
 FcPattern* FontLibrary::CachedDescription(const std::string& file, int index) {
@@ -223,10 +377,17 @@ FcPattern* FontLibrary::CachedDescription(const std::string& file, int index) {
 }
 
 const FaceInfo* FontLibrary::Match(const std::u16string& faceName, int weight, bool italic) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   bool bold = weight >= 600;
   auto key = std::make_tuple(faceName, bold, italic);
   if (auto it = matches_.find(key); it != matches_.end()) return it->second;
+  if (auto saved = snapshot_.matches.find(key); saved != snapshot_.matches.end()) {
+    const FaceInfo* face =
+        saved->second.found ? OpenLocked(saved->second.file, saved->second.index) : nullptr;
+    matches_[key] = face;
+    return face;
+  }
+  EnsureConfig();
   FcPattern* pattern = FcPatternCreate();
   std::string name = ToUtf8(faceName);
   if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -242,55 +403,100 @@ const FaceInfo* FontLibrary::Match(const std::u16string& faceName, int weight, b
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(config_, pattern, &result);
   const FaceInfo* face = nullptr;
+  FontSnapshot::Match answer;
   if (match) {
     FcChar8* file = nullptr;
     int index = 0;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      face = OpenLocked(reinterpret_cast<const char*>(file), index);
+      answer = {true, reinterpret_cast<const char*>(file), index};
+      face = OpenLocked(answer.file, index);
+      // Text in the face will need its description: read while the
+      // configuration is at hand, and written with the answer.
+      if (face) DescribeLocked(*face);
     }
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
   matches_[key] = face;
+  snapshot_.matches[key] = std::move(answer);
+  snapshotChanged_ = true;
+  SaveSnapshotLocked();
   return face;
 }
 
-const FaceInfo* FontLibrary::Fallback(char32_t ch) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (auto it = fallbacks_.find(ch); it != fallbacks_.end()) return it->second;
-  if (!fallbackSet_) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config_, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    fallbackSet_ = FcFontSort(config_, pattern, FcTrue, nullptr, &result);
-    FcPatternDestroy(pattern);
-  }
-  const FaceInfo* found = nullptr;
-  for (int i = 0; fallbackSet_ && i < fallbackSet_->nfont && !found; ++i) {
-    FcPattern* p = fallbackSet_->fonts[i];
+const std::vector<FontSnapshot::FallbackFace>& FontLibrary::FallbackFaces() {
+  if (snapshot_.hasFallbacks) return snapshot_.fallbacks;
+  EnsureConfig();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config_, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* set = FcFontSort(config_, pattern, FcTrue, nullptr, &result);
+  FcPatternDestroy(pattern);
+  std::vector<FontSnapshot::FallbackFace> faces;
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
     FcCharSet* cs = nullptr;
-    if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) != FcResultMatch || !FcCharSetHasChar(cs, ch)) continue;
     FcChar8* file = nullptr;
     int index = 0;
+    if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) != FcResultMatch) continue;
     if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
     FcPatternGetInteger(p, FC_INDEX, 0, &index);
-    const FaceInfo* face = OpenLocked(reinterpret_cast<const char*>(file), index);
-    if (face && face->GlyphIndex(ch) != 0) found = face;
+    faces.push_back({reinterpret_cast<const char*>(file), index, CharacterSet::FromFontconfig(cs)});
+  }
+  if (set) FcFontSetDestroy(set);
+  snapshot_.hasFallbacks = true;
+  snapshot_.fallbacks = std::move(faces);
+  snapshotChanged_ = true;
+  return snapshot_.fallbacks;
+}
+
+const FaceInfo* FontLibrary::Fallback(char32_t ch) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (auto it = fallbacks_.find(ch); it != fallbacks_.end()) return it->second;
+  const FaceInfo* found = nullptr;
+  for (bool searched = false; !searched;) {
+    // Describing a face may read the configuration for the first time,
+    // and inputs changed since the snapshot replace its fallback list:
+    // the search then starts again on the new list.
+    const std::vector<FontSnapshot::FallbackFace>& candidates = FallbackFaces();
+    const std::uint64_t generation = snapshotGeneration_;
+    searched = true;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (!candidates[i].characters.Has(ch)) continue;
+      const FaceInfo* face = OpenLocked(candidates[i].file, candidates[i].index);
+      if (face) DescribeLocked(*face);
+      if (face && face->GlyphIndex(ch) != 0) {
+        found = face;
+        break;
+      }
+      if (generation != snapshotGeneration_) {
+        searched = false;
+        break;
+      }
+    }
   }
   fallbacks_[ch] = found;
+  SaveSnapshotLocked();
   return found;
 }
 
 std::vector<FontLibrary::ListedFace> FontLibrary::ListFaces() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  // Fonts installed or removed since the configuration was read are picked
-  // up by reading it again.
-  if (config_ && !FcConfigUptoDate(config_)) LoadConfig();
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!config_) {
+    // Answered from the snapshot while its inputs hold.
+    if (snapshot_.hasListed && snapshot_.fingerprint.Holds(aliasFile_, freetypeVersion_))
+      return snapshot_.listed;
+    LoadConfig();
+  } else if (!FcConfigUptoDate(config_)) {
+    // Fonts installed or removed since the configuration was read are
+    // picked up by reading it again.
+    LoadConfig();
+  }
   std::vector<ListedFace> out;
   if (!config_) return out;
   FcPattern* pattern = FcPatternCreate();
@@ -330,6 +536,13 @@ std::vector<FontLibrary::ListedFace> FontLibrary::ListFaces() {
   std::sort(out.begin(), out.end(), [](const ListedFace& a, const ListedFace& b) {
     return a.file != b.file ? a.file < b.file : a.index < b.index;
   });
+  if (!snapshot_.hasListed || snapshot_.listed != out) {
+    snapshot_.hasListed = true;
+    snapshot_.listed = out;
+    snapshotChanged_ = true;
+  }
+  // Written with the next answer, or by SaveSnapshot once the families
+  // are listed.
   return out;
 }
 

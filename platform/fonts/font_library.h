@@ -2,58 +2,88 @@
 // fontconfig configuration (the system fonts plus our alias file that maps
 // the Windows face names templates use onto installed fonts), one FreeType
 // library, and every face opened so far with its design metrics.
+//
+// Reading fontconfig's configuration is most of what a process pays for
+// its first template, so the store keeps its answers in a per-user
+// snapshot (FontSnapshot). While fontconfig's inputs are as they were when
+// the snapshot was made, the store answers from it and reads the
+// configuration only for a question the snapshot cannot answer (a new face
+// name, a face not described yet); that answer is added to the snapshot.
 #pragma once
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "platform/fonts/character_set.h"
+#include "platform/fonts/face_records.h"
+#include "platform/fonts/font_snapshot.h"
 
 namespace platform {
 
-// One opened face (a file and its index) with what text layout needs.
-struct FaceInfo {
+// One opened face (a file and its index) with what text layout needs. The
+// design metrics are known when the face is opened (read from its file, or
+// from the snapshot); its characters and family names (fontconfig's
+// description), its FreeType face and its cairo faces are made the first
+// time something asks for them: listing the installed families needs the
+// metrics of one face of each, and most of them never draw a character.
+struct FaceInfo : FaceDesign {
   std::string file;
   int index = 0;
-  std::u16string familyName;  // as a Simplified Chinese system names it
-  int unitsPerEm = 2048;
-  int winAscent = 0;
-  int winDescent = 0;
-  int avgCharWidth = 0;  // xAvgCharWidth
-  int hheaAscender = 0;
-  int hheaDescender = 0;  // negative below the baseline
-  int hheaLineGap = 0;
-  int maxAdvance = 0;
-  int underlinePosition = 0;  // negative below the baseline
-  int underlineThickness = 0;
-  int strikeoutPosition = 0;
-  int strikeoutSize = 0;
-  int weightClass = 400;
-  bool italic = false;
-  bool fixedPitch = false;
-  bool cff = false;  // PostScript outlines
-  std::uint32_t codePageRange1 = 0;
-  bool hasOs2 = false;
-  FcCharSet* charset = nullptr;  // owned by the library
-  void* ftFace = nullptr;        // FT_Face, owned by the library
-  // cairo faces by synthesis flags (bit 0 bold, bit 1 oblique); owned.
-  cairo_font_face_t* cairoFaces[4] = {nullptr, nullptr, nullptr, nullptr};
 
+  FaceInfo() = default;
+  ~FaceInfo();
+  FaceInfo(const FaceInfo&) = delete;
+  FaceInfo& operator=(const FaceInfo&) = delete;
+
+  // The characters of the face as fontconfig knows them; null when it
+  // knows none.
+  const CharacterSet* Characters() const;
+  // The same as a fontconfig set (null when none); owned by the face.
+  const FcCharSet* Charset() const;
+  // The family name as a Simplified Chinese system names it.
+  const std::u16string& FamilyName() const;
   // Glyph index of a character, 0 when the face has none.
   unsigned GlyphIndex(char32_t ch) const;
   // cairo face drawing this face, emboldened or slanted by synthesis when
-  // the face itself is not bold or italic; owned by the library.
+  // the face itself is not bold or italic; owned by the face.
   cairo_font_face_t* CairoFace(bool syntheticBold, bool syntheticItalic) const;
+  // The FreeType face (FT_Face); null when FreeType cannot read the file.
+  void* FtFace() const;
+
+ private:
+  friend class FontLibrary;
+
+  // Each part below is written once, under the library's lock, before its
+  // flag is set (release); a reader that sees the flag set (acquire) reads
+  // the part without the lock.
+  mutable std::atomic<bool> described_{false};
+  mutable bool hasCharacters_ = false;
+  mutable CharacterSet characters_;
+  mutable std::u16string familyName_;
+  mutable std::atomic<bool> charsetMade_{false};
+  mutable FcCharSet* charset_ = nullptr;
+  mutable std::atomic<bool> ftOpened_{false};
+  mutable void* ftFace_ = nullptr;
+  // cairo faces by synthesis flags (bit 0 bold, bit 1 oblique).
+  mutable std::once_flag cairoMade_;
+  mutable cairo_font_face_t* cairoFaces_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 class FontLibrary {
  public:
-  // The one instance; built on first use.
+  using ListedFace = platform::ListedFace;
+
+  // The one instance; built on first use, answering from the snapshot at
+  // FontSnapshot::PathFor this process while it holds.
   static FontLibrary& Instance();
 
   // The face fontconfig chooses for a face name (Windows names resolve
@@ -67,22 +97,16 @@ class FontLibrary {
   // cannot read it.
   const FaceInfo* Open(const std::string& file, int index);
   // Every installed scalable face, re-read when fonts were added or removed.
-  struct ListedFace {
-    std::string file;
-    int index = 0;
-    std::string format;     // "TrueType", "CFF", ...
-    std::u16string family;  // LocalisedFamily
-    std::u16string style;
-    std::u16string fullName;
-    // From fontconfig's cache, so that a face can be chosen without
-    // opening its file: the OpenType weight class (400 regular, 700 bold)
-    // and whether the face slants.
-    int weightClass = 400;
-    bool italic = false;
-  };
   std::vector<ListedFace> ListFaces();
   // The alias file in use, empty when none was found.
   const std::string& AliasFile() const { return aliasFile_; }
+  // Writes the snapshot when answers were added to it since it was read or
+  // last written (the design metrics of faces opened by Open and the
+  // listed faces are written with the next answer, or here).
+  void SaveSnapshot();
+  // Whether this process has read fontconfig's configuration: false while
+  // every answer came from the snapshot.
+  bool ConfigLoaded();
 
   // The family name a Simplified Chinese system shows for a pattern: the
   // zh-cn name where the font has one, else the English one, else the first;
@@ -94,22 +118,50 @@ class FontLibrary {
   FontLibrary& operator=(const FontLibrary&) = delete;
 
  private:
+  friend struct FaceInfo;
   FontLibrary();
+  // Reads fontconfig's configuration (again), keeping the snapshot's
+  // answers only while its inputs are the ones just read.
   void LoadConfig();
+  // Reads the configuration unless it is read.
+  void EnsureConfig();
   const FaceInfo* OpenLocked(const std::string& file, int index);
+  // Fills a face's description (FaceInfo::Characters, FamilyName) and
+  // writes the snapshot when that added to it; DescribeLocked leaves the
+  // writing to its caller.
+  void Describe(const FaceInfo& face);
+  void DescribeLocked(const FaceInfo& face);
+  // Opens a face's FreeType face.
+  void OpenFtFace(const FaceInfo& face);
+  // Makes a face's fontconfig character set.
+  void MakeCharset(const FaceInfo& face);
   // fontconfig's cached description of a face (file name, index, characters
   // and family names); null when its cache does not list the face. The
   // caller destroys it.
   FcPattern* CachedDescription(const std::string& file, int index);
+  // The faces the fallback search goes through, from the snapshot or
+  // fontconfig.
+  const std::vector<FontSnapshot::FallbackFace>& FallbackFaces();
+  // Writes the snapshot when it changed and its inputs still hold.
+  void SaveSnapshotLocked();
 
-  std::mutex mutex_;
+  // Recursive: a face read under the lock (a fallback search) describes
+  // itself on first use, which takes the lock again.
+  std::recursive_mutex mutex_;
   FcConfig* config_ = nullptr;
   void* ftLibrary_ = nullptr;  // FT_Library
+  int freetypeVersion_ = 0;
   std::string aliasFile_;
   std::map<std::pair<std::string, int>, std::unique_ptr<FaceInfo>> faces_;
   std::map<std::tuple<std::u16string, bool, bool>, const FaceInfo*> matches_;
   std::map<char32_t, const FaceInfo*> fallbacks_;
-  FcFontSet* fallbackSet_ = nullptr;
+  // The answers so far with the fingerprint of their inputs, and where
+  // they are kept between processes.
+  FontSnapshot snapshot_;
+  std::string snapshotPath_;
+  bool snapshotChanged_ = false;
+  // Counts the snapshots replaced by new inputs.
+  std::uint64_t snapshotGeneration_ = 0;
 };
 
 }  // namespace platform

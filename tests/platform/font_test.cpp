@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fonts/font.h"
@@ -474,13 +475,56 @@ TEST(FontLibraryTest, FacesHaveTheCharactersAndNamesTheirFilesGive) {
     ASSERT_NE(queried, nullptr);
     FcCharSet* characters = nullptr;
     ASSERT_EQ(FcPatternGetCharSet(queried, FC_CHARSET, 0, &characters), FcResultMatch);
-    ASSERT_NE(opened->charset, nullptr);
-    EXPECT_TRUE(FcCharSetEqual(opened->charset, characters));
-    EXPECT_EQ(ToUtf8(opened->familyName), ToUtf8(FontLibrary::LocalisedFamily(queried)));
+    ASSERT_NE(opened->Charset(), nullptr);
+    EXPECT_TRUE(FcCharSetEqual(opened->Charset(), characters));
+    EXPECT_EQ(ToUtf8(opened->FamilyName()), ToUtf8(FontLibrary::LocalisedFamily(queried)));
     FcPatternDestroy(queried);
     FT_Done_Face(file);
   }
   FT_Done_FreeType(ft);
+}
+
+// A face reads its characters, names and cairo faces the first time they
+// are asked for. Threads asking for them at once, among them one searching
+// for a fallback face (which describes faces under the library's lock),
+// all get the same answers, and none waits on another for ever.
+TEST(FontLibraryTest, FacesAreDescribedOnceWhicheverThreadAsksFirst) {
+  FontLibrary& library = FontLibrary::Instance();
+  const std::vector<FontLibrary::ListedFace> listed = library.ListFaces();
+  ASSERT_FALSE(listed.empty());
+  struct Seen {
+    const FcCharSet* charset = nullptr;
+    std::u16string family;
+    cairo_font_face_t* cairo = nullptr;
+  };
+  constexpr int kThreads = 4;
+  std::vector<std::vector<Seen>> seen(kThreads, std::vector<Seen>(listed.size()));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t n = 0; n < listed.size(); ++n) {
+        // Each thread walks the faces from a different place.
+        const std::size_t i = (n + t * listed.size() / kThreads) % listed.size();
+        if (t == 0 && n % 8 == 0) library.Fallback(U'中' + static_cast<char32_t>(n));
+        const FaceInfo* face = library.Open(listed[i].file, listed[i].index);
+        if (face == nullptr) continue;
+        seen[t][i] = {face->Charset(), face->FamilyName(), face->CairoFace(t % 2 == 0, false)};
+        face->GlyphIndex(U'A');
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    SCOPED_TRACE(listed[i].file + " " + std::to_string(listed[i].index));
+    const FaceInfo* face = library.Open(listed[i].file, listed[i].index);
+    if (face == nullptr) continue;
+    EXPECT_NE(face->Charset(), nullptr);
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_EQ(seen[t][i].charset, face->Charset());
+      EXPECT_EQ(seen[t][i].family, face->FamilyName());
+      EXPECT_EQ(seen[t][i].cairo, face->CairoFace(t % 2 == 0, false));
+    }
+  }
 }
 
 }  // namespace

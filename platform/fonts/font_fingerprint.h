@@ -1,0 +1,50 @@
+// What fontconfig's answers depend on, in a form that is checked with a
+// round of stat calls: the library versions, the environment that changes
+// its answers, our alias file, and every configuration file and folder,
+// font folder and cache folder it read, each with its stamp.
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A file or folder as stat saw it; a path that was missing is recorded as
+// missing, so that its appearing counts as a change.
+struct FileStamp {
+  std::string path;
+  bool exists = false;
+  std::int64_t mtimeNs = 0;
+  std::int64_t size = 0;
+  std::uint64_t inode = 0;
+
+  static FileStamp Of(const std::string& path);
+  bool operator==(const FileStamp&) const = default;
+};
+
+struct FontFingerprint {
+  int fontconfigVersion = 0;
+  int freetypeVersion = 0;
+  // The variables that change fontconfig's answers, in a fixed order:
+  // "NAME=value", or "NAME" alone when the variable is not set.
+  std::vector<std::string> environment;
+  std::string aliasFile;
+  std::vector<FileStamp> files;
+
+  // The fingerprint of a loaded configuration as things are now.
+  static FontFingerprint Take(FcConfig* config, const std::string& aliasFile, int freetypeVersion);
+  // The versions and environment of this process with that alias file;
+  // without files.
+  static FontFingerprint Process(const std::string& aliasFile, int freetypeVersion);
+  // True while fontconfig would answer as it did when this was taken: the
+  // same versions, environment and alias file, and every recorded file
+  // stamped as it was.
+  bool Holds(const std::string& currentAliasFile, int currentFreetypeVersion) const;
+
+  bool operator==(const FontFingerprint&) const = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,337 @@
+// The font store's snapshot: a process that finds a snapshot made under the
+// same fontconfig inputs answers from it, exactly as a process that reads
+// fontconfig's configuration; any change of the inputs, and any damaged
+// file, sends the store back to fontconfig and gets the file rewritten.
+#include "platform/fonts/font_snapshot.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/fonts/font_library.h"
+#include "tests/support/child_program.h"
+#include "tests/support/test_env.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using kvztest::MakeTempDir;
+using kvztest::ReadFileBytes;
+using kvztest::ScopedEnvironmentVariable;
+using kvztest::WriteFileBytes;
+
+// What a probe process answered, and whether it read fontconfig's
+// configuration to answer.
+struct Answers {
+  std::string text;
+  bool configurationRead = false;
+};
+
+Answers FromOutput(const std::string& output) {
+  static const std::string kLast = "configuration read: ";
+  Answers a;
+  const std::size_t at = output.rfind(kLast);
+  EXPECT_NE(at, std::string::npos) << output;
+  if (at == std::string::npos) return a;
+  a.text = output.substr(0, at);
+  a.configurationRead = output.compare(at + kLast.size(), 1, "1") == 0;
+  return a;
+}
+
+Answers Probe(const char* mode = "all") {
+  std::string output;
+  const int status =
+      kvztest::RunProgram(KVZ_FONT_STORE_PROBE, {mode}, MakeTempDir("probe") + "/output.txt", &output);
+  EXPECT_EQ(status, 0) << output;
+  return FromOutput(output);
+}
+
+// Each test has a home (and so a cache folder) of its own.
+class FontSnapshotTest : public ::testing::Test {
+ protected:
+  FontSnapshotTest() : home_(MakeTempDir("home")), homeVariable_("MIROVAD_HOME", home_.c_str()) {}
+
+  std::string SnapshotFolder() const { return home_ + "/cache/mirovad"; }
+  // The one snapshot in the cache folder; empty when there is none.
+  std::string SnapshotFile() const {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(SnapshotFolder(), ec))
+      if (entry.path().extension() == ".snapshot") files.push_back(entry.path().string());
+    EXPECT_LE(files.size(), 1u);
+    return files.empty() ? std::string() : files.front();
+  }
+  // The answers of a process without a snapshot (the folder is emptied
+  // first, and the process writes the snapshot).
+  Answers ColdStart() {
+    fs::remove_all(SnapshotFolder());
+    Answers cold = Probe();
+    EXPECT_TRUE(cold.configurationRead);
+    EXPECT_FALSE(SnapshotFile().empty());
+    return cold;
+  }
+
+  std::string home_;
+  ScopedEnvironmentVariable homeVariable_;
+};
+
+TEST_F(FontSnapshotTest, AnswersAsAColdStartDoes) {
+  const Answers cold = ColdStart();
+  ASSERT_NE(cold.text.find("fallback 4E2D /"), std::string::npos) << cold.text;
+  const Answers warm = Probe();
+  EXPECT_FALSE(warm.configurationRead);
+  EXPECT_EQ(warm.text, cold.text);
+
+  // A snapshot that lacks answers (made by a process that asked one
+  // question) gives the others from fontconfig, as a cold start would,
+  // and keeps them for the next process.
+  fs::remove_all(SnapshotFolder());
+  EXPECT_TRUE(Probe("few").configurationRead);
+  const Answers filled = Probe();
+  EXPECT_TRUE(filled.configurationRead);
+  EXPECT_EQ(filled.text, cold.text);
+  const Answers again = Probe();
+  EXPECT_FALSE(again.configurationRead);
+  EXPECT_EQ(again.text, cold.text);
+}
+
+// A fontconfig setup of its own: a configuration file naming one font
+// folder with one installed font and a cache folder, and a copy of our
+// alias file.
+class PrivateFontSetup {
+ public:
+  PrivateFontSetup()
+      : dir_(MakeTempDir("fc")),
+        configVariable_("FONTCONFIG_FILE", (dir_ + "/fonts.conf").c_str()),
+        resourcesVariable_("MIROVAD_RESOURCES", (dir_ + "/resources").c_str()) {
+    fs::create_directories(dir_ + "/fonts");
+    fs::create_directories(dir_ + "/resources/fonts");
+    fs::copy_file(FontLibrary::Instance().AliasFile(), AliasFile());
+    WriteFileBytes(ConfigFile(),
+                   "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                   "<fontconfig><dir>" +
+                       dir_ + "/fonts</dir><cachedir>" + dir_ + "/cache</cachedir></fontconfig>\n");
+    AddFont(0, dir_ + "/fonts");
+  }
+
+  std::string ConfigFile() const { return dir_ + "/fonts.conf"; }
+  std::string AliasFile() const { return dir_ + "/resources/fonts/mirovad-fonts.conf"; }
+  std::string FontFolder() const { return dir_ + "/fonts"; }
+
+  // Copies the n-th installed TrueType file (in a stable order) into a
+  // folder.
+  static void AddFont(std::size_t n, const std::string& folder) {
+    std::vector<std::string> files;
+    for (const ListedFace& face : FontLibrary::Instance().ListFaces())
+      if (face.format == "TrueType" && face.index == 0 && face.file.ends_with(".ttf"))
+        files.push_back(face.file);
+    ASSERT_GT(files.size(), n);
+    fs::copy_file(files[n], folder + "/" + fs::path(files[n]).filename().string());
+  }
+
+ private:
+  std::string dir_;
+  ScopedEnvironmentVariable configVariable_;
+  ScopedEnvironmentVariable resourcesVariable_;
+};
+
+// Sets a file's modification time a minute back, as putting back an older
+// copy of it would (a time ahead would make fontconfig warn).
+void Touch(const std::string& path) {
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+  const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 60, st.st_mtim.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(FontSnapshotTest, AChangedInputSendsTheStoreBackToFontconfig) {
+  struct Case {
+    const char* what;
+    std::function<void(const PrivateFontSetup&)> change;
+    bool answersChange;
+  };
+  std::optional<ScopedEnvironmentVariable> locale;
+  const Case cases[] = {
+      {"configuration file touched", [](const PrivateFontSetup& s) { Touch(s.ConfigFile()); }, false},
+      {"alias file touched", [](const PrivateFontSetup& s) { Touch(s.AliasFile()); }, false},
+      {"font file added", [](const PrivateFontSetup& s) { PrivateFontSetup::AddFont(1, s.FontFolder()); },
+       true},
+      {"font folder added",
+       [](const PrivateFontSetup& s) {
+         fs::create_directories(s.FontFolder() + "/more");
+         PrivateFontSetup::AddFont(2, s.FontFolder() + "/more");
+       },
+       true},
+      {"another locale", [&locale](const PrivateFontSetup&) { locale.emplace("LANG", "en_GB.UTF-8"); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    locale.reset();
+    PrivateFontSetup setup;
+    const Answers before = ColdStart();
+    ASSERT_FALSE(Probe().configurationRead);
+    c.change(setup);
+    const Answers changed = Probe();
+    EXPECT_TRUE(changed.configurationRead);
+    if (c.answersChange) {
+      EXPECT_NE(changed.text, before.text);
+    }
+    // Answered as a process without a snapshot answers, and kept.
+    const Answers next = Probe();
+    EXPECT_FALSE(next.configurationRead);
+    EXPECT_EQ(next.text, changed.text);
+    EXPECT_EQ(ColdStart().text, changed.text);
+  }
+}
+
+// Processes started with another locale keep a snapshot of their own
+// rather than replacing each other's.
+TEST_F(FontSnapshotTest, EachEnvironmentKeepsItsOwnSnapshot) {
+  const Answers cold = ColdStart();
+  {
+    ScopedEnvironmentVariable locale("LANG", "en_GB.UTF-8");
+    EXPECT_TRUE(Probe().configurationRead);
+    EXPECT_FALSE(Probe().configurationRead);
+  }
+  const Answers back = Probe();
+  EXPECT_FALSE(back.configurationRead);
+  EXPECT_EQ(back.text, cold.text);
+}
+
+TEST_F(FontSnapshotTest, ADamagedFileIsIgnoredAndRewritten) {
+  const Answers cold = ColdStart();
+  const std::string file = SnapshotFile();
+  const std::string good = ReadFileBytes(file);
+  ASSERT_GT(good.size(), 100u);
+  std::mt19937 random(7);
+  std::string noise(good.size(), '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x10;
+  std::string otherVersion = good;
+  otherVersion[8] = static_cast<char>(otherVersion[8] + 1);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"header only", good.substr(0, 28)},
+      {"one byte changed", flipped},
+      {"random bytes", noise},
+      {"another format version", otherVersion},
+      {"another program's file", "[Settings]\nfonts=1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileBytes(file, c.bytes));
+    const Answers damaged = Probe();
+    EXPECT_TRUE(damaged.configurationRead);
+    EXPECT_EQ(damaged.text, cold.text);
+    EXPECT_TRUE(FontSnapshot::Read(file).has_value());
+    EXPECT_FALSE(Probe().configurationRead);
+  }
+}
+
+TEST_F(FontSnapshotTest, ProcessesWritingAtOnceLeaveAValidFile) {
+  constexpr int kProcesses = 4;
+  const std::string dir = MakeTempDir("racers");
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kProcesses; ++i)
+    pids.push_back(kvztest::SpawnProgram(KVZ_FONT_STORE_PROBE, {"all"}, dir + "/" + std::to_string(i)));
+  for (pid_t pid : pids) {
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const Answers first = FromOutput(ReadFileBytes(dir + "/0"));
+  for (int i = 1; i < kProcesses; ++i)
+    EXPECT_EQ(FromOutput(ReadFileBytes(dir + "/" + std::to_string(i))).text, first.text);
+  EXPECT_TRUE(FontSnapshot::Read(SnapshotFile()).has_value());
+  const Answers after = Probe();
+  EXPECT_FALSE(after.configurationRead);
+  EXPECT_EQ(after.text, first.text);
+}
+
+TEST_F(FontSnapshotTest, WorksWithoutAWritableCacheFolder) {
+  const Answers cold = ColdStart();
+  // The cache folder's place is taken by a file: nothing can be written.
+  fs::remove_all(home_ + "/cache");
+  ASSERT_TRUE(WriteFileBytes(home_ + "/cache", "not a folder"));
+  for (int run = 0; run < 2; ++run) {
+    const Answers answers = Probe();
+    EXPECT_TRUE(answers.configurationRead);
+    EXPECT_EQ(answers.text, cold.text);
+  }
+}
+
+// The file itself: what is written reads back equal, and no shorter file
+// and no file with any one byte changed is read at all.
+TEST(FontSnapshotFileTest, ReadsBackWhatWasWrittenAndNothingDamaged) {
+  FontSnapshot s;
+  s.fingerprint.fontconfigVersion = 21401;
+  s.fingerprint.environment = {"LANG=zh_CN.UTF-8", "LC_ALL"};
+  s.fingerprint.files = {{"/etc/fonts/fonts.conf", true, 1700000000123456789, 2048, 42},
+                         {"/nowhere", false, 0, 0, 0}};
+  s.hasListed = true;
+  s.listed = {{"/f/a.ttf", 0, "TrueType", u"宋体", u"Regular", u"宋体 Regular", 400, false}};
+  s.matches[{u"Arial", true, false}] = {true, "/f/a.ttf", 0};
+  s.matches[{u"None", false, false}] = {};
+  CharacterSet latin;
+  CharacterSet::Page page;
+  page.bits = {0, 0, 0xFFFFFFFE, 0x7FFFFFFF, 0, 0, 0, 0};
+  ASSERT_TRUE(CharacterSet::FromPages({page}, latin));
+  s.hasFallbacks = true;
+  s.fallbacks = {{"/f/a.ttf", 0, latin}};
+  FontSnapshot::Face face;
+  face.readable = true;
+  face.design.winAscent = 1854;
+  face.design.codePageRange1 = 0x80000001u;
+  face.described = true;
+  face.hasCharacters = true;
+  face.characters = latin;
+  face.familyName = u"宋体";
+  s.faces[{"/f/a.ttf", 0}] = face;
+  s.faces[{"/f/broken.ttf", 1}] = {};
+
+  const std::string bytes = s.Serialize();
+  const std::optional<FontSnapshot> back = FontSnapshot::Parse(bytes);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, s);
+  for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(FontSnapshot::Parse(bytes.substr(0, n))) << n;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    std::string changed = bytes;
+    changed[at] ^= 0x01;
+    EXPECT_FALSE(FontSnapshot::Parse(changed)) << at;
+  }
+  // A readable face without an em is not one FreeType gave.
+  s.faces[{"/f/a.ttf", 0}].design.unitsPerEm = 0;
+  EXPECT_FALSE(FontSnapshot::Parse(s.Serialize()));
+}
+
+// Characters kept in the snapshot are the characters fontconfig gives.
+TEST(CharacterSetTest, KeepsWhatFontconfigHas) {
+  const FaceInfo* face = FontLibrary::Instance().Match(u"宋体", 400, false);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(face->Charset(), nullptr);
+  const CharacterSet kept = CharacterSet::FromFontconfig(face->Charset());
+  FcCharSet* back = kept.ToFontconfig();
+  EXPECT_TRUE(FcCharSetEqual(back, face->Charset()));
+  for (char32_t ch : {U'A', U'中', U'\u00FF', U'\u0100', U'\U0001F600', U'\U0010FFFF'})
+    EXPECT_EQ(kept.Has(ch), FcCharSetHasChar(face->Charset(), ch) != 0) << static_cast<unsigned>(ch);
+  FcCharSetDestroy(back);
+}
+
+}  // namespace
+}  // namespace platform
