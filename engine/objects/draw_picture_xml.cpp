@@ -24,9 +24,11 @@ constexpr XmlField<F> kDrawPictureFields[] = {
 }  // namespace
 
 int CDrawPicture::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  CDrawObj::LoadXmlFrom(element, start);
+  const int own = CDrawObj::LoadXmlFrom(element, start);
   pugi::xml_node picture = element.child("picture");
-  if (!picture) return 1;
+  // Without its settings the object has read only the element's own
+  // attributes, and answers for them.
+  if (!picture) return own;
   ReadXmlFields<kDrawPictureFields>(element, *this);
   int compress = -1, length = 0;
   XmlReadIntAttr(picture, "compress", compress);

@@ -112,6 +112,30 @@ TEST(DocumentExports, ARepeatedAttributeAnywhereRefusesTheOpen) {
   }
 }
 
+// A picture object whose settings child is missing still answers for its
+// own attributes: a repeated one refuses the open, a new one opens.
+TEST(DocumentExports, APictureWithoutItsSettingsRefusesARepeatedAttribute) {
+  std::string full = kvztest::ReadFileBytes(kvztest::Fixture("templates/full.mvdx"));
+  const std::string tagStart = "<drawobj type=\"drawpicture\" id=\"3\"";
+  const std::size_t at = full.find(tagStart);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t child = full.find("<picture ", at);
+  const std::size_t childEnd = full.find("/>", child);  // the fixture's settings are an empty element
+  ASSERT_NE(childEnd, std::string::npos);
+  ASSERT_EQ(full.find('<', child + 1), full.find('<', childEnd));
+  ASSERT_LT(full.find('>', at), child);
+  full.erase(child, childEnd + 2 - child);
+  for (const bool repeat : {true, false}) {
+    std::string xml = full;
+    xml.insert(at + tagStart.size(), repeat ? " top=\"5\"" : " fresh=\"1\"");
+    int handle = -1;
+    EXPECT_EQ(KVZOpenDocumentXMLW(FromUtf8(xml).c_str(), &handle, 0), repeat ? KVZ_ERR_OPEN : KVZ_OK)
+        << repeat;
+    EXPECT_EQ(handle > 0, !repeat);
+    if (handle > 0) KVZCloseDocument(handle);
+  }
+}
+
 TEST(DocumentExports, UnknownHandlesGetEachExportsAnswer) {
   OpenDoc closed(kMinimal);
   ASSERT_EQ(closed.rc, KVZ_OK);
