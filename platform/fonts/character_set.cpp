@@ -47,13 +47,4 @@ bool CharacterSet::Has(char32_t ch) const {
   return (it->bits[offset / kBitsPerWord] >> (offset % kBitsPerWord)) & 1u;
 }
 
-FcCharSet* CharacterSet::ToFontconfig() const {
-  FcCharSet* set = FcCharSetCreate();
-  for (const Page& page : pages_)
-    for (std::uint32_t word = 0; word < page.bits.size(); ++word)
-      for (std::uint32_t bit = 0; bit < kBitsPerWord; ++bit)
-        if ((page.bits[word] >> bit) & 1u) FcCharSetAddChar(set, page.first + word * kBitsPerWord + bit);
-  return set;
-}
-
 }  // namespace platform

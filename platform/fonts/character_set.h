@@ -30,8 +30,6 @@ class CharacterSet {
   static bool FromPages(std::vector<Page> pages, CharacterSet& out);
 
   bool Has(char32_t ch) const;
-  // A fontconfig set of the same characters; the caller destroys it.
-  FcCharSet* ToFontconfig() const;
   const std::vector<Page>& pages() const { return pages_; }
 
   bool operator==(const CharacterSet&) const = default;

@@ -55,7 +55,6 @@ const cairo_user_data_key_t kFaceKey{};
 FaceInfo::~FaceInfo() {
   for (cairo_font_face_t* cf : cairoFaces_)
     if (cf) cairo_font_face_destroy(cf);
-  if (charset_) FcCharSetDestroy(charset_);
   // The FreeType face stays: cairo may still hold scaled fonts that use it
   // in its own caches at process exit.
 }
@@ -63,11 +62,6 @@ FaceInfo::~FaceInfo() {
 const CharacterSet* FaceInfo::Characters() const {
   if (!described_.load(std::memory_order_acquire)) FontLibrary::Instance().Describe(*this);
   return hasCharacters_ ? &characters_ : nullptr;
-}
-
-const FcCharSet* FaceInfo::Charset() const {
-  if (!charsetMade_.load(std::memory_order_acquire)) FontLibrary::Instance().MakeCharset(*this);
-  return charset_;
 }
 
 const std::u16string& FaceInfo::FamilyName() const {
@@ -340,14 +334,6 @@ void FontLibrary::DescribeLocked(const FaceInfo& face) {
   saved.familyName = face.familyName_;
   snapshotChanged_ = true;
   face.described_.store(true, std::memory_order_release);
-}
-
-void FontLibrary::MakeCharset(const FaceInfo& face) {
-  const CharacterSet* characters = face.Characters();
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (face.charsetMade_.load(std::memory_order_relaxed)) return;
-  face.charset_ = characters ? characters->ToFontconfig() : nullptr;
-  face.charsetMade_.store(true, std::memory_order_release);
 }
 
 FcPattern* FontLibrary::CachedDescription(const std::string& file, int index) {

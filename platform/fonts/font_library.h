@@ -47,8 +47,6 @@ struct FaceInfo : FaceDesign {
   // The characters of the face as fontconfig knows them; null when it
   // knows none.
   const CharacterSet* Characters() const;
-  // The same as a fontconfig set (null when none); owned by the face.
-  const FcCharSet* Charset() const;
   // The family name as a Simplified Chinese system names it.
   const std::u16string& FamilyName() const;
   // Glyph index of a character, 0 when the face has none.
@@ -69,8 +67,6 @@ struct FaceInfo : FaceDesign {
   mutable bool hasCharacters_ = false;
   mutable CharacterSet characters_;
   mutable std::u16string familyName_;
-  mutable std::atomic<bool> charsetMade_{false};
-  mutable FcCharSet* charset_ = nullptr;
   mutable std::atomic<bool> ftOpened_{false};
   mutable void* ftFace_ = nullptr;
   // cairo faces by synthesis flags (bit 0 bold, bit 1 oblique).
@@ -133,8 +129,6 @@ class FontLibrary {
   void DescribeLocked(const FaceInfo& face);
   // Opens a face's FreeType face.
   void OpenFtFace(const FaceInfo& face);
-  // Makes a face's fontconfig character set.
-  void MakeCharset(const FaceInfo& face);
   // fontconfig's cached description of a face (file name, index, characters
   // and family names); null when its cache does not list the face. The
   // caller destroys it.

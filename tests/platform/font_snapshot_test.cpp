@@ -5,6 +5,7 @@
 #include "platform/fonts/font_snapshot.h"
 
 #include <fcntl.h>
+#include <fontconfig/fcfreetype.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -320,17 +321,25 @@ TEST(FontSnapshotFileTest, ReadsBackWhatWasWrittenAndNothingDamaged) {
   EXPECT_FALSE(FontSnapshot::Parse(s.Serialize()));
 }
 
-// Characters kept in the snapshot are the characters fontconfig gives.
+// Characters kept in the snapshot are the characters fontconfig gives, every
+// one of them, for a face with Chinese characters.
 TEST(CharacterSetTest, KeepsWhatFontconfigHas) {
   const FaceInfo* face = FontLibrary::Instance().Match(u"宋体", 400, false);
   ASSERT_NE(face, nullptr);
-  ASSERT_NE(face->Charset(), nullptr);
-  const CharacterSet kept = CharacterSet::FromFontconfig(face->Charset());
-  FcCharSet* back = kept.ToFontconfig();
-  EXPECT_TRUE(FcCharSetEqual(back, face->Charset()));
-  for (char32_t ch : {U'A', U'中', U'\u00FF', U'\u0100', U'\U0001F600', U'\U0010FFFF'})
-    EXPECT_EQ(kept.Has(ch), FcCharSetHasChar(face->Charset(), ch) != 0) << static_cast<unsigned>(ch);
-  FcCharSetDestroy(back);
+  int count = 0;
+  FcPattern* queried =
+      FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(face->file.c_str()), face->index, nullptr, &count);
+  ASSERT_NE(queried, nullptr);
+  FcCharSet* fontconfig = nullptr;
+  ASSERT_EQ(FcPatternGetCharSet(queried, FC_CHARSET, 0, &fontconfig), FcResultMatch);
+  const CharacterSet kept = CharacterSet::FromFontconfig(fontconfig);
+  ASSERT_TRUE(kept.Has(U'中'));
+  int differing = 0;
+  for (char32_t ch = 0; ch <= 0x10FFFF; ++ch)
+    if (kept.Has(ch) != (FcCharSetHasChar(fontconfig, ch) != 0) && ++differing <= 5)
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(ch);
+  EXPECT_EQ(differing, 0);
+  FcPatternDestroy(queried);
 }
 
 }  // namespace

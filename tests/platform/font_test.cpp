@@ -475,8 +475,8 @@ TEST(FontLibraryTest, FacesHaveTheCharactersAndNamesTheirFilesGive) {
     ASSERT_NE(queried, nullptr);
     FcCharSet* characters = nullptr;
     ASSERT_EQ(FcPatternGetCharSet(queried, FC_CHARSET, 0, &characters), FcResultMatch);
-    ASSERT_NE(opened->Charset(), nullptr);
-    EXPECT_TRUE(FcCharSetEqual(opened->Charset(), characters));
+    ASSERT_NE(opened->Characters(), nullptr);
+    EXPECT_EQ(*opened->Characters(), CharacterSet::FromFontconfig(characters));
     EXPECT_EQ(ToUtf8(opened->FamilyName()), ToUtf8(FontLibrary::LocalisedFamily(queried)));
     FcPatternDestroy(queried);
     FT_Done_Face(file);
@@ -493,7 +493,7 @@ TEST(FontLibraryTest, FacesAreDescribedOnceWhicheverThreadAsksFirst) {
   const std::vector<FontLibrary::ListedFace> listed = library.ListFaces();
   ASSERT_FALSE(listed.empty());
   struct Seen {
-    const FcCharSet* charset = nullptr;
+    CharacterSet characters;
     std::u16string family;
     cairo_font_face_t* cairo = nullptr;
   };
@@ -508,7 +508,9 @@ TEST(FontLibraryTest, FacesAreDescribedOnceWhicheverThreadAsksFirst) {
         if (t == 0 && n % 8 == 0) library.Fallback(U'中' + static_cast<char32_t>(n));
         const FaceInfo* face = library.Open(listed[i].file, listed[i].index);
         if (face == nullptr) continue;
-        seen[t][i] = {face->Charset(), face->FamilyName(), face->CairoFace(t % 2 == 0, false)};
+        const CharacterSet* characters = face->Characters();
+        seen[t][i] = {characters ? *characters : CharacterSet(), face->FamilyName(),
+                      face->CairoFace(t % 2 == 0, false)};
         face->GlyphIndex(U'A');
       }
     });
@@ -518,9 +520,9 @@ TEST(FontLibraryTest, FacesAreDescribedOnceWhicheverThreadAsksFirst) {
     SCOPED_TRACE(listed[i].file + " " + std::to_string(listed[i].index));
     const FaceInfo* face = library.Open(listed[i].file, listed[i].index);
     if (face == nullptr) continue;
-    EXPECT_NE(face->Charset(), nullptr);
+    ASSERT_NE(face->Characters(), nullptr);
     for (int t = 0; t < kThreads; ++t) {
-      EXPECT_EQ(seen[t][i].charset, face->Charset());
+      EXPECT_EQ(seen[t][i].characters, *face->Characters());
       EXPECT_EQ(seen[t][i].family, face->FamilyName());
       EXPECT_EQ(seen[t][i].cairo, face->CairoFace(t % 2 == 0, false));
     }
