@@ -387,27 +387,40 @@ char32_t CodePointAt(UStringView text, size_t i, size_t& units) {
   return c;
 }
 
-std::size_t TerminatedLength(const char16_t* text) {
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Finding a text's end reads whole aligned blocks, units beside the text
+// among them. The address and thread checkers would take those for faults;
+// the reads are of mapped memory and nothing is done with those units, so
+// the checkers leave these functions alone (as they do the C library's
+// string functions) and the tests run the same code as a release build.
+#define KVZ_BLOCK_READS __attribute__((no_sanitize("address", "thread")))
+
+#if defined(__SSE2__)
+namespace {
+
+// Two bits for each zero unit of the aligned block of eight units at
+// address block.
+KVZ_BLOCK_READS unsigned ZeroUnits(std::uintptr_t block) {
+  const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
+}
+
+}  // namespace
+#endif
+
+KVZ_BLOCK_READS std::size_t TerminatedLength(const char16_t* text) {
+#if defined(__SSE2__)
   // Aligned blocks of eight units, as the C library finds the end of a
   // byte string: an aligned block never reaches into the next page, so the
   // block the text starts in (its units before the text left out) and the
-  // one its zero lies in are read whole. The address checkers would take
-  // those units for reads outside the text; under them the plain loop runs.
+  // one its zero lies in are read whole.
   constexpr std::uintptr_t kBlockBytes = sizeof(__m128i);
   const auto start = reinterpret_cast<std::uintptr_t>(text);
   if (start % alignof(char16_t) != 0) return std::char_traits<char16_t>::length(text);
-  const std::uintptr_t first = start & ~(kBlockBytes - 1);
-  const __m128i zero = _mm_setzero_si128();
-  const auto zeros = [&](std::uintptr_t block) {
-    const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
-  };
-  std::uintptr_t block = first;
-  unsigned found = zeros(block) & (~0u << (start - first));
+  std::uintptr_t block = start & ~(kBlockBytes - 1);
+  unsigned found = ZeroUnits(block) & (~0u << (start - block));
   while (found == 0) {
     block += kBlockBytes;
-    found = zeros(block);
+    found = ZeroUnits(block);
   }
   return (block + static_cast<unsigned>(__builtin_ctz(found)) - start) / sizeof(char16_t);
 #else
