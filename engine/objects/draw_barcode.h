@@ -13,6 +13,7 @@
 #pragma once
 
 #include <bitset>
+#include <optional>
 #include <string>
 
 #include "engine/barcode/barcode_encoder.h"
@@ -174,6 +175,10 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // when it cannot be built.
   void GetSymbolSize(SymbolSize& size, const platform::UString& value, int dpi = 0, int reduction = -1,
                      int turns = -1, int barHeight = -1, int moduleWidth = -1) const;
+  // m_symbolSize of m_symbolValue by GetSymbolSize's rules with the
+  // object's own settings, taken from m_sized when nothing it was found
+  // from has changed.
+  void SizeDesignSymbol();
   // 1 for the kinds whose height follows the symbol and that have no text
   // of their own.
   int Is2DSymbology() const;
@@ -391,6 +396,19 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // first shown.
   platform::UString m_symbolValue;
   SymbolSize m_symbolSize;
+  // What the last reload sized its symbol from, and the size found: the
+  // fitting to the printer right after a read reloads every barcode, and
+  // one whose value and options the fitting left alone is not encoded a
+  // second time.
+  struct SizedSymbol {
+    const SymbolEntry* entry = nullptr;
+    Symbology symbology{};
+    int codepage = 0;
+    SymbolOptions options;
+    platform::UString value;
+    SymbolSize size;
+  };
+  std::optional<SizedSymbol> m_sized;
   mutable SymbolBitmapPtr m_symbol;
   mutable bool m_symbolDrawn = false;
   int m_barOffset = 0;

@@ -141,7 +141,7 @@ void CDrawBarcode::ReloadContent() {
   m_symbol.reset();
   m_symbolDrawn = false;
   m_symbolValue = GetDisplayText(1);
-  GetSymbolSize(m_symbolSize, m_symbolValue);
+  SizeDesignSymbol();
   m_barOffset = 0;
   if (m_symbolSize.cx <= 0) return;
 

@@ -490,6 +490,23 @@ void CDrawBarcode::GetSymbolSize(SymbolSize& size, const UString& value, int dpi
   if (size.cx <= 0 || size.cy <= 0) size = {0, 0};
 }
 
+void CDrawBarcode::SizeDesignSymbol() {
+  const SymbologyInfo* info = GetSymbologyInfo();
+  if (info == nullptr || info->entry == nullptr) {
+    m_symbolSize = {0, 0};
+    return;
+  }
+  SymbolOptions options = EncoderOptions(ResolveEncodeArgs(0, -1, -1, -1, -1));
+  if (m_sized && m_sized->entry == info->entry && m_sized->symbology == info->symbology &&
+      m_sized->codepage == m_codepage && m_sized->options == options && m_sized->value == m_symbolValue) {
+    m_symbolSize = m_sized->size;
+    return;
+  }
+  GetSymbolSize(m_symbolSize, m_symbolValue);
+  m_sized =
+      SizedSymbol{info->entry, info->symbology, m_codepage, std::move(options), m_symbolValue, m_symbolSize};
+}
+
 void CDrawBarcode::Code128EncoderText(const UString& value, const std::string* ansi, std::string& text) {
   // The caller's bytes are that text whenever the entry would not cut the
   // value.

@@ -120,6 +120,45 @@ TEST(BarcodeReload, TwoDimensionalHeightFollowsTheSymbolAndTurnsSwapTheExtent) {
   EXPECT_EQ(c.m_rect.bottom - c.m_rect.top, w);
 }
 
+// A reload sizes the symbol as a barcode reloaded for the first time
+// would: after every change it is sized from (the value, the module, the
+// bar height, the turn, the code set, the symbology, the resolution) the
+// object is as long as the symbol drawn afresh, and a reload with nothing
+// changed keeps the object as it was (as does a finer resolution: the
+// whole-dot module is as long there).
+TEST(BarcodeReload, ReloadingAgainFollowsEveryChange) {
+  struct {
+    const char* name;
+    void (*change)(CDrawBarcode&, CVariable& value, CPageFormat& page);
+    bool moves;  // the object's rectangle changes with it
+  } cases[] = {
+      {"nothing", [](CDrawBarcode&, CVariable&, CPageFormat&) {}, false},
+      {"value", [](CDrawBarcode&, CVariable& v, CPageFormat&) { v.m_data = u"1234567890AB"; }, true},
+      {"module width", [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_barwidth = 2000; }, true},
+      {"bar height", [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_high = 2000; }, true},
+      {"turn", [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_rotation = 1; }, true},
+      {"code set", [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_c128codeset = 2; }, true},
+      {"symbology", [](CDrawBarcode& b, CVariable&, CPageFormat&) { b.m_btype = 1; }, true},
+      {"resolution", [](CDrawBarcode&, CVariable&, CPageFormat& p) { p.m_dpix = p.m_dpiy = 600; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarcodeHost h(300, u"12345678");
+    CDrawBarcode& b = *h.barcode;
+    b.m_btype = 2;
+    b.m_facename.clear();
+    b.ReloadContent();
+    const LabelRect before = b.m_rect;
+    c.change(b, *h.host.doc.m_variables.back(), h.host.doc.m_pageFormat);
+    b.ReloadContent();
+    ASSERT_NE(b.SymbolCache(), nullptr);
+    const bool sideways = b.m_rotation % 2 == 1;
+    const int length = sideways ? b.m_rect.bottom - b.m_rect.top : b.m_rect.right - b.m_rect.left;
+    EXPECT_EQ(length, h.SymbolLength());
+    EXPECT_EQ(b.m_rect != before, c.moves);
+  }
+}
+
 // Printer fitting: whole-dot module widths.
 TEST(BarcodeFit, ModuleWidthsBecomeWholeDots) {
   struct {
