@@ -1,6 +1,8 @@
 #include "engine/fonts/fonts_enum.h"
 
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "engine/core/process_stamp.h"
 #include "engine/fonts/font_average_size.h"
@@ -64,25 +66,52 @@ std::shared_ptr<const CFontsEnum::FaceList> CFontsEnum::SharedInstalledFaces() {
   return installed;
 }
 
+std::shared_ptr<const CFontsEnum::FaceList> CFontsEnum::SharedResidentFonts(int language, int dpiX,
+                                                                            platform::UStringView family) {
+  // A process meets few printers, so the lists are kept for its life.
+  static std::mutex mutex;
+  static std::map<std::tuple<int, int, platform::UString>, std::shared_ptr<const FaceList>, std::less<>>
+      lists;
+  const std::lock_guard lock(mutex);
+  auto key = std::make_tuple(language, dpiX, platform::UString(family));
+  auto it = lists.find(key);
+  if (it != lists.end()) return it->second;
+  FaceList list;
+  const platform::UString familyWord(family);
+  for (const PrnDeviceFont& row : DeviceFontTable(language, dpiX))
+    list.Add(MakeDeviceFont(row, familyWord.c_str()));
+  auto shared = std::make_shared<const FaceList>(std::move(list));
+  lists.emplace(std::move(key), shared);
+  return shared;
+}
+
 void CFontsEnum::Unshare() {
-  if (!m_installed) return;
+  if (!m_installed && !m_resident) return;
   FaceList copy;
-  for (const std::unique_ptr<CMVFont>& font : m_installed->fonts) copy.Add(std::make_unique<CMVFont>(*font));
+  for (const std::shared_ptr<const FaceList>& shared : {m_installed, m_resident}) {
+    if (!shared) continue;
+    for (const std::unique_ptr<CMVFont>& font : shared->fonts) copy.Add(std::make_unique<CMVFont>(*font));
+  }
   for (std::unique_ptr<CMVFont>& font : m_own.fonts) copy.Add(std::move(font));
   m_own = std::move(copy);
   m_installed.reset();
+  m_resident.reset();
   // The entries now live at other addresses.
   Restamp();
 }
 
-void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family, std::uint8_t driverFlag) {
+std::unique_ptr<CMVFont> CFontsEnum::MakeDeviceFont(const PrnDeviceFont& row, const char16_t* family) {
   platform::UString name = row.name ? row.name : u"";
   if (family && *family) {
     // The printer's family word replaces the row name's first word.
     size_t blank = name.find(u' ');
     if (blank != platform::UString::npos && blank > 0) name = platform::UString(family) + name.substr(blank);
   }
-  auto font = std::make_unique<CMVFont>(row, std::move(name));
+  return std::make_unique<CMVFont>(row, std::move(name));
+}
+
+void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family, std::uint8_t driverFlag) {
+  auto font = MakeDeviceFont(row, family);
   Restamp();
   if (driverFlag) {
     m_driverFontList.push_back(std::move(font));
@@ -92,6 +121,16 @@ void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family,
 }
 
 void CFontsEnum::AddPrinterFonts(int language, int dpiX, const char16_t* family, std::uint8_t driverFlag) {
+  // A catalogue of installed faces alone takes the printer's list as it is
+  // shared; one that holds faces of its own adds the fonts after them.
+  if (!driverFlag && !m_resident && m_own.fonts.empty()) {
+    std::shared_ptr<const FaceList> resident = SharedResidentFonts(
+        language, dpiX, family != nullptr ? platform::UStringView(family) : platform::UStringView());
+    if (resident->fonts.empty()) return;
+    m_resident = std::move(resident);
+    Restamp();
+    return;
+  }
   for (const PrnDeviceFont& row : DeviceFontTable(language, dpiX)) AddDeviceFont(row, family, driverFlag);
 }
 
@@ -130,8 +169,12 @@ int CFontsEnum::FindFontIndex(platform::UStringView name) const {
     const int shared = m_installed->Find(name);
     if (shared >= 0) return shared;
   }
+  if (m_resident) {
+    const int resident = m_resident->Find(name);
+    if (resident >= 0) return static_cast<int>(SharedCount()) + resident;
+  }
   const int own = m_own.Find(name);
-  return own < 0 ? -1 : static_cast<int>(SharedCount()) + own;
+  return own < 0 ? -1 : static_cast<int>(SharedCount() + ResidentCount()) + own;
 }
 
 int CFontsEnum::FindDriverFontIndex(platform::UStringView name) const {
@@ -144,16 +187,19 @@ const CMVFont* CFontsEnum::FindFont(platform::UStringView name) const {
 }
 
 std::size_t CFontsEnum::FontCount() const {
-  return SharedCount() + m_own.fonts.size();
+  return SharedCount() + ResidentCount() + m_own.fonts.size();
 }
 
 const CMVFont& CFontsEnum::FontAt(std::size_t i) const {
   const std::size_t shared = SharedCount();
-  return i < shared ? *m_installed->fonts[i] : *m_own.fonts[i - shared];
+  if (i < shared) return *m_installed->fonts[i];
+  const std::size_t resident = ResidentCount();
+  return i - shared < resident ? *m_resident->fonts[i - shared] : *m_own.fonts[i - shared - resident];
 }
 
 void CFontsEnum::RemoveAllFonts() {
   m_installed.reset();
+  m_resident.reset();
   m_own.fonts.clear();
   m_own.index.clear();
   m_driverFontList.clear();
@@ -161,6 +207,7 @@ void CFontsEnum::RemoveAllFonts() {
 }
 
 void CFontsEnum::RemovePrinterFonts() {
+  m_resident.reset();
   std::erase_if(m_own.fonts, [](const std::unique_ptr<CMVFont>& f) { return !f->IsOutlineFont(); });
   m_own.Reindex();
   m_driverFontList.clear();

@@ -7,7 +7,8 @@
 // The installed faces change only when fonts are installed, so they are
 // listed once per process and every document's catalogue shares that list
 // read-only (UseInstalledFaces); a catalogue copies it only when faces are
-// added to it one by one.
+// added to it one by one. The resident fonts of a printer language are
+// shared the same way: one list per language, resolution and family word.
 #pragma once
 
 #include <cstdint>
@@ -130,10 +131,19 @@ class CFontsEnum {
 
   // The process's list of installed faces, listed on the first call.
   static std::shared_ptr<const FaceList> SharedInstalledFaces();
+  // The process's list of the resident fonts of a printer language at a
+  // resolution under a family word, made on the first call for them.
+  static std::shared_ptr<const FaceList> SharedResidentFonts(int language, int dpiX,
+                                                             platform::UStringView family);
+  // The entry of a printer-resident font under its display name.
+  static std::unique_ptr<CMVFont> MakeDeviceFont(const PrnDeviceFont& row, const char16_t* family);
   // Number of faces of the shared installed list this catalogue uses.
   std::size_t SharedCount() const { return m_installed ? m_installed->fonts.size() : 0; }
-  // Copies the shared installed faces into the catalogue's own list, ahead
-  // of its own faces, before a face is added to them one by one.
+  // Number of faces of the shared resident list this catalogue uses.
+  std::size_t ResidentCount() const { return m_resident ? m_resident->fonts.size() : 0; }
+  // Copies the shared installed faces and resident fonts into the
+  // catalogue's own list, ahead of its own faces, before a face is added to
+  // them one by one.
   void Unshare();
   // Gives the catalogue a new stamp: its faces have changed.
   void Restamp();
@@ -164,6 +174,9 @@ class CFontsEnum {
 
   // The installed faces shared with every other document, or null.
   std::shared_ptr<const FaceList> m_installed;
+  // The printer's resident fonts shared with every document of that
+  // printer, listed after the installed faces; or null.
+  std::shared_ptr<const FaceList> m_resident;
   // The faces of this catalogue alone, listed after the shared ones.
   FaceList m_own;
   std::vector<std::unique_ptr<CMVFont>> m_driverFontList;

@@ -175,6 +175,79 @@ TEST(FontCatalogueTest, CataloguesShareTheInstalledFacesAndKeepTheirOwnAdditions
   EXPECT_EQ(second.FontCount(), read.FontCount());
 }
 
+// A catalogue that shares the installed faces takes a printer's resident
+// fonts as one list shared with every document of that printer; whatever
+// follows (a face added one by one, a printer font added alone, the fonts
+// removed, another printer's fonts) leaves it listing, finding and
+// counting exactly what a catalogue holding every entry itself lists.
+TEST(FontCatalogueTest, SharedResidentFontsListAsOwnEntriesDo) {
+  const struct {
+    const char* name;
+    std::function<void(CFontsEnum&)> steps;
+  } cases[] = {
+      {"printer fonts", [](CFontsEnum& c) { c.AddPrinterFonts(1, 203, u"", 0); }},
+      {"under a family word", [](CFontsEnum& c) { c.AddPrinterFonts(1, 300, u"Famous", 0); }},
+      {"then a face",
+       [](CFontsEnum& c) {
+         c.AddPrinterFonts(1, 203, u"", 0);
+         c.AddSystemFont(Installed(u"Added Face", 0, u"西方"));
+       }},
+      {"then a printer font",
+       [](CFontsEnum& c) {
+         c.AddPrinterFonts(1, 203, u"", 0);
+         c.AddDeviceFont(TestRow(u"Zebra Font Q", 0), u"", 0);
+       }},
+      {"twice", [](CFontsEnum& c) { c.AddPrinterFonts(1, 203, u"", 0), c.AddPrinterFonts(1, 203, u"", 0); }},
+      {"removed",
+       [](CFontsEnum& c) {
+         c.AddPrinterFonts(1, 203, u"", 0);
+         c.RemovePrinterFonts();
+       }},
+      {"another printer",
+       [](CFontsEnum& c) {
+         c.AddPrinterFonts(1, 203, u"", 0);
+         c.RemovePrinterFonts();
+         c.AddPrinterFonts(2, 203, u"", 0);
+       }},
+      {"to the driver list", [](CFontsEnum& c) { c.AddPrinterFonts(1, 203, u"", 1); }},
+  };
+  CFontsEnum other;
+  other.UseInstalledFaces();
+  other.AddPrinterFonts(1, 203, u"", 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFontsEnum shared, own;
+    shared.UseInstalledFaces();
+    own.ReadInstalledFaces();
+    const std::uint64_t before = shared.Stamp();
+    c.steps(shared);
+    c.steps(own);
+    EXPECT_NE(shared.Stamp(), before);
+    ASSERT_EQ(shared.FontCount(), own.FontCount());
+    for (std::size_t i = 0; i < own.FontCount(); ++i) {
+      const CMVFont& a = shared.FontAt(i);
+      const CMVFont& b = own.FontAt(i);
+      ASSERT_EQ(a.GetFaceName(), b.GetFaceName()) << i;
+      EXPECT_EQ(a.m_fontKind, b.m_fontKind) << i;
+      EXPECT_EQ(a.m_screenFace, b.m_screenFace) << i;
+      EXPECT_EQ(shared.FindFontIndex(a.GetFaceName()), own.FindFontIndex(b.GetFaceName())) << i;
+    }
+    ASSERT_EQ(shared.DriverFonts().size(), own.DriverFonts().size());
+    for (std::size_t i = 0; i < own.DriverFonts().size(); ++i)
+      EXPECT_EQ(shared.DriverFonts()[i]->GetFaceName(), own.DriverFonts()[i]->GetFaceName());
+  }
+  // Documents of one printer share its fonts' entries, and what the cases
+  // did to their catalogues left another document's as it was.
+  const std::size_t count = other.FontCount();
+  const CMVFont& last = other.FontAt(count - 1);
+  ASSERT_EQ(last.m_fontKind, 1);
+  CFontsEnum third;
+  third.UseInstalledFaces();
+  third.AddPrinterFonts(1, 203, u"", 0);
+  EXPECT_EQ(third.FindFont(last.GetFaceName()), &last);
+  EXPECT_EQ(other.FontCount(), count);
+}
+
 TEST(PrinterFontSizeTest, SnapsToSizesThePrinterOffers) {
   const FontResolution r203{203, 203};
   CMVFont bitmap(TestRow(u"Bitmap", 0), u"Bitmap");  // kind 1, 9 x 5 cell, gap 1, limit 10
