@@ -114,7 +114,12 @@ void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family,
   auto font = MakeDeviceFont(row, family);
   Restamp();
   if (driverFlag) {
-    m_driverFontList.push_back(std::move(font));
+    auto list = std::make_shared<FaceList>();
+    if (m_driverFonts)
+      for (const std::unique_ptr<CMVFont>& listed : m_driverFonts->fonts)
+        list->Add(std::make_unique<CMVFont>(*listed));
+    list->Add(std::move(font));
+    m_driverFonts = std::move(list);
   } else {
     m_own.Add(std::move(font));
   }
@@ -123,11 +128,12 @@ void CFontsEnum::AddDeviceFont(const PrnDeviceFont& row, const char16_t* family,
 void CFontsEnum::AddPrinterFonts(int language, int dpiX, const char16_t* family, std::uint8_t driverFlag) {
   // A catalogue of installed faces alone takes the printer's list as it is
   // shared; one that holds faces of its own adds the fonts after them.
-  if (!driverFlag && !m_resident && m_own.fonts.empty()) {
+  std::shared_ptr<const FaceList>& tier = driverFlag ? m_driverFonts : m_resident;
+  if (!tier && (driverFlag || m_own.fonts.empty())) {
     std::shared_ptr<const FaceList> resident = SharedResidentFonts(
         language, dpiX, family != nullptr ? platform::UStringView(family) : platform::UStringView());
     if (resident->fonts.empty()) return;
-    m_resident = std::move(resident);
+    tier = std::move(resident);
     Restamp();
     return;
   }
@@ -177,8 +183,13 @@ int CFontsEnum::FindFontIndex(platform::UStringView name) const {
   return own < 0 ? -1 : static_cast<int>(SharedCount() + ResidentCount()) + own;
 }
 
+const std::vector<std::unique_ptr<CMVFont>>& CFontsEnum::DriverFonts() const {
+  static const std::vector<std::unique_ptr<CMVFont>> kNone;
+  return m_driverFonts ? m_driverFonts->fonts : kNone;
+}
+
 int CFontsEnum::FindDriverFontIndex(platform::UStringView name) const {
-  return IndexIn(m_driverFontList, name);
+  return IndexIn(DriverFonts(), name);
 }
 
 const CMVFont* CFontsEnum::FindFont(platform::UStringView name) const {
@@ -202,7 +213,7 @@ void CFontsEnum::RemoveAllFonts() {
   m_resident.reset();
   m_own.fonts.clear();
   m_own.index.clear();
-  m_driverFontList.clear();
+  m_driverFonts.reset();
   Restamp();
 }
 
@@ -210,7 +221,7 @@ void CFontsEnum::RemovePrinterFonts() {
   m_resident.reset();
   std::erase_if(m_own.fonts, [](const std::unique_ptr<CMVFont>& f) { return !f->IsOutlineFont(); });
   m_own.Reindex();
-  m_driverFontList.clear();
+  m_driverFonts.reset();
   Restamp();
 }
 
@@ -260,7 +271,7 @@ int CFontsEnum::MakeFont(platform::Font& target, platform::LogFont lf, const pla
     if (!listed->IsOutlineFont()) entry = listed;
   } else {
     int driverIndex = FindDriverFontIndex(lf.faceName);
-    if (driverIndex >= 0) entry = m_driverFontList[driverIndex].get();
+    if (driverIndex >= 0) entry = DriverFonts()[static_cast<std::size_t>(driverIndex)].get();
   }
   const FontResolution res = Resolution();
   int W = 0, H = 0;

@@ -102,7 +102,7 @@ class CFontsEnum {
   // format; without one 203 x 203 dots per inch is assumed.
   void SetResolutionSource(std::function<FontResolution()> source) { m_resolutionSource = std::move(source); }
 
-  const std::vector<std::unique_ptr<CMVFont>>& DriverFonts() const { return m_driverFontList; }
+  const std::vector<std::unique_ptr<CMVFont>>& DriverFonts() const;
 
  private:
   // Hashes a face name for lookups by view.
@@ -179,6 +179,9 @@ class CFontsEnum {
   std::shared_ptr<const FaceList> m_resident;
   // The faces of this catalogue alone, listed after the shared ones.
   FaceList m_own;
-  std::vector<std::unique_ptr<CMVFont>> m_driverFontList;
+  // The driver-font list: a printer's resident fonts as shared, or a list
+  // of the catalogue's own once a font is added to it alone; null when
+  // empty.
+  std::shared_ptr<const FaceList> m_driverFonts;
   std::function<FontResolution()> m_resolutionSource;
 };

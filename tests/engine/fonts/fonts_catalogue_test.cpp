@@ -210,6 +210,16 @@ TEST(FontCatalogueTest, SharedResidentFontsListAsOwnEntriesDo) {
          c.AddPrinterFonts(2, 203, u"", 0);
        }},
       {"to the driver list", [](CFontsEnum& c) { c.AddPrinterFonts(1, 203, u"", 1); }},
+      {"to the driver list twice",
+       [](CFontsEnum& c) {
+         c.AddPrinterFonts(1, 203, u"", 1);
+         c.AddPrinterFonts(2, 203, u"", 1);
+       }},
+      {"to the driver list, then one more",
+       [](CFontsEnum& c) {
+         c.AddPrinterFonts(1, 203, u"", 1);
+         c.AddDeviceFont(TestRow(u"Zebra Font Q", 0), u"", 1);
+       }},
   };
   CFontsEnum other;
   other.UseInstalledFaces();
@@ -233,8 +243,11 @@ TEST(FontCatalogueTest, SharedResidentFontsListAsOwnEntriesDo) {
       EXPECT_EQ(shared.FindFontIndex(a.GetFaceName()), own.FindFontIndex(b.GetFaceName())) << i;
     }
     ASSERT_EQ(shared.DriverFonts().size(), own.DriverFonts().size());
-    for (std::size_t i = 0; i < own.DriverFonts().size(); ++i)
+    for (std::size_t i = 0; i < own.DriverFonts().size(); ++i) {
       EXPECT_EQ(shared.DriverFonts()[i]->GetFaceName(), own.DriverFonts()[i]->GetFaceName());
+      const platform::UString name = own.DriverFonts()[i]->GetFaceName();
+      EXPECT_EQ(shared.FindDriverFontIndex(name), own.FindDriverFontIndex(name));
+    }
   }
   // Documents of one printer share its fonts' entries, and what the cases
   // did to their catalogues left another document's as it was.
