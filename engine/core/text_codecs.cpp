@@ -74,7 +74,7 @@ int Base64Decode(const char* text, unsigned char* out, int* length) {
   const auto* in = reinterpret_cast<const unsigned char*>(text);
   int pads = 0;
   for (size_t i = 0; i < len; ++i) {
-    const signed char v = base64::Value(in[i]);
+    const signed char v = base64::kValues.values[in[i]];
     if (v == kInvalid) return 5;
     if (v == kPad) {
       if (i + 2 < len) return 3;
@@ -86,7 +86,7 @@ int Base64Decode(const char* text, unsigned char* out, int* length) {
   for (size_t i = 0; i < len; i += 4) {
     unsigned bits = 0;
     for (size_t k = 0; k < 4; ++k) {
-      const signed char v = base64::Value(in[i + k]);
+      const signed char v = base64::kValues.values[in[i + k]];
       bits = (bits << 6) | static_cast<unsigned>(v == kPad ? 0 : v);
     }
     *o++ = static_cast<unsigned char>(bits >> 16);
