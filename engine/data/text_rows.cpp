@@ -18,18 +18,18 @@ void CompactTextRows::Reserve(std::size_t units) {
 
 bool CompactTextRows::Append(platform::UStringView line) {
   if (line.size() > kMaxUnits - TextSize()) return false;
-  std::pmr::u16string& units = TextBlock().units;
-  units.append(line);
-  m_ends.push_back(static_cast<std::uint32_t>(units.size()));
+  Text& text = TextBlock();
+  text.units.append(line);
+  text.ends.push_back(static_cast<std::uint32_t>(text.units.size()));
   return true;
 }
 
 platform::UStringView CompactTextRows::operator[](std::size_t index) const {
-  const std::size_t start = index == 0 ? 0 : m_ends[index - 1];
-  return platform::UStringView(m_text->units).substr(start, m_ends[index] - start);
+  const std::deque<std::uint32_t>& ends = m_text->ends;
+  const std::size_t start = index == 0 ? 0 : ends[index - 1];
+  return platform::UStringView(m_text->units).substr(start, ends[index] - start);
 }
 
 void CompactTextRows::Release() {
   m_text.reset();
-  std::deque<std::uint32_t>().swap(m_ends);
 }

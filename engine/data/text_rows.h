@@ -28,8 +28,8 @@ class CompactTextRows {
   // Appends a line; false (nothing appended) when the lines would hold more
   // than kMaxUnits units.
   bool Append(platform::UStringView line);
-  std::size_t size() const { return m_ends.size(); }
-  bool empty() const { return m_ends.empty(); }
+  std::size_t size() const { return m_text != nullptr ? m_text->ends.size() : 0; }
+  bool empty() const { return size() == 0; }
   // The line at index (from 0), which must be below size().
   platform::UStringView operator[](std::size_t index) const;
   // Forgets every line and gives their memory back.
@@ -37,15 +37,17 @@ class CompactTextRows {
 
  private:
   // The text, in a block of the size made room for (huge pages where it is
-  // large, so a fresh process does not fault in every page of it).
+  // large, so a fresh process does not fault in every page of it), and the
+  // line ends. Made with the first line: a document without a text file
+  // bound keeps none of it.
   struct Text {
     RecordArena memory;
     std::pmr::u16string units{&memory};
+    std::deque<std::uint32_t> ends;
   };
   // The text's length; 0 without text.
   std::size_t TextSize() const { return m_text != nullptr ? m_text->units.size() : 0; }
   Text& TextBlock();
 
   std::unique_ptr<Text> m_text;
-  std::deque<std::uint32_t> m_ends;
 };

@@ -40,6 +40,10 @@ bool NamesAnotherPrinter(const platform::DevModeBlock& block, const CMVPrn& prin
   return device && !device->empty() && !platform::EqualsNoCase(*device, name);
 }
 
+// Makes the document's processor for the printer its page names (null
+// when the catalogue has none of that name).
+void MakeProcessorFor(CMVDocument& doc, CMVPrn* printer);
+
 // How a printer is settled: for a document just read, whose objects are
 // laid out already, or for one whose objects are laid out anew.
 enum class Settling { kAfterRead, kAnew };
@@ -81,6 +85,7 @@ void SettlePrinter(CMVDocument& doc, Settling settling) {
   // the printer keeps them.
   if (settling == Settling::kAnew) doc.m_fonts.RemovePrinterFonts();
   CMVPrn* printer = catalogue.FindPrinter(page.m_printer);
+  const bool named = printer != nullptr;
   if (printer == nullptr) {
     // A port printer is no replacement: the port it would print to is the
     // template's own, and this template names another printer.
@@ -122,7 +127,9 @@ void SettlePrinter(CMVDocument& doc, Settling settling) {
     page.m_dpiy = printer->yres;
     catalogue.EnsurePapers(*printer);
   }
-  CreatePrinterDriver(doc);
+  // The printer the page named is the one just settled; one chosen in its
+  // place is looked up by the name the page now holds.
+  MakeProcessorFor(doc, named ? printer : catalogue.FindPrinter(page.m_printer));
   FitToPrinterLanguage(doc, settling);
 }
 
@@ -205,9 +212,14 @@ int SetPrinterLanguage(CMVDocument& doc, int language) {
 }
 
 void CreatePrinterDriver(CMVDocument& doc) {
+  MakeProcessorFor(doc, GetGlobalInfo().printers.FindPrinter(doc.m_pageFormat.m_printer));
+}
+
+namespace {
+
+void MakeProcessorFor(CMVDocument& doc, CMVPrn* printer) {
   doc.m_processor.reset();
   const CPageFormat& page = doc.m_pageFormat;
-  CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
   int code = page.m_lang;
   if (code == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
     code = printer != nullptr ? printer->port_model : 0;
@@ -245,6 +257,8 @@ void CreatePrinterDriver(CMVDocument& doc) {
       break;
   }
 }
+
+}  // namespace
 
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
   CPageFormat& page = doc.m_pageFormat;
