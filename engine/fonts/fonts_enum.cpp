@@ -1,5 +1,6 @@
 #include "engine/fonts/fonts_enum.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -12,9 +13,7 @@ using platform::MulDiv;
 
 CFontsEnum::CFontsEnum() : m_stamp(NextProcessStamp()) {}
 
-CFontsEnum::~CFontsEnum() {
-  RemoveAllFonts();
-}
+CFontsEnum::~CFontsEnum() = default;
 
 void CFontsEnum::Restamp() {
   m_stamp = NextProcessStamp();
@@ -49,8 +48,15 @@ void CFontsEnum::ReadInstalledFaces() {
 }
 
 void CFontsEnum::UseInstalledFaces() {
-  RemoveAllFonts();
-  m_installed = SharedInstalledFaces();
+  std::shared_ptr<const FaceList> installed = SharedInstalledFaces();
+  // A catalogue that holds the installed faces alone already is what this
+  // makes (a document reading a template after it was made).
+  if (m_installed == installed && !m_resident && m_own.fonts.empty() && !m_driverFonts) return;
+  m_resident.reset();
+  m_own.fonts.clear();
+  m_own.index.clear();
+  m_driverFonts.reset();
+  m_installed = std::move(installed);
   Restamp();
 }
 
@@ -218,6 +224,11 @@ void CFontsEnum::RemoveAllFonts() {
 }
 
 void CFontsEnum::RemovePrinterFonts() {
+  // The faces change only when the catalogue holds printer fonts.
+  const bool printerFonts =
+      m_resident || m_driverFonts ||
+      std::any_of(m_own.fonts.begin(), m_own.fonts.end(), [](const auto& f) { return !f->IsOutlineFont(); });
+  if (!printerFonts) return;
   m_resident.reset();
   std::erase_if(m_own.fonts, [](const std::unique_ptr<CMVFont>& f) { return !f->IsOutlineFont(); });
   m_own.Reindex();

@@ -261,6 +261,41 @@ TEST(FontCatalogueTest, SharedResidentFontsListAsOwnEntriesDo) {
   EXPECT_EQ(other.FontCount(), count);
 }
 
+// Fonts made from a catalogue are kept while its stamp is: it changes with
+// every change of the faces, and only then.
+TEST(FontCatalogueTest, TheStampChangesExactlyWhenTheFacesDo) {
+  CFontsEnum cat;
+  cat.UseInstalledFaces();
+  const std::size_t installed = cat.FontCount();
+  std::uint64_t stamp = cat.Stamp();
+  const auto changed = [&] {
+    const bool was = cat.Stamp() != stamp;
+    stamp = cat.Stamp();
+    return was;
+  };
+  cat.UseInstalledFaces();
+  EXPECT_FALSE(changed()) << "installed faces again";
+  cat.RemovePrinterFonts();
+  EXPECT_FALSE(changed()) << "no printer fonts to remove";
+  cat.AddPrinterFonts(1, 203, u"", 0);
+  EXPECT_TRUE(changed()) << "printer fonts";
+  cat.UseInstalledFaces();
+  EXPECT_TRUE(changed()) << "installed faces after printer fonts";
+  EXPECT_EQ(cat.FontCount(), installed);
+  cat.AddDeviceFont(TestRow(u"Zebra Font Q", 0), u"", 1);
+  EXPECT_TRUE(changed()) << "a driver font";
+  cat.RemovePrinterFonts();
+  EXPECT_TRUE(changed()) << "the driver font removed";
+  EXPECT_TRUE(cat.DriverFonts().empty());
+  cat.AddSystemFont(Installed(u"Added Face", 0, u"西方"));
+  EXPECT_TRUE(changed()) << "a face";
+  cat.RemovePrinterFonts();
+  EXPECT_FALSE(changed()) << "faces alone";
+  cat.UseInstalledFaces();
+  EXPECT_TRUE(changed()) << "installed faces after a face";
+  EXPECT_EQ(cat.FindFont(u"Added Face"), nullptr);
+}
+
 TEST(PrinterFontSizeTest, SnapsToSizesThePrinterOffers) {
   const FontResolution r203{203, 203};
   CMVFont bitmap(TestRow(u"Bitmap", 0), u"Bitmap");  // kind 1, 9 x 5 cell, gap 1, limit 10
