@@ -263,13 +263,75 @@ int CFontsEnum::CreateMeasuringFont(MeasuringFont& target, const platform::LogFo
   if (!m_memo || m_memo->stamp != m_stamp || m_memo->resolution != res || m_memo->zoom != zoom ||
       m_memo->logFont != lf) {
     MadeFont made{m_stamp, res, zoom, lf, {}, 0};
-    made.result = MakeFont(made.measuring.font, lf, nullptr, zoom);
-    made.measuring.entry = FindFont(lf.faceName);
-    made.measuring.reference = made.measuring.font.TextExtent(kReferenceText);
+    if (!TakeSharedMadeFont(made)) {
+      made.result = MakeFont(made.measuring.font, lf, nullptr, zoom);
+      made.measuring.entry = FindFont(lf.faceName);
+      made.measuring.reference = made.measuring.font.TextExtent(kReferenceText);
+      KeepSharedMadeFont(made);
+    }
     m_memo = std::move(made);
   }
   target = m_memo->measuring;
   return m_memo->result;
+}
+
+// The kept fonts live on the heap from the first one kept; their owner's
+// destructor, a static made after the first font (and so after the font
+// store it came from), gives them back before that store goes at exit or
+// unload.
+class CFontsEnum::SharedMadeFonts {
+ public:
+  // The fonts, made on the first call with `make`; null before that.
+  static std::vector<SharedMadeFont>* Get(bool make) {
+    if (s_fonts == nullptr && make) {
+      s_fonts = new std::vector<SharedMadeFont>();
+      static const SharedMadeFonts owner;
+    }
+    return s_fonts;
+  }
+  static std::mutex& Mutex() { return s_mutex; }
+  // A few fonts cover the texts of a printer's templates; more start the
+  // list again.
+  static constexpr std::size_t kMostFonts = 32;
+
+  SharedMadeFonts(const SharedMadeFonts&) = delete;
+  SharedMadeFonts& operator=(const SharedMadeFonts&) = delete;
+
+ private:
+  SharedMadeFonts() = default;
+  ~SharedMadeFonts() {
+    const std::lock_guard lock(s_mutex);
+    delete s_fonts;
+    s_fonts = nullptr;
+  }
+
+  static inline std::mutex s_mutex;
+  static inline std::vector<SharedMadeFont>* s_fonts = nullptr;
+};
+
+bool CFontsEnum::TakeSharedMadeFont(MadeFont& made) const {
+  if (!m_own.fonts.empty()) return false;
+  const std::lock_guard lock(SharedMadeFonts::Mutex());
+  const std::vector<SharedMadeFont>* fonts = SharedMadeFonts::Get(false);
+  if (fonts == nullptr) return false;
+  for (const SharedMadeFont& kept : *fonts) {
+    if (kept.installed == m_installed && kept.resident == m_resident && kept.driver == m_driverFonts &&
+        kept.made.resolution == made.resolution && kept.made.zoom == made.zoom &&
+        kept.made.logFont == made.logFont) {
+      made.measuring = kept.made.measuring;
+      made.result = kept.made.result;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CFontsEnum::KeepSharedMadeFont(const MadeFont& made) const {
+  if (!m_own.fonts.empty()) return;
+  const std::lock_guard lock(SharedMadeFonts::Mutex());
+  std::vector<SharedMadeFont>& fonts = *SharedMadeFonts::Get(true);
+  if (fonts.size() == SharedMadeFonts::kMostFonts) fonts.clear();
+  fonts.push_back(SharedMadeFont{m_installed, m_resident, m_driverFonts, made});
 }
 
 int CFontsEnum::MakeFont(platform::Font& target, platform::LogFont lf, const platform::DeviceContext* dc,

@@ -172,6 +172,23 @@ class CFontsEnum {
   mutable std::optional<MadeFont> m_memo;
   std::uint64_t m_stamp = 0;
 
+  // Fonts made for catalogues that hold shared lists alone, kept for every
+  // such catalogue: each document's first text measures in a font an
+  // earlier document made. Keyed by the lists themselves, which an entry
+  // holds so that no other list can take their addresses.
+  struct SharedMadeFont {
+    std::shared_ptr<const FaceList> installed;
+    std::shared_ptr<const FaceList> resident;
+    std::shared_ptr<const FaceList> driver;
+    MadeFont made;
+  };
+  class SharedMadeFonts;
+  // Fills `made` (its key filled already) from the kept fonts; false when
+  // none is kept for it or the catalogue holds faces of its own.
+  bool TakeSharedMadeFont(MadeFont& made) const;
+  // Keeps a font just made, when the catalogue holds shared lists alone.
+  void KeepSharedMadeFont(const MadeFont& made) const;
+
   // The installed faces shared with every other document, or null.
   std::shared_ptr<const FaceList> m_installed;
   // The printer's resident fonts shared with every document of that

@@ -363,6 +363,63 @@ TEST(PrinterFontSizeTest, SnapsToSizesThePrinterOffers) {
   EXPECT_EQ(h, 1500);
 }
 
+// Documents whose catalogues hold the same shared lists measure in one
+// another's fonts; each still measures as a catalogue that lists every
+// face itself does, whichever document made the font first, and a
+// catalogue without the printer's fonts, or at another resolution, gets a
+// font of its own.
+TEST(PrinterFontSizeTest, DocumentsOfOnePrinterShareMeasuringFonts) {
+  platform::LogFont lf;
+  lf.faceName = u"Zebra Font A";
+  lf.height = 958;
+  const auto measure = [&](CFontsEnum& cat, int dpi) {
+    cat.SetResolutionSource([dpi] { return FontResolution{dpi, dpi}; });
+    CFontsEnum::MeasuringFont made;
+    EXPECT_EQ(cat.CreateMeasuringFont(made, lf, 100), 1);
+    return made;
+  };
+  const auto printerCatalogue = [](CFontsEnum& cat, bool shared) {
+    if (shared) {
+      cat.UseInstalledFaces();
+    } else {
+      cat.ReadInstalledFaces();
+    }
+    cat.AddPrinterFonts(1, 203, u"", 0);
+  };
+  CFontsEnum first, second, own, plain, finer, finerOwn;
+  printerCatalogue(first, true);
+  printerCatalogue(second, true);
+  printerCatalogue(own, false);
+  printerCatalogue(finer, true);
+  printerCatalogue(finerOwn, false);
+  plain.UseInstalledFaces();
+
+  const CFontsEnum::MeasuringFont a = measure(first, 203);
+  ASSERT_NE(a.entry, nullptr);
+  EXPECT_EQ(a.entry->m_fontKind, 1);
+  const CFontsEnum::MeasuringFont b = measure(second, 203);
+  EXPECT_EQ(b.entry, a.entry);
+  EXPECT_EQ(b.font.logFont(), a.font.logFont());
+  EXPECT_EQ(b.reference, a.reference);
+  const CFontsEnum::MeasuringFont c = measure(own, 203);
+  ASSERT_NE(c.entry, nullptr);
+  EXPECT_EQ(c.entry->GetFaceName(), a.entry->GetFaceName());
+  EXPECT_EQ(c.font.logFont(), a.font.logFont());
+  EXPECT_EQ(c.reference, a.reference);
+
+  // Without the printer's fonts the face is not listed: an outline font
+  // of the requested size, not the printer font's cell.
+  const CFontsEnum::MeasuringFont d = measure(plain, 203);
+  EXPECT_EQ(d.entry, nullptr);
+  EXPECT_NE(d.font.logFont(), a.font.logFont());
+
+  const CFontsEnum::MeasuringFont e = measure(finer, 600);
+  const CFontsEnum::MeasuringFont f = measure(finerOwn, 600);
+  EXPECT_EQ(e.font.logFont(), f.font.logFont());
+  EXPECT_EQ(e.reference, f.reference);
+  EXPECT_NE(e.font.logFont(), a.font.logFont());
+}
+
 TEST(PrinterFontSizeTest, FontObjectsShowPrinterFontsByTheirScreenFace) {
   CFontsEnum cat;
   cat.SetResolutionSource([] { return FontResolution{203, 203}; });
