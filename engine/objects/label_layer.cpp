@@ -139,7 +139,8 @@ template <class Char>
     value = value * 10 + digit;
   }
   const std::size_t digits = at - from;
-  if (digits - 1 < platform::detail::kQuickDecimalDigits && (at == size || EndsPiece(text[at], at, commaFrom))) {
+  if (digits - 1 < platform::detail::kQuickDecimalDigits &&
+      (at == size || EndsPiece(text[at], at, commaFrom))) {
     number = static_cast<int>(value);
     return at;
   }
@@ -273,6 +274,12 @@ CLabelLayer::~CLabelLayer() {
   DrawObjList objects = std::move(m_objects);
   m_objects.clear();
   for (auto& obj : objects) CDrawObj::DeleteWithVariables(std::move(obj));
+}
+
+void CLabelLayer::DeleteObjectsUnlinked() {
+  // Taken out of the list first; the taken list deletes them head first.
+  DrawObjList objects = std::move(m_objects);
+  m_objects.clear();
 }
 
 int CLabelLayer::RotateObjects(DrawObjList& objects, int from, int to) {
