@@ -139,8 +139,7 @@ template <class Char>
     value = value * 10 + digit;
   }
   const std::size_t digits = at - from;
-  if (digits - 1 < platform::detail::kQuickDecimalDigits &&
-      (at == size || EndsPiece(text[at], at, commaFrom))) {
+  if (digits - 1 < platform::detail::kQuickDecimalDigits && (at == size || EndsPiece(text[at], at, commaFrom))) {
     number = static_cast<int>(value);
     return at;
   }
