@@ -139,7 +139,8 @@ KVZAPI int KVZCloseDocument(int handle) {
     std::unique_ptr<CMVDocument> doc = CDocumentRegistry::Instance().Remove(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
     doc->ReleaseBoundData();
-    doc->Close();
+    // Deleting the document closes it.
+    doc.reset();
     return KVZ_OK;
   });
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "engine/core/address_poison.h"
 
@@ -31,6 +34,14 @@ void Unpoison(void* address, std::size_t size) {
 // back to the system, so the next open of a template (and its parse)
 // faulted every page in again. A few blocks cover a template of hundreds of
 // objects; the rest go back to the heap.
+//
+// Of the blocks that go, those lying highest are kept. The heap gives back
+// only free space at its top, above everything still in use, and a large
+// template's blocks are the last of its space the heap hands out. Kept, the
+// highest of them hold the top in place: the space of the document's other
+// blocks, its strings and the parse below them stays with the heap for the
+// next open instead of being given back and faulted in again. Kept blocks
+// that were made lower, by a smaller template before, give way to them.
 class SpareBlocks {
  public:
   SpareBlocks() = default;
@@ -40,7 +51,7 @@ class SpareBlocks {
     const std::lock_guard<std::mutex> lock(m_mutex);
     for (std::size_t i = 0; i < m_count; ++i) {
       Unpoison(m_blocks[i], kBlockBytes);
-      ::operator delete (m_blocks[i], kBlockBytes, std::align_val_t{VariableBlocks::kHeaderBytes});
+      FreeBlock(m_blocks[i]);
     }
     m_count = 0;
     m_closed = true;
@@ -56,17 +67,36 @@ class SpareBlocks {
     Unpoison(block, kBlockBytes);
     return block;
   }
-  // Keeps a block's space of kBlockBytes; false when there is no room.
-  bool Keep(void* block) {
+  // Keeps a block's space of kBlockBytes when there is room, or in place
+  // of the lowest kept block when it lies higher. Returns the space that
+  // goes back to the heap: none (null), the block itself or the one it
+  // took the place of.
+  void* Keep(void* block) {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_closed || m_count == kMaxSpareBlocks) return false;
+    if (m_closed) return block;
+    if (m_count < kMaxSpareBlocks) {
+      Poison(block, kBlockBytes);
+      m_blocks[m_count++] = block;
+      return nullptr;
+    }
+    void** lowest = std::min_element(std::begin(m_blocks), std::end(m_blocks), Lower);
+    if (!Lower(*lowest, block)) return block;
     Poison(block, kBlockBytes);
-    m_blocks[m_count++] = block;
-    return true;
+    void* displaced = std::exchange(*lowest, block);
+    Unpoison(displaced, kBlockBytes);
+    return displaced;
+  }
+
+  // Gives a block's space of kBlockBytes back to the heap.
+  static void FreeBlock(void* block) {
+    ::operator delete (block, kBlockBytes, std::align_val_t{VariableBlocks::kHeaderBytes});
   }
 
  private:
   static constexpr std::size_t kMaxSpareBlocks = 8;
+  // Whether a lies below b in the address space.
+  static bool Lower(const void* a, const void* b) { return std::less<const void*>()(a, b); }
+
   std::mutex m_mutex;
   void* m_blocks[kMaxSpareBlocks] = {};
   std::size_t m_count = 0;
@@ -142,6 +172,9 @@ void VariableBlocks::Drop(Block* block, std::size_t holds) noexcept {
   const std::size_t bytes = block->capacity;
   block->~Block();
   Unpoison(block, bytes);
-  if (bytes == kBlockBytes && g_spareBlocks.Keep(block)) return;
-  ::operator delete (static_cast<void*>(block), bytes, std::align_val_t{kHeaderBytes});
+  if (bytes != kBlockBytes) {
+    ::operator delete (static_cast<void*>(block), bytes, std::align_val_t{kHeaderBytes});
+    return;
+  }
+  if (void* goes = g_spareBlocks.Keep(block)) SpareBlocks::FreeBlock(goes);
 }

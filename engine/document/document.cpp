@@ -81,7 +81,17 @@ CMVDocument::CMVDocument() {
 }
 
 CMVDocument::~CMVDocument() {
-  Close();
+  // Every object and every variable goes, so no object takes itself off
+  // the variables it shows one by one, and no variable is marked and taken
+  // out of the list (Close): the objects go first, in the order they were
+  // made, then the variables. A group's children still unlink, and only
+  // mark their variables.
+  m_closing = true;
+  for (auto& layer : m_layers) layer->DeleteObjectsUnlinked();
+  m_layers.clear();
+  m_closing = false;
+  m_currentLayer = nullptr;
+  m_printForm.clear();
   m_variables.clear();
   DetachObjectServices(this);
 }

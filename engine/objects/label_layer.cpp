@@ -275,6 +275,12 @@ CLabelLayer::~CLabelLayer() {
   for (auto& obj : objects) CDrawObj::DeleteWithVariables(std::move(obj));
 }
 
+void CLabelLayer::DeleteObjectsUnlinked() {
+  // Taken out of the list first; the taken list deletes them head first.
+  DrawObjList objects = std::move(m_objects);
+  m_objects.clear();
+}
+
 int CLabelLayer::RotateObjects(DrawObjList& objects, int from, int to) {
   if (from == to) return 0;
   LabelRect r;

@@ -51,6 +51,10 @@ class CLabelLayer {
 
   CDocumentContext* Document() const { return m_document; }
 
+  // Deletes the objects, head first, without taking each off the variables
+  // it shows: for a document whose variables all go with them.
+  void DeleteObjectsUnlinked();
+
   CDocumentContext* m_document = nullptr;
   // Where the objects the layer reads from a file are made, its groups'
   // children too (ReadDrawObjectsXml). Each block goes with the last object

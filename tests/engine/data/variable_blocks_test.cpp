@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -81,6 +83,53 @@ TEST(VariableBlocks, BlocksOfAnOwnerThatWentServeTheNext) {
   std::unique_ptr<CVariable> first(new (next) CVariable());
   EXPECT_EQ(earlier.count(first.get()), 1u);
   EXPECT_EQ(first->m_data, u"12345678");
+}
+
+// The first record of each block made when records of `stride` bytes (their
+// header included) are made one after another: a record that does not
+// follow the one before at that distance starts a block.
+std::vector<std::uintptr_t> BlockStarts(const std::vector<unsigned char*>& records, std::size_t stride) {
+  std::vector<std::uintptr_t> starts;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i == 0 || records[i] != records[i - 1] + stride)
+      starts.push_back(reinterpret_cast<std::uintptr_t>(records[i]));
+  }
+  return starts;
+}
+
+// Of the blocks that go, the highest serve the next owner: kept, they hold
+// the heap's top in place, where the lowest would leave the space above
+// them free at the top for the C library to give back to the system.
+TEST(VariableBlocks, TheHighestBlocksThatGoServeTheNext) {
+  constexpr std::size_t kRecord = 1000;
+  constexpr std::size_t kStride = VariableBlocks::kHeaderBytes + VariableBlocks::RoundUp(kRecord);
+  constexpr std::size_t kBlocks = 24;
+  constexpr std::size_t kKeptBlocks = 8;
+  constexpr std::size_t kPerBlock = 64 * 1024 / kStride;
+  std::vector<unsigned char*> made;
+  {
+    VariableBlocks blocks;
+    for (std::size_t i = 0; i < kBlocks * kPerBlock; ++i)
+      made.push_back(static_cast<unsigned char*>(blocks.Allocate(kRecord)));
+  }
+  std::vector<std::uintptr_t> starts = BlockStarts(made, kStride);
+  ASSERT_GT(starts.size(), kKeptBlocks);
+  std::sort(starts.begin(), starts.end(), std::greater<>());
+  const std::uintptr_t lowestKept = starts[kKeptBlocks - 1];
+  // The lowest go first: each block goes with its last record.
+  std::sort(made.begin(), made.end());
+  for (unsigned char* record : made) VariableBlocks::Free(record, kRecord);
+
+  std::vector<unsigned char*> next;
+  {
+    VariableBlocks blocks;
+    while (BlockStarts(next, kStride).size() < kKeptBlocks)
+      next.push_back(static_cast<unsigned char*>(blocks.Allocate(kRecord)));
+  }
+  for (unsigned char* record : next) {
+    EXPECT_GE(reinterpret_cast<std::uintptr_t>(record), lowestKept);
+    VariableBlocks::Free(record, kRecord);
+  }
 }
 
 // Records of any size, a record larger than a block among them, come
