@@ -160,13 +160,6 @@ bool XmlNameIs(pugi::xml_node node, const char* name) {
   return *a == '\0' && *name == '\0';
 }
 
-std::size_t XmlElementChildCount(pugi::xml_node node) {
-  std::size_t count = 0;
-  for (pugi::xml_node child = node.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling())
-    count += child.type() == pugi::node_element;
-  return count;
-}
-
 pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name) {
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_element && XmlNameIs(child, name)) return child;
