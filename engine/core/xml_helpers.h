@@ -137,6 +137,10 @@ platform::UString FormatRgbColor(COLORREF color);
 // Three comma-separated decimals (red, green, blue), each cut to its low 8
 // bits; a missing part reads as 0.
 COLORREF ParseRgbColor(platform::UStringView text);
+// ParseRgbColor of UTF-8 text that ends in a NUL (an attribute's): plain
+// ASCII, as every colour this engine writes, is read where it stands, any
+// other text in its UTF-16 form.
+COLORREF ParseRgbColorUtf8(const char* text);
 // What ParseRgbColor gives for empty text, every part missing: black.
 inline constexpr COLORREF kRgbOfEmptyText = 0;
 // "%d,%d".
