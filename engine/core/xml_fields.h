@@ -230,7 +230,7 @@ bool XmlReadColourValue(pugi::xml_attribute attribute, T& value) {
     value = static_cast<T>(kRgbOfEmptyText);
     return false;
   }
-  value = static_cast<T>(ParseRgbColor(XmlAttrText(attribute)));
+  value = static_cast<T>(ParseRgbColorUtf8(attribute.value()));
   return true;
 }
 template <class T>

@@ -160,13 +160,6 @@ bool XmlNameIs(pugi::xml_node node, const char* name) {
   return *a == '\0' && *name == '\0';
 }
 
-std::size_t XmlElementChildCount(pugi::xml_node node) {
-  std::size_t count = 0;
-  for (pugi::xml_node child = node.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling())
-    count += child.type() == pugi::node_element;
-  return count;
-}
-
 pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name) {
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_element && XmlNameIs(child, name)) return child;
@@ -206,17 +199,40 @@ UString FormatRgbColor(COLORREF color) {
                           static_cast<int>((color >> 16) & 0xFF));
 }
 
-COLORREF ParseRgbColor(UStringView text) {
+namespace {
+
+// The three comma-separated decimals of ParseRgbColor, each read by
+// `decimal` (Wtoi, or its UTF-8 form for ASCII text).
+template <class Char, class Decimal>
+COLORREF ParseRgbParts(std::basic_string_view<Char> text, Decimal decimal) {
+  using View = std::basic_string_view<Char>;
   unsigned parts[3] = {0, 0, 0};
   std::size_t start = 0;
   for (int i = 0; i < 3 && start <= text.size(); ++i) {
-    std::size_t comma = text.find(u',', start);
-    UStringView piece = text.substr(start, comma == UStringView::npos ? UStringView::npos : comma - start);
-    parts[i] = static_cast<unsigned>(platform::WtoiInline(piece)) & 0xFFu;
-    if (comma == UStringView::npos) break;
+    std::size_t comma = text.find(Char(','), start);
+    View piece = text.substr(start, comma == View::npos ? View::npos : comma - start);
+    parts[i] = static_cast<unsigned>(decimal(piece)) & 0xFFu;
+    if (comma == View::npos) break;
     start = comma + 1;
   }
   return parts[0] | (parts[1] << 8) | (parts[2] << 16);
+}
+
+}  // namespace
+
+COLORREF ParseRgbColor(UStringView text) {
+  return ParseRgbParts(text, [](UStringView piece) { return platform::WtoiInline(piece); });
+}
+
+COLORREF ParseRgbColorUtf8(const char* text) {
+  // ASCII reads alike in either form, without the converted copy (which,
+  // longer than a short string's room, would be allocated).
+  std::size_t length = 0;
+  for (; text[length] != '\0'; ++length) {
+    if (static_cast<unsigned char>(text[length]) >= 0x80) return ParseRgbColor(platform::FromUtf8(text));
+  }
+  return ParseRgbParts(std::string_view(text, length),
+                       [](std::string_view piece) { return platform::AtoiUtf8Inline(piece); });
 }
 
 UString FormatIntPair(int first, int second) {

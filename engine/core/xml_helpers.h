@@ -75,9 +75,12 @@ template <class Handle>
   return std::bit_cast<const void*>(handle) == nullptr;
 }
 
-// The number of a node's children that are elements: room for what a list
-// of them reads, made at once rather than grown child by child.
-std::size_t XmlElementChildCount(pugi::xml_node node);
+// The room a reader of a list of child elements (the objects of a layer,
+// the variables of a template) makes at first: a usual list needs no more,
+// a long one grows as a vector does. Counting the children first would
+// walk them all once more through pugixml's out-of-line accessors, which
+// costs more than the few moves of a growing list.
+inline constexpr std::size_t kXmlListRoomAtFirst = 16;
 
 // Calls `visit(attribute, name)` for each attribute from `first` (named
 // `firstName`) on, in order, while it returns true; false when it stopped
@@ -134,6 +137,10 @@ platform::UString FormatRgbColor(COLORREF color);
 // Three comma-separated decimals (red, green, blue), each cut to its low 8
 // bits; a missing part reads as 0.
 COLORREF ParseRgbColor(platform::UStringView text);
+// ParseRgbColor of UTF-8 text that ends in a NUL (an attribute's): plain
+// ASCII, as every colour this engine writes, is read where it stands, any
+// other text in its UTF-16 form.
+COLORREF ParseRgbColorUtf8(const char* text);
 // What ParseRgbColor gives for empty text, every part missing: black.
 inline constexpr COLORREF kRgbOfEmptyText = 0;
 // "%d,%d".

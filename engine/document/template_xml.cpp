@@ -6,7 +6,7 @@
 
 XmlNamesCheck ReadVariablesXml(pugi::xml_node element, CMVDocument& document, bool checkNames) {
   XmlListNamesCheck names(element, checkNames);
-  document.m_variables.reserve(document.m_variables.size() + XmlElementChildCount(element));
+  document.m_variables.reserve(document.m_variables.size() + kXmlListRoomAtFirst);
   for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
     XmlNamesCheck answer = kXmlNamesUnchecked;
     // The name as this engine writes it is compared in place first.

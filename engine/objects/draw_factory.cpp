@@ -121,7 +121,7 @@ XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique
   XmlListNamesCheck names(element, checkNames);
   // The children of a document may be declarations, which carry attributes.
   const bool belowDocument = element.type() == pugi::node_document;
-  objects.reserve(objects.size() + XmlElementChildCount(element));
+  objects.reserve(objects.size() + kXmlListRoomAtFirst);
   for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
     XmlNamesCheck answer = kXmlNamesUnchecked;
     if (IsDrawObjElementBelowElement(child) && (!belowDocument || child.type() == pugi::node_element)) {

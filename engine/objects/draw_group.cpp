@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_factory.h"
 
@@ -103,9 +104,23 @@ int CDrawGroup::IsEqual(const CDrawObj& other) const {
 }
 
 int CDrawGroup::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  CDrawObj::LoadXmlFrom(element, start);
-  if (pugi::xml_node objects = element.child("objects")) ReadDrawObjectsXml(objects, m_children, m_layer);
-  return 0;
+  // The group answers for the names of its own attributes and of its
+  // objects, whose readers check what they read, so that a template's
+  // check does not walk the group again; any other child (none that this
+  // engine writes) leaves the group unchecked, for the caller to walk.
+  const XmlNamesCheck own = ReadCommonAttributes(start);
+  XmlNamesCheck children = kXmlNamesUnique;
+  bool objectsRead = false;
+  for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
+    // The first child of that name, as pugixml's child() finds it.
+    if (!objectsRead && XmlTextIsExactly(child.name(), "objects")) {
+      objectsRead = true;
+      children = XmlNamesBoth(children, ReadDrawObjectsXml(child, m_children, m_layer, true));
+    } else if (!XmlNodeHoldsNoNames(child)) {
+      children = XmlNamesBoth(children, kXmlNamesUnchecked);
+    }
+  }
+  return XmlNamesBoth(own, children);
 }
 
 int CDrawGroup::SaveXml(pugi::xml_node element) const {

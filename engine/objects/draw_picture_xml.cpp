@@ -24,12 +24,14 @@ constexpr XmlField<F> kDrawPictureFields[] = {
 }  // namespace
 
 int CDrawPicture::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  const int own = CDrawObj::LoadXmlFrom(element, start);
+  // The common attributes are the element's own; the table reads its
+  // settings child (nothing without one), and both answer for the names
+  // they met. An embedded image, text below the child, leaves the child to
+  // the caller's walk.
+  const XmlNamesCheck own = ReadCommonAttributes(start);
+  const XmlNamesCheck names = XmlNamesBoth(own, ReadXmlFields<kDrawPictureFields>(element, *this));
   pugi::xml_node picture = element.child("picture");
-  // Without its settings the object has read only the element's own
-  // attributes, and answers for them.
-  if (!picture) return own;
-  ReadXmlFields<kDrawPictureFields>(element, *this);
+  if (!picture) return names;
   int compress = -1, length = 0;
   XmlReadIntAttr(picture, "compress", compress);
   XmlReadIntAttr(picture, "srclength", length);
@@ -42,7 +44,7 @@ int CDrawPicture::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
       m_bitmap->m_rotationAngle = (m_rotation & 3) * 90;
     }
   }
-  return 0;
+  return names;
 }
 
 int CDrawPicture::SaveXml(pugi::xml_node element) const {

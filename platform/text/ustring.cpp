@@ -404,6 +404,18 @@ KVZ_BLOCK_READS unsigned ZeroUnits(std::uintptr_t block) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
 }
 
+// Whether the aligned line of four blocks at address line holds a zero
+// unit.
+KVZ_BLOCK_READS bool LineHasZeroUnit(std::uintptr_t line) {
+  const auto* at = reinterpret_cast<const __m128i*>(line);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i zeros = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi16(_mm_load_si128(at), zero), _mm_cmpeq_epi16(_mm_load_si128(at + 1), zero)),
+      _mm_or_si128(_mm_cmpeq_epi16(_mm_load_si128(at + 2), zero),
+                   _mm_cmpeq_epi16(_mm_load_si128(at + 3), zero)));
+  return _mm_movemask_epi8(zeros) != 0;
+}
+
 }  // namespace
 #endif
 
@@ -412,15 +424,23 @@ KVZ_BLOCK_READS std::size_t TerminatedLength(const char16_t* text) {
   // Aligned blocks of eight units, as the C library finds the end of a
   // byte string: an aligned block never reaches into the next page, so the
   // block the text starts in (its units before the text left out) and the
-  // one its zero lies in are read whole.
+  // one its zero lies in are read whole. Past the first blocks, four
+  // blocks of one aligned line are tested together: a line, too, lies
+  // within one page.
   constexpr std::uintptr_t kBlockBytes = sizeof(__m128i);
+  constexpr std::uintptr_t kLineBytes = 4 * kBlockBytes;
   const auto start = reinterpret_cast<std::uintptr_t>(text);
   if (start % alignof(char16_t) != 0) return std::char_traits<char16_t>::length(text);
   std::uintptr_t block = start & ~(kBlockBytes - 1);
   unsigned found = ZeroUnits(block) & (~0u << (start - block));
-  while (found == 0) {
+  while (found == 0 && (block + kBlockBytes) % kLineBytes != 0) {
     block += kBlockBytes;
     found = ZeroUnits(block);
+  }
+  if (found == 0) {
+    block += kBlockBytes;
+    while (!LineHasZeroUnit(block)) block += kLineBytes;
+    while ((found = ZeroUnits(block)) == 0) block += kBlockBytes;
   }
   return (block + static_cast<unsigned>(__builtin_ctz(found)) - start) / sizeof(char16_t);
 #else
@@ -435,10 +455,19 @@ std::size_t ToUtf8Into(UStringView in, char* out) {
   while (p < end) {
     // Runs of ASCII, most of any template, a block of units at a time.
 #if defined(__SSE2__)
-    // Eight units: tested together for bits above ASCII, their low bytes
-    // packed into eight bytes.
+    // Sixteen units, then eight: tested together for bits above ASCII,
+    // their low bytes packed into sixteen (eight) bytes.
     constexpr std::ptrdiff_t kBlock = 8;
     const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end - p >= 2 * kBlock) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kBlock));
+      const __m128i wide = _mm_and_si128(_mm_or_si128(low, high), aboveAscii);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(low, high));
+      p += 2 * kBlock;
+      o += 2 * kBlock;
+    }
     while (end - p >= kBlock) {
       const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i high = _mm_and_si128(units, aboveAscii);

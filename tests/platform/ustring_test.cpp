@@ -193,10 +193,11 @@ TEST(Utf8Test, EveryEncodedLengthAndUnpairedSurrogates) {
 
 TEST(TerminatedLengthTest, EveryStartAndLengthAndTheEndOfAPage) {
   // Zeros before the text (in the block it starts in) are not its end; a
-  // text starting and ending at every place within and across blocks.
-  alignas(16) char16_t units[96];
-  for (std::size_t start = 0; start < 16; ++start) {
-    for (std::size_t length = 0; length < 48; ++length) {
+  // text starting and ending at every place within and across blocks and
+  // the lines of four blocks tested together.
+  alignas(64) char16_t units[160];
+  for (std::size_t start = 0; start < 40; ++start) {
+    for (std::size_t length = 0; length < 110; ++length) {
       std::fill(std::begin(units), std::end(units), u'a');
       std::fill(units, units + start, u'\0');
       units[start + length] = u'\0';
@@ -213,7 +214,7 @@ TEST(TerminatedLengthTest, EveryStartAndLengthAndTheEndOfAPage) {
   ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, static_cast<std::size_t>(page), PROT_NONE), 0);
   auto* last = reinterpret_cast<char16_t*>(static_cast<char*>(pages) + page) - 1;
   *last = u'\0';
-  for (std::size_t length = 0; length < 40; ++length) {
+  for (std::size_t length = 0; length < 100; ++length) {
     if (length > 0) last[-static_cast<std::ptrdiff_t>(length)] = u'x';
     EXPECT_EQ(TerminatedLength(last - length), length) << length;
   }

@@ -184,9 +184,21 @@ TEST(ColourAndPairTexts, ParseAndFormat) {
   struct {
     const char16_t* text;
     COLORREF colour;
-  } colours[] = {{u"255,0,128", 0x8000FFu}, {u"300,1,1", 0x01012Cu}, {u"", 0u},
-                 {u"1,2", 0x0201u},         {u"-1,0,0", 0xFFu},      {u"10", 10u}};
-  for (const auto& c : colours) EXPECT_EQ(ParseRgbColor(c.text), c.colour) << platform::ToUtf8(c.text);
+  } colours[] = {{u"255,0,128", 0x8000FFu},
+                 {u"300,1,1", 0x01012Cu},
+                 {u"", 0u},
+                 {u"1,2", 0x0201u},
+                 {u"-1,0,0", 0xFFu},
+                 {u"10", 10u},
+                 {u" 12, +3 ,\t4x", 0x04030Cu},
+                 {u"99999999999,7,,9", 0x07FFu},
+                 {u"1\u00e9,2,3", 0x030201u},
+                 {u"\u30005,\u4e2d6,7", 0x070000u}};
+  for (const auto& c : colours) {
+    EXPECT_EQ(ParseRgbColor(c.text), c.colour) << platform::ToUtf8(c.text);
+    // An attribute's UTF-8 text reads as its UTF-16 form does.
+    EXPECT_EQ(ParseRgbColorUtf8(platform::ToUtf8(c.text).c_str()), c.colour) << platform::ToUtf8(c.text);
+  }
   // The colour a missing attribute reads as, without parsing its text.
   EXPECT_EQ(ParseRgbColor(platform::UStringView()), kRgbOfEmptyText);
   EXPECT_EQ(FormatRgbColor(0x8000FF), u"255,0,128");
