@@ -472,10 +472,7 @@ int CDrawObj::IsEqual(const CDrawObj& o) const {
 }
 
 void CDrawObj::LinkVariable(CVariable* var) {
-  // Nearly every object shows one variable: its list is made with room for
-  // that one, the allocation the first push_back would make, without the
-  // vector's growth path.
-  if (m_variables.capacity() == 0) m_variables.reserve(1);
+  // Nearly every object shows one variable, which its list keeps in place.
   m_variables.push_back(var);
   var->AddDependent(this);
 }

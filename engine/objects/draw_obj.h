@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/pointer_list.h"
 #include "engine/core/sparse_text.h"
 #include "engine/core/xml_attribute_names.h"
 #include "engine/data/variable_blocks.h"
@@ -305,7 +306,8 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   // string in every object of a template.
   SparseText m_caption;
   SparseText m_name;
-  std::vector<CVariable*> m_variables;
+  // The variables the object shows, nearly always one.
+  PointerList<CVariable*> m_variables;
   CLabelLayer* m_layer = nullptr;
   // The group object this object was copied into as a child; null for
   // children read from a template.

@@ -96,7 +96,7 @@ void CPrnObjectReplay::Keep(CPrinter& sink, const Mark& mark, std::size_t index,
     entry.id = object.m_id;
     entry.output_mode = object.m_outputMode;
     entry.variation_class = object.m_variationClass;
-    entry.variables = object.m_variables;
+    entry.variables.assign(object.m_variables.begin(), object.m_variables.end());
   }
   entry.value.assign(value.begin(), value.end());
   entry.placement = placement;
