@@ -211,8 +211,10 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   bool CellLineBounds(const CellLine& line, platform::UStringView value, LabelRect& bounds) const;
 
   // The size and width ratio the printer's fonts offer (FitToPrinter's
-  // first step).
-  void FitFontToPrinter();
+  // first step), for the face's catalogue entry (null: not listed).
+  void FitFontToPrinter(const CMVFont* entry);
+  // Keeps the entry a read's pass found for the face (m_readEntry).
+  void KeepReadEntry(const CMVFont* entry);
   // Whether laying the text out again, with the font and value of its last
   // layout, leaves its rectangle and lines as they are: so when its
   // rotation is one of the four and its rectangle is the right way round
@@ -222,6 +224,13 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   bool LayoutRepeats() const;
 
   bool m_keepBounds = false;
+  // The face's catalogue entry as the last layout of a read's pass found
+  // it, for the printer fitting that directly follows the read
+  // (FitLaidOutToPrinter, which takes it): a template's texts are fitted
+  // right after the pass with the same catalogue, and looking every face up
+  // by name again was a good part of that fitting. Set only by a pass.
+  bool m_readEntryKept = false;
+  const CMVFont* m_readEntry = nullptr;
   // Made by a job's first question: outside a job (every object while a
   // template is read, edited and closed) a text object carries one pointer
   // instead of the whole record, which was over a third of its size.

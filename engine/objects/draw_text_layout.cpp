@@ -99,14 +99,9 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
   }
   const bool partsFit = widths.characters == 1 || widths.widestPart < length;
   if (!partsFit || (widths.whole > length && widths.characters > 1)) return false;
-  if (target.empty()) {
-    // A list laid out for the first time (a text just read) gets room for
-    // its one line and the line made there.
-    target.reserve(1);
-    target.emplace_back();
-  } else {
-    target.resize(1);
-  }
+  // The list holds one line in place (a text just read allocates nothing
+  // for it).
+  target.resize(1);
   CTextLineData& line = target.front();
   if (owner != nullptr) {
     line.text = std::move(*owner);
@@ -140,11 +135,20 @@ void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
   const auto same = [this](const platform::LogFont& lf) { return HasLogFont(lf, 0); };
   if (const KeptFont::Made* kept = pass.KeptFor(fonts, same)) {
     LayOut(fonts, pass.KeptLogFont(), *kept, &pass.KeptReference(), &pass.KeptLineWidths());
+    KeepReadEntry(kept->entry);
     return;
   }
   const platform::LogFont font = MakeLogFont(0);
   const KeptFont::Made& made = pass.MeasuringFont(fonts, font);
   LayOut(fonts, font, made, &pass.KeptReference(), &pass.KeptLineWidths());
+  KeepReadEntry(made.entry);
+}
+
+void CDrawText::KeepReadEntry(const CMVFont* entry) {
+  // The measuring font's entry is the catalogue's for the logical font's
+  // face, which is the object's (FindFaceEntry).
+  m_readEntry = entry;
+  m_readEntryKept = true;
 }
 
 void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
@@ -215,14 +219,19 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
 }
 
 void CDrawText::FitToPrinter(int /*layer*/) {
-  FitFontToPrinter();
+  m_readEntryKept = false;
+  FitFontToPrinter(FindFaceEntry());
   ReloadContent();
 }
 
 void CDrawText::FitLaidOutToPrinter(int /*layer*/) {
   const int height = m_height;
   const int width = m_fontWidth;
-  FitFontToPrinter();
+  // The read's pass laid the text out with the catalogue as it is now: the
+  // entry it found is the one a look-up by name would find.
+  const CMVFont* entry = m_readEntryKept ? m_readEntry : FindFaceEntry();
+  m_readEntryKept = false;
+  FitFontToPrinter(entry);
   if (m_height != height || m_fontWidth != width || !LayoutRepeats()) ReloadContent();
 }
 
@@ -233,8 +242,7 @@ bool CDrawText::LayoutRepeats() const {
          r.top <= r.bottom && r.right < kEnd && r.bottom < kEnd;
 }
 
-void CDrawText::FitFontToPrinter() {
-  const CMVFont* entry = FindFaceEntry();
+void CDrawText::FitFontToPrinter(const CMVFont* entry) {
   if (entry == nullptr) {
     m_fontWidth = 0;
   } else if (!entry->IsOutlineFont()) {
