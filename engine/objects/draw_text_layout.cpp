@@ -135,20 +135,23 @@ void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
   const auto same = [this](const platform::LogFont& lf) { return HasLogFont(lf, 0); };
   if (const KeptFont::Made* kept = pass.KeptFor(fonts, same)) {
     LayOut(fonts, pass.KeptLogFont(), *kept, &pass.KeptReference(), &pass.KeptLineWidths());
-    KeepReadEntry(kept->entry);
+    KeepReadFit(kept->entry);
     return;
   }
   const platform::LogFont font = MakeLogFont(0);
   const KeptFont::Made& made = pass.MeasuringFont(fonts, font);
   LayOut(fonts, font, made, &pass.KeptReference(), &pass.KeptLineWidths());
-  KeepReadEntry(made.entry);
+  KeepReadFit(made.entry);
 }
 
-void CDrawText::KeepReadEntry(const CMVFont* entry) {
+void CDrawText::KeepReadFit(const CMVFont* entry) {
   // The measuring font's entry is the catalogue's for the logical font's
-  // face, which is the object's (FindFaceEntry).
+  // face, which is the object's (FindFaceEntry). FitFontToPrinter changes
+  // nothing for an installed face, and for an unlisted one only a width
+  // ratio other than 0.
   m_readEntry = entry;
-  m_readEntryKept = true;
+  const bool asIs = entry != nullptr ? entry->IsOutlineFont() : m_fontWidth == 0;
+  m_readFit = asIs ? ReadFit::kAsIs : ReadFit::kEntry;
 }
 
 void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
@@ -219,20 +222,21 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
 }
 
 void CDrawText::FitToPrinter(int /*layer*/) {
-  m_readEntryKept = false;
+  m_readFit = ReadFit::kNone;
   FitFontToPrinter(FindFaceEntry());
   ReloadContent();
 }
 
 void CDrawText::FitLaidOutToPrinter(int /*layer*/) {
-  const int height = m_height;
-  const int width = m_fontWidth;
-  // The read's pass laid the text out with the catalogue as it is now: the
-  // entry it found is the one a look-up by name would find.
-  const CMVFont* entry = m_readEntryKept ? m_readEntry : FindFaceEntry();
-  m_readEntryKept = false;
-  FitFontToPrinter(entry);
-  if (m_height != height || m_fontWidth != width || !LayoutRepeats()) ReloadContent();
+  const ReadFit read = std::exchange(m_readFit, ReadFit::kNone);
+  bool fitted = false;
+  if (read != ReadFit::kAsIs) {
+    const int height = m_height;
+    const int width = m_fontWidth;
+    FitFontToPrinter(read == ReadFit::kEntry ? m_readEntry : FindFaceEntry());
+    fitted = m_height != height || m_fontWidth != width;
+  }
+  if (fitted || !LayoutRepeats()) ReloadContent();
 }
 
 bool CDrawText::LayoutRepeats() const {
