@@ -129,9 +129,9 @@ void CDrawText::ReloadContent() {
 
 void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
   const ObjectFonts fonts = pass.FontsOf(*this);
-  // Most texts of a template share the font of the one before: the pass's
-  // font is checked against the object's settings without making the
-  // logical font.
+  // Most texts of a template share the font of one laid out before: the
+  // pass's fonts are checked against the object's settings without making
+  // the logical font.
   const auto same = [this](const platform::LogFont& lf) { return HasLogFont(lf, 0); };
   if (const KeptFont::Made* kept = pass.KeptFor(fonts, same)) {
     LayOut(fonts, pass.KeptLogFont(), *kept, &pass.KeptReference(), &pass.KeptLineWidths());
