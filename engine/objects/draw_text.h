@@ -3,6 +3,7 @@
 // arc, in an installed face or a printer-resident font.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/sparse_text.h"
@@ -166,6 +167,24 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // A line's rectangle mirrored inside the object's by the mirror mode.
   platform::Rect MirrorLineRect(const platform::Rect& object, const platform::Rect& line) const;
 
+ private:
+  // What the last layout of a read's pass left for the printer fitting that
+  // directly follows the read (FitLaidOutToPrinter, which takes it): the
+  // fitting runs with the catalogue the pass laid out with, so the face's
+  // entry the pass found is the one a look-up by name would find, and
+  // whether the fitting leaves the font as it is (an installed face, or an
+  // unlisted one of the natural width) is known then. Declared first of the
+  // object's own fields, beside the font's size and width: a template's
+  // texts are fitted one after another, and each reads one line of memory.
+  enum class ReadFit : std::uint8_t {
+    kNone,   // not laid out by a pass since the last fitting
+    kEntry,  // m_readEntry is the face's entry
+    kAsIs,   // the fitting leaves the font as it is
+  };
+  ReadFit m_readFit = ReadFit::kNone;
+  const CMVFont* m_readEntry = nullptr;
+
+ public:
   // The lines of the last layout in mode 0; working data, never copied.
   CTextLineList m_lines;
 
@@ -211,8 +230,11 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   bool CellLineBounds(const CellLine& line, platform::UStringView value, LabelRect& bounds) const;
 
   // The size and width ratio the printer's fonts offer (FitToPrinter's
-  // first step).
-  void FitFontToPrinter();
+  // first step), for the face's catalogue entry (null: not listed).
+  void FitFontToPrinter(const CMVFont* entry);
+  // Keeps what the printer fitting right after a read needs of the read's
+  // layout, made with the face's catalogue entry `entry` (m_readFit).
+  void KeepReadFit(const CMVFont* entry);
   // Whether laying the text out again, with the font and value of its last
   // layout, leaves its rectangle and lines as they are: so when its
   // rotation is one of the four and its rectangle is the right way round

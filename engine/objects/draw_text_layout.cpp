@@ -134,17 +134,29 @@ void CDrawText::ReloadContent() {
 
 void CDrawText::ReloadContentIn(TextLayoutPass& pass) {
   const ObjectFonts fonts = pass.FontsOf(*this);
-  // Most texts of a template share the font of the one before: the pass's
-  // font is checked against the object's settings without making the
-  // logical font.
+  // Most texts of a template share the font of one laid out before: the
+  // pass's fonts are checked against the object's settings without making
+  // the logical font.
   const auto same = [this](const platform::LogFont& lf) { return HasLogFont(lf, 0); };
   if (const KeptFont::Made* kept = pass.KeptFor(fonts, same)) {
     LayOut(fonts, pass.KeptLogFont(), *kept, &pass.KeptReference(), &pass.KeptLineWidths());
+    KeepReadFit(kept->entry);
     return;
   }
   const platform::LogFont font = MakeLogFont(0);
   const KeptFont::Made& made = pass.MeasuringFont(fonts, font);
   LayOut(fonts, font, made, &pass.KeptReference(), &pass.KeptLineWidths());
+  KeepReadFit(made.entry);
+}
+
+void CDrawText::KeepReadFit(const CMVFont* entry) {
+  // The measuring font's entry is the catalogue's for the logical font's
+  // face, which is the object's (FindFaceEntry). FitFontToPrinter changes
+  // nothing for an installed face, and for an unlisted one only a width
+  // ratio other than 0.
+  m_readEntry = entry;
+  const bool asIs = entry != nullptr ? entry->IsOutlineFont() : m_fontWidth == 0;
+  m_readFit = asIs ? ReadFit::kAsIs : ReadFit::kEntry;
 }
 
 void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, const KeptFont::Made& made,
@@ -215,15 +227,21 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
 }
 
 void CDrawText::FitToPrinter(int /*layer*/) {
-  FitFontToPrinter();
+  m_readFit = ReadFit::kNone;
+  FitFontToPrinter(FindFaceEntry());
   ReloadContent();
 }
 
 void CDrawText::FitLaidOutToPrinter(int /*layer*/) {
-  const int height = m_height;
-  const int width = m_fontWidth;
-  FitFontToPrinter();
-  if (m_height != height || m_fontWidth != width || !LayoutRepeats()) ReloadContent();
+  const ReadFit read = std::exchange(m_readFit, ReadFit::kNone);
+  bool fitted = false;
+  if (read != ReadFit::kAsIs) {
+    const int height = m_height;
+    const int width = m_fontWidth;
+    FitFontToPrinter(read == ReadFit::kEntry ? m_readEntry : FindFaceEntry());
+    fitted = m_height != height || m_fontWidth != width;
+  }
+  if (fitted || !LayoutRepeats()) ReloadContent();
 }
 
 bool CDrawText::LayoutRepeats() const {
@@ -233,8 +251,7 @@ bool CDrawText::LayoutRepeats() const {
          r.top <= r.bottom && r.right < kEnd && r.bottom < kEnd;
 }
 
-void CDrawText::FitFontToPrinter() {
-  const CMVFont* entry = FindFaceEntry();
+void CDrawText::FitFontToPrinter(const CMVFont* entry) {
   if (entry == nullptr) {
     m_fontWidth = 0;
   } else if (!entry->IsOutlineFont()) {

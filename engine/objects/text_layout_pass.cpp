@@ -1,5 +1,7 @@
 #include "engine/objects/text_layout_pass.h"
 
+#include <algorithm>
+
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/object_services.h"
 
@@ -9,4 +11,17 @@ TextLayoutPass::TextLayoutPass(const CDocumentContext* document)
 ObjectFonts TextLayoutPass::FontsOf(const CDrawObj& obj) const {
   if (obj.Document() != m_document) return ObjectFonts(obj);
   return ObjectFonts(obj, m_catalogue);
+}
+
+const KeptFont::Made& TextLayoutPass::MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& lf) {
+  const auto same = [&lf](const platform::LogFont& kept) { return kept == lf; };
+  if (const KeptFont::Made* made = KeptFor(fonts, same)) return *made;
+  // The fonts are made in turn: the one made longest ago goes.
+  m_current = m_next;
+  m_next = (m_next + 1) % kKeptFonts;
+  m_used = std::max(m_used, m_current + 1);
+  Kept& kept = m_kept[m_current];
+  kept.reference.valid = false;
+  kept.line.size = 0;
+  return kept.font.For(fonts, lf);
 }

@@ -3,6 +3,7 @@
 // object to the next.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -14,13 +15,14 @@
 class CDocumentContext;
 
 // Lays out objects one after another (CDrawObj::ReloadContentIn). Every
-// text object of a template measures, and most of them in one logical
-// font: the pass keeps the measuring font the last text asked for and
-// answers the next text in the same font from it, instead of each new
-// object making its own (a lock and a copy of the catalogue's memo each).
-// The kept font is made again whenever the logical font, the catalogue's
-// faces or its resolution differ (KeptFont), so a pass may lay out objects
-// of any fonts in any order.
+// text object of a template measures, nearly all of them in one of a few
+// logical fonts, often taking turns (a caption's font, then a value's):
+// the pass keeps the measuring fonts the last texts asked for and answers
+// a text in one of those fonts from it, instead of each new object making
+// its own (the catalogue keeps one font, so fonts taking turns were made
+// anew for every text). A kept font is made again whenever the logical
+// font, the catalogue's faces or its resolution differ (KeptFont), so a
+// pass may lay out objects of any fonts in any order.
 //
 // A pass belongs to the thread that makes it, for one run over the objects;
 // it looks its document's catalogue up once at the start, and the
@@ -82,31 +84,46 @@ class TextLayoutPass {
 
   // The measuring font of a logical font from a catalogue at zoom 100
   // without a device context, as KeptFont::For makes it; valid until the
-  // next call. The reference extent and the line kept for the font before
-  // are dropped.
-  const KeptFont::Made& MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& lf) {
-    m_reference.valid = false;
-    m_line.size = 0;
-    return m_font.For(fonts, lf);
-  }
+  // next call. The font becomes the pass's current one (KeptLogFont,
+  // KeptReference, KeptLineWidths); one made now replaces the kept font
+  // asked for least lately, with its reference extent and line.
+  const KeptFont::Made& MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& lf);
   // The measuring font the pass keeps when it serves `fonts` as they are
   // now and a logical font for which `same` holds (KeptFont::Kept); null
-  // otherwise. KeptLogFont is the logical font it was made from.
+  // otherwise. A font found becomes the current one.
   template <class Same>
-  const KeptFont::Made* KeptFor(const ObjectFonts& fonts, const Same& same) const {
-    return m_font.Kept(fonts, same);
+  const KeptFont::Made* KeptFor(const ObjectFonts& fonts, const Same& same) {
+    if (const KeptFont::Made* made = m_kept[m_current].font.Kept(fonts, same)) return made;
+    for (std::size_t i = 0; i < m_used; ++i) {
+      if (i == m_current) continue;
+      if (const KeptFont::Made* made = m_kept[i].font.Kept(fonts, same)) {
+        m_current = i;
+        return made;
+      }
+    }
+    return nullptr;
   }
-  const platform::LogFont& KeptLogFont() const { return m_font.LogFont(); }
-  // The reference extent kept with the pass's font: every block in the
+  // The logical font the current font was made from.
+  const platform::LogFont& KeptLogFont() const { return m_kept[m_current].font.LogFont(); }
+  // The reference extent kept with the current font: every block in the
   // font measures it, and a layout keeps here what it found.
-  ReferenceExtent& KeptReference() { return m_reference; }
-  // The line kept with the pass's font (KeptLine).
-  KeptLine& KeptLineWidths() { return m_line; }
+  ReferenceExtent& KeptReference() { return m_kept[m_current].reference; }
+  // The line kept with the current font (KeptLine).
+  KeptLine& KeptLineWidths() { return m_kept[m_current].line; }
 
  private:
+  // How many fonts a pass keeps: a label rarely has more in turn.
+  static constexpr std::size_t kKeptFonts = 4;
+  struct Kept {
+    KeptFont font;
+    ReferenceExtent reference;
+    KeptLine line;
+  };
+
   const CDocumentContext* m_document = nullptr;
   const CFontsEnum* m_catalogue = nullptr;
-  KeptFont m_font;
-  ReferenceExtent m_reference;
-  KeptLine m_line;
+  std::array<Kept, kKeptFonts> m_kept;
+  std::size_t m_used = 1;     // kept fonts in use (the first may be unmade)
+  std::size_t m_current = 0;  // the font last asked for
+  std::size_t m_next = 0;     // the font made next when none serves
 };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/label_units.h"
 #include "engine/data/variable.h"
@@ -313,6 +314,49 @@ TEST(TextMeasuring, LayoutPassFollowsEveryObject) {
   }
   EXPECT_GT(oneLine, 0);
   EXPECT_GT(broken, 0);
+}
+
+// A pass keeps a few fonts, each with the reference extent and the
+// one-line value it measured: texts whose fonts take turns (fewer than the
+// pass keeps, then more, so that a font kept goes and is made again) must
+// each be laid out as the same object on its own, whichever font the pass
+// answers it from. The value stays the same, so a width or an extent taken
+// from another font's record shows.
+TEST(TextMeasuring, LayoutPassFontsTakingTurns) {
+  MeasuredText d(u"Label 123");
+  d.text->m_type = CDrawText::kTypeLines;
+  const LabelRect start{1000, 1000, 9000, 1200};
+  struct Font {
+    const char16_t* face;
+    int height;
+    int charExtra;
+  };
+  const Font fonts[] = {{u"DejaVu Sans", 900, 0},   {u"Liberation Serif", 1400, 0},
+                        {u"DejaVu Sans", 1400, 50}, {u"Liberation Serif", 900, 0},
+                        {u"DejaVu Sans", 2000, 0},  {u"Liberation Serif", 2000, 100}};
+  const std::vector<std::vector<int>> orders = {
+      {0, 1, 0, 1, 0, 1},
+      {0, 1, 2, 0, 2, 1, 1, 0},
+      {0, 1, 2, 3, 4, 0, 4, 1},
+      {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 5, 0},
+  };
+  for (std::size_t o = 0; o < orders.size(); ++o) {
+    TextLayoutPass pass(&d.doc);
+    for (std::size_t i = 0; i < orders[o].size(); ++i) {
+      const Font& font = fonts[orders[o][i]];
+      CDrawText& t = d.Fresh();
+      t.m_rect = start;
+      t.m_facename = font.face;
+      t.m_height = font.height;
+      t.m_charextra = font.charExtra;
+      CDrawText& alone = d.CopyOf(t);
+      t.ReloadContentIn(pass);
+      alone.ReloadContent();
+      ASSERT_EQ(t.m_lines.size(), 1u) << "order " << o << " text " << i;
+      EXPECT_EQ(LaidOf(t), LaidOf(alone)) << "order " << o << " text " << i << ": in the pass "
+                                          << Describe(LaidOf(t)) << ", alone " << Describe(LaidOf(alone));
+    }
+  }
 }
 
 // A layout reads the value it shows in place when the object shows one
