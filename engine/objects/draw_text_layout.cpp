@@ -99,14 +99,9 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
   }
   const bool partsFit = widths.characters == 1 || widths.widestPart < length;
   if (!partsFit || (widths.whole > length && widths.characters > 1)) return false;
-  if (target.empty()) {
-    // A list laid out for the first time (a text just read) gets room for
-    // its one line and the line made there.
-    target.reserve(1);
-    target.emplace_back();
-  } else {
-    target.resize(1);
-  }
+  // The list holds one line in place (a text just read allocates nothing
+  // for it).
+  target.resize(1);
   CTextLineData& line = target.front();
   if (owner != nullptr) {
     line.text = std::move(*owner);

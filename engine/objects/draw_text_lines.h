@@ -7,25 +7,11 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
+#include "engine/objects/text_line_list.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/raster.h"
 #include "platform/text/ustring.h"
-
-// One laid-out line: its characters (without line feed or carriage return)
-// and its measured extent in printer dots.
-class CTextLineData {
- public:
-  platform::UString text;
-  int width = 0;
-  int height = 0;
-
-  bool operator==(const CTextLineData&) const = default;
-};
-
-// The lines of a text in reading order; the list owns its lines.
-using CTextLineList = std::vector<CTextLineData>;
 
 // Measures a text: width and height in printer dots.
 using TextMeasureFn = std::function<platform::Size(platform::UStringView)>;
