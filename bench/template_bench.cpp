@@ -35,7 +35,7 @@ std::string MakeTemplate(int objects) {
   for (int i = 1; i <= objects; ++i) {
     const std::string id = std::to_string(i);
     xml += "<drawobj type='drawtext' id='" + id +
-           "' left='0' top='0' right='100' bottom='100'><font size='900'/>"
+           "' left='0' top='0' right='100' bottom='100'><font facename='Arial' height='900'/>"
            "</drawobj>";
     link += ":" + id + "," + id;
   }
