@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/pointer_list.h"
+#include "engine/core/first_in_place_list.h"
 #include "engine/core/sparse_text.h"
 #include "engine/core/xml_attribute_names.h"
 #include "engine/data/variable_blocks.h"
@@ -307,7 +307,7 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   SparseText m_caption;
   SparseText m_name;
   // The variables the object shows, nearly always one.
-  PointerList<CVariable*> m_variables;
+  FirstInPlaceList<CVariable*> m_variables;
   CLabelLayer* m_layer = nullptr;
   // The group object this object was copied into as a child; null for
   // children read from a template.

@@ -1,5 +1,7 @@
 #include "engine/print/prn_object_replay.h"
 
+#include <algorithm>
+
 namespace {
 
 template <typename Char>
@@ -44,7 +46,7 @@ bool CPrnObjectReplay::SameObject(const Entry& entry, const CDrawObj& object) {
   // every setting it is drawn and laid out from.
   return entry.object == &object && entry.copy != nullptr && entry.id == object.m_id &&
          entry.output_mode == object.m_outputMode && entry.variation_class == object.m_variationClass &&
-         entry.variables == object.m_variables && object.IsEqual(*entry.copy) != 0;
+         std::ranges::equal(entry.variables, object.m_variables) && object.IsEqual(*entry.copy) != 0;
 }
 
 bool CPrnObjectReplay::Replay(CPrinter& sink, std::size_t index, const CDrawObj& object,

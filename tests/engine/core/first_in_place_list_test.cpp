@@ -1,4 +1,4 @@
-#include "engine/core/pointer_list.h"
+#include "engine/core/first_in_place_list.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ int* Entry(int n) {
 // to the heap and later growth, with room made ahead at times and the list
 // emptied and refilled: it keeps what a vector would, in order, and its
 // room never falls below what was made.
-TEST(PointerList, KeepsTheEntriesInOrderAsAVectorWould) {
-  PointerList<int*> list;
+TEST(FirstInPlaceList, KeepsTheEntriesInOrderAsAVectorWould) {
+  FirstInPlaceList<int*> list;
   std::vector<int*> expected;
   std::size_t roomMade = 1;
   unsigned seed = 11;
@@ -36,7 +36,6 @@ TEST(PointerList, KeepsTheEntriesInOrderAsAVectorWould) {
       list.push_back(entry);
       expected.push_back(entry);
     }
-    ASSERT_TRUE(list == expected) << "step " << step;
     ASSERT_EQ(std::vector<int*>(list.begin(), list.end()), expected) << "step " << step;
     ASSERT_EQ(list.size(), expected.size());
     ASSERT_EQ(list.empty(), expected.empty());
@@ -50,18 +49,19 @@ TEST(PointerList, KeepsTheEntriesInOrderAsAVectorWould) {
 
 // Assigning entries replaces what was there, from several (on the heap)
 // to one, none and several again.
-TEST(PointerList, AssignedEntriesReplaceTheList) {
-  PointerList<int*> list;
+TEST(FirstInPlaceList, AssignedEntriesReplaceTheList) {
+  FirstInPlaceList<int*> list;
+  const auto entries = [&list] { return std::vector<int*>(list.begin(), list.end()); };
   list = {Entry(1), Entry(2), Entry(3)};
-  EXPECT_TRUE(list == (std::vector<int*>{Entry(1), Entry(2), Entry(3)}));
+  EXPECT_EQ(entries(), (std::vector<int*>{Entry(1), Entry(2), Entry(3)}));
   list = {Entry(4)};
-  EXPECT_TRUE((std::vector<int*>{Entry(4)}) == list);
+  EXPECT_EQ(entries(), (std::vector<int*>{Entry(4)}));
   list = {};
   EXPECT_TRUE(list.empty());
   list = {Entry(5), Entry(5)};
-  EXPECT_TRUE(list == (std::vector<int*>{Entry(5), Entry(5)}));
-  EXPECT_FALSE(list == (std::vector<int*>{Entry(5)}));
-  EXPECT_FALSE(list == (std::vector<int*>{Entry(5), Entry(6)}));
+  EXPECT_EQ(entries(), (std::vector<int*>{Entry(5), Entry(5)}));
+  EXPECT_FALSE(list == (FirstInPlaceList<int*>{Entry(5)}));
+  EXPECT_FALSE(list == (FirstInPlaceList<int*>{Entry(5), Entry(6)}));
 }
 
 }  // namespace
