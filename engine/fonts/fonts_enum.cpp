@@ -52,12 +52,8 @@ void CFontsEnum::UseInstalledFaces() {
   // A catalogue that holds the installed faces alone already is what this
   // makes (a document reading a template after it was made).
   if (m_installed == installed && !m_resident && m_own.fonts.empty() && !m_driverFonts) return;
-  m_resident.reset();
-  m_own.fonts.clear();
-  m_own.index.clear();
-  m_driverFonts.reset();
+  RemoveAllFonts();
   m_installed = std::move(installed);
-  Restamp();
 }
 
 std::shared_ptr<const CFontsEnum::FaceList> CFontsEnum::SharedInstalledFaces() {
@@ -83,9 +79,8 @@ std::shared_ptr<const CFontsEnum::FaceList> CFontsEnum::SharedResidentFonts(int 
   auto it = lists.find(key);
   if (it != lists.end()) return it->second;
   FaceList list;
-  const platform::UString familyWord(family);
   for (const PrnDeviceFont& row : DeviceFontTable(language, dpiX))
-    list.Add(MakeDeviceFont(row, familyWord.c_str()));
+    list.Add(MakeDeviceFont(row, std::get<2>(key).c_str()));
   auto shared = std::make_shared<const FaceList>(std::move(list));
   lists.emplace(std::move(key), shared);
   return shared;

@@ -1,7 +1,5 @@
 #include "engine/objects/text_layout_pass.h"
 
-#include <algorithm>
-
 #include "engine/objects/draw_obj.h"
 #include "engine/objects/object_services.h"
 
@@ -19,7 +17,6 @@ const KeptFont::Made& TextLayoutPass::MeasuringFont(const ObjectFonts& fonts, co
   // The fonts are made in turn: the one made longest ago goes.
   m_current = m_next;
   m_next = (m_next + 1) % kKeptFonts;
-  m_used = std::max(m_used, m_current + 1);
   Kept& kept = m_kept[m_current];
   kept.reference.valid = false;
   kept.line.size = 0;

@@ -94,7 +94,7 @@ class TextLayoutPass {
   template <class Same>
   const KeptFont::Made* KeptFor(const ObjectFonts& fonts, const Same& same) {
     if (const KeptFont::Made* made = m_kept[m_current].font.Kept(fonts, same)) return made;
-    for (std::size_t i = 0; i < m_used; ++i) {
+    for (std::size_t i = 0; i < kKeptFonts; ++i) {
       if (i == m_current) continue;
       if (const KeptFont::Made* made = m_kept[i].font.Kept(fonts, same)) {
         m_current = i;
@@ -123,7 +123,6 @@ class TextLayoutPass {
   const CDocumentContext* m_document = nullptr;
   const CFontsEnum* m_catalogue = nullptr;
   std::array<Kept, kKeptFonts> m_kept;
-  std::size_t m_used = 1;     // kept fonts in use (the first may be unmade)
   std::size_t m_current = 0;  // the font last asked for
   std::size_t m_next = 0;     // the font made next when none serves
 };
