@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/xml_helpers.h"
+#include "engine/core/xml_records.h"
 
 // What a reader answers for the attribute names of an element it read: it
 // saw every attribute of the element and of everything below it and found
@@ -88,7 +89,7 @@ bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_no
 // Whether a child node can carry no attribute and has nothing below it:
 // text, character data or a comment.
 inline bool XmlNodeHoldsNoNames(pugi::xml_node node) {
-  const pugi::xml_node_type type = node.type();
+  const pugi::xml_node_type type = XmlNodeType(node);
   return type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_comment;
 }
 
@@ -101,13 +102,14 @@ template <class Take>
 [[gnu::always_inline]] inline bool XmlTakeChildElements(pugi::xml_node element, std::size_t missing,
                                                         Take take) {
   bool seenAll = true;
-  for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
+  for (pugi::xml_node child = XmlFirstChild(element); !XmlHandleIsEmpty(child);
+       child = XmlNextSibling(child)) {
     bool taken = false;
     if (missing > 0) {
-      taken = take(child, child.name());
+      taken = take(child, XmlNodeName(child));
       if (taken) --missing;
     }
-    if (taken ? !XmlHandleIsEmpty(child.first_child()) : !XmlNodeHoldsNoNames(child)) seenAll = false;
+    if (taken ? !XmlHandleIsEmpty(XmlFirstChild(child)) : !XmlNodeHoldsNoNames(child)) seenAll = false;
   }
   return seenAll;
 }

@@ -20,6 +20,7 @@
 #include "engine/core/xml_field_index.h"
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
+#include "engine/core/xml_records.h"
 
 template <const auto& Fields>
 class XmlChildFields {
@@ -40,7 +41,8 @@ class XmlChildFields {
     bool seenAll = XmlTakeChildElements(element, kGroups, [&](pugi::xml_node child, const char* name) {
       return [&]<std::size_t... Group>(std::index_sequence<Group...>) {
         return (TakeGroup<Group>(child, name, nodes[Group], present) || ...);
-      }(std::make_index_sequence<kGroups>{});
+      }
+      (std::make_index_sequence<kGroups>{});
     });
     bool repeated = false;
     [&]<std::size_t... Group>(std::index_sequence<Group...>) {
@@ -91,11 +93,12 @@ class XmlChildFields {
   static constexpr Layout kLayout = Build();
   static constexpr std::size_t kGroups = kLayout.groups;
 
-  // Space for a node or an attribute, made only when found: pugixml makes
-  // an empty handle by an out-of-line call, while found ones are plain
-  // copies.
+  // Space for a node or an attribute: pugixml makes an empty handle by an
+  // out-of-line call, while found ones are plain copies. A node's starts
+  // empty (made inline), as it is passed on whether found or not; an
+  // attribute's is made only when found.
   union NodeSlot {
-    NodeSlot() {}
+    NodeSlot() : node(XmlEmptyHandle<pugi::xml_node>()) {}
     pugi::xml_node node;
   };
   union AttributeSlot {
@@ -166,7 +169,7 @@ class XmlChildFields {
     std::uint64_t found = 0;
     std::size_t expected = begin;
     XmlNameList others;
-    XmlEachAttribute(node.first_attribute(), [&](pugi::xml_attribute a, const char* name) {
+    XmlEachAttribute(XmlFirstAttribute(node), [&](pugi::xml_attribute a, const char* name) {
       const std::size_t row = FindRow<Group>(name, expected);
       if (row == kRows) {
         // A name the table does not read: compared with the others.
@@ -197,7 +200,7 @@ class XmlChildFields {
     if (has) {
       read(attribute, record);
     } else if constexpr (!Fields[Row].keepsValueWhenAbsent) {
-      read(pugi::xml_attribute(), record);
+      read(XmlEmptyHandle<pugi::xml_attribute>(), record);
     }
   }
 };

@@ -25,6 +25,7 @@
 
 #include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
+#include "engine/core/xml_records.h"
 
 namespace xml_field_index {
 
@@ -272,8 +273,8 @@ class XmlFieldIndex {
         XmlNameList others;
         // Written out here, where the reader of every variable and text of
         // a template keeps its state in registers.
-        for (pugi::xml_attribute a = node.first_attribute(); !XmlHandleIsEmpty(a); a = a.next_attribute()) {
-          const char* name = a.name();
+        for (pugi::xml_attribute a = XmlFirstAttribute(node); !XmlHandleIsEmpty(a); a = XmlNextAttribute(a)) {
+          const char* name = XmlAttributeName(a);
           const std::uint16_t key = Find(group, name, expected);
           if (key == xml_field_index::kNone) {
             // A name the table does not read (an empty one made by hand
@@ -309,7 +310,7 @@ class XmlFieldIndex {
     bool Has(std::uint16_t key) const { return key != xml_field_index::kNone && m_keyFound.test(key); }
     // The attribute of a spelling; an empty one when it was not found.
     pugi::xml_attribute Attribute(std::uint16_t key) const {
-      return Has(key) ? m_attributes[key].attribute : pugi::xml_attribute();
+      return Has(key) ? m_attributes[key].attribute : XmlEmptyHandle<pugi::xml_attribute>();
     }
 
    private:
@@ -341,7 +342,8 @@ class XmlFieldIndex {
         seenAll = XmlTakeChildElements(element, kChildGroups, [&](pugi::xml_node child, const char* name) {
           return [&]<std::size_t... Group>(std::index_sequence<Group...>) {
             return (NamesGroup<Group>(child, name) || ...);
-          }(std::make_index_sequence<kGroups>{});
+          }
+          (std::make_index_sequence<kGroups>{});
         });
       }
 

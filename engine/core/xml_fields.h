@@ -37,6 +37,8 @@
 
 #include "engine/core/xml_field_index.h"
 #include "engine/core/xml_helpers.h"
+#include "engine/core/xml_records.h"
+#include "platform/text/decimal_inline.h"
 #include "platform/text/ustring.h"
 
 // The record a member pointer points into, and the member's type.
@@ -159,11 +161,12 @@ void WriteXmlFields(pugi::xml_node element, const std::type_identity_t<Record>& 
 // true when the attribute was there; a writer gives the attribute's text.
 
 // A decimal integer into an integral or bool member; missing or empty
-// keeps the value, text that is no number reads as 0 (XmlReadIntAttr).
+// keeps the value, text that is no number reads as 0 (XmlReadIntAttr,
+// read inline: most settings of a template are numbers).
 template <class T>
 bool XmlReadIntValue(pugi::xml_attribute attribute, T& value) {
   int number = 0;
-  if (!XmlReadIntAttr(attribute, number)) return false;
+  if (!platform::AtoiUtf8InlineUnlessEmpty(XmlAttributeValue(attribute), number)) return false;
   value = static_cast<T>(number);
   return true;
 }
@@ -230,7 +233,7 @@ bool XmlReadColourValue(pugi::xml_attribute attribute, T& value) {
     value = static_cast<T>(kRgbOfEmptyText);
     return false;
   }
-  value = static_cast<T>(ParseRgbColorUtf8(attribute.value()));
+  value = static_cast<T>(ParseRgbColorUtf8(XmlAttributeValue(attribute)));
   return true;
 }
 template <class T>
@@ -348,7 +351,7 @@ int XmlWordIndexExactly(const char* text) {
 // onto an ASCII letter (the Kelvin sign onto "k").
 template <const auto& Words>
 int XmlWordIndex(pugi::xml_attribute attribute) {
-  const char* text = attribute.value();
+  const char* text = XmlAttributeValue(attribute);
   if constexpr (XmlWordsFoldApart<Words>()) {
     const int exact = XmlWordIndexExactly<Words>(text);
     if (exact >= 0) return exact;

@@ -23,7 +23,7 @@ bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value) {
 bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
   // A missing attribute's text is empty, like an empty one's: both keep
   // the value.
-  return platform::AtoiUtf8InlineUnlessEmpty(attribute.value(), value);
+  return platform::AtoiUtf8InlineUnlessEmpty(XmlAttributeValue(attribute), value);
 }
 
 bool XmlReadStringAttr(pugi::xml_node node, const char* name, UString& value) {
@@ -32,8 +32,27 @@ bool XmlReadStringAttr(pugi::xml_node node, const char* name, UString& value) {
 
 bool XmlReadStringAttr(pugi::xml_attribute attribute, UString& value) {
   if (XmlHandleIsEmpty(attribute)) return false;
-  value = platform::FromUtf8(attribute.value());
+  XmlAssignText(XmlAttributeValue(attribute), value);
   return true;
+}
+
+void XmlAssignText(const char* text, UString& value) {
+  // A short ASCII text (a byte of 1 to 0x7F each) is widened on the stack
+  // and copied in at once; a longer one, or one with other characters, is
+  // converted whole.
+  constexpr std::size_t kShortText = 32;
+  char16_t units[kShortText];
+  std::size_t length = 0;
+  for (; length < kShortText; ++length) {
+    const auto c = static_cast<unsigned char>(text[length]);
+    if (c - 1u >= 0x7Fu) break;
+    units[length] = c;
+  }
+  if (length < kShortText && text[length] == '\0') {
+    value.assign(units, length);
+    return;
+  }
+  value = platform::FromUtf8(text);
 }
 
 bool XmlReadBase64Attr(pugi::xml_node node, const char* name, std::string& bytes) {
@@ -44,7 +63,7 @@ bool XmlReadBase64Attr(pugi::xml_attribute attribute, std::string& bytes) {
   if (XmlHandleIsEmpty(attribute)) return false;
   // The attribute text is already UTF-8 in the tree; base64 is pure ASCII, so
   // any other character simply fails to decode.
-  std::string decoded = DecodeBase64Bytes(attribute.value());
+  std::string decoded = DecodeBase64Bytes(XmlAttributeValue(attribute));
   std::size_t zero = decoded.find('\0');
   if (zero != std::string::npos) decoded.resize(zero);
   bytes = std::move(decoded);
@@ -108,7 +127,7 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   // One variable of a template is read this way. A missing attribute's
   // text is empty too: only empty text asks whether the attribute is there.
-  const char* text = attribute.value();
+  const char* text = XmlAttributeValue(attribute);
   if (text[0] == '\0') {
     if (XmlHandleIsEmpty(attribute)) return false;
     value.clear();

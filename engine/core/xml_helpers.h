@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/xml_records.h"
 #include "platform/text/ustring.h"
 
 // A Windows COLORREF: 0x00BBGGRR.
@@ -36,6 +37,11 @@ bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value);
 // empty); false with `value` untouched when it is missing.
 bool XmlReadStringAttr(pugi::xml_node node, const char* name, platform::UString& value);
 bool XmlReadStringAttr(pugi::xml_attribute attribute, platform::UString& value);
+// UTF-8 text that ends in a NUL (an attribute's) into `value`, as
+// platform::FromUtf8 gives it: plain ASCII, as nearly every name and face
+// is, is widened straight into the string, where a converted string would
+// be made and moved in for each object of a template.
+void XmlAssignText(const char* text, platform::UString& value);
 
 // Reads a base64 attribute into bytes. True when the attribute exists: its
 // UTF-8 text is decoded when its length is a multiple of 4 and the result,
@@ -92,15 +98,15 @@ template <class Visit>
   const char* name = firstName;
   for (pugi::xml_attribute a = first; !XmlHandleIsEmpty(a);) {
     if (!visit(a, name)) return false;
-    a = a.next_attribute();
-    if (!XmlHandleIsEmpty(a)) name = a.name();
+    a = XmlNextAttribute(a);
+    if (!XmlHandleIsEmpty(a)) name = XmlAttributeName(a);
   }
   return true;
 }
 // The same from `first`, whose name is asked here.
 template <class Visit>
 [[gnu::always_inline]] inline bool XmlEachAttribute(pugi::xml_attribute first, Visit visit) {
-  return XmlEachAttribute(first, first.name(), visit);
+  return XmlEachAttribute(first, XmlAttributeName(first), visit);
 }
 
 // Whether text that ends in a NUL is spelt exactly as the first `Length`

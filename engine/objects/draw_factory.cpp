@@ -4,6 +4,7 @@
 
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
+#include "engine/core/xml_records.h"
 #include "engine/data/variable_blocks.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_group.h"
@@ -77,7 +78,7 @@ std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullpt
 // declaration only at the document's level), so another node of that name,
 // a processing instruction, has no type attribute and makes no object.
 bool IsDrawObjElementBelowElement(pugi::xml_node node) {
-  const char* name = node.name();
+  const char* name = XmlNodeName(node);
   return XmlTextIsExactly(name, "drawobj") || (name[0] != '\0' && XmlNameIs(node, "drawobj"));
 }
 
@@ -120,15 +121,16 @@ XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique
   VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
   XmlListNamesCheck names(element, checkNames);
   // The children of a document may be declarations, which carry attributes.
-  const bool belowDocument = element.type() == pugi::node_document;
+  const bool belowDocument = XmlNodeType(element) == pugi::node_document;
   objects.reserve(objects.size() + kXmlListRoomAtFirst);
-  for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
+  for (pugi::xml_node child = XmlFirstChild(element); !XmlHandleIsEmpty(child);
+       child = XmlNextSibling(child)) {
     XmlNamesCheck answer = kXmlNamesUnchecked;
-    if (IsDrawObjElementBelowElement(child) && (!belowDocument || child.type() == pugi::node_element)) {
+    if (IsDrawObjElementBelowElement(child) && (!belowDocument || XmlNodeType(child) == pugi::node_element)) {
       // The attributes are met once: the type found, the object reads on
       // from the same start.
-      const pugi::xml_attribute first = child.first_attribute();
-      const CDrawObj::AttributesStart start{first, first.name()};
+      const pugi::xml_attribute first = XmlFirstAttribute(child);
+      const CDrawObj::AttributesStart start{first, XmlAttributeName(first)};
       if (std::unique_ptr<CDrawObj> obj = CreateForElement(child, start, blocks)) {
         obj->m_layer = layer;
         answer = static_cast<XmlNamesCheck>(obj->LoadXmlFrom(child, start));

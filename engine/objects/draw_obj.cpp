@@ -8,6 +8,7 @@
 #include "engine/core/label_units.h"
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
+#include "engine/core/xml_records.h"
 #include "engine/data/variable.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
@@ -157,11 +158,11 @@ enum class CommonRead { kOther, kRead, kRepeated };
 template <std::size_t Which>
 void ReadCommonValue(CDrawObj& obj, pugi::xml_attribute a) {
   if constexpr (Which == kAttrName) {
-    obj.m_name = platform::FromUtf8(a.value());
+    obj.m_name = platform::FromUtf8(XmlAttributeValue(a));
   } else if constexpr (Which == kAttrRotation) {
     obj.m_rotation = RotationOfIndex(XmlWordIndex<kRotationNames>(a));
   } else {
-    platform::AtoiUtf8InlineUnlessEmpty(a.value(), IntSettingOf<Which>(obj));
+    platform::AtoiUtf8InlineUnlessEmpty(XmlAttributeValue(a), IntSettingOf<Which>(obj));
   }
 }
 
@@ -213,8 +214,8 @@ void ReadInWrittenOrder(CDrawObj& obj, pugi::xml_attribute& a, const char*& name
   // The next attribute; past the last, an empty one named "" (its name
   // not asked).
   const auto next = [&] {
-    a = a.next_attribute();
-    name = XmlHandleIsEmpty(a) ? "" : a.name();
+    a = XmlNextAttribute(a);
+    name = XmlAttributeName(a);
   };
   if (XmlTextIsExactly(name, "type")) {
     others.Add(name);
@@ -271,13 +272,13 @@ CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
 }
 
 int CDrawObj::LoadXml(pugi::xml_node element) {
-  const pugi::xml_attribute first = element.first_attribute();
-  return LoadXmlFrom(element, {first, first.name()});
+  const pugi::xml_attribute first = XmlFirstAttribute(element);
+  return LoadXmlFrom(element, {first, XmlAttributeName(first)});
 }
 
 int CDrawObj::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
   const XmlNamesCheck names = ReadCommonAttributes(start);
-  if (names != kXmlNamesUnique || XmlHandleIsEmpty(element.first_child())) return names;
+  if (names != kXmlNamesUnique || XmlHandleIsEmpty(XmlFirstChild(element))) return names;
   return kXmlNamesUnchecked;
 }
 

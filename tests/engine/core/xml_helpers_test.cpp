@@ -37,6 +37,7 @@ TEST(AttributeRules, IntAndTextFollowTheirRules) {
       {"<e v='abc'/>", true, 0, true, u"abc"},            // not a number reads 0
       {"<e v='99999999999'/>", true, 2147483647, true, u"99999999999"},
       {"<e v='&#x4E2D;文'/>", true, 0, true, u"中文"},
+      {"<e v='ab&#xE9;'/>", true, 0, true, u"ab\u00E9"},  // ASCII, then not
   };
   for (const AttrCase& c : cases) {
     SCOPED_TRACE(c.xml);

@@ -1,0 +1,63 @@
+#include "engine/core/xml_records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Every step of the inline readers against pugixml's own accessor, at a
+// node and at each of its attributes, then below it.
+void ExpectSameSteps(pugi::xml_node node, const std::string& where) {
+  SCOPED_TRACE(where);
+  EXPECT_EQ(XmlNodeType(node), node.type());
+  EXPECT_STREQ(XmlNodeName(node), node.name());
+  EXPECT_EQ(XmlFirstChild(node), node.first_child());
+  EXPECT_EQ(XmlNextSibling(node), node.next_sibling());
+  EXPECT_EQ(XmlFirstAttribute(node), node.first_attribute());
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    EXPECT_STREQ(XmlAttributeName(a), a.name());
+    EXPECT_STREQ(XmlAttributeValue(a), a.value());
+    EXPECT_EQ(XmlNextAttribute(a), a.next_attribute());
+  }
+  int i = 0;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+    ExpectSameSteps(child, where + "/" + std::to_string(i++) + ":" + child.name());
+}
+
+TEST(XmlRecords, StepsAnswerAsPugixmlDoes) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(
+      doc.load_string("<?xml version='1.0' encoding='utf-8'?><!DOCTYPE a>"
+                      "<a x='1' y='' z='&#x4E2D;'><b q='2'/>text<![CDATA[c]]><!-- c --><?pi v?>"
+                      "<c><d/><e r='3' s='4' t='5'/></c></a>",
+                      pugi::parse_full));
+  // Names and values no parse makes: an attribute and an element made by
+  // hand without a name, an attribute without a value.
+  pugi::xml_node a = doc.child("a");
+  a.append_attribute("");
+  a.append_attribute("novalue");
+  a.append_child(pugi::node_element);
+  a.append_child(pugi::node_pcdata);
+  ExpectSameSteps(doc, "document");
+  a.remove_attribute("x");
+  a.remove_child("b");
+  ExpectSameSteps(doc, "after removals");
+}
+
+TEST(XmlRecords, EmptyHandlesAnswerEmpty) {
+  const pugi::xml_node node;
+  const pugi::xml_attribute attribute;
+  EXPECT_EQ(XmlNodeType(node), pugi::node_null);
+  EXPECT_STREQ(XmlNodeName(node), "");
+  EXPECT_EQ(XmlFirstChild(node), pugi::xml_node());
+  EXPECT_EQ(XmlNextSibling(node), pugi::xml_node());
+  EXPECT_EQ(XmlFirstAttribute(node), pugi::xml_attribute());
+  EXPECT_STREQ(XmlAttributeName(attribute), "");
+  EXPECT_STREQ(XmlAttributeValue(attribute), "");
+  EXPECT_EQ(XmlNextAttribute(attribute), pugi::xml_attribute());
+  EXPECT_EQ(XmlEmptyHandle<pugi::xml_node>(), pugi::xml_node());
+  EXPECT_EQ(XmlEmptyHandle<pugi::xml_attribute>(), pugi::xml_attribute());
+}
+
+}  // namespace
