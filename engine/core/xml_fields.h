@@ -164,7 +164,7 @@ void WriteXmlFields(pugi::xml_node element, const std::type_identity_t<Record>& 
 // keeps the value, text that is no number reads as 0 (XmlReadIntAttr,
 // read inline: most settings of a template are numbers).
 template <class T>
-bool XmlReadIntValue(pugi::xml_attribute attribute, T& value) {
+[[gnu::always_inline]] inline bool XmlReadIntValue(pugi::xml_attribute attribute, T& value) {
   int number = 0;
   if (!platform::AtoiUtf8InlineUnlessEmpty(XmlAttributeValue(attribute), number)) return false;
   value = static_cast<T>(number);
