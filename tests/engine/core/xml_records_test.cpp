@@ -39,9 +39,16 @@ TEST(XmlRecords, StepsAnswerAsPugixmlDoes) {
   a.append_attribute("novalue");
   a.append_child(pugi::node_element);
   a.append_child(pugi::node_pcdata);
+  // Names and values set by hand are kept apart from the parsed text, and
+  // a copy shares it: both leave marks in the header beside the type.
+  a.child("b").set_name("renamed");
+  a.append_child(pugi::node_pcdata).set_value("made");
+  a.append_child(pugi::node_comment).set_value("made");
+  a.append_copy(a.child("c"));
+  a.attribute("y").set_value("set");
   ExpectSameSteps(doc, "document");
   a.remove_attribute("x");
-  a.remove_child("b");
+  a.remove_child("renamed");
   ExpectSameSteps(doc, "after removals");
 }
 
