@@ -49,32 +49,11 @@ CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts, const 
   return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra, dpiX), dpiX, dpiY, nullptr};
 }
 
-int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
-                              CTextLineList& target) const {
-  return BreakIntoLines(MakeLayoutFont(fonts, font), value, target);
-}
-
-int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value, CTextLineList& target,
-                              UString* owner) const {
-  // The object's length across the reading direction, taken wide: its
-  // edges come from the template.
-  const long long length = (m_rotation == 1 || m_rotation == 3)
-                               ? static_cast<long long>(m_rect.bottom) - m_rect.top
-                               : static_cast<long long>(m_rect.right) - m_rect.left;
-  const int dots = units::HimetricToDots(length, layout.dpiX);
-  if (IsOneLine(layout, value, dots, target, owner)) return 1;
-  BreakTextIntoLines(
-      value, dots,
-      [&](UStringView text) {
-        LabelSize s = ExtentWith(layout.made, layout.fonts, text, layout.font, layout.extraPerUnit);
-        return platform::Size{s.cx, s.cy};
-      },
-      target);
-  return 1;
-}
-
-bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int length, CTextLineList& target,
-                          UString* owner) const {
+// Inline: every text a template lays out asks, and nearly always the
+// answer is yes.
+[[gnu::always_inline]] inline bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value,
+                                                        int length, CTextLineList& target,
+                                                        UString* owner) const {
   // Most values are one short line. Breaking measures every leading part
   // of the value; when none of them (the value aside) reaches the length
   // and the value itself does not pass it, or is one character, the value
@@ -111,6 +90,31 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
   line.width = widths.whole;
   line.height = height;
   return true;
+}
+
+// Inline too: the layout of every text breaks its value.
+[[gnu::always_inline]] inline int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value,
+                                                            CTextLineList& target, UString* owner) const {
+  // The object's length across the reading direction, taken wide: its
+  // edges come from the template.
+  const long long length = (m_rotation == 1 || m_rotation == 3)
+                               ? static_cast<long long>(m_rect.bottom) - m_rect.top
+                               : static_cast<long long>(m_rect.right) - m_rect.left;
+  const int dots = units::HimetricToDots(length, layout.dpiX);
+  if (IsOneLine(layout, value, dots, target, owner)) return 1;
+  BreakTextIntoLines(
+      value, dots,
+      [&](UStringView text) {
+        LabelSize s = ExtentWith(layout.made, layout.fonts, text, layout.font, layout.extraPerUnit);
+        return platform::Size{s.cx, s.cy};
+      },
+      target);
+  return 1;
+}
+
+int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
+                              CTextLineList& target) const {
+  return BreakIntoLines(MakeLayoutFont(fonts, font), value, target);
 }
 
 int CDrawText::LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label) {
