@@ -78,17 +78,6 @@ UString CDrawText::GetDisplayText(int flag) {
   return CDrawObj::GetDisplayText(flag);
 }
 
-UStringView CDrawText::DisplayTextView(UString& built) {
-  // Most texts show one variable's stored text as it stands: a layout reads
-  // it in place instead of copying it.
-  if (m_variables.size() == 1 && (m_template == 0 || m_type != kTypeSingle)) {
-    const UString* stored = m_variables.front()->CurrentValueAsStored();
-    if (stored != nullptr && !stored->empty()) return *stored;
-  }
-  built = GetDisplayText(1);
-  return built;
-}
-
 UString CDrawText::GetLabelValue(const CLabelNo* label, int /*flag*/) {
   UString value;
   ReadLabelValue(label, value);

@@ -175,8 +175,7 @@ int CDrawObj::ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra) const 
 }
 
 int CDrawObj::ExtraDotsPerUnit(const KeptFont::Made& made, int charExtra, int dpiX) {
-  // No extra (nearly every text) is no dots at any resolution.
-  return made.entry == nullptr || charExtra == 0 ? 0 : units::HimetricToDots(charExtra, dpiX);
+  return made.entry == nullptr ? 0 : units::HimetricToDots(charExtra, dpiX);
 }
 
 LabelSize CDrawObj::MeasureText(UStringView text, const platform::LogFont& font, int charExtra) const {
