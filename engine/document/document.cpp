@@ -244,7 +244,8 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   // The printer's resident fonts join the catalogue before the objects lay
   // themselves out, so text in such a font measures as the printer prints
   // it. (The printer selection is a later step of the open.)
-  RefreshPrinterFonts();
+  PrinterFontsSource printerFonts = CurrentPrinterFontsSource();
+  UsePrinterFonts(printerFonts);
   {
     TextLayoutPass pass(this);
     const SetWhile layingOut(m_layingOutRead);
@@ -252,7 +253,9 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
       for (auto& obj : layer->m_objects) obj->ReloadContentIn(pass);
     }
   }
-  m_readLayout = ReadLayout{CurrentPrinterFontsSource(), m_fonts.Stamp()};
+  // Laying out changes neither the page format nor the printers: the
+  // source the fonts came from is the one the objects were laid out for.
+  m_readLayout = ReadLayout{std::move(printerFonts), m_fonts.Stamp()};
   return true;
 }
 
@@ -391,8 +394,11 @@ CMVDocument::PrinterFontsSource CMVDocument::CurrentPrinterFontsSource() const {
 }
 
 void CMVDocument::RefreshPrinterFonts() {
+  UsePrinterFonts(CurrentPrinterFontsSource());
+}
+
+void CMVDocument::UsePrinterFonts(const PrinterFontsSource& source) {
   m_fonts.RemovePrinterFonts();
-  const PrinterFontsSource source = CurrentPrinterFontsSource();
   if (source.language == 0) return;
   m_fonts.AddPrinterFonts(source.language, source.dpiX, source.family.c_str(), source.driver);
 }

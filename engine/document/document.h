@@ -278,6 +278,8 @@ class CMVDocument : public CDocumentContext {
   };
   // The source of the printer fonts the page format names now.
   PrinterFontsSource CurrentPrinterFontsSource() const;
+  // RefreshPrinterFonts with the source found beforehand.
+  void UsePrinterFonts(const PrinterFontsSource& source);
 
   // Set by a read that laid the objects out; cleared by Close and by
   // TakeReadLayout.

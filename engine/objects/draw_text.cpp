@@ -2,6 +2,8 @@
 // the display template, the view's marker, copying and comparing.
 #include "engine/objects/draw_text.h"
 
+#include <cstring>
+
 #include "engine/data/variable.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/format/label_format.h"
@@ -44,7 +46,9 @@ platform::LogFont CDrawText::MakeLogFont(int escapement) const {
 }
 
 bool CDrawText::HasLogFont(const platform::LogFont& lf, int escapement) const {
-  // The fields MakeLogFont leaves at their defaults are 0.
+  // The fields MakeLogFont leaves at their defaults are 0. The face last,
+  // its units compared as bytes: the string's own comparison goes unit by
+  // unit through an out-of-line call.
   return lf.height == m_height && lf.width == m_fontWidth && lf.escapement == escapement &&
          lf.orientation == escapement &&
          lf.weight == ((m_fontStyle & kFontBold) != 0 ? platform::kFwBold : platform::kFwNormal) &&
@@ -52,7 +56,9 @@ bool CDrawText::HasLogFont(const platform::LogFont& lf, int escapement) const {
          lf.strikeOut == ((m_steikeout & 0xFF) != 0) &&
          lf.charSet == static_cast<std::uint8_t>(m_charset & 0xFF) && lf.outPrecision == 0 &&
          lf.clipPrecision == 0 && lf.quality == 0 &&
-         lf.pitchAndFamily == static_cast<std::uint8_t>(m_family & 0xFF) && lf.faceName == m_facename;
+         lf.pitchAndFamily == static_cast<std::uint8_t>(m_family & 0xFF) &&
+         lf.faceName.size() == m_facename.size() &&
+         std::memcmp(lf.faceName.data(), m_facename.data(), m_facename.size() * sizeof(char16_t)) == 0;
 }
 
 const CMVFont* CDrawText::FindFaceEntry() const {
@@ -70,17 +76,6 @@ UString CDrawText::GetDisplayText(int flag) {
   if (m_template != 0 && m_type == kTypeSingle)
     return ApplyTemplate(m_templtestr, CDrawObj::GetDisplayText(flag));
   return CDrawObj::GetDisplayText(flag);
-}
-
-UStringView CDrawText::DisplayTextView(UString& built) {
-  // Most texts show one variable's stored text as it stands: a layout reads
-  // it in place instead of copying it.
-  if (m_variables.size() == 1 && (m_template == 0 || m_type != kTypeSingle)) {
-    const UString* stored = m_variables.front()->CurrentValueAsStored();
-    if (stored != nullptr && !stored->empty()) return *stored;
-  }
-  built = GetDisplayText(1);
-  return built;
 }
 
 UString CDrawText::GetLabelValue(const CLabelNo* label, int /*flag*/) {

@@ -283,6 +283,8 @@ class CDrawText : public CDrawObj, public DrawTextFields {
   // that is one line is moved into it rather than copied.
   int BreakIntoLines(const LayoutFont& layout, platform::UStringView value, CTextLineList& target,
                      platform::UString* owner = nullptr) const;
+  // DisplayTextView, inlined in the layout.
+  platform::UStringView ShownValueView(platform::UString& built);
   // True when a value is one line as it stands, without measuring its
   // leading parts one by one: then the target holds that line alone (the
   // value moved out of `owner` when given, as BreakIntoLines takes it).

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/label_units.h"
+#include "engine/data/variable.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
@@ -46,35 +47,16 @@ CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts, const 
                                                 const KeptFont::Made& made) const {
   int dpiX = 0, dpiY = 0;
   PageDpi(dpiX, dpiY);
-  return LayoutFont{fonts, font, made, ExtraDotsPerUnit(made, m_charextra, dpiX), dpiX, dpiY, nullptr};
+  // No extra spacing (nearly every text) is no dots at any resolution.
+  const int extra = m_charextra != 0 ? ExtraDotsPerUnit(made, m_charextra, dpiX) : 0;
+  return LayoutFont{fonts, font, made, extra, dpiX, dpiY, nullptr};
 }
 
-int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
-                              CTextLineList& target) const {
-  return BreakIntoLines(MakeLayoutFont(fonts, font), value, target);
-}
-
-int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value, CTextLineList& target,
-                              UString* owner) const {
-  // The object's length across the reading direction, taken wide: its
-  // edges come from the template.
-  const long long length = (m_rotation == 1 || m_rotation == 3)
-                               ? static_cast<long long>(m_rect.bottom) - m_rect.top
-                               : static_cast<long long>(m_rect.right) - m_rect.left;
-  const int dots = units::HimetricToDots(length, layout.dpiX);
-  if (IsOneLine(layout, value, dots, target, owner)) return 1;
-  BreakTextIntoLines(
-      value, dots,
-      [&](UStringView text) {
-        LabelSize s = ExtentWith(layout.made, layout.fonts, text, layout.font, layout.extraPerUnit);
-        return platform::Size{s.cx, s.cy};
-      },
-      target);
-  return 1;
-}
-
-bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int length, CTextLineList& target,
-                          UString* owner) const {
+// Inline: every text a template lays out asks, and nearly always the
+// answer is yes.
+[[gnu::always_inline]] inline bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value,
+                                                        int length, CTextLineList& target,
+                                                        UString* owner) const {
   // Most values are one short line. Breaking measures every leading part
   // of the value; when none of them (the value aside) reaches the length
   // and the value itself does not pass it, or is one character, the value
@@ -111,6 +93,47 @@ bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int lengt
   line.width = widths.whole;
   line.height = height;
   return true;
+}
+
+// Inline too: the layout of every text breaks its value.
+[[gnu::always_inline]] inline int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value,
+                                                            CTextLineList& target, UString* owner) const {
+  // The object's length across the reading direction, taken wide: its
+  // edges come from the template.
+  const long long length = (m_rotation == 1 || m_rotation == 3)
+                               ? static_cast<long long>(m_rect.bottom) - m_rect.top
+                               : static_cast<long long>(m_rect.right) - m_rect.left;
+  const int dots = units::HimetricToDots(length, layout.dpiX);
+  if (IsOneLine(layout, value, dots, target, owner)) return 1;
+  BreakTextIntoLines(
+      value, dots,
+      [&](UStringView text) {
+        LabelSize s = ExtentWith(layout.made, layout.fonts, text, layout.font, layout.extraPerUnit);
+        return platform::Size{s.cx, s.cy};
+      },
+      target);
+  return 1;
+}
+
+int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const platform::LogFont& font,
+                              CTextLineList& target) const {
+  return BreakIntoLines(MakeLayoutFont(fonts, font), value, target);
+}
+
+// Inline in the layout, which shows it for every text; beside it for that.
+[[gnu::always_inline]] inline UStringView CDrawText::ShownValueView(UString& built) {
+  // Most texts show one variable's stored text as it stands: a layout reads
+  // it in place instead of copying it.
+  if (m_variables.size() == 1 && (m_template == 0 || m_type != kTypeSingle)) {
+    const UString* stored = m_variables.front()->CurrentValueAsStored();
+    if (stored != nullptr && !stored->empty()) return *stored;
+  }
+  built = GetDisplayText(1);
+  return built;
+}
+
+UStringView CDrawText::DisplayTextView(UString& built) {
+  return ShownValueView(built);
 }
 
 int CDrawText::LayoutLinesForLabel(CTextLineList& target, const CLabelNo* label) {
@@ -181,7 +204,7 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
   }
   if (m_type != kTypeLines) {
     UString built;
-    const LabelSize ext = himetricExtent(DisplayTextView(built));
+    const LabelSize ext = himetricExtent(ShownValueView(built));
     r = SingleLineTextRect(r, m_rotation, m_align, ext.cx, ext.cy);
     m_rect = {r.left, r.top, r.right, r.bottom};
     return;
@@ -211,7 +234,7 @@ void CDrawText::LayOut(const ObjectFonts& fonts, const platform::LogFont& font, 
       break;
   }
   UString built;
-  const UStringView value = DisplayTextView(built);
+  const UStringView value = ShownValueView(built);
   BreakIntoLines(layout, value, m_lines, built.empty() ? nullptr : &built);
   const int n = static_cast<int>(m_lines.size());
   if (n < 1) return;

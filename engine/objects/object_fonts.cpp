@@ -9,20 +9,14 @@ namespace {
 // Text is measured at its own size: zoom 100 %.
 constexpr int kMeasuringZoom = 100;
 
-// The resolution of the size rules for an object without a document: its
-// page format's, or a new page format's without one.
-FontResolution PageResolution(const CDrawObj& obj) {
+}  // namespace
+
+FontResolution ObjectFonts::PageResolution(const CDrawObj& obj) {
   const CPageFormat* page = obj.PageFormat();
   return page != nullptr ? FontResolution{page->m_dpix, page->m_dpiy} : FontResolution{600, 600};
 }
 
-}  // namespace
-
 ObjectFonts::ObjectFonts(const CDrawObj& obj) : ObjectFonts(obj, ServicesOf(obj.Document()).fonts) {}
-
-ObjectFonts::ObjectFonts(const CDrawObj& obj, const CFontsEnum* catalogue) : m_catalogue(catalogue) {
-  if (m_catalogue == nullptr) m_resolution = PageResolution(obj);
-}
 
 const CMVFont* ObjectFonts::Find(platform::UStringView face) const {
   const CFontsEnum& list = m_catalogue != nullptr ? *m_catalogue : InstalledOutlineFaces();

@@ -23,7 +23,9 @@ class ObjectFonts {
   // The same with the catalogue the object's document has attached
   // (ServicesOf(document).fonts) looked up beforehand: a pass over a
   // document's objects looks it up once.
-  ObjectFonts(const CDrawObj& obj, const CFontsEnum* catalogue);
+  ObjectFonts(const CDrawObj& obj, const CFontsEnum* catalogue) : m_catalogue(catalogue) {
+    if (m_catalogue == nullptr) m_resolution = PageResolution(obj);
+  }
 
   // The catalogue entry of a face; null when the face is not listed.
   const CMVFont* Find(platform::UStringView face) const;
@@ -45,6 +47,9 @@ class ObjectFonts {
  private:
   // The catalogue that makes fonts for an object without a document.
   const CFontsEnum& Maker() const;
+  // The resolution of the size rules for an object without a document: its
+  // page format's, or a new page format's without one.
+  static FontResolution PageResolution(const CDrawObj& obj);
 
   const CFontsEnum* m_catalogue = nullptr;
   FontResolution m_resolution;

@@ -6,11 +6,6 @@
 TextLayoutPass::TextLayoutPass(const CDocumentContext* document)
     : m_document(document), m_catalogue(ServicesOf(document).fonts) {}
 
-ObjectFonts TextLayoutPass::FontsOf(const CDrawObj& obj) const {
-  if (obj.Document() != m_document) return ObjectFonts(obj);
-  return ObjectFonts(obj, m_catalogue);
-}
-
 const KeptFont::Made& TextLayoutPass::MeasuringFont(const ObjectFonts& fonts, const platform::LogFont& lf) {
   const auto same = [&lf](const platform::LogFont& kept) { return kept == lf; };
   if (const KeptFont::Made* made = KeptFor(fonts, same)) return *made;

@@ -37,7 +37,10 @@ class TextLayoutPass {
 
   // The catalogue of an object: for an object of the pass's document the
   // one looked up at the start, else its own (ObjectFonts(obj)).
-  ObjectFonts FontsOf(const CDrawObj& obj) const;
+  ObjectFonts FontsOf(const CDrawObj& obj) const {
+    if (obj.Document() != m_document) return ObjectFonts(obj);
+    return ObjectFonts(obj, m_catalogue);
+  }
   // The extent of a block's reference text in 0.01 mm in the pass's kept
   // font, with what it was found from besides that font: the extra dots
   // after each unit and the page's resolution.
@@ -65,7 +68,8 @@ class TextLayoutPass {
     int extraPerUnit = 0;
     platform::Font::LineWidths widths;
     int height = 0;
-    char16_t text[kCapacity] = {};
+    // The first `size` units hold the value; the rest is never read.
+    char16_t text[kCapacity];
 
     bool Holds(std::u16string_view value, int extra) const {
       return size != 0 && extraPerUnit == extra && std::u16string_view(text, size) == value;
