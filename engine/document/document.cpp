@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,14 @@ constexpr char16_t kZeroGuid[] = u"00000000-0000-0000-0000-000000000000";
 // other threads.
 std::atomic<CTemplateSource*> g_templateSource{nullptr};
 
+// Whether an id is the zero id, which a template names for "none". Compared
+// as bytes: every document's template record holds it, and a comparison
+// character by character walks all its characters.
+bool IsZeroGuid(UStringView id) {
+  constexpr UStringView zero(kZeroGuid);
+  return id.size() == zero.size() && std::memcmp(id.data(), zero.data(), zero.size() * sizeof(char16_t)) == 0;
+}
+
 // Field `index` of a text split at `sep` (empty past the last field).
 UString Field(UStringView text, int index, char16_t sep) {
   std::size_t start = 0;
@@ -57,16 +66,21 @@ class SetWhile {
   bool& m_flag;
 };
 
-// The answer for the attribute names at and below `element`: its own, each
-// child as its reader answered for it (`answerFor`: kXmlNamesUnchecked for a
-// child no reader answered for), and a walk of what no reader saw whole.
+// The answer for the attribute names at and below `element`: its own as
+// `own` says (checked here when unchecked), each child as its reader
+// answered for it (`answerFor`: kXmlNamesUnchecked for a child no reader
+// answered for), and a walk of what no reader saw whole.
 template <class AnswerFor>
-XmlNamesCheck NamesAtAndBelow(pugi::xml_node element, AnswerFor answerFor) {
-  XmlListNamesCheck names(element, true);
-  for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
-    if (!XmlNodeHoldsNoNames(child)) names.Child(child, answerFor(child));
+XmlNamesCheck NamesAtAndBelow(pugi::xml_node element, XmlNamesCheck own, AnswerFor answerFor) {
+  bool repeated = own == kXmlNameRepeated || (own == kXmlNamesUnchecked && !XmlAttributesUnique(element));
+  for (pugi::xml_node child = element.first_child(); !repeated && !XmlHandleIsEmpty(child);
+       child = child.next_sibling()) {
+    if (XmlNodeHoldsNoNames(child)) continue;
+    const XmlNamesCheck answer = answerFor(child);
+    repeated =
+        answer == kXmlNameRepeated || (answer == kXmlNamesUnchecked && !XmlTreeAttributesUnique(child));
   }
-  return names.Answer();
+  return repeated ? kXmlNameRepeated : kXmlNamesUnique;
 }
 
 // The older ".mvd", ".wbt" and ".zvt" formats are read by an outside
@@ -210,10 +224,12 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
     CDatabaseFormat databaseFormat;
     std::vector<std::unique_ptr<CVariable>> variables;
   };
-  std::optional<Earlier> earlier;
+  // On the heap: a document its caller deletes when refused keeps nothing,
+  // and clears no room for it either.
+  std::unique_ptr<Earlier> earlier;
   if (!m_deletedIfRefused) {
-    earlier.emplace(Earlier{m_version, m_tag, m_docId, m_parentId, m_pageFormat, m_databaseFormat,
-                            std::move(m_variables)});
+    earlier.reset(new Earlier{m_version, m_tag, m_docId, m_parentId, m_pageFormat, m_databaseFormat,
+                              std::move(m_variables)});
   }
   m_variables.clear();
   const auto refuse = [&] {
@@ -229,14 +245,17 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
     return false;
   };
   pugi::xml_node root = doc.document_element();
-  XmlReadStringAttr(root, "version", m_version);
-  XmlReadStringAttr(root, "tag", m_tag);
+  enum RootName { kVersion, kTag, kDocId, kParent, kDownloaded };
+  static constexpr const char* kRootNames[] = {"version", "tag", "docid", "parent", kDownloadedAttribute};
+  const XmlAttributesByName rootAttributes(root, kRootNames);
+  XmlReadStringAttr(rootAttributes[kVersion], m_version);
+  XmlReadStringAttr(rootAttributes[kTag], m_tag);
   m_docId.clear();
-  XmlReadStringAttr(root, "docid", m_docId);
+  XmlReadStringAttr(rootAttributes[kDocId], m_docId);
   if (m_docId.empty()) m_docId = !m_template.ID.empty() ? m_template.ID : NewGuidString();
   m_parentId.clear();
-  XmlReadStringAttr(root, "parent", m_parentId);
-  if (m_parentId.empty() && !m_template.ParentID.empty() && m_template.ParentID != kZeroGuid) {
+  XmlReadStringAttr(rootAttributes[kParent], m_parentId);
+  if (m_parentId.empty() && !m_template.ParentID.empty() && !IsZeroGuid(m_template.ParentID)) {
     m_parentId = m_template.ParentID;
   }
   XmlNamesCheck databaseNames = kXmlNamesUnchecked;
@@ -252,7 +271,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   if (labelform) labelformNames = ReadLabelForm(labelform, checkNames);
   if (checkNames) {
     if (labelformNames == kXmlNameRepeated || databaseNames == kXmlNameRepeated) return refuse();
-    const XmlNamesCheck names = NamesAtAndBelow(root, [&](pugi::xml_node part) {
+    const XmlNamesCheck names = NamesAtAndBelow(root, rootAttributes.OwnNames(), [&](pugi::xml_node part) {
       if (part == labelform) return labelformNames;
       return part == database ? databaseNames : kXmlNamesUnchecked;
     });
@@ -263,7 +282,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   // A copy of a downloaded template stays fenced in before anything it
   // names is read; a template without the mark keeps what its opening
   // decided.
-  if (std::string_view(root.attribute(kDownloadedAttribute).value()) == "1") m_fromTemplateAddress = true;
+  if (std::string_view(rootAttributes[kDownloaded].value()) == "1") m_fromTemplateAddress = true;
   LoadInstalledFaces();
   if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
   if (!m_skipBoundData) LoadBoundData();
@@ -311,7 +330,7 @@ XmlNamesCheck CMVDocument::ReadLabelForm(pugi::xml_node labelform, bool checkNam
     m_layers.push_back(std::move(layer));
     // The links, a single attribute, are among the parts walked.
     if (checkNames && !repeated) {
-      repeated = NamesAtAndBelow(child, [&](pugi::xml_node part) {
+      repeated = NamesAtAndBelow(child, kXmlNamesUnchecked, [&](pugi::xml_node part) {
                    if (part == format) return formatNames;
                    return part == objects ? objectsNames : kXmlNamesUnchecked;
                  }) == kXmlNameRepeated;
@@ -321,7 +340,7 @@ XmlNamesCheck CMVDocument::ReadLabelForm(pugi::xml_node labelform, bool checkNam
   if (!checkNames) return kXmlNamesUnchecked;
   if (repeated || variablesNames == kXmlNameRepeated) return kXmlNameRepeated;
   // The layers answered above.
-  return NamesAtAndBelow(labelform, [&](pugi::xml_node part) {
+  return NamesAtAndBelow(labelform, kXmlNamesUnchecked, [&](pugi::xml_node part) {
     if (part == paper) return paperNames;
     if (part == variables) return variablesNames;
     return part.type() == pugi::node_element && XmlNameIs(part, "labellayer") ? kXmlNamesUnique

@@ -34,27 +34,10 @@ int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
   names = kXmlNamesUnchecked;
   pugi::xml_node connection = XmlChildNoCase(element, "Connection");
   if (!connection) return 0;
-  // The connection's attributes in one pass, each name the record reads at
-  // its first place (as a look-up by name finds it), the others compared
-  // with each other.
-  enum Name { kType, kTable, kConfig, kColout, kFile, kParameter, kNameCount };
-  static constexpr const char* kNames[kNameCount] = {"type",   "table", "config",
-                                                     "colout", "file",  "parameter"};
-  pugi::xml_attribute found[kNameCount];
-  XmlNameList others;
-  bool repeated = false;
-  for (pugi::xml_attribute a = connection.first_attribute(); !XmlHandleIsEmpty(a); a = a.next_attribute()) {
-    const char* name = a.name();
-    std::size_t k = 0;
-    while (k < kNameCount && !XmlNameList::SameName(kNames[k], name)) ++k;
-    if (k == kNameCount) {
-      repeated |= !others.Add(name);
-    } else if (!XmlHandleIsEmpty(found[k])) {
-      repeated = true;
-    } else {
-      found[k] = a;
-    }
-  }
+  // The connection's attributes in one pass.
+  enum Name { kType, kTable, kConfig, kColout, kFile, kParameter };
+  static constexpr const char* kNames[] = {"type", "table", "config", "colout", "file", "parameter"};
+  const XmlAttributesByName found(connection, kNames);
   XmlReadIntAttr(found[kType], m_type);
   XmlReadStringAttr(found[kTable], m_table);
   XmlReadStringAttr(found[kConfig], m_config);
@@ -78,7 +61,9 @@ int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
   if (!fields) return -1;
   // Seen whole: the element's and the connection's names, and the fields
   // with nothing below them, and nothing else below but text.
-  bool seenAll = !others.Full() && XmlAttributesUnique(element) && XmlAttributesUnique(fields);
+  bool repeated = found.OwnNames() == kXmlNameRepeated;
+  bool seenAll =
+      found.OwnNames() == kXmlNamesUnique && XmlAttributesUnique(element) && XmlAttributesUnique(fields);
   for (pugi::xml_node child = element.first_child(); seenAll && !XmlHandleIsEmpty(child);
        child = child.next_sibling()) {
     seenAll = child == connection || XmlNodeHoldsNoNames(child);
@@ -92,11 +77,14 @@ int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
       seenAll &= XmlNodeHoldsNoNames(field);
       continue;
     }
-    seenAll &= XmlHandleIsEmpty(field.first_child()) && XmlAttributesUnique(field);
+    static constexpr const char* kFieldNames[] = {"id", "name"};
+    const XmlAttributesByName fieldAttributes(field, kFieldNames);
+    repeated |= fieldAttributes.OwnNames() == kXmlNameRepeated;
+    seenAll &= XmlHandleIsEmpty(field.first_child()) && fieldAttributes.OwnNames() == kXmlNamesUnique;
     if (!m_fields.empty()) m_fields += u'\n';
-    m_fields += XmlAttrText(field, "id");
+    m_fields += XmlAttrText(fieldAttributes[0]);
     m_fields += u'\r';
-    m_fields += XmlAttrText(field, "name");
+    m_fields += XmlAttrText(fieldAttributes[1]);
   }
   if (repeated) {
     names = kXmlNameRepeated;
