@@ -289,7 +289,8 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   // The printer's resident fonts join the catalogue before the objects lay
   // themselves out, so text in such a font measures as the printer prints
   // it. (The printer selection is a later step of the open.)
-  RefreshPrinterFonts();
+  const PrinterFontsSource printerFonts = CurrentPrinterFontsSource();
+  RefreshPrinterFonts(printerFonts);
   {
     TextLayoutPass pass(this);
     const SetWhile layingOut(m_layingOutRead);
@@ -297,7 +298,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
       for (auto& obj : layer->m_objects) obj->ReloadContentIn(pass);
     }
   }
-  m_readLayout = ReadLayout{CurrentPrinterFontsSource(), m_fonts.Stamp()};
+  m_readLayout = ReadLayout{printerFonts, m_fonts.Stamp()};
   return true;
 }
 
@@ -450,8 +451,11 @@ CMVDocument::PrinterFontsSource CMVDocument::CurrentPrinterFontsSource() const {
 }
 
 void CMVDocument::RefreshPrinterFonts() {
+  RefreshPrinterFonts(CurrentPrinterFontsSource());
+}
+
+void CMVDocument::RefreshPrinterFonts(const PrinterFontsSource& source) {
   m_fonts.RemovePrinterFonts();
-  const PrinterFontsSource source = CurrentPrinterFontsSource();
   if (source.language == 0) return;
   m_fonts.AddPrinterFonts(source.language, source.dpiX, source.family.c_str(), source.driver);
 }

@@ -282,6 +282,8 @@ class CMVDocument : public CDocumentContext {
   };
   // The source of the printer fonts the page format names now.
   PrinterFontsSource CurrentPrinterFontsSource() const;
+  // RefreshPrinterFonts from the source the page format names.
+  void RefreshPrinterFonts(const PrinterFontsSource& source);
 
   // Set by a read that laid the objects out; cleared by Close and by
   // TakeReadLayout.
