@@ -224,12 +224,11 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
     CDatabaseFormat databaseFormat;
     std::vector<std::unique_ptr<CVariable>> variables;
   };
-  // On the heap: a document its caller deletes when refused keeps nothing,
-  // and clears no room for it either.
-  std::unique_ptr<Earlier> earlier;
+  // A document its caller deletes when refused keeps nothing.
+  std::optional<Earlier> earlier;
   if (!m_deletedIfRefused) {
-    earlier.reset(new Earlier{m_version, m_tag, m_docId, m_parentId, m_pageFormat, m_databaseFormat,
-                              std::move(m_variables)});
+    earlier.emplace(Earlier{m_version, m_tag, m_docId, m_parentId, m_pageFormat, m_databaseFormat,
+                            std::move(m_variables)});
   }
   m_variables.clear();
   const auto refuse = [&] {
