@@ -23,6 +23,8 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
     GetGlobalInfo().Init();
     auto doc = std::make_unique<CMVDocument>();
     doc->m_handle = registry.NextHandle();
+    // A document whose read is refused goes with this call.
+    doc->m_deletedIfRefused = true;
     bool opened = false;
     try {
       opened = load(*doc);
@@ -30,6 +32,7 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
       return KVZ_ERR_FAILED;
     }
     if (!opened) return KVZ_ERR_OPEN;
+    doc->m_deletedIfRefused = false;
     // The last step of an open: the document settles its printer (a
     // replacement of its language when the one it names is gone) and
     // that printer's print processor.

@@ -44,8 +44,9 @@ struct OpenDocument {
   std::recursive_mutex mutex;
   // Null once the document was taken out of the list.
   std::unique_ptr<CMVDocument> document;
-  // Guarded by the mutex like the document.
-  ReturnedTexts texts;
+  // Guarded by the mutex like the document; made by the first getter (most
+  // documents are opened, printed and closed without one).
+  std::unique_ptr<ReturnedTexts> texts;
 };
 
 // An open document held locked for one call: null when no open document has
@@ -62,7 +63,10 @@ class CDocumentLock {
   CMVDocument& operator*() const { return *m_document; }
   CMVDocument* get() const { return m_document; }
   // The texts handed out for the document; only while it is held.
-  ReturnedTexts& Texts() const { return m_entry->texts; }
+  ReturnedTexts& Texts() const {
+    if (!m_entry->texts) m_entry->texts = std::make_unique<ReturnedTexts>();
+    return *m_entry->texts;
+  }
 
  private:
   std::shared_ptr<OpenDocument> m_entry;

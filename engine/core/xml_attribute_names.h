@@ -6,6 +6,7 @@
 // what they read instead, and only the rest of the tree is walked.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <pugixml.hpp>
@@ -137,4 +138,47 @@ class XmlListNamesCheck {
  private:
   bool m_check;
   bool m_repeated;
+};
+
+// The first attribute of each name of a short table on one element, found
+// in one pass over the element's attributes (a look-up by name walks them
+// once per name), with the element's answer for its own names: the table's
+// names and any others, none of them twice.
+template <std::size_t N>
+class XmlAttributesByName {
+ public:
+  XmlAttributesByName(pugi::xml_node element, const char* const (&names)[N]) {
+    XmlNameList others;
+    for (pugi::xml_attribute a = element.first_attribute(); !XmlHandleIsEmpty(a); a = a.next_attribute()) {
+      const char* name = a.name();
+      std::size_t k = 0;
+      while (k < N && !XmlNameList::SameName(names[k], name)) ++k;
+      if (k == N) {
+        m_repeated |= !others.Add(name);
+      } else if (m_found[k] == nullptr) {
+        m_found[k] = std::bit_cast<const void*>(a);
+      } else {
+        m_repeated = true;
+      }
+    }
+    m_unsure = others.Full();
+  }
+
+  // The attribute of the table's name `k`; an empty one when missing.
+  pugi::xml_attribute operator[](std::size_t k) const {
+    return std::bit_cast<pugi::xml_attribute>(m_found[k]);
+  }
+  // The answer for the element's own names (unchecked when it carries more
+  // names than the pass can compare).
+  XmlNamesCheck OwnNames() const {
+    if (m_repeated) return kXmlNameRepeated;
+    return m_unsure ? kXmlNamesUnchecked : kXmlNamesUnique;
+  }
+
+ private:
+  // The handles as their one pointer: an empty pugixml handle is made by a
+  // call, a null pointer in place.
+  const void* m_found[N] = {};
+  bool m_repeated = false;
+  bool m_unsure = false;
 };

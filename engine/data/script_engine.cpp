@@ -20,7 +20,7 @@ constexpr unsigned long kScriptReported = 0x80020101UL;
 
 }  // namespace
 
-CScriptEngine::CScriptEngine() : m_limits(std::make_unique<script::ScriptLimits>()) {}
+CScriptEngine::CScriptEngine() = default;
 
 CScriptEngine::~CScriptEngine() = default;
 
@@ -34,7 +34,7 @@ bool CScriptEngine::StartEngine() {
     ReportFailure(0x8007000EUL, u"Scripting Engine (VBScript.dll) not started");
     return false;
   }
-  m_engine->SetLimits(*m_limits);
+  m_engine->SetLimits(m_limits ? *m_limits : script::ScriptLimits{});
   m_engine->SetDialogs(GetScriptDialogs());
   return true;
 }
@@ -149,7 +149,11 @@ UString CScriptEngine::GetErrorText() const {
 }
 
 void CScriptEngine::SetLimits(const script::ScriptLimits& limits) {
-  *m_limits = limits;
+  if (m_limits) {
+    *m_limits = limits;
+  } else {
+    m_limits = std::make_unique<script::ScriptLimits>(limits);
+  }
   if (m_engine) m_engine->SetLimits(limits);
 }
 

@@ -98,6 +98,7 @@ class CScriptEngine {
   bool SetTextGlobal(const char16_t* name, const platform::UString& value);
 
   std::unique_ptr<platform::script::ScriptEngine> m_engine;
+  // Null while the defaults hold (as for nearly every document's host).
   std::unique_ptr<platform::script::ScriptLimits> m_limits;
   // Set when a call was stopped for running too long: nothing more runs in
   // this namespace.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,14 @@ constexpr char16_t kZeroGuid[] = u"00000000-0000-0000-0000-000000000000";
 // other threads.
 std::atomic<CTemplateSource*> g_templateSource{nullptr};
 
+// Whether an id is the zero id, which a template names for "none". Compared
+// as bytes: every document's template record holds it, and a comparison
+// character by character walks all its characters.
+bool IsZeroGuid(UStringView id) {
+  constexpr UStringView zero(kZeroGuid);
+  return id.size() == zero.size() && std::memcmp(id.data(), zero.data(), zero.size() * sizeof(char16_t)) == 0;
+}
+
 // Field `index` of a text split at `sep` (empty past the last field).
 UString Field(UStringView text, int index, char16_t sep) {
   std::size_t start = 0;
@@ -56,6 +65,23 @@ class SetWhile {
  private:
   bool& m_flag;
 };
+
+// The answer for the attribute names at and below `element`: its own as
+// `own` says (checked here when unchecked), each child as its reader
+// answered for it (`answerFor`: kXmlNamesUnchecked for a child no reader
+// answered for), and a walk of what no reader saw whole.
+template <class AnswerFor>
+XmlNamesCheck NamesAtAndBelow(pugi::xml_node element, XmlNamesCheck own, AnswerFor answerFor) {
+  bool repeated = own == kXmlNameRepeated || (own == kXmlNamesUnchecked && !XmlAttributesUnique(element));
+  for (pugi::xml_node child = element.first_child(); !repeated && !XmlHandleIsEmpty(child);
+       child = child.next_sibling()) {
+    if (XmlNodeHoldsNoNames(child)) continue;
+    const XmlNamesCheck answer = answerFor(child);
+    repeated =
+        answer == kXmlNameRepeated || (answer == kXmlNamesUnchecked && !XmlTreeAttributesUnique(child));
+  }
+  return repeated ? kXmlNameRepeated : kXmlNamesUnique;
+}
 
 // The older ".mvd", ".wbt" and ".zvt" formats are read by an outside
 // converter library that does not exist on this platform; conversion
@@ -197,47 +223,65 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
     CPageFormat pageFormat;
     CDatabaseFormat databaseFormat;
     std::vector<std::unique_ptr<CVariable>> variables;
-  } earlier{m_version, m_tag, m_docId, m_parentId, m_pageFormat, m_databaseFormat, std::move(m_variables)};
+  };
+  // A document its caller deletes when refused keeps nothing.
+  std::optional<Earlier> earlier;
+  if (!m_deletedIfRefused) {
+    earlier.emplace(Earlier{m_version, m_tag, m_docId, m_parentId, m_pageFormat, m_databaseFormat,
+                            std::move(m_variables)});
+  }
   m_variables.clear();
   const auto refuse = [&] {
     Close();
-    m_variables = std::move(earlier.variables);
-    m_version = std::move(earlier.version);
-    m_tag = std::move(earlier.tag);
-    m_docId = std::move(earlier.docId);
-    m_parentId = std::move(earlier.parentId);
-    m_pageFormat = std::move(earlier.pageFormat);
-    m_databaseFormat = std::move(earlier.databaseFormat);
+    if (!earlier) return false;
+    m_variables = std::move(earlier->variables);
+    m_version = std::move(earlier->version);
+    m_tag = std::move(earlier->tag);
+    m_docId = std::move(earlier->docId);
+    m_parentId = std::move(earlier->parentId);
+    m_pageFormat = std::move(earlier->pageFormat);
+    m_databaseFormat = std::move(earlier->databaseFormat);
     return false;
   };
   pugi::xml_node root = doc.document_element();
-  XmlReadStringAttr(root, "version", m_version);
-  XmlReadStringAttr(root, "tag", m_tag);
+  enum RootName { kVersion, kTag, kDocId, kParent, kDownloaded };
+  static constexpr const char* kRootNames[] = {"version", "tag", "docid", "parent", kDownloadedAttribute};
+  const XmlAttributesByName rootAttributes(root, kRootNames);
+  XmlReadStringAttr(rootAttributes[kVersion], m_version);
+  XmlReadStringAttr(rootAttributes[kTag], m_tag);
   m_docId.clear();
-  XmlReadStringAttr(root, "docid", m_docId);
+  XmlReadStringAttr(rootAttributes[kDocId], m_docId);
   if (m_docId.empty()) m_docId = !m_template.ID.empty() ? m_template.ID : NewGuidString();
   m_parentId.clear();
-  XmlReadStringAttr(root, "parent", m_parentId);
-  if (m_parentId.empty() && !m_template.ParentID.empty() && m_template.ParentID != kZeroGuid) {
+  XmlReadStringAttr(rootAttributes[kParent], m_parentId);
+  if (m_parentId.empty() && !m_template.ParentID.empty() && !IsZeroGuid(m_template.ParentID)) {
     m_parentId = m_template.ParentID;
   }
-  if (pugi::xml_node database = root.child("database")) {
-    if (m_databaseFormat.ReadXml(database) != 0) return refuse();
-  }
-  // The readers of the label form answer for the names they read; the rest
-  // of the tree, small beside the objects and variables, is walked.
+  XmlNamesCheck databaseNames = kXmlNamesUnchecked;
+  const pugi::xml_node database = root.child("database");
+  if (database && m_databaseFormat.ReadXml(database, databaseNames) != 0) return refuse();
+  // The readers of the data connection and of the label form answer for the
+  // names they read; the rest of the tree, small beside the objects and
+  // variables, is walked. Beside the root, the load left nothing that
+  // carries names.
   const bool checkNames = repeats == XmlRepeatedNames::kLeftToReader;
-  std::vector<pugi::xml_node> checked;
-  bool namesApart = true;
-  if (pugi::xml_node labelform = root.child("labelform"))
-    namesApart = ReadLabelForm(labelform, checkNames ? &checked : nullptr);
-  if (checkNames && (!namesApart || !XmlTreeAttributesUniqueBeside(doc, checked))) return refuse();
+  XmlNamesCheck labelformNames = kXmlNamesUnchecked;
+  const pugi::xml_node labelform = root.child("labelform");
+  if (labelform) labelformNames = ReadLabelForm(labelform, checkNames);
+  if (checkNames) {
+    if (labelformNames == kXmlNameRepeated || databaseNames == kXmlNameRepeated) return refuse();
+    const XmlNamesCheck names = NamesAtAndBelow(root, rootAttributes.OwnNames(), [&](pugi::xml_node part) {
+      if (part == labelform) return labelformNames;
+      return part == database ? databaseNames : kXmlNamesUnchecked;
+    });
+    if (names != kXmlNamesUnique) return refuse();
+  }
   // Nothing past this point refuses the template.
-  earlier.variables.clear();
+  earlier.reset();
   // A copy of a downloaded template stays fenced in before anything it
   // names is read; a template without the mark keeps what its opening
   // decided.
-  if (std::string_view(root.attribute(kDownloadedAttribute).value()) == "1") m_fromTemplateAddress = true;
+  if (std::string_view(rootAttributes[kDownloaded].value()) == "1") m_fromTemplateAddress = true;
   LoadInstalledFaces();
   if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
   if (!m_skipBoundData) LoadBoundData();
@@ -259,26 +303,25 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   return true;
 }
 
-bool CMVDocument::ReadLabelForm(pugi::xml_node labelform, std::vector<pugi::xml_node>* checked) {
-  const bool checkNames = checked != nullptr;
+XmlNamesCheck CMVDocument::ReadLabelForm(pugi::xml_node labelform, bool checkNames) {
   bool repeated = false;
-  // Records a part a reader answered for.
-  const auto answered = [&](pugi::xml_node part, XmlNamesCheck names) {
-    if (!checkNames) return;
-    repeated |= names == kXmlNameRepeated;
-    if (names == kXmlNamesUnique) checked->push_back(part);
-  };
-  if (pugi::xml_node paper = labelform.child("paper")) m_pageFormat.ReadXml(paper);
+  XmlNamesCheck paperNames = kXmlNamesUnchecked;
+  const pugi::xml_node paper = labelform.child("paper");
+  if (paper) m_pageFormat.ReadXml(paper, paperNames);
+  pugi::xml_node variables;
+  XmlNamesCheck variablesNames = kXmlNamesUnchecked;
   for (pugi::xml_node child = labelform.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
     auto layer = std::make_unique<CLabelLayer>(this);
-    if (pugi::xml_node format = child.child("labelformat")) layer->m_labelFormat.ReadXml(format);
-    if (pugi::xml_node objects = child.child("labelobjects")) {
-      answered(objects, ReadDrawObjectsXml(objects, layer->m_objects, layer.get(), checkNames));
-    }
+    XmlNamesCheck formatNames = kXmlNamesUnchecked;
+    const pugi::xml_node format = child.child("labelformat");
+    if (format) layer->m_labelFormat.ReadXml(format, formatNames);
+    XmlNamesCheck objectsNames = kXmlNamesUnchecked;
+    const pugi::xml_node objects = child.child("labelobjects");
+    if (objects) objectsNames = ReadDrawObjectsXml(objects, layer->m_objects, layer.get(), checkNames);
     if (m_layers.empty()) {
-      if (pugi::xml_node variables = labelform.child("variables"))
-        answered(variables, ReadVariablesXml(variables, *this, checkNames));
+      variables = labelform.child("variables");
+      if (variables) variablesNames = ReadVariablesXml(variables, *this, checkNames);
     }
     // Read where it stands in the tree, without a UTF-16 copy.
     const char* link = child.child("objvarlink").attribute("link").value();
@@ -287,9 +330,24 @@ bool CMVDocument::ReadLabelForm(pugi::xml_node labelform, std::vector<pugi::xml_
     byId.Sort();
     CLabelLayer::ReadObjectLinks(link, layer->m_objects, byId);
     m_layers.push_back(std::move(layer));
+    // The links, a single attribute, are among the parts walked.
+    if (checkNames && !repeated) {
+      repeated = NamesAtAndBelow(child, kXmlNamesUnchecked, [&](pugi::xml_node part) {
+                   if (part == format) return formatNames;
+                   return part == objects ? objectsNames : kXmlNamesUnchecked;
+                 }) == kXmlNameRepeated;
+    }
   }
   m_currentLayer = m_layers.empty() ? nullptr : m_layers.front().get();
-  return !repeated;
+  if (!checkNames) return kXmlNamesUnchecked;
+  if (repeated || variablesNames == kXmlNameRepeated) return kXmlNameRepeated;
+  // The layers answered above.
+  return NamesAtAndBelow(labelform, kXmlNamesUnchecked, [&](pugi::xml_node part) {
+    if (part == paper) return paperNames;
+    if (part == variables) return variablesNames;
+    return part.type() == pugi::node_element && XmlNameIs(part, "labellayer") ? kXmlNamesUnique
+                                                                              : kXmlNamesUnchecked;
+  });
 }
 
 void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {

@@ -55,7 +55,7 @@ class CMVDocument : public CDocumentContext {
   // connection record (see CDatabaseFormat::ReadXml) and, when the load
   // left it to this reader, for an element that carries an attribute
   // twice. A refused read leaves the document closed, with the settings
-  // it had before.
+  // it had before (unless m_deletedIfRefused).
   bool ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
   // Removes the content: layers with their objects (and the variables only
   // they used), print-form items.
@@ -241,6 +241,10 @@ class CMVDocument : public CDocumentContext {
   std::unique_ptr<CMVDatabase> m_ownedNamedVarTable;
   int m_handle = 0;
   bool m_skipBoundData = false;
+  // Set by a caller that deletes the document when its read is refused (an
+  // open export's new document): nothing of the document before the read
+  // is kept aside then, as nobody looks at it again.
+  bool m_deletedIfRefused = false;
   // Set by Open when the content came from a template address: someone
   // else wrote it, so its data connection and its pictures are limited to
   // the user's folders. Every copy written of it (a save, the XML text)
@@ -257,10 +261,10 @@ class CMVDocument : public CDocumentContext {
   // Lists the installed outline faces in the font catalogue, replacing
   // everything in it.
   void LoadInstalledFaces();
-  // Reads the label form. With `checked`, the readers answer for the
-  // attribute names they read: false when one found a name twice, and the
-  // elements they answered for whole join `checked`.
-  bool ReadLabelForm(pugi::xml_node labelform, std::vector<pugi::xml_node>* checked);
+  // Reads the label form. With `checkNames`, answers for the attribute
+  // names at and below it (xml_attribute_names.h): what its readers met,
+  // and a walk of the rest; without, answers kXmlNamesUnchecked.
+  XmlNamesCheck ReadLabelForm(pugi::xml_node labelform, bool checkNames);
 
   // What the printer-resident faces of the font catalogue are made from.
   struct PrinterFontsSource {

@@ -26,35 +26,70 @@ std::vector<UStringView> Split(UStringView text, char16_t separator) {
 }  // namespace
 
 int CDatabaseFormat::ReadXml(pugi::xml_node element) {
+  XmlNamesCheck names = kXmlNamesUnchecked;
+  return ReadXml(element, names);
+}
+
+int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
+  names = kXmlNamesUnchecked;
   pugi::xml_node connection = XmlChildNoCase(element, "Connection");
   if (!connection) return 0;
-  XmlReadIntAttr(connection, "type", m_type);
-  XmlReadStringAttr(connection, "table", m_table);
-  XmlReadStringAttr(connection, "config", m_config);
-  XmlReadStringAttr(connection, "colout", m_colout);
+  // The connection's attributes in one pass.
+  enum Name { kType, kTable, kConfig, kColout, kFile, kParameter };
+  static constexpr const char* kNames[] = {"type", "table", "config", "colout", "file", "parameter"};
+  const XmlAttributesByName found(connection, kNames);
+  XmlReadIntAttr(found[kType], m_type);
+  XmlReadStringAttr(found[kTable], m_table);
+  XmlReadStringAttr(found[kConfig], m_config);
+  XmlReadStringAttr(found[kColout], m_colout);
   switch (m_type) {
     case 0:
-      XmlReadStringAttr(connection, "file", m_odbcFile);
+      XmlReadStringAttr(found[kFile], m_odbcFile);
       break;
     case 1:
-      XmlReadStringAttr(connection, "file", m_textFile);
-      XmlReadStringAttr(connection, "parameter", m_textParameter);
+      XmlReadStringAttr(found[kFile], m_textFile);
+      XmlReadStringAttr(found[kParameter], m_textParameter);
       break;
     case 2:
-      XmlReadStringAttr(connection, "file", m_sheetFile);
-      XmlReadStringAttr(connection, "parameter", m_sheetParameter);
+      XmlReadStringAttr(found[kFile], m_sheetFile);
+      XmlReadStringAttr(found[kParameter], m_sheetParameter);
       break;
     default:
       break;
   }
   pugi::xml_node fields = connection.child("fields");
   if (!fields) return -1;
+  // Seen whole: the element's and the connection's names, and the fields
+  // with nothing below them, and nothing else below but text.
+  bool repeated = found.OwnNames() == kXmlNameRepeated;
+  bool seenAll =
+      found.OwnNames() == kXmlNamesUnique && XmlAttributesUnique(element) && XmlAttributesUnique(fields);
+  for (pugi::xml_node child = element.first_child(); seenAll && !XmlHandleIsEmpty(child);
+       child = child.next_sibling()) {
+    seenAll = child == connection || XmlNodeHoldsNoNames(child);
+  }
+  for (pugi::xml_node child = connection.first_child(); seenAll && !XmlHandleIsEmpty(child);
+       child = child.next_sibling()) {
+    seenAll = child == fields || XmlNodeHoldsNoNames(child);
+  }
   for (pugi::xml_node field = fields.first_child(); field; field = field.next_sibling()) {
-    if (field.type() != pugi::node_element || !XmlNameIs(field, "field")) continue;
+    if (field.type() != pugi::node_element || !XmlNameIs(field, "field")) {
+      seenAll &= XmlNodeHoldsNoNames(field);
+      continue;
+    }
+    static constexpr const char* kFieldNames[] = {"id", "name"};
+    const XmlAttributesByName fieldAttributes(field, kFieldNames);
+    repeated |= fieldAttributes.OwnNames() == kXmlNameRepeated;
+    seenAll &= XmlHandleIsEmpty(field.first_child()) && fieldAttributes.OwnNames() == kXmlNamesUnique;
     if (!m_fields.empty()) m_fields += u'\n';
-    m_fields += XmlAttrText(field, "id");
+    m_fields += XmlAttrText(fieldAttributes[0]);
     m_fields += u'\r';
-    m_fields += XmlAttrText(field, "name");
+    m_fields += XmlAttrText(fieldAttributes[1]);
+  }
+  if (repeated) {
+    names = kXmlNameRepeated;
+  } else if (seenAll) {
+    names = kXmlNamesUnique;
   }
   return 0;
 }

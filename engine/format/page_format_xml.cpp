@@ -2,14 +2,23 @@
 // label form and in that element's "paper" and "printer" children, one
 // table row each, and the driver settings block as the printer element's
 // text.
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "engine/format/page_format.h"
+#include "engine/core/text_codecs.h"
 #include "engine/core/xml_fields.h"
+#include "engine/format/page_format.h"
 
 namespace {
 
 using F = PageFormatFields;
+
+// A base64 group: four characters for three bytes.
+constexpr std::size_t kBase64Group = 4;
+constexpr std::size_t kBase64GroupBytes = 3;
 
 // The attributes in the order they are written.
 constexpr XmlField<F> kPageFormatFields[] = {
@@ -48,15 +57,26 @@ constexpr XmlField<F> kPageFormatFields[] = {
 }  // namespace
 
 int CPageFormat::ReadXml(pugi::xml_node element) {
-  ReadXmlFields<kPageFormatFields>(element, *this);
+  XmlNamesCheck names = kXmlNamesUnchecked;
+  return ReadXml(element, names);
+}
+
+int CPageFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
+  // The printer's settings block, text below its element, leaves the
+  // element to the caller's walk.
+  names = ReadXmlFields<kPageFormatFields>(element, *this);
   // The code counts only with the syslabel flag; without it the code is "0".
   if (!m_syslabel) m_code = u"0";
   if (pugi::xml_node printer = element.child("printer")) {
     m_devMode = platform::DevModeBlock();
-    const std::string text = printer.child_value();
-    if (!text.empty()) {
-      const std::string bytes = DecodeBase64Bytes(text);
-      SetDevMode(platform::DevModeBlock(bytes.data(), bytes.size()));
+    // Decoded where it stands, checked as it is decoded, straight into the
+    // block's bytes; text that is no base64 leaves no block.
+    const char* text = printer.child_value();
+    if (*text != '\0') {
+      std::vector<std::uint8_t> bytes(std::strlen(text) / kBase64Group * kBase64GroupBytes);
+      const long size = Base64DecodeInto(text, bytes.data(), bytes.size());
+      bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+      SetDevMode(platform::DevModeBlock(std::move(bytes)));
     }
   }
   return 0;

@@ -128,8 +128,9 @@ void SettlePrinter(CMVDocument& doc, Settling settling) {
     catalogue.EnsurePapers(*printer);
   }
   // The printer the page named is the one just settled; one chosen in its
-  // place is looked up by the name the page now holds.
-  MakeProcessorFor(doc, named ? printer : catalogue.FindPrinter(page.m_printer));
+  // place is looked up by the name the page now holds. Without one the
+  // page's name is the one just found missing.
+  MakeProcessorFor(doc, named || printer == nullptr ? printer : catalogue.FindPrinter(page.m_printer));
   FitToPrinterLanguage(doc, settling);
 }
 

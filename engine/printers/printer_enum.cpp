@@ -130,6 +130,9 @@ void CPrinterEnum::AddPortPrinters(std::span<const PrnPortModel> models) {
 }
 
 CMVPrn* CPrinterEnum::FindPrinter(const platform::UString& name) {
+  // Every record has a name (a spooler queue's, a port model's): a template
+  // that names no printer is answered without a walk of the list.
+  if (name.empty()) return nullptr;
   for (CMVPrn& printer : printers) {
     if (printer.name == name) return &printer;
   }

@@ -33,7 +33,7 @@ class CPrinterEnum {
   void AddPortPrinters(std::span<const PrnPortModel> models = PortModelList());
   // The record of that printer, or null. Queue names of the spooler do not
   // depend on case, so an exact match is tried first, then one without
-  // regard to case.
+  // regard to case. An empty name names none.
   CMVPrn* FindPrinter(const platform::UString& name);
   // The record of the spooler's default printer, else the first record
   // that is no port printer (those are used only when named); null when

@@ -12,6 +12,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -122,10 +123,12 @@ class LabelTemplate : public CJsonClassBase {
   virtual void CopyFrom(const LabelTemplate& other);
 
   platform::UString ID;
-  platform::UString ParentID = kZeroTemplateId;
+  // Made with their lengths known: every document holds a record, and a
+  // wide text's length is otherwise counted character by character.
+  platform::UString ParentID{kZeroTemplateId, std::size(kZeroTemplateId) - 1};
   platform::UString Category;
   std::int32_t CategoryID = 0;
-  platform::UString Name = kUntitledTemplateName;
+  platform::UString Name{kUntitledTemplateName, std::size(kUntitledTemplateName) - 1};
   std::int32_t ActiveStatus = 0;
   std::int32_t Version = 0;
   std::int32_t fmtVesion = 0;

@@ -455,10 +455,22 @@ std::size_t ToUtf8Into(UStringView in, char* out) {
   while (p < end) {
     // Runs of ASCII, most of any template, a block of units at a time.
 #if defined(__SSE2__)
-    // Sixteen units, then eight: tested together for bits above ASCII,
-    // their low bytes packed into sixteen (eight) bytes.
+    // Thirty-two units, then sixteen, then eight: tested together for bits
+    // above ASCII, their low bytes packed into sixteen bytes (eight).
     constexpr std::ptrdiff_t kBlock = 8;
     const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end - p >= 4 * kBlock) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kBlock));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * kBlock));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * kBlock));
+      const __m128i wide = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), aboveAscii);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * kBlock), _mm_packus_epi16(c, d));
+      p += 4 * kBlock;
+      o += 4 * kBlock;
+    }
     while (end - p >= 2 * kBlock) {
       const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kBlock));

@@ -172,7 +172,7 @@ TEST(Utf8Test, EveryEncodedLengthAndUnpairedSurrogates) {
   // ASCII runs are taken a block of units at a time: a wider character at
   // every place within and after two such blocks, the last ASCII character
   // and the first wider one among them.
-  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij";
   for (size_t before = 0; before < letters.size(); ++before) {
     const std::string ascii = letters.substr(0, before);
     const std::u16string text = std::u16string(ascii.begin(), ascii.end()) + u"\u0080é\u4E2Dxyz\u007F";

@@ -314,7 +314,8 @@ TEST(TemplateRoundTrip, CheckedVariableListAnswersAsAWalkOfTheList) {
 // is refused at load (not well-formed), by the reader of its data
 // connection, or by a reader that finds an attribute given twice, in an
 // object, a child an object reader reads, a variable, an element no reader
-// reads, the root, the page or the print form; by file and by text.
+// reads, the root, the label form, a layer, its label format, the page, the
+// data connection or the print form; by file and by text.
 TEST(TemplateRoundTrip, ARefusedReadLeavesTheDocumentAsARefusalAtLoad) {
   std::string earlier = kvztest::ReadFileBytes(kvztest::Fixture("templates/full.mvdx"));
   ASSERT_FALSE(earlier.empty());
@@ -344,6 +345,10 @@ TEST(TemplateRoundTrip, ARefusedReadLeavesTheDocumentAsARefusalAtLoad) {
       {"the page", R"(<paper name="B")", R"( name="C")", false},
       {"the print form", R"(prompt="a")", R"( prompt="b")", false},
       {"the data connection's reader", "<fields/>", "", true},
+      {"the data connection", R"(<Connection type="1")", R"( type="2")", false},
+      {"the label form", "<labelform>", R"(<labelform a="1" a="2">)", true},
+      {"the layer", "<labellayer>", R"(<labellayer a="1" a="2">)", true},
+      {"the label format", "<labelformat>", R"(<labelformat name="a" name="b">)", true},
   };
   const std::string dir = kvztest::MakeTempDir("refused");
   const std::string earlierPath = dir + "/earlier.mvdx";
