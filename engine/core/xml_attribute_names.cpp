@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 
 #include "engine/core/xml_helpers.h"
 
@@ -59,20 +58,17 @@ bool NamedApart(pugi::xml_attribute first) {
 }
 
 // Visits `node` and the nodes below it in document order, without
-// recursion (a damaged file can nest deeply), skipping what `skip` says to
-// skip; stops at the first node `visit` refuses.
-template <class Skip, class Visit>
-bool WalkTree(pugi::xml_node node, Skip skip, Visit visit) {
-  if (skip(node)) return true;
+// recursion (a damaged file can nest deeply); stops at the first node
+// `visit` refuses.
+template <class Visit>
+bool WalkTree(pugi::xml_node node, Visit visit) {
   if (!visit(node)) return false;
   pugi::xml_node at = node.first_child();
   while (at) {
-    if (!skip(at)) {
-      if (!visit(at)) return false;
-      if (pugi::xml_node child = at.first_child()) {
-        at = child;
-        continue;
-      }
+    if (!visit(at)) return false;
+    if (pugi::xml_node child = at.first_child()) {
+      at = child;
+      continue;
     }
     // Onward to the next sibling of this node or of its nearest ancestor
     // below `node` that has one.
@@ -100,16 +96,5 @@ bool XmlAttributesUnique(pugi::xml_node node) {
 }
 
 bool XmlTreeAttributesUnique(pugi::xml_node node) {
-  return WalkTree(
-      node, [](pugi::xml_node) { return false; }, XmlAttributesUnique);
-}
-
-bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_node>& checked) {
-  const auto order = [](pugi::xml_node a, pugi::xml_node b) {
-    return std::less<const void*>()(a.internal_object(), b.internal_object());
-  };
-  std::sort(checked.begin(), checked.end(), order);
-  return WalkTree(
-      node, [&](pugi::xml_node at) { return std::binary_search(checked.begin(), checked.end(), at, order); },
-      XmlAttributesUnique);
+  return WalkTree(node, XmlAttributesUnique);
 }

@@ -82,11 +82,6 @@ bool XmlAttributesUnique(pugi::xml_node node);
 // Whether no element at or below `node` carries an attribute twice.
 bool XmlTreeAttributesUnique(pugi::xml_node node);
 
-// Whether no element at or below `node` carries an attribute twice, leaving
-// out the parts below (and at) the nodes of `checked`, which their readers
-// answered for. `checked` is sorted here.
-bool XmlTreeAttributesUniqueBeside(pugi::xml_node node, std::vector<pugi::xml_node>& checked);
-
 // Whether a child node can carry no attribute and has nothing below it:
 // text, character data or a comment.
 inline bool XmlNodeHoldsNoNames(pugi::xml_node node) {

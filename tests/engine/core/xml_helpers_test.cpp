@@ -379,35 +379,28 @@ TEST(XmlLoad, RepeatedAttributesAreElementsOwnWhereverTheyStand) {
 }
 
 // A load that leaves repeated names to the document's reader takes a tree
-// the strict load refuses. The walk beside the parts readers answered for
-// skips exactly those parts: a repeat inside one is theirs to find, one
-// beside them is found. Walks go through trees nested far deeper than a call
-// stack would allow.
-TEST(XmlAttributeNames, WalkBesideCheckedPartsSkipsOnlyThem) {
+// the strict load refuses; the walk of a part finds a repeat at any depth
+// in it and none beside it. Walks go through trees nested far deeper than a
+// call stack would allow.
+TEST(XmlAttributeNames, TreeWalkFindsRepeatsAtAnyDepth) {
   const char* xml = "<r><a x='1' x='2'/><b><c y='1' y='2'/></b><d z='1'/></r>";
   pugi::xml_document strict, lenient;
   EXPECT_FALSE(XmlLoadText(strict, platform::FromUtf8(xml)));
   ASSERT_TRUE(XmlLoadText(lenient, platform::FromUtf8(xml), XmlRepeatedNames::kLeftToReader));
-  EXPECT_FALSE(XmlTreeAttributesUnique(lenient));
   const pugi::xml_node r = lenient.document_element();
-  const pugi::xml_node a = r.child("a"), b = r.child("b"), c = b.child("c"), d = r.child("d");
   const struct {
-    std::vector<pugi::xml_node> checked;
+    pugi::xml_node part;
     bool unique;
   } cases[] = {
-      {{}, false},  {{a}, false},    {{a, b}, true}, {{c, a}, true},    {{b}, false},
-      {{d}, false}, {{d, c}, false}, {{r}, true},    {{lenient}, true},
+      {lenient, false}, {r, false}, {r.child("a"), false}, {r.child("b"), false}, {r.child("d"), true},
   };
-  for (const auto& test : cases) {
-    std::vector<pugi::xml_node> checked = test.checked;
-    EXPECT_EQ(XmlTreeAttributesUniqueBeside(lenient, checked), test.unique) << checked.size();
-  }
+  for (const auto& test : cases)
+    EXPECT_EQ(XmlTreeAttributesUnique(test.part), test.unique) << test.part.name();
   // A declaration's names are not an element's.
   pugi::xml_document declared;
   ASSERT_TRUE(
       XmlLoadText(declared, u"<?xml version='1.0' version='1.0'?><r/>", XmlRepeatedNames::kLeftToReader));
-  std::vector<pugi::xml_node> none;
-  EXPECT_TRUE(XmlTreeAttributesUniqueBeside(declared, none));
+  EXPECT_TRUE(XmlTreeAttributesUnique(declared));
   for (const bool repeat : {false, true}) {
     constexpr int kDepth = 200000;
     std::string deep;
@@ -418,7 +411,7 @@ TEST(XmlAttributeNames, WalkBesideCheckedPartsSkipsOnlyThem) {
     EXPECT_EQ(XmlLoadBytes(tree, deep), !repeat);
     pugi::xml_document left;
     ASSERT_TRUE(XmlLoadText(left, platform::FromUtf8(deep), XmlRepeatedNames::kLeftToReader));
-    EXPECT_EQ(XmlTreeAttributesUniqueBeside(left, none), !repeat);
+    EXPECT_EQ(XmlTreeAttributesUnique(left), !repeat);
   }
 }
 
