@@ -6,7 +6,6 @@
 // what they read instead, and only the rest of the tree is walked.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <pugixml.hpp>
@@ -144,24 +143,24 @@ class XmlAttributesByName {
  public:
   XmlAttributesByName(pugi::xml_node element, const char* const (&names)[N]) {
     XmlNameList others;
-    for (pugi::xml_attribute a = element.first_attribute(); !XmlHandleIsEmpty(a); a = a.next_attribute()) {
-      const char* name = a.name();
+    XmlEachAttribute(XmlFirstAttribute(element), [&](pugi::xml_attribute a, const char* name) {
       std::size_t k = 0;
       while (k < N && !XmlNameList::SameName(names[k], name)) ++k;
       if (k == N) {
         m_repeated |= !others.Add(name);
       } else if (m_found[k] == nullptr) {
-        m_found[k] = std::bit_cast<const void*>(a);
+        m_found[k] = xml_records::RecordOf(a);
       } else {
         m_repeated = true;
       }
-    }
+      return true;
+    });
     m_unsure = others.Full();
   }
 
   // The attribute of the table's name `k`; an empty one when missing.
   pugi::xml_attribute operator[](std::size_t k) const {
-    return std::bit_cast<pugi::xml_attribute>(m_found[k]);
+    return xml_records::HandleOf<pugi::xml_attribute>(m_found[k]);
   }
   // The answer for the element's own names (unchecked when it carries more
   // names than the pass can compare).
@@ -171,8 +170,8 @@ class XmlAttributesByName {
   }
 
  private:
-  // The handles as their one pointer: an empty pugixml handle is made by a
-  // call, a null pointer in place.
+  // The attributes' records: an empty pugixml handle is made by a call, a
+  // null record in place.
   const void* m_found[N] = {};
   bool m_repeated = false;
   bool m_unsure = false;

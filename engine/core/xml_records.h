@@ -71,7 +71,7 @@ template <class Handle>
 
 // A handle of a record (null: an empty handle).
 template <class Handle>
-[[gnu::always_inline]] inline Handle HandleOf(void* record) {
+[[gnu::always_inline]] inline Handle HandleOf(const void* record) {
   return std::bit_cast<Handle>(record);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -30,14 +29,6 @@ constexpr char16_t kZeroGuid[] = u"00000000-0000-0000-0000-000000000000";
 // Set by the embedding program (or a test) while documents may open on
 // other threads.
 std::atomic<CTemplateSource*> g_templateSource{nullptr};
-
-// Whether an id is the zero id, which a template names for "none". Compared
-// as bytes: every document's template record holds it, and a comparison
-// character by character walks all its characters.
-bool IsZeroGuid(UStringView id) {
-  constexpr UStringView zero(kZeroGuid);
-  return id.size() == zero.size() && std::memcmp(id.data(), zero.data(), zero.size() * sizeof(char16_t)) == 0;
-}
 
 // Field `index` of a text split at `sep` (empty past the last field).
 UString Field(UStringView text, int index, char16_t sep) {
@@ -254,7 +245,8 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   if (m_docId.empty()) m_docId = !m_template.ID.empty() ? m_template.ID : NewGuidString();
   m_parentId.clear();
   XmlReadStringAttr(rootAttributes[kParent], m_parentId);
-  if (m_parentId.empty() && !m_template.ParentID.empty() && !IsZeroGuid(m_template.ParentID)) {
+  if (m_parentId.empty() && !m_template.ParentID.empty() &&
+      !platform::SameUnits(m_template.ParentID, kZeroGuid)) {
     m_parentId = m_template.ParentID;
   }
   XmlNamesCheck databaseNames = kXmlNamesUnchecked;

@@ -62,16 +62,17 @@ int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
   // Seen whole: the element's and the connection's names, and the fields
   // with nothing below them, and nothing else below but text.
   bool repeated = found.OwnNames() == kXmlNameRepeated;
-  bool seenAll =
-      found.OwnNames() == kXmlNamesUnique && XmlAttributesUnique(element) && XmlAttributesUnique(fields);
-  for (pugi::xml_node child = element.first_child(); seenAll && !XmlHandleIsEmpty(child);
-       child = child.next_sibling()) {
-    seenAll = child == connection || XmlNodeHoldsNoNames(child);
-  }
-  for (pugi::xml_node child = connection.first_child(); seenAll && !XmlHandleIsEmpty(child);
-       child = child.next_sibling()) {
-    seenAll = child == fields || XmlNodeHoldsNoNames(child);
-  }
+  // Whether `parent` holds nothing that carries names but `read`.
+  const auto onlyChild = [](pugi::xml_node parent, pugi::xml_node read) {
+    for (pugi::xml_node child = XmlFirstChild(parent); !XmlHandleIsEmpty(child);
+         child = XmlNextSibling(child)) {
+      if (child != read && !XmlNodeHoldsNoNames(child)) return false;
+    }
+    return true;
+  };
+  bool seenAll = found.OwnNames() == kXmlNamesUnique && XmlAttributesUnique(element) &&
+                 XmlAttributesUnique(fields) && onlyChild(element, connection) &&
+                 onlyChild(connection, fields);
   for (pugi::xml_node field = fields.first_child(); field; field = field.next_sibling()) {
     if (field.type() != pugi::node_element || !XmlNameIs(field, "field")) {
       seenAll &= XmlNodeHoldsNoNames(field);

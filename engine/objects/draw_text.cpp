@@ -2,8 +2,6 @@
 // the display template, the view's marker, copying and comparing.
 #include "engine/objects/draw_text.h"
 
-#include <cstring>
-
 #include "engine/data/variable.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/format/label_format.h"
@@ -46,9 +44,7 @@ platform::LogFont CDrawText::MakeLogFont(int escapement) const {
 }
 
 bool CDrawText::HasLogFont(const platform::LogFont& lf, int escapement) const {
-  // The fields MakeLogFont leaves at their defaults are 0. The face last,
-  // its units compared as bytes: the string's own comparison goes unit by
-  // unit through an out-of-line call.
+  // The fields MakeLogFont leaves at their defaults are 0; the face last.
   return lf.height == m_height && lf.width == m_fontWidth && lf.escapement == escapement &&
          lf.orientation == escapement &&
          lf.weight == ((m_fontStyle & kFontBold) != 0 ? platform::kFwBold : platform::kFwNormal) &&
@@ -57,8 +53,7 @@ bool CDrawText::HasLogFont(const platform::LogFont& lf, int escapement) const {
          lf.charSet == static_cast<std::uint8_t>(m_charset & 0xFF) && lf.outPrecision == 0 &&
          lf.clipPrecision == 0 && lf.quality == 0 &&
          lf.pitchAndFamily == static_cast<std::uint8_t>(m_family & 0xFF) &&
-         lf.faceName.size() == m_facename.size() &&
-         std::memcmp(lf.faceName.data(), m_facename.data(), m_facename.size() * sizeof(char16_t)) == 0;
+         platform::SameUnits(lf.faceName, m_facename);
 }
 
 const CMVFont* CDrawText::FindFaceEntry() const {

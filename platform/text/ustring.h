@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ using UStringView = std::u16string_view;
 // "C" locale whatever the process locale is. "%%" writes a percent sign.
 UString Format(const char16_t* format, ...);
 UString FormatV(const char16_t* format, va_list args);
+
+// Whether two texts hold the same units, compared as bytes: the standard
+// comparison of UTF-16 strings goes unit by unit through an out-of-line
+// call, which texts compared at every object of a template feel.
+inline bool SameUnits(UStringView a, UStringView b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 // Case-insensitive comparison: <0, 0, >0 like wcsicmp. Letters are folded to
 // lower case character by character (ASCII and the common Unicode letters).
