@@ -76,11 +76,23 @@ TEST_F(GlobalInfoTest, SavedLoginKeepsBarsAndRestoresThePasswordOnlyOnItsMachine
     info.m_password = u"pa|ss\\";
     info.SaveSettings();
   }
-  // Enciphered: neither text shows in the profile file.
-  const std::string file = kvztest::ReadFileBytes(machine.profile.path());
-  EXPECT_EQ(file.find("acc"), std::string::npos);
-  EXPECT_EQ(file.find("pa|ss"), std::string::npos);
-  EXPECT_NE(file.find("ParvexLogin=sealed:"), std::string::npos) << file;
+  // Enciphered: the login is one base64 value, and neither text shows in
+  // the rest of the profile file. (Inside the value a short text such as
+  // "acc" turns up by chance about once in a few thousand keys.)
+  std::string file = kvztest::ReadFileBytes(machine.profile.path());
+  const std::string sealed_name = "ParvexLogin=sealed:";
+  const std::size_t sealed_at = file.find(sealed_name);
+  ASSERT_NE(sealed_at, std::string::npos) << file;
+  const std::size_t value_at = sealed_at + sealed_name.size();
+  const std::size_t value_end = file.find_first_of("\r\n", value_at);
+  const std::string value = file.substr(value_at, value_end - value_at);
+  EXPECT_GE(value.size(), 40u) << "nonce, tag and the texts";
+  EXPECT_EQ(value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+            std::string::npos)
+      << value;
+  file.erase(value_at, value.size());
+  EXPECT_EQ(file.find("acc"), std::string::npos) << file;
+  EXPECT_EQ(file.find("pa|ss"), std::string::npos) << file;
   // ... under a random key only the user may read, beside the profile.
   const std::string key_file = m_folder + "/login.key";
   struct stat key {};
