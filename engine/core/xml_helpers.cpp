@@ -10,6 +10,7 @@
 
 #include "engine/core/text_codecs.h"
 #include "engine/core/xml_load.h"
+#include "engine/core/xml_records.h"
 #include "platform/base/atomic_file.h"
 #include "platform/text/decimal_inline.h"
 
@@ -165,7 +166,7 @@ UString XmlAttrText(pugi::xml_attribute attribute) {
 }
 
 bool XmlNameIs(pugi::xml_node node, const char* name) {
-  const char* a = node.name();
+  const char* a = XmlNodeName(node);
   // Names nearly always come as this engine writes them: the equal start
   // is passed over without folding, and folding goes on from where the
   // spellings first differ.
@@ -180,8 +181,8 @@ bool XmlNameIs(pugi::xml_node node, const char* name) {
 }
 
 pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && XmlNameIs(child, name)) return child;
+  for (pugi::xml_node child = XmlFirstChild(node); !XmlHandleIsEmpty(child); child = XmlNextSibling(child)) {
+    if (XmlNodeType(child) == pugi::node_element && XmlNameIs(child, name)) return child;
   }
   return {};
 }

@@ -143,3 +143,26 @@ template <class Handle>
       xml_records::FieldOf<std::uintptr_t>(record, offsetof(xml_records::NodeRecord, header)) &
       xml_records::kNodeTypeMask);
 }
+
+// node.child(name): the first child of that name (its spelling exactly).
+[[gnu::always_inline]] inline pugi::xml_node XmlChild(pugi::xml_node node, const char* name) {
+  for (pugi::xml_node child = XmlFirstChild(node); xml_records::RecordOf(child) != nullptr;
+       child = XmlNextSibling(child)) {
+    const char* childName =
+        xml_records::FieldOf<const char*>(xml_records::RecordOf(child), offsetof(xml_records::NodeRecord, name));
+    if (childName != nullptr && std::strcmp(childName, name) == 0) return child;
+  }
+  return XmlEmptyHandle<pugi::xml_node>();
+}
+
+// node.attribute(name): the first attribute of that name (its spelling
+// exactly).
+[[gnu::always_inline]] inline pugi::xml_attribute XmlAttributeNamed(pugi::xml_node node, const char* name) {
+  for (pugi::xml_attribute attribute = XmlFirstAttribute(node); xml_records::RecordOf(attribute) != nullptr;
+       attribute = XmlNextAttribute(attribute)) {
+    const char* attributeName = xml_records::FieldOf<const char*>(
+        xml_records::RecordOf(attribute), offsetof(xml_records::AttributeRecord, name));
+    if (attributeName != nullptr && std::strcmp(attributeName, name) == 0) return attribute;
+  }
+  return XmlEmptyHandle<pugi::xml_attribute>();
+}

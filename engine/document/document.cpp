@@ -9,6 +9,7 @@
 #include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
+#include "engine/core/xml_records.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/document/template_xml.h"
 #include "engine/env/global_info.h"
@@ -94,7 +95,7 @@ CTemplateSource* SetTemplateSource(CTemplateSource* source) {
 CMVDocument::CMVDocument() {
   LoadInstalledFaces();
   m_fonts.SetResolutionSource([this] { return FontResolution{m_pageFormat.m_dpix, m_pageFormat.m_dpiy}; });
-  AttachObjectServices(this, ObjectServices{nullptr, &m_fonts, nullptr});
+  m_ownServices.fonts = &m_fonts;
 }
 
 CMVDocument::~CMVDocument() {
@@ -110,6 +111,7 @@ CMVDocument::~CMVDocument() {
   m_currentLayer = nullptr;
   m_printForm.clear();
   m_variables.clear();
+  // Services someone attached for the document go with it.
   DetachObjectServices(this);
 }
 
@@ -250,7 +252,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
     m_parentId = m_template.ParentID;
   }
   XmlNamesCheck databaseNames = kXmlNamesUnchecked;
-  const pugi::xml_node database = root.child("database");
+  const pugi::xml_node database = XmlChild(root, "database");
   if (database && m_databaseFormat.ReadXml(database, databaseNames) != 0) return refuse();
   // The readers of the data connection and of the label form answer for the
   // names they read; the rest of the tree, small beside the objects and
@@ -258,7 +260,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   // carries names.
   const bool checkNames = repeats == XmlRepeatedNames::kLeftToReader;
   XmlNamesCheck labelformNames = kXmlNamesUnchecked;
-  const pugi::xml_node labelform = root.child("labelform");
+  const pugi::xml_node labelform = XmlChild(root, "labelform");
   if (labelform) labelformNames = ReadLabelForm(labelform, checkNames);
   if (checkNames) {
     if (labelformNames == kXmlNameRepeated || databaseNames == kXmlNameRepeated) return refuse();
@@ -275,7 +277,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   // decided.
   if (std::string_view(rootAttributes[kDownloaded].value()) == "1") m_fromTemplateAddress = true;
   LoadInstalledFaces();
-  if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
+  if (pugi::xml_node printform = XmlChild(root, "printform")) LoadPrintForm(printform);
   if (!m_skipBoundData) LoadBoundData();
   // The printer's resident fonts join the catalogue before the objects lay
   // themselves out, so text in such a font measures as the printer prints
@@ -298,25 +300,25 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
 XmlNamesCheck CMVDocument::ReadLabelForm(pugi::xml_node labelform, bool checkNames) {
   bool repeated = false;
   XmlNamesCheck paperNames = kXmlNamesUnchecked;
-  const pugi::xml_node paper = labelform.child("paper");
+  const pugi::xml_node paper = XmlChild(labelform, "paper");
   if (paper) m_pageFormat.ReadXml(paper, paperNames);
   pugi::xml_node variables;
   XmlNamesCheck variablesNames = kXmlNamesUnchecked;
-  for (pugi::xml_node child = labelform.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
+  for (pugi::xml_node child = XmlFirstChild(labelform); !XmlHandleIsEmpty(child); child = XmlNextSibling(child)) {
+    if (XmlNodeType(child) != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
     auto layer = std::make_unique<CLabelLayer>(this);
     XmlNamesCheck formatNames = kXmlNamesUnchecked;
-    const pugi::xml_node format = child.child("labelformat");
+    const pugi::xml_node format = XmlChild(child, "labelformat");
     if (format) layer->m_labelFormat.ReadXml(format, formatNames);
     XmlNamesCheck objectsNames = kXmlNamesUnchecked;
-    const pugi::xml_node objects = child.child("labelobjects");
+    const pugi::xml_node objects = XmlChild(child, "labelobjects");
     if (objects) objectsNames = ReadDrawObjectsXml(objects, layer->m_objects, layer.get(), checkNames);
     if (m_layers.empty()) {
-      variables = labelform.child("variables");
+      variables = XmlChild(labelform, "variables");
       if (variables) variablesNames = ReadVariablesXml(variables, *this, checkNames);
     }
     // Read where it stands in the tree, without a UTF-16 copy.
-    const char* link = child.child("objvarlink").attribute("link").value();
+    const char* link = XmlAttributeValue(XmlAttributeNamed(XmlChild(child, "objvarlink"), "link"));
     IdIndex<CVariable> byId(m_variables.size());
     for (const auto& var : m_variables) byId.Add(var->m_id, var.get());
     byId.Sort();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/xml_helpers.h"
+#include "engine/core/xml_records.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -57,7 +58,7 @@ int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
     default:
       break;
   }
-  pugi::xml_node fields = connection.child("fields");
+  pugi::xml_node fields = XmlChild(connection, "fields");
   if (!fields) return -1;
   // Seen whole: the element's and the connection's names, and the fields
   // with nothing below them, and nothing else below but text.

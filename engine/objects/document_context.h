@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/data/variable_context.h"
+#include "engine/objects/object_services.h"
 #include "platform/text/ustring.h"
 
 class CDatabaseFormat;
@@ -20,4 +21,11 @@ class CDocumentContext : public CVariableContext {
   virtual bool UserFoldersOnly() const = 0;
   // The document's data-connection format.
   virtual CDatabaseFormat& DatabaseFormat() = 0;
+  // What the document offers its objects itself (its font catalogue): the
+  // answer of ServicesOf while no services are attached for it.
+  const ObjectServices& OwnServices() const { return m_ownServices; }
+
+ protected:
+  // Set by the document when it is made, for its whole life.
+  ObjectServices m_ownServices;
 };

@@ -9,7 +9,9 @@
 CObjectServicesTable::CObjectServicesTable() : m_generation(NextProcessStamp()) {}
 
 void CObjectServicesTable::Renew() {
-  // Release: a thread that reads the new generation sees the new entries.
+  // Release: a thread that reads the new generation or size sees the new
+  // entries.
+  m_entries.store(m_table.size(), std::memory_order_release);
   m_generation.store(NextProcessStamp(), std::memory_order_release);
 }
 
@@ -24,6 +26,9 @@ void CObjectServicesTable::Attach(const CDocumentContext* document, const Object
 }
 
 void CObjectServicesTable::Detach(const CDocumentContext* document) {
+  // Whoever attached for the document did so before it goes away, so an
+  // empty table holds nothing of it.
+  if (m_entries.load(std::memory_order_acquire) == 0) return;
   std::lock_guard lock(m_mutex);
   m_table.erase(document);
   Renew();
@@ -36,19 +41,26 @@ ObjectServices CObjectServicesTable::Find(const CDocumentContext* document) cons
   // any table's entries, so a kept answer is served only while it is still
   // the table's. A change under way when the generation is read counts as
   // made after this question.
+  // The kept answer is the table's (whether it held the document, and
+  // what); the document's own services are asked of the document, since
+  // another document may later stand at the same address.
+  if (document == nullptr) return {};
+  if (m_entries.load(std::memory_order_acquire) == 0) return document->OwnServices();
   struct LastAnswer {
     std::uint64_t generation = 0;
     const CDocumentContext* document = nullptr;
+    bool attached = false;
     ObjectServices services;
   };
   thread_local LastAnswer last;
-  if (last.generation == m_generation.load(std::memory_order_acquire) && last.document == document)
-    return last.services;
-  std::lock_guard lock(m_mutex);
-  auto it = m_table.find(document);
-  const ObjectServices found = it == m_table.end() ? ObjectServices{} : it->second;
-  last = LastAnswer{m_generation.load(std::memory_order_relaxed), document, found};
-  return found;
+  if (last.generation != m_generation.load(std::memory_order_acquire) || last.document != document) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_table.find(document);
+    const bool attached = it != m_table.end();
+    last = LastAnswer{m_generation.load(std::memory_order_relaxed), document, attached,
+                      attached ? it->second : ObjectServices{}};
+  }
+  return last.attached ? last.services : document->OwnServices();
 }
 
 CObjectServicesTable& ObjectServicesTable() {
@@ -66,7 +78,6 @@ void DetachObjectServices(const CDocumentContext* document) {
 }
 
 ObjectServices ServicesOf(const CDocumentContext* document) {
-  if (document == nullptr) return {};
   return ObjectServicesTable().Find(document);
 }
 

@@ -2,11 +2,12 @@
 // does not hold itself yet: the print processor's capability answers, the
 // document's font catalogue and the engine's printer catalogue.
 //
-// The print processors and the engine settings object attach themselves
-// here for a document; an object of a document without attachments gets
-// the answers of "no print processor" (every capability 0), a catalogue of
-// the installed outline faces at the page format's resolution, and no
-// printer record.
+// A document offers its objects its own font catalogue
+// (CDocumentContext::OwnServices); services attached here for a document
+// are answered instead. An object of a document with neither gets the
+// answers of "no print processor" (every capability 0), a catalogue of the
+// installed outline faces at the page format's resolution, and no printer
+// record.
 #pragma once
 
 #include <atomic>
@@ -82,17 +83,19 @@ struct ObjectServices {
   CPrinterEnum* printers = nullptr;
 };
 
-// Every document's attachments. One table serves the free functions below;
+// The documents' attachments. One table serves the free functions below;
 // documents on several threads attach and look up at once, so every change
 // takes the table's lock, and so does every lookup but a thread's repeated
-// question about the same document while the table has not changed.
+// question about the same document while the table has not changed, and
+// any question while the table is empty (as it is while nobody attaches).
 class CObjectServicesTable {
  public:
   CObjectServicesTable();
   // Stores a document's services; all-null services remove its entry.
   void Attach(const CDocumentContext* document, const ObjectServices& services);
   void Detach(const CDocumentContext* document);
-  // The document's services; all null when none.
+  // The services attached for the document, else its own; all null for a
+  // null document.
   ObjectServices Find(const CDocumentContext* document) const;
 
  private:
@@ -102,6 +105,9 @@ class CObjectServicesTable {
 
   mutable std::mutex m_mutex;
   std::map<const CDocumentContext*, ObjectServices> m_table;
+  // The table's size, read without the lock: while it is 0 no question
+  // takes the lock. Changed under the lock.
+  std::atomic<std::size_t> m_entries{0};
   // Names the entries as they are now, unique among every table of the
   // process before or after: a thread's memo of its last answer holds the
   // generation it was read in and serves only while the table has it.
@@ -114,11 +120,12 @@ class CObjectServicesTable {
 // than they are and their closing documents can still detach.
 CObjectServicesTable& ObjectServicesTable();
 
-// Attaches (or, with all-null services, detaches) a document's services.
-// The owner detaches before the document or a service goes away.
+// Attaches (or, with all-null services, detaches) services for a document,
+// answered instead of its own. The owner detaches before the document or a
+// service goes away.
 void AttachObjectServices(const CDocumentContext* document, const ObjectServices& services);
 void DetachObjectServices(const CDocumentContext* document);
-// The services attached to a document; all null when none.
+// The services attached for a document, else its own; all null for none.
 ObjectServices ServicesOf(const CDocumentContext* document);
 
 // The installed outline faces, listed once per process and kept for its

@@ -220,6 +220,6 @@ void CPrnProcessor::EndPrint() {
 }
 
 void CPrnProcessor::ForgetKeptJobState() {
-  replay_.Clear();
+  if (replay_) replay_->kept.Clear();
   font_cells_.Clear();
 }

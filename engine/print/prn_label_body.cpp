@@ -224,8 +224,9 @@ bool CPrnProcessor::ShapeFollowsDigits(CDrawObj& object, const platform::UString
 
 bool CPrnProcessor::ReplayObject(CPrinter& sink, std::size_t index, CDrawObj& object,
                                  const platform::UString& value, int placement, int mode) {
-  if (replay_.Replay(sink, index, object, value, placement, mode)) return true;
-  const CPrnObjectReplay::Entry* entry = replay_.Spliceable(index, object, value, placement, mode);
+  CPrnObjectReplay& kept = Replay().kept;
+  if (kept.Replay(sink, index, object, value, placement, mode)) return true;
+  const CPrnObjectReplay::Entry* entry = kept.Spliceable(index, object, value, placement, mode);
   if (entry == nullptr) return false;
   // The value's bytes, converted once for its shape and its data commands.
   WideToAnsiCString(value, text_bytes_);
@@ -247,6 +248,11 @@ bool CPrnProcessor::ReplayObject(CPrinter& sink, std::size_t index, CDrawObj& ob
   return true;
 }
 
+CPrnProcessor::ReplayState& CPrnProcessor::Replay() {
+  if (!replay_) replay_ = std::make_unique<ReplayState>();
+  return *replay_;
+}
+
 void CPrnProcessor::KeepObject(CPrinter& sink, const CPrnObjectReplay::Mark& mark, std::size_t index,
                                CDrawObj& object, const platform::UString& value, int placement, int mode) {
   static const std::vector<CPrnObjectReplay::ValueSpan> kNoSpans;
@@ -261,7 +267,7 @@ void CPrnProcessor::KeepObject(CPrinter& sink, const CPrnObjectReplay::Mark& mar
   // keeping only to be written with the next value; an entry kept before
   // stays as good as it was.
   if (!shaped && object.m_variationClass != 0) return;
-  replay_.Keep(sink, mark, index, object, value, placement, mode, shaped ? value_spans_ : kNoSpans,
+  Replay().kept.Keep(sink, mark, index, object, value, placement, mode, shaped ? value_spans_ : kNoSpans,
                shaped ? std::string_view(value_shape_) : std::string_view(), shape_by_digits,
                shaped ? std::string_view(text_bytes_) : std::string_view());
 }
@@ -272,8 +278,8 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
   BeginLabelScript(1, 1, column + 1, label);
   const int placement = format.Placement(column);
   const bool replay = MayReplay(mode);
-  if (replay) FillReplayContext(replay_context_);
-  if (replay && replay_.BeginLabel(replay_context_)) {
+  if (replay) FillReplayContext(Replay().context);
+  if (replay && replay_->kept.BeginLabel(replay_->context)) {
     // The formats changed within the job: the layouts the objects keep for
     // a job were made for the old ones, so they start again too.
     for (CDrawObj* object : job_objects_) {

@@ -335,9 +335,16 @@ class CPrnProcessor : public CDocumentProcessor {
   std::set<std::string> downloaded_;
   std::unique_ptr<CScriptEngine> script_;
   bool script_running_ = false;
-  CPrnObjectReplay replay_;
-  // This label's job context for the replay, refilled for every label.
-  CPrnObjectReplay::JobContext replay_context_;
+  // The commands kept for replay, with this label's job context (refilled
+  // for every label). Made by the first label that may replay: most
+  // processors print nothing, and a processor small enough for the
+  // allocator's per-thread cache is made and freed quickly.
+  struct ReplayState {
+    CPrnObjectReplay kept;
+    CPrnObjectReplay::JobContext context;
+  };
+  ReplayState& Replay();
+  std::unique_ptr<ReplayState> replay_;
   // A barcode's or text's value, read into the same room for every object
   // of every label.
   platform::UString label_value_;

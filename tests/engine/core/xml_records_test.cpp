@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,10 +16,21 @@ void ExpectSameSteps(pugi::xml_node node, const std::string& where) {
   EXPECT_EQ(XmlFirstChild(node), node.first_child());
   EXPECT_EQ(XmlNextSibling(node), node.next_sibling());
   EXPECT_EQ(XmlFirstAttribute(node), node.first_attribute());
+  // Found by name: every name that stands here (the first of a repeated
+  // one is the answer, "" among them), names that stand elsewhere or not
+  // at all, a name that only begins like one here.
+  std::vector<std::string> names = {"", "a", "c", "x", "missing", "no", "pi"};
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
     EXPECT_STREQ(XmlAttributeName(a), a.name());
     EXPECT_STREQ(XmlAttributeValue(a), a.value());
     EXPECT_EQ(XmlNextAttribute(a), a.next_attribute());
+    names.emplace_back(a.name());
+  }
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+    names.emplace_back(child.name());
+  for (const std::string& name : names) {
+    EXPECT_EQ(XmlChild(node, name.c_str()), node.child(name.c_str())) << "child " << name;
+    EXPECT_EQ(XmlAttributeNamed(node, name.c_str()), node.attribute(name.c_str())) << "attribute " << name;
   }
   int i = 0;
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
@@ -63,6 +75,8 @@ TEST(XmlRecords, EmptyHandlesAnswerEmpty) {
   EXPECT_STREQ(XmlAttributeName(attribute), "");
   EXPECT_STREQ(XmlAttributeValue(attribute), "");
   EXPECT_EQ(XmlNextAttribute(attribute), pugi::xml_attribute());
+  EXPECT_EQ(XmlChild(node, "a"), pugi::xml_node());
+  EXPECT_EQ(XmlAttributeNamed(node, "a"), pugi::xml_attribute());
   EXPECT_EQ(XmlEmptyHandle<pugi::xml_node>(), pugi::xml_node());
   EXPECT_EQ(XmlEmptyHandle<pugi::xml_attribute>(), pugi::xml_attribute());
 }

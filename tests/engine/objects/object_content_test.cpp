@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -370,6 +371,11 @@ TEST(ObjectContent, ServicesTableAnswersFollowEveryChange) {
        },
        nullptr, nullptr},
   };
+  // Every attachment above names a processor and no catalogue: a document
+  // with one has no catalogue, one without answers its own.
+  const auto fontsOf = [](const kvztest::ObjectHost& host, const CPrnCapabilityQuery* processor) {
+    return processor != nullptr ? nullptr : &host.doc.m_fonts;
+  };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.change);
     table->Find(step.changed);
@@ -377,10 +383,45 @@ TEST(ObjectContent, ServicesTableAnswersFollowEveryChange) {
     const CPrnCapabilityQuery* changedNow = step.changed == &first.doc ? step.first : step.second;
     EXPECT_EQ(table->Find(step.changed).processor, changedNow);
     // Twice each: the second answer is the remembered one.
-    EXPECT_EQ(table->Find(&first.doc).processor, step.first);
-    EXPECT_EQ(table->Find(&first.doc).processor, step.first);
-    EXPECT_EQ(table->Find(&second.doc).processor, step.second);
-    EXPECT_EQ(table->Find(&second.doc).processor, step.second);
+    for (int asked = 0; asked < 2; ++asked) {
+      const ObjectServices firstNow = table->Find(&first.doc);
+      EXPECT_EQ(firstNow.processor, step.first);
+      EXPECT_EQ(firstNow.fonts, fontsOf(first, step.first));
+      const ObjectServices secondNow = table->Find(&second.doc);
+      EXPECT_EQ(secondNow.processor, step.second);
+      EXPECT_EQ(secondNow.fonts, fontsOf(second, step.second));
+    }
+  }
+}
+
+// A document with nothing attached answers its own services, asked of the
+// document at every question, whether the table holds entries for others
+// or none: a document made where another stood gets its own, not what the
+// other one had.
+TEST(ObjectContent, ADocumentWithoutAttachmentsAnswersItsOwnServices) {
+  struct OtherFontsDocument : CMVDocument {
+    explicit OtherFontsDocument(const CFontsEnum* fonts) { m_ownServices.fonts = fonts; }
+  };
+  CFontsEnum fonts;
+  kvztest::FakeProcessor processor;
+  CObjectServicesTable table;
+  alignas(OtherFontsDocument) unsigned char storage[sizeof(OtherFontsDocument)];
+  EXPECT_EQ(table.Find(nullptr).fonts, nullptr);
+  for (const bool othersAttached : {false, true}) {
+    SCOPED_TRACE(othersAttached ? "another document attached" : "nothing attached");
+    kvztest::ObjectHost other;
+    if (othersAttached) table.Attach(&other.doc, {&processor, nullptr, nullptr});
+    auto* document = new (storage) CMVDocument();
+    for (int asked = 0; asked < 2; ++asked) {
+      EXPECT_EQ(table.Find(document).fonts, &document->m_fonts);
+      EXPECT_EQ(table.Find(document).processor, nullptr);
+    }
+    document->~CMVDocument();
+    auto* next = new (storage) OtherFontsDocument(&fonts);
+    EXPECT_EQ(static_cast<const void*>(next), static_cast<const void*>(document));
+    EXPECT_EQ(table.Find(next).fonts, &fonts);
+    next->~OtherFontsDocument();
+    table.Detach(&other.doc);
   }
 }
 
