@@ -1,6 +1,6 @@
-// What label objects ask of their document's neighbours that the document
-// does not hold itself yet: the print processor's capability answers, the
-// document's font catalogue and the engine's printer catalogue.
+// What label objects ask of their document and its neighbours: the print
+// processor's capability answers, the document's font catalogue and the
+// engine's printer catalogue.
 //
 // A document offers its objects its own font catalogue
 // (CDocumentContext::OwnServices); services attached here for a document
