@@ -25,6 +25,18 @@ enum Code128SetType : int {
   kGs1128Marked = 114,
 };
 
+// The code-set type of an object's stored code set (0 the automatic choice,
+// 1-3 a fixed set, 4 marked), of Code 128 or of GS1-128. Any stored number
+// that makes none of the types gives GS1-128 automatic, as
+// PrepareCode128Text codes "every other number": the printer languages,
+// which name the type in their commands, then print what the screen shows.
+constexpr int Code128SetTypeOf(bool gs1, int code_set) {
+  const long long type = (gs1 ? kGs1128Auto : kCode128Auto) + static_cast<long long>(code_set);
+  const bool known =
+      (type >= kCode128Auto && type <= kCode128Marked) || (type >= kGs1128Auto && type <= kGs1128Marked);
+  return known ? static_cast<int>(type) : kGs1128Auto;
+}
+
 // Longest codings: the automatic set choice of a plain text, of one GS1
 // piece, and of a whole GS1 text. Longer results are refused.
 constexpr std::size_t kCode128AutoLimit = 203;

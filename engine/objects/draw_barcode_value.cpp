@@ -558,11 +558,7 @@ int CDrawBarcode::DataBarOptionWord() const {
 }
 
 int CDrawBarcode::Code128SetType() const {
-  // Held within int for any stored code set: no code set reaches the end
-  // of the range.
-  const long long type =
-      (m_c128ean != 0 ? kGs1128Auto : kCode128Auto) + static_cast<long long>(m_c128codeset);
-  return static_cast<int>(std::min<long long>(type, INT32_MAX));
+  return Code128SetTypeOf(m_c128ean != 0, m_c128codeset);
 }
 
 bool CDrawBarcode::IsMatrixKind() const {

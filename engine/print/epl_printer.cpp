@@ -530,7 +530,7 @@ void CEPLPrinter::WriteBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
   const int n = std::max(1, platform::SaturatingMulDiv(field.module_width, format.dpix, kModuleUnitsPerInch));
   const int wide = platform::SaturatingMulDiv(field.ratio, n, 100);
   const int height = units::HimetricToDots(field.bar_height, format.dpiy);
-  const int set_type = (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set;
+  const int set_type = Code128SetTypeOf(field.gs1, field.code_set);
   std::string data;
   if (!BarcodeData(field, set_type, data)) {
     prn::RefuseValue(sink, "EPL2", "needs a Code 128 function character the printer cannot take");

@@ -335,8 +335,7 @@ std::string CPPLPrinter::FormatBarcodeCommand(int rotation, int x, int y, int ki
 void CPPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeField& field, int mode) {
   // A Code 128 command names its code set: its kind is the code-set type.
   const bool code128 = static_cast<Symbology>(field.btype) == Symbology::kCode128;
-  WriteBarcode(sink, x, y, field, mode,
-               code128 ? (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set : field.btype);
+  WriteBarcode(sink, x, y, field, mode, code128 ? Code128SetTypeOf(field.gs1, field.code_set) : field.btype);
 }
 
 LabelPoint CPPLPrinter::GetBarcodeAnchor(const LabelRect& rect, int rotation, int btype) {

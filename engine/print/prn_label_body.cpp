@@ -268,8 +268,8 @@ void CPrnProcessor::KeepObject(CPrinter& sink, const CPrnObjectReplay::Mark& mar
   // stays as good as it was.
   if (!shaped && object.m_variationClass != 0) return;
   Replay().kept.Keep(sink, mark, index, object, value, placement, mode, shaped ? value_spans_ : kNoSpans,
-               shaped ? std::string_view(value_shape_) : std::string_view(), shape_by_digits,
-               shaped ? std::string_view(text_bytes_) : std::string_view());
+                     shaped ? std::string_view(value_shape_) : std::string_view(), shape_by_digits,
+                     shaped ? std::string_view(text_bytes_) : std::string_view());
 }
 
 void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column, int mode) {

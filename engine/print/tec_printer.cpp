@@ -453,7 +453,7 @@ void CTECPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
     }
     case Symbology::kCode128:
       part = Printf("%c,%01d,%02d,%01d,%04d", 'A', 1, m, rotation, height);
-      data = ConvertBarcodeData(field.value, (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set);
+      data = ConvertBarcodeData(field.value, Code128SetTypeOf(field.gs1, field.code_set));
       if (data.empty()) {
         prn::RefuseValue(sink, "TPCL", "is no Code 128 data");
         return;

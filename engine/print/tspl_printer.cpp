@@ -534,7 +534,7 @@ void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
     case Symbology::kCode128:
       // A value typed on the printer is raw Code 128 data.
       if (plain128) break;
-      data = ConvertBarcodeData(field.value, (field.gs1 ? kGs1128Auto : kCode128Auto) + field.code_set);
+      data = ConvertBarcodeData(field.value, Code128SetTypeOf(field.gs1, field.code_set));
       if (data.empty()) {
         prn::RefuseValue(sink, "TSPL", "is no Code 128 data");
         return;

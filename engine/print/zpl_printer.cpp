@@ -724,7 +724,7 @@ void CZPLPrinter::EmitTextField(CPrinter& sink, int x, int y, const PrnTextField
 }
 
 int CZPLPrinter::Code128SetType(bool gs1, int code_set) {
-  return (gs1 ? kGs1128Auto : kCode128Auto) + code_set;
+  return Code128SetTypeOf(gs1, code_set);
 }
 
 std::string CZPLPrinter::Code128Data(const std::string& value, bool gs1, int code_set) {

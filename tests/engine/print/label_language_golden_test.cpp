@@ -6,11 +6,14 @@
 // and review the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
+#include "engine/barcode/code128.h"
 #include "engine/printers/known_drivers.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/print_job.h"
+#include "tests/support/test_env.h"
 
 TEST(LabelLanguageGolden, WholeJobsKeepTheirBytes) {
   const struct {
@@ -54,4 +57,36 @@ TEST(LabelLanguageGolden, WholeJobsKeepTheirBytes) {
                                                          printer_language::kPplb, 2);
   ASSERT_FALSE(job.empty());
   kvztest::ExpectGoldenBytes("matrix.pplb", job);
+}
+
+// A template's stored code set of a Code 128 symbol is any whole number: one
+// that is none of the code-set types is printed by every language as the
+// symbol on screen shows it, GS1-128 with the automatic set choice (the code
+// set 10 stands for it), and the largest and smallest numbers overflow
+// nothing on the way.
+TEST(LabelLanguageGolden, AnyStoredCode128SetPrintsAsTheScreenShowsIt) {
+  const int languages[] = {printer_language::kZpl,  printer_language::kTspl, printer_language::kGpr,
+                           printer_language::kTpcl, printer_language::kEpl,  printer_language::kPplb};
+  const std::string fixture = kvztest::ReadFileBytes(kvztest::StageTemplateWithMark("golden_static.mvdx"));
+  const std::string stored = "c128codeset=\"0\"";
+  ASSERT_NE(fixture.find(stored), std::string::npos);
+  const auto withCodeSet = [&](long long codeSet) {
+    std::string text = fixture;
+    for (std::size_t at = text.find(stored); at != std::string::npos; at = text.find(stored, at + 1))
+      text.replace(at, stored.size(), "c128codeset=\"" + std::to_string(codeSet) + "\"");
+    const std::string path = kvztest::MakeTempDir("codeset") + "/golden_static.mvdx";
+    kvztest::WriteFileBytes(path, text);
+    return path;
+  };
+  const std::string gs1Automatic = withCodeSet(kGs1128Auto - kCode128Auto);
+  for (const int language : languages) {
+    SCOPED_TRACE(language);
+    const std::string expected = kvztest::PrintLabelsInLanguage(gs1Automatic, language, 1);
+    ASSERT_FALSE(expected.empty());
+    for (const long long codeSet :
+         {5LL, 99LL, -1LL, -101LL, INT_MAX - 100LL, INT_MAX - 1LL, 1LL * INT_MAX, 1LL * INT_MIN}) {
+      SCOPED_TRACE(codeSet);
+      EXPECT_EQ(kvztest::PrintLabelsInLanguage(withCodeSet(codeSet), language, 1), expected);
+    }
+  }
 }
