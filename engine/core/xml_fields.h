@@ -38,7 +38,6 @@
 #include "engine/core/xml_field_index.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_records.h"
-#include "platform/text/decimal_inline.h"
 #include "platform/text/ustring.h"
 
 // The record a member pointer points into, and the member's type.
@@ -161,12 +160,11 @@ void WriteXmlFields(pugi::xml_node element, const std::type_identity_t<Record>& 
 // true when the attribute was there; a writer gives the attribute's text.
 
 // A decimal integer into an integral or bool member; missing or empty
-// keeps the value, text that is no number reads as 0 (XmlReadIntAttr,
-// read inline: most settings of a template are numbers).
+// keeps the value, text that is no number reads as 0 (XmlReadIntAttr).
 template <class T>
 [[gnu::always_inline]] inline bool XmlReadIntValue(pugi::xml_attribute attribute, T& value) {
   int number = 0;
-  if (!platform::AtoiUtf8InlineUnlessEmpty(XmlAttributeValue(attribute), number)) return false;
+  if (!XmlReadIntAttr(attribute, number)) return false;
   value = static_cast<T>(number);
   return true;
 }

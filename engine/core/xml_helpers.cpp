@@ -21,12 +21,6 @@ bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value) {
   return XmlReadIntAttr(node.attribute(name), value);
 }
 
-bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
-  // A missing attribute's text is empty, like an empty one's: both keep
-  // the value.
-  return platform::AtoiUtf8InlineUnlessEmpty(XmlAttributeValue(attribute), value);
-}
-
 bool XmlReadStringAttr(pugi::xml_node node, const char* name, UString& value) {
   return XmlReadStringAttr(node.attribute(name), value);
 }

@@ -144,25 +144,32 @@ template <class Handle>
       xml_records::kNodeTypeMask);
 }
 
+namespace xml_records {
+
+// The first record of a chain (from `first`, on by the link at
+// `nextOffset`) whose name, at `nameOffset`, is `name`; as pugixml, a
+// record without a name is none of any name, "" included.
+template <class Handle>
+[[gnu::always_inline]] inline Handle FirstNamed(Handle first, std::size_t nameOffset, std::size_t nextOffset,
+                                                const char* name) {
+  for (Handle at = first; RecordOf(at) != nullptr; at = LinkOf<Handle>(at, nextOffset)) {
+    const char* atName = FieldOf<const char*>(RecordOf(at), nameOffset);
+    if (atName != nullptr && std::strcmp(atName, name) == 0) return at;
+  }
+  return HandleOf<Handle>(nullptr);
+}
+
+}  // namespace xml_records
+
 // node.child(name): the first child of that name (its spelling exactly).
 [[gnu::always_inline]] inline pugi::xml_node XmlChild(pugi::xml_node node, const char* name) {
-  for (pugi::xml_node child = XmlFirstChild(node); xml_records::RecordOf(child) != nullptr;
-       child = XmlNextSibling(child)) {
-    const char* childName =
-        xml_records::FieldOf<const char*>(xml_records::RecordOf(child), offsetof(xml_records::NodeRecord, name));
-    if (childName != nullptr && std::strcmp(childName, name) == 0) return child;
-  }
-  return XmlEmptyHandle<pugi::xml_node>();
+  return xml_records::FirstNamed(XmlFirstChild(node), offsetof(xml_records::NodeRecord, name),
+                                 offsetof(xml_records::NodeRecord, nextSibling), name);
 }
 
 // node.attribute(name): the first attribute of that name (its spelling
 // exactly).
 [[gnu::always_inline]] inline pugi::xml_attribute XmlAttributeNamed(pugi::xml_node node, const char* name) {
-  for (pugi::xml_attribute attribute = XmlFirstAttribute(node); xml_records::RecordOf(attribute) != nullptr;
-       attribute = XmlNextAttribute(attribute)) {
-    const char* attributeName = xml_records::FieldOf<const char*>(
-        xml_records::RecordOf(attribute), offsetof(xml_records::AttributeRecord, name));
-    if (attributeName != nullptr && std::strcmp(attributeName, name) == 0) return attribute;
-  }
-  return XmlEmptyHandle<pugi::xml_attribute>();
+  return xml_records::FirstNamed(XmlFirstAttribute(node), offsetof(xml_records::AttributeRecord, name),
+                                 offsetof(xml_records::AttributeRecord, next), name);
 }

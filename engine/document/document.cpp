@@ -65,8 +65,8 @@ class SetWhile {
 template <class AnswerFor>
 XmlNamesCheck NamesAtAndBelow(pugi::xml_node element, XmlNamesCheck own, AnswerFor answerFor) {
   bool repeated = own == kXmlNameRepeated || (own == kXmlNamesUnchecked && !XmlAttributesUnique(element));
-  for (pugi::xml_node child = element.first_child(); !repeated && !XmlHandleIsEmpty(child);
-       child = child.next_sibling()) {
+  for (pugi::xml_node child = XmlFirstChild(element); !repeated && !XmlHandleIsEmpty(child);
+       child = XmlNextSibling(child)) {
     if (XmlNodeHoldsNoNames(child)) continue;
     const XmlNamesCheck answer = answerFor(child);
     repeated =
@@ -275,7 +275,7 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   // A copy of a downloaded template stays fenced in before anything it
   // names is read; a template without the mark keeps what its opening
   // decided.
-  if (std::string_view(rootAttributes[kDownloaded].value()) == "1") m_fromTemplateAddress = true;
+  if (std::string_view(XmlAttributeValue(rootAttributes[kDownloaded])) == "1") m_fromTemplateAddress = true;
   LoadInstalledFaces();
   if (pugi::xml_node printform = XmlChild(root, "printform")) LoadPrintForm(printform);
   if (!m_skipBoundData) LoadBoundData();
@@ -304,7 +304,8 @@ XmlNamesCheck CMVDocument::ReadLabelForm(pugi::xml_node labelform, bool checkNam
   if (paper) m_pageFormat.ReadXml(paper, paperNames);
   pugi::xml_node variables;
   XmlNamesCheck variablesNames = kXmlNamesUnchecked;
-  for (pugi::xml_node child = XmlFirstChild(labelform); !XmlHandleIsEmpty(child); child = XmlNextSibling(child)) {
+  for (pugi::xml_node child = XmlFirstChild(labelform); !XmlHandleIsEmpty(child);
+       child = XmlNextSibling(child)) {
     if (XmlNodeType(child) != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
     auto layer = std::make_unique<CLabelLayer>(this);
     XmlNamesCheck formatNames = kXmlNamesUnchecked;
@@ -339,8 +340,8 @@ XmlNamesCheck CMVDocument::ReadLabelForm(pugi::xml_node labelform, bool checkNam
   return NamesAtAndBelow(labelform, kXmlNamesUnchecked, [&](pugi::xml_node part) {
     if (part == paper) return paperNames;
     if (part == variables) return variablesNames;
-    return part.type() == pugi::node_element && XmlNameIs(part, "labellayer") ? kXmlNamesUnique
-                                                                              : kXmlNamesUnchecked;
+    return XmlNodeType(part) == pugi::node_element && XmlNameIs(part, "labellayer") ? kXmlNamesUnique
+                                                                                    : kXmlNamesUnchecked;
   });
 }
 

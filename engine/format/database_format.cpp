@@ -74,15 +74,16 @@ int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
   bool seenAll = found.OwnNames() == kXmlNamesUnique && XmlAttributesUnique(element) &&
                  XmlAttributesUnique(fields) && onlyChild(element, connection) &&
                  onlyChild(connection, fields);
-  for (pugi::xml_node field = fields.first_child(); field; field = field.next_sibling()) {
-    if (field.type() != pugi::node_element || !XmlNameIs(field, "field")) {
+  for (pugi::xml_node field = XmlFirstChild(fields); !XmlHandleIsEmpty(field);
+       field = XmlNextSibling(field)) {
+    if (XmlNodeType(field) != pugi::node_element || !XmlNameIs(field, "field")) {
       seenAll &= XmlNodeHoldsNoNames(field);
       continue;
     }
     static constexpr const char* kFieldNames[] = {"id", "name"};
     const XmlAttributesByName fieldAttributes(field, kFieldNames);
     repeated |= fieldAttributes.OwnNames() == kXmlNameRepeated;
-    seenAll &= XmlHandleIsEmpty(field.first_child()) && fieldAttributes.OwnNames() == kXmlNamesUnique;
+    seenAll &= XmlHandleIsEmpty(XmlFirstChild(field)) && fieldAttributes.OwnNames() == kXmlNamesUnique;
     if (!m_fields.empty()) m_fields += u'\n';
     m_fields += XmlAttrText(fieldAttributes[0]);
     m_fields += u'\r';
