@@ -13,6 +13,12 @@
 // client opens (KVZOpenDocumentXMLW on the UTF-16 text, then
 // KVZCloseDocument): by object count, and for the fixture full.mvdx
 // (argument 0). open_ratio = our open / the bare parse.
+//
+// BM_SaveTemplate pairs, in the same loop, pugixml writing out a tree of
+// the saved template (the least any writer must do) with our save of the
+// open document as KVZSaveDocument makes it (the tree built from the
+// objects, variables and formats, then written indented), short of the
+// file itself. save_ratio = our save / pugixml's write.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -25,6 +31,7 @@
 #include <string>
 
 #include "engine/api/korvane.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/document/document.h"
 
 namespace {
@@ -46,6 +53,23 @@ std::string MakeTemplate(int objects) {
       "</variables></labelform><database><Connection type='1'><fields/></Connection></database>"
       "</mirovaddocument>";
   return xml;
+}
+
+// Microseconds per iteration of a total measured over the run.
+double MicrosEach(std::chrono::steady_clock::duration total, const benchmark::State& state) {
+  return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+}
+
+// Sets the counters of a pair timed in one loop: each side's microseconds
+// per iteration and their ratio, ours over the peer's.
+void CountPair(benchmark::State& state, std::chrono::steady_clock::duration peer,
+               std::chrono::steady_clock::duration ours, const char* peer_name, const char* our_name,
+               const char* ratio_name) {
+  const double peer_us = MicrosEach(peer, state);
+  const double our_us = MicrosEach(ours, state);
+  state.counters[peer_name] = peer_us;
+  state.counters[our_name] = our_us;
+  state.counters[ratio_name] = peer_us > 0 ? our_us / peer_us : 0;
 }
 
 // A template written to a file of its own for the run, removed after.
@@ -101,15 +125,8 @@ void BM_OpenTemplate(benchmark::State& state) {
     open += t2 - t1;
     close += t3 - t2;
   }
-  const double n = static_cast<double>(state.iterations());
-  const double bare_us = std::chrono::duration<double, std::micro>(bare).count() / n;
-  const double open_us = std::chrono::duration<double, std::micro>(open).count() / n;
-  const double close_us = std::chrono::duration<double, std::micro>(close).count() / n;
-  state.counters["parse_us"] = bare_us;
-  state.counters["open_us"] = open_us;
-  state.counters["close_us"] = close_us;
-  state.counters["open_ratio"] = bare_us > 0 ? open_us / bare_us : 0;
-  state.counters["close_per_open"] = open_us > 0 ? close_us / open_us : 0;
+  CountPair(state, bare, open, "parse_us", "open_us", "open_ratio");
+  CountPair(state, open, close, "open_us", "close_us", "close_per_open");
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OpenTemplate)->RangeMultiplier(8)->Range(8, 32768)->Unit(benchmark::kMicrosecond);
@@ -142,14 +159,36 @@ void BM_OpenTemplateXmlApi(benchmark::State& state) {
     bare += t1 - t0;
     open += t2 - t1;
   }
-  const double n = static_cast<double>(state.iterations());
-  const double bare_us = std::chrono::duration<double, std::micro>(bare).count() / n;
-  const double open_us = std::chrono::duration<double, std::micro>(open).count() / n;
-  state.counters["parse_us"] = bare_us;
-  state.counters["open_us"] = open_us;
-  state.counters["open_ratio"] = bare_us > 0 ? open_us / bare_us : 0;
+  CountPair(state, bare, open, "parse_us", "open_us", "open_ratio");
 }
 BENCHMARK(BM_OpenTemplateXmlApi)->Arg(0)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveTemplate(benchmark::State& state) {
+  CMVDocument doc;
+  if (!doc.LoadFromXmlText(platform::FromUtf8(MakeTemplate(static_cast<int>(state.range(0)))))) {
+    state.SkipWithError("the template does not open");
+    return;
+  }
+  pugi::xml_document saved;
+  doc.WriteXml(saved, true);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration bare{}, save{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(XmlDocumentText(saved, true));
+    const auto t1 = Clock::now();
+    {
+      pugi::xml_document tree;
+      doc.WriteXml(tree, true);
+      benchmark::DoNotOptimize(XmlDocumentText(tree, true));
+    }
+    const auto t2 = Clock::now();
+    bare += t1 - t0;
+    save += t2 - t1;
+  }
+  CountPair(state, bare, save, "write_us", "save_us", "save_ratio");
+}
+BENCHMARK(BM_SaveTemplate)->Arg(8)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenTemplateXml(benchmark::State& state) {
   const platform::UString xml = platform::FromUtf8(MakeTemplate(static_cast<int>(state.range(0))));

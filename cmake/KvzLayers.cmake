@@ -98,7 +98,9 @@ function(kvz_engine_module layer name)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME korvane-${name} CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     INSTALL_RPATH "$ORIGIN" LIBRARY_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:platform>)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  # The platform library's headers, the build's stamp among them
+  # (platform/base/module_calls_entry.h), without linking it.
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:platform,INTERFACE_INCLUDE_DIRECTORIES>)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   if(KVZ_LAYER_LINK_CHECK)
     target_link_options(${target} PRIVATE LINKER:--no-undefined)

@@ -5,10 +5,6 @@
 // program without Qt Widgets loaded cannot run a QApplication, so it gets
 // its failure without the module (and Qt) being loaded at all. No exception
 // leaves any of these functions.
-#include <dlfcn.h>
-
-#include <mutex>
-
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
 #include "engine/dialogs/dialog_module.h"
@@ -17,9 +13,7 @@
 
 // A program built on the engine's layers themselves (the dialog tests)
 // carries the dialogs it uses; the engine library opens the module.
-extern "C" int KvzDialogOutputLabel(CDialogEngine&, CMVDocument*, int, bool)
-    __attribute__((weak, visibility("hidden")));
-extern "C" int KvzDialogPrinterProperties(CDialogEngine&, CMVDocument&, const void*)
+extern "C" void KvzDialogCalls(platform::ModuleCallsAnswer* answer)
     __attribute__((weak, visibility("hidden")));
 
 namespace {
@@ -29,38 +23,13 @@ constexpr int kFlagByte = 0xFF;
 // Loaded by every program that runs a QApplication.
 constexpr char kQtWidgets[] = "libQt6Widgets.so.6";
 
-struct DialogEntries {
-  OutputLabelEntry output_label = nullptr;
-  PrinterPropertiesEntry printer_properties = nullptr;
-};
-
-bool QtWidgetsLoaded() {
-  void* widgets = dlopen(kQtWidgets, RTLD_NOW | RTLD_NOLOAD);
-  if (widgets == nullptr) return false;
-  dlclose(widgets);
-  return true;
-}
-
-// The dialogs' entries; null ones when the program has no Qt Widgets or
-// the module cannot be loaded.
-const DialogEntries& Dialogs() {
-  static std::mutex lock;
-  static DialogEntries entries;
-  static bool loaded = false;
-  std::lock_guard<std::mutex> hold(lock);
-  if (loaded) return entries;
-  if (KvzDialogOutputLabel != nullptr && KvzDialogPrinterProperties != nullptr) {
-    entries = {KvzDialogOutputLabel, KvzDialogPrinterProperties};
-    loaded = true;
-  } else if (QtWidgetsLoaded()) {
-    // Loaded once tried: a missing module stays missing.
-    void* module = platform::OpenModuleBeside(reinterpret_cast<const void*>(&Dialogs), kDialogModule);
-    entries = {
-        reinterpret_cast<OutputLabelEntry>(platform::ModuleEntry(module, kOutputLabelEntry)),
-        reinterpret_cast<PrinterPropertiesEntry>(platform::ModuleEntry(module, kPrinterPropertiesEntry))};
-    loaded = true;
-  }
-  return entries;
+// The dialogs' calls; null when the program has no Qt Widgets (asked again
+// next time: it may load them later) or the module cannot be loaded (tried
+// once: a missing module stays missing).
+const DialogCalls* Dialogs() {
+  static platform::ModuleCalls<DialogCalls> module(kDialogModule, kDialogCallsEntry, KvzDialogCalls);
+  if (KvzDialogCalls == nullptr && !platform::IsLibraryLoaded(kQtWidgets)) return nullptr;
+  return module.Get();
 }
 
 }  // namespace
@@ -69,9 +38,9 @@ KVZAPI int KVZOutputLabel(int handle, int copies, int close_after_print) {
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
-    const OutputLabelEntry show = Dialogs().output_label;
-    if (show == nullptr) return KVZ_ERR_FAILED;
-    return show(EngineForDialogs(), &*doc, copies, (close_after_print & kFlagByte) != 0);
+    const DialogCalls* dialogs = Dialogs();
+    if (dialogs == nullptr) return KVZ_ERR_FAILED;
+    return dialogs->output_label(EngineForDialogs(), &*doc, copies, (close_after_print & kFlagByte) != 0);
   });
 }
 
@@ -79,8 +48,8 @@ KVZAPI int KVZPrinterProperties(int handle, const void* parent) {
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
-    const PrinterPropertiesEntry show = Dialogs().printer_properties;
-    if (show == nullptr) return KVZ_ERR_FAILED;
-    return show(EngineForDialogs(), *doc, parent);
+    const DialogCalls* dialogs = Dialogs();
+    if (dialogs == nullptr) return KVZ_ERR_FAILED;
+    return dialogs->printer_properties(EngineForDialogs(), *doc, parent);
   });
 }

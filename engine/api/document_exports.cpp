@@ -9,6 +9,7 @@
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
+#include "platform/text/codepage.h"
 
 using platform::UString;
 
@@ -109,14 +110,19 @@ KVZAPI int KVZOpenDocumentXMLW(const char16_t* xml, int* handle, unsigned char l
 }
 
 KVZAPI int KVZOpenDocumentXMLA(const char* xml, int* handle, unsigned char loadData) {
-  UString text;
+  // Decoded once, straight to the UTF-8 the parser reads: through the wide
+  // form, the narrow open took two to three times the wide one.
+  std::string text;
   try {
-    text = ApiAnsiToWide(xml);
+    if (xml != nullptr) text = platform::AnsiToUtf8(xml);
   } catch (...) {
     if (handle != nullptr) *handle = 0;
     return KVZ_ERR_FAILED;
   }
-  return KVZOpenDocumentXMLW(text.c_str(), handle, loadData);
+  return OpenWith(handle, [&text, loadData](CMVDocument& doc) {
+    doc.m_skipBoundData = loadData == 0;
+    return doc.LoadFromXmlUtf8(text);
+  });
 }
 
 KVZAPI int KVZSaveDocument(int handle) {

@@ -1,13 +1,12 @@
 // The cloud code ("量子云码") through its maker's library suntech_encode. The
 // library is not part of the system; when it cannot be loaded the symbology
 // draws nothing.
-#include <dlfcn.h>
-
 #include <mutex>
 #include <vector>
 
 #include "engine/barcode/barcode_encoder.h"
 #include "engine/barcode/symbol_ops.h"
+#include "platform/base/module_loader.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ using CloudGetBitmapFn = int (*)(const char*, unsigned char*, int, int, int, int
 // several threads may ask for it at once, so it is made under a lock.
 struct CloudBinding {
   std::mutex mutex;
-  void* module = nullptr;
+  platform::SharedLibrary library;
   CloudGetBitmapFn get_bitmap = nullptr;
 };
 
@@ -33,15 +32,11 @@ CloudBinding& Binding() {
 CloudGetBitmapFn LoadQuantumCloudEncoder() {
   CloudBinding& binding = Binding();
   std::lock_guard lock(binding.mutex);
-  if (binding.module) return binding.get_bitmap;
-  void* module = dlopen("libsuntech_encode.so", RTLD_NOW | RTLD_LOCAL);
-  if (!module) return nullptr;
-  auto get_bitmap = reinterpret_cast<CloudGetBitmapFn>(dlsym(module, "suntech_GetBitmap_8bit"));
-  if (!get_bitmap) {
-    dlclose(module);
-    return nullptr;
-  }
-  binding.module = module;
+  if (binding.library.IsOpen()) return binding.get_bitmap;
+  platform::SharedLibrary library("libsuntech_encode.so");
+  auto get_bitmap = library.Find<CloudGetBitmapFn>("suntech_GetBitmap_8bit");
+  if (!get_bitmap) return nullptr;
+  binding.library = std::move(library);
   binding.get_bitmap = get_bitmap;
   return get_bitmap;
 }

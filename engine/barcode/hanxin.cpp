@@ -1,6 +1,5 @@
 #include "engine/barcode/hanxin.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,13 +14,14 @@
 #include "engine/barcode/symbol_ops.h"
 #include "hsencode/hsencode.h"
 #include "platform/base/file_descriptor.h"
+#include "platform/base/module_loader.h"
 #include "platform/folders/folders.h"
 
 namespace {
 
-// The binding: the module and its three entry points, all set or all null.
+// The binding: the library and its three entry points, all set or all null.
 struct HanXinBinding {
-  void* module = nullptr;
+  platform::SharedLibrary library;
   HSEncodeEncodeFn encode = nullptr;
   HSEncodeFreeFn release = nullptr;
   HSEncodeDimsFn dims = nullptr;
@@ -96,7 +96,7 @@ bool WriteHanXinEncoderFile(const std::string& path) {
 
 int LoadHanXinEncoder() {
   HanXinBinding& binding = Binding();
-  if (binding.module) return 1;
+  if (binding.library.IsOpen()) return 1;
   const std::string path = HanXinEncoderPath();
   if (path.empty()) return 0;
   int fd = OpenVerifiedImage(path);
@@ -108,29 +108,22 @@ int LoadHanXinEncoder() {
   platform::FileDescriptor guard(fd);
   // Loading through the checked descriptor: what is loaded is what was checked.
   const std::string loaded = "/proc/self/fd/" + std::to_string(fd);
-  void* module = dlopen(loaded.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) return 0;
-  auto encode = reinterpret_cast<HSEncodeEncodeFn>(dlsym(module, "Encode"));
-  auto release = reinterpret_cast<HSEncodeFreeFn>(dlsym(module, "EncodeFree"));
-  auto dims = reinterpret_cast<HSEncodeDimsFn>(dlsym(module, "getDimsByVersion"));
-  if (!encode || !release || !dims) {
-    dlclose(module);
-    return 0;
-  }
-  binding = {module, encode, release, dims};
+  platform::SharedLibrary library(loaded);
+  auto encode = library.Find<HSEncodeEncodeFn>("Encode");
+  auto release = library.Find<HSEncodeFreeFn>("EncodeFree");
+  auto dims = library.Find<HSEncodeDimsFn>("getDimsByVersion");
+  if (!encode || !release || !dims) return 0;
+  binding = {std::move(library), encode, release, dims};
   return 1;
 }
 
 void UnloadHanXinEncoder() {
-  HanXinBinding& binding = Binding();
-  void* module = binding.module;
-  binding = {};
-  if (module) dlclose(module);
+  Binding() = {};
 }
 
 bool IsHanXinEncoderLoaded() {
   std::lock_guard lock(g_sessionMutex);
-  return Binding().module != nullptr;
+  return Binding().library.IsOpen();
 }
 
 namespace {

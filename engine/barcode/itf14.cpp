@@ -1,7 +1,6 @@
 // ITF-14: Interleaved 2 of 5 with bearer bars (a frame, or bars above and
 // below the symbol).
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "engine/barcode/barcode_encoder.h"
@@ -79,12 +78,8 @@ HSYMBOLBITMAP RenderItf14Symbol(const std::string* text, const SymbolOptions& op
   if (static_cast<std::int64_t>(pattern.stride) * bar_height > kMaxImageBytes)
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
   platform::MonoBitmap image;
-  try {
-    image = platform::MonoBitmap(pattern.width, bar_height);
-  } catch (const std::bad_alloc&) {
+  if (!MakeLinearImage(pattern, bar_height, image))
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
-  }
-  for (std::uint8_t& byte : pattern.bits) byte = static_cast<std::uint8_t>(~byte);
   const int top = (line && (text_mode & 8)) ? static_cast<int>(bar_height - area) : 0;
   const int bottom = top + static_cast<int>(area);
   const std::int64_t bearer_rows =

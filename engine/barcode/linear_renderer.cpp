@@ -237,6 +237,16 @@ void DrawEanDigits(platform::MonoBitmap& image, Symbology type, const std::strin
 
 }  // namespace
 
+bool MakeLinearImage(LinearPattern& pattern, int height, platform::MonoBitmap& image) {
+  try {
+    image = platform::MonoBitmap(pattern.width, height);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (std::uint8_t& byte : pattern.bits) byte = static_cast<std::uint8_t>(~byte);
+  return true;
+}
+
 void ReduceLinearRow(std::uint8_t* row, int width, int reduction) {
   if (reduction <= 0) return;
   bool previous_dark = false;
@@ -374,12 +384,8 @@ HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const Symbol
   const bool ean_main = IsEanMain(type);
   const bool ean_addon = IsEanAddOn(type);
   platform::MonoBitmap image;
-  try {
-    image = platform::MonoBitmap(pattern.width, bar_height);
-  } catch (const std::bad_alloc&) {
+  if (!MakeLinearImage(pattern, bar_height, image))
     return report.Fail(kBarcodeErrMemory, barcode_text::kMemory);
-  }
-  for (std::uint8_t& byte : pattern.bits) byte = static_cast<std::uint8_t>(~byte);
   const std::int64_t h = bar_height;
   if (ean_main && line) {
     PaintRows(image, pattern.row(0), 0, static_cast<int>(h - x * 31 / 3));

@@ -33,6 +33,12 @@ HSYMBOLBITMAP RenderLinearSymbol(Symbology type, std::string* text, const Symbol
 // Light-makes the first `reduction` pixels of every dark run of a pattern row.
 void ReduceLinearRow(std::uint8_t* row, int width, int reduction);
 
+// Makes the image a linear symbol is painted into, the pattern's width and
+// `height` rows, and turns the pattern's bits to the image's sense (a dark
+// module a clear bit), so that its rows are copied in as they stand. False,
+// with the image untouched, when the memory cannot be had.
+bool MakeLinearImage(LinearPattern& pattern, int height, platform::MonoBitmap& image);
+
 // Draws the human-readable line of the non-EAN linear types (and ITF-14):
 // character height 12 modules, narrowed to 6 modules per character when the
 // text is wider than the image, at y 0 above the bars or bar height minus 11

@@ -168,10 +168,6 @@ template <class T>
   value = static_cast<T>(number);
   return true;
 }
-template <class T>
-platform::UString XmlIntValueText(const T& value) {
-  return FormatIntText(static_cast<int>(value));
-}
 
 // A text attribute read by `read` (a reader into a UString) into any
 // member that takes a UString: a plain string is read into in place (the
@@ -257,9 +253,15 @@ struct XmlValueCodec {
 // a colour "r,g,b".
 // These four leave the member as it is when the attribute is missing.
 template <auto Member>
-struct XmlInt
-    : XmlValueCodec<Member, &XmlReadIntValue<XmlValueOf<Member>>, &XmlIntValueText<XmlValueOf<Member>>> {
+struct XmlInt {
+  using Record = XmlRecordOf<Member>;
   static constexpr bool kKeepsValueWhenAbsent = true;
+  static bool Read(pugi::xml_attribute attribute, Record& record) {
+    return XmlReadIntValue(attribute, record.*Member);
+  }
+  static void Write(pugi::xml_node node, const char* name, const Record& record) {
+    XmlSetIntAttr(node, name, static_cast<int>(record.*Member));
+  }
 };
 template <auto Member>
 struct XmlText : XmlValueCodec<Member, &XmlReadTextValue<XmlValueOf<Member>>, &XmlTextAsIs> {
@@ -427,6 +429,6 @@ struct XmlOptionalInt {
     return record.*IsSet;
   }
   static void Write(pugi::xml_node node, const char* name, const Record& record) {
-    if (record.*IsSet) XmlSetAttr(node, name, FormatIntText(record.*Member));
+    if (record.*IsSet) XmlSetIntAttr(node, name, record.*Member);
   }
 };

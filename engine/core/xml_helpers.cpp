@@ -1,5 +1,6 @@
 #include "engine/core/xml_helpers.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "engine/core/xml_records.h"
 #include "platform/base/atomic_file.h"
 #include "platform/text/decimal_inline.h"
+#include "platform/text/decimal_text.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -143,12 +145,39 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   return true;
 }
 
-bool XmlSetAttr(pugi::xml_node node, const char* name, UStringView value) {
-  if (!node) return false;
+namespace {
+
+// The attribute XmlSetAttr sets: the one of that name, or a new one last;
+// empty for a null node.
+pugi::xml_attribute AttributeToSet(pugi::xml_node node, const char* name) {
+  if (!node) return {};
   pugi::xml_attribute attr = node.attribute(name);
-  if (!attr) attr = node.append_attribute(name);
+  return attr ? attr : node.append_attribute(name);
+}
+
+}  // namespace
+
+bool XmlSetAttr(pugi::xml_node node, const char* name, UStringView value) {
+  pugi::xml_attribute attr = AttributeToSet(node, name);
   if (!attr) return false;
+  // Nearly every value a template saves (a number, a colour, a name) is
+  // short: its UTF-8 form is made on the stack, where a string allocated
+  // for each of them took 8% of a save.
+  constexpr std::size_t kShortValueUnits = 32;
+  if (value.size() <= kShortValueUnits) {
+    char bytes[platform::MaxUtf8Bytes(kShortValueUnits) + 1];
+    bytes[platform::ToUtf8Into(value, bytes)] = '\0';
+    return attr.set_value(bytes);
+  }
   return attr.set_value(platform::ToUtf8(value).c_str());
+}
+
+bool XmlSetIntAttr(pugi::xml_node node, const char* name, int value) {
+  pugi::xml_attribute attr = AttributeToSet(node, name);
+  if (!attr) return false;
+  char digits[platform::kIntDecimalRoom + 1];
+  *std::to_chars(digits, digits + platform::kIntDecimalRoom, value).ptr = '\0';
+  return attr.set_value(digits);
 }
 
 UString XmlAttrText(pugi::xml_node node, const char* name) {
@@ -201,7 +230,7 @@ bool XmlAsciiEqualsNoCase(const char* text, std::size_t length, const char16_t* 
 }
 
 UString FormatIntText(int value) {
-  return platform::Format(u"%d", value);
+  return platform::DecimalText(value);
 }
 
 UString FormatCharText(char16_t c) {
@@ -209,8 +238,13 @@ UString FormatCharText(char16_t c) {
 }
 
 UString FormatRgbColor(COLORREF color) {
-  return platform::Format(u"%d,%d,%d", static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                          static_cast<int>((color >> 16) & 0xFF));
+  UString text;
+  platform::AppendDecimal(text, static_cast<int>(color & 0xFF));
+  text.push_back(u',');
+  platform::AppendDecimal(text, static_cast<int>((color >> 8) & 0xFF));
+  text.push_back(u',');
+  platform::AppendDecimal(text, static_cast<int>((color >> 16) & 0xFF));
+  return text;
 }
 
 namespace {
@@ -250,7 +284,11 @@ COLORREF ParseRgbColorUtf8(const char* text) {
 }
 
 UString FormatIntPair(int first, int second) {
-  return platform::Format(u"%d,%d", first, second);
+  UString text;
+  platform::AppendDecimal(text, first);
+  text.push_back(u',');
+  platform::AppendDecimal(text, second);
+  return text;
 }
 
 std::pair<int, int> ParseIntPair(UStringView text) {

@@ -63,6 +63,8 @@ bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, platform::UString& val
 // Sets (or replaces) a text attribute on an element; false for a null node.
 // An existing attribute keeps its place, a new one goes last.
 bool XmlSetAttr(pugi::xml_node node, const char* name, platform::UStringView value);
+// XmlSetAttr of an integer in decimal ("%d"), written straight as UTF-8.
+bool XmlSetIntAttr(pugi::xml_node node, const char* name, int value);
 
 // Text of a node's attribute as UTF-16 (empty when missing).
 platform::UString XmlAttrText(pugi::xml_node node, const char* name);

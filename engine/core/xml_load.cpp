@@ -95,3 +95,7 @@ bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text, XmlRepeate
   const std::size_t size = platform::ToUtf8Into(text, bytes);
   return Finish(doc, doc.load_buffer_inplace_own(bytes, size, kParseOptions, pugi::encoding_utf8), repeats);
 }
+
+bool XmlLoadUtf8Text(pugi::xml_document& doc, std::string_view text, XmlRepeatedNames repeats) {
+  return Finish(doc, doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8), repeats);
+}

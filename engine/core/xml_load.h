@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 #include "platform/text/ustring.h"
 
@@ -24,3 +25,6 @@ bool XmlLoadFile(pugi::xml_document& doc, const std::string& path,
 // as the text is already decoded.
 bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text,
                  XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
+// The same for text already decoded to UTF-8.
+bool XmlLoadUtf8Text(pugi::xml_document& doc, std::string_view text,
+                     XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);

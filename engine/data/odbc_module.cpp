@@ -1,6 +1,6 @@
 // The module that links unixODBC for ODBC tables (see odbc_library.h).
 #include "engine/data/odbc_library.h"
-#include "platform/base/module_loader.h"
+#include "platform/base/module_calls_entry.h"
 
 namespace {
 

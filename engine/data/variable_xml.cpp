@@ -54,7 +54,7 @@ struct KeepCharsCodec {
     return true;
   }
   static void Write(pugi::xml_node node, const char* name, const F& v) {
-    if (v.m_keepSet) XmlSetAttr(node, name, FormatIntText(v.m_keepchars));
+    if (v.m_keepSet) XmlSetIntAttr(node, name, v.m_keepchars);
   }
 };
 

@@ -51,16 +51,21 @@ class CDialogEngine {
 // The engine's own calls behind CDialogEngine.
 CDialogEngine& EngineForDialogs();
 
-// The module's file, beside the engine library, and its entries.
+// The module's file, beside the engine library, and the entry of its
+// table of calls (see platform/base/module_calls_entry.h).
 inline constexpr char kDialogModule[] = "libkorvane-dialogs.so";
-// int (CDialogEngine&, CMVDocument*, int copies, bool close_after_print):
-// the print dialog; kvz_result::kOk when it ended by printing, kvz_result::kFailed
-// otherwise or without a QApplication on this thread.
-inline constexpr char kOutputLabelEntry[] = "KvzDialogOutputLabel";
-using OutputLabelEntry = int (*)(CDialogEngine& engine, CMVDocument* document, int copies,
-                                 bool close_after_print);
-// int (CDialogEngine&, CMVDocument&, const void* parent): the printer
-// settings dialog; kvz_result::kOk once shown, kvz_result::kFailed when the printer's
-// options cannot be read or without a QApplication on this thread.
-inline constexpr char kPrinterPropertiesEntry[] = "KvzDialogPrinterProperties";
-using PrinterPropertiesEntry = int (*)(CDialogEngine& engine, CMVDocument& document, const void* parent);
+inline constexpr char kDialogCallsEntry[] = "KvzDialogCalls";
+
+// The print dialog; kvz_result::kOk when it ended by printing,
+// kvz_result::kFailed otherwise or without a QApplication on this thread.
+int ShowOutputLabelDialog(CDialogEngine& engine, CMVDocument* document, int copies, bool close_after_print);
+// The printer settings dialog; kvz_result::kOk once shown,
+// kvz_result::kFailed when the printer's options cannot be read or without
+// a QApplication on this thread.
+int ShowPrinterPropertiesDialog(CDialogEngine& engine, CMVDocument& document, const void* parent);
+
+// The module's table of calls: the two dialogs above.
+struct DialogCalls {
+  int (*output_label)(CDialogEngine& engine, CMVDocument* document, int copies, bool close_after_print);
+  int (*printer_properties)(CDialogEngine& engine, CMVDocument& document, const void* parent);
+};

@@ -180,9 +180,7 @@ void CKVZPrintDlg::resizeEvent(QResizeEvent* event) {
   if (m_document != nullptr && !m_preview.isNull()) RenderPreview();
 }
 
-extern "C" __attribute__((visibility("default"))) int KvzDialogOutputLabel(CDialogEngine& engine,
-                                                                           CMVDocument* document, int copies,
-                                                                           bool close_after_print) {
+int ShowOutputLabelDialog(CDialogEngine& engine, CMVDocument* document, int copies, bool close_after_print) {
   if (!DialogsAvailable()) return kvz_result::kFailed;
   CKVZPrintDlg dialog(engine, document, copies, close_after_print);
   return dialog.exec() == QDialog::Accepted ? kvz_result::kOk : kvz_result::kFailed;

@@ -105,9 +105,7 @@ bool ShowPrinterProperties(CDialogEngine& engine, CMVDocument& document, QWidget
   return true;
 }
 
-extern "C" __attribute__((visibility("default"))) int KvzDialogPrinterProperties(CDialogEngine& engine,
-                                                                                 CMVDocument& document,
-                                                                                 const void* parent) {
+int ShowPrinterPropertiesDialog(CDialogEngine& engine, CMVDocument& document, const void* parent) {
   if (!DialogsAvailable()) return kvz_result::kFailed;
   return ShowPrinterProperties(engine, document, CallerWindow(parent)) ? kvz_result::kOk
                                                                        : kvz_result::kFailed;

@@ -204,6 +204,13 @@ bool CMVDocument::LoadFromXmlText(platform::UStringView xml) {
   return ParseXml(doc, XmlRepeatedNames::kLeftToReader);
 }
 
+bool CMVDocument::LoadFromXmlUtf8(std::string_view xml) {
+  Close();
+  pugi::xml_document doc;
+  if (!XmlLoadUtf8Text(doc, xml, XmlRepeatedNames::kLeftToReader)) return false;
+  return ParseXml(doc, XmlRepeatedNames::kLeftToReader);
+}
+
 bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repeats) {
   Close();
   // What reading changes before it can still refuse the template is kept

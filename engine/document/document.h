@@ -8,6 +8,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/xml_load.h"
@@ -51,6 +52,8 @@ class CMVDocument : public CDocumentContext {
   bool Open(const platform::UString& path);
   // Opens from XML text; false when the text is not a well-formed template.
   bool LoadFromXmlText(platform::UStringView xml);
+  // The same from text already decoded to UTF-8.
+  bool LoadFromXmlUtf8(std::string_view xml);
   // Reads the document from a loaded tree; false for a damaged data
   // connection record (see CDatabaseFormat::ReadXml) and, when the load
   // left it to this reader, for an element that carries an attribute

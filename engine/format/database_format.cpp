@@ -100,7 +100,7 @@ int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
 int CDatabaseFormat::WriteXml(pugi::xml_node element) const {
   XmlSetAttr(element, "version", u"1.0");
   pugi::xml_node connection = element.append_child("Connection");
-  XmlSetAttr(connection, "type", FormatIntText(m_type));
+  XmlSetIntAttr(connection, "type", m_type);
   XmlSetAttr(connection, "table", m_table);
   XmlSetAttr(connection, "colout", m_colout);
   pugi::xml_node fields = connection.append_child("fields");

@@ -314,18 +314,18 @@ XmlNamesCheck CDrawObj::ReadCommonAttributes(AttributesStart start) {
 
 int CDrawObj::SaveXml(pugi::xml_node element) const {
   XmlSetAttr(element, "type", u"objbase");
-  XmlSetAttr(element, "id", FormatIntText(m_id));
+  XmlSetIntAttr(element, "id", m_id);
   XmlSetAttr(element, "name", m_name);
-  XmlSetAttr(element, "left", FormatIntText(m_rect.left));
-  XmlSetAttr(element, "top", FormatIntText(m_rect.top));
-  XmlSetAttr(element, "right", FormatIntText(m_rect.right));
-  XmlSetAttr(element, "bottom", FormatIntText(m_rect.bottom));
+  XmlSetIntAttr(element, "left", m_rect.left);
+  XmlSetIntAttr(element, "top", m_rect.top);
+  XmlSetIntAttr(element, "right", m_rect.right);
+  XmlSetIntAttr(element, "bottom", m_rect.bottom);
   XmlSetAttr(element, "rotation", RotationName(m_rotation));
-  XmlSetAttr(element, "style", FormatIntText(m_style));
-  XmlSetAttr(element, "halign", FormatIntText(m_halign));
-  XmlSetAttr(element, "valign", FormatIntText(m_valign));
-  XmlSetAttr(element, "tpalign", FormatIntText(m_tpalign));
-  XmlSetAttr(element, "tvalign", FormatIntText(m_tvalign));
+  XmlSetIntAttr(element, "style", m_style);
+  XmlSetIntAttr(element, "halign", m_halign);
+  XmlSetIntAttr(element, "valign", m_valign);
+  XmlSetIntAttr(element, "tpalign", m_tpalign);
+  XmlSetIntAttr(element, "tvalign", m_tvalign);
   return 0;
 }
 

@@ -53,8 +53,8 @@ int CDrawPicture::SaveXml(pugi::xml_node element) const {
   WriteXmlFields(element, *this, kDrawPictureFields);
   pugi::xml_node picture = element.child("picture");
   if (m_sourceType == kEmbedded) {
-    XmlSetAttr(picture, "compress", FormatIntText(kCompressZlibBase64));
-    XmlSetAttr(picture, "srclength", FormatIntText(m_bitmap->BlockSize()));
+    XmlSetIntAttr(picture, "compress", kCompressZlibBase64);
+    XmlSetIntAttr(picture, "srclength", m_bitmap->BlockSize());
     picture.text().set(platform::ToUtf8(EncodeEmbeddedPicture(m_bitmap->Block())).c_str());
   } else {
     picture.remove_attribute("compress");

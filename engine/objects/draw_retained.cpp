@@ -35,16 +35,16 @@ int CDrawRetained::SaveXml(pugi::xml_node element) const {
   // The common values may have changed since reading (a turned layer, a
   // copy with a new id); those that changed are written anew in their
   // place.
-  if (m_id != m_readId) XmlSetAttr(element, "id", FormatIntText(m_id));
+  if (m_id != m_readId) XmlSetIntAttr(element, "id", m_id);
   if (m_name != m_readName) XmlSetAttr(element, "name", m_name);
   if (m_rect != m_readRect) {
-    XmlSetAttr(element, "left", FormatIntText(m_rect.left));
-    XmlSetAttr(element, "top", FormatIntText(m_rect.top));
-    XmlSetAttr(element, "right", FormatIntText(m_rect.right));
-    XmlSetAttr(element, "bottom", FormatIntText(m_rect.bottom));
+    XmlSetIntAttr(element, "left", m_rect.left);
+    XmlSetIntAttr(element, "top", m_rect.top);
+    XmlSetIntAttr(element, "right", m_rect.right);
+    XmlSetIntAttr(element, "bottom", m_rect.bottom);
   }
   if (m_rotation != m_readRotation) XmlSetAttr(element, "rotation", RotationName(m_rotation));
-  if (m_style != m_readStyle) XmlSetAttr(element, "style", FormatIntText(m_style));
+  if (m_style != m_readStyle) XmlSetIntAttr(element, "style", m_style);
   return 0;
 }
 

@@ -26,7 +26,7 @@ struct PackedCodesCodec {
     return found;
   }
   static void Write(pugi::xml_node node, const char* name, const F& r) {
-    XmlSetAttr(node, name, FormatIntText(Pack(r.*Codes)));
+    XmlSetIntAttr(node, name, Pack(r.*Codes));
   }
 };
 

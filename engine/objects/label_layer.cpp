@@ -8,6 +8,7 @@
 #include "engine/data/variable.h"
 #include "engine/objects/document_context.h"
 #include "platform/text/decimal_inline.h"
+#include "platform/text/decimal_text.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -247,14 +248,23 @@ void WriteLinks(const DrawObjList& objects, UString& out, int depth) {
   for (const auto& obj : objects) {
     auto* children = const_cast<CDrawObj&>(*obj).ChildObjects();
     if (obj->m_kind == CDrawObj::kGroup && children != nullptr && depth < kMaxLinkDepth) {
-      out += platform::Format(u":;%d", obj->m_id);
+      out += u":;";
+      platform::AppendDecimal(out, obj->m_id);
       WriteLinks(*children, out, depth + 1);
-      out += platform::Format(u";%d", obj->m_id);
+      out += u';';
+      platform::AppendDecimal(out, obj->m_id);
     } else if (obj->m_kind == CDrawObj::kGroup) {
-      out += platform::Format(u":;%d;%d", obj->m_id, obj->m_id);
+      out += u":;";
+      platform::AppendDecimal(out, obj->m_id);
+      out += u';';
+      platform::AppendDecimal(out, obj->m_id);
     } else {
-      out += platform::Format(u":%d", obj->m_id);
-      for (const CVariable* var : obj->m_variables) out += platform::Format(u",%d", var->m_id);
+      out += u':';
+      platform::AppendDecimal(out, obj->m_id);
+      for (const CVariable* var : obj->m_variables) {
+        out += u',';
+        platform::AppendDecimal(out, var->m_id);
+      }
     }
   }
 }

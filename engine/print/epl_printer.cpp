@@ -60,6 +60,12 @@ int ZminSpeed(int code) {
   return code >= 0 && code < static_cast<int>(std::size(kSpeeds)) ? kSpeeds[code] : kDefault;
 }
 
+// The media tracking a stored tracking value names: 1 (gap) or 2 (mark);
+// 0 for any other value.
+int StoredMediaTracking(int value) {
+  return value == 1 || value == 2 ? value : 0;
+}
+
 }  // namespace
 
 CEPLPrinter::CEPLPrinter(CMVDocument* document, const PrnDriverEntry* driver)
@@ -158,17 +164,9 @@ void CEPLPrinter::ReadLayout1() {
   settings_.keep_darkness = (flags & kFlagSendDarkness) == 0 ? 1 : 0;
   const int media = i16(kMediaType);
   settings_.media_type = media == 1 ? 1 : 0;
-  switch (i16(kTracking)) {
-    case 1:
-    case 3:
-      settings_.media_tracking = 1;
-      break;
-    case 2:
-      settings_.media_tracking = 2;
-      break;
-    default:
-      settings_.media_tracking = 0;
-  }
+  // This layout also stores the gap as 3.
+  const int tracking = i16(kTracking);
+  settings_.media_tracking = StoredMediaTracking(tracking == 3 ? 1 : tracking);
   settings_.cut_position = i16(kCutPosition);
   settings_.gap_offset = i32(kGapOffset);
   settings_.mark_offset = i32(kMarkOffset);
@@ -211,16 +209,12 @@ void CEPLPrinter::ReadZminLayout(int layout) {
   if (layout == 2) {
     settings_.print_speed = devmode.ReadI16(layout2::kSpeed).value_or(0);
     settings_.darkness = devmode.ReadI16(layout2::kDarkness).value_or(0);
-    switch (devmode.ReadI32(layout2::kTracking).value_or(0)) {
-      case 1:
-        settings_.media_tracking = 1;
-        break;
-      case 2:
-        settings_.media_tracking = 2;
-        break;
-      default:
-        settings_.keep_media_tracking = 1;
-    }
+    // Any other value leaves the printer's tracking as it is.
+    const int tracking = StoredMediaTracking(devmode.ReadI32(layout2::kTracking).value_or(0));
+    if (tracking != 0)
+      settings_.media_tracking = tracking;
+    else
+      settings_.keep_media_tracking = 1;
     return;
   }
   table_speed_ = true;

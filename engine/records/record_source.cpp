@@ -74,7 +74,7 @@ UString CMVDatabase::FileNamePart(UStringView path) {
 }
 
 void CMVDatabase::WriteLineAttributes(pugi::xml_node element) const {
-  XmlSetAttr(element, "startline", FormatIntText(m_startLine));
+  XmlSetIntAttr(element, "startline", m_startLine);
   XmlSetAttr(element, "firstlfname", m_firstLineNames ? u"1" : u"0");
 }
 

@@ -360,8 +360,8 @@ bool CMVTextDatabase::ReadDefinition(pugi::xml_node element) {
 bool CMVTextDatabase::WriteDefinition(pugi::xml_document&, pugi::xml_node element) {
   XmlSetAttr(element, "filetype", u"Text");
   XmlSetAttr(element, "filename", m_fileName);
-  XmlSetAttr(element, "fieldtype", FormatIntText(m_fieldMode));
-  XmlSetAttr(element, "comparechar", FormatIntText(m_separator));
+  XmlSetIntAttr(element, "fieldtype", m_fieldMode);
+  XmlSetIntAttr(element, "comparechar", m_separator);
   WriteLineAttributes(element);
   return true;
 }

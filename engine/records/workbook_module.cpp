@@ -1,6 +1,6 @@
 // The module that links the workbook libraries (see workbook_library.h).
 #include "engine/records/workbook_library.h"
-#include "platform/base/module_loader.h"
+#include "platform/base/module_calls_entry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The module that links SQLite for the local stores (see sqlite_library.h).
 #include "engine/service/sqlite_library.h"
-#include "platform/base/module_loader.h"
+#include "platform/base/module_calls_entry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The module that links libcurl for the web-service client (see
 // web_library.h).
 #include "engine/service/web_library.h"
-#include "platform/base/module_loader.h"
+#include "platform/base/module_calls_entry.h"
 
 namespace {
 

@@ -53,13 +53,9 @@ void Bitmap32::Fill(ColorRef color) {
 }
 
 void Bitmap32::BitBlt(int dx, int dy, int w, int h, const Bitmap32& src, int sx, int sy, RasterOp rop) {
-  if (&src == this && RopUsesSource(rop)) {
-    Bitmap32 copy = src;
-    BitBlt(dx, dy, w, h, copy, sx, sy, rop);
-    return;
-  }
-  int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
-  int x1 = std::min(dx + w, width_), y1 = std::min(dy + h, height_);
+  // A blit onto itself reads a copy, not pixels it has already written.
+  if (&src == this && RopUsesSource(rop)) return BitBlt(dx, dy, w, h, Bitmap32(src), sx, sy, rop);
+  const auto [x0, y0, x1, y1] = ClipBlit(dx, dy, w, h, width_, height_);
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* d = row(y);
     int v = sy + (y - dy);

@@ -101,14 +101,10 @@ void BlitRows(MonoBitmap& dst, int x0, int y0, int x1, int y1, const MonoBitmap&
 }  // namespace
 
 void MonoBitmap::BitBlt(int dx, int dy, int w, int h, const MonoBitmap& src, int sx, int sy, RasterOp rop) {
-  if (&src == this && RopUsesSource(rop)) {
-    MonoBitmap copy = src;
-    BitBlt(dx, dy, w, h, copy, sx, sy, rop);
-    return;
-  }
+  // A blit onto itself reads a copy, not pixels it has already written.
+  if (&src == this && RopUsesSource(rop)) return BitBlt(dx, dy, w, h, MonoBitmap(src), sx, sy, rop);
   // Clip the destination; the source offsets follow.
-  int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
-  int x1 = std::min(dx + w, width_), y1 = std::min(dy + h, height_);
+  const auto [x0, y0, x1, y1] = ClipBlit(dx, dy, w, h, width_, height_);
   if (x0 >= x1 || y0 >= y1) return;
   const int off_x = sx - dx, off_y = sy - dy;
   // The operations the drawing code uses get a loop of their own; the

@@ -117,6 +117,15 @@ constexpr bool RopUsesSource(RasterOp rop) {
   return rop != RasterOp::kDstInvert;
 }
 
+// The pixels [x0, x1) x [y0, y1) of a width x height bitmap that a blit of
+// w x h at (dx, dy) covers; none when x0 >= x1 or y0 >= y1.
+struct BlitClip {
+  int x0, y0, x1, y1;
+};
+constexpr BlitClip ClipBlit(int dx, int dy, int w, int h, int width, int height) {
+  return {std::max(dx, 0), std::max(dy, 0), std::min(dx + w, width), std::min(dy + h, height)};
+}
+
 // The rectangles of a stretch blit with negative extents turned positive:
 // a negative width or height mirrors, in the destination or the source
 // alike. Returns false when either rectangle is empty.

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "platform/base/file_descriptor.h"
+#include "platform/base/module_calls_entry.h"
 #include "platform/image/image_decoders_internal.h"
 
 namespace platform::image_detail {
@@ -478,8 +479,10 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
 
 }  // namespace platform::image_detail
 
-extern "C" __attribute__((visibility("default"))) bool MirovadDecodeWithGraphicsMagick(
-    const char* magick, const std::uint8_t* data, size_t size, platform::DecodedImage* out) {
+namespace {
+
+bool DecodeWithModule(const char* magick, const std::uint8_t* data, size_t size,
+                      platform::DecodedImage* out) {
   using namespace platform::image_detail;
   std::optional<platform::DecodedImage> image = std::strcmp(magick, "WMF") == 0
                                                     ? DecodeIsolated(magick, data, size)
@@ -488,3 +491,9 @@ extern "C" __attribute__((visibility("default"))) bool MirovadDecodeWithGraphics
   *out = std::move(*image);
   return true;
 }
+
+const platform::image_detail::GraphicsMagickCalls kCalls = {.decode = DecodeWithModule};
+
+}  // namespace
+
+KVZ_MODULE_CALLS_ENTRY(MirovadGraphicsMagickCalls, kCalls)

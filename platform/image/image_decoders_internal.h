@@ -11,10 +11,13 @@
 namespace platform::image_detail {
 
 // The module that holds the GraphicsMagick decoder, beside the platform
-// library, and its entry: bool (const char* magick, const std::uint8_t*
-// data, size_t size, DecodedImage* out), true with the picture in *out.
+// library, and the entry of its table of calls.
 inline constexpr char kGraphicsMagickModule[] = "libmirovad-graphicsmagick.so";
-inline constexpr char kGraphicsMagickEntry[] = "MirovadDecodeWithGraphicsMagick";
+inline constexpr char kGraphicsMagickCallsEntry[] = "MirovadGraphicsMagickCalls";
+struct GraphicsMagickCalls {
+  // True with the picture in *out; magick names the coder.
+  bool (*decode)(const char* magick, const std::uint8_t* data, size_t size, DecodedImage* out);
+};
 
 // GraphicsMagick with the coder named by magick ("PNG", "GIF", ...); the
 // first frame of a multi-frame file. Loads the module on first use.

@@ -230,12 +230,25 @@ std::string WideToCodePage(UStringView text, const std::string& code_page) {
   return out;
 }
 
-UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
-  UString out;
-  if (bytes.empty()) return out;
-  Iconv cd("UTF-16LE", code_page.c_str());
-  if (!cd.ok()) return out;
-  std::string result(bytes.size() * 4 + 8, '\0');
+namespace {
+
+// U+FFFD in the two Unicode forms a code page is decoded to.
+constexpr std::string_view kReplacementUtf16Le = "\xFD\xFF";
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// Bytes of a code page decoded by iconv into `to` (a Unicode form): a byte
+// sequence that is not valid in the code page becomes `replacement` (U+FFFD)
+// and decoding goes on after its first byte. Empty when iconv does not know
+// the code page.
+std::string DecodeCodePage(std::string_view bytes, const std::string& code_page, const char* to,
+                           std::string_view replacement) {
+  std::string result;
+  if (bytes.empty()) return result;
+  Iconv cd(to, code_page.c_str());
+  if (!cd.ok()) return result;
+  // A byte of any code page we use becomes at most four bytes of UTF-16 or
+  // three of UTF-8.
+  result.assign(bytes.size() * 4 + 8, '\0');
   char* in = const_cast<char*>(bytes.data());
   size_t in_left = bytes.size();
   char* o = result.data();
@@ -245,10 +258,9 @@ UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
     if (r != static_cast<size_t>(-1)) break;
     if (errno == EILSEQ || errno == EINVAL) {
       // Invalid or truncated sequence: replacement character, skip one byte.
-      if (out_left < 2) break;
-      *o++ = static_cast<char>(0xFD);
-      *o++ = static_cast<char>(0xFF);
-      out_left -= 2;
+      if (out_left < replacement.size()) break;
+      o = std::copy(replacement.begin(), replacement.end(), o);
+      out_left -= replacement.size();
       ++in;
       --in_left;
       iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
@@ -256,7 +268,16 @@ UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
       break;  // E2BIG cannot happen with the size reserved above.
     }
   }
-  size_t produced = static_cast<size_t>(o - result.data());
+  result.resize(static_cast<size_t>(o - result.data()));
+  return result;
+}
+
+}  // namespace
+
+UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
+  UString out;
+  const std::string result = DecodeCodePage(bytes, code_page, "UTF-16LE", kReplacementUtf16Le);
+  const size_t produced = result.size();
   out.reserve(produced / 2);
   for (size_t k = 0; k + 1 < produced; k += 2) {
     out.push_back(static_cast<char16_t>(static_cast<unsigned char>(result[k]) |
@@ -282,6 +303,14 @@ void WideToAnsi(UStringView text, std::string& out) {
 
 UString AnsiToWide(std::string_view bytes) {
   return CodePageToWide(bytes, ThreadAnsiCodePage());
+}
+
+std::string AnsiToUtf8(std::string_view bytes) {
+  // ASCII text in a code page that keeps ASCII is its own UTF-8.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+      AnsiKeepsAscii())
+    return std::string(bytes);
+  return DecodeCodePage(bytes, ThreadAnsiCodePage(), "UTF-8", kReplacementUtf8);
 }
 
 }  // namespace platform

@@ -30,5 +30,8 @@ std::string WideToAnsi(UStringView text);
 // per label keeps one buffer instead of making a string each time.
 void WideToAnsi(UStringView text, std::string& out);
 UString AnsiToWide(std::string_view bytes);
+// The UTF-8 form of AnsiToWide's text, decoded at once (a text bound for a
+// UTF-8 parser goes through no UTF-16 form).
+std::string AnsiToUtf8(std::string_view bytes);
 
 }  // namespace platform

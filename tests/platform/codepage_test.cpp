@@ -39,6 +39,30 @@ TEST(CodePageTest, InvalidBytesBecomeReplacementCharacters) {
   EXPECT_EQ(AnsiToWide("\xD6"), u"\uFFFD");  // lead byte without its trail
 }
 
+// The narrow text's UTF-8, decoded at once, is the UTF-8 of its UTF-16 form
+// in every code page: GBK with an ASCII-range trail byte and broken
+// sequences, a single-byte page, and EBCDIC, where ASCII bytes are other
+// letters and cannot go straight through.
+TEST(CodePageTest, AnsiToUtf8IsTheUtf8OfAnsiToWide) {
+  const std::string texts[] = {"",
+                               "plain ASCII <a b='1'/>",
+                               "\xD6\xD0\xCE\xC4 names",
+                               "\x81\x40 trail in ASCII range",
+                               "A\xFF"
+                               "B",
+                               "\xD6",
+                               "\x80\xE9\xC1\xC2"};
+  for (const char* code_page : {"CP936", "CP1252", "CP037"}) {
+    ASSERT_TRUE(SetAnsiCodePage(code_page));
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(code_page) + ": " + text);
+      EXPECT_EQ(AnsiToUtf8(text), ToUtf8(AnsiToWide(text)));
+    }
+  }
+  ASSERT_TRUE(SetAnsiCodePage("CP936"));
+  EXPECT_EQ(AnsiToUtf8("\xD6\xD0\xFF"), "\xE4\xB8\xAD\xEF\xBF\xBD");  // 中, then U+FFFD
+}
+
 TEST(CodePageTest, SettingChangesTheAnsiCodePage) {
   EXPECT_FALSE(SetAnsiCodePage("NO-SUCH-CODEPAGE"));
   EXPECT_EQ(AnsiCodePage(), "CP936");

@@ -316,6 +316,32 @@ TEST(DocumentExports, FormatXmlAndIds) {
   EXPECT_NE(UString(second).find(u"docid=\"new-id\""), UString::npos);
 }
 
+// The narrow open reads text in the ANSI code page as the wide open reads
+// the same text decoded: Chinese names in GBK, a byte GBK does not have as
+// U+FFFD, a null text as no document.
+TEST(DocumentExports, NarrowXmlOpensAsItsDecodedWideText) {
+  OpenDoc doc(kFull);
+  ASSERT_EQ(doc.rc, KVZ_OK);
+  std::string ansi;
+  ASSERT_EQ(KVZGetDocumentXMLCPPA(doc.handle, ansi), KVZ_OK);
+  const std::size_t id = ansi.find("docid=\"");
+  ASSERT_NE(id, std::string::npos);
+  ansi.insert(id + 7, "\xD6\xD0\xFF\x81");
+  int narrow = 0, wide = 0;
+  ASSERT_EQ(KVZOpenDocumentXMLA(ansi.c_str(), &narrow, 1), KVZ_OK);
+  ASSERT_EQ(KVZOpenDocumentXMLW(platform::AnsiToWide(ansi).c_str(), &wide, 1), KVZ_OK);
+  std::u16string narrowXml, wideXml;
+  EXPECT_EQ(KVZGetDocumentXMLCPPW(narrow, narrowXml), KVZ_OK);
+  EXPECT_EQ(KVZGetDocumentXMLCPPW(wide, wideXml), KVZ_OK);
+  EXPECT_NE(narrowXml.find(u"docid=\"中\uFFFD"), std::u16string::npos);
+  EXPECT_EQ(WithoutDate(narrowXml), WithoutDate(wideXml));
+  EXPECT_EQ(KVZCloseDocument(narrow), KVZ_OK);
+  EXPECT_EQ(KVZCloseDocument(wide), KVZ_OK);
+  int none = -1;
+  EXPECT_EQ(KVZOpenDocumentXMLA(nullptr, &none, 1), KVZ_ERR_OPEN);
+  EXPECT_EQ(none, 0);
+}
+
 TEST(DocumentExports, PrintFormItems) {
   OpenDoc doc(kFull);
   ASSERT_EQ(doc.rc, KVZ_OK);

@@ -181,6 +181,43 @@ TEST(EncodeBase64Utf8, RoundTripsAnyText) {
   EXPECT_EQ(EncodeBase64Utf8(u"ABC"), u"QUJD");
 }
 
+// Values are written as their UTF-8 whatever their length (short ones are
+// converted on the stack, long ones on the heap) and integers as "%d"; a
+// name set again keeps its place.
+TEST(XmlSetAttr, WritesTextAndIntegersAndReplacesInPlace) {
+  const platform::UString thirtyTwo(32, u'x');
+  const platform::UString texts[] = {
+      u"",
+      thirtyTwo.substr(0, 31),
+      thirtyTwo,
+      thirtyTwo + u"y",
+      platform::UString(32, u'标'),
+      platform::UString(33, u'标'),
+      platform::UString(16, u'\xE9') + u"\U0001F600" + platform::UString(14, u'z'),
+      platform::UString(600, u'q')};
+  pugi::xml_document doc;
+  pugi::xml_node e = doc.append_child("e");
+  ASSERT_TRUE(XmlSetAttr(e, "first", u"1"));
+  for (const platform::UString& text : texts) {
+    SCOPED_TRACE(text.size());
+    ASSERT_TRUE(XmlSetAttr(e, "v", text));
+    EXPECT_EQ(std::string(e.attribute("v").value()), platform::ToUtf8(text));
+  }
+  const int numbers[] = {0, 7, -1, 1234567890, 2147483647, -2147483647 - 1};
+  for (const int number : numbers) {
+    ASSERT_TRUE(XmlSetIntAttr(e, "n", number));
+    EXPECT_EQ(std::string(e.attribute("n").value()), std::to_string(number));
+  }
+  ASSERT_TRUE(XmlSetIntAttr(e, "first", 2));
+  // Three attributes, the first still first: none was added twice.
+  int count = 0;
+  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) ++count;
+  EXPECT_EQ(count, 3);
+  EXPECT_STREQ(e.first_attribute().name(), "first");
+  EXPECT_STREQ(e.attribute("first").value(), "2");
+  EXPECT_FALSE(XmlSetIntAttr(pugi::xml_node(), "n", 1));
+}
+
 TEST(ColourAndPairTexts, ParseAndFormat) {
   struct {
     const char16_t* text;

@@ -1,6 +1,7 @@
 // The tables of outside calls that modules beside the platform library hand
 // out: a module that is missing, lacks its entry or comes from another build
-// gives no table and says why; one table is loaded once for every thread.
+// (another stamp, or none) gives no table and says why; one table is loaded
+// once for every thread.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/service/sqlite_library.h"
 #include "engine/service/web_library.h"
 #include "platform/base/module_loader.h"
+#include "tests/engine/service/probe_module.h"
 
 namespace {
 
@@ -39,6 +41,34 @@ TEST(ModuleCalls, RefusedModulesSayWhy) {
     std::string error;
     EXPECT_EQ(platform::LoadModuleCalls(c.file, c.entry, c.size, &error), nullptr);
     EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+  }
+}
+
+// A table of the same size in another layout is told apart only by the
+// build's stamp: calling through it would call the wrong function.
+TEST(ModuleCalls, OnlyAModuleOfThisBuildHandsOutItsTable) {
+  std::string error;
+  const auto* calls = static_cast<const ProbeCalls*>(
+      platform::LoadModuleCalls(kProbeModule, kProbeCallsEntry, sizeof(ProbeCalls), &error));
+  ASSERT_NE(calls, nullptr) << error;
+  EXPECT_EQ(calls->first(), 1);
+  EXPECT_EQ(calls->second(), 2);
+
+  const std::string another =
+      std::string("the module ") + kProbeModule + " belongs to another build of the library";
+  const struct {
+    const char* entry;
+    std::string reason;
+  } refused[] = {
+      {kProbeOtherBuildEntry,
+       another + ": built as " + kProbeOtherStamp + ", the library as " + platform::kBuildStamp},
+      {kProbeUnstampedEntry, another + ": it carries no build stamp"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.entry);
+    error.clear();
+    EXPECT_EQ(platform::LoadModuleCalls(kProbeModule, c.entry, sizeof(ProbeCalls), &error), nullptr);
+    EXPECT_EQ(error, c.reason);
   }
 }
 
