@@ -19,6 +19,11 @@ using platform::UString;
 constexpr char16_t kSettingsSection[] = u"Settings";
 constexpr char16_t kAutoLoginValue[] = u"autologin";
 constexpr int kDefaultAutoLogin = 1;
+// The member the saved login belongs to, so that the client can work for
+// that member offline (its id keys the member's template cache and recent
+// list). Neither is a secret.
+constexpr char16_t kMemberIdValue[] = u"MemberId";
+constexpr char16_t kMemberNameValue[] = u"MemberName";
 constexpr char16_t kMachineIdSection[] = u"settings";
 constexpr char16_t kMachineIdValue[] = u"mid";
 constexpr char16_t kTemplateFolder[] = u"TemplateFile";
@@ -95,6 +100,9 @@ void CTqzGlobalInfo::Init() {
     m_password = platform::EqualsNoCase(login.machine_id, m_machineId) ? login.password : UString();
   }
   m_autoLogin = settings.GetInt(kSettingsSection, kAutoLoginValue, kDefaultAutoLogin);
+  const int member = settings.GetInt(kSettingsSection, kMemberIdValue, kNoUser);
+  m_savedUserId = member > 0 ? member : kNoUser;
+  m_savedUserName = settings.GetString(kSettingsSection, kMemberNameValue);
   m_startPageWebFolder =
       settings.GetString(kWebServiceSection, kStartPageFolderValue, kDefaultStartPageFolder);
 
@@ -108,6 +116,10 @@ void CTqzGlobalInfo::SaveSettings() {
   platform::Profile& settings = profile();
   CTqzLoginVault(settings, m_sources.use_keyring).Store(text);
   settings.WriteInt(kSettingsSection, kAutoLoginValue, m_autoLogin);
+  if (m_savedUserId != kNoUser) {
+    settings.WriteInt(kSettingsSection, kMemberIdValue, m_savedUserId);
+    settings.WriteString(kSettingsSection, kMemberNameValue, m_savedUserName);
+  }
 }
 
 UString CTqzGlobalInfo::GetMachineFallbackId() {
@@ -121,14 +133,21 @@ UString CTqzGlobalInfo::GetMachineFallbackId() {
   return id;
 }
 
-UString CTqzGlobalInfo::GetUserName() {
-  auto lock = LockProvider();
-  return m_activeProvider != nullptr ? m_activeProvider->user_name : UString();
+bool CTqzGlobalInfo::SavedMember(std::int32_t& user_id, UString& user_name) const {
+  if (m_account.empty() || m_password.empty() || m_savedUserId == kNoUser) return false;
+  user_id = m_savedUserId;
+  user_name = m_savedUserName;
+  return true;
 }
 
-std::int32_t CTqzGlobalInfo::ProviderUserId() const {
-  auto lock = LockProvider();
-  return m_activeProvider != nullptr ? m_activeProvider->user_id : 0;
+bool CTqzGlobalInfo::WorkOffline() {
+  std::int32_t user_id = kNoUser;
+  UString user_name;
+  if (m_loggedIn || !SavedMember(user_id, user_name)) return false;
+  m_offline = true;
+  m_userId = user_id;
+  m_userName = user_name;
+  return true;
 }
 
 void CTqzGlobalInfo::CreateProviders() {

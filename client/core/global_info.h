@@ -3,15 +3,18 @@
 // saved login, the lists the start page shows and the print logs waiting
 // to be sent. Every client window receives a pointer to it.
 //
-// Threads: the member fields (account, password, user id, login time, the
-// user information and news lists) belong to the user-interface thread:
-// only it writes them. A login, a logout or a news fetch may run on another
-// thread, but then it hands what it found back by value (LoginOnService
-// with TakeLogin, LogoutOnService with TakeLogout), and the owning thread
-// takes it over. The print log threads and those calls use the active
-// provider, so every provider call (from any thread) holds the provider
-// lock for its whole duration; the user id and the own-service flag, which
-// such threads read, are atomic. The pending log list has a lock of its
+// Threads: the member fields (account, password, user id and name, whether
+// a member is logged in or worked for offline, login time, the user
+// information and news lists) belong to the user-interface thread: only it
+// writes them, and it reads the member only from them. A login, a logout
+// or a news fetch may run on another thread, but then it hands what it
+// found back by value (LoginOnService with TakeLogin, LogoutOnService with
+// TakeLogout), and the owning thread takes it over. The print log threads
+// and those calls use the active provider, so every provider call (from any
+// thread) holds the provider lock for its whole duration, an exchange with
+// the service included: the user-interface thread therefore never takes
+// that lock. The user id, the logged-in flag and the own-service flag,
+// which other threads read, are atomic. The pending log list has a lock of its
 // own, held only while an entry is added or removed. The log threads are
 // joined when the state is destroyed (or by JoinLogThreads), so no entry is
 // freed under a running thread.
@@ -30,9 +33,8 @@
 #include "client/core/global_items.h"
 #include "client/core/print_log_store.h"
 #include "engine/service/data_provider.h"
+#include "engine/service/http_rest.h"
 #include "platform/text/ustring.h"
-
-class CMVHttpRestBase;
 
 namespace platform {
 class Profile;
@@ -77,7 +79,13 @@ struct CTqzLoginOutcome {
   platform::UString account;
   platform::UString password;
   std::int32_t userId = -1;
+  platform::UString userName;
   platform::UString loginTime;
+  // Why a login failed, as the REST client told it (kNone: it did not, or
+  // the provider is no web-service client).
+  RestLoginFailure failure = RestLoginFailure::kNone;
+  int failureCode = 0;
+  platform::UString failureInfo;
   // The member's extended user information, when it was read.
   bool userInfoRead = false;
   std::vector<CUserInfoExItem> userInfo;
@@ -109,11 +117,20 @@ class CTqzGlobalInfo {
   // The machine-wide id, else the profile's "settings" / "mid", else a new
   // GUID text that is stored there first.
   platform::UString GetMachineFallbackId();
-  // The active provider's member name; empty without a provider.
-  platform::UString GetUserName();
-  // The active provider's member id (under the provider lock: a login on
-  // another thread may be setting it); 0 without a provider.
-  std::int32_t ProviderUserId() const;
+  // The logged-in member's name as the login answered it; empty while
+  // nobody is logged in.
+  platform::UString GetUserName() const { return m_loggedIn ? m_userName : platform::UString(); }
+  // The logged-in member's id as the provider has it: 0 while nobody is
+  // logged in (also while the client works offline for the saved member).
+  std::int32_t ProviderUserId() const { return m_loggedIn ? m_userId.load() : 0; }
+  // The member of the saved login, for working offline: true (with the id
+  // and name the member last logged in with) when a login is saved with
+  // its password and the member's id is known from its last login.
+  bool SavedMember(std::int32_t& user_id, platform::UString& user_name) const;
+  // Works offline for the saved member (SavedMember): the member's cached
+  // templates and recent entries are there while the service is not. False
+  // (nothing changes) without a saved member or while logged in.
+  bool WorkOffline();
   // The profile in use.
   platform::Profile& profile() const;
 
@@ -138,8 +155,15 @@ class CTqzGlobalInfo {
   // Refreshes the own-service flag from the active provider; false without
   // one.
   bool RefreshOwnService();
-  // True when the active provider reports a logged-in member.
-  bool IsLoggedIn();
+  // True while a member is logged in, as the last login or logout this
+  // state took over left it. Asks no provider, so the user-interface thread
+  // never waits on an exchange another thread runs.
+  bool IsLoggedIn() const { return m_loggedIn; }
+  // Whether the client works offline for the saved member.
+  bool IsOffline() const { return m_offline; }
+  // True when the active provider itself reports a logged-in member (under
+  // the provider lock: not for the user-interface thread).
+  bool ProviderLoggedIn();
   // Logs the member in (true at once when already logged in), keeps the
   // account, password, user id and login time, fetches the user
   // information and sends the login log: LoginOnService, then TakeLogin.
@@ -199,6 +223,15 @@ class CTqzGlobalInfo {
 
   std::int32_t m_providerMode = kWebProviderMode;
   std::atomic<std::int32_t> m_userId = kNoUser;
+  // A member is logged in (TakeLogin and TakeLogout set it).
+  std::atomic<bool> m_loggedIn = false;
+  // Working offline for the saved member: m_userId is that member's, and
+  // nobody is logged in.
+  bool m_offline = false;
+  platform::UString m_userName;
+  // The member the saved login last logged in as (kNoUser: unknown).
+  std::int32_t m_savedUserId = kNoUser;
+  platform::UString m_savedUserName;
   platform::UString m_account;
   platform::UString m_password;
   std::vector<std::unique_ptr<CUserInfoExItem>> m_userInfoList;

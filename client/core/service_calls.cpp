@@ -48,7 +48,7 @@ bool CTqzGlobalInfo::RefreshOwnService() {
   });
 }
 
-bool CTqzGlobalInfo::IsLoggedIn() {
+bool CTqzGlobalInfo::ProviderLoggedIn() {
   return CallProvider(*this, [](CMVDataProvider& provider) { return provider.IsLoggedIn(); });
 }
 
@@ -101,13 +101,22 @@ CTqzLoginOutcome CTqzGlobalInfo::LoginOnService(UStringView account, UStringView
       already = true;
       return true;
     }
-    if (!provider.Login(account, password, false)) return false;
-    // A reply that names no member logs nobody in: for the user that is no
-    // login, whatever its result code said.
-    if (!provider.IsLoggedIn()) return false;
+    if (!provider.Login(account, password, false) || !provider.IsLoggedIn()) {
+      // Why, for the message the user gets (read here, under the lock the
+      // next exchange would take).
+      if (const CMVHttpRestBase* rest = rest_client()) {
+        outcome.failure = rest->LastLoginFailure();
+        outcome.failureCode = rest->LastLoginCode();
+        outcome.failureInfo = rest->LastLoginInfo();
+      }
+      // A reply that names no member logs nobody in: for the user that is
+      // no login, whatever its result code said.
+      return false;
+    }
     outcome.account = UString(account);
     outcome.password = UString(password);
     outcome.userId = provider.user_id;
+    outcome.userName = provider.user_name;
     outcome.loginTime = FormatRestTimestamp();
     return true;
   });
@@ -130,6 +139,11 @@ bool CTqzGlobalInfo::TakeLogin(const CTqzLoginOutcome& outcome) {
   m_account = outcome.account;
   m_password = outcome.password;
   m_userId = outcome.userId;
+  m_userName = outcome.userName;
+  m_loggedIn = true;
+  m_offline = false;
+  m_savedUserId = outcome.userId;
+  m_savedUserName = outcome.userName;
   m_loginTime = outcome.loginTime;
   if (outcome.userInfoRead) {
     m_userInfoList.clear();
@@ -156,6 +170,9 @@ bool CTqzGlobalInfo::LogoutOnService(std::int32_t user_id, UStringView login_tim
 bool CTqzGlobalInfo::TakeLogout(bool logged_out) {
   if (!logged_out) return false;
   m_userId = kNoUser;
+  m_loggedIn = false;
+  m_offline = false;
+  m_userName.clear();
   m_userInfoList.clear();
   // A login the user did not ask to keep is not kept past the logout.
   if (m_autoLogin != 1) m_password.clear();

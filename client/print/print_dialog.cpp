@@ -94,9 +94,9 @@ struct PrintListAnswer {
   bool offline = false;
 };
 
-PrintListAnswer ReadPrintList(CQvkTemplateHelper& helper, std::int32_t user_id) {
+PrintListAnswer ReadPrintList(CQvkTemplateHelper& helper, std::int32_t user_id, bool offline) {
   PrintListAnswer answer;
-  if (!helper.GetUserTemplates(user_id, kListStateActive)) {
+  if (offline || !helper.GetUserTemplates(user_id, kListStateActive)) {
     answer.offline = true;
     helper.CachedTemplates(user_id);
   }
@@ -304,6 +304,8 @@ void CTqzPrintDlg::OnInitDialog() {
   m_quantity->setValue(kMinCount);
   m_copies->setValue(kMinCount);
   const std::int32_t uid = m_info->m_userId;
+  // Working offline for the saved member, the service is not asked at all.
+  const bool offline = m_info->IsOffline();
   ShowRecord(0);
   // The list is read by a helper of its own, which outlives the dialog
   // when the user closes it first.
@@ -311,10 +313,10 @@ void CTqzPrintDlg::OnInitDialog() {
   const CTqzGlobalInfo* info = m_info;
   m_calls->Run<PrintListAnswer>(
       this,
-      [info, uid] {
+      [info, uid, offline] {
         CQvkTemplateHelper helper;
         helper.OpenCache(*info);
-        return ReadPrintList(helper, uid);
+        return ReadPrintList(helper, uid, offline);
       },
       [this](PrintListAnswer answer) {
         WaitFor(false);

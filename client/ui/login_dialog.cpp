@@ -33,9 +33,22 @@ CTqzLoginHelper::CTqzLoginHelper(CTqzGlobalInfo* info) : m_info(info) {
   if (m_info != nullptr) provider = m_info->m_activeProvider;
 }
 
+CTqzLoginHelper::~CTqzLoginHelper() {
+  GiveUp();
+}
+
+void CTqzLoginHelper::GiveUp() {
+  if (m_waited) *m_waited = false;
+  m_waited.reset();
+  m_busy = false;
+}
+
 void CTqzLoginHelper::Attach(CTqzLoginDlg* dialog) {
   m_dialog = dialog;
   if (m_dialog == nullptr || m_info == nullptr) return;
+  // However the dialog is closed unanswered (取消, Escape, the close box),
+  // the user no longer waits for a login still running.
+  QObject::connect(m_dialog, &QDialog::rejected, m_dialog, [this] { GiveUp(); });
   m_dialog->account_edit()->setText(QString::fromStdU16String(m_info->m_account));
   m_dialog->password_edit()->setText(QString::fromStdU16String(m_info->m_password));
   m_dialog->auto_login_box()->setChecked(m_info->m_autoLogin == 1);
@@ -48,6 +61,7 @@ bool CTqzLoginHelper::HandleCommand(int id) {
     return true;
   }
   if (id == kIdCancel) {
+    GiveUp();
     m_dialog->reject();
     return true;
   }
@@ -90,17 +104,29 @@ void CTqzLoginHelper::DoLogin() {
   if (m_busy) return;
   ShowBusy(true);
   CTqzGlobalInfo* info = m_info;
-  // The login hands its member back to this thread, which keeps it even
-  // when the user gave up waiting and the dialog is gone: the service has
-  // the member logged in by then.
-  const QPointer<CTqzLoginDlg> dialog(m_dialog);
+  CTqzBackgroundCalls* calls = m_calls;
+  m_waited = std::make_shared<bool>(true);
+  // The login hands its member back to this thread, which keeps it only
+  // while the user still waits for it. An answer that comes after the user
+  // gave up is dropped, and the session it made is ended on the service:
+  // the user asked to stay logged out.
   m_calls->Run<CTqzLoginOutcome>(
       nullptr, [info, name, secret] { return info->LoginOnService(name, secret); },
-      [this, info, dialog](CTqzLoginOutcome outcome) {
-        const bool ok = info->TakeLogin(outcome);
-        if (dialog == nullptr) return;
+      [this, info, calls, waited = m_waited](CTqzLoginOutcome outcome) {
+        if (!*waited) {
+          if (outcome.fresh) {
+            calls->Run<bool>(nullptr,
+                             [info, user_id = outcome.userId, login_time = outcome.loginTime] {
+                               return info->LogoutOnService(user_id, login_time);
+                             },
+                             {});
+          }
+          return;
+        }
+        m_waited.reset();
+        info->TakeLogin(outcome);
         ShowBusy(false);
-        LoginDone(ok);
+        LoginDone(outcome);
       });
 }
 
@@ -119,14 +145,14 @@ void CTqzLoginHelper::ShowBusy(bool busy) {
   }
 }
 
-void CTqzLoginHelper::LoginDone(bool ok) {
-  if (ok) {
+void CTqzLoginHelper::LoginDone(const CTqzLoginOutcome& outcome) {
+  if (outcome.ok) {
     // The box says whether the password is kept past a logout.
     m_info->m_autoLogin = m_dialog->auto_login_box()->isChecked() ? 1 : 0;
     m_dialog->accept();
     return;
   }
-  UiServices().ShowWarning(m_dialog, LoginFailureText(*m_info));
+  UiServices().ShowWarning(m_dialog, LoginFailureText(outcome));
   m_dialog->account_edit()->setFocus();
 }
 

@@ -8,12 +8,14 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 #include "client/common/background_calls.h"
 #include "engine/service/data_provider.h"
 
 class CTqzGlobalInfo;
 class CTqzLoginDlg;
+struct CTqzLoginOutcome;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,10 @@ class CTqzLoginHelper : public CMVDataProviderContext {
 
   // info is not owned and outlives the helper.
   explicit CTqzLoginHelper(CTqzGlobalInfo* info);
+  // Gives up a login still running.
+  ~CTqzLoginHelper() override;
+  CTqzLoginHelper(const CTqzLoginHelper&) = delete;
+  CTqzLoginHelper& operator=(const CTqzLoginHelper&) = delete;
 
   // Puts the saved account and password into the edits and checks the
   // auto-login box when the flag is 1.
@@ -44,23 +50,31 @@ class CTqzLoginHelper : public CMVDataProviderContext {
   // Checks both fields (a warning for the first empty one), then logs in:
   // success ends the dialog, failure says why (LoginFailureText). The
   // login runs off the user-interface thread while the dialog shows it is
-  // busy, and 取消 still ends it at once (the answer then goes unseen).
+  // busy. 取消 (or Escape, or the close box) still ends the dialog at once
+  // and gives the login up: its late answer is dropped, and a session it
+  // made on the service is logged out there.
   void DoLogin();
   // Where the login runs: the window's calls (not owned), or null for the
   // helper's own.
   void SetBackgroundCalls(CTqzBackgroundCalls* calls) { m_calls = calls != nullptr ? calls : &m_ownCalls; }
-  // Whether a login started by the dialog is still waiting for its answer.
+  // Whether the dialog waits for the answer of its login (not once the
+  // user gave the login up).
   bool Busy() const { return m_busy; }
 
  private:
-  // The answer of a login: ends the dialog or warns.
-  void LoginDone(bool ok);
+  // The answer of a login: ends the dialog or warns why.
+  void LoginDone(const CTqzLoginOutcome& outcome);
+  // The user no longer waits for the login running (if any).
+  void GiveUp();
   // Shows the dialog busy (controls off, busy cursor) or ready.
   void ShowBusy(bool busy);
 
   CTqzGlobalInfo* m_info;
   CTqzLoginDlg* m_dialog = nullptr;
   bool m_busy = false;
+  // Whether the user still waits for the login running; shared with its
+  // answer, which may come after the helper has gone.
+  std::shared_ptr<bool> m_waited;
   // Declared late, so that a login still running ends before the rest goes.
   CTqzBackgroundCalls m_ownCalls;
   CTqzBackgroundCalls* m_calls = &m_ownCalls;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 
 #include "client/common/background_calls.h"
 #include "client/common/program_look.h"
@@ -96,6 +97,7 @@ void CTamrixPrintDlg::Initialise() {
                        return true;
                      },
                      {});
+  StartSavedLogin();
 
   // The start page fills the window right of the buttons, with the login
   // button's left margin on every side.
@@ -169,10 +171,51 @@ void CTamrixPrintDlg::ShowStateWhenIdle() {
     return;
   }
   login->setEnabled(true);
-  const bool logged_in = m_info->m_activeProvider != nullptr && m_info->IsLoggedIn();
-  if (logged_in == m_loggedIn) return;
-  ShowLoggedIn(logged_in);
+  // A login given up in the dialog leaves the client as it was (working
+  // offline for the saved member too, then).
+  if (m_info->IsLoggedIn() == m_loggedIn) return;
+  ShowLoginState();
   RefreshStartPage();
+}
+
+void CTamrixPrintDlg::StartSavedLogin() {
+  if (m_info->m_autoLogin != 1 || m_info->m_account.empty() || m_info->m_password.empty() ||
+      m_info->IsLoggedIn())
+    return;
+  m_savedLoginWanted = true;
+  // The member's cache serves until the service answers.
+  if (m_info->WorkOffline()) ShowLoginState();
+  CTqzGlobalInfo* info = m_info;
+  m_calls->Run<CTqzLoginOutcome>(
+      this,
+      [info, account = m_info->m_account, password = m_info->m_password] {
+        return info->LoginOnService(account, password);
+      },
+      [this](CTqzLoginOutcome outcome) { SavedLoginDone(outcome); });
+}
+
+void CTamrixPrintDlg::SavedLoginDone(const CTqzLoginOutcome& outcome) {
+  // A login or logout through the button came first: it decides.
+  if (!m_savedLoginWanted || m_info->IsLoggedIn()) return;
+  if (outcome.ok && outcome.fresh && m_info->TakeLogin(outcome)) {
+    m_savedLoginWanted = false;
+    ShowLoginState();
+    RefreshStartPage();
+    return;
+  }
+  if (outcome.failure == RestLoginFailure::kNoAnswer) {
+    QTimer::singleShot(std::chrono::seconds(kSavedLoginRetrySeconds), this, [this] {
+      if (m_savedLoginWanted) StartSavedLogin();
+    });
+    return;
+  }
+  // The service said no to the saved login: nobody is its member here.
+  m_savedLoginWanted = false;
+  m_info->m_offline = false;
+  m_info->m_userId = CTqzGlobalInfo::kNoUser;
+  ShowLoginState();
+  RefreshStartPage();
+  UiServices().ShowWarning(this, LoginFailureText(outcome));
 }
 
 void CTamrixPrintDlg::OnStartPageCommand(int command, qint64 argument) {
@@ -207,10 +250,15 @@ void CTamrixPrintDlg::RefreshStartPage() {
   if (m_startPage != nullptr) m_startPage->BuildPage();
 }
 
-void CTamrixPrintDlg::ShowLoggedIn(bool logged_in) {
-  m_loggedIn = logged_in;
-  button(kIdLogin)->setText(QString::fromUtf16(logged_in ? u"注销" : u"登录"));
-  for (int id : kMemberButtons) button(id)->setEnabled(logged_in);
+void CTamrixPrintDlg::ShowLoginState() {
+  m_loggedIn = m_info->IsLoggedIn();
+  // Once a member logged in, the saved login is not tried again: after a
+  // logout the user stays logged out.
+  if (m_loggedIn) m_savedLoginWanted = false;
+  button(kIdLogin)->setText(QString::fromUtf16(m_loggedIn ? u"注销" : u"登录"));
+  for (int id : kMemberButtons) button(id)->setEnabled(m_loggedIn);
+  // Offline the member prints from the local cache.
+  if (m_info->IsOffline()) button(kIdTemplatePrint)->setEnabled(true);
 }
 
 void CTamrixPrintDlg::Activate() {

@@ -4,6 +4,12 @@
 // recent list, sends the installation log, builds the start page, starts
 // the engine and ends the splash.
 //
+// With a saved login the window logs in by itself at start, off the
+// user-interface thread. Until the service answers (and while it cannot be
+// reached) the client works offline for the saved member: "模板打印" and
+// the start page's recent entries use that member's local cache, and the
+// login is tried again every kSavedLoginRetrySeconds.
+//
 // The start page talks back through its startPageCommand signal, received
 // queued (after the page's own link handling has returned): 1 opens a
 // recent entry, 2 acts as the login button.
@@ -19,6 +25,7 @@ class CTqzGlobalInfo;
 class CTqzHtmlView;
 class CTqzSingleInstance;
 class QPushButton;
+struct CTqzLoginOutcome;
 
 class CTamrixPrintDlg : public CResizeDialog {
   Q_OBJECT
@@ -38,6 +45,9 @@ class CTamrixPrintDlg : public CResizeDialog {
   // Start-page commands.
   static constexpr int kCommandOpenRecent = 1;
   static constexpr int kCommandLogin = 2;
+  // How long the saved login waits before it tries a service that did not
+  // answer again.
+  static constexpr int kSavedLoginRetrySeconds = 10;
 
   // info is not owned and outlives the window.
   explicit CTamrixPrintDlg(CTqzGlobalInfo* info, QWidget* parent = nullptr);
@@ -73,8 +83,15 @@ class CTamrixPrintDlg : public CResizeDialog {
  private:
   // Rebuilds and shows the start page.
   void RefreshStartPage();
-  // Login state: caption of the login button and the buttons enabled.
-  void ShowLoggedIn(bool logged_in);
+  // Login state as the global state has it: caption of the login button
+  // and the buttons enabled (offline only "模板打印").
+  void ShowLoginState();
+  // Logs in with the saved login off the user-interface thread, working
+  // offline for its member meanwhile.
+  void StartSavedLogin();
+  // The answer of the saved login: logged in, tried again later when the
+  // service did not answer, else the offline member given up and why told.
+  void SavedLoginDone(const CTqzLoginOutcome& outcome);
   // Comes to the front maximised when a later start asks.
   void Activate();
   // Once no service call runs any more: the login state as the service has
@@ -88,5 +105,8 @@ class CTamrixPrintDlg : public CResizeDialog {
   // The login state as the last finished call left it: the login button
   // asks no provider on this thread.
   bool m_loggedIn = false;
+  // The saved login is still to be tried: nobody has logged in since the
+  // start.
+  bool m_savedLoginWanted = false;
   std::map<int, QPushButton*> m_buttons;
 };

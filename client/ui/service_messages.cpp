@@ -29,21 +29,20 @@ QString ServiceSetupText() {
       .arg(QString::fromStdString(platform::Profile::UserProfilePath()));
 }
 
-QString LoginFailureText(CTqzGlobalInfo& info) {
+QString LoginFailureText(const CTqzLoginOutcome& outcome) {
   if (!ServiceConfigured()) return ServiceSetupText();
-  auto lock = info.LockProvider();
-  const CMVHttpRestBase* rest = info.rest_client();
-  if (rest == nullptr) return Text(u"登录失败，请重试");
-  switch (rest->LastLoginFailure()) {
+  switch (outcome.failure) {
+    case RestLoginFailure::kNone:
+      return Text(u"登录失败，请重试");
     case RestLoginFailure::kNoServer:
       return ServiceSetupText();
     case RestLoginFailure::kNoAnswer:
       return Text(u"无法连接网络服务 %1，请检查网络和服务地址后重试")
           .arg(QString::fromStdU16String(ConfiguredServerAddress()));
     case RestLoginFailure::kRefused:
-      if (rest->LastLoginCode() == kWrongAccountOrPassword) return Text(u"用户名或密码错误，请重新输入");
-      if (!rest->LastLoginInfo().empty())
-        return Text(u"登录失败：%1").arg(QString::fromStdU16String(rest->LastLoginInfo()));
+      if (outcome.failureCode == kWrongAccountOrPassword) return Text(u"用户名或密码错误，请重新输入");
+      if (!outcome.failureInfo.empty())
+        return Text(u"登录失败：%1").arg(QString::fromStdU16String(outcome.failureInfo));
       return Text(u"登录失败，请重试");
     default:
       return Text(u"网络服务的回答无法识别，请稍后重试");

@@ -6,11 +6,11 @@
 
 #include <QString>
 
-class CTqzGlobalInfo;
+struct CTqzLoginOutcome;
 
 // Whether the profile names the web service ("WebService" / "Server").
 bool ServiceConfigured();
 // Where the web service is set up: the profile file and its entry.
 QString ServiceSetupText();
-// Why the last login of the state's web-service client failed.
-QString LoginFailureText(CTqzGlobalInfo& info);
+// Why a login failed, as its outcome tells it.
+QString LoginFailureText(const CTqzLoginOutcome& outcome);

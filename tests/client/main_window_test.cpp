@@ -212,6 +212,75 @@ TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
   EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
 }
 
+// A login the user gives up on (Escape while it waits for the service)
+// stays given up: its late answer is dropped, the window stays logged out,
+// and the session the login made is logged out on the service.
+TEST_F(MainWindowStalledTest, ALoginGivenUpStaysGivenUpAndItsLateSessionEnds) {
+  constexpr int kLoginSeconds = 3;
+  kvztest::ClientApplication();
+  std::string script = kvztest::ClientScript();
+  script.pop_back();
+  StartClient(script + R"(,"login":"stall","stall_seconds":)" + std::to_string(kLoginSeconds) + "}", true,
+              kvztest::kClientTimeoutSeconds, false);
+  ASSERT_FALSE(HasFatalFailure());
+  kvztest::RecordingUiServices ui;
+  CTamrixPrintDlg window(m_info.get());
+  window.Initialise();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTRY_VERIFY_WITH_TIMEOUT(!window.background_calls()->Busy(), kEventWaitMs);
+
+  bool escaped_while_busy = false;
+  std::function<void(int)> answer = [&](int tries_left) {
+    QTimer::singleShot(kDialogWaitStepMs, [&, tries_left] {
+      auto* dialog = dynamic_cast<CTqzLoginDlg*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        if (tries_left > 0) answer(tries_left - 1);
+        return;
+      }
+      if (dialog->login_button()->isEnabled()) {
+        dialog->account_edit()->setText(QString::fromStdU16String(kClientAccount));
+        dialog->password_edit()->setText(QString::fromStdU16String(kClientPassword));
+        QTest::mouseClick(dialog->login_button(), Qt::LeftButton);
+        answer(tries_left);
+        return;
+      }
+      escaped_while_busy = window.background_calls()->Busy();
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus != nullptr ? focus : dialog, Qt::Key_Escape);
+    });
+  };
+  answer(kDialogWaitTries);
+  QTest::mouseClick(window.button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  EXPECT_TRUE(escaped_while_busy);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // The login's answer comes, and the logout of its session after it.
+  QTRY_VERIFY_WITH_TIMEOUT(!window.background_calls()->Busy(), kEventWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(window.button(CTamrixPrintDlg::kIdLogin)->isEnabled(), kEventWaitMs);
+  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), QString::fromUtf16(u"登录"));
+  for (int id : kMemberButtons) EXPECT_FALSE(window.button(id)->isEnabled()) << id;
+  EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
+  EXPECT_FALSE(m_info->IsLoggedIn());
+  EXPECT_FALSE(m_info->ProviderLoggedIn());
+  std::size_t logins = 0;
+  std::size_t logouts = 0;
+  std::string routes;
+  for (const Json::Value& request : m_service->Requests()) {
+    const std::string path = request["path"].asString();
+    std::string route = path.substr(0, path.find('?'));
+    if (route.ends_with('/')) route.pop_back();
+    routes += route + "\n";
+    if (route.ends_with("/loginout")) {
+      ++logouts;
+    } else if (route.ends_with("/login")) {
+      ++logins;
+    }
+  }
+  EXPECT_EQ(logins, 1u) << routes;
+  EXPECT_EQ(logouts, 1u) << "the session of the login given up was not ended\n" << routes;
+  EXPECT_TRUE(ui.warnings.isEmpty());
+}
+
 TEST_F(MainWindowStalledTest, QuittingGivesUpWhatStillWaitsOnTheService) {
   // The service holds every answer for two minutes, within its time-out:
   // the window still waits for the installation log when the user quits.

@@ -50,6 +50,8 @@ ClientState::ClientState(const std::string& site) : dir(kvztest::MakeTempDir("cl
 
 void ClientState::LogIn(int uid, const std::string& name) {
   info.m_userId = uid;
+  info.m_loggedIn = true;
+  info.m_userName = platform::FromUtf8(name);
   provider->user_id = uid;
   provider->user_name = platform::FromUtf8(name);
   provider->logged_in = true;
@@ -57,6 +59,8 @@ void ClientState::LogIn(int uid, const std::string& name) {
 
 void ClientState::LogOut() {
   info.m_userId = CTqzGlobalInfo::kNoUser;
+  info.m_loggedIn = false;
+  info.m_userName.clear();
   provider->user_id = 0;
   provider->user_name.clear();
   provider->logged_in = false;

@@ -29,6 +29,7 @@
 #include "client/common/background_calls.h"
 #include "client/core/global_info.h"
 #include "client/recent/recent_helper.h"
+#include "client/startpage/html_view.h"
 #include "client/ui/main_window.h"
 #include "engine/api/korvane.h"
 #include "engine/records/record_source.h"
@@ -723,6 +724,87 @@ TEST_F(PrintDialogTest, WithTheServiceDownAndNothingCachedTheDialogSaysSo) {
   EXPECT_EQ(m_dialog->template_box()->count(), 0);
   EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), Q(u"离线：无法连接网络服务，本机也没有缓存的模板。"));
   EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+}
+
+// With a saved login and the service down at the start, the client works
+// offline for the saved member from the start: "模板打印" lists and prints
+// the member's cached template and says it works offline, the start page
+// lists the member's recent entries; once the service answers, the client
+// logs in by itself.
+TEST_F(PrintDialogTest, WithASavedLoginAndTheServiceDownTheClientStartsOfflineForItsMember) {
+  StartWith({TwoVariableTemplate()});
+  // A session before: the template fetched into the member's cache, a
+  // recent entry, and the login saved at quit.
+  ASSERT_NO_FATAL_FAILURE(Open());
+  m_dialog.reset();
+  const UString recent_folder = m_info->m_dataFolder + u"/RecentFile";
+  TheRecentHelper().Open(recent_folder, m_info->m_localProvider);
+  CTqzRecentItem recent;
+  recent.m_title = u"最近的箱标";
+  ASSERT_TRUE(recent.SetTemplateId(u"T1"));
+  ASSERT_TRUE(TheRecentHelper().Add(kUserId, recent));
+  m_info->JoinLogThreads();
+  m_info->SaveSettings();
+
+  const std::string script = ServiceScript({TwoVariableTemplate()});
+  m_service->stand_in().SetScript(script.substr(0, script.size() - 1) + R"(,"down":true})");
+  CTqzGlobalInfo info(m_machine.Sources());
+  info.Init();
+  CTamrixPrintDlg window(&info);
+  CTqzDialogLauncher launcher(&window, &info);
+  window.Initialise();
+  EXPECT_TRUE(info.IsOffline());
+  EXPECT_EQ(info.m_userId, kUserId);
+  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), Q(u"登录"));
+  EXPECT_TRUE(window.button(CTamrixPrintDlg::kIdTemplatePrint)->isEnabled());
+  EXPECT_FALSE(window.button(CTamrixPrintDlg::kIdMyTemplates)->isEnabled());
+  const std::string page = kvztest::ReadFileBytes(window.start_page()->PagePath().toStdString());
+  EXPECT_NE(page.find("最近的箱标"), std::string::npos) << page;
+  // The saved login met no service: the client stays offline.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !m_service->Requests().empty() && !window.background_calls()->Busy(); }, kServiceWaitMs));
+  EXPECT_TRUE(info.IsOffline());
+  EXPECT_FALSE(info.IsLoggedIn());
+
+  const QString offline = Q(u"离线：无法连接网络服务，模板取自本机缓存。");
+  QString listed;
+  QString status_before;
+  QString status_after;
+  AnswerModalWhenShown(
+      [&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
+        if (dialog == nullptr || dialog->Busy() || dialog->document().handle() <= 0) return false;
+        listed = dialog->template_box()->currentText();
+        status_before = qobject_cast<QLabel*>(dialog->control(CTqzPrintDlg::kIdPrintStatus))->text();
+        auto* product = qobject_cast<QLineEdit*>(dialog->control(1025));
+        if (product == nullptr) return false;
+        QTest::keyClicks(product, "OFF");
+        QTest::keyClick(product, Qt::Key_Return);
+        QTest::mouseClick(dialog->control(CTqzPrintDlg::kIdPrint), Qt::LeftButton);
+        status_after = qobject_cast<QLabel*>(dialog->control(CTqzPrintDlg::kIdPrintStatus))->text();
+        dialog->reject();
+        return true;
+      },
+      kBusyDialogTries);
+  QTest::mouseClick(window.button(CTamrixPrintDlg::kIdTemplatePrint), Qt::LeftButton);
+  EXPECT_EQ(listed, Q(u"两个变量"));
+  EXPECT_EQ(status_before, offline);
+  EXPECT_EQ(status_after, Q(u"已发送 1 张标签到打印机 ") + QString(kvztest::kClientQueue) + "\n" + offline);
+  const std::string job = NextJob();
+  EXPECT_EQ(LabelsInJob(job), 1) << job;
+  const std::vector<std::string> codes = Code128Texts(job, 60, 40);
+  ASSERT_FALSE(codes.empty()) << job;
+  for (const std::string& code : codes) EXPECT_EQ(code, "OFF");
+
+  // The service answers again: the saved login goes through.
+  m_service->stand_in().SetScript(script);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return info.IsLoggedIn(); },
+                              (CTamrixPrintDlg::kSavedLoginRetrySeconds + 30) * 1000));
+  EXPECT_FALSE(info.IsOffline());
+  EXPECT_EQ(info.m_userId, kUserId);
+  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), Q(u"注销"));
+  EXPECT_TRUE(window.button(CTamrixPrintDlg::kIdMyTemplates)->isEnabled());
+  info.JoinLogThreads();
 }
 
 TEST_F(PrintDialogTest, PrinterSettingsAreTheEnginesDialogForTheChosenPrinter) {

@@ -1,0 +1,155 @@
+// The real client on a real X display (Xvfb with the openbox window
+// manager) against a service that takes every connection and never
+// answers: the main window is on screen within 3 s of the start and a key
+// press gets its answer within 1 s, while the installation log still waits
+// for the service.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/client/client_test_support.h"
+#include "tests/support/child_program.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Xvfb and the window manager on a busy machine.
+constexpr auto kDisplayLimit = 30s;
+// What the user waits for.
+constexpr auto kWindowLimit = 3s;
+constexpr auto kAnswerLimit = 1s;
+constexpr auto kPoll = 20ms;
+// The client's limit on an exchange, and a service that holds every answer
+// far longer.
+constexpr int kTimeoutSeconds = 20;
+constexpr int kStallSeconds = 600;
+
+// A child program, ended (SIGTERM) and reaped when the object goes.
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& log)
+      : m_pid(kvztest::SpawnProgram(program, args, log)) {}
+  ~ChildProcess() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return m_pid; }
+  bool Running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t m_pid;
+};
+
+bool WaitUntil(Clock::duration limit, const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
+
+// The ids of the visible windows whose title matches the pattern.
+std::vector<std::string> VisibleWindows(const std::string& pattern) {
+  std::istringstream ids(
+      kvztest::ShellOutput("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null"));
+  std::vector<std::string> found;
+  for (std::string id; ids >> id;) found.push_back(id);
+  return found;
+}
+
+// The display number Xvfb wrote on its -displayfd line, or empty.
+std::string DisplayNumber(const std::string& log) {
+  std::smatch match;
+  static const std::regex kLine("(^|\n)([0-9]+)\n");
+  return std::regex_search(log, match, kLine) ? match[2].str() : std::string();
+}
+
+class SlowServiceOnADisplay : public kvztest::ClientServiceTest {
+ protected:
+  SlowServiceOnADisplay() : ClientServiceTest("display") {}
+
+  void SetUp() override {
+    ClientServiceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    KVZ_REQUIRE_TOOL(kvztest::MissingCommand("Xvfb", "-help"));
+    KVZ_REQUIRE_TOOL(kvztest::MissingCommand("openbox", "--version"));
+    KVZ_REQUIRE_TOOL(kvztest::MissingCommand("xdotool", "--version"));
+  }
+};
+
+TEST_F(SlowServiceOnADisplay, TheMainWindowShowsAtOnceAndAnswersAKey) {
+  std::string script = kvztest::ClientScript();
+  script.pop_back();
+  StartClient(
+      script + R"(,"mode":"stall","login":"stall","stall_seconds":)" + std::to_string(kStallSeconds) + "}",
+      true, kTimeoutSeconds, false);
+  ASSERT_FALSE(HasFatalFailure());
+
+  const std::string folder = kvztest::MakeTempDir("display-run");
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  ChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                      folder + "/xvfb.log");
+  std::string display;
+  ASSERT_TRUE(WaitUntil(kDisplayLimit, [&] {
+    display = DisplayNumber(kvztest::ReadFileBytes(folder + "/xvfb.log"));
+    return !display.empty() || !server.Running();
+  }));
+  ASSERT_FALSE(display.empty()) << kvztest::ReadFileBytes(folder + "/xvfb.log");
+  kvztest::ScopedEnvironmentVariable display_name("DISPLAY", (":" + display).c_str());
+  kvztest::ScopedEnvironmentVariable platform_name("QT_QPA_PLATFORM", "xcb");
+  // The single-instance socket goes into a runtime folder of the test's own.
+  kvztest::ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.c_str());
+  ChildProcess manager("openbox", {"--sm-disable"}, folder + "/openbox.log");
+  ASSERT_TRUE(WaitUntil(kDisplayLimit, [] {
+    // The current desktop is the window manager's to say.
+    return !kvztest::ShellOutput("xdotool get_desktop 2>/dev/null").empty();
+  })) << kvztest::ReadFileBytes(folder + "/openbox.log");
+
+  const auto start = Clock::now();
+  ChildProcess client(KVZ_TAMRIX_PROGRAM, {}, folder + "/client.log");
+  ASSERT_GT(client.pid(), 0);
+  std::vector<std::string> windows;
+  const bool shown = WaitUntil(kWindowLimit, [&] {
+    windows = VisibleWindows("^TamrixPrint ");
+    return !windows.empty() || !client.Running();
+  });
+  const auto shown_after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  ASSERT_TRUE(shown && !windows.empty()) << "no main window after " << shown_after.count() << " ms\n"
+                                         << kvztest::ReadFileBytes(folder + "/client.log");
+  RecordProperty("window_shown_ms", static_cast<int>(shown_after.count()));
+  // The installation log went out and has no answer: the window did not
+  // wait for it.
+  EXPECT_EQ(m_service->CallsOf("tqz_log_SoftInstall_AddProc").size(), 1u);
+
+  // The window has the focus (on its first button, 登录); Space presses
+  // it, and the login dialog shows.
+  ASSERT_EQ(kvztest::ShellOutput("xdotool windowactivate --sync " + windows.front() + " 2>&1"), "");
+  const auto pressed = Clock::now();
+  kvztest::ShellOutput("xdotool key --clearmodifiers space");
+  const bool answered = WaitUntil(kAnswerLimit, [] { return !VisibleWindows("^登录$").empty(); });
+  const auto answered_after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed);
+  EXPECT_TRUE(answered) << "no login dialog " << answered_after.count() << " ms after the key";
+  RecordProperty("key_answered_ms", static_cast<int>(answered_after.count()));
+  EXPECT_TRUE(client.Running()) << kvztest::ReadFileBytes(folder + "/client.log");
+}
+
+}  // namespace
