@@ -27,7 +27,7 @@ declare -A seeds=(
   [data_file_fuzz]="$fixtures/data"
   [picture_reader_fuzz]="$scratch/picture-seeds"
   [print_job_fuzz]="$fixtures/templates"
-  [rest_reply_fuzz]=""
+  [rest_reply_fuzz]="$here/rest_reply_corpus"
   [script_parser_fuzz]="$here/script_corpus"
   [template_numbers_fuzz]="$here/template_numbers_corpus"
   [template_reader_fuzz]="$fixtures/templates"
@@ -41,6 +41,10 @@ declare -A seeds=(
 # contains it and the target reports it, so the smoke run of that target
 # reads its seeds only, which must all pass.
 declare -A runs_of=([xls_reader_fuzz]=0)
+
+# The dictionaries of the targets that have one: tokens that steer the
+# mutations into the input's grammar.
+declare -A dicts=([rest_reply_fuzz]="$here/json.dict")
 
 failed=()
 for source in "$here"/*_fuzz.cpp; do
@@ -61,8 +65,10 @@ for source in "$here"/*_fuzz.cpp; do
   for from in ${seeds[$name]}; do cp -r "$from"/. "$corpus"/; done
   log="$scratch/$name.log"
   start=$SECONDS
+  dict=()
+  [[ -v "dicts[$name]" ]] && dict=(-dict="${dicts[$name]}")
   (cd "$scratch" && "$target" -runs="${runs_of[$name]:-$runs}" -seed=1 -timeout=120 -rss_limit_mb=4096 \
-    -artifact_prefix="$scratch/$name-" "$corpus") >"$log" 2>&1
+    "${dict[@]}" -artifact_prefix="$scratch/$name-" "$corpus") >"$log" 2>&1
   status=$?
   if ((status == 0)); then
     echo "fuzz smoke: $name ok ($((SECONDS - start)) s)"
