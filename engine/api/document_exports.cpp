@@ -46,6 +46,32 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
   }
 }
 
+// The common body of the XML-text opens; `downloaded` fences the template
+// in as one fetched through a template address.
+int OpenXmlText(const char16_t* xml, int* handle, unsigned char loadData, bool downloaded) {
+  // Read where the caller keeps it: a copy of a large template's text costs
+  // as much as a good part of its parse.
+  const platform::UStringView text =
+      xml != nullptr ? platform::UStringView(xml, platform::TerminatedLength(xml)) : platform::UStringView();
+  return OpenWith(handle, [text, loadData, downloaded](CMVDocument& doc) {
+    doc.m_skipBoundData = loadData == 0;
+    doc.m_fromTemplateAddress = downloaded;
+    return doc.LoadFromXmlText(text);
+  });
+}
+
+// OpenXmlText for text in the ANSI code page.
+int OpenAnsiXmlText(const char* xml, int* handle, unsigned char loadData, bool downloaded) {
+  UString text;
+  try {
+    text = ApiAnsiToWide(xml);
+  } catch (...) {
+    if (handle != nullptr) *handle = 0;
+    return KVZ_ERR_FAILED;
+  }
+  return OpenXmlText(text.c_str(), handle, loadData, downloaded);
+}
+
 int SaveTo(int handle, const UString* newPath) {
   CDocumentLock doc = FindDocument(handle);
   if (!doc) return KVZ_ERR_NO_DOCUMENT;
@@ -98,25 +124,19 @@ KVZAPI int KVZOpenDocumentA(const char* path, int* handle) {
 }
 
 KVZAPI int KVZOpenDocumentXMLW(const char16_t* xml, int* handle, unsigned char loadData) {
-  // Read where the caller keeps it: a copy of a large template's text costs
-  // as much as a good part of its parse.
-  const platform::UStringView text =
-      xml != nullptr ? platform::UStringView(xml, platform::TerminatedLength(xml)) : platform::UStringView();
-  return OpenWith(handle, [text, loadData](CMVDocument& doc) {
-    doc.m_skipBoundData = loadData == 0;
-    return doc.LoadFromXmlText(text);
-  });
+  return OpenXmlText(xml, handle, loadData, false);
 }
 
 KVZAPI int KVZOpenDocumentXMLA(const char* xml, int* handle, unsigned char loadData) {
-  UString text;
-  try {
-    text = ApiAnsiToWide(xml);
-  } catch (...) {
-    if (handle != nullptr) *handle = 0;
-    return KVZ_ERR_FAILED;
-  }
-  return KVZOpenDocumentXMLW(text.c_str(), handle, loadData);
+  return OpenAnsiXmlText(xml, handle, loadData, false);
+}
+
+KVZAPI int KVZOpenDownloadedXMLW(const char16_t* xml, int* handle, unsigned char loadData) {
+  return OpenXmlText(xml, handle, loadData, true);
+}
+
+KVZAPI int KVZOpenDownloadedXMLA(const char* xml, int* handle, unsigned char loadData) {
+  return OpenAnsiXmlText(xml, handle, loadData, true);
 }
 
 KVZAPI int KVZSaveDocument(int handle) {
