@@ -83,10 +83,10 @@ JsonParseError JsonParse(std::string_view text, Json::Value& value, const JsonBu
   const JsonParseError over = CheckBudget(text, budget);
   if (over != JsonParseError::kNone) return over;
   try {
-    // The walk's grammar, strict JSON: no reply of the service holds a
-    // comment, a single quote, a trailing comma or a bare value as the
-    // whole text, and each of them would let the parser read a text
-    // otherwise than the walk counted it.
+    // The walk's grammar, strict JSON: a comment or a single quote would
+    // let the parser read as text what the walk counted as values (or the
+    // other way round), and no reply of the service holds them, a trailing
+    // comma or a bare value as the whole text.
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     builder["allowComments"] = false;
