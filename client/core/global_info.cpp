@@ -92,14 +92,22 @@ void CTqzGlobalInfo::Init() {
   m_computerName = m_sources.computer_name();
 
   platform::Profile& settings = profile();
-  const UString saved = CTqzLoginVault(settings, m_sources.use_keyring).Load();
+  m_autoLogin = settings.GetInt(kSettingsSection, kAutoLoginValue, kDefaultAutoLogin);
+  CTqzLoginVault vault(settings, m_sources.use_keyring);
+  bool old_form = false;
+  const UString saved = vault.Load(&old_form);
   if (!saved.empty()) {
     CTqzSavedLogin login = ParseSavedLoginText(saved);
+    // Without auto-login no password is kept: one that a login saved by an
+    // older version holds is dropped as that login moves to its new place,
+    // and so is one a store left there.
+    const bool drop_password = m_autoLogin != 1 && !login.password.empty();
+    if (drop_password) login.password.clear();
+    if (old_form || drop_password) vault.Store(ComposeSavedLoginText(login));
     m_account = login.account;
     // The password is restored only on the machine it was saved on.
     m_password = platform::EqualsNoCase(login.machine_id, m_machineId) ? login.password : UString();
   }
-  m_autoLogin = settings.GetInt(kSettingsSection, kAutoLoginValue, kDefaultAutoLogin);
   const int member = settings.GetInt(kSettingsSection, kMemberIdValue, kNoUser);
   m_savedUserId = member > 0 ? member : kNoUser;
   m_savedUserName = settings.GetString(kSettingsSection, kMemberNameValue);
@@ -112,7 +120,10 @@ void CTqzGlobalInfo::Init() {
 }
 
 void CTqzGlobalInfo::SaveSettings() {
-  const UString text = ComposeSavedLoginText(CTqzSavedLogin{m_account, m_machineId, m_password});
+  // The password is kept only for the auto-login the user asked for,
+  // whatever the session left in memory (a logout that failed keeps it).
+  const UString password = m_autoLogin == 1 ? m_password : UString();
+  const UString text = ComposeSavedLoginText(CTqzSavedLogin{m_account, m_machineId, password});
   platform::Profile& settings = profile();
   CTqzLoginVault(settings, m_sources.use_keyring).Store(text);
   settings.WriteInt(kSettingsSection, kAutoLoginValue, m_autoLogin);

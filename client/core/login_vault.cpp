@@ -116,7 +116,8 @@ bool CTqzLoginVault::Store(const UString& text) {
   return m_profile.WriteString(kSettingsSection, kVaultValue, kSealedPrefix + sealed);
 }
 
-UString CTqzLoginVault::Load() {
+UString CTqzLoginVault::Load(bool* old_form) {
+  if (old_form != nullptr) *old_form = false;
   const UString kept = m_profile.GetString(kSettingsSection, kVaultValue);
   UString text;
   if (kept == kKeyringMark) {
@@ -130,9 +131,8 @@ UString CTqzLoginVault::Load() {
   const std::optional<UString> old = m_profile.Find(kSettingsSection, kOldSavedLoginValue);
   if (!old) return {};
   text = DecryptSettingText(*old);
-  // Read once: a login it held moves to the new place, which takes the old
-  // value away (a value that does not decipher is left as it was).
-  if (!text.empty()) Store(text);
+  // A value that does not decipher is no login, and is left as it was.
+  if (old_form != nullptr) *old_form = !text.empty();
   return text;
 }
 

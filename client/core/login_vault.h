@@ -8,7 +8,8 @@
 // the password.
 //
 // Earlier versions kept the text in the profile enciphered under a key
-// built into the library; such a text is read once and written anew.
+// built into the library; such a text is read once, and its caller writes
+// it anew (the client without the password when auto-login is off).
 #pragma once
 
 #include <string>
@@ -29,8 +30,10 @@ class CTqzLoginVault {
   // holds no login).
   bool Store(const platform::UString& text);
   // The kept text, empty when there is none or it cannot be read. A text
-  // kept the old way is moved to the new place first.
-  platform::UString Load();
+  // kept the old way is read as it is and stays there until the caller
+  // keeps it anew (Store takes the old value away); *old_form, when given,
+  // tells which.
+  platform::UString Load(bool* old_form = nullptr);
 
   // The key file beside the profile.
   const std::string& key_file() const { return m_keyFile; }

@@ -1,9 +1,11 @@
 #include "client/document/label_document.h"
 
 #include <QComboBox>
+#include <pugixml.hpp>
 #include <string>
 
 #include "engine/api/korvane.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/printers/spooler_timeout.h"
 #include "platform/print/spooler.h"
@@ -19,6 +21,10 @@ constexpr char16_t kHiddenNamePrefix = u'_';
 // The size line under every preview: label width and height in
 // millimetres and the label columns.
 constexpr char16_t kSizeTextFormat[] = u"标签尺寸: %s * %s mm %d 列";
+
+// The attribute of the engine's data-source definition that tells why the
+// data did not load.
+constexpr char kLoadErrorAttribute[] = "loaderror";
 
 // A template of one empty label, opened only to ask the engine which
 // printers it takes.
@@ -57,8 +63,9 @@ bool CTqzLabelDocument::OpenTemplate(UStringView template_id, UStringView xml) {
   const UString text(xml);
   int handle = 0;
   // The template's own data connection is not loaded: the client binds the
-  // records the user imports.
-  if (KVZOpenDocumentXMLW(text.c_str(), &handle, 0) != KVZ_OK || handle <= 0) {
+  // records the user imports. The template came from the service or its
+  // cache, so its files (pictures) are read only from the user's folders.
+  if (KVZOpenDownloadedXMLW(text.c_str(), &handle, 0) != KVZ_OK || handle <= 0) {
     m_namedVariables.clear();
     m_inputItems.clear();
     return false;
@@ -186,6 +193,15 @@ bool CTqzLabelDocument::Print(int quantity, int copies) {
   if (m_lastPrintResult != KVZ_OK) return false;
   m_lastPrintResult = KVZAfterPrintChange(m_handle, quantity, copies, 0);
   return m_lastPrintResult == KVZ_OK;
+}
+
+UString CTqzLabelDocument::DataLoadError() const {
+  UString definition;
+  if (m_handle <= 0 || KVZGetDatabaseInfoW(m_handle, definition) != KVZ_TRUE) return {};
+  const std::string text = platform::ToUtf8(definition);
+  pugi::xml_document document;
+  if (!document.load_buffer(text.data(), text.size())) return {};
+  return XmlAttrText(document.document_element(), kLoadErrorAttribute);
 }
 
 bool CTqzLabelDocument::SetVariable(const CTqzInputControls& controls, int control_id) {

@@ -61,9 +61,10 @@ class CTqzLabelDocument {
   CTqzLabelDocument& operator=(const CTqzLabelDocument&) = delete;
 
   // Keeps the id, closes the document open now (when owned) and opens the
-  // XML without the template's own data connection; then reads the named
-  // variables and the input items. False, and no document, when the engine
-  // gives no handle.
+  // XML, a template of the service or its cache, fenced in as the engine's
+  // own fetches are and without the template's own data connection; then
+  // reads the named variables and the input items. False, and no document,
+  // when the engine gives no handle.
   bool OpenTemplate(platform::UStringView template_id, platform::UStringView xml);
   // Closes the document (when owned) and forgets its handle.
   void Close();
@@ -99,6 +100,10 @@ class CTqzLabelDocument {
   bool Print(int quantity, int copies);
   // The engine's result code of the last print (KVZ_OK when it printed).
   int last_print_result() const { return m_lastPrintResult; }
+  // Why the template's own data connection did not load as it opened (the
+  // engine then prints nothing); empty when it loaded, was not loaded or
+  // the engine gives no reason.
+  platform::UString DataLoadError() const;
 
   // Sets the variable of the input item behind edit `control_id` (1025 to
   // 1034) to the edit's text; false without a document, for an edit

@@ -10,7 +10,7 @@ bool CTqzEngineDocument::OpenXml(platform::UStringView xml, bool load_data) {
   Close();
   const std::u16string text(xml);
   int handle = 0;
-  if (KVZOpenDocumentXMLW(text.c_str(), &handle, load_data ? 1 : 0) != KVZ_OK || handle <= 0) return false;
+  if (KVZOpenDownloadedXMLW(text.c_str(), &handle, load_data ? 1 : 0) != KVZ_OK || handle <= 0) return false;
   m_handle = handle;
   return true;
 }

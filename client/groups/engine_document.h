@@ -19,7 +19,10 @@ class CTqzEngineDocument {
 
   // Closes the document open now, then opens the XML (with the template's
   // own data connection when load_data is set); false, and no document,
-  // when the engine gives no handle.
+  // when the engine gives no handle. The XML is a template the service
+  // sent or the cache kept: someone else wrote it, so it opens fenced in
+  // as the engine's own fetches do (its files only from the user's
+  // folders).
   bool OpenXml(platform::UStringView xml, bool load_data);
   // Closes the document; nothing without one.
   void Close();

@@ -296,6 +296,7 @@ void CTqzTemplateDlg::ResetView() {
   m_preview->SetImage(QImage());
   if (m_document > 0) KVZCloseDocument(m_document);
   m_document = 0;
+  m_documentFetched = false;
   m_name->clear();
   m_remark->clear();
   m_keywords->clear();
@@ -398,8 +399,9 @@ void CTqzTemplateDlg::ShowFetched(const CTqzTemplateItem& fetched) {
   m_keywords->setText(Text(fetched.Keywords));
   m_notInUse->setChecked(fetched.State == kTemplateStateDisabled);
   int handle = 0;
-  if (KVZOpenDocumentXMLW(fetched.XML.c_str(), &handle, 0) == KVZ_OK && handle > 0) {
+  if (KVZOpenDownloadedXMLW(fetched.XML.c_str(), &handle, 0) == KVZ_OK && handle > 0) {
     m_document = handle;
+    m_documentFetched = true;
     ShowDocument();
   }
 }
@@ -536,9 +538,13 @@ void CTqzTemplateDlg::OnBnClickedEditTemplate() {
     case KVZ_OK: {
       if (!UiServices().AskYesNo(this, Message(u"标签模板发生了更改，是否应用更改后的模板？"))) return;
       // The edited template replaces the open one only once it opened, so
-      // a template that no longer opens leaves the old one in place.
+      // a template that no longer opens leaves the old one in place. The
+      // designer need not keep the mark of a fetched template, so the
+      // fence follows the open document.
       int handle = 0;
-      if (KVZOpenDocumentXMLW(xml.c_str(), &handle, 1) != KVZ_OK || handle <= 0) {
+      const int opened = m_documentFetched ? KVZOpenDownloadedXMLW(xml.c_str(), &handle, 1)
+                                           : KVZOpenDocumentXMLW(xml.c_str(), &handle, 1);
+      if (opened != KVZ_OK || handle <= 0) {
         UiServices().ShowWarning(this, Message(u"编辑标签模板出现意外的错误，请稍后重试。"));
         return;
       }
@@ -607,6 +613,7 @@ void CTqzTemplateDlg::OnNewTemplateFromFile() {
   if (KVZOpenDocumentW(m_lastFile.c_str(), &handle) != KVZ_OK || handle <= 0) return;
   if (m_document > 0) KVZCloseDocument(m_document);
   m_document = handle;
+  m_documentFetched = false;
   ShowDocument();
   if (m_editState == kStateNone) SetEditState(kStateNewFromFile);
   if (m_editState == kStateEditTexts) SetEditState(kStateChanged);

@@ -153,6 +153,10 @@ class CTqzTemplateDlg : public CResizeDialog {
   bool m_notCreator = false;
   int m_editState = kStateNone;
   int m_document = 0;
+  // The open document is a template of the service (or its cache): it and
+  // every edit of it open fenced in, as the engine's own fetches do. A
+  // template the user opens from a file is the user's own.
+  bool m_documentFetched = false;
   platform::UString m_lastFile;
   int m_waiting = 0;
   bool m_saveEnabled = false;

@@ -481,10 +481,14 @@ void CTqzPrintDlg::OnBnClickedPrint() {
   // takes the job and holds it: either way the user is told what the
   // scheduler says of it. A spooler that did not answer is not asked again.
   const int result = m_document.last_print_result();
+  // A template whose own data did not load prints nothing: the printer was
+  // never asked, and the data's reason is the reason.
+  const UString data_error = printed ? UString() : m_document.DataLoadError();
   const std::optional<platform::QueueState> queue =
-      printed || result == KVZ_ERR_PRINT ? AskQueueState(printer) : std::nullopt;
+      (printed || result == KVZ_ERR_PRINT) && data_error.empty() ? AskQueueState(printer) : std::nullopt;
   if (!printed) {
-    const QString why = PrintFailureText(result, printer, queue);
+    const QString why = data_error.empty() ? PrintFailureText(result, printer, queue)
+                                           : DataNotLoadedText(ToQString(data_error));
     m_printStatus->setText(why);
     UiServices().ShowWarning(this, why);
     return;

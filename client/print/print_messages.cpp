@@ -61,6 +61,10 @@ QString PrintFailureText(int result, const QString& printer,
   }
 }
 
+QString DataNotLoadedText(const QString& reason) {
+  return QString::fromUtf16(u"打印失败：模板的数据文件没有读入，没有打印任何标签。原因：") + reason;
+}
+
 QString DamagedTemplateText(const QString& name) {
   return QString::fromUtf16(u"模板“%1”已损坏，无法打开，不能打印。").arg(name);
 }

@@ -22,6 +22,9 @@ QString PrintSentText(int labels, const QString& printer,
 // stopped) with the scheduler's reason.
 QString PrintFailureText(int result, const QString& printer,
                          const std::optional<platform::QueueState>& queue = std::nullopt);
+// A print refused because the template's own data did not load, with the
+// engine's reason.
+QString DataNotLoadedText(const QString& reason);
 // A template whose XML the engine cannot open.
 QString DamagedTemplateText(const QString& name);
 // A data file that was not imported: missing, or not readable with the

@@ -47,6 +47,38 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
   }
 }
 
+// The common body of the XML-text opens; `downloaded` fences the template
+// in as one fetched through a template address.
+int OpenXmlText(const char16_t* xml, int* handle, unsigned char loadData, bool downloaded) {
+  // Read where the caller keeps it: a copy of a large template's text costs
+  // as much as a good part of its parse.
+  const platform::UStringView text =
+      xml != nullptr ? platform::UStringView(xml, platform::TerminatedLength(xml)) : platform::UStringView();
+  return OpenWith(handle, [text, loadData, downloaded](CMVDocument& doc) {
+    doc.m_skipBoundData = loadData == 0;
+    doc.m_fromTemplateAddress = downloaded;
+    return doc.LoadFromXmlText(text);
+  });
+}
+
+// OpenXmlText for text in the ANSI code page. The text is decoded once,
+// straight to the UTF-8 the parser reads: through the wide form, the narrow
+// open took two to three times the wide one.
+int OpenAnsiXmlText(const char* xml, int* handle, unsigned char loadData, bool downloaded) {
+  std::string text;
+  try {
+    if (xml != nullptr) text = platform::AnsiToUtf8(xml);
+  } catch (...) {
+    if (handle != nullptr) *handle = 0;
+    return KVZ_ERR_FAILED;
+  }
+  return OpenWith(handle, [&text, loadData, downloaded](CMVDocument& doc) {
+    doc.m_skipBoundData = loadData == 0;
+    doc.m_fromTemplateAddress = downloaded;
+    return doc.LoadFromXmlUtf8(text);
+  });
+}
+
 int SaveTo(int handle, const UString* newPath) {
   CDocumentLock doc = FindDocument(handle);
   if (!doc) return KVZ_ERR_NO_DOCUMENT;
@@ -99,30 +131,19 @@ KVZAPI int KVZOpenDocumentA(const char* path, int* handle) {
 }
 
 KVZAPI int KVZOpenDocumentXMLW(const char16_t* xml, int* handle, unsigned char loadData) {
-  // Read where the caller keeps it: a copy of a large template's text costs
-  // as much as a good part of its parse.
-  const platform::UStringView text =
-      xml != nullptr ? platform::UStringView(xml, platform::TerminatedLength(xml)) : platform::UStringView();
-  return OpenWith(handle, [text, loadData](CMVDocument& doc) {
-    doc.m_skipBoundData = loadData == 0;
-    return doc.LoadFromXmlText(text);
-  });
+  return OpenXmlText(xml, handle, loadData, false);
 }
 
 KVZAPI int KVZOpenDocumentXMLA(const char* xml, int* handle, unsigned char loadData) {
-  // Decoded once, straight to the UTF-8 the parser reads: through the wide
-  // form, the narrow open took two to three times the wide one.
-  std::string text;
-  try {
-    if (xml != nullptr) text = platform::AnsiToUtf8(xml);
-  } catch (...) {
-    if (handle != nullptr) *handle = 0;
-    return KVZ_ERR_FAILED;
-  }
-  return OpenWith(handle, [&text, loadData](CMVDocument& doc) {
-    doc.m_skipBoundData = loadData == 0;
-    return doc.LoadFromXmlUtf8(text);
-  });
+  return OpenAnsiXmlText(xml, handle, loadData, false);
+}
+
+KVZAPI int KVZOpenDownloadedXMLW(const char16_t* xml, int* handle, unsigned char loadData) {
+  return OpenXmlText(xml, handle, loadData, true);
+}
+
+KVZAPI int KVZOpenDownloadedXMLA(const char* xml, int* handle, unsigned char loadData) {
+  return OpenAnsiXmlText(xml, handle, loadData, true);
 }
 
 KVZAPI int KVZSaveDocument(int handle) {

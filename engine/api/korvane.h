@@ -99,6 +99,14 @@ KVZAPI int KVZOpenDocumentW(const char16_t* path, int* handle);
 KVZAPI int KVZOpenDocumentA(const char* path, int* handle);
 KVZAPI int KVZOpenDocumentXMLW(const char16_t* xml, int* handle, unsigned char loadData);
 KVZAPI int KVZOpenDocumentXMLA(const char* xml, int* handle, unsigned char loadData);
+/* Template XML the caller fetched from elsewhere (a web service, a cache of
+ * what it sent) opens as a template address opens: whoever wrote it, its
+ * data files, file databases and linked pictures are read only from the
+ * user's own folders, and every copy written of it (a save, its XML text)
+ * carries the mark that keeps it so when read again. Results as
+ * KVZOpenDocumentXMLW. */
+KVZAPI int KVZOpenDownloadedXMLW(const char16_t* xml, int* handle, unsigned char loadData);
+KVZAPI int KVZOpenDownloadedXMLA(const char* xml, int* handle, unsigned char loadData);
 KVZAPI int KVZSaveDocument(int handle);
 KVZAPI int KVZSaveAsDocumentW(int handle, const char16_t* path);
 KVZAPI int KVZSaveAsDocumentA(int handle, const char* path);
@@ -175,6 +183,9 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * count labels (count > 0; else the stored count) of copies each
  * (copies > 0; else the stored copies) on the document's printer: KVZ_OK
  * printed, KVZ_ERR_PRINT, KVZ_ERR_SPOOLER_NOT_ANSWERING, KVZ_ERR_NO_DOCUMENT.
+ * A document whose data connection did not load as it opened (see
+ * KVZGetDatabaseInfoW: its "loaderror" tells why) prints nothing and gives
+ * KVZ_ERR_PRINT, as does KVZPrintLabelsW for such a template.
  * KVZPrintLabelsW opens a template, sets named variables from a text
  * "[name]value[name]value...", and prints it to the target (null or empty:
  * its printer; "file" or a printer name: the output file OutFile.txt on the
@@ -285,8 +296,9 @@ KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
  * ODBC or unknown connection, one without a file, or an unknown handle.
  * When the data file did not load as the template opened (missing,
  * refused, larger than the profile's [Data] MaxFileMiB, a field beyond
- * MaxFieldKiB), the open still succeeds and the definition's attribute
- * "loaderror" tells why. The A form assigns in every case. */
+ * MaxFieldKiB), the open still succeeds, the definition's attribute
+ * "loaderror" tells why, and printing the document fails until a record
+ * source is bound. The A form assigns in every case. */
 class CMVDatabase;
 KVZAPI unsigned char KVZSetMVDatabase(int handle, CMVDatabase* source, int owned);
 KVZAPI unsigned char KVZSetNamedVarTable(int handle, CMVDatabase* table, int owned);

@@ -64,29 +64,63 @@ bool RootExists(const UString& root) {
   return stat(platform::ToUtf8(root).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// What the search for a data file found.
+enum class DataFileSearch {
+  kFound,
+  kMissing,  // nothing of that name: it may have moved with the template
+  kRefused,  // there, but not to be read (the reason says why)
+};
+
 // The path of a data file to read when the path names a regular file; with
 // userFoldersOnly only when it resolves into the user's own folders, and
 // then the resolved path is the target. A device or a pipe named by a
-// template (/dev/zero, a FIFO) would never end or never answer, so it counts
-// as a file that cannot be opened. False with the reason.
-bool FindDataFile(const UString& path, bool userFoldersOnly, std::string& target, UString& reason) {
+// template (/dev/zero, a FIFO) would never end or never answer, so it is
+// refused as a file that cannot be opened. The reason when not found.
+DataFileSearch FindDataFile(const UString& path, bool userFoldersOnly, std::string& target, UString& reason) {
   target = platform::ToUtf8(path);
-  if (userFoldersOnly && !ResolveUserDataPath(target, target, reason)) return false;
   struct stat st {};
-  if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    reason = u"the data file \"" + path + u"\" is missing or not a regular file";
-    return false;
+  if (stat(target.c_str(), &st) != 0) {
+    reason = u"the data file \"" + path + u"\" is missing";
+    return DataFileSearch::kMissing;
   }
-  return CheckDataFileSize(target, path, ConfiguredDataSizeLimits(), reason);
+  if (userFoldersOnly && !ResolveUserDataPath(target, target, reason)) return DataFileSearch::kRefused;
+  if (!S_ISREG(st.st_mode)) {
+    reason = u"the data file \"" + path + u"\" is not a regular file";
+    return DataFileSearch::kRefused;
+  }
+  if (!CheckDataFileSize(target, path, ConfiguredDataSizeLimits(), reason)) return DataFileSearch::kRefused;
+  return DataFileSearch::kFound;
 }
 
-// Opens a data file found by FindDataFile; false with the reason.
-bool OpenDataFile(BoundTextLines& file, const UString& path, bool userFoldersOnly, UString& reason) {
+// Opens a data file found by FindDataFile.
+DataFileSearch OpenDataFile(BoundTextLines& file, const UString& path, bool userFoldersOnly,
+                            UString& reason) {
   std::string target;
-  if (!FindDataFile(path, userFoldersOnly, target, reason)) return false;
-  if (file.Open(target)) return true;
+  const DataFileSearch found = FindDataFile(path, userFoldersOnly, target, reason);
+  if (found != DataFileSearch::kFound) return found;
+  if (file.Open(target)) return found;
   reason = u"the data file \"" + path + u"\" cannot be opened";
-  return false;
+  return DataFileSearch::kRefused;
+}
+
+// Reads the bound data file at `path` with read(path, reason). A file that
+// is missing may have moved together with the template: it is looked for
+// under its name in the template's folder, within the same limits. A file
+// that is there but refused (outside the user's folders, too large,
+// damaged) is not looked for elsewhere, and its own reason is the reason.
+// The path read; throws BoundDataError when none was.
+template <typename Read>
+UString ReadBoundFile(const CMVDocument& doc, const UString& path, Read read) {
+  UString reason;
+  const DataFileSearch found = read(path, reason);
+  if (found == DataFileSearch::kFound) return path;
+  if (found == DataFileSearch::kRefused) throw BoundDataError{reason};
+  const UString resolved = doc.ResolveRelativePath(GetFileNamePart(path));
+  if (resolved == path) throw BoundDataError{reason};
+  UString besideReason;
+  if (read(resolved, besideReason) != DataFileSearch::kFound)
+    throw BoundDataError{reason + u"; beside the template: " + besideReason};
+  return resolved;
 }
 
 // The current record brought into 1..record count (1 when outside).
@@ -144,16 +178,9 @@ void LoadTextRecords(CMVDocument& doc) {
   if (db.m_textFile.empty()) return;
   BoundTextLines file;
   const bool userFoldersOnly = doc.m_fromTemplateAddress;
-  UString reason;
-  if (!OpenDataFile(file, db.m_textFile, userFoldersOnly, reason)) {
-    // The file may have moved together with the template: look for it
-    // under its name in the template's folder, within the same limits.
-    const UString resolved = doc.ResolveRelativePath(GetFileNamePart(db.m_textFile));
-    UString besideReason;
-    if (!OpenDataFile(file, resolved, userFoldersOnly, besideReason))
-      throw BoundDataError{reason + u"; beside the template: " + besideReason};
-    db.m_textFile = resolved;
-  }
+  db.m_textFile = ReadBoundFile(doc, db.m_textFile, [&](const UString& path, UString& reason) {
+    return OpenDataFile(file, path, userFoldersOnly, reason);
+  });
   // A read that fails half-way is an error, not the end of the records.
   const auto readLine = [&](UString& line) {
     if (file.Next(line)) return true;
@@ -211,13 +238,15 @@ void LoadTextRecords(CMVDocument& doc) {
   doc.RefreshRecordVariables();
 }
 
-// Reads the sheet of a workbook the data connection names; false with the
-// reason.
-bool ReadBoundSheet(const CMVDocument& doc, const UString& path, SheetGrid& grid, UString& reason) {
+// Reads the sheet of a workbook the data connection names: a workbook that
+// does not read is refused, with the reason.
+DataFileSearch ReadBoundSheet(const CMVDocument& doc, const UString& path, SheetGrid& grid, UString& reason) {
   std::string target;
-  if (!FindDataFile(path, doc.m_fromTemplateAddress, target, reason)) return false;
+  const DataFileSearch found = FindDataFile(path, doc.m_fromTemplateAddress, target, reason);
+  if (found != DataFileSearch::kFound) return found;
   std::vector<UString> names;
-  return ReadWorkbookSheet(target, doc.m_databaseFormat.m_table, false, names, grid, reason);
+  if (ReadWorkbookSheet(target, doc.m_databaseFormat.m_table, false, names, grid, reason)) return found;
+  return DataFileSearch::kRefused;
 }
 
 // Kind 2: the rows of the sheet the data connection names (the first sheet
@@ -228,14 +257,9 @@ void LoadSheetRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   if (db.m_sheetFile.empty()) return;
   SheetGrid grid;
-  UString reason;
-  if (!ReadBoundSheet(doc, db.m_sheetFile, grid, reason)) {
-    const UString resolved = doc.ResolveRelativePath(GetFileNamePart(db.m_sheetFile));
-    UString besideReason;
-    if (resolved == db.m_sheetFile || !ReadBoundSheet(doc, resolved, grid, besideReason))
-      throw BoundDataError{reason + (besideReason.empty() ? u"" : u"; beside the template: " + besideReason)};
-    db.m_sheetFile = resolved;
-  }
+  db.m_sheetFile = ReadBoundFile(doc, db.m_sheetFile, [&](const UString& path, UString& reason) {
+    return ReadBoundSheet(doc, path, grid, reason);
+  });
   const bool header = platform::Wtoi(Piece(db.m_sheetParameter, 0, u'\n')) == 0;
   std::vector<std::vector<UString>>& rows = doc.m_sheetRows;
   const std::size_t first = header && !grid.rows.empty() ? 1 : 0;
@@ -278,11 +302,11 @@ void LoadOdbcRecords(CMVDocument& doc) {
 }
 
 // Ends a failed load: whatever went wrong (an unreadable or refused file,
-// memory), the document stays usable and prints with empty data fields, and
-// the reason is kept.
+// memory), the document stays usable to look at and the reason is kept; a
+// print of it fails (PrintDocument).
 void FailBoundData(CMVDocument& doc, const UString& reason) {
   doc.ReleaseBoundData();
-  doc.m_recordCount = -2;
+  doc.m_recordCount = kBoundDataFailed;
   doc.m_boundDataError = reason;
 }
 

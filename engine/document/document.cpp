@@ -268,7 +268,11 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   const bool checkNames = repeats == XmlRepeatedNames::kLeftToReader;
   XmlNamesCheck labelformNames = kXmlNamesUnchecked;
   const pugi::xml_node labelform = XmlChild(root, "labelform");
+  TakeObjectsNestedTooDeep();
   if (labelform) labelformNames = ReadLabelForm(labelform, checkNames);
+  // Groups nested deeper than the reader goes would lose their objects
+  // without a word, and the labels would print without them.
+  if (TakeObjectsNestedTooDeep()) return refuse();
   if (checkNames) {
     if (labelformNames == kXmlNameRepeated || databaseNames == kXmlNameRepeated) return refuse();
     const XmlNamesCheck names = NamesAtAndBelow(root, rootAttributes.OwnNames(), [&](pugi::xml_node part) {

@@ -39,6 +39,10 @@ inline constexpr char kDownloadedAttribute[] = "downloaded";
 // did not load (the definition has it only then).
 inline constexpr char kLoadErrorAttribute[] = "loaderror";
 
+// The record count of a document whose data connection did not load (its
+// reason in m_boundDataError). Such a document opens, but does not print.
+inline constexpr int kBoundDataFailed = -2;
+
 class CMVDocument : public CDocumentContext {
  public:
   CMVDocument();
@@ -132,7 +136,7 @@ class CMVDocument : public CDocumentContext {
   // A document from a template address reads data files and file databases
   // only from the user's own folders (see data_source_limits.h); a source
   // refused so counts as one that cannot be read. Record count afterwards:
-  // the records read, -1 for no data, -2 when the source could not be read,
+  // the records read, -1 for no data, kBoundDataFailed (-2) when the source could not be read,
   // the reason then in m_boundDataError. Never throws.
   void LoadBoundData();
   // Drops the records, a bound record source (deleted when the document

@@ -1,6 +1,7 @@
 #include "engine/objects/draw_factory.h"
 
 #include <iterator>
+#include <utility>
 
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
@@ -22,6 +23,8 @@ namespace {
 // must not exhaust the stack.
 constexpr int kMaxGroupDepth = 32;
 thread_local int g_readDepth = 0;
+// Set when a read met objects nested deeper than that (and left them out).
+thread_local bool g_nestedTooDeep = false;
 
 struct DepthGuard {
   DepthGuard() { ++g_readDepth; }
@@ -115,6 +118,10 @@ XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique
                                  CLabelLayer* layer, bool checkNames) {
   DepthGuard guard;
   if (g_readDepth > kMaxGroupDepth) {
+    for (pugi::xml_node child = XmlFirstChild(element); !XmlHandleIsEmpty(child) && !g_nestedTooDeep;
+         child = XmlNextSibling(child)) {
+      g_nestedTooDeep = IsDrawObjElementBelowElement(child);
+    }
     if (!checkNames) return kXmlNamesUnchecked;
     return XmlTreeAttributesUnique(element) ? kXmlNamesUnique : kXmlNameRepeated;
   }
@@ -140,6 +147,10 @@ XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique
     names.Child(child, answer);
   }
   return names.Answer();
+}
+
+bool TakeObjectsNestedTooDeep() {
+  return std::exchange(g_nestedTooDeep, false);
 }
 
 void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects) {

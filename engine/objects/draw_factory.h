@@ -22,12 +22,16 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type);
 // Reads every "drawobj" child (name without regard to case) into the list;
 // unknown types are skipped. Objects get `layer` as their owner and are
 // made in its blocks (on the heap without a layer). Nesting of groups is
-// bounded; deeper groups are dropped. With `checkNames`, answers whether
+// bounded: objects deeper than that are not read, and
+// TakeObjectsNestedTooDeep tells so afterwards. With `checkNames`, answers whether
 // any element at or below `element` carries an attribute twice
 // (kXmlNameRepeated) or none does (kXmlNamesUnique), from what the objects
 // read and a walk of the rest (xml_attribute_names.h); without, answers
 // kXmlNamesUnchecked.
 XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
                                  CLabelLayer* layer, bool checkNames = false);
+// Whether the reads of this thread met objects nested too deep since the
+// last call; clears the answer.
+bool TakeObjectsNestedTooDeep();
 // Writes one "drawobj" child per object.
 void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects);

@@ -264,6 +264,10 @@ void MakeProcessorFor(CMVDocument& doc, CMVPrn* printer) {
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
   CPageFormat& page = doc.m_pageFormat;
   if (page.m_total <= 0) return kvz_result::kPrint;
+  // The data connection did not load (a file refused, missing or damaged):
+  // its labels would go out without their data and be counted as printed.
+  // Nothing is printed; the reason stays with the data connection.
+  if (doc.m_recordCount == kBoundDataFailed) return kvz_result::kPrint;
   const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
   const bool to_file = platform::EqualsNoCase(t, u"file");
   if (page.m_lang == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {

@@ -98,7 +98,8 @@ bool CMVHttpRestBase::Login(UStringView account, UStringView password, bool agai
     return false;
   }
   Json::Value value;
-  if (!JsonParseText(reply, value)) return false;
+  // The login reply is an object; anything else says nothing of a login.
+  if (!JsonParseText(reply, value) || !value.isObject()) return false;
   LoginResult login;
   login.FromJson(value);
   // Result code 0 (also when the reply has none) logs in; a reply without
@@ -170,6 +171,9 @@ RestCheck CMVHttpRestBase::CheckReply(bool exchanged, const std::string& reply, 
     if (JsonParseOverBudget(parsed)) result.m_resultinfo = JsonParseErrorText(parsed);
     return RestCheck::kFailed;
   }
+  // Every reply is an object of a result code and its data: a list, say,
+  // has no code to read as a success and is as malformed as broken text.
+  if (!value.isObject()) return RestCheck::kFailed;
   result.FromJson(value);
   if (result.m_otherCode) return RestCheck::kFailed;
   if (result.m_resultcode == kResultOk) return RestCheck::kOk;

@@ -17,10 +17,28 @@ bool IsScalarChar(char c) {
          c == '.';
 }
 
+// The characters JSON allows between values.
+bool IsJsonSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsJsonPunctuation(char c) {
+  return c == ',' || c == ':';
+}
+
+// The byte-order mark the parser skips at the start of a text.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // Walks the text once, building nothing, and stops at the first value or
-// the first level beyond the budget. Syntax is left to the parser: a
-// damaged text within the budget passes here and fails there.
+// the first level beyond the budget. It reads the parser's grammar as far
+// as the budget depends on it: what is a string and what stands outside
+// one. Outside a string only JSON's own characters may stand; anything else
+// (a comment, a single quote) is damage at once, since a parser that took
+// it could read as text what the walk counted as values, or the other way
+// round. The rest of the syntax is left to the parser: a damaged text
+// within the budget passes here and fails there.
 JsonParseError CheckBudget(std::string_view text, const JsonBudget& budget) {
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   int depth = 0;
   std::size_t values = 0;
   bool in_string = false;
@@ -49,8 +67,10 @@ JsonParseError CheckBudget(std::string_view text, const JsonBudget& budget) {
     } else if (c == '[' || c == '{') {
       if (++values > budget.max_values) return JsonParseError::kTooManyValues;
       if (++depth > budget.max_depth) return JsonParseError::kTooDeep;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
+    } else if (c == ']' || c == '}') {
+      if (depth > 0) --depth;
+    } else if (!IsJsonSpace(c) && !IsJsonPunctuation(c)) {
+      return JsonParseError::kDamaged;
     }
   }
   return JsonParseError::kNone;
@@ -63,8 +83,20 @@ JsonParseError JsonParse(std::string_view text, Json::Value& value, const JsonBu
   const JsonParseError over = CheckBudget(text, budget);
   if (over != JsonParseError::kNone) return over;
   try {
+    // The walk's grammar, strict JSON: a comment or a single quote would
+    // let the parser read as text what the walk counted as values (or the
+    // other way round), and no reply of the service holds them, a trailing
+    // comma or a bare value as the whole text.
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
+    builder["allowComments"] = false;
+    builder["allowTrailingCommas"] = false;
+    builder["allowDroppedNullPlaceholders"] = false;
+    builder["allowNumericKeys"] = false;
+    builder["allowSingleQuotes"] = false;
+    builder["allowSpecialFloats"] = false;
+    builder["strictRoot"] = true;
+    builder["skipBom"] = true;
     // Nothing may follow the value: a reply with trailing bytes is damaged.
     builder["failIfExtra"] = true;
     builder["rejectDupKeys"] = false;

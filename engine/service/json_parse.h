@@ -29,7 +29,8 @@ struct JsonBudget {
 
 enum class JsonParseError {
   kNone,
-  kDamaged,        // not one complete JSON text (the empty text among them)
+  kDamaged,        // not one complete JSON array or object in strict JSON
+                   // (the empty text, a comment, a bare value among them)
   kTooDeep,        // nesting beyond the budget
   kTooManyValues,  // more values than the budget
   kNoMemory,       // the tree did not fit in memory
@@ -44,5 +45,6 @@ bool JsonParseOverBudget(JsonParseError error);
 // Why a text was not read, for an error message.
 platform::UString JsonParseErrorText(JsonParseError error);
 // Parses a UTF-8 reply body within the default budget; false (value
-// untouched) for anything that is not one complete JSON text within it.
+// untouched) for anything that is not one complete JSON array or object
+// within it.
 bool JsonParseText(std::string_view text, Json::Value& value);

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
+#include "client/core/login_vault.h"
+#include "client/core/saved_login.h"
 #include "engine/core/setting_cipher.h"
 #include "tests/client/client_test_support.h"
 
@@ -129,18 +132,24 @@ TEST_F(GlobalInfoTest, SavedLoginKeepsBarsAndRestoresThePasswordOnlyOnItsMachine
 TEST_F(GlobalInfoTest, OldSavedLoginsAndDamagedValuesAreRead) {
   struct Case {
     UString stored;
+    int auto_login;
     const char16_t* account;
     const char16_t* password;
   };
+  const UString old_login = EncryptSettingText(UString(u"zs|") + kvztest::kClientMachineUuid + u"|pw");
   const Case cases[] = {
-      {EncryptSettingText(UString(u"zs|") + kvztest::kClientMachineUuid + u"|pw"), u"zs", u"pw"},
+      {old_login, 1, u"zs", u"pw"},
       // The machine id compares without regard to case.
-      {EncryptSettingText(u"zs|4c4c4544-0042-3510-8044-b4c04f4e4d32|pw"), u"zs", u"pw"},
-      {u"not base64 at all!", u"", u""},
+      {EncryptSettingText(u"zs|4c4c4544-0042-3510-8044-b4c04f4e4d32|pw"), 1, u"zs", u"pw"},
+      // Without auto-login the password does not move with the login.
+      {old_login, 0, u"zs", u""},
+      {u"not base64 at all!", 1, u"", u""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.stored) + " autologin " + std::to_string(c.auto_login));
     ClientMachine machine(kvztest::MakeTempDir("saved"));
     machine.profile.WriteString(u"Settings", u"ParvexUID", c.stored);
+    machine.profile.WriteInt(u"Settings", u"autologin", c.auto_login);
     // Read once: the old value, enciphered under the library's built-in
     // key, is gone after the first start, and the login is kept the new
     // way, which later starts read. A damaged value is left alone.
@@ -153,8 +162,27 @@ TEST_F(GlobalInfoTest, OldSavedLoginsAndDamagedValuesAreRead) {
       EXPECT_EQ(machine.profile.GetString(u"Settings", u"ParvexLogin").rfind(u"sealed:", 0) == 0,
                 c.account[0] != u'\0')
           << start;
+      const CTqzSavedLogin kept = ParseSavedLoginText(CTqzLoginVault(machine.profile, false).Load());
+      EXPECT_EQ(kept.account, c.account) << start;
+      EXPECT_EQ(kept.password, c.password) << start;
     }
   }
+}
+
+// A password a login kept although auto-login is off (as a quit after a
+// failed logout used to leave it) is dropped at the next start.
+TEST_F(GlobalInfoTest, WithoutAutoLoginAKeptPasswordIsDroppedAtStart) {
+  ClientMachine machine(m_folder);
+  CTqzLoginVault(machine.profile, false)
+      .Store(ComposeSavedLoginText(CTqzSavedLogin{u"zs", kvztest::kClientMachineUuid, u"pw"}));
+  machine.profile.WriteInt(u"Settings", u"autologin", 0);
+  CTqzGlobalInfo info(machine.Sources());
+  info.Init();
+  EXPECT_EQ(info.m_account, u"zs");
+  EXPECT_TRUE(info.m_password.empty());
+  const CTqzSavedLogin kept = ParseSavedLoginText(CTqzLoginVault(machine.profile, false).Load());
+  EXPECT_EQ(kept.account, u"zs");
+  EXPECT_TRUE(kept.password.empty());
 }
 
 TEST_F(GlobalInfoTest, AutoLoginFlagIsWrittenBackAsItWasRead) {

@@ -526,6 +526,34 @@ TEST_F(TemplateDlgTest, NewTemplateFromAFileIsAdded) {
   EXPECT_EQ(dialog.edit_state(), Dlg::kStateNone);
 }
 
+// A template of the print list came from the service: it opens fenced in
+// (the engine marks every copy it writes of such a template), and so does
+// its edit, although the designer wrote the template anew without the
+// mark. A template the user opens from a file is the user's own.
+TEST_F(TemplateDlgTest, ServiceTemplatesAndTheirEditsOpenFencedIn) {
+  const auto fenced = [this] {
+    std::u16string xml;
+    EXPECT_EQ(KVZGetDocumentXMLCPPW(m_dialog->document(), xml), KVZ_OK);
+    return xml.find(u"downloaded=\"1\"") != std::u16string::npos;
+  };
+  InstallDesigner("rewrite");
+  Open();
+  Select(kOwnRow);
+  EXPECT_TRUE(fenced());
+  Click(Dlg::kIdSave);
+  m_ui.answers = {true};
+  Click(Dlg::kIdEditTemplate);
+  ASSERT_EQ(m_dialog->edit_state(), Dlg::kStateChanged);
+  EXPECT_TRUE(fenced());
+
+  m_ui.open_file = QString::fromStdString(kvztest::Fixture("templates/input_design.mvdx"));
+  ASSERT_TRUE(m_dialog->HandleCommand(Dlg::kIdNewFromFile));
+  EXPECT_FALSE(fenced());
+  m_ui.answers = {true};
+  Click(Dlg::kIdEditTemplate);
+  EXPECT_FALSE(fenced());
+}
+
 // With a service that holds its answers, the dialog shows at once and says
 // it waits, the event loop goes on turning, and "返回" ends it while the
 // call still runs; the answer that comes later finds no dialog.

@@ -278,4 +278,33 @@ TEST(LabelDocument, LeavesADocumentItWasLentOpen) {
   EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
 }
 
+// The print list's templates come from the service or its cache: someone
+// else wrote them, so they open fenced in as the engine's own fetches do
+// (the engine marks every copy it writes of such a template). When such a
+// template's own data does not load, the engine prints nothing, and the
+// helper gives the engine's reason for the message.
+TEST(LabelDocument, ServiceTemplatesOpenFencedInAndAPrintWithoutTheirDataSaysWhy) {
+  kvztest::PrintTemplateOptions options;
+  options.variables = {{"A", "a"}};
+  options.data_file = kvztest::WriteRecordFile(3);  // outside the user's folders
+  const UString xml = Wide(kvztest::PrintTemplateXml(options));
+  CTqzLabelDocument opened;
+  ASSERT_TRUE(opened.OpenTemplate(u"1", xml));
+  UString written;
+  ASSERT_EQ(KVZGetDocumentXMLCPPW(opened.handle(), written), KVZ_OK);
+  EXPECT_NE(written.find(u"downloaded=\"1\""), UString::npos) << platform::ToUtf8(written);
+  // Opened without its data connection: nothing failed to load.
+  EXPECT_TRUE(opened.DataLoadError().empty());
+
+  int handle = 0;
+  ASSERT_EQ(KVZOpenDownloadedXMLW(xml.c_str(), &handle, 1), KVZ_OK);
+  CTqzLabelDocument with_data;
+  with_data.AdoptDocument(handle);
+  EXPECT_FALSE(with_data.Print(1, 1));
+  EXPECT_EQ(with_data.last_print_result(), KVZ_ERR_PRINT);
+  EXPECT_NE(with_data.DataLoadError().find(u"outside the user's folders"), UString::npos)
+      << platform::ToUtf8(with_data.DataLoadError());
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+}
+
 }  // namespace

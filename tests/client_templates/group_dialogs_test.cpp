@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "client/app/dialog_launcher.h"
 #include "client/grid/list_ctrl.h"
@@ -22,7 +24,9 @@
 #include "client/groups/preview_area.h"
 #include "client/groups/share_template_dialog.h"
 #include "client/ui/main_window.h"
+#include "engine/api/korvane.h"
 #include "engine/service/json_records.h"
+#include "platform/folders/folders.h"
 #include "tests/client/client_test_support.h"
 #include "tests/client/client_widgets.h"
 #include "tests/client_templates/template_test_support.h"
@@ -214,6 +218,52 @@ TEST_F(GroupDialogsTest, GroupTemplateJoinsThePrintListAsALinkThatPrintingFetche
   EXPECT_TRUE(dialog.name_edit()->text().isEmpty());
 }
 
+// A template from the service opens with its own data connection for the
+// preview, fenced in as the engine's own fetches are: a data file outside
+// the user's folders (here any the template names) is not read, and the
+// engine says why; one inside them is.
+TEST_F(GroupDialogsTest, ServiceTemplatesReadTheirDataOnlyFromTheUserFolders) {
+  const std::string records = "Code,Name,Qty,Start\nKV-100,Anvil,3,1\n";
+  const std::string inside = platform::GetSpecialFolder(platform::SpecialFolder::kDocuments) + "/group-fence";
+  const std::string outside = kvztest::MakeTempDir("outside");
+  std::filesystem::create_directories(inside);
+  for (const std::string& folder : {inside, outside})
+    ASSERT_TRUE(kvztest::WriteFileBytes(folder + "/items.csv", records));
+  const auto bound = [](const std::string& file) {
+    std::string xml = kvztest::ReadFileBytes(kvztest::Fixture("templates/bound_records.mvdx"));
+    const std::string from = "file=\"C:\\Labels\\bound_records.csv\"";
+    const std::size_t at = xml.find(from);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) xml.replace(at, from.size(), "file=\"" + file + "\"");
+    return xml;
+  };
+  Json::Value store;
+  store["groups"].append(Group(5, kGroupName, 0, 1));
+  for (const auto& [id, file] : {std::pair{"outside", outside + "/items.csv"},
+                                 {"inside", inside + "/items.csv"},
+                                 {"passwd", std::string("/etc/passwd")}}) {
+    Json::Value row = TemplateRow(id, id, 5);
+    row["XML"] = bound(file);
+    store["group"].append(row);
+  }
+  Start(store);
+  CTqzGroupTmplDlg dialog(m_info.get());
+  WaitForAnswers(dialog);
+  ASSERT_EQ(dialog.list()->rowCount(), 3);
+  for (int row = 0; row < 3; ++row) {
+    SelectRow(dialog, row);
+    ASSERT_GT(dialog.document_handle(), 0);
+    const std::string id = platform::ToUtf8(dialog.selected_record()->ID);
+    SCOPED_TRACE(id);
+    std::u16string definition;
+    ASSERT_EQ(KVZGetDatabaseInfoW(dialog.document_handle(), definition), KVZ_TRUE);
+    EXPECT_EQ(definition.find(u"outside the user's folders") != std::u16string::npos, id != "inside")
+        << platform::ToUtf8(definition);
+    EXPECT_FALSE(dialog.preview_area()->image().isNull());
+  }
+  std::filesystem::remove_all(inside);
+}
+
 TEST_F(GroupDialogsTest, SameNameInThePrintListIsReplacedOnlyOnYes) {
   for (const bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
@@ -305,6 +355,8 @@ TEST_F(ShareDialogTest, SharesIntoTheGroupAsANewTemplateAndCloses) {
   const std::string id = shared["ID"].asString();
   EXPECT_EQ(id.size(), 36u);
   EXPECT_NE(shared["XML"].asString().find("docid=\"" + id + "\""), std::string::npos);
+  // A copy of a template the service sent keeps the fence of one.
+  EXPECT_NE(shared["XML"].asString().find("downloaded=\"1\""), std::string::npos);
   EXPECT_EQ(shared["Group"].asInt(), 5);
   EXPECT_EQ(shared["Cate"].asInt(), 3);
   EXPECT_EQ(shared["Link"].asString(), "");

@@ -6,6 +6,9 @@
 //   save         renames the barcode "SerialBarcode" to "EditedBarcode" in
 //                the template and exits with 7 (an ordinary code; 8 or 9
 //                in a second whose failure codes are 7)
+//   rewrite      saves as "save", and drops the root's "downloaded" mark
+//                as a designer that writes the template anew from what it
+//                knows of it does
 //   fail         exits with the time value (the designer's failure code)
 //   save-fail    saves as "save", then exits with the time value
 //   no-result    exits with the time value plus one
@@ -65,11 +68,14 @@ std::string ReadAll(const std::string& path) {
   return bytes.str();
 }
 
-void Rename(const std::string& path) {
+void Rename(const std::string& path, bool drop_mark) {
   std::string text = ReadAll(path);
   const std::string from = "SerialBarcode";
   const std::size_t at = text.find(from);
   if (at != std::string::npos) text.replace(at, from.size(), "EditedBarcode");
+  const std::string mark = " downloaded=\"1\"";
+  const std::size_t marked = text.find(mark);
+  if (drop_mark && marked != std::string::npos) text.erase(marked, mark.size());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
@@ -89,15 +95,15 @@ int main(int argc, char** argv) {
   const unsigned file_mode = stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 
   int code = 0;
-  if (mode == "save") {
-    Rename(path);
+  if (mode == "save" || mode == "rewrite") {
+    Rename(path, mode == "rewrite");
     // The engine reads the time value's low 8 bits (and the next value's)
     // as the designer's failure codes, so an ordinary code that happens to
     // equal one of them this second is moved past it.
     code = kOrdinaryExit;
     while (code == ExitStatusOf(seconds) || code == ExitStatusOf(seconds + 1)) ++code;
   } else if (mode == "fail" || mode == "save-fail") {
-    if (mode == "save-fail") Rename(path);
+    if (mode == "save-fail") Rename(path, false);
     code = ExitStatusOf(seconds);
   } else if (mode == "no-result") {
     code = ExitStatusOf(seconds + 1);

@@ -9,7 +9,8 @@
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target rest_reply_fuzz
-//   build-fuzz/tests/rest_reply_fuzz -max_total_time=600
+//   build-fuzz/tests/rest_reply_fuzz -max_total_time=600 -dict=tests/fuzz/json.dict \
+//     tests/fuzz/rest_reply_corpus
 #include <stdlib.h>
 
 #include <cstddef>

@@ -21,13 +21,13 @@ trap 'rm -rf "$scratch"' EXIT
 # that start from the empty input. The workbook seeds were made with
 # make_workbook_seeds.sh (LibreOffice), once, so that this run needs no
 # office suite. The .xls that libfreexl overruns its buffers on
-# (fixtures/workbooks/library_overrun.xls) is no seed: its child dies of the
-# library's fault, which the reader contains and the target reports.
+# (fixtures/workbooks/library_overrun.xls) is no seed: its fault is the one
+# the .xls target steers past.
 declare -A seeds=(
   [data_file_fuzz]="$fixtures/data"
   [picture_reader_fuzz]="$scratch/picture-seeds"
   [print_job_fuzz]="$fixtures/templates"
-  [rest_reply_fuzz]=""
+  [rest_reply_fuzz]="$here/rest_reply_corpus"
   [script_parser_fuzz]="$here/script_corpus"
   [template_numbers_fuzz]="$here/template_numbers_corpus"
   [template_reader_fuzz]="$fixtures/templates"
@@ -36,11 +36,13 @@ declare -A seeds=(
   [xlsx_reader_fuzz]="$here/workbook_seeds/xlsx"
 )
 
-# Mutations of an .xls reach libfreexl's own stack overrun (its iconv of a
-# string longer than its buffer) within a few runs; the reader's child
-# contains it and the target reports it, so the smoke run of that target
-# reads its seeds only, which must all pass.
-declare -A runs_of=([xls_reader_fuzz]=0)
+# The .xls target steers past libfreexl's known overrun (a directory entry
+# name longer than an entry holds), so it is mutated like every other.
+declare -A runs_of=()
+
+# The dictionaries of the targets that have one: tokens that steer the
+# mutations into the input's grammar.
+declare -A dicts=([rest_reply_fuzz]="$here/json.dict" [xls_reader_fuzz]="$here/xls.dict")
 
 failed=()
 for source in "$here"/*_fuzz.cpp; do
@@ -61,8 +63,10 @@ for source in "$here"/*_fuzz.cpp; do
   for from in ${seeds[$name]}; do cp -r "$from"/. "$corpus"/; done
   log="$scratch/$name.log"
   start=$SECONDS
+  dict=()
+  [[ -v "dicts[$name]" ]] && dict=(-dict="${dicts[$name]}")
   (cd "$scratch" && "$target" -runs="${runs_of[$name]:-$runs}" -seed=1 -timeout=120 -rss_limit_mb=4096 \
-    -artifact_prefix="$scratch/$name-" "$corpus") >"$log" 2>&1
+    "${dict[@]}" -artifact_prefix="$scratch/$name-" "$corpus") >"$log" 2>&1
   status=$?
   if ((status == 0)); then
     echo "fuzz smoke: $name ok ($((SECONDS - start)) s)"

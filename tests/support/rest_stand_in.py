@@ -22,8 +22,11 @@ Script members (all optional):
                  or "stall_seconds"),
                  "width_bomb" (a 60 MB reply of empty objects in its
                  rows), "depth_bomb" (rows nested 100,000 deep),
-                 "raw" (every accepted call is answered with "reply")
+                 "raw" (every accepted call is answered with "reply"),
+                 "text" (every accepted call is answered with the bytes
+                 of "reply_text", which need not be JSON)
   reply          the whole reply (any JSON value) for mode "raw"
+  reply_text     the whole reply as text, sent in UTF-8, for mode "text"
   expire_next    the next N procedure calls answer 1001 (token expired) and
                  forget every token issued so far
   procs          {procedure: {"rows": [...], "resultcode": n,
@@ -387,6 +390,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(200, b'{"resultcode":0,"resultdata":' + nested + b"}")
         if mode == "raw":
             return self.reply(200, script.get("reply"))
+        if mode == "text":
+            return self.reply(200, script.get("reply_text", "").encode("utf-8"))
         with STATE.lock:
             expire = mode == "expire_always" or STATE.expired_served < script.get("expire_next", 0)
             if expire:

@@ -1,14 +1,18 @@
-// A template fetched through a template address stays fenced in wherever it
-// goes: saved, saved under another name, reopened from disk and handed
-// round as XML text, its data files and pictures still come only from the
-// user's own folders, so it can neither print /etc/passwd record by record
-// nor print (or embed, and so upload) a private picture. A template the
-// user wrote and opens from disk is not mistaken for one.
+// A template fetched through a template address, or fetched by the caller
+// and opened as downloaded, stays fenced in wherever it goes: saved, saved
+// under another name, reopened from disk and handed round as XML text, its
+// data files and pictures still come only from the user's own folders, so
+// it can neither print /etc/passwd record by record nor print (or embed,
+// and so upload) a private picture; and since its data did not load, it
+// does not print at all. A template the user wrote and opens from disk is
+// not mistaken for one.
 #include "tests/support/downloaded_template.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/objects/draw_picture.h"
+#include "engine/print/printer.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -52,6 +57,20 @@ std::string FencedTemplate(const std::string& inside_png, const std::string& out
   replace("</labelobjects>", pictures + "</labelobjects>");
   return xml;
 }
+
+// A scratch folder in the user's documents with a picture, the same
+// picture outside the user's folders, and the template naming both.
+struct FencedFiles {
+  FencedFiles() : outside(kvztest::MakeTempDir("outside")) {
+    const std::string png = kvztest::Fixture("images/alpha.png");
+    std::filesystem::copy_file(png, docs.path() + "/inside.png");
+    std::filesystem::copy_file(png, outside + "/private.png");
+    xml = FencedTemplate(docs.path() + "/inside.png", outside + "/private.png");
+  }
+  kvztest::UserFolderScratch docs{platform::SpecialFolder::kDocuments};
+  std::string outside;
+  std::string xml;
+};
 
 // The size of the picture file (images/alpha.png).
 constexpr int kPictureWidth = 7;
@@ -105,12 +124,10 @@ int Reopen(int handle, const std::string& how, const std::string& folder) {
 
 TEST(DownloadedTemplate, StaysFencedInThroughSavesReopensAndXmlTexts) {
   ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
-  const kvztest::UserFolderScratch docs(platform::SpecialFolder::kDocuments);
-  const std::string outside = kvztest::MakeTempDir("outside");
-  const std::string png = kvztest::Fixture("images/alpha.png");
-  std::filesystem::copy_file(png, docs.path() + "/inside.png");
-  std::filesystem::copy_file(png, outside + "/private.png");
-  const std::string xml = FencedTemplate(docs.path() + "/inside.png", outside + "/private.png");
+  const FencedFiles files;
+  const kvztest::UserFolderScratch& docs = files.docs;
+  const std::string& outside = files.outside;
+  const std::string& xml = files.xml;
 
   kvztest::ServedTemplate served(xml);
   int handle = 0;
@@ -149,4 +166,55 @@ TEST(DownloadedTemplate, StaysFencedInThroughSavesReopensAndXmlTexts) {
   ASSERT_EQ(KVZOpenDocumentW(saved.c_str(), &handle), KVZ_OK);
   EXPECT_TRUE(WhatTheDocumentRead(handle).records_read);
   EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+}
+
+// Template XML a caller fetched itself (a print client's service and its
+// cache) opens fenced in as a template address does, in both text forms;
+// the same text opened as the caller's own reads what it names. The fenced
+// one prints nothing (its data did not load) and says why.
+TEST(DownloadedTemplate, XmlTheCallerFetchedOpensFencedAndDoesNotPrintWithoutItsData) {
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  const FencedFiles files;
+  const kvztest::UserFolderScratch& docs = files.docs;
+  std::string xml = files.xml;
+  // One label a record, whatever the record holds.
+  const std::string same_column = "colout=\"1,Qty,2,0,0\"";
+  ASSERT_NE(xml.find(same_column), std::string::npos);
+  xml.replace(xml.find(same_column), same_column.size(), "colout=\"\"");
+  const UString wide = platform::FromUtf8(xml);
+  const struct {
+    const char* what;
+    std::function<int(int*)> open;
+    bool fenced;
+  } cases[] = {
+      {"downloaded, UTF-16", [&](int* h) { return KVZOpenDownloadedXMLW(wide.c_str(), h, 1); }, true},
+      {"downloaded, ANSI", [&](int* h) { return KVZOpenDownloadedXMLA(xml.c_str(), h, 1); }, true},
+      {"the caller's own", [&](int* h) { return KVZOpenDocumentXMLW(wide.c_str(), h, 1); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int handle = 0;
+    ASSERT_EQ(c.open(&handle), KVZ_OK);
+    const Seen seen = WhatTheDocumentRead(handle);
+    EXPECT_EQ(seen.records_read, !c.fenced);
+    const std::vector<std::string> pictures = c.fenced
+                                                  ? std::vector<std::string>{"Inside"}
+                                                  : std::vector<std::string>{"Inside", "Outside", "Embedded"};
+    EXPECT_EQ(seen.pictures, pictures);
+    std::u16string definition;
+    ASSERT_EQ(KVZGetDatabaseInfoW(handle, definition), KVZ_TRUE);
+    EXPECT_EQ(
+        definition.find(u"loaderror=\"the data file &quot;/etc/passwd&quot; (/etc/passwd) lies outside the "
+                        u"user's folders\"") != std::u16string::npos,
+        c.fenced)
+        << platform::ToUtf8(definition);
+    // A saved copy prints to the output file only when its data loaded.
+    const UString copy = platform::FromUtf8(docs.path() + "/copy.mvdx");
+    ASSERT_EQ(KVZSaveAsDocumentW(handle, copy.c_str()), KVZ_OK);
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+    std::remove(CPrinter::OutputFilePath().c_str());
+    EXPECT_EQ(KVZPrintLabelsW(u"file", copy.c_str(), nullptr, nullptr, 1, 1, 0),
+              c.fenced ? KVZ_ERR_PRINT : KVZ_OK);
+    EXPECT_EQ(std::filesystem::exists(CPrinter::OutputFilePath()), !c.fenced);
+  }
 }

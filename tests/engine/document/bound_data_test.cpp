@@ -346,6 +346,62 @@ TEST(BoundData, AMovedFileIsFoundBesideTheTemplate) {
   EXPECT_EQ(fixture.m_databaseFormat.m_textFile, u"C:\\Labels\\bound_records.csv");
 }
 
+// Only a missing file is looked for beside the template (it may have moved
+// with it). A file that is there but refused is not read from elsewhere,
+// and its reason is the whole reason: a file too large, a damaged workbook
+// or a file outside a downloaded template's fence says so, not that some
+// other file is missing. Here a readable copy waits beside the template
+// each time.
+TEST(BoundData, ARefusedFileKeepsItsOwnReasonAndIsNotLookedForElsewhere) {
+  GetGlobalInfo().Init();
+  const kvztest::ScopedProfileValue limit(u"Data", u"MaxFileMiB", u"1");
+  const kvztest::UserFolderScratch beside(platform::SpecialFolder::kDocuments);
+  const std::string elsewhere = kvztest::MakeTempDir("elsewhere");
+  const std::string large = elsewhere + "/data.csv";
+  ASSERT_TRUE(kvztest::WriteFileBytes(large, "Code\n" + std::string(2u << 20, '1')));
+  const std::string damaged = elsewhere + "/data.xlsx";
+  ASSERT_TRUE(kvztest::WriteFileBytes(damaged, "Code,Name\nKV-1,Anvil\n"));
+  for (const char* name : {"data.csv", "data.xlsx"}) {
+    ASSERT_TRUE(kvztest::WriteFileBytes(beside.path() + "/" + name, kRecords));
+  }
+  const auto sheet = [](std::string xml) {
+    xml.replace(xml.find("type=\"1\" table"), 8, "type=\"2\"");
+    return xml;
+  };
+  const struct {
+    const char* what;
+    std::string xml;
+    bool downloaded;
+    const char* reason;  // a part of the reason
+    bool looked_beside;
+  } cases[] = {
+      {"a text file too large", TemplateText(large, "0|0|0"), false, "MaxFileMiB", false},
+      {"a damaged workbook", sheet(TemplateText(damaged, "0")), false, "data.xlsx", false},
+      {"a workbook too large", sheet(TemplateText(large, "0")), false, "MaxFileMiB", false},
+      {"a file outside the fence", TemplateText(large, "0|0|0"), true, "outside the user's folders", false},
+      {"a missing file", TemplateText(elsewhere + "/gone/data.csv", "0|0|0"), false, "is missing", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMVDocument doc;
+    doc.m_path = platform::FromUtf8(beside.path() + "/t.mvdx");
+    if (c.downloaded) {
+      ASSERT_TRUE(kvztest::ServedTemplate(c.xml).OpenInto(doc));
+    } else {
+      ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(c.xml)));
+    }
+    const std::string reason = platform::ToUtf8(doc.m_boundDataError);
+    if (c.looked_beside) {
+      // Found beside the template.
+      EXPECT_EQ(doc.m_recordCount, 3) << reason;
+      continue;
+    }
+    EXPECT_EQ(doc.m_recordCount, kBoundDataFailed) << reason;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("beside the template"), std::string::npos) << reason;
+  }
+}
+
 TEST(BoundData, CurrentRecordIsKeptInRange) {
   const std::string five = "h\n1\n2\n3\n4\n5\n";
   struct Case {

@@ -612,27 +612,55 @@ TEST(TemplateReader, MalformedTemplatesFailOrFallBackWithoutCrashing) {
   }
 }
 
-TEST(TemplateReader, DeepNestingIsBounded) {
-  // Groups within groups far deeper than any template.
-  std::string xml = "<mirovaddocument><labelform><labellayer><labelobjects>";
-  for (int i = 0; i < 2000; ++i) xml += "<drawobj type='drawgroup' id='1'><objects>";
-  for (int i = 0; i < 2000; ++i) xml += "</objects></drawobj>";
-  xml += "</labelobjects><objvarlink link='";
-  for (int i = 0; i < 2000; ++i) xml += ":;1";
-  xml += "'/></labellayer></labelform></mirovaddocument>";
-  CMVDocument doc;
-  ASSERT_TRUE(doc.LoadFromXmlText(FromUtf8(xml)));
-  UString text;
-  doc.GetXml(text);
-  EXPECT_NE(text.find(u"drawgroup"), UString::npos);
+// Groups within groups: a template nests a few; one nested deeper than
+// the reader goes (31 groups around an object) would lose those objects
+// and print without them, so it is refused, however deep, without
+// exhausting the stack.
+TEST(TemplateReader, GroupsNestedTooDeepRefuseTheTemplate) {
+  const auto nested = [](int groups, const std::string& inside) {
+    std::string xml = "<mirovaddocument><labelform><labellayer><labelobjects>";
+    for (int i = 0; i < groups; ++i)
+      xml += "<drawobj type='drawgroup' id='" + std::to_string(i + 1) + "'><objects>";
+    xml += inside;
+    for (int i = 0; i < groups; ++i) xml += "</objects></drawobj>";
+    xml += "</labelobjects><objvarlink link='";
+    for (int i = 0; i < groups; ++i) xml += ":;1";
+    return xml + "'/></labellayer></labelform></mirovaddocument>";
+  };
+  const std::string text = "<drawobj type='drawtext' id='9999' name='Deepest'/>";
+  const struct {
+    int groups;
+    std::string inside;
+    bool opens;
+  } cases[] = {
+      {31, text, true},
+      {32, text, false},
+      // An empty group as deep as groups go holds nothing that is lost.
+      {32, "", true},
+      {2000, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.groups) + (c.inside.empty() ? " empty" : " around a text"));
+    CMVDocument doc;
+    ASSERT_EQ(doc.LoadFromXmlText(FromUtf8(nested(c.groups, c.inside))), c.opens);
+    if (!c.opens) {
+      EXPECT_TRUE(doc.m_layers.empty());
+      continue;
+    }
+    UString written;
+    doc.GetXml(written);
+    EXPECT_EQ(written.find(u"Deepest") != UString::npos, !c.inside.empty());
+  }
+  // A refusal leaves nothing behind for the next read on the thread.
+  CMVDocument after;
+  EXPECT_TRUE(after.LoadFromXmlText(FromUtf8(nested(1, text))));
 
   // Plain element nesting.
-  std::string deep(100000, ' ');
-  std::string nested;
-  for (int i = 0; i < 100000; ++i) nested += "<a>";
-  for (int i = 0; i < 100000; ++i) nested += "</a>";
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  for (int i = 0; i < 100000; ++i) deep += "</a>";
   CMVDocument other;
-  EXPECT_TRUE(other.LoadFromXmlText(FromUtf8(nested)));
+  EXPECT_TRUE(other.LoadFromXmlText(FromUtf8(deep)));
 }
 
 TEST(TemplateOpen, ForeignRootOpensAsAnEmptyDocument) {

@@ -5,9 +5,11 @@
 #include "engine/records/child_read.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -65,32 +67,69 @@ TEST(ChildRead, HowTheChildEndedIsToldApart) {
   }
 }
 
-// The .xls reader on real files: libfreexl overruns its buffers on one
-// workbook, and its child dies of it. The caller only sees the read fail
-// with the reason, and the workbook tells a dying child apart from a
-// refused file, which is what the .xls fuzz target aborts on.
+// Which child this program forks next dies at once (counted from 1; 0 for
+// none): a child that ends the way a crashing library ends it, in any
+// build. A child starts with the count as it was at the fork, which the
+// parent then counts down.
+std::atomic<int> g_childrenUntilKill{0};
+
+void KillChildWhenCounted() {
+  if (g_childrenUntilKill.load() == 1) raise(SIGKILL);
+}
+
+void CountChildForked() {
+  int left = g_childrenUntilKill.load();
+  while (left > 0 && !g_childrenUntilKill.compare_exchange_weak(left, left - 1)) {
+  }
+}
+
+// Has the `nth` child forked from now on die as it starts, while it lives.
+class ChildKiller {
+ public:
+  explicit ChildKiller(int nth) {
+    static const bool installed = pthread_atfork(nullptr, CountChildForked, KillChildWhenCounted) == 0;
+    EXPECT_TRUE(installed);
+    g_childrenUntilKill = nth;
+  }
+  ~ChildKiller() { g_childrenUntilKill = 0; }
+  ChildKiller(const ChildKiller&) = delete;
+  ChildKiller& operator=(const ChildKiller&) = delete;
+};
+
+// The .xls reader's children: a child that dies (as libfreexl's does when
+// it overruns its buffers on a crafted workbook) is only a failed read for
+// the caller, with the reason, and the workbook tells a dying child apart
+// from a refused file, which is what the .xls fuzz target aborts on. The
+// test kills the child itself, so the case holds whatever the library does
+// in this build.
 TEST(ChildRead, AnXlsChildThatDiesIsAFailedReadThatSaysSo) {
+  const std::string workbook_path = std::string(KVZ_SOURCE_DIR) + "/tests/fuzz/workbook_seeds/xls/plain.xls";
   const std::string text = kvztest::MakeTempDir("xls") + "/text.xls";
   ASSERT_TRUE(kvztest::WriteFileBytes(text, "code,name\n1,a\n"));
   const struct Case {
     const char* what;
     std::string path;
+    int killed_child;  // 1 reads the sheet names, 2 the first sheet
     bool read;
     bool died;
   } cases[] = {
-      {"a workbook", std::string(KVZ_SOURCE_DIR) + "/tests/fuzz/workbook_seeds/xls/plain.xls", true, false},
-      {"a text file", text, false, false},
-      {"the workbook the library overruns on", kvztest::Fixture("workbooks/library_overrun.xls"), false,
-       true},
+      {"a workbook", workbook_path, 0, true, false},
+      {"a text file", text, 0, false, false},
+      {"the child that reads the sheet names dies", workbook_path, 1, false, true},
+      {"the child that reads the sheet dies", workbook_path, 2, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     XlsWorkbook workbook;
     platform::UString error;
-    bool read = workbook.Open(c.path, error);
-    for (std::size_t i = 0; read && i < workbook.SheetNames().size(); ++i) {
-      SheetRowsBuilder rows;
-      read = workbook.ReadSheet(i, rows, nullptr, error);
+    bool read = false;
+    {
+      const ChildKiller killer(c.killed_child);
+      read = workbook.Open(c.path, error);
+      for (std::size_t i = 0; read && i < workbook.SheetNames().size(); ++i) {
+        SheetRowsBuilder rows;
+        read = workbook.ReadSheet(i, rows, nullptr, error);
+      }
     }
     EXPECT_EQ(read, c.read) << platform::ToUtf8(error);
     EXPECT_EQ(workbook.ChildEndedAbnormally(), c.died) << platform::ToUtf8(error);

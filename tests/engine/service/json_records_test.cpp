@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "engine/service/proc_params.h"
+#include "tests/support/memory_limit.h"
 
 using platform::UString;
 
@@ -76,9 +78,11 @@ TEST(JsonRecords, ResultCodeOnlyAnIntReadsAndOtherFormsOfFailureAreMarked) {
 }
 
 TEST(JsonRecords, ValuesThatAreNoObjectLeaveEveryRecordUnchanged) {
-  const char* values[] = {"[1,2]", "42", "\"text\"", "null", "true"};
-  for (const char* text : values) {
-    Json::Value value = Parse(text);
+  // A reply is an object or an array; the values inside it may be anything.
+  const Json::Value values[] = {Parse("[1,2]"), Json::Value(42), Json::Value("text"), Json::Value(),
+                                Json::Value(true)};
+  for (const Json::Value& value : values) {
+    const std::string text = JsonWriteCompact(value);
     LabelTemplate tpl;
     tpl.FromJson(value);
     EXPECT_EQ(tpl.Name, kUntitledTemplateName) << text;
@@ -215,6 +219,21 @@ TEST(JsonRecords, TextsBeyondTheBudgetAreRefusedWithAReason) {
        JsonParseError::kNone},
       {"as many as allowed", "[" + Repeated("1,", kJsonMaxValues - 2) + "1]", JsonParseError::kNone},
       {"unclosed", Repeated("[", 10), JsonParseError::kDamaged},
+      // Strict JSON, as the walk reads it: a comment, which a lenient
+      // parser would skip while the walk took its quote for the start of a
+      // string, and every other form beside the standard is damage.
+      {"a block comment", R"(/*"*/[{},{}])", JsonParseError::kDamaged},
+      {"a line comment", "//\"\n{\"resultcode\":0}", JsonParseError::kDamaged},
+      {"a comment after the value", R"({"a":1}/**/)", JsonParseError::kDamaged},
+      {"a comment between values", R"([1,/*"*/2])", JsonParseError::kDamaged},
+      {"single quotes", "['a']", JsonParseError::kDamaged},
+      {"a trailing comma", "[1,]", JsonParseError::kDamaged},
+      {"a left-out value", "[1,,2]", JsonParseError::kDamaged},
+      {"a bare number", "5", JsonParseError::kDamaged},
+      {"a bare string", R"("text")", JsonParseError::kDamaged},
+      {"NaN", "[NaN]", JsonParseError::kDamaged},
+      {"a byte-order mark", "\xEF\xBB\xBF{\"a\":[1]}", JsonParseError::kNone},
+      {"every kind of space", " \t\r\n{ \"a\" :\t[ 1 ,\n2 ] }\r\n", JsonParseError::kNone},
   };
   for (const BudgetCase& c : cases) {
     Json::Value value = "kept";
@@ -226,6 +245,35 @@ TEST(JsonRecords, TextsBeyondTheBudgetAreRefusedWithAReason) {
     EXPECT_EQ(value.asString(), "kept") << c.what;
     EXPECT_EQ(JsonParseOverBudget(error), c.expected != JsonParseError::kDamaged) << c.what;
     EXPECT_FALSE(JsonParseErrorText(error).empty()) << c.what;
+  }
+}
+
+// Comment bombs: a comment whose quote the walk would take for the start of
+// a string hides 60 MB of empty objects from the budget. They are refused
+// as damaged before a tree is built, well inside 300 MB and 10 s (the
+// child's memory is bounded; the time only stops a child that hangs).
+TEST(JsonRecords, CommentsCannotHideValuesFromTheBudget) {
+  constexpr std::size_t kObjects = 20000000;  // 60 MB of "{},"
+  constexpr std::size_t kMemory = std::size_t{300} << 20;
+  const std::string objects = Repeated("{},", kObjects) + "{}";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a block comment", "/*\"*/[" + objects + "]"},
+      {"a line comment", "//\"\n{\"resultcode\":0,\"resultdata\":[" + objects + "]}"},
+  };
+  for (const auto& c : cases) {
+    const kvztest::LimitedRun run = kvztest::RunUnderMemoryLimit(
+        kMemory,
+        [&] {
+          Json::Value value;
+          return std::to_string(static_cast<int>(JsonParse(c.text, value)));
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(run.completed) << c.what << ": " << run.failure;
+    EXPECT_EQ(run.answer, std::to_string(static_cast<int>(JsonParseError::kDamaged))) << c.what;
+    EXPECT_LT(run.peak_growth, kMemory) << c.what;
   }
 }
 

@@ -237,36 +237,46 @@ TEST_F(RestClientTest, RepliesTooLargeAsATreeFailWithAReason) {
 }
 
 // Replies of every shape: a missing result code, a code written as 0.0 or
-// "0", a top-level array and rows that are no array are success as the
-// service means them; a code other than 0 in any form is a failure.
+// "0" and rows that are no array are success as the service means them; a
+// code other than 0 in any form is a failure. A reply that is no object
+// has no code and is malformed, as is one with a comment: both fail with
+// nothing to say.
 TEST_F(RestClientTest, ReplyShapesGiveTheirAnswers) {
   struct Case {
-    const char* reply;
+    const char* reply;  // sent as it is
     bool ok;
     const char* rows;  // the rows a data-set call gives, as compact JSON
+    const char16_t* error;
   } cases[] = {
-      {R"({"resultinfo":"","resultdata":[{"a":1}]})", true, R"([{"a":1}])"},
-      {R"({"resultcode":"0","resultdata":[]})", true, "[]"},
-      {R"({"resultcode":0.0,"resultdata":[]})", true, "[]"},
-      {R"([{"resultcode":5}])", true, "null"},
-      {R"({"resultcode":0,"resultdata":{"rows":1}})", true, R"({"rows":1})"},
-      {R"({"resultcode":0})", true, "null"},
-      {R"({"resultcode":5,"resultinfo":"库存不足"})", false, nullptr},
-      {R"({"resultcode":"5","resultinfo":"库存不足"})", false, nullptr},
-      {R"({"resultcode":5.0,"resultinfo":"库存不足"})", false, nullptr},
-      {R"({"resultcode":3000000000,"resultinfo":"库存不足"})", false, nullptr},
+      {R"({"resultinfo":"","resultdata":[{"a":1}]})", true, R"([{"a":1}])", nullptr},
+      {R"({"resultcode":"0","resultdata":[]})", true, "[]", nullptr},
+      {R"({"resultcode":0.0,"resultdata":[]})", true, "[]", nullptr},
+      {R"({"resultcode":0,"resultdata":{"rows":1}})", true, R"({"rows":1})", nullptr},
+      {R"({"resultcode":0})", true, "null", nullptr},
+      {R"({"resultcode":5,"resultinfo":"库存不足"})", false, nullptr, u"库存不足"},
+      {R"({"resultcode":"5","resultinfo":"库存不足"})", false, nullptr, u"库存不足"},
+      {R"({"resultcode":5.0,"resultinfo":"库存不足"})", false, nullptr, u"库存不足"},
+      {R"({"resultcode":3000000000,"resultinfo":"库存不足"})", false, nullptr, u"库存不足"},
+      {R"([{"resultcode":0,"resultdata":[{"a":1}]}])", false, nullptr, u""},
+      {R"([])", false, nullptr, u""},
+      {R"(/*"*/{"resultcode":0,"resultdata":[{"a":1}]})", false, nullptr, u""},
+      {"//\"\n{\"resultcode\":0,\"resultdata\":[{\"a\":1}]}", false, nullptr, u""},
   };
   ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
-    m_service->SetScript(Script(std::string(R"(,"mode":"raw","reply":)") + c.reply));
+    Json::Value script;
+    script["mode"] = "text";
+    script["reply_text"] = c.reply;
+    std::string member = JsonWriteCompact(script);
+    m_service->SetScript(Script("," + member.substr(1, member.rfind('}') - 1)));
     Json::Value rows = "kept";
     UString error = u"old";
     EXPECT_EQ(m_client.ExecuteDataset(u"P_Rows", CSqlProcParamArray(), rows, &error), c.ok);
     EXPECT_EQ(JsonWriteCompact(rows), c.ok ? std::string(c.rows) + "\n" : "\"kept\"\n");
     EXPECT_EQ(m_client.ExecuteValue(u"P_Rows", CSqlProcParamArray(), &error), c.ok);
     if (!c.ok) {
-      EXPECT_EQ(error, u"库存不足");
+      EXPECT_EQ(error, c.error);
     }
   }
   ExpectAllRequestsAccepted();
@@ -274,7 +284,7 @@ TEST_F(RestClientTest, ReplyShapesGiveTheirAnswers) {
 
 // Login replies: result code 0 (also when the reply has none or Result is
 // no object) logs in with the reply's member; without a member the call
-// still succeeds and nobody is logged in.
+// still succeeds and nobody is logged in. A reply that is no object fails.
 TEST_F(RestClientTest, LoginReplyShapesGiveTheirAnswers) {
   struct Case {
     const char* reply;
@@ -290,6 +300,8 @@ TEST_F(RestClientTest, LoginReplyShapesGiveTheirAnswers) {
       {R"({"Result":{"resultcode":5},"Member":{"token":"t","userid":7}})", false, kNoUserId},
       {R"({"Result":{"resultcode":"5"},"Member":{"token":"t","userid":7}})", false, kNoUserId},
       {R"({"Result":{"resultcode":1001},"Member":{"token":"t","userid":7}})", false, kNoUserId},
+      // No object: nothing of a login.
+      {R"([{"Result":{"resultcode":0},"Member":{"token":"t","userid":7}}])", false, kNoUserId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
