@@ -188,6 +188,12 @@ bool CTqzLabelDocument::Print(int quantity, int copies) {
   return m_lastPrintResult == KVZ_OK;
 }
 
+UString CTqzLabelDocument::GetPrintError() const {
+  UString reason;
+  if (m_handle > 0) KVZGetPrintErrorCPPW(m_handle, reason);
+  return reason;
+}
+
 bool CTqzLabelDocument::SetVariable(const CTqzInputControls& controls, int control_id) {
   if (m_handle <= 0) return false;
   const int index = control_id - CTqzInputControls::kFirstEditId;

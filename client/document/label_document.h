@@ -99,6 +99,9 @@ class CTqzLabelDocument {
   bool Print(int quantity, int copies);
   // The engine's result code of the last print (KVZ_OK when it printed).
   int last_print_result() const { return m_lastPrintResult; }
+  // Why the engine refused the last print for a value of the template
+  // (the object and the reason); empty when it did not.
+  platform::UString GetPrintError() const;
 
   // Sets the variable of the input item behind edit `control_id` (1025 to
   // 1034) to the edit's text; false without a document, for an edit

@@ -482,7 +482,7 @@ void CTqzPrintDlg::OnBnClickedPrint() {
   const std::optional<platform::QueueState> queue =
       printed || result == KVZ_ERR_PRINT ? AskQueueState(printer) : std::nullopt;
   if (!printed) {
-    const QString why = PrintFailureText(result, printer, queue);
+    const QString why = PrintFailureText(result, printer, queue, ToQString(m_document.GetPrintError()));
     m_printStatus->setText(why);
     UiServices().ShowWarning(this, why);
     return;
