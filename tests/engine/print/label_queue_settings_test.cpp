@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -405,4 +408,28 @@ TEST(LabelQueueSettings, PpdAndRawQueuesPrintTheirLanguageAtTheLabelsSizeWithThe
     EXPECT_EQ(serials.front().text, std::to_string(kFirstSerial));
     EXPECT_EQ(serials, ReadSerials(bare.bytes, c.language)) << "moved from where the label's format puts it";
   }
+}
+
+TEST(LabelQueueSettings, TheUsersOwnDefaultsReachTheHeader) {
+  // What `lpoptions -p QUEUE -o Darkness=9` keeps for the user outranks the
+  // queue's own options, as every job of the user's gets it.
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  const char* queue = "user_defaults_epl2";
+  kvztest::LoopbackListener printer;
+  ASSERT_TRUE(printer.listening());
+  ASSERT_TRUE(server.AddQueue(queue, printer.uri(), "",
+                              {"mirovad-language-default=11", "Darkness-default=4", "PrintSpeed-default=2"}))
+      << server.error();
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  const std::string folder = std::string(home) + "/.cups";
+  std::filesystem::create_directories(folder);
+  const std::string lpoptions = folder + "/lpoptions";
+  std::ofstream(lpoptions) << "Dest " << queue << " Darkness=9 PrintSpeed=3\n";
+  const std::string job = PrintSampleOn(queue, printer);
+  std::filesystem::remove(lpoptions);
+  EXPECT_TRUE(server.RemoveQueue(queue)) << server.error();
+  EXPECT_NE(job.find("\r\nD9\r\n"), std::string::npos) << job.substr(0, 200);
+  EXPECT_NE(job.find("\r\nS3\r\n"), std::string::npos) << job.substr(0, 200);
 }
