@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/api/korvane.h"
@@ -427,7 +428,11 @@ TEST(LabelQueueSettings, TheUsersOwnDefaultsReachTheHeader) {
   std::filesystem::create_directories(folder);
   const std::string lpoptions = folder + "/lpoptions";
   std::ofstream(lpoptions) << "Dest " << queue << " Darkness=9 PrintSpeed=3\n";
-  const std::string job = PrintSampleOn(queue, printer);
+  // The CUPS client finds the user's folder once per thread, when it first
+  // runs: a thread of its own reads it under this program's HOME, whatever
+  // ran on this thread before.
+  std::string job;
+  std::thread([&] { job = PrintSampleOn(queue, printer); }).join();
   std::filesystem::remove(lpoptions);
   EXPECT_TRUE(server.RemoveQueue(queue)) << server.error();
   EXPECT_NE(job.find("\r\nD9\r\n"), std::string::npos) << job.substr(0, 200);
