@@ -144,9 +144,9 @@ std::optional<int> LanguageNamedByModel(const platform::UString& model) {
                 {u"EPL", printer_language::kEpl},   {u"EPL2", printer_language::kEpl},
                 {u"EPL1", printer_language::kNone}, {u"CPCL", printer_language::kNone}};
   const platform::UString upper = platform::ToUpper(model);
+  const auto is_word_char = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); };
   std::size_t at = 0;
   while (at < upper.size()) {
-    const auto is_word_char = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); };
     while (at < upper.size() && !is_word_char(upper[at])) ++at;
     std::size_t end = at;
     while (end < upper.size() && is_word_char(upper[end])) ++end;
@@ -189,15 +189,18 @@ int CMVPrn::MatchKnownDriver() {
     if (first == nullptr) first = &row;
     one_language = one_language && row.language == first->language;
   }
-  if (first == nullptr) return 0;
+  // Without a driver's version the table tells a maker's ZPL drivers from
+  // its EPL ones by nothing but the name: the model's own word for its
+  // language decides (with or without a row of its maker), and a name that
+  // has none, matching rows of more than one language, tells no language
+  // at all (its queue's driver prints for it).
+  const std::optional<int> named = has_identity ? std::nullopt : LanguageNamedByModel(driver_name);
+  if (first == nullptr) {
+    language = named.value_or(printer_language::kNone);
+    return language;
+  }
   const PrnDriverEntry* chosen = first;
   if (!has_identity) {
-    // Without a driver's version the table tells a maker's ZPL drivers
-    // from its EPL ones by nothing but the name: the model's own word for
-    // its language decides, and a name that has none, matching rows of
-    // more than one language, tells no language at all (its queue's driver
-    // prints for it).
-    const std::optional<int> named = LanguageNamedByModel(driver_name);
     if (!named && !one_language) return 0;
     if (named && *named != first->language) {
       chosen = FirstRowOfLanguage(*named);

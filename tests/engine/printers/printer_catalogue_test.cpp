@@ -105,6 +105,9 @@ TEST(PrinterRecord, QueueLanguageOptionNamesTheLanguage) {
       {"Zebra ZT410-203dpi ZPL", std::nullopt, 1, true, u"Zebra"},
       {"Zebra CPCL Label Printer", std::nullopt, 0, false, u""},
       {"Zebra EPL1 Label Printer", std::nullopt, 0, false, u""},
+      // A model of no maker in the table is taken at its word.
+      {"Acme LX-2 ZPL", std::nullopt, 1, false, u""},
+      {"Acme LX-2", std::nullopt, 0, false, u""},
       // A maker whose rows all speak one language needs no word for it.
       {"TSC TTP-244 Pro", std::nullopt, 3, true, u"Tsc"},
   };
