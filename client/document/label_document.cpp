@@ -204,6 +204,12 @@ UString CTqzLabelDocument::DataLoadError() const {
   return XmlAttrText(document.document_element(), kLoadErrorAttribute);
 }
 
+UString CTqzLabelDocument::GetPrintError() const {
+  UString reason;
+  if (m_handle > 0) KVZGetPrintErrorCPPW(m_handle, reason);
+  return reason;
+}
+
 bool CTqzLabelDocument::SetVariable(const CTqzInputControls& controls, int control_id) {
   if (m_handle <= 0) return false;
   const int index = control_id - CTqzInputControls::kFirstEditId;

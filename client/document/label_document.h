@@ -104,6 +104,9 @@ class CTqzLabelDocument {
   // engine then prints nothing); empty when it loaded, was not loaded or
   // the engine gives no reason.
   platform::UString DataLoadError() const;
+  // Why the engine refused the last print for a value of the template
+  // (the object and the reason); empty when it did not.
+  platform::UString GetPrintError() const;
 
   // Sets the variable of the input item behind edit `control_id` (1025 to
   // 1034) to the edit's text; false without a document, for an edit

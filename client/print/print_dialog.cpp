@@ -487,8 +487,9 @@ void CTqzPrintDlg::OnBnClickedPrint() {
   const std::optional<platform::QueueState> queue =
       (printed || result == KVZ_ERR_PRINT) && data_error.empty() ? AskQueueState(printer) : std::nullopt;
   if (!printed) {
-    const QString why = data_error.empty() ? PrintFailureText(result, printer, queue)
-                                           : DataNotLoadedText(ToQString(data_error));
+    const QString why = data_error.empty()
+                            ? PrintFailureText(result, printer, queue, ToQString(m_document.GetPrintError()))
+                            : DataNotLoadedText(ToQString(data_error));
     m_printStatus->setText(why);
     UiServices().ShowWarning(this, why);
     return;

@@ -36,10 +36,11 @@ QString PrintSentText(int labels, const QString& printer, const std::optional<pl
   return QString::fromUtf16(u"已发送 %1 张标签到打印机 %2").arg(labels).arg(printer);
 }
 
-QString PrintFailureText(int result, const QString& printer,
-                         const std::optional<platform::QueueState>& queue) {
+QString PrintFailureText(int result, const QString& printer, const std::optional<platform::QueueState>& queue,
+                         const QString& refused) {
   switch (result) {
     case KVZ_ERR_PRINT:
+      if (!refused.isEmpty()) return QString::fromUtf16(u"打印失败：") + refused + QString::fromUtf16(u"。");
       if (queue && !queue->accepting) {
         return WithReason(
             QString::fromUtf16(u"打印失败：打印机 %1 的打印队列拒绝接受打印任务。").arg(printer), queue);

@@ -19,9 +19,11 @@ QString PrintSentText(int labels, const QString& printer,
                       const std::optional<platform::QueueState>& queue = std::nullopt);
 // The reason of a failed print from the engine's result code; a job the
 // spooler did not take is explained by the queue's state (refusing jobs,
-// stopped) with the scheduler's reason.
+// stopped) with the scheduler's reason, one the engine refused for a value
+// of the template by the engine's reason (`refused`: which object and why).
 QString PrintFailureText(int result, const QString& printer,
-                         const std::optional<platform::QueueState>& queue = std::nullopt);
+                         const std::optional<platform::QueueState>& queue = std::nullopt,
+                         const QString& refused = QString());
 // A print refused because the template's own data did not load, with the
 // engine's reason.
 QString DataNotLoadedText(const QString& reason);

@@ -282,6 +282,13 @@ KVZAPI int KVZGetNamedVarValueExCPPW(int handle, const char16_t* key, std::u16st
 KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& value);
 KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name);
 KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
+/* Why the document's last print was refused for a value of its own: the
+ * label object (its name) whose value cannot print, and the reason, in the
+ * user's language (a value too long for its barcode, a character the
+ * symbology or the printer's language cannot carry). Empty when the last
+ * print was not refused so (it printed, or failed at the spooler or the
+ * printer). KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
+KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
 
 /* Record sources (engine/records/record_source.h; the caller compiles the
  * same class). KVZSetMVDatabase lets the caller's source supply the

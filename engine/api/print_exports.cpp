@@ -116,6 +116,16 @@ KVZAPI int KVZOutputDocument(int handle, int count, int copies, int) {
   });
 }
 
+KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason) {
+  return Guarded(KVZ_ERR_FAILED, [&] {
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
+    const CPrnProcessor* processor = DocumentProcessor(*doc);
+    reason = processor != nullptr ? processor->refused_value() : std::u16string();
+    return KVZ_OK;
+  });
+}
+
 KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const char16_t* values,
                            const char16_t* search, int count, int copies, int) {
   return Guarded(KVZ_ERR_FAILED, [&] {

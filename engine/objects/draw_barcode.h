@@ -175,6 +175,9 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // when it cannot be built.
   void GetSymbolSize(SymbolSize& size, const platform::UString& value, int dpi = 0, int reduction = -1,
                      int turns = -1, int barHeight = -1, int moduleWidth = -1) const;
+  // The encoder's error code (barcode_error.h) for a normalised value with
+  // the object's own settings: 0 when its symbol can be built.
+  std::int32_t SymbolErrorOf(const platform::UString& value) const;
   // m_symbolSize of m_symbolValue by GetSymbolSize's rules with the
   // object's own settings, taken from m_sized when nothing it was found
   // from has changed.

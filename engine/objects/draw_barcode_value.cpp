@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/barcode/barcode_encoder.h"
+#include "engine/barcode/barcode_error.h"
 #include "engine/barcode/code128.h"
 #include "engine/barcode/module_image.h"
 #include "engine/core/label_units.h"
@@ -488,6 +489,18 @@ void CDrawBarcode::GetSymbolSize(SymbolSize& size, const UString& value, int dpi
       EncoderOptions(ResolveEncodeArgs(dpi, reduction, turns, barHeight, moduleWidth));
   info->entry->measure(&size, info->symbology, input.get(), options, nullptr);
   if (size.cx <= 0 || size.cy <= 0) size = {0, 0};
+}
+
+std::int32_t CDrawBarcode::SymbolErrorOf(const UString& value) const {
+  const SymbologyInfo* info = GetSymbologyInfo();
+  if (info == nullptr || info->entry == nullptr) return kBarcodeErrUnsupported;
+  const EntryValue input(*info->entry, value, m_codepage);
+  const SymbolOptions options = EncoderOptions(ResolveEncodeArgs(0, -1, -1, -1, -1));
+  // No option bits: the code comes back, no message box shows.
+  std::int32_t error = 0;
+  SymbolSize size{0, 0};
+  info->entry->measure(&size, info->symbology, input.get(), options, &error);
+  return error;
 }
 
 void CDrawBarcode::SizeDesignSymbol() {

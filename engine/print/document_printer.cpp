@@ -72,6 +72,27 @@ void FitToPrinterLanguage(CMVDocument& doc, Settling settling) {
   }
 }
 
+// The printer languages a generator of the engine writes.
+constexpr int kLabelLanguages[] = {printer_language::kZpl,         printer_language::kTspl,
+                                   printer_language::kTpcl,        printer_language::kEpl,
+                                   printer_language::kPplb,        printer_language::kGpr,
+                                   printer_language::kXprinter,    printer_language::kZmin,
+                                   printer_language::kGprinterZpl, printer_language::kVudivod};
+
+bool IsLabelLanguage(int language) {
+  return std::find(std::begin(kLabelLanguages), std::end(kLabelLanguages), language) !=
+         std::end(kLabelLanguages);
+}
+
+// True when the printer prints the page on sheets: its driver lists A4 and
+// the page goes through the driver in that language. A label language prints each label at
+// the label's own size, whatever papers the queue's driver description
+// lists beside its labels (CUPS's label drivers list A4 too).
+bool PrintsSheets(const CMVPrn& printer, const CPageFormat& page, int language) {
+  const bool driver_path = !IsLabelLanguage(language) || (page.m_set & CPageFormat::kSetDriverPrint) != 0;
+  return printer.sheet != 0 && driver_path;
+}
+
 int SafeDiv(int a, int b) {
   return b > 0 ? a / b : 1;
 }
@@ -102,7 +123,7 @@ void SettlePrinter(CMVDocument& doc, Settling settling) {
       for (CMVPrn& candidate : catalogue.printers) {
         if (candidate.port_mode != 0) continue;
         catalogue.EnsurePapers(candidate);
-        if ((candidate.sheet != 0) == (page.m_type == 1)) {
+        if (PrintsSheets(candidate, page, candidate.language) == (page.m_type == 1)) {
           printer = &candidate;
           break;
         }
@@ -121,7 +142,7 @@ void SettlePrinter(CMVDocument& doc, Settling settling) {
       CopyPrinterSettings(page, *printer);
     if (doc.m_tag == u"mvd") {
       catalogue.EnsurePapers(*printer);
-      page.m_type = printer->sheet != 0 ? 1 : 0;
+      page.m_type = PrintsSheets(*printer, page, page.m_lang) ? 1 : 0;
     }
     page.m_dpix = printer->xres;
     page.m_dpiy = printer->yres;
@@ -150,7 +171,7 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   CLabelFormat* label = doc.m_currentLayer != nullptr ? &doc.m_currentLayer->m_labelFormat : nullptr;
   if (page.m_type == 0) {
     catalogue.EnsurePapers(*printer);
-    if (printer->sheet != 0) {
+    if (PrintsSheets(*printer, page, page.m_lang)) {
       page.m_height = 29700;
       page.m_size = 9;
       page.m_width = 21000;
@@ -168,7 +189,7 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
     }
   } else if (page.m_type == 1) {
     catalogue.EnsurePapers(*printer);
-    if (printer->sheet == 0) {
+    if (!PrintsSheets(*printer, page, page.m_lang)) {
       page.m_size = 256;
       if (label != nullptr) {
         label->m_cols = 1;
@@ -196,14 +217,7 @@ void SettleReadPrinter(CMVDocument& doc) {
 }
 
 int SetPrinterLanguage(CMVDocument& doc, int language) {
-  constexpr int kLanguages[] = {printer_language::kZpl,         printer_language::kTspl,
-                                printer_language::kTpcl,        printer_language::kEpl,
-                                printer_language::kPplb,        printer_language::kGpr,
-                                printer_language::kXprinter,    printer_language::kZmin,
-                                printer_language::kGprinterZpl, printer_language::kVudivod};
-  if (std::find(std::begin(kLanguages), std::end(kLanguages), language) == std::end(kLanguages)) {
-    return kvz_result::kFailed;
-  }
+  if (!IsLabelLanguage(language)) return kvz_result::kFailed;
   CPageFormat& page = doc.m_pageFormat;
   page.m_lang = language;
   page.m_set &= ~CPageFormat::kSetDriverPrint;

@@ -263,7 +263,6 @@ void CEPLPrinter::BeginJob(bool) {
 }
 
 void CEPLPrinter::ReadQueueSettings() {
-  using queue_settings::MediaTracking;
   using queue_settings::PrintMode;
   const queue_settings::LabelSettings queue = queue_settings::ReadLabelSettings(devmode);
   Settings& s = settings_;
@@ -278,16 +277,9 @@ void CEPLPrinter::ReadQueueSettings() {
   // The print modes by the queue's: tear-off, peel-off, cutter, rewind.
   constexpr int kModes[] = {1, 2, 4, 0};
   s.print_mode = kModes[static_cast<std::size_t>(queue.print_mode.value_or(PrintMode::kRewind))];
-  // Media the queue does not name is taken for gap media when the label
-  // format has a gap, else left to the printer.
-  if (!queue.tracking) {
-    s.keep_media_tracking = format.row_gap > 0 ? 0 : 1;
-    s.media_tracking = 1;
-    return;
-  }
-  s.media_tracking = *queue.tracking == MediaTracking::kContinuous ? 0
-                     : *queue.tracking == MediaTracking::kGap      ? 1
-                                                                   : 2;
+  const prn::QueueMedia media = prn::MediaOfQueue(format, queue.tracking);
+  s.media_tracking = media.tracking;
+  s.queue_gap = media.gap;
 }
 
 std::string CEPLPrinter::SetupText() const {
@@ -334,10 +326,14 @@ std::string CEPLPrinter::SetupText() const {
   }
   if (s.keep_media_tracking == 0) {
     const int length = Dots(units::HimetricToDots(format.label_height, format.dpiy));
-    const int gap = Dots(units::HimetricToDots(format.row_gap, format.dpiy));
+    // A queue's gap or mark is always sent, within what the printer
+    // measures (its sensor finds the real edge; the number only has to be
+    // one it takes).
+    const int gap = s.queue_gap >= 0 ? std::clamp(s.queue_gap, kMinGapDots, kMaxGapDots)
+                                     : Dots(units::HimetricToDots(format.row_gap, format.dpiy));
     // Continuous media's form length is the driver's, else the label's;
-    // the gap or mark is the label format's, and one the printer cannot
-    // measure leaves the media setting to the printer.
+    // a driver's gap or mark is the label format's, and one the printer
+    // cannot measure leaves the media setting to the printer.
     const bool measurable = gap >= kMinGapDots && gap <= kMaxGapDots && length > 0;
     switch (s.media_tracking) {
       case 0:

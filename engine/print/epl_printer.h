@@ -40,6 +40,9 @@ class CEPLPrinter : public CPrnProcessor {
     int option_s = 0;
     int gap_offset = 0;
     int mark_offset = 0;
+    // The gap or mark of a queue's media in dots (prn::MediaOfQueue); -1
+    // for a driver's, which is the label format's row gap.
+    int queue_gap = -1;
   };
 
   // Capability 1 (largest module): 4 for EAN/UPC, 8 otherwise;

@@ -1,10 +1,23 @@
 #include "engine/print/port_settings.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
 constexpr std::uint32_t kPortNumberMask = 0xFFFF;
+
+// A network address is four bytes, which templates keep as a signed or an
+// unsigned decimal number ("3232235796" and "-1062731500" are both
+// 192.168.1.20): an unsigned one past the int range keeps its bits rather
+// than being clipped to the int limit.
+std::int32_t ParseAddress(platform::UStringView text) {
+  constexpr long long kLargestAddress = 0xFFFFFFFFLL;
+  const long long value = platform::Wtoi64(text);
+  if (value > std::numeric_limits<std::int32_t>::max() && value <= kLargestAddress)
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return platform::Wtoi(text);
+}
 
 }  // namespace
 
@@ -14,7 +27,8 @@ int PortSettings::Parse(platform::UStringView text) {
   for (int item = 0; item < kItemCount && start <= text.size(); ++item) {
     std::size_t end = text.find(u',', start);
     if (end == platform::UStringView::npos) end = text.size();
-    values[static_cast<std::size_t>(item)] = platform::Wtoi(text.substr(start, end - start));
+    const platform::UStringView piece = text.substr(start, end - start);
+    values[static_cast<std::size_t>(item)] = item == kAddress ? ParseAddress(piece) : platform::Wtoi(piece);
     if (end == text.size()) break;
     start = end + 1;
   }

@@ -150,14 +150,13 @@ std::string CPPLPrinter::SetupText() const {
   const int length = Dots(units::HimetricToDots(format.label_height, format.dpiy));
   if (s.keep_media_tracking == 0 && length > 0) {
     // A driver's media is sent with the gap or mark the models measure; a
-    // queue's with the label format's gap, when the printer can measure it.
-    const int format_gap = Dots(units::HimetricToDots(format.row_gap, format.dpiy));
+    // queue's with its own (prn::MediaOfQueue), within what the printer
+    // measures.
     const int gap = s.media_tracking == 0   ? 0
-                    : from_queue_           ? format_gap
+                    : from_queue_           ? std::clamp(s.queue_gap, kMinGapDots, kMaxGapDots)
                     : s.media_tracking == 1 ? kGapLength
                                             : kMarkLength;
-    if (s.media_tracking == 0 || (gap >= kMinGapDots && gap <= kMaxGapDots))
-      out += Printf(s.media_tracking == 2 && from_queue_ ? "Q%d,B%d\r\n" : "Q%d,%d\r\n", length, gap);
+    out += Printf(s.media_tracking == 2 && from_queue_ ? "Q%d,B%d\r\n" : "Q%d,%d\r\n", length, gap);
   }
   const long long width = prn::PrintWidth(format);
   out += Printf("q%d\r\n", std::max(0, Dots(units::HimetricToDots(width, format.dpix))));

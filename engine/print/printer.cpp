@@ -29,7 +29,10 @@ void CPrinter::Fail(const std::string& message) {
 }
 
 void CPrinter::Abort(const std::string& reason) {
-  if (!failed_) Fail(reason);
+  if (!failed_) {
+    Fail(reason);
+    aborted_ = true;
+  }
   // The bytes of a dropped job go nowhere.
   pending_.clear();
 }

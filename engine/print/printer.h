@@ -80,6 +80,8 @@ class CPrinter {
   // send): no further bytes are taken, the job is dropped at Close, and
   // error() gives the reason. An earlier failure keeps its own reason.
   void Abort(const std::string& reason);
+  // True when the job was ended by Abort (rather than by a failed write).
+  bool aborted() const { return aborted_; }
 
   Type type() const { return type_; }
   // True once an open, a write or the end of the job failed.
@@ -110,6 +112,7 @@ class CPrinter {
   Type type_ = kOutputFile;
   bool stream_open_ = false;
   bool failed_ = false;
+  bool aborted_ = false;
   bool spooler_not_answering_ = false;
   std::string error_;
   std::string pending_;

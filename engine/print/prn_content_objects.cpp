@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/barcode/barcode_error.h"
+#include "engine/barcode/symbology.h"
 #include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
 #include "engine/data/variable.h"
@@ -35,6 +37,45 @@ std::string_view TrailingDigits(std::string_view text) {
 }
 
 }  // namespace
+
+platform::UString CPrnProcessor::PrinterBarcodeRefusal(const CDrawBarcode& barcode,
+                                                       const platform::UString& value) {
+  // The printers' Code 128 commands take ASCII alone (FNC4 characters
+  // would need the code page the scanner assumes): a character beyond it,
+  // a Chinese one above all, would go out as the system code page's bytes
+  // and scan as other text, or be refused by the printer.
+  if (barcode.GetSymbology() == Symbology::kCode128 &&
+      std::any_of(value.begin(), value.end(), [](char16_t c) { return c > 0x7F; }))
+    return u"Code 128 条码只能编码 ASCII 字符，值中有汉字或其他字符";
+  return {};
+}
+
+void CPrnProcessor::NoteRefusal(const CDrawObj& object, platform::UStringView why) {
+  const platform::UString name =
+      object.m_name.empty() ? platform::Format(u"#%d", object.m_id) : object.m_name.str();
+  refused_value_ = u"对象“" + name + u"”的值无法打印：" + platform::UString(why);
+}
+
+void CPrnProcessor::RefuseObjectValue(CPrinter& sink, const CDrawObj& object, platform::UStringView why) {
+  NoteRefusal(object, why);
+  sink.Abort(platform::ToUtf8(refused_value_));
+}
+
+bool CPrnProcessor::RefuseSymbolError(CPrinter& sink, const CDrawObj& object, std::int32_t error) {
+  // A value too long for the symbology or with a character outside its
+  // set: the printer would draw no symbol either, and the label would go
+  // out without it. (An object's own settings out of range are the
+  // template's, drawn as they always were.)
+  if (error != kBarcodeErrLength && error != kBarcodeErrCharacter) return false;
+  RefuseObjectValue(sink, object, platform::FromUtf8(BarcodeErrorText(error)));
+  return true;
+}
+
+void CPrnProcessor::NoteRefusedValue(const CPrinter& sink, const CDrawObj& object) {
+  // A language refused a byte of the value that its commands cannot carry.
+  if (sink.aborted() && refused_value_.empty())
+    NoteRefusal(object, u"含有打印机语言无法发送的字符（" + platform::FromUtf8(sink.error()) + u"）");
+}
 
 const CMVFont* CPrnProcessor::FindJobFont(platform::UStringView face) const {
   if (document_ == nullptr || face.empty()) return nullptr;
@@ -241,8 +282,18 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   // its ANSI bytes, converted once, both size the symbol and go out as the
   // field's data.
   const bool sends_field = output != 3;
+  if (sends_field) {
+    const platform::UString why = PrinterBarcodeRefusal(barcode, value);
+    if (!why.empty()) {
+      RefuseObjectValue(sink, object, why);
+      return;
+    }
+  }
   std::string bytes = sends_field ? WideToAnsiCString(value) : std::string();
   barcode.GetValueLayout(nullptr, value, sends_field ? &bytes : nullptr, whole, bars, text);
+  if (sends_field && (bars.right <= bars.left || bars.bottom <= bars.top) &&
+      RefuseSymbolError(sink, object, barcode.SymbolErrorOf(value)))
+    return;
   const int readable = barcode.m_readable;
   const bool line_as_text =
       (output == 0 && (readable == 2 || readable == 3 ||
@@ -278,6 +329,12 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   field.readable = output == 0 ? readable : 1;
   field.gs1 = barcode.m_c128ean != 0;
   field.code_set = barcode.m_c128codeset;
+  // A symbol that carries bytes (QR Code, PDF417, Data Matrix) carries
+  // those of the template's code page, as it is drawn on screen and as a
+  // graphic; the others carry the system code page's.
+  const SymbologyInfo* info = barcode.GetSymbologyInfo();
+  if (info != nullptr && info->entry != nullptr && info->entry->input == SymbolInput::kBytes)
+    WideToCodePageString(value, bytes, static_cast<unsigned>(barcode.m_codepage));
   field.value = std::move(bytes);
   field.variation = object.m_variationClass == 1 && mode == kPrintCounter ? 1 : 0;
   field.serial_increment = SerialIncrementOf(object);

@@ -79,4 +79,16 @@ void ToDots(const PrnJobFormat& format, int& x, int& y) {
   y = units::HimetricToDots(y, format.dpiy);
 }
 
+QueueMedia MediaOfQueue(const PrnJobFormat& format, std::optional<queue_settings::MediaTracking> tracking) {
+  using queue_settings::MediaTracking;
+  const int format_gap = units::HimetricToDots(format.row_gap, format.dpiy);
+  const MediaTracking kind =
+      tracking.value_or(format_gap > 0 ? MediaTracking::kGap : MediaTracking::kContinuous);
+  QueueMedia media;
+  if (kind == MediaTracking::kContinuous) return media;
+  media.tracking = kind == MediaTracking::kGap ? QueueMedia::kGap : QueueMedia::kMark;
+  media.gap = format_gap > 0 ? format_gap : kQueueMediaGapDots;
+  return media;
+}
+
 }  // namespace prn

@@ -3,8 +3,11 @@
 // from, and 0.01 mm turned to dots with the job's resolution.
 #pragma once
 
+#include <optional>
+
 #include "engine/objects/draw_obj.h"
 #include "engine/print/prn_processor.h"
+#include "engine/printers/queue_label_settings.h"
 
 namespace prn {
 
@@ -38,5 +41,23 @@ long long PrintWidth(const PrnJobFormat& format);
 
 // A point or size from 0.01 mm to dots with the job's resolution.
 void ToDots(const PrnJobFormat& format, int& x, int& y);
+
+// The media a job for a print queue (no driver's settings) is sent for:
+// the printer is always told the form length and the gap, so it never
+// prints on whatever form it stored last.
+struct QueueMedia {
+  enum Tracking { kContinuous = 0, kGap = 1, kMark = 2 } tracking = kContinuous;
+  int gap = 0;  // dots of the gap or mark; 0 for continuous media
+};
+
+// The gap or mark of media whose size the label format does not give, in
+// dots: what the label printers' drivers send for a web gap.
+inline constexpr int kQueueMediaGapDots = 24;
+
+// The media of a job by the queue's media tracking (none: gap media when
+// the label format has a row gap, else continuous, the format's own size)
+// and the label format's row gap; a gap or mark the format does not give
+// is kQueueMediaGapDots.
+QueueMedia MediaOfQueue(const PrnJobFormat& format, std::optional<queue_settings::MediaTracking> tracking);
 
 }  // namespace prn

@@ -30,8 +30,11 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
     }
     object->m_rect = object->m_rect.Normalized();
     if (object->m_rect.left < 0 || object->m_rect.top < 0) continue;
-    if (object->m_rect.right <= frame_width && object->m_rect.bottom <= frame_height)
+    if (object->m_rect.right <= frame_width && object->m_rect.bottom <= frame_height) {
       job_objects_.push_back(object);
+    } else if (object->m_kind == CDrawObj::kBarcode && overflowing_ == nullptr) {
+      overflowing_ = object;
+    }
   }
 }
 
@@ -109,6 +112,7 @@ void CPrnProcessor::ClassifyJobObjects(int language_code, bool grouped) {
 
 bool CPrnProcessor::BeginPrint(bool printing) {
   print_mode = kPrintStatic;
+  refused_value_.clear();
   ForgetKeptJobState();
   if (document_ == nullptr) return false;
   CPageFormat& page = document_->m_pageFormat;
@@ -116,6 +120,7 @@ bool CPrnProcessor::BeginPrint(bool printing) {
   const int effective = (page.m_set & CPageFormat::kSetDriverPrint) != 0 ? 0 : language;
   if (page.m_copy < 1) page.m_copy = 1;
   job_objects_.clear();
+  overflowing_ = nullptr;
   CLabelLayer* layer = document_->m_currentLayer;
   if (layer != nullptr) {
     const CLabelFormat& label = layer->m_labelFormat;
@@ -132,6 +137,13 @@ bool CPrnProcessor::BeginPrint(bool printing) {
       CollectObjectsForDriver(layer->m_objects);
   }
   LoadFormat();
+  if (printing && overflowing_ != nullptr) {
+    // The printer would cut the symbol off at the label's edge, or the
+    // label would go out without it: the print is refused, naming it.
+    NoteRefusal(*overflowing_, u"值太长，条码超出了标签");
+    EndPrint();
+    return false;
+  }
   CSameColumnRule rule;
   rule.Parse(document_->m_databaseFormat.m_colout);
   const bool grouped = !document_->m_databaseFormat.m_colout.empty() && rule.m_enabled != 0;

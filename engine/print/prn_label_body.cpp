@@ -131,6 +131,15 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
       DownloadGraphic(sink, name, *bits);
       RememberGraphic(name);
     } else {
+      // A barcode whose value no symbol can hold would be left off the
+      // label: the print is refused instead, naming it.
+      if (object->m_kind == CDrawObj::kBarcode) {
+        platform::UString value;
+        object->ReadLabelValue(&label, value);
+        if (!value.empty() &&
+            RefuseSymbolError(sink, *object, static_cast<CDrawBarcode*>(object)->SymbolErrorOf(value)))
+          return;
+      }
       // No bitmap for this label: the object is left out of the labels that
       // follow rather than recalling a stale or missing graphic.
       ForgetGraphic(name);
@@ -226,6 +235,11 @@ bool CPrnProcessor::ReplayObject(CPrinter& sink, std::size_t index, CDrawObj& ob
                                  const platform::UString& value, int placement, int mode) {
   CPrnObjectReplay& kept = Replay().kept;
   if (kept.Replay(sink, index, object, value, placement, mode)) return true;
+  // A value the printer cannot print is refused by the object's own
+  // commands, never spliced into kept ones.
+  if (object.m_kind == CDrawObj::kBarcode &&
+      !PrinterBarcodeRefusal(static_cast<const CDrawBarcode&>(object), value).empty())
+    return false;
   const CPrnObjectReplay::Entry* entry = kept.Spliceable(index, object, value, placement, mode);
   if (entry == nullptr) return false;
   // The value's bytes, converted once for its shape and its data commands.
@@ -304,6 +318,10 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
     if (kept && ReplayObject(sink, i, object, value, placement, mode)) continue;
     const CPrnObjectReplay::Mark mark = MarkObject(sink);
     EmitJobObject(sink, object, label, value, column, mode);
+    if (sink.failed()) {
+      NoteRefusedValue(sink, object);
+      break;
+    }
     if (kept) KeepObject(sink, mark, i, object, value, placement, mode);
   }
   // The label's closing script may change what values come from.

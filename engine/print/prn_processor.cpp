@@ -10,6 +10,7 @@
 #include "engine/env/global_info.h"
 #include "engine/objects/label_layer.h"
 #include "engine/print/output_port.h"
+#include "engine/printers/kept_job_options.h"
 #include "platform/base/muldiv.h"
 #include "platform/text/codepage.h"
 
@@ -36,6 +37,10 @@ void CPrnProcessor::LoadFormat() {
   format.power_up_program = (page.m_set & kSetPowerUpProgram) != 0;
   language = page.m_lang;
   devmode = page.DevMode();
+  // A block of a print queue's options is no driver's layout, whatever row
+  // of the known-driver table the queue's name matched: the languages read
+  // it as the queue's options.
+  if (HoldsKeptJobOptions(devmode)) driver_entry = nullptr;
   if (document_->m_currentLayer != nullptr) {
     const CLabelFormat& label = document_->m_currentLayer->m_labelFormat;
     format.label_width = label.m_width;
@@ -107,6 +112,7 @@ void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
 
 bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {
   last_error_.clear();
+  refused_value_.clear();
   spooler_not_answering_ = false;
   std::unique_ptr<CPrinter> sink;
   bool port_printer = false;
@@ -165,6 +171,7 @@ bool CPrnProcessor::RunPortJob(const CMVPrn& printer) {
 
 bool CPrnProcessor::RunJobToStream(std::ostream& stream, bool port_printer) {
   last_error_.clear();
+  refused_value_.clear();
   CPrinter sink(&stream);
   if (sink.Open() != 0) {
     last_error_ = sink.error();

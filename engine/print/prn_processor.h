@@ -5,6 +5,7 @@
 // printer dots.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -29,6 +30,7 @@
 #include "platform/print/devmode.h"
 #include "platform/text/ustring.h"
 
+class CDrawBarcode;
 class CDrawRfid;
 class CDrawText;
 class CLabelNo;
@@ -155,6 +157,23 @@ class CPrnProcessor : public CDocumentProcessor {
   // operations; `value` is its value on the label (barcodes and texts).
   void EmitJobObject(CPrinter& sink, CDrawObj& object, const CLabelNo& label, const platform::UString& value,
                      int column, int print_mode);
+  // Keeps why the object's value cannot print as refused_value().
+  void NoteRefusal(const CDrawObj& object, platform::UStringView why);
+  // Ends the job because the object's value on a label cannot print, with
+  // the reason the user is told (refused_value()).
+  void RefuseObjectValue(CPrinter& sink, const CDrawObj& object, platform::UStringView why);
+  // The same for a barcode no symbol can be made of when the encoder's
+  // error code (barcode_error.h) is the value's (too long, a character
+  // outside the set), with its message; false, refusing nothing, for any
+  // other code.
+  bool RefuseSymbolError(CPrinter& sink, const CDrawObj& object, std::int32_t error);
+  // After an object's commands: when the language ended the job for a
+  // byte of the object's value, the object and the language's reason.
+  void NoteRefusedValue(const CPrinter& sink, const CDrawObj& object);
+  // A barcode the printer draws whose value it cannot print: the reason
+  // (the encoder's message for a value its symbol cannot hold, or that
+  // Code 128 has no characters beyond ASCII), empty when it can.
+  static platform::UString PrinterBarcodeRefusal(const CDrawBarcode& barcode, const platform::UString& value);
   // Emits a barcode or text of a label in a label column (placed in the
   // column the label order gives) by its output mode: printer-drawn bars
   // and human-readable lines, text in the printer's resident fonts, and the
@@ -246,6 +265,11 @@ class CPrnProcessor : public CDocumentProcessor {
   bool RunPortJob(const CMVPrn& printer);
   // Why the last RunJob failed.
   const std::string& last_error() const { return last_error_; }
+  // When the last job was ended because a label object's value cannot
+  // print (a value too long for its symbol, a character its symbology or
+  // the printer's language cannot carry): which object and why, as the
+  // user is told; empty otherwise.
+  const platform::UString& refused_value() const { return refused_value_; }
   // True when the last RunJob failed because the print spooler did not
   // answer within its time-out.
   bool spooler_not_answering() const { return spooler_not_answering_; }
@@ -264,7 +288,9 @@ class CPrnProcessor : public CDocumentProcessor {
   void EndPrint();
   // Appends the printable objects of a list (groups entered) that lie
   // inside the label frame (0.01 mm) to the job, normalising their
-  // rectangles; every object's and variable's printer field is reset.
+  // rectangles; every object's and variable's printer field is reset. A
+  // barcode that starts inside the frame but whose symbol runs past it
+  // (its value is too long for it) is noted in overflowing_.
   void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
   // The job list of a driver print: every printable object in order (a
   // group as itself, drawing its children), untouched; the page renderer
@@ -329,8 +355,10 @@ class CPrnProcessor : public CDocumentProcessor {
   CMVDocument* document_ = nullptr;
   std::map<long long, int> graphic_serials_;
   std::vector<CDrawObj*> job_objects_;
+  const CDrawObj* overflowing_ = nullptr;
   int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
+  platform::UString refused_value_;
   bool spooler_not_answering_ = false;
   std::set<std::string> downloaded_;
   std::unique_ptr<CScriptEngine> script_;

@@ -60,6 +60,9 @@ constexpr int kBoxStep = 8;
 constexpr int kMaxModule = 99;
 constexpr int kMaxMagnification = 9;
 constexpr int kMaxBarHeight = 1000;
+// The bar code format command's check-digit type that attaches the
+// symbol's check character.
+constexpr int kCheckDigitAttach = 3;
 // The graphic modes of the mode byte.
 constexpr int kModeNibble = 0;
 constexpr int kModeBinary = 1;
@@ -452,7 +455,11 @@ void CTECPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFiel
       break;
     }
     case Symbology::kCode128:
-      part = Printf("%c,%01d,%02d,%01d,%04d", 'A', 1, m, rotation, height);
+      // Check-digit type 3 has the printer attach the modulo-103 character
+      // every Code 128 symbol ends with; type 1 ("without attaching check
+      // digit") would leave it out of code type A, and no scanner reads the
+      // symbol then.
+      part = Printf("%c,%01d,%02d,%01d,%04d", 'A', kCheckDigitAttach, m, rotation, height);
       data = ConvertBarcodeData(field.value, Code128SetTypeOf(field.gs1, field.code_set));
       if (data.empty()) {
         prn::RefuseValue(sink, "TPCL", "is no Code 128 data");

@@ -243,7 +243,6 @@ void CTSPLPrinter::BeginJob(bool) {
 }
 
 void CTSPLPrinter::ReadQueueSettings() {
-  using queue_settings::MediaTracking;
   using queue_settings::PrintMode;
   const queue_settings::LabelSettings queue = queue_settings::ReadLabelSettings(devmode);
   Settings& s = settings_;
@@ -253,16 +252,16 @@ void CTSPLPrinter::ReadQueueSettings() {
   s.density = queue.darkness.value_or(0);
   s.keep_ribbon = queue.thermal_transfer ? 0 : 1;
   s.ribbon = queue.thermal_transfer.value_or(false) ? 1 : 0;
-  // The gap and the mark are the label format's row gap high; media the
-  // queue does not name is taken for gap media when the format has a gap.
-  const MediaTracking tracking =
-      queue.tracking.value_or(format.row_gap > 0 ? MediaTracking::kGap : MediaTracking::kContinuous);
-  if (!queue.tracking && format.row_gap <= 0) {
-    s.keep_sensing = 1;
-  } else {
-    s.sensing = tracking == MediaTracking::kGap ? 1 : tracking == MediaTracking::kMark ? 2 : 0;
-  }
-  s.mark_height = platform::SaturateToInt(static_cast<long long>(format.row_gap) * kMicrometresPerHimetric);
+  // The gap or mark is always sent, the media's own (prn::MediaOfQueue).
+  const prn::QueueMedia media = prn::MediaOfQueue(format, queue.tracking);
+  s.sensing = media.tracking;
+  // The format's gap as it is; the media's own only when it has none.
+  const long long gap = format.row_gap > 0 || media.gap == 0 ? std::max(0, format.row_gap)
+                                                             : units::DotsToHimetric(media.gap, format.dpiy);
+  s.queue_gap = media.tracking == prn::QueueMedia::kContinuous
+                    ? 0
+                    : platform::SaturateToInt(gap * kMicrometresPerHimetric);
+  s.mark_height = s.queue_gap;
   s.keep_offset = 1;
   // The label image moved down by the queue's offset: SHIFT, in dots.
   s.keep_shift = queue.top_offset ? 0 : 1;
@@ -322,10 +321,10 @@ std::string CTSPLPrinter::SetupText() const {
     // mark of no height is none: gap and mark media without a size of
     // theirs keep the printer's own.
     if (s.sensing == 1) {
-      if (format.row_gap > 0) {
-        out += Printf("GAP %.2f mm,%.2f mm\r\n",
-                      static_cast<double>(
-                          Millimetres(static_cast<long long>(format.row_gap) * kMicrometresPerHimetric)),
+      const long long gap =
+          s.queue_gap >= 0 ? s.queue_gap : static_cast<long long>(format.row_gap) * kMicrometresPerHimetric;
+      if (gap > 0) {
+        out += Printf("GAP %.2f mm,%.2f mm\r\n", static_cast<double>(Millimetres(gap)),
                       static_cast<double>(Millimetres(s.gap_offset)));
       }
     } else if (s.sensing == 2) {

@@ -60,6 +60,9 @@ class CTSPLPrinter : public CPrnProcessor {
     int gap_offset = 0;
     int mark_height = 0;
     int mark_offset = 0;
+    // A queue's gap in micrometres (prn::MediaOfQueue); -1 for a driver's,
+    // which is the label format's row gap.
+    int queue_gap = -1;
   };
 
   // Capability 1: 8 dots for EAN/UPC, 10 otherwise; capability 2: the

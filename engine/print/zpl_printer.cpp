@@ -58,6 +58,14 @@ constexpr int kMaxRatioTenths = 30;
 constexpr int kMaxShift = 120;
 // ^LS label shift, dots either way.
 constexpr int kMaxLabelShift = 9999;
+// ~SD darkness 0 to 30; ^PR speeds 1 to 14 inches per second (the fastest
+// models'; a slower one takes its own top speed).
+constexpr int kMaxDarkness = 30;
+constexpr int kMinSpeed = 1;
+constexpr int kMaxSpeed = 14;
+// The job settings' values that send no ~JS and no ^JZ.
+constexpr int kNoBackfeedCommand = -1;
+constexpr int kNoErrorReprintCommand = 2;
 
 // A position or size in dots as the commands take it: 0 to 32000.
 int Dots(long long v) {
@@ -81,8 +89,14 @@ void AppendFieldStart(std::string& out, long long x, long long y) {
   AppendFieldOrigin(out, x, y);
 }
 
+// The bytes field data carries as ^FH escapes: the command prefixes, and
+// every control byte (line breaks included), which a printer would take
+// as a command or drop rather than print; the field prefix byte is one.
 bool NeedsFieldHex(char c) {
-  return c == '^' || c == '~' || c == kFieldPrefix;
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kDelete = 0x7F;
+  const auto byte = static_cast<unsigned char>(c);
+  return c == '^' || c == '~' || byte < kFirstPrintable || byte == kDelete;
 }
 
 // Speed in micrometres per second to inches per second.
@@ -324,20 +338,52 @@ void CZPLPrinter::BeginJob(bool) {
       ReadLayout3();
       break;
     default:
-      // Nothing tells the printer's media, speed or darkness: the printer
-      // keeps its own rather than being sent zeros.
-      job.keep_media_type = 1;
-      job.keep_media_tracking = 1;
-      job.keep_speed = 1;
-      job.keep_darkness = 1;
-      ReadQueueOffsets();
+      ReadQueueSettings();
       break;
   }
 }
 
-void CZPLPrinter::ReadQueueOffsets() {
+void CZPLPrinter::ReadQueueSettings() {
+  using queue_settings::MediaTracking;
+  using queue_settings::PrintMode;
   const queue_settings::LabelSettings queue = queue_settings::ReadLabelSettings(devmode);
+  // Tear-off, backfeed, power-up and head-close actions, error reprint and
+  // label top are the shop's own adjustments on the printer: no queue
+  // option carries them, so the job leaves them as they are.
+  job.keep_tear_off = 1;
+  job.backfeed_kind = kNoBackfeedCommand;
+  job.skip_media_feed = 1;
+  job.error_reprint = kNoErrorReprintCommand;
+  job.keep_label_top = 1;
+  job.keep_darkness = 1;
+  if (queue.darkness && *queue.darkness >= 0 && *queue.darkness <= kMaxDarkness) {
+    job.keep_darkness = 0;
+    job.relative_darkness_flag = 0;
+    job.absolute_darkness = *queue.darkness;
+  }
+  job.keep_speed = 1;
+  if (queue.speed) {
+    const int inches = queue_settings::InchesPerSecond(*queue.speed);
+    if (inches >= kMinSpeed && inches <= kMaxSpeed) {
+      job.keep_speed = 0;
+      job.print_speed = job.slew_speed = job.backfeed_speed = inches;
+    }
+  }
+  job.keep_media_tracking = queue.tracking ? 0 : 1;
+  if (queue.tracking) {
+    job.media_tracking = *queue.tracking == MediaTracking::kContinuous ? 0
+                         : *queue.tracking == MediaTracking::kGap      ? 1
+                                                                       : 2;
+  }
+  job.keep_media_type = queue.thermal_transfer ? 0 : 1;
+  job.media_type = queue.thermal_transfer.value_or(false) ? 1 : 0;
+  if (queue.print_mode) {
+    // ^MM's tear-off, peel-off, cutter and rewind as the job numbers them.
+    constexpr int kModes[] = {1, 2, 4, 3};
+    job.print_mode = kModes[static_cast<std::size_t>(*queue.print_mode)];
+  }
   if (queue.top_offset && *queue.top_offset >= -kMaxShift && *queue.top_offset <= kMaxShift) {
+    job.keep_label_top = 0;
     job.label_top = *queue.top_offset;
   }
   // ^LS moves the image left for a positive value; the queue's offset
@@ -390,16 +436,16 @@ std::string CZPLPrinter::SetupText() const {
   if (job.error_reprint == 1) out += "^JZN";
   const long long width = prn::PrintWidth(format);
   out += Printf("^PW%d", InRange(units::HimetricToDots(width, format.dpix), kMinPrintWidth, kMaxDots));
+  // The label's length goes out with every job: a printer keeps the last
+  // ^LL it was sent, and one shorter than this label would cut its image
+  // off whatever the media. Continuous media feed the label and its gap;
+  // gap and mark media the label, the printer finding the gap itself.
+  const bool sensed = job.keep_media_tracking == 0 && (job.media_tracking == 1 || job.media_tracking == 2);
+  const long long length = static_cast<long long>(format.label_height) + (sensed ? 0 : format.row_gap);
   if (job.keep_media_tracking == 0) {
-    if (job.media_tracking == 1) {
-      out += "^MNW";
-    } else if (job.media_tracking == 2) {
-      out += "^MNM";
-    } else {
-      const long long length = static_cast<long long>(format.label_height) + format.row_gap;
-      out += Printf("^MNN^LL%d", InRange(units::HimetricToDots(length, format.dpix), kMinLength, kMaxDots));
-    }
+    out += job.media_tracking == 1 ? "^MNW" : job.media_tracking == 2 ? "^MNM" : "^MNN";
   }
+  out += Printf("^LL%d", InRange(units::HimetricToDots(length, format.dpix), kMinLength, kMaxDots));
   if (job.keep_speed == 0) out += Printf("^PR%d,%d,%d", job.print_speed, job.slew_speed, job.backfeed_speed);
   out += "^PMN^PON^JMA^LH0,0^LRN^XZ\n";
   return out;

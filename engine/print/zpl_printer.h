@@ -103,9 +103,10 @@ class CZPLPrinter : public CPrnProcessor {
   void ReadLayout1();
   void ReadLayout2();
   void ReadLayout3();
-  // The label image's offsets the print queue carries, where ^LT and ^LS
-  // take them.
-  void ReadQueueOffsets();
+  // The print queue's settings (darkness, speed, media, print mode and the
+  // label image's offsets) where the commands take them; what the queue
+  // does not carry is left to the printer.
+  void ReadQueueSettings();
 
   // Code128Data for a kept barcode's new value (set_type as
   // ConvertBarcodeData takes it), from the marker coding of the value

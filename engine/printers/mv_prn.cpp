@@ -1,6 +1,7 @@
 #include "engine/printers/mv_prn.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/printers/kept_job_options.h"
 #include "engine/printers/queue_label_settings.h"
@@ -104,9 +105,58 @@ int CMVPrn::ReadCapabilities(const platform::PrintDestination* info, int screen_
   // tells apart by Windows driver versions that CUPS queues do not have.
   if (info->language.has_value()) {
     language = *info->language;
-    if (driver_entry != nullptr && driver_entry->language != language) driver_entry = nullptr;
+    if (driver_entry == nullptr || driver_entry->language != language) {
+      // The maker's row of that language, when the table has one, gives
+      // the family of its resident fonts.
+      driver_entry = FirstRowOfLanguage(language);
+      if (driver_entry != nullptr) family = driver_entry->family;
+    }
   }
   return 1;
+}
+
+namespace {
+
+// True when the row's driver-name prefix and data files fit the driver.
+bool RowFits(const PrnDriverEntry& row, const platform::UString& lower_name, std::string_view file) {
+  if (!lower_name.starts_with(platform::ToLower(row.prefix))) return false;
+  std::string_view list(row.data_files);
+  if (list.empty()) return true;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (!item.empty() && file.starts_with(item)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<int> LanguageNamedByModel(const platform::UString& model) {
+  // The words label-printer driver descriptions name their command
+  // language with. CPCL and EPL1 printers speak a language no generator
+  // here writes: their queue's own driver prints for them.
+  static constexpr struct {
+    std::u16string_view word;
+    int language;
+  } kWords[] = {{u"ZPL", printer_language::kZpl},   {u"ZPLII", printer_language::kZpl},
+                {u"EPL", printer_language::kEpl},   {u"EPL2", printer_language::kEpl},
+                {u"EPL1", printer_language::kNone}, {u"CPCL", printer_language::kNone}};
+  const platform::UString upper = platform::ToUpper(model);
+  const auto is_word_char = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); };
+  std::size_t at = 0;
+  while (at < upper.size()) {
+    while (at < upper.size() && !is_word_char(upper[at])) ++at;
+    std::size_t end = at;
+    while (end < upper.size() && is_word_char(upper[end])) ++end;
+    const std::u16string_view word(upper.data() + at, end - at);
+    for (const auto& known : kWords) {
+      if (word == known.word) return known.language;
+    }
+    at = end;
+  }
+  return std::nullopt;
 }
 
 int CMVPrn::MatchKnownDriver() {
@@ -124,29 +174,55 @@ int CMVPrn::MatchKnownDriver() {
   platform::UString lower_name = platform::ToLower(driver_name);
   std::string file = platform::ToUtf8(data_file);
 
+  const PrnDriverEntry* first = nullptr;
+  bool one_language = true;
   for (const PrnDriverEntry& row : KnownDriverTable()) {
     if (has_identity && (spec != row.spec_version || version != row.driver_version ||
                          extra < row.min_driver_extra || extra > row.max_driver_extra)) {
       continue;
     }
-    if (!lower_name.starts_with(platform::ToLower(row.prefix))) continue;
-    std::string_view list(row.data_files);
-    if (!list.empty()) {
-      bool any = false;
-      while (!list.empty() && !any) {
-        std::size_t comma = list.find(',');
-        std::string_view item = list.substr(0, comma);
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-        any = !item.empty() && std::string_view(file).starts_with(item);
-      }
-      if (!any) continue;
+    if (!RowFits(row, lower_name, file)) continue;
+    if (has_identity) {
+      first = &row;
+      break;
     }
-    driver_entry = &row;
-    language = row.language;
-    family = row.family;
+    if (first == nullptr) first = &row;
+    one_language = one_language && row.language == first->language;
+  }
+  // Without a driver's version the table tells a maker's ZPL drivers from
+  // its EPL ones by nothing but the name: the model's own word for its
+  // language decides (with or without a row of its maker), and a name that
+  // has none, matching rows of more than one language, tells no language
+  // at all (its queue's driver prints for it).
+  const std::optional<int> named = has_identity ? std::nullopt : LanguageNamedByModel(driver_name);
+  if (first == nullptr) {
+    language = named.value_or(printer_language::kNone);
     return language;
   }
-  return 0;
+  const PrnDriverEntry* chosen = first;
+  if (!has_identity) {
+    if (!named && !one_language) return 0;
+    if (named && *named != first->language) {
+      chosen = FirstRowOfLanguage(*named);
+      if (chosen == nullptr) {
+        language = *named;
+        return language;
+      }
+    }
+  }
+  driver_entry = chosen;
+  language = chosen->language;
+  family = chosen->family;
+  return language;
+}
+
+const PrnDriverEntry* CMVPrn::FirstRowOfLanguage(int code) const {
+  const platform::UString lower_name = platform::ToLower(driver_name);
+  const std::string file = platform::ToUtf8(data_file);
+  for (const PrnDriverEntry& row : KnownDriverTable()) {
+    if (row.language == code && RowFits(row, lower_name, file)) return &row;
+  }
+  return nullptr;
 }
 
 void CMVPrn::ReadPapers() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/printers/known_drivers.h"
@@ -57,8 +58,16 @@ class CMVPrn {
   int ReadCapabilities(const platform::PrintDestination* destination, int screen_dpi);
   // Looks the driver up in the known-driver table; sets language code, row
   // and family from the first matching row and returns the language code,
-  // 0 (no row, empty family) when none matches.
+  // 0 (no row, empty family) when none matches. A queue without a driver's
+  // settings block is matched by name alone: where the model names its
+  // language (LanguageNamedByModel) that language's row is taken, and a
+  // name that fits rows of several languages without naming one is
+  // matched by none.
   int MatchKnownDriver();
+  // The first row of the table in that language whose driver-name prefix
+  // and data files fit this printer's driver (versions not compared);
+  // null when none does.
+  const PrnDriverEntry* FirstRowOfLanguage(int code) const;
   // Fills the paper list and the paper extents from the destination.
   void ReadPapers();
   // Re-reads the papers and makes sure a free size is offered.
@@ -113,3 +122,8 @@ class CMVPrn {
 // The resolution a driver name states: the number right in front of "dpi"
 // (any case), with at most one blank between; 0 when there is none.
 int ResolutionFromDriverName(const platform::UString& driver_name);
+// The printer language a model's name names by its own word for it ("Zebra
+// EPL2 Label Printer", "ZT410-203dpi ZPL"): ZPL, EPL2 (or EPL), and
+// kNone for CPCL and EPL1, which no generator writes; nothing when the
+// name has no such word.
+std::optional<int> LanguageNamedByModel(const platform::UString& model);

@@ -908,6 +908,33 @@ TEST_F(PrintDialogTest, ARefusingOrAStoppedQueueIsToldWithTheSchedulersReason) {
   EXPECT_EQ(LabelsInJob(NextJob()), 1);
 }
 
+TEST_F(PrintDialogTest, AValueThatCannotPrintIsToldWithItsObjectAndWhy) {
+  // Chinese text typed for a Code 128 would go out as other bytes: the
+  // print fails, nothing is printed or recorded, and the user is told
+  // which object and why.
+  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  // Typed through an input method, as Chinese text is.
+  Control(1025)->setFocus();
+  qobject_cast<QLineEdit*>(Control(1025))->setText(Q(u"标签"));
+  Enter();
+  Click(CTqzPrintDlg::kIdPrint);
+  ASSERT_EQ(m_ui.warnings.size(), 1);
+  EXPECT_EQ(
+      m_ui.warnings[0],
+      Q(u"打印失败：对象“Code128”的值无法打印：Code 128 条码只能编码 ASCII 字符，值中有汉字或其他字符。"));
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), m_ui.warnings[0]);
+  kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_value_refused");
+  m_info->JoinLogThreads();
+  EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
+  // Once the value can print, it prints.
+  Control(1025)->setFocus();
+  qobject_cast<QLineEdit*>(Control(1025))->setText("ABC");
+  Enter();
+  Click(CTqzPrintDlg::kIdPrint);
+  EXPECT_EQ(LabelsInJob(NextJob()), 1);
+}
+
 TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {
   ListedTemplate second = TwoVariableTemplate();
   second.id = "T9";

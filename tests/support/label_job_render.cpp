@@ -152,7 +152,15 @@ struct MatrixSymbol {
   int module = 1;
   int row_height = 1;
   int degrees = 0;
+  // Modules left out just before the last `keep_end` ones: a printer told
+  // not to attach a symbol's check character draws it without them.
+  int omit = 0;
+  int keep_end = 0;
 };
+
+// Code 128's check character is 11 modules, before the 13 of its stop.
+constexpr int kCode128CharModules = 11;
+constexpr int kCode128StopModules = 13;
 
 void DrawMatrixSymbol(Canvas& canvas, const MatrixSymbol& how, const std::string& data, int x, int y) {
   DrawnItem item;
@@ -169,10 +177,13 @@ void DrawMatrixSymbol(Canvas& canvas, const MatrixSymbol& how, const std::string
   }
   const int n = std::max(1, how.module);
   const int h = std::max(1, how.row_height);
+  const int omit_from = symbol->width - how.keep_end - how.omit;
   for (int row = 0; row < symbol->rows; ++row) {
     for (int m = 0; m < symbol->width; ++m) {
       if (((symbol->encoded_data[row][m >> 3] >> (m & 7)) & 1) == 0) continue;
-      for (int u = m * n; u < (m + 1) * n; ++u) {
+      if (how.omit > 0 && m >= omit_from && m < omit_from + how.omit) continue;
+      const int at = how.omit > 0 && m >= omit_from + how.omit ? m - how.omit : m;
+      for (int u = at * n; u < (at + 1) * n; ++u) {
         for (int v = row * h; v < (row + 1) * h; ++v) canvas.TurnedDot(x, y, u, v, how.degrees, item);
       }
     }
@@ -183,12 +194,16 @@ void DrawMatrixSymbol(Canvas& canvas, const MatrixSymbol& how, const std::string
 // Draws a linear symbol of zint's modules, `narrow` dots a module, `height`
 // dots high, turned `degrees` clockwise about its origin.
 void DrawSymbol(Canvas& canvas, int symbology, const std::string& data, int x, int y, int narrow, int height,
-                int degrees) {
+                int degrees, bool without_check = false) {
   MatrixSymbol how;
   how.symbology = symbology;
   how.module = narrow;
   how.row_height = height;
   how.degrees = degrees;
+  if (without_check && symbology == BARCODE_CODE128) {
+    how.omit = kCode128CharModules;
+    how.keep_end = kCode128StopModules;
+  }
   DrawMatrixSymbol(canvas, how, data, x, y);
 }
 
@@ -812,6 +827,10 @@ std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int hei
                             : type == 'A' ? BARCODE_CODE128
                             : type == 'C' ? BARCODE_CODE93
                                           : 0;
+      // Check-digit type 1 attaches none: Code 128 without automatic code
+      // selection is then drawn without its modulo-103 character (type 3
+      // attaches it).
+      const bool without_check = type == 'A' && args[3] == "1";
       ops.push_back([=](Canvas& c, int label) {
         std::string value = type == 'A' ? TpclCode128(data) : data;
         if (step != 0) value = Stepped(value, step, label);
@@ -819,7 +838,8 @@ std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int hei
                    rotation == 1   ? 90
                    : rotation == 2 ? 180
                    : rotation == 3 ? 270
-                                   : 0);
+                                   : 0,
+                   without_check);
       });
     } else if (name.rfind("PC", 0) == 0) {
       const size_t eq = body.find('=');

@@ -155,8 +155,7 @@ TEST(LabelLoop, JobRunsIntoFileAndStream) {
   zpl.format.total = 3;
   std::ostringstream stream;
   ASSERT_TRUE(zpl.RunJobToStream(stream));
-  EXPECT_EQ(stream.str(),
-            "^XA^SZ2^MCY~TA0~JSN^LT0^MFF,F^JZY^PW400^PMN^PON^JMA^LH0,0^LRN^XZ\n^XA^PQ3,0,1,Y\n^XZ");
+  EXPECT_EQ(stream.str(), "^XA^SZ2^MCY^PW400^LL240^PMN^PON^JMA^LH0,0^LRN^XZ\n^XA^PQ3,0,1,Y\n^XZ");
   // The output file needs no printer in the catalogue.
   ASSERT_TRUE(zpl.RunJob(u"", 9100));
   EXPECT_EQ(kvztest::ReadFileBytes(CPrinter::OutputFilePath()), stream.str());

@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/api/korvane.h"
 #include "engine/env/global_info.h"
 #include "engine/printers/known_drivers.h"
+#include "engine/printers/mv_prn.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/label_job_render.h"
 #include "tests/support/printer_catalogue.h"
@@ -68,7 +73,8 @@ struct Language {
   // What a job must not carry when the queue names no setting.
   std::vector<std::string> unset_absent;
   // What it carries then instead (a command the language cannot leave
-  // out).
+  // out, and the form length and gap: the label format's own, continuous
+  // for a format without a row gap).
   std::vector<std::string> unset_lines;
 };
 
@@ -86,15 +92,15 @@ TEST(LabelQueueSettings, HeadersCarryTheQueueSettingsOrNoneAndEveryLabelReads) {
        "te210.ppd",
        kvztest::LabelLanguage::kTspl,
        {"SPEED 4\r\n", "DENSITY 8\r\n", "SET RIBBON OFF\r\n", "GAP 0,0\r\n"},
-       {"SPEED", "DENSITY", "GAP", "BLINE", "OFFSET", "SHIFT", "SET RIBBON", "SET CUTTER"},
-       {"SIZE 60.00 mm,40.00 mm\r\n"}},
+       {"SPEED", "DENSITY", "BLINE", "OFFSET", "SHIFT", "SET RIBBON", "SET CUTTER"},
+       {"SIZE 60.00 mm,40.00 mm\r\nGAP 0,0\r\n"}},
       {"gpr",
        printer_language::kGpr,
        "gp3120tu.ppd",
        kvztest::LabelLanguage::kTspl,
        {"SPEED 4\r\n", "DENSITY 8\r\n", "SET RIBBON OFF\r\n", "GAP 0,0\r\n"},
-       {"SPEED", "DENSITY", "GAP", "BLINE", "OFFSET", "SHIFT", "SET RIBBON", "SET CUTTER"},
-       {"SIZE 60.00 mm,40.00 mm\r\n"}},
+       {"SPEED", "DENSITY", "BLINE", "OFFSET", "SHIFT", "SET RIBBON", "SET CUTTER"},
+       {"SIZE 60.00 mm,40.00 mm\r\nGAP 0,0\r\n"}},
       {"tpcl",
        printer_language::kTpcl,
        "bex4t1.ppd",
@@ -109,15 +115,15 @@ TEST(LabelQueueSettings, HeadersCarryTheQueueSettingsOrNoneAndEveryLabelReads) {
        "te210.ppd",
        kvztest::LabelLanguage::kEpl2,
        {"\r\nS4\r\n", "\r\nD8\r\n", q},
-       {"\r\nS", "\r\nD", "\r\nQ", "\r\nO"},
-       {"\r\nq479\r\n"}},
+       {"\r\nS", "\r\nD", "\r\nO"},
+       {"\r\nq479\r\n", q}},
       {"pplb",
        printer_language::kPplb,
        "c168.ppd",
        kvztest::LabelLanguage::kPplb,
        {"\r\nS4\r\n", "\r\nH8\r\n", q},
-       {"\r\nS", "\r\nH", "\r\nQ"},
-       {"\r\nq479\r\n"}},
+       {"\r\nS", "\r\nH"},
+       {"\r\nq479\r\n", q}},
   };
   for (const Language& language : languages) {
     for (const bool set : {false, true}) {
@@ -214,13 +220,12 @@ TEST(LabelQueueSettings, OffsetsReachTheHeaderOnlyWithinTheManualsRange) {
       EXPECT_NE(job.find(text), std::string::npos) << "no " << text << " in\n" << job.substr(0, 400);
     for (const std::string& text : c.absent)
       EXPECT_EQ(job.find(text), std::string::npos) << text << " in\n" << job.substr(0, 400);
-    // The ZPL renderer draws a format once, whatever its quantity: the
-    // first label.
+    // Every label is a format of its own (the label's own size: one
+    // label a row).
     std::vector<kvztest::GreyImage> images;
-    size_t drawn = kLabels;
+    const size_t drawn = kLabels;
     if (c.code == printer_language::kZpl) {
       images = kvztest::RenderZpl(job, 60, 40, 8);
-      drawn = 1;
     } else {
       std::string refused;
       for (const kvztest::RenderedLabel& label :
@@ -237,4 +242,199 @@ TEST(LabelQueueSettings, OffsetsReachTheHeaderOnlyWithinTheManualsRange) {
           << "label " << i;
     }
   }
+}
+
+namespace {
+
+// The language the catalogue gives a queue and the bytes its printer got
+// for the sample.
+struct QueueJob {
+  int language = -1;
+  std::string bytes;
+};
+
+QueueJob PrintSampleWithLanguage(const std::string& queue, kvztest::LoopbackListener& printer) {
+  QueueJob out;
+  EXPECT_EQ(KVZInitLibrary(), KVZ_OK);
+  {
+    const kvztest::ScopedPrinterCatalogue catalogue;
+    GetGlobalInfo().printers.Refresh();
+    const CMVPrn* record = GetGlobalInfo().printers.FindPrinter(platform::FromUtf8(queue));
+    if (record != nullptr) out.language = record->language;
+  }
+  out.bytes = PrintSampleOn(queue, printer);
+  return out;
+}
+
+// Where ZXing finds each label's Code 128 and what it reads, label by
+// label (the ZPL renderer draws a format's first label only).
+struct FoundSerial {
+  std::string text;
+  int left = 0;
+  int top = 0;
+  bool operator==(const FoundSerial&) const = default;
+};
+
+std::vector<FoundSerial> ReadSerials(const std::string& job, int language) {
+  std::vector<kvztest::GreyImage> images;
+  if (language == printer_language::kZpl) {
+    images = kvztest::RenderZpl(job, 60, 40, 8);
+  } else {
+    const kvztest::LabelLanguage renderer =
+        language == printer_language::kEpl    ? kvztest::LabelLanguage::kEpl2
+        : language == printer_language::kPplb ? kvztest::LabelLanguage::kPplb
+        : language == printer_language::kTpcl ? kvztest::LabelLanguage::kTpcl
+                                              : kvztest::LabelLanguage::kTspl;
+    std::string refused;
+    for (const kvztest::RenderedLabel& label :
+         kvztest::RenderLabelJob(job, renderer, kWidth, kHeight, kDpi, &refused))
+      images.push_back(label.image);
+    EXPECT_EQ(refused, "");
+  }
+  std::vector<FoundSerial> found;
+  for (const kvztest::GreyImage& image : images) {
+    for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(image)) {
+      if (code.format == "Code128") found.push_back({code.text, code.left, code.top});
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(LabelQueueSettings, PpdAndRawQueuesPrintTheirLanguageAtTheLabelsSizeWithTheirSettings) {
+  // Queues as a shop makes them: from the driver descriptions CUPS itself
+  // ships (without naming a language), and raw queues of every language
+  // whose settings are the queue's own options. Each prints the sample in
+  // its model's language, at the label's own width and place (the same as
+  // a bare raw queue of the language prints it), with the settings and the
+  // form length in its header.
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  std::string own, samples;
+  ASSERT_TRUE(server.CompileLabelPpds(own, samples)) << server.error();
+  const std::vector<std::string> raw_options = {"Darkness-default=12", "PrintSpeed-default=4",
+                                                "zeMediaTracking-default=Web", "MediaType-default=Thermal",
+                                                "zePrintMode-default=Tear"};
+  const struct {
+    const char* queue;
+    std::string ppd;  // empty: a raw queue
+    int language;
+    std::vector<std::string> options;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"model_zebra_zpl",
+       samples + "/zebra.ppd",
+       printer_language::kZpl,
+       {"Darkness=12", "zePrintRate=4", "zeMediaTracking=Web", "MediaType=Thermal", "zePrintMode=Tear"},
+       {"^MTT", "~SD12^MD0", "^MMT", "^PW479^MNW^LL320^PR4,4,4"},
+       {"~TA", "~JS", "^MF", "^JZ", "^LT"}},
+      {"model_zebra_epl2",
+       samples + "/zebraep2.ppd",
+       printer_language::kEpl,
+       {"Darkness=12", "zePrintRate=4"},
+       {"\r\nS4\r\n", "\r\nq479\r\n", "\r\nD12\r\n", "\r\nQ320,0\r\n"},
+       {}},
+      {"model_raw_zpl",
+       "",
+       printer_language::kZpl,
+       raw_options,
+       {"^MTT", "~SD12^MD0", "^MMT", "^PW479^MNW^LL320^PR4,4,4"},
+       {"~TA", "~JS", "^MF", "^JZ", "^LT"}},
+      {"model_raw_tspl",
+       "",
+       printer_language::kTspl,
+       raw_options,
+       {"SPEED 4\r\n", "DENSITY 12\r\n", "SET TEAR ON\r\n", "SET RIBBON ON\r\n", "SIZE 60.00 mm,40.00 mm\r\n",
+        "GAP 3.00 mm,0.00 mm\r\n"},
+       {}},
+      {"model_raw_gpr",
+       "",
+       printer_language::kGpr,
+       raw_options,
+       {"SPEED 4\r\n", "DENSITY 12\r\n", "SIZE 60.00 mm,40.00 mm\r\n", "GAP 3.00 mm,0.00 mm\r\n"},
+       {}},
+      {"model_raw_epl2",
+       "",
+       printer_language::kEpl,
+       raw_options,
+       {"\r\nS4\r\n", "\r\nD12\r\n", "\r\nq479\r\n", "\r\nQ320,24+0\r\n"},
+       {}},
+      {"model_raw_pplb",
+       "",
+       printer_language::kPplb,
+       raw_options,
+       {"\r\nS4\r\n", "\r\nH12\r\n", "\r\nq479\r\n", "Q320,24\r\n"},
+       {}},
+      // A darkness beyond TPCL's fine adjustment is left to the printer;
+      // the pitch and width are the label's, the gap sensor the queue's.
+      {"model_raw_tpcl",
+       "",
+       printer_language::kTpcl,
+       raw_options,
+       {"{D0400,0600,0400|}", "2C4101|}"},
+       {"{AY;"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    // The reference: a bare raw queue of the language prints the label
+    // where the label's own format puts it.
+    kvztest::LoopbackListener bare_printer;
+    ASSERT_TRUE(bare_printer.listening());
+    const std::string bare_queue = std::string(c.queue) + "_bare";
+    ASSERT_TRUE(server.AddQueue(bare_queue, bare_printer.uri(), "",
+                                {"mirovad-language-default=" + std::to_string(c.language)}))
+        << server.error();
+    const QueueJob bare = PrintSampleWithLanguage(bare_queue, bare_printer);
+    EXPECT_TRUE(server.RemoveQueue(bare_queue)) << server.error();
+
+    kvztest::LoopbackListener printer;
+    ASSERT_TRUE(printer.listening());
+    std::vector<std::string> options = c.options;
+    if (c.ppd.empty()) options.push_back("mirovad-language-default=" + std::to_string(c.language));
+    ASSERT_TRUE(server.AddQueue(c.queue, printer.uri(), c.ppd, options)) << server.error();
+    const QueueJob job = PrintSampleWithLanguage(c.queue, printer);
+    EXPECT_TRUE(server.RemoveQueue(c.queue)) << server.error();
+    EXPECT_EQ(job.language, c.language);
+    ASSERT_FALSE(job.bytes.empty());
+    for (const std::string& text : c.present)
+      EXPECT_NE(job.bytes.find(text), std::string::npos) << "no " << text << " in\n"
+                                                         << job.bytes.substr(0, 400);
+    for (const std::string& text : c.absent)
+      EXPECT_EQ(job.bytes.find(text), std::string::npos) << text << " in\n" << job.bytes.substr(0, 400);
+    const std::vector<FoundSerial> serials = ReadSerials(job.bytes, c.language);
+    ASSERT_FALSE(serials.empty());
+    EXPECT_EQ(serials.front().text, std::to_string(kFirstSerial));
+    EXPECT_EQ(serials, ReadSerials(bare.bytes, c.language)) << "moved from where the label's format puts it";
+  }
+}
+
+TEST(LabelQueueSettings, TheUsersOwnDefaultsReachTheHeader) {
+  // What `lpoptions -p QUEUE -o Darkness=9` keeps for the user outranks the
+  // queue's own options, as every job of the user's gets it.
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  const char* queue = "user_defaults_epl2";
+  kvztest::LoopbackListener printer;
+  ASSERT_TRUE(printer.listening());
+  ASSERT_TRUE(server.AddQueue(queue, printer.uri(), "",
+                              {"mirovad-language-default=11", "Darkness-default=4", "PrintSpeed-default=2"}))
+      << server.error();
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  const std::string folder = std::string(home) + "/.cups";
+  std::filesystem::create_directories(folder);
+  const std::string lpoptions = folder + "/lpoptions";
+  std::ofstream(lpoptions) << "Dest " << queue << " Darkness=9 PrintSpeed=3\n";
+  // The CUPS client finds the user's folder once per thread, when it first
+  // runs: a thread of its own reads it under this program's HOME, whatever
+  // ran on this thread before.
+  std::string job;
+  std::thread([&] { job = PrintSampleOn(queue, printer); }).join();
+  std::filesystem::remove(lpoptions);
+  EXPECT_TRUE(server.RemoveQueue(queue)) << server.error();
+  EXPECT_NE(job.find("\r\nD9\r\n"), std::string::npos) << job.substr(0, 200);
+  EXPECT_NE(job.find("\r\nS3\r\n"), std::string::npos) << job.substr(0, 200);
 }

@@ -104,7 +104,7 @@ TEST(TpclFields, LinesBoxesBarcodesAndText) {
       // A border of 12: one rectangle of 9 inset by 8, one of 4 by 10.
       "{LC;0108,0208,0592,0492,1,9|}\r\n{LC;0110,0210,0590,0490,1,4|}\r\n"
       "{XB00;0100,0200,3,1,02,02,06,06,02,0,0100,-0000000002,0,00=ABC|}\r\n"
-      "{XB01;0100,0200,A,1,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n"
+      "{XB01;0100,0200,A,3,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n"
       // The text's origin moves to its base line (72 dots: 9.01 mm).
       "{PC000;0100,0272,2,3,B,00,B=hi|}\r\n");
 }
@@ -124,8 +124,8 @@ TEST(TpclFields, DataWithBracesOrBarsIsFramedByEscAndLfNul) {
   });
   EXPECT_FALSE(out.failed) << out.error;
   auto escape_framed = [](const std::string& command) { return "\x1b" + command + std::string("\n\0", 2); };
-  EXPECT_EQ(out.bytes, escape_framed("XB00;0100,0200,A,1,02,0,0100,+0000000000,000,0,00=>6a>0{b|c}") +
-                           "{XB01;0100,0200,A,1,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n" +
+  EXPECT_EQ(out.bytes, escape_framed("XB00;0100,0200,A,3,02,0,0100,+0000000000,000,0,00=>6a>0{b|c}") +
+                           "{XB01;0100,0200,A,3,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n" +
                            escape_framed("PC000;0100,0272,2,3,B,00,B={XS;I,0001|}") +
                            "{PC001;0100,0272,2,3,B,00,B=hi|}\r\n");
   // Neither framing carries a line break or a NUL byte: refused, saying

@@ -58,16 +58,17 @@ const std::string kTail = "^PMN^PON^JMA^LH0,0^LRN^XZ\n";
 }  // namespace
 
 TEST(ZplHeader, UnknownPrinterKeepsItsMediaSpeedAndDarkness) {
+  // Nor its tear-off, backfeed, label top, power-up and head-close actions
+  // or error reprint: only the label's width and length go out.
   Zpl z;
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 0);
-  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.WriteSetup(s); }),
-            "^XA^SZ2^MCY~TA0~JSN^LT0^MFF,F^JZY^PW799" + kTail);
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.WriteSetup(s); }), "^XA^SZ2^MCY^PW799^LL575" + kTail);
   // A settings block of an unknown driver is no layout either.
   z.zpl.devmode = MakeDevMode(0x400, 100);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 0);
-  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~TA0~JSN^LT0^MFF,F^JZY^PW799" + kTail);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^PW799^LL575" + kTail);
 }
 
 TEST(ZplHeader, LayoutOneFromTheKnownDriverRow) {
@@ -93,7 +94,8 @@ TEST(ZplHeader, LayoutOneFromTheKnownDriverRow) {
   d.WriteI32(L1::kFlags, L1::kFlagErrorReprint);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 1);
-  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^MTT~TA5~JS90^MD10^LT-3^MMT^MFN,C^JZY^PW799^MNM^PR4,6,2" + kTail);
+  EXPECT_EQ(z.zpl.SetupText(),
+            "^XA^SZ2^MCY^MTT~TA5~JS90^MD10^LT-3^MMT^MFN,C^JZY^PW799^MNM^LL559^PR4,6,2" + kTail);
   d.WriteI32(L1::kMediaType, zpl_settings::kKeepPrinterSetting);
   d.WriteI32(L1::kMediaTracking, 1);
   d.WriteI32(L1::kFlags, L1::kFlagKeepLabelTop | L1::kFlagKeepTearOff);  // reprint off
@@ -131,7 +133,7 @@ TEST(ZplHeader, LayoutThreeKeepsPrinterSettingsWhenFlagged) {
   d.WriteI32(L3::kKeepPrinter, 1);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 3);
-  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSN^MMC^PW799" + kTail);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSN^MMC^PW799^LL575" + kTail);
   d.WriteI32(L3::kKeepPrinter, 0);
   d.WriteI32(L3::kDarkness, 15);
   d.WriteI32(L3::kSpeed, 4);
@@ -624,7 +626,7 @@ TEST(ZplHeader, AnotherMakersRowIsReadOnlyByItsHeader) {
     z.zpl.BeginJob(false);
     EXPECT_EQ(z.zpl.settings_layout(), c.layout);
     if (c.layout == 0) {
-      EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~TA0~JSN^LT0^MFF,F^JZY^PW799" + kTail);
+      EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^PW799^LL575" + kTail);
     }
   }
 }

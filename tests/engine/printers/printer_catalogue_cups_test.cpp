@@ -97,10 +97,10 @@ TEST_F(CupsCatalogueTest, QueuesAreRecognisedWithLanguageAndResolution) {
       {u"cat_gx_tspl", 20, 203, u"", -1},
       {u"cat_tsc", 3, 300, u"Tsc", 6},
       {u"cat_postek", 15, 300, u"Postek", 13},
-      {u"cat_zebra_epl", 11, 203, u"Zebra", -1},
+      {u"cat_zebra_epl", 11, 203, u"Zebra", 19},
       {u"cat_raw", 1, 300, u"", -1},
       {u"cat_cups_zpl", 1, 203, u"Zebra", 0},
-      {u"cat_cups_epl2", 11, 203, u"Zebra", -1},
+      {u"cat_cups_epl2", 11, 203, u"Zebra", 19},
       {u"cat_cups_dymo", 0, 300, u"", -1},
   };
   for (const Case& c : cases) {

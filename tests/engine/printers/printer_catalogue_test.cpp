@@ -93,9 +93,23 @@ TEST(PrinterRecord, QueueLanguageOptionNamesTheLanguage) {
   const Case cases[] = {
       {"Local Raw Printer", 1, 1, false, u""},
       {"Local Raw Printer", std::nullopt, 0, false, u""},
-      {"Zebra ZT410, 1.0", std::nullopt, 1, true, u"Zebra"},
+      // A Zebra name without its language fits ZPL and EPL rows alike: no
+      // language is guessed for it, unless the queue names one.
+      {"Zebra ZT410, 1.0", std::nullopt, 0, false, u""},
       {"Zebra ZT410, 1.0", 1, 1, true, u"Zebra"},
-      {"Zebra LP2844 EPL, 1.0", 11, 11, false, u"Zebra"},  // same name, EPL queue
+      {"Zebra ZT410, 1.0", 11, 11, true, u"Zebra"},
+      // The model's own word for its language decides.
+      {"Zebra LP2844 EPL, 1.0", std::nullopt, 11, true, u"Zebra"},
+      {"Zebra EPL2 Label Printer", std::nullopt, 11, true, u"Zebra"},
+      {"Zebra ZPL Label Printer", std::nullopt, 1, true, u"Zebra"},
+      {"Zebra ZT410-203dpi ZPL", std::nullopt, 1, true, u"Zebra"},
+      {"Zebra CPCL Label Printer", std::nullopt, 0, false, u""},
+      {"Zebra EPL1 Label Printer", std::nullopt, 0, false, u""},
+      // A model of no maker in the table is taken at its word.
+      {"Acme LX-2 ZPL", std::nullopt, 1, false, u""},
+      {"Acme LX-2", std::nullopt, 0, false, u""},
+      // A maker whose rows all speak one language needs no word for it.
+      {"TSC TTP-244 Pro", std::nullopt, 3, true, u"Tsc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);

@@ -1,0 +1,211 @@
+// Values a printer language cannot print as they are: a two-dimensional
+// code carries the bytes of the code page its template names, a value its
+// symbol cannot hold (too long, a character outside the set) ends the print
+// with the object named and the reason, and ZPL field data carries every
+// control byte as an escape rather than raw.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/document/document.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
+#include "engine/print/zpl_printer.h"
+#include "engine/printers/known_drivers.h"
+#include "platform/text/ustring.h"
+#include "tests/support/label_job_render.h"
+#include "tests/support/test_env.h"
+#include "tests/support/zpl_render.h"
+
+namespace {
+
+// A 60 x 40 mm label of one barcode, named "ItemCode", of symbology
+// `btype` and code page `codepage`, whose value is the typed variable
+// "Value".
+std::string OneBarcodeTemplate(int btype, int codepage) {
+  const std::string b = std::to_string(btype);
+  const std::string page = std::to_string(codepage);
+  return R"(<?xml version="1.0" encoding="utf-8"?>
+<mirovaddocument version="1.2" date="2026-12-16 00:00:00" docid="0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d">
+	<labelform version="1.1">
+		<paper name="x" code="0" brand="0" cate="0" syslabel="0" type="0" maxid="1">
+			<paper size="256" atuoset="0" width="6000" height="4000" orientation="1" color="255,255,255" leftoffect="0" topoffect="0" />
+			<printer name="" dev="" dpix="203" dpiy="203" lang="1" set="0" total="1" repeat="1" copy="1" startrecord="1" gcopy="1" amount="0" script="" />
+		</paper>
+		<labellayer>
+			<labelformat name="x" uint="0">
+				<page left="0" top="0" right="0" bottom="0" viewrotate="0" />
+				<label width="6000" height="4000" rows="1" cols="1" rowgap="0" colgap="0" rotation="0" />
+				<form corner="0" hole="0" holesize="0" order="LTH" />
+			</labelformat>
+			<labelobjects>
+				<drawobj type="drawbarcode" id="1" name="ItemCode" left="400" top="400" right="5600" bottom="3600" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
+					<barcode btype=")" +
+         b +
+         R"(" barwidth="1000" charextra="0" gapwidth="0" radio="300" wide="300" reduction="0" high="1000" readable="1" ralign="2" rcolgap="0" readx="0" ready="0" templet="0" templtestr="" />
+					<font facename="Arial" style="0" charset="1" height="900" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
+					<baroption check="0" stchar="0" fullascii="0" c128codeset="0" c128ean="0" codabarschar="0" codabarechar="0" c25schar="0" c25echar="0" eanaddon="0" itf14bar="1" itf14barwidth="5" itf14barspace="10" itf14check="1" rsstype="0" rssseph="1" rsssegr="11" rsshold="0" />
+					<baroption2 p417cols="0" p4172rows="0" p417ecc="0" p417t="0" qrecc="0" dmbw="0" mxsize="0" mxmode="0" hsecc="0" hsencrypt="0" hskey="" hsver="0" codepage=")" +
+         page + R"(" stdisx="4" stdisy="4" stdot="1" width2d="1800" height2d="1800" />
+				</drawobj>
+			</labelobjects>
+			<objvarlink link=":1,1" />
+		</labellayer>
+		<variables>
+			<variable type="keyboard" id="1" name="Value" shareid="Value" data="MQ==" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
+				<limit filled="left" fillchar="0" cutout="right" />
+				<cut />
+			</variable>
+		</variables>
+	</labelform>
+	<database version="1.0">
+		<Connection type="1" table="" colout="" config="" file="" parameter="0|9|1">
+			<fields />
+		</Connection>
+	</database>
+	<pictures />
+</mirovaddocument>
+)";
+}
+
+// What a print of the one-barcode template with `value` in `language`
+// gave: the job's bytes and, when it was refused, why.
+struct Printed {
+  bool printed = false;
+  std::string bytes;
+  std::u16string refused;
+};
+
+Printed PrintOneBarcode(int btype, int codepage, int language, const std::u16string& value) {
+  GetGlobalInfo().Init();
+  const std::string path = kvztest::MakeTempDir("values") + "/one_barcode.mvdx";
+  std::ofstream(path) << OneBarcodeTemplate(btype, codepage);
+  Printed out;
+  CMVDocument doc;
+  EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
+  EXPECT_EQ(doc.SetNamedVariable(u"Value", value), 0);
+  doc.m_pageFormat.m_lang = language;
+  doc.m_pageFormat.m_total = 1;
+  doc.RefreshPrinterFonts();
+  doc.m_processor.reset();
+  CreatePrinterDriver(doc);
+  CPrnProcessor* processor = DocumentProcessor(doc);
+  if (processor == nullptr) return out;
+  if (!processor->BeginPrint(true)) {
+    out.refused = processor->refused_value();
+    return out;
+  }
+  std::ostringstream job;
+  out.printed = processor->RunJobToStream(job);
+  processor->EndPrint();
+  out.bytes = job.str();
+  out.refused = processor->refused_value();
+  return out;
+}
+
+constexpr int kCode128 = 2;
+constexpr int kQrCode = 11;
+constexpr int kCodePageUtf8 = 65001;
+constexpr int kCodePageAnsi = 0;
+
+struct LanguageOf {
+  const char* name;
+  int code;
+};
+constexpr LanguageOf kLanguages[] = {{"ZPL", printer_language::kZpl},  {"TSPL", printer_language::kTspl},
+                                     {"GPR", printer_language::kGpr},  {"TPCL", printer_language::kTpcl},
+                                     {"EPL2", printer_language::kEpl}, {"PPLB", printer_language::kPplb}};
+
+}  // namespace
+
+TEST(PrintableValues, AQrCodeCarriesTheBytesOfItsTemplatesCodePage) {
+  // PPLB draws QR codes itself: the symbol the printer draws must read as
+  // the template's text, not as its system code page bytes (GBK read as
+  // UTF-8 gives other characters).
+  const std::u16string url = u"https://example.com/标签?id=7";
+  const struct {
+    int codepage;
+    std::string bytes;  // the data's bytes in the job
+  } cases[] = {{kCodePageUtf8, platform::ToUtf8(url)},
+               {kCodePageAnsi, std::string("https://example.com/\xb1\xea\xc7\xa9?id=7")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codepage);
+    const Printed job = PrintOneBarcode(kQrCode, c.codepage, printer_language::kPplb, url);
+    ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+    EXPECT_NE(job.bytes.find(",QR,"), std::string::npos) << job.bytes;
+    EXPECT_NE(job.bytes.find("\"" + c.bytes + "\"\r\n"), std::string::npos) << job.bytes;
+  }
+  // The printer's symbol, drawn from the job, reads back as the text.
+  const Printed utf8 = PrintOneBarcode(kQrCode, kCodePageUtf8, printer_language::kPplb, url);
+  std::string refused;
+  const std::vector<kvztest::RenderedLabel> labels =
+      kvztest::RenderLabelJob(utf8.bytes, kvztest::LabelLanguage::kPplb, 479, 319, 203, &refused);
+  EXPECT_EQ(refused, "");
+  ASSERT_EQ(labels.size(), 1u);
+  std::vector<std::string> read;
+  for (const kvztest::FoundCode& found : kvztest::DecodeAllCodes(labels[0].image)) read.push_back(found.text);
+  EXPECT_EQ(read, std::vector<std::string>{platform::ToUtf8(url)});
+}
+
+TEST(PrintableValues, AValueNoSymbolCanHoldEndsThePrintNamingTheObject) {
+  // Chinese text in Code 128, a Code 128 longer than its label and a value
+  // longer than any QR Code holds: every language refuses the print (a
+  // spooler job is cancelled, nothing prints) and says which object and why,
+  // instead of sending a label without the barcode or with other bytes.
+  const std::u16string too_long(8000, u'9');
+  const struct {
+    const char* name;
+    int btype;
+    std::u16string value;
+    std::u16string why;
+  } cases[] = {
+      {"Chinese in Code 128", kCode128, u"标签01", u"Code 128 条码只能编码 ASCII 字符"},
+      // Its symbol grows past the label's edge.
+      {"too long for the label", kCode128, std::u16string(400, u'A'), u"条码超出了标签"},
+      {"too long for QR Code", kQrCode, too_long, u"条码字符个数超出范围！"},
+  };
+  for (const LanguageOf& language : kLanguages) {
+    SCOPED_TRACE(language.name);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const Printed job = PrintOneBarcode(c.btype, kCodePageAnsi, language.code, c.value);
+      EXPECT_FALSE(job.printed) << job.bytes;
+      EXPECT_NE(job.refused.find(u"对象“ItemCode”"), std::u16string::npos) << platform::ToUtf8(job.refused);
+      EXPECT_NE(job.refused.find(c.why), std::u16string::npos) << platform::ToUtf8(job.refused);
+    }
+    // An ordinary value prints and leaves no reason behind.
+    const Printed fine = PrintOneBarcode(kCode128, kCodePageAnsi, language.code, u"AB-1234");
+    EXPECT_TRUE(fine.printed) << platform::ToUtf8(fine.refused);
+    EXPECT_EQ(fine.refused, u"");
+  }
+}
+
+TEST(PrintableValues, ZplFieldDataCarriesControlBytesAsEscapes) {
+  const struct {
+    std::string data;
+    std::string expected;
+  } cases[] = {
+      {"a\x01z", "^FH_^FDa_01z^FS"},
+      {"line\r\nbreak", "^FH_^FDline_0D_0Abreak^FS"},
+      {std::string("nul\0x", 5), "^FH_^FDnul_00x^FS"},
+      {"tab\tdel\x7f", "^FH_^FDtab_09del_7F^FS"},
+      {"^XZ~JR_", "^FH_^FD_5EXZ_7EJR_5F^FS"},
+      {"plain", "^FDplain^FS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.data));
+    const std::string command = CZPLPrinter::DataCommand(c.data, false, 1);
+    EXPECT_EQ(command, c.expected);
+    // Nothing below a blank reaches the printer but the field prefix.
+    for (char byte : command) EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << command;
+  }
+  // A Code 128 value with a group separator prints and reads back.
+  const Printed job = PrintOneBarcode(kCode128, kCodePageAnsi, printer_language::kZpl, u"AB\u001d12");
+  ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+  EXPECT_EQ(job.bytes.find('\x1d'), std::string::npos);
+  EXPECT_NE(job.bytes.find("_1D"), std::string::npos) << job.bytes;
+}
