@@ -11,7 +11,6 @@
 
 #include "engine/core/defaulted_text.h"
 #include "engine/core/sparse_text.h"
-#include "engine/core/xml_attribute_names.h"
 #include "engine/data/dependent_list.h"
 #include "engine/data/variable_blocks.h"
 #include "platform/text/ustring.h"
@@ -116,11 +115,8 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
   int LoadFromXml(pugi::xml_node element);
   // A new variable read from the "variable" element, made in `blocks`:
   // the same as a new CVariable given LoadFromXml, without first making
-  // the default value that the element's value replaces. `names`, when
-  // given, gets the answer for the attribute names of the element and
-  // everything below it (xml_attribute_names.h).
-  static std::unique_ptr<CVariable> ReadXml(pugi::xml_node element, VariableBlocks& blocks,
-                                            XmlNamesCheck* names = nullptr);
+  // the default value that the element's value replaces.
+  static std::unique_ptr<CVariable> ReadXml(pugi::xml_node element, VariableBlocks& blocks);
 
   // Writes the members as attributes and the "limit" and "cut" children of
   // the given "variable" element. Returns 0.

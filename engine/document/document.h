@@ -52,11 +52,10 @@ class CMVDocument : public CDocumentContext {
   // Opens from XML text; false when the text is not a well-formed template.
   bool LoadFromXmlText(platform::UStringView xml);
   // Reads the document from a loaded tree; false for a damaged data
-  // connection record (see CDatabaseFormat::ReadXml) and, when the load
-  // left it to this reader, for an element that carries an attribute
-  // twice. A refused read leaves the document closed, with the settings
-  // it had before (unless m_deletedIfRefused).
-  bool ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
+  // connection record (see CDatabaseFormat::ReadXml). A refused read
+  // leaves the document closed, with the settings it had before (unless
+  // m_deletedIfRefused).
+  bool ParseXml(const pugi::xml_document& doc);
   // Removes the content: layers with their objects (and the variables only
   // they used), print-form items.
   void Close();
@@ -261,10 +260,8 @@ class CMVDocument : public CDocumentContext {
   // Lists the installed outline faces in the font catalogue, replacing
   // everything in it.
   void LoadInstalledFaces();
-  // Reads the label form. With `checkNames`, answers for the attribute
-  // names at and below it (xml_attribute_names.h): what its readers met,
-  // and a walk of the rest; without, answers kXmlNamesUnchecked.
-  XmlNamesCheck ReadLabelForm(pugi::xml_node labelform, bool checkNames);
+  // Reads the label form.
+  void ReadLabelForm(pugi::xml_node labelform);
 
   // What the printer-resident faces of the font catalogue are made from.
   struct PrinterFontsSource {

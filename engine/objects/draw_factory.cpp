@@ -4,7 +4,6 @@
 
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
-#include "engine/core/xml_records.h"
 #include "engine/data/variable_blocks.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_group.h"
@@ -71,34 +70,9 @@ std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullpt
   }
 }
 
-// Whether a node, child of a list that is no document, is a "drawobj"
-// element (name without regard to case): the name as this engine writes it
-// is compared in place. Its type is not asked: below an element, only an
-// element carries attributes (pugixml gives none to other nodes and puts a
-// declaration only at the document's level), so another node of that name,
-// a processing instruction, has no type attribute and makes no object.
-bool IsDrawObjElementBelowElement(pugi::xml_node node) {
-  const char* name = XmlNodeName(node);
-  return XmlTextIsExactly(name, "drawobj") || (name[0] != '\0' && XmlNameIs(node, "drawobj"));
-}
-
-// The "type" attribute of an element whose attributes start at `start`,
-// the first of that name. This engine writes it first, where it is taken
-// without a search.
-pugi::xml_attribute TypeAttributeOf(pugi::xml_node element, const CDrawObj::AttributesStart& start) {
-  if (XmlTextIsExactly(start.firstName, "type")) return start.first;
-  return element.attribute("type");
-}
-
-// The object of a "drawobj" element's type, in the blocks when given. Every
-// known type is an ASCII word, matched in the attribute's own text, where a
-// converted string would allocate and be case-folded for each object of the
-// template; the names as this engine writes them are found before any case
-// is folded.
-std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, const CDrawObj::AttributesStart& start,
-                                           VariableBlocks* blocks) {
-  static_assert(XmlWordsFoldApart<kTypeNames>(), "type names are matched as written first");
-  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(TypeAttributeOf(element, start))), blocks);
+// The object of a "drawobj" element's type, in the blocks when given.
+std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, VariableBlocks* blocks) {
+  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))), blocks);
 }
 
 }  // namespace
@@ -111,35 +85,19 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
   return CreateOfKind(DrawObjKindOfType(type));
 }
 
-XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
-                                 CLabelLayer* layer, bool checkNames) {
+void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
+                        CLabelLayer* layer) {
   DepthGuard guard;
-  if (g_readDepth > kMaxGroupDepth) {
-    if (!checkNames) return kXmlNamesUnchecked;
-    return XmlTreeAttributesUnique(element) ? kXmlNamesUnique : kXmlNameRepeated;
-  }
+  if (g_readDepth > kMaxGroupDepth) return;
   VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
-  XmlListNamesCheck names(element, checkNames);
-  // The children of a document may be declarations, which carry attributes.
-  const bool belowDocument = XmlNodeType(element) == pugi::node_document;
-  objects.reserve(objects.size() + kXmlListRoomAtFirst);
-  for (pugi::xml_node child = XmlFirstChild(element); !XmlHandleIsEmpty(child);
-       child = XmlNextSibling(child)) {
-    XmlNamesCheck answer = kXmlNamesUnchecked;
-    if (IsDrawObjElementBelowElement(child) && (!belowDocument || XmlNodeType(child) == pugi::node_element)) {
-      // The attributes are met once: the type found, the object reads on
-      // from the same start.
-      const pugi::xml_attribute first = XmlFirstAttribute(child);
-      const CDrawObj::AttributesStart start{first, XmlAttributeName(first)};
-      if (std::unique_ptr<CDrawObj> obj = CreateForElement(child, start, blocks)) {
-        obj->m_layer = layer;
-        answer = static_cast<XmlNamesCheck>(obj->LoadXmlFrom(child, start));
-        objects.push_back(std::move(obj));
-      }
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
+    if (std::unique_ptr<CDrawObj> obj = CreateForElement(child, blocks)) {
+      obj->m_layer = layer;
+      obj->LoadXml(child);
+      objects.push_back(std::move(obj));
     }
-    names.Child(child, answer);
   }
-  return names.Answer();
 }
 
 void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects) {

@@ -6,7 +6,6 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "engine/core/xml_attribute_names.h"
 #include "engine/objects/draw_obj.h"
 #include "platform/text/ustring.h"
 
@@ -22,12 +21,8 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type);
 // Reads every "drawobj" child (name without regard to case) into the list;
 // unknown types are skipped. Objects get `layer` as their owner and are
 // made in its blocks (on the heap without a layer). Nesting of groups is
-// bounded; deeper groups are dropped. With `checkNames`, answers whether
-// any element at or below `element` carries an attribute twice
-// (kXmlNameRepeated) or none does (kXmlNamesUnique), from what the objects
-// read and a walk of the rest (xml_attribute_names.h); without, answers
-// kXmlNamesUnchecked.
-XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
-                                 CLabelLayer* layer, bool checkNames = false);
+// bounded; deeper groups are dropped.
+void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
+                        CLabelLayer* layer);
 // Writes one "drawobj" child per object.
 void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects);
