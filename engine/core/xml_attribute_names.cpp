@@ -6,12 +6,23 @@
 
 namespace {
 
-// Whether the attributes of the element `node` are all named apart; `names`
-// is room the caller reuses from element to element.
+// Whether the attributes of the element `node` are all named apart. An
+// element carries a handful: they are compared pairwise. A long list is
+// sorted instead (`names` is room the caller reuses from element to
+// element), so a damaged file cannot make the check quadratic.
 bool NamedApart(pugi::xml_node node, std::vector<std::string_view>& names) {
+  constexpr std::size_t kComparedPairwise = 16;
   names.clear();
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-    names.emplace_back(a.name());
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view name = a.name();
+    if (names.size() < kComparedPairwise) {
+      for (const std::string_view other : names) {
+        if (other == name) return false;
+      }
+    }
+    names.emplace_back(name);
+  }
+  if (names.size() <= kComparedPairwise) return true;
   std::sort(names.begin(), names.end());
   return std::adjacent_find(names.begin(), names.end()) == names.end();
 }

@@ -28,6 +28,7 @@
 // spelt its own way defines a codec of its own beside its table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <pugixml.hpp>
@@ -91,23 +92,87 @@ struct XmlField {
 template <const auto& Fields>
 using XmlFieldRecord = typename std::remove_cvref_t<decltype(Fields[0])>::RecordType;
 
+// Whether two names are the same (either may be null).
+constexpr bool XmlSameName(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// For each row of a table, the first row that names the same element.
+template <const auto& Fields>
+constexpr auto kXmlFirstRowOfElement = [] {
+  std::array<std::size_t, std::size(Fields)> first{};
+  for (std::size_t row = 0; row < std::size(Fields); ++row) {
+    while (!XmlSameName(Fields[first[row]].element, Fields[row].element)) ++first[row];
+  }
+  return first;
+}();
+
+// For each row of a table, the first letters of its name and legacy name
+// ('\0' for none, which no attribute's name starts with when compared).
+struct XmlRowInitials {
+  char name = '\0';
+  char legacy = '\0';
+};
+template <const auto& Fields>
+constexpr auto kXmlRowInitials = [] {
+  std::array<XmlRowInitials, std::size(Fields)> initials{};
+  for (std::size_t row = 0; row < std::size(Fields); ++row) {
+    initials[row].name = Fields[row].name != nullptr ? Fields[row].name[0] : '\0';
+    initials[row].legacy = Fields[row].legacyName != nullptr ? Fields[row].legacyName[0] : '\0';
+  }
+  return initials;
+}();
+
 // Reads every row of a table from a record's element, in table order: each
 // row's codec gets its attribute, or its legacy spelling's when that is the
 // only one there or the first did not read. The rows of a child element
 // that is missing are passed over, so their settings keep their values (a
 // child is the first of its name); what a missing attribute does is the
-// codec's rule (a codec that keeps the value is not called).
+// codec's rule (a codec that keeps the value is not called). Each element
+// the table names is walked once, each of its attributes matched against
+// that element's rows: a table has dozens of rows, an element a handful of
+// attributes.
 template <const auto& Fields>
 void ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& record) {
   if (!element) return;
-  for (const auto& field : Fields) {
-    const pugi::xml_node node = field.element != nullptr ? element.child(field.element) : element;
-    if (!node) continue;
-    const pugi::xml_attribute attribute = node.attribute(field.name);
-    const pugi::xml_attribute legacy =
-        field.legacyName != nullptr ? node.attribute(field.legacyName) : pugi::xml_attribute();
-    if (field.keepsValueWhenAbsent && !attribute && !legacy) continue;
-    if (!field.read(attribute, record) && field.legacyName != nullptr) field.read(legacy, record);
+  constexpr std::size_t kRows = std::size(Fields);
+  constexpr const auto& kFirst = kXmlFirstRowOfElement<Fields>;
+  constexpr const auto& kInitials = kXmlRowInitials<Fields>;
+  // Whether each row's element is there, and the attributes of its name
+  // and legacy name (`has...`: found; the first of a name, as a look-up
+  // by name gives), found in one walk of each element's attributes.
+  bool there[kRows] = {};
+  pugi::xml_attribute named[kRows], legacy[kRows];
+  bool hasNamed[kRows] = {};
+  bool hasLegacy[kRows] = {};
+  for (std::size_t row = 0; row < kRows; ++row) {
+    if (kFirst[row] != row) continue;
+    const pugi::xml_node node = Fields[row].element != nullptr ? element.child(Fields[row].element) : element;
+    there[row] = static_cast<bool>(node);
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      const char* name = a.name();
+      // Of this element's rows (they follow its first), only those whose
+      // first letter is the name's are compared whole.
+      for (std::size_t other = row; other < kRows; ++other) {
+        if (kFirst[other] != row) continue;
+        if (!hasNamed[other] && kInitials[other].name == name[0] && XmlSameName(Fields[other].name, name)) {
+          hasNamed[other] = true;
+          named[other] = a;
+        }
+        if (!hasLegacy[other] && kInitials[other].legacy == name[0] &&
+            XmlSameName(Fields[other].legacyName, name)) {
+          hasLegacy[other] = true;
+          legacy[other] = a;
+        }
+      }
+    }
+  }
+  for (std::size_t row = 0; row < kRows; ++row) {
+    const auto& field = Fields[row];
+    if (!there[kFirst[row]] || (field.keepsValueWhenAbsent && !hasNamed[row] && !hasLegacy[row])) continue;
+    if (!field.read(named[row], record) && field.legacyName != nullptr) field.read(legacy[row], record);
   }
 }
 

@@ -132,8 +132,8 @@ int CVariable::LoadFromXml(pugi::xml_node element) {
   return 0;
 }
 
-std::unique_ptr<CVariable> CVariable::ReadXml(pugi::xml_node element, VariableBlocks& blocks) {
-  std::unique_ptr<CVariable> var(new (blocks) CVariable(DataLeftToReader{}));
+std::unique_ptr<CVariable> CVariable::ReadXml(pugi::xml_node element) {
+  std::unique_ptr<CVariable> var(new CVariable(DataLeftToReader{}));
   ReadXmlFields<kVariableFields>(element, *var);
   // A "verify" child may be present; it carries nothing the engine uses.
   return var;

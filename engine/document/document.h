@@ -15,7 +15,6 @@
 #include "engine/data/script_engine.h"
 #include "engine/data/text_rows.h"
 #include "engine/data/variable.h"
-#include "engine/data/variable_blocks.h"
 #include "engine/document/document_processor.h"
 #include "engine/document/form_item.h"
 #include "engine/document/template_source.h"
@@ -211,8 +210,6 @@ class CMVDocument : public CDocumentContext {
   // the template, then the printer's resident fonts. The document's objects
   // reach it through their object services.
   CFontsEnum m_fonts;
-  // Where the variables read from the file are made (ReadVariablesXml).
-  VariableBlocks m_variableBlocks;
   std::vector<std::unique_ptr<CVariable>> m_variables;
   std::vector<std::unique_ptr<CLabelLayer>> m_layers;
   CLabelLayer* m_currentLayer = nullptr;

@@ -7,7 +7,7 @@
 void ReadVariablesXml(pugi::xml_node element, CMVDocument& document) {
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "variable")) continue;
-    std::unique_ptr<CVariable> var = CVariable::ReadXml(child, document.m_variableBlocks);
+    std::unique_ptr<CVariable> var = CVariable::ReadXml(child);
     var->SetDocument(&document);
     document.m_variables.push_back(std::move(var));
   }

@@ -4,7 +4,6 @@
 
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
-#include "engine/data/variable_blocks.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_group.h"
 #include "engine/objects/draw_line.h"
@@ -39,40 +38,33 @@ int KindOfTypeIndex(int index) {
   return index < 0 ? 0 : kTypeKinds[static_cast<std::size_t>(index)];
 }
 
-// A new object of class T, in the blocks when given, else on the heap.
-template <class T, class... Args>
-std::unique_ptr<CDrawObj> MakeObject(VariableBlocks* blocks, Args... args) {
-  return std::unique_ptr<CDrawObj>(blocks != nullptr ? new (*blocks) T(args...) : new T(args...));
-}
-
-// A new, empty object of a kind of the factory table, in the blocks when
-// given; null for 0.
-std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullptr) {
+// A new, empty object of a kind of the factory table; null for 0.
+std::unique_ptr<CDrawObj> CreateOfKind(int kind) {
   switch (kind) {
     case 0:
       return nullptr;
     case CDrawObj::kBarcode:
-      return MakeObject<CDrawBarcode>(blocks);
+      return std::make_unique<CDrawBarcode>();
     case CDrawObj::kText:
-      return MakeObject<CDrawText>(blocks);
+      return std::make_unique<CDrawText>();
     case CDrawObj::kLine:
-      return MakeObject<CDrawLine>(blocks);
+      return std::make_unique<CDrawLine>();
     case CDrawObj::kRect:
-      return MakeObject<CDrawRect>(blocks);
+      return std::make_unique<CDrawRect>();
     case CDrawObj::kGroup:
-      return MakeObject<CDrawGroup>(blocks);
+      return std::make_unique<CDrawGroup>();
     case CDrawObj::kRfid:
-      return MakeObject<CDrawRfid>(blocks);
+      return std::make_unique<CDrawRfid>();
     case CDrawObj::kPicture:
-      return MakeObject<CDrawPicture>(blocks);
+      return std::make_unique<CDrawPicture>();
     default:
-      return MakeObject<CDrawRetained>(blocks, kind);
+      return std::make_unique<CDrawRetained>(kind);
   }
 }
 
-// The object of a "drawobj" element's type, in the blocks when given.
-std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, VariableBlocks* blocks) {
-  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))), blocks);
+// The object of a "drawobj" element's type.
+std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element) {
+  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))));
 }
 
 }  // namespace
@@ -89,10 +81,9 @@ void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDra
                         CLabelLayer* layer) {
   DepthGuard guard;
   if (g_readDepth > kMaxGroupDepth) return;
-  VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
-    if (std::unique_ptr<CDrawObj> obj = CreateForElement(child, blocks)) {
+    if (std::unique_ptr<CDrawObj> obj = CreateForElement(child)) {
       obj->m_layer = layer;
       obj->LoadXml(child);
       objects.push_back(std::move(obj));

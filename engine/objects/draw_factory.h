@@ -19,8 +19,7 @@ int DrawObjKindOfType(platform::UStringView type);
 std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type);
 
 // Reads every "drawobj" child (name without regard to case) into the list;
-// unknown types are skipped. Objects get `layer` as their owner and are
-// made in its blocks (on the heap without a layer). Nesting of groups is
+// unknown types are skipped. Objects get `layer` as their owner. Nesting of groups is
 // bounded; deeper groups are dropped.
 void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
                         CLabelLayer* layer);

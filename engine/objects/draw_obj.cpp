@@ -95,21 +95,44 @@ CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
   return raw;
 }
 
+namespace {
+
+// A side of an object's extent, a decimal integer; a missing attribute
+// keeps it.
+template <int LabelRect::*Side>
+struct XmlRectSide {
+  static constexpr bool kKeepsValueWhenAbsent = true;
+  static bool Read(pugi::xml_attribute attribute, CDrawObj& obj) {
+    return XmlReadIntAttr(attribute, obj.m_rect.*Side);
+  }
+  static void Write(pugi::xml_node node, const char* name, const CDrawObj& obj) {
+    XmlSetAttr(node, name, FormatIntText(obj.m_rect.*Side));
+  }
+};
+
+using O = CDrawObj;
+
+// The common attributes LoadXml reads; the rotation is none without its
+// attribute.
+constexpr XmlField<CDrawObj> kCommonFields[] = {
+    {nullptr, "id", XmlInt<&O::m_id>{}},
+    {nullptr, "name", XmlText<&O::m_name>{}},
+    {nullptr, "left", XmlRectSide<&LabelRect::left>{}},
+    {nullptr, "top", XmlRectSide<&LabelRect::top>{}},
+    {nullptr, "right", XmlRectSide<&LabelRect::right>{}},
+    {nullptr, "bottom", XmlRectSide<&LabelRect::bottom>{}},
+    {nullptr, "rotation", XmlWord<&O::m_rotation, kRotationNames>{}},
+    {nullptr, "style", XmlInt<&O::m_style>{}},
+    {nullptr, "halign", XmlInt<&O::m_halign>{}},
+    {nullptr, "valign", XmlInt<&O::m_valign>{}},
+    {nullptr, "tpalign", XmlInt<&O::m_tpalign>{}},
+    {nullptr, "tvalign", XmlInt<&O::m_tvalign>{}},
+};
+
+}  // namespace
+
 int CDrawObj::LoadXml(pugi::xml_node element) {
-  XmlReadIntAttr(element, "id", m_id);
-  if (const pugi::xml_attribute name = element.attribute("name")) m_name = platform::FromUtf8(name.value());
-  XmlReadIntAttr(element, "left", m_rect.left);
-  XmlReadIntAttr(element, "top", m_rect.top);
-  XmlReadIntAttr(element, "right", m_rect.right);
-  XmlReadIntAttr(element, "bottom", m_rect.bottom);
-  // The rotation is none without the attribute.
-  const pugi::xml_attribute rotation = element.attribute("rotation");
-  m_rotation = rotation ? RotationOfIndex(XmlWordIndex<kRotationNames>(rotation)) : 0;
-  XmlReadIntAttr(element, "style", m_style);
-  XmlReadIntAttr(element, "halign", m_halign);
-  XmlReadIntAttr(element, "valign", m_valign);
-  XmlReadIntAttr(element, "tpalign", m_tpalign);
-  XmlReadIntAttr(element, "tvalign", m_tvalign);
+  ReadXmlFields<kCommonFields>(element, *this);
   return 0;
 }
 

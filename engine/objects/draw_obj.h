@@ -13,7 +13,6 @@
 
 #include "engine/core/first_in_place_list.h"
 #include "engine/core/sparse_text.h"
-#include "engine/data/variable_blocks.h"
 #include "engine/data/variable_dependent.h"
 #include "engine/objects/kept_font.h"
 #include "platform/base/muldiv.h"
@@ -77,7 +76,7 @@ constexpr int kKeyShift = 0x4;
 // reads it from a file (ReadDrawObjectsXml): a template holds thousands,
 // and each made and freed alone cost the open and the close a trip through
 // the heap. Delete gives back either kind.
-class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
+class CDrawObj : public CVariableDependent {
  public:
   // Object kinds; 7 is not used.
   enum Kind { kBarcode = 1, kText = 2, kPicture = 3, kLine = 4, kRect = 5, kGroup = 6, kRfid = 8 };

@@ -478,13 +478,12 @@ std::string LongNameOf(int id) {
   return "object number " + std::to_string(id) + " with a name longer than any short string";
 }
 
-// A layer makes the objects it reads in blocks, its groups' children too.
-// Each object may go in any order, before or after the layer, beside copies
-// made on the heap, and keeps what it read meanwhile; the address checker
-// of the test build reports a block freed too early or never, or an object
-// given back to the wrong place.
+// The objects a layer reads, its groups' children too, may each go in any
+// order, before or after the layer, beside copies of them, and keep what
+// they read meanwhile; the address checker of the test build reports an
+// object freed too early or never.
 TEST(DrawObj, ObjectsReadByALayerLiveOnInAnyOrderAfterItGoes) {
-  // Several blocks' worth of every kind, and a group with two children.
+  // Many of every kind, and a group with two children.
   constexpr int kObjects = 700;
   constexpr const char* kTypes[] = {"drawtext", "drawbarcode", "drawline",
                                     "drawrect", "drawpicture", "drawrfid"};
