@@ -1,16 +1,13 @@
 #include "engine/api/document_registry.h"
 
 #include "engine/env/global_info.h"
-#include "engine/objects/object_services.h"
 #include "platform/text/codepage.h"
 
 CDocumentRegistry::CDocumentRegistry() {
   // Statics are destroyed in the reverse order of their making. The settings
-  // object (printer records, providers) and the service table are made
-  // before the list, so that the documents the list closes at unload detach
-  // from them while they are still there.
+  // object (printer records, providers) is made before the list, so that the
+  // documents the list closes at unload still find it.
   GetGlobalInfo();
-  ObjectServicesTable();
 }
 
 CDocumentRegistry& CDocumentRegistry::Instance() {

@@ -23,21 +23,19 @@
 //     some states).
 // and may declare `static constexpr bool kKeepsValueWhenAbsent = true` when
 // its Read changes nothing for a missing attribute: reading then does not
-// call it for an element that lacks the attribute (a record has dozens of
-// settings, a file element holds few).
+// call it for an element that lacks the attribute.
 // The generic codecs below cover plain values; a record with a setting
 // spelt its own way defines a codec of its own beside its table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <pugixml.hpp>
 #include <type_traits>
 #include <utility>
 
-#include "engine/core/xml_field_index.h"
 #include "engine/core/xml_helpers.h"
-#include "engine/core/xml_records.h"
 #include "platform/text/ustring.h"
 
 // The record a member pointer points into, and the member's type.
@@ -90,52 +88,92 @@ struct XmlField {
   bool keepsValueWhenAbsent;
 };
 
-// The rows of two tables of one record as one table, the first table's rows
-// first. A record read from several tables (an object's own element and its
-// font element) reads them as one: its children are found in one walk,
-// where each table read alone walks them again, and the rows are read in
-// the same order as the tables one after the other. The joined object is
-// itself a table for ReadXmlFields: clang takes only whole objects, not
-// their members, as template arguments.
-template <class F, std::size_t Rows>
-struct XmlFieldRows {
-  XmlField<F> rows[Rows];
-
-  constexpr const XmlField<F>& operator[](std::size_t row) const { return rows[row]; }
-  static constexpr std::size_t size() { return Rows; }
-};
-
-template <class F, std::size_t N, std::size_t M, std::size_t... First, std::size_t... Second>
-constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N],
-                                                  const XmlField<F> (&second)[M],
-                                                  std::index_sequence<First...>,
-                                                  std::index_sequence<Second...>) {
-  return {{first[First]..., second[Second]...}};
-}
-
-template <class F, std::size_t N, std::size_t M>
-constexpr XmlFieldRows<F, N + M> JoinXmlFieldRows(const XmlField<F> (&first)[N],
-                                                  const XmlField<F> (&second)[M]) {
-  return JoinXmlFieldRows(first, second, std::make_index_sequence<N>{}, std::make_index_sequence<M>{});
-}
-
-// Reads every row of a table from a record's element, in table order, with
-// one pass over the attributes of the element and of each child element the
-// table names: each attribute is found among the table's spellings by the
-// table's index (XmlFieldIndex, built at compile time), then each row's
-// codec gets the attribute its name found, or its legacy spelling's when
-// that is the only one there or the first did not read. The rows of a child
-// element that is missing are passed over, so their settings keep their
-// values; what a missing attribute does is the codec's rule (a codec that
-// keeps the value is not called). An element that carries an attribute
-// twice reads the first, as a lookup by name would.
+// The record type a table reads into.
 template <const auto& Fields>
-XmlNamesCheck ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& record) {
-  using Index = XmlFieldIndex<Fields>;
-  typename Index::Found found;
-  const XmlNamesCheck names = found.Collect(element);
-  Index::ReadRows(found, record);
-  return names;
+using XmlFieldRecord = typename std::remove_cvref_t<decltype(Fields[0])>::RecordType;
+
+// Whether two names are the same (either may be null).
+constexpr bool XmlSameName(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// For each row of a table, the first row that names the same element.
+template <const auto& Fields>
+constexpr auto kXmlFirstRowOfElement = [] {
+  std::array<std::size_t, std::size(Fields)> first{};
+  for (std::size_t row = 0; row < std::size(Fields); ++row) {
+    while (!XmlSameName(Fields[first[row]].element, Fields[row].element)) ++first[row];
+  }
+  return first;
+}();
+
+// For each row of a table, the first letters of its name and legacy name
+// ('\0' for none, which no attribute's name starts with when compared).
+struct XmlRowInitials {
+  char name = '\0';
+  char legacy = '\0';
+};
+template <const auto& Fields>
+constexpr auto kXmlRowInitials = [] {
+  std::array<XmlRowInitials, std::size(Fields)> initials{};
+  for (std::size_t row = 0; row < std::size(Fields); ++row) {
+    initials[row].name = Fields[row].name != nullptr ? Fields[row].name[0] : '\0';
+    initials[row].legacy = Fields[row].legacyName != nullptr ? Fields[row].legacyName[0] : '\0';
+  }
+  return initials;
+}();
+
+// Reads every row of a table from a record's element, in table order: each
+// row's codec gets its attribute, or its legacy spelling's when that is the
+// only one there or the first did not read. The rows of a child element
+// that is missing are passed over, so their settings keep their values (a
+// child is the first of its name); what a missing attribute does is the
+// codec's rule (a codec that keeps the value is not called). Each element
+// the table names is walked once, each of its attributes matched against
+// that element's rows: a table has dozens of rows, an element a handful of
+// attributes.
+template <const auto& Fields>
+void ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& record) {
+  if (!element) return;
+  constexpr std::size_t kRows = std::size(Fields);
+  constexpr const auto& kFirst = kXmlFirstRowOfElement<Fields>;
+  constexpr const auto& kInitials = kXmlRowInitials<Fields>;
+  // Whether each row's element is there, and the attributes of its name
+  // and legacy name (`has...`: found; the first of a name, as a look-up
+  // by name gives), found in one walk of each element's attributes.
+  bool there[kRows] = {};
+  pugi::xml_attribute named[kRows], legacy[kRows];
+  bool hasNamed[kRows] = {};
+  bool hasLegacy[kRows] = {};
+  for (std::size_t row = 0; row < kRows; ++row) {
+    if (kFirst[row] != row) continue;
+    const pugi::xml_node node = Fields[row].element != nullptr ? element.child(Fields[row].element) : element;
+    there[row] = static_cast<bool>(node);
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      const char* name = a.name();
+      // Of this element's rows (they follow its first), only those whose
+      // first letter is the name's are compared whole.
+      for (std::size_t other = row; other < kRows; ++other) {
+        if (kFirst[other] != row) continue;
+        if (!hasNamed[other] && kInitials[other].name == name[0] && XmlSameName(Fields[other].name, name)) {
+          hasNamed[other] = true;
+          named[other] = a;
+        }
+        if (!hasLegacy[other] && kInitials[other].legacy == name[0] &&
+            XmlSameName(Fields[other].legacyName, name)) {
+          hasLegacy[other] = true;
+          legacy[other] = a;
+        }
+      }
+    }
+  }
+  for (std::size_t row = 0; row < kRows; ++row) {
+    const auto& field = Fields[row];
+    if (!there[kFirst[row]] || (field.keepsValueWhenAbsent && !hasNamed[row] && !hasLegacy[row])) continue;
+    if (!field.read(named[row], record) && field.legacyName != nullptr) field.read(legacy[row], record);
+  }
 }
 
 // Writes every row of a table into a record's element, in table order. A
@@ -221,13 +259,11 @@ inline bool XmlReadCharValue(pugi::xml_attribute attribute, char16_t& value) {
 // reads as black, like any text without numbers.
 template <class T>
 bool XmlReadColourValue(pugi::xml_attribute attribute, T& value) {
-  // Most elements of a file leave a colour out: its empty text is not
-  // parsed for each of them.
-  if (XmlHandleIsEmpty(attribute)) {
+  if (!attribute) {
     value = static_cast<T>(kRgbOfEmptyText);
     return false;
   }
-  value = static_cast<T>(ParseRgbColorUtf8(XmlAttributeValue(attribute)));
+  value = static_cast<T>(ParseRgbColorUtf8(attribute.value()));
   return true;
 }
 template <class T>
@@ -286,7 +322,7 @@ template <auto Member, auto Previous>
 struct XmlColourOrPrevious : XmlColour<Member> {
   using Record = XmlRecordOf<Member>;
   static bool Read(pugi::xml_attribute attribute, Record& record) {
-    if (XmlHandleIsEmpty(attribute)) {
+    if (!attribute) {
       record.*Member = record.*Previous;
       return false;
     }
@@ -304,58 +340,13 @@ int XmlWordIndex(platform::UStringView text) {
   return -1;
 }
 
-// Whether every word of a list is ASCII and no two are the same without
-// regard to case. Then text spelt exactly as one of them matches no other
-// without regard to case, so that word is the first match.
-template <const auto& Words>
-constexpr bool XmlWordsFoldApart() {
-  constexpr auto lower = [](char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-  };
-  for (std::size_t i = 0; i < std::size(Words); ++i) {
-    for (const char16_t* c = Words[i]; *c != u'\0'; ++c) {
-      if (*c >= 0x80) return false;
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      const char16_t* a = Words[i];
-      const char16_t* b = Words[j];
-      while (*a != u'\0' && lower(*a) == lower(*b)) ++a, ++b;
-      if (*a == u'\0' && *b == u'\0') return false;
-    }
-  }
-  return true;
-}
-
-// Whether zero-terminated `text` is spelt exactly as word `Word` of a list.
-template <const auto& Words, std::size_t Word>
-bool XmlTextIsWord(const char* text) {
-  return XmlTextIsSpelt<xml_field_index::TextLength(Words[Word])>(text, Words[Word]);
-}
-
-// The index of the word that zero-terminated `text` is spelt exactly as;
-// -1 when none is.
-template <const auto& Words>
-int XmlWordIndexExactly(const char* text) {
-  return [&]<std::size_t... Word>(std::index_sequence<Word...>) {
-    int index = -1;
-    ((XmlTextIsWord<Words, Word>(text) ? (index = static_cast<int>(Word), true) : false) || ...);
-    return index;
-  }
-  (std::make_index_sequence<std::size(Words)>{});
-}
-
-// The same for an attribute's text. Text spelt as one of the words, as
-// this engine writes them, is that word, when no other can fold onto it.
-// Other plain ASCII is compared where it stands without regard to case;
-// other text is converted first, as a character outside ASCII may fold
-// onto an ASCII letter (the Kelvin sign onto "k").
+// The same for an attribute's text. Plain ASCII is compared where it
+// stands without regard to case; other text is converted first, as a
+// character outside ASCII may fold onto an ASCII letter (the Kelvin sign
+// onto "k").
 template <const auto& Words>
 int XmlWordIndex(pugi::xml_attribute attribute) {
-  const char* text = XmlAttributeValue(attribute);
-  if constexpr (XmlWordsFoldApart<Words>()) {
-    const int exact = XmlWordIndexExactly<Words>(text);
-    if (exact >= 0) return exact;
-  }
+  const char* text = attribute.value();
   std::size_t length = 0;
   for (; text[length] != '\0'; ++length) {
     if (static_cast<unsigned char>(text[length]) >= 0x80)
@@ -400,7 +391,7 @@ struct XmlNamedValue {
   using Record = XmlRecordOf<Member>;
   static constexpr bool kKeepsValueWhenAbsent = true;
   static bool Read(pugi::xml_attribute attribute, Record& record) {
-    if (XmlHandleIsEmpty(attribute)) return false;
+    if (!attribute) return false;
     const int index = XmlWordIndex<Words>(attribute);
     if (index < 0) return false;
     record.*Member = static_cast<XmlValueOf<Member>>(index);

@@ -11,7 +11,6 @@
 
 #include "engine/core/text_codecs.h"
 #include "engine/core/xml_load.h"
-#include "engine/core/xml_records.h"
 #include "platform/base/atomic_file.h"
 #include "platform/text/decimal_inline.h"
 #include "platform/text/decimal_text.h"
@@ -28,8 +27,8 @@ bool XmlReadStringAttr(pugi::xml_node node, const char* name, UString& value) {
 }
 
 bool XmlReadStringAttr(pugi::xml_attribute attribute, UString& value) {
-  if (XmlHandleIsEmpty(attribute)) return false;
-  XmlAssignText(XmlAttributeValue(attribute), value);
+  if (!attribute) return false;
+  XmlAssignText(attribute.value(), value);
   return true;
 }
 
@@ -57,10 +56,10 @@ bool XmlReadBase64Attr(pugi::xml_node node, const char* name, std::string& bytes
 }
 
 bool XmlReadBase64Attr(pugi::xml_attribute attribute, std::string& bytes) {
-  if (XmlHandleIsEmpty(attribute)) return false;
+  if (!attribute) return false;
   // The attribute text is already UTF-8 in the tree; base64 is pure ASCII, so
   // any other character simply fails to decode.
-  std::string decoded = DecodeBase64Bytes(XmlAttributeValue(attribute));
+  std::string decoded = DecodeBase64Bytes(attribute.value());
   std::size_t zero = decoded.find('\0');
   if (zero != std::string::npos) decoded.resize(zero);
   bytes = std::move(decoded);
@@ -124,9 +123,9 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 bool XmlReadBase64TextAttr(pugi::xml_attribute attribute, UString& value) {
   // One variable of a template is read this way. A missing attribute's
   // text is empty too: only empty text asks whether the attribute is there.
-  const char* text = XmlAttributeValue(attribute);
+  const char* text = attribute.value();
   if (text[0] == '\0') {
-    if (XmlHandleIsEmpty(attribute)) return false;
+    if (!attribute) return false;
     value.clear();
     return true;
   }
@@ -189,7 +188,7 @@ UString XmlAttrText(pugi::xml_attribute attribute) {
 }
 
 bool XmlNameIs(pugi::xml_node node, const char* name) {
-  const char* a = XmlNodeName(node);
+  const char* a = node.name();
   // Names nearly always come as this engine writes them: the equal start
   // is passed over without folding, and folding goes on from where the
   // spellings first differ.
@@ -204,8 +203,8 @@ bool XmlNameIs(pugi::xml_node node, const char* name) {
 }
 
 pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name) {
-  for (pugi::xml_node child = XmlFirstChild(node); !XmlHandleIsEmpty(child); child = XmlNextSibling(child)) {
-    if (XmlNodeType(child) == pugi::node_element && XmlNameIs(child, name)) return child;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && XmlNameIs(child, name)) return child;
   }
   return {};
 }

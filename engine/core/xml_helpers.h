@@ -8,18 +8,15 @@
 //
 // Lookups are by exact attribute name. A null node is an ordinary failure
 // (false, output untouched), never an exception. Each reader also takes an
-// attribute its caller has already found, for readers that walk an
-// element's attributes once; an empty attribute is a missing one.
+// attribute its caller has already found; an empty attribute is a missing
+// one.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
-#include <type_traits>
 #include <utility>
 
-#include "engine/core/xml_records.h"
 #include "platform/text/decimal_inline.h"
 #include "platform/text/ustring.h"
 
@@ -36,7 +33,7 @@ bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value);
 [[gnu::always_inline]] inline bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
   // A missing attribute's text is empty, like an empty one's: both keep
   // the value.
-  return platform::AtoiUtf8InlineUnlessEmpty(XmlAttributeValue(attribute), value);
+  return platform::AtoiUtf8InlineUnlessEmpty(attribute.value(), value);
 }
 
 // Reads a text attribute. True with its text when it exists (also when
@@ -76,66 +73,6 @@ pugi::xml_node XmlChildNoCase(pugi::xml_node node, const char* name);
 
 // True when the node's name equals `name` without regard to ASCII case.
 bool XmlNameIs(pugi::xml_node node, const char* name);
-
-// Whether a node or attribute handle is empty. A pugixml handle holds only
-// the pointer to its node or attribute, null when empty; its own test is an
-// out-of-line call, which the loops that walk every element of a template
-// would make for each node and attribute.
-template <class Handle>
-[[gnu::always_inline]] inline bool XmlHandleIsEmpty(const Handle& handle) {
-  static_assert(std::is_same_v<Handle, pugi::xml_node> || std::is_same_v<Handle, pugi::xml_attribute>);
-  static_assert(sizeof(Handle) == sizeof(void*) && std::is_trivially_copyable_v<Handle>,
-                "a pugixml handle is one pointer");
-  return std::bit_cast<const void*>(handle) == nullptr;
-}
-
-// The room a reader of a list of child elements (the objects of a layer,
-// the variables of a template) makes at first: a usual list needs no more,
-// a long one grows as a vector does. Counting the children first would
-// walk them all once more through pugixml's out-of-line accessors, which
-// costs more than the few moves of a growing list.
-inline constexpr std::size_t kXmlListRoomAtFirst = 16;
-
-// Calls `visit(attribute, name)` for each attribute from `first` (named
-// `firstName`) on, in order, while it returns true; false when it stopped
-// early. The end is found by the handle's pointer, and the name of an
-// attribute asked only when there is one.
-template <class Visit>
-[[gnu::always_inline]] inline bool XmlEachAttribute(pugi::xml_attribute first, const char* firstName,
-                                                    Visit visit) {
-  const char* name = firstName;
-  for (pugi::xml_attribute a = first; !XmlHandleIsEmpty(a);) {
-    if (!visit(a, name)) return false;
-    a = XmlNextAttribute(a);
-    if (!XmlHandleIsEmpty(a)) name = XmlAttributeName(a);
-  }
-  return true;
-}
-// The same from `first`, whose name is asked here.
-template <class Visit>
-[[gnu::always_inline]] inline bool XmlEachAttribute(pugi::xml_attribute first, Visit visit) {
-  return XmlEachAttribute(first, XmlAttributeName(first), visit);
-}
-
-// Whether text that ends in a NUL is spelt exactly as the first `Length`
-// characters of `word` (char or char16_t, compared as code units) and ends
-// there. With a word the compiler knows, its letters are constants tested
-// in place: the loops that meet a name or a word on every element of a
-// template make no call and run no loop for it.
-template <std::size_t Length, class Word>
-bool XmlTextIsSpelt(const char* text, const Word& word) {
-  constexpr auto code = [](auto c) { return static_cast<std::make_unsigned_t<decltype(c)>>(c); };
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return ((code(text[I]) == code(word[I])) && ...) && text[Length] == '\0';
-  }
-  (std::make_index_sequence<Length>{});
-}
-
-// Whether text that ends in a NUL is exactly the literal `word`.
-template <std::size_t N>
-bool XmlTextIsExactly(const char* text, const char (&word)[N]) {
-  return XmlTextIsSpelt<N - 1>(text, word);
-}
 
 // Whether ASCII text of `length` bytes equals the zero-terminated `word`
 // without regard to case, folding as platform::EqualsNoCase does (so a word

@@ -35,9 +35,8 @@ bool HasSingleRoot(const pugi::xml_document& doc) {
   return elements == 1;
 }
 
-bool Finish(pugi::xml_document& doc, const pugi::xml_parse_result& result, XmlRepeatedNames repeats) {
-  if (!result || !HasSingleRoot(doc) ||
-      (repeats == XmlRepeatedNames::kRefusedAtLoad && !XmlTreeAttributesUnique(doc))) {
+bool Finish(pugi::xml_document& doc, const pugi::xml_parse_result& result) {
+  if (!result || !HasSingleRoot(doc) || !XmlTreeAttributesUnique(doc)) {
     doc.reset();
     return false;
   }
@@ -47,11 +46,10 @@ bool Finish(pugi::xml_document& doc, const pugi::xml_parse_result& result, XmlRe
 }  // namespace
 
 bool XmlLoadBytes(pugi::xml_document& doc, const std::string& bytes) {
-  return Finish(doc, doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto),
-                XmlRepeatedNames::kRefusedAtLoad);
+  return Finish(doc, doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto));
 }
 
-bool XmlLoadFile(pugi::xml_document& doc, const std::string& path, XmlRepeatedNames repeats) {
+bool XmlLoadFile(pugi::xml_document& doc, const std::string& path) {
   // Only regular files: a folder or a device is not a document (and reading
   // a folder through a stream would throw).
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -82,10 +80,10 @@ bool XmlLoadFile(pugi::xml_document& doc, const std::string& path, XmlRepeatedNa
     if (bytes != nullptr) pugi::get_memory_deallocation_function()(bytes);
     return false;
   }
-  return Finish(doc, doc.load_buffer_inplace_own(bytes, done, kParseOptions, pugi::encoding_auto), repeats);
+  return Finish(doc, doc.load_buffer_inplace_own(bytes, done, kParseOptions, pugi::encoding_auto));
 }
 
-bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text, XmlRepeatedNames repeats) {
+bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text) {
   // Converted straight into a buffer of pugixml's own allocator, which the
   // document parses in place and frees: the text is written once, where a
   // converted copy handed to pugixml would be copied again.
@@ -93,9 +91,9 @@ bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text, XmlRepeate
   auto* bytes = static_cast<char*>(pugi::get_memory_allocation_function()(room > 0 ? room : 1));
   if (bytes == nullptr) throw std::bad_alloc();
   const std::size_t size = platform::ToUtf8Into(text, bytes);
-  return Finish(doc, doc.load_buffer_inplace_own(bytes, size, kParseOptions, pugi::encoding_utf8), repeats);
+  return Finish(doc, doc.load_buffer_inplace_own(bytes, size, kParseOptions, pugi::encoding_utf8));
 }
 
-bool XmlLoadUtf8Text(pugi::xml_document& doc, std::string_view text, XmlRepeatedNames repeats) {
-  return Finish(doc, doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8), repeats);
+bool XmlLoadUtf8Text(pugi::xml_document& doc, std::string_view text) {
+  return Finish(doc, doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8));
 }

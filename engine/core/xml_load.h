@@ -10,21 +10,12 @@
 
 #include "platform/text/ustring.h"
 
-// Who refuses an element that carries an attribute twice: the loader, by
-// walking the whole tree, or the reader of the document, which checks what
-// it reads and walks the rest (see xml_attribute_names.h) and must not
-// take the document before it has.
-enum class XmlRepeatedNames { kRefusedAtLoad, kLeftToReader };
-
 // Parses UTF-8 (or byte-order-marked UTF-16) bytes; false when malformed.
 bool XmlLoadBytes(pugi::xml_document& doc, const std::string& bytes);
 // Parses a file; false when it cannot be read or is malformed.
-bool XmlLoadFile(pugi::xml_document& doc, const std::string& path,
-                 XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
+bool XmlLoadFile(pugi::xml_document& doc, const std::string& path);
 // Parses text in memory; any encoding named in its declaration is ignored,
 // as the text is already decoded.
-bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text,
-                 XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
+bool XmlLoadText(pugi::xml_document& doc, platform::UStringView text);
 // The same for text already decoded to UTF-8.
-bool XmlLoadUtf8Text(pugi::xml_document& doc, std::string_view text,
-                     XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
+bool XmlLoadUtf8Text(pugi::xml_document& doc, std::string_view text);

@@ -11,9 +11,7 @@
 
 #include "engine/core/defaulted_text.h"
 #include "engine/core/sparse_text.h"
-#include "engine/core/xml_attribute_names.h"
 #include "engine/data/dependent_list.h"
-#include "engine/data/variable_blocks.h"
 #include "platform/text/ustring.h"
 
 class CLabelFormat;
@@ -91,9 +89,7 @@ struct VariableFields {
   bool operator==(const VariableFields&) const = default;
 };
 
-// A variable is made on the heap, or in a document's blocks when the
-// document reads its file (MadeInBlocks); delete gives back either.
-class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
+class CVariable : public VariableFields {
  public:
   // Kinds of variable.
   enum Kind { kConstant = 0, kSerial = 1, kDatabase = 2, kDate = 3, kTime = 4, kKeyboard = 5, kScript = 6 };
@@ -114,13 +110,10 @@ class CVariable : public VariableFields, public MadeInBlocks<CVariable> {
   // Resets every member to its default, then reads the "variable" element.
   // Never fails: missing attributes keep the defaults. Returns 0.
   int LoadFromXml(pugi::xml_node element);
-  // A new variable read from the "variable" element, made in `blocks`:
-  // the same as a new CVariable given LoadFromXml, without first making
-  // the default value that the element's value replaces. `names`, when
-  // given, gets the answer for the attribute names of the element and
-  // everything below it (xml_attribute_names.h).
-  static std::unique_ptr<CVariable> ReadXml(pugi::xml_node element, VariableBlocks& blocks,
-                                            XmlNamesCheck* names = nullptr);
+  // A new variable read from the "variable" element: the same as a new
+  // CVariable given LoadFromXml, without first making the default value
+  // that the element's value replaces.
+  static std::unique_ptr<CVariable> ReadXml(pugi::xml_node element);
 
   // Writes the members as attributes and the "limit" and "cut" children of
   // the given "variable" element. Returns 0.

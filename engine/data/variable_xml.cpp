@@ -132,14 +132,9 @@ int CVariable::LoadFromXml(pugi::xml_node element) {
   return 0;
 }
 
-std::unique_ptr<CVariable> CVariable::ReadXml(pugi::xml_node element, VariableBlocks& blocks,
-                                              XmlNamesCheck* names) {
-  std::unique_ptr<CVariable> var(new (blocks) CVariable(DataLeftToReader{}));
-  // The table reads the element's own attributes, so its answer covers the
-  // element whole.
-  static_assert(kVariableFields[0].element == nullptr);
-  const XmlNamesCheck read = ReadXmlFields<kVariableFields>(element, *var);
-  if (names != nullptr) *names = read;
+std::unique_ptr<CVariable> CVariable::ReadXml(pugi::xml_node element) {
+  std::unique_ptr<CVariable> var(new CVariable(DataLeftToReader{}));
+  ReadXmlFields<kVariableFields>(element, *var);
   // A "verify" child may be present; it carries nothing the engine uses.
   return var;
 }

@@ -6,10 +6,8 @@
 #include <utility>
 
 #include "engine/core/machine_identity.h"
-#include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
-#include "engine/core/xml_records.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/document/template_xml.h"
 #include "engine/env/global_info.h"
@@ -58,23 +56,6 @@ class SetWhile {
   bool& m_flag;
 };
 
-// The answer for the attribute names at and below `element`: its own as
-// `own` says (checked here when unchecked), each child as its reader
-// answered for it (`answerFor`: kXmlNamesUnchecked for a child no reader
-// answered for), and a walk of what no reader saw whole.
-template <class AnswerFor>
-XmlNamesCheck NamesAtAndBelow(pugi::xml_node element, XmlNamesCheck own, AnswerFor answerFor) {
-  bool repeated = own == kXmlNameRepeated || (own == kXmlNamesUnchecked && !XmlAttributesUnique(element));
-  for (pugi::xml_node child = XmlFirstChild(element); !repeated && !XmlHandleIsEmpty(child);
-       child = XmlNextSibling(child)) {
-    if (XmlNodeHoldsNoNames(child)) continue;
-    const XmlNamesCheck answer = answerFor(child);
-    repeated =
-        answer == kXmlNameRepeated || (answer == kXmlNamesUnchecked && !XmlTreeAttributesUnique(child));
-  }
-  return repeated ? kXmlNameRepeated : kXmlNamesUnique;
-}
-
 // The older ".mvd", ".wbt" and ".zvt" formats are read by an outside
 // converter library that does not exist on this platform; conversion
 // therefore yields no text and such files do not open.
@@ -95,7 +76,7 @@ CTemplateSource* SetTemplateSource(CTemplateSource* source) {
 CMVDocument::CMVDocument() {
   LoadInstalledFaces();
   m_fonts.SetResolutionSource([this] { return FontResolution{m_pageFormat.m_dpix, m_pageFormat.m_dpiy}; });
-  m_ownServices.fonts = &m_fonts;
+  SetOwnServices(ObjectServices{nullptr, &m_fonts, nullptr});
 }
 
 CMVDocument::~CMVDocument() {
@@ -111,8 +92,6 @@ CMVDocument::~CMVDocument() {
   m_currentLayer = nullptr;
   m_printForm.clear();
   m_variables.clear();
-  // Services someone attached for the document go with it.
-  DetachObjectServices(this);
 }
 
 void CMVDocument::LoadInstalledFaces() {
@@ -187,12 +166,10 @@ bool CMVDocument::Open(const UString& path) {
     UString xml = ConvertLegacyToXml(path);
     return !xml.empty() && LoadFromXmlText(xml);
   }
-  // The readers check the attribute names as they read (ParseXml), so the
-  // tree is not walked a second time for them.
   pugi::xml_document doc;
-  if (!XmlLoadFile(doc, platform::ToUtf8(path), XmlRepeatedNames::kLeftToReader)) return false;
+  if (!XmlLoadFile(doc, platform::ToUtf8(path))) return false;
   UString earlierPath = std::exchange(m_path, path);
-  if (ParseXml(doc, XmlRepeatedNames::kLeftToReader)) return true;
+  if (ParseXml(doc)) return true;
   m_path = std::move(earlierPath);
   return false;
 }
@@ -200,18 +177,18 @@ bool CMVDocument::Open(const UString& path) {
 bool CMVDocument::LoadFromXmlText(platform::UStringView xml) {
   Close();
   pugi::xml_document doc;
-  if (!XmlLoadText(doc, xml, XmlRepeatedNames::kLeftToReader)) return false;
-  return ParseXml(doc, XmlRepeatedNames::kLeftToReader);
+  if (!XmlLoadText(doc, xml)) return false;
+  return ParseXml(doc);
 }
 
 bool CMVDocument::LoadFromXmlUtf8(std::string_view xml) {
   Close();
   pugi::xml_document doc;
-  if (!XmlLoadUtf8Text(doc, xml, XmlRepeatedNames::kLeftToReader)) return false;
-  return ParseXml(doc, XmlRepeatedNames::kLeftToReader);
+  if (!XmlLoadUtf8Text(doc, xml)) return false;
+  return ParseXml(doc);
 }
 
-bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repeats) {
+bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   Close();
   // What reading changes before it can still refuse the template is kept
   // aside, so a refusal leaves the document as a refusal at load does.
@@ -244,51 +221,32 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
     return false;
   };
   pugi::xml_node root = doc.document_element();
-  enum RootName { kVersion, kTag, kDocId, kParent, kDownloaded };
-  static constexpr const char* kRootNames[] = {"version", "tag", "docid", "parent", kDownloadedAttribute};
-  const XmlAttributesByName rootAttributes(root, kRootNames);
-  XmlReadStringAttr(rootAttributes[kVersion], m_version);
-  XmlReadStringAttr(rootAttributes[kTag], m_tag);
+  XmlReadStringAttr(root, "version", m_version);
+  XmlReadStringAttr(root, "tag", m_tag);
   m_docId.clear();
-  XmlReadStringAttr(rootAttributes[kDocId], m_docId);
+  XmlReadStringAttr(root, "docid", m_docId);
   if (m_docId.empty()) m_docId = !m_template.ID.empty() ? m_template.ID : NewGuidString();
   m_parentId.clear();
-  XmlReadStringAttr(rootAttributes[kParent], m_parentId);
+  XmlReadStringAttr(root, "parent", m_parentId);
   if (m_parentId.empty() && !m_template.ParentID.empty() &&
       !platform::SameUnits(m_template.ParentID, kZeroGuid)) {
     m_parentId = m_template.ParentID;
   }
-  XmlNamesCheck databaseNames = kXmlNamesUnchecked;
-  const pugi::xml_node database = XmlChild(root, "database");
-  if (database && m_databaseFormat.ReadXml(database, databaseNames) != 0) return refuse();
-  // The readers of the data connection and of the label form answer for the
-  // names they read; the rest of the tree, small beside the objects and
-  // variables, is walked. Beside the root, the load left nothing that
-  // carries names.
-  const bool checkNames = repeats == XmlRepeatedNames::kLeftToReader;
-  XmlNamesCheck labelformNames = kXmlNamesUnchecked;
-  const pugi::xml_node labelform = XmlChild(root, "labelform");
+  const pugi::xml_node database = root.child("database");
+  if (database && m_databaseFormat.ReadXml(database) != 0) return refuse();
   TakeObjectsNestedTooDeep();
-  if (labelform) labelformNames = ReadLabelForm(labelform, checkNames);
+  if (const pugi::xml_node labelform = root.child("labelform")) ReadLabelForm(labelform);
   // Groups nested deeper than the reader goes would lose their objects
   // without a word, and the labels would print without them.
   if (TakeObjectsNestedTooDeep()) return refuse();
-  if (checkNames) {
-    if (labelformNames == kXmlNameRepeated || databaseNames == kXmlNameRepeated) return refuse();
-    const XmlNamesCheck names = NamesAtAndBelow(root, rootAttributes.OwnNames(), [&](pugi::xml_node part) {
-      if (part == labelform) return labelformNames;
-      return part == database ? databaseNames : kXmlNamesUnchecked;
-    });
-    if (names != kXmlNamesUnique) return refuse();
-  }
   // Nothing past this point refuses the template.
   earlier.reset();
   // A copy of a downloaded template stays fenced in before anything it
   // names is read; a template without the mark keeps what its opening
   // decided.
-  if (std::string_view(XmlAttributeValue(rootAttributes[kDownloaded])) == "1") m_fromTemplateAddress = true;
+  if (std::string_view(root.attribute(kDownloadedAttribute).value()) == "1") m_fromTemplateAddress = true;
   LoadInstalledFaces();
-  if (pugi::xml_node printform = XmlChild(root, "printform")) LoadPrintForm(printform);
+  if (pugi::xml_node printform = root.child("printform")) LoadPrintForm(printform);
   if (!m_skipBoundData) LoadBoundData();
   // The printer's resident fonts join the catalogue before the objects lay
   // themselves out, so text in such a font measures as the printer prints
@@ -308,52 +266,26 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repea
   return true;
 }
 
-XmlNamesCheck CMVDocument::ReadLabelForm(pugi::xml_node labelform, bool checkNames) {
-  bool repeated = false;
-  XmlNamesCheck paperNames = kXmlNamesUnchecked;
-  const pugi::xml_node paper = XmlChild(labelform, "paper");
-  if (paper) m_pageFormat.ReadXml(paper, paperNames);
-  pugi::xml_node variables;
-  XmlNamesCheck variablesNames = kXmlNamesUnchecked;
-  for (pugi::xml_node child = XmlFirstChild(labelform); !XmlHandleIsEmpty(child);
-       child = XmlNextSibling(child)) {
-    if (XmlNodeType(child) != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
+void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
+  if (const pugi::xml_node paper = labelform.child("paper")) m_pageFormat.ReadXml(paper);
+  for (pugi::xml_node child = labelform.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
     auto layer = std::make_unique<CLabelLayer>(this);
-    XmlNamesCheck formatNames = kXmlNamesUnchecked;
-    const pugi::xml_node format = XmlChild(child, "labelformat");
-    if (format) layer->m_labelFormat.ReadXml(format, formatNames);
-    XmlNamesCheck objectsNames = kXmlNamesUnchecked;
-    const pugi::xml_node objects = XmlChild(child, "labelobjects");
-    if (objects) objectsNames = ReadDrawObjectsXml(objects, layer->m_objects, layer.get(), checkNames);
+    if (const pugi::xml_node format = child.child("labelformat")) layer->m_labelFormat.ReadXml(format);
+    if (const pugi::xml_node objects = child.child("labelobjects"))
+      ReadDrawObjectsXml(objects, layer->m_objects, layer.get());
     if (m_layers.empty()) {
-      variables = XmlChild(labelform, "variables");
-      if (variables) variablesNames = ReadVariablesXml(variables, *this, checkNames);
+      if (const pugi::xml_node variables = labelform.child("variables")) ReadVariablesXml(variables, *this);
     }
     // Read where it stands in the tree, without a UTF-16 copy.
-    const char* link = XmlAttributeValue(XmlAttributeNamed(XmlChild(child, "objvarlink"), "link"));
+    const char* link = child.child("objvarlink").attribute("link").value();
     IdIndex<CVariable> byId(m_variables.size());
     for (const auto& var : m_variables) byId.Add(var->m_id, var.get());
     byId.Sort();
     CLabelLayer::ReadObjectLinks(link, layer->m_objects, byId);
     m_layers.push_back(std::move(layer));
-    // The links, a single attribute, are among the parts walked.
-    if (checkNames && !repeated) {
-      repeated = NamesAtAndBelow(child, kXmlNamesUnchecked, [&](pugi::xml_node part) {
-                   if (part == format) return formatNames;
-                   return part == objects ? objectsNames : kXmlNamesUnchecked;
-                 }) == kXmlNameRepeated;
-    }
   }
   m_currentLayer = m_layers.empty() ? nullptr : m_layers.front().get();
-  if (!checkNames) return kXmlNamesUnchecked;
-  if (repeated || variablesNames == kXmlNameRepeated) return kXmlNameRepeated;
-  // The layers answered above.
-  return NamesAtAndBelow(labelform, kXmlNamesUnchecked, [&](pugi::xml_node part) {
-    if (part == paper) return paperNames;
-    if (part == variables) return variablesNames;
-    return XmlNodeType(part) == pugi::node_element && XmlNameIs(part, "labellayer") ? kXmlNamesUnique
-                                                                                    : kXmlNamesUnchecked;
-  });
 }
 
 void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {

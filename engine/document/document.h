@@ -16,7 +16,6 @@
 #include "engine/data/script_engine.h"
 #include "engine/data/text_rows.h"
 #include "engine/data/variable.h"
-#include "engine/data/variable_blocks.h"
 #include "engine/document/document_processor.h"
 #include "engine/document/form_item.h"
 #include "engine/document/template_source.h"
@@ -59,11 +58,10 @@ class CMVDocument : public CDocumentContext {
   // The same from text already decoded to UTF-8.
   bool LoadFromXmlUtf8(std::string_view xml);
   // Reads the document from a loaded tree; false for a damaged data
-  // connection record (see CDatabaseFormat::ReadXml) and, when the load
-  // left it to this reader, for an element that carries an attribute
-  // twice. A refused read leaves the document closed, with the settings
-  // it had before (unless m_deletedIfRefused).
-  bool ParseXml(const pugi::xml_document& doc, XmlRepeatedNames repeats = XmlRepeatedNames::kRefusedAtLoad);
+  // connection record (see CDatabaseFormat::ReadXml). A refused read
+  // leaves the document closed, with the settings it had before (unless
+  // m_deletedIfRefused).
+  bool ParseXml(const pugi::xml_document& doc);
   // Removes the content: layers with their objects (and the variables only
   // they used), print-form items.
   void Close();
@@ -219,8 +217,6 @@ class CMVDocument : public CDocumentContext {
   // the template, then the printer's resident fonts. The document's objects
   // reach it through their object services.
   CFontsEnum m_fonts;
-  // Where the variables read from the file are made (ReadVariablesXml).
-  VariableBlocks m_variableBlocks;
   std::vector<std::unique_ptr<CVariable>> m_variables;
   std::vector<std::unique_ptr<CLabelLayer>> m_layers;
   CLabelLayer* m_currentLayer = nullptr;
@@ -268,10 +264,8 @@ class CMVDocument : public CDocumentContext {
   // Lists the installed outline faces in the font catalogue, replacing
   // everything in it.
   void LoadInstalledFaces();
-  // Reads the label form. With `checkNames`, answers for the attribute
-  // names at and below it (xml_attribute_names.h): what its readers met,
-  // and a walk of the rest; without, answers kXmlNamesUnchecked.
-  XmlNamesCheck ReadLabelForm(pugi::xml_node labelform, bool checkNames);
+  // Reads the label form.
+  void ReadLabelForm(pugi::xml_node labelform);
 
   // What the printer-resident faces of the font catalogue are made from.
   struct PrinterFontsSource {

@@ -4,14 +4,9 @@
 
 #include <pugixml.hpp>
 
-#include "engine/core/xml_attribute_names.h"
-
 class CMVDocument;
 
-// Reads every "variable" child into the document's variable list. With
-// `checkNames`, answers whether any element at or below `element` carries
-// an attribute twice, as ReadDrawObjectsXml does; without, answers
-// kXmlNamesUnchecked.
-XmlNamesCheck ReadVariablesXml(pugi::xml_node element, CMVDocument& document, bool checkNames = false);
+// Reads every "variable" child into the document's variable list.
+void ReadVariablesXml(pugi::xml_node element, CMVDocument& document);
 // Writes one "variable" child per document variable.
 void WriteVariablesXml(pugi::xml_node element, const CMVDocument& document);

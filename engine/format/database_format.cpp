@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/core/xml_helpers.h"
-#include "engine/core/xml_records.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -27,72 +26,35 @@ std::vector<UStringView> Split(UStringView text, char16_t separator) {
 }  // namespace
 
 int CDatabaseFormat::ReadXml(pugi::xml_node element) {
-  XmlNamesCheck names = kXmlNamesUnchecked;
-  return ReadXml(element, names);
-}
-
-int CDatabaseFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
-  names = kXmlNamesUnchecked;
   pugi::xml_node connection = XmlChildNoCase(element, "Connection");
   if (!connection) return 0;
-  // The connection's attributes in one pass.
-  enum Name { kType, kTable, kConfig, kColout, kFile, kParameter };
-  static constexpr const char* kNames[] = {"type", "table", "config", "colout", "file", "parameter"};
-  const XmlAttributesByName found(connection, kNames);
-  XmlReadIntAttr(found[kType], m_type);
-  XmlReadStringAttr(found[kTable], m_table);
-  XmlReadStringAttr(found[kConfig], m_config);
-  XmlReadStringAttr(found[kColout], m_colout);
+  XmlReadIntAttr(connection, "type", m_type);
+  XmlReadStringAttr(connection, "table", m_table);
+  XmlReadStringAttr(connection, "config", m_config);
+  XmlReadStringAttr(connection, "colout", m_colout);
   switch (m_type) {
     case 0:
-      XmlReadStringAttr(found[kFile], m_odbcFile);
+      XmlReadStringAttr(connection, "file", m_odbcFile);
       break;
     case 1:
-      XmlReadStringAttr(found[kFile], m_textFile);
-      XmlReadStringAttr(found[kParameter], m_textParameter);
+      XmlReadStringAttr(connection, "file", m_textFile);
+      XmlReadStringAttr(connection, "parameter", m_textParameter);
       break;
     case 2:
-      XmlReadStringAttr(found[kFile], m_sheetFile);
-      XmlReadStringAttr(found[kParameter], m_sheetParameter);
+      XmlReadStringAttr(connection, "file", m_sheetFile);
+      XmlReadStringAttr(connection, "parameter", m_sheetParameter);
       break;
     default:
       break;
   }
-  pugi::xml_node fields = XmlChild(connection, "fields");
+  pugi::xml_node fields = connection.child("fields");
   if (!fields) return -1;
-  // Seen whole: the element's and the connection's names, and the fields
-  // with nothing below them, and nothing else below but text.
-  bool repeated = found.OwnNames() == kXmlNameRepeated;
-  // Whether `parent` holds nothing that carries names but `read`.
-  const auto onlyChild = [](pugi::xml_node parent, pugi::xml_node read) {
-    for (pugi::xml_node child = XmlFirstChild(parent); !XmlHandleIsEmpty(child);
-         child = XmlNextSibling(child)) {
-      if (child != read && !XmlNodeHoldsNoNames(child)) return false;
-    }
-    return true;
-  };
-  bool seenAll = found.OwnNames() == kXmlNamesUnique && XmlAttributesUnique(element) &&
-                 XmlAttributesUnique(fields) && onlyChild(element, connection) &&
-                 onlyChild(connection, fields);
-  for (pugi::xml_node field = XmlFirstChild(fields); !XmlHandleIsEmpty(field);
-       field = XmlNextSibling(field)) {
-    if (XmlNodeType(field) != pugi::node_element || !XmlNameIs(field, "field")) {
-      seenAll &= XmlNodeHoldsNoNames(field);
-      continue;
-    }
-    static constexpr const char* kFieldNames[] = {"id", "name"};
-    const XmlAttributesByName fieldAttributes(field, kFieldNames);
-    repeated |= fieldAttributes.OwnNames() == kXmlNameRepeated;
-    seenAll &= XmlHandleIsEmpty(XmlFirstChild(field)) && fieldAttributes.OwnNames() == kXmlNamesUnique;
+  for (pugi::xml_node field = fields.first_child(); field; field = field.next_sibling()) {
+    if (field.type() != pugi::node_element || !XmlNameIs(field, "field")) continue;
     if (!m_fields.empty()) m_fields += u'\n';
-    m_fields += XmlAttrText(fieldAttributes[0]);
+    m_fields += XmlAttrText(field, "id");
     m_fields += u'\r';
-    m_fields += XmlAttrText(fieldAttributes[1]);
-  }
-  if (repeated) {
-    names = kXmlNameRepeated;
-  } else if (seenAll) {
-    names = kXmlNamesUnique;
+    m_fields += XmlAttrText(field, "name");
   }
   return 0;
 }

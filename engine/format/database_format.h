@@ -4,7 +4,6 @@
 
 #include <pugixml.hpp>
 
-#include "engine/core/xml_attribute_names.h"
 #include "platform/text/ustring.h"
 
 class CDatabaseFormat {
@@ -16,10 +15,6 @@ class CDatabaseFormat {
   // values. Returns 0, or -1 when the "Connection" has no "fields" child (a
   // damaged template: the document open fails).
   virtual int ReadXml(pugi::xml_node element);
-  // The same, answering for the attribute names at and below the element
-  // (xml_attribute_names.h): unchecked when it holds more than the record
-  // reads (the caller walks it then).
-  int ReadXml(pugi::xml_node element, XmlNamesCheck& names);
   // Writes "version", the "Connection" child with its "fields". Returns 0.
   virtual int WriteXml(pugi::xml_node element) const;
 

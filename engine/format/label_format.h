@@ -11,7 +11,6 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "engine/core/xml_attribute_names.h"
 #include "platform/text/ustring.h"
 
 class CPageFormat;
@@ -107,9 +106,6 @@ class CLabelFormat : public LabelFormatFields {
 
   // Reset, then read the element. Returns 0.
   virtual int ReadXml(pugi::xml_node element);
-  // The same, answering for the attribute names at and below the element
-  // (xml_attribute_names.h).
-  int ReadXml(pugi::xml_node element, XmlNamesCheck& names);
   // Writes "name", "uint" and the "page", "label" and "form" children.
   // Returns 0.
   virtual int WriteXml(pugi::xml_node element) const;

@@ -73,15 +73,8 @@ constexpr char kPortPrinterAttribute[] = "printer";
 }  // namespace
 
 int CLabelFormat::ReadXml(pugi::xml_node element) {
-  XmlNamesCheck names = kXmlNamesUnchecked;
-  return ReadXml(element, names);
-}
-
-int CLabelFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
   Reset();
-  // The table does not read the port: a format with one is left to the
-  // caller's walk.
-  names = ReadXmlFields<kLabelFormatFields>(element, *this);
+  ReadXmlFields<kLabelFormatFields>(element, *this);
   m_portSettings.clear();
   m_portPrinter.clear();
   if (pugi::xml_node port = element.child(kPortElement)) {

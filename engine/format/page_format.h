@@ -6,7 +6,6 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
 #include "platform/print/devmode.h"
 #include "platform/text/ustring.h"
@@ -68,9 +67,6 @@ class CPageFormat : public PageFormatFields {
   // Reads the record from its element without resetting first: what the
   // element lacks keeps its value. Returns 0.
   virtual int ReadXml(pugi::xml_node element);
-  // The same, answering for the attribute names at and below the element
-  // (xml_attribute_names.h).
-  int ReadXml(pugi::xml_node element, XmlNamesCheck& names);
   // Writes the attributes and the "paper" and "printer" children, the
   // driver settings block as the printer element's text. Returns 0.
   virtual int WriteXml(pugi::xml_node element) const;

@@ -57,14 +57,7 @@ constexpr XmlField<F> kPageFormatFields[] = {
 }  // namespace
 
 int CPageFormat::ReadXml(pugi::xml_node element) {
-  XmlNamesCheck names = kXmlNamesUnchecked;
-  return ReadXml(element, names);
-}
-
-int CPageFormat::ReadXml(pugi::xml_node element, XmlNamesCheck& names) {
-  // The printer's settings block, text below its element, leaves the
-  // element to the caller's walk.
-  names = ReadXmlFields<kPageFormatFields>(element, *this);
+  ReadXmlFields<kPageFormatFields>(element, *this);
   // The code counts only with the syslabel flag; without it the code is "0".
   if (!m_syslabel) m_code = u"0";
   if (pugi::xml_node printer = element.child("printer")) {

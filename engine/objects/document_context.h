@@ -21,11 +21,13 @@ class CDocumentContext : public CVariableContext {
   virtual bool UserFoldersOnly() const = 0;
   // The document's data-connection format.
   virtual CDatabaseFormat& DatabaseFormat() = 0;
-  // What the document offers its objects itself (its font catalogue): the
-  // answer of ServicesOf while no services are attached for it.
+  // What the document offers its objects (its font catalogue): the answer
+  // of ServicesOf.
   const ObjectServices& OwnServices() const { return m_ownServices; }
+  // Replaces what the document offers its objects, all of it; whoever sets
+  // a service keeps it alive while the document may ask it.
+  void SetOwnServices(const ObjectServices& services) { m_ownServices = services; }
 
- protected:
-  // Set by the document when it is made, for its whole life.
+ private:
   ObjectServices m_ownServices;
 };

@@ -130,7 +130,7 @@ class CDrawBarcode : public CDrawObj, public DrawBarcodeFields {
   // Reads the common attributes and the four children; a missing attribute
   // keeps its field, but for the colours (as the text object's). Answers
   // for the names of the element and its children.
-  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
+  int LoadXml(pugi::xml_node element) override;
   // Writes type "drawbarcode" and the four children, updating existing
   // ones in place. Returns 0.
   int SaveXml(pugi::xml_node element) const override;

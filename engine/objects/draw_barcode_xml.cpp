@@ -69,18 +69,14 @@ constexpr XmlField<F> kOptionElementFields[] = {
     {"baroption2", "height2d", XmlInt<&F::m_height2d>{}},
 };
 
-// The barcode element's rows, the font element's and the option elements',
-// read as one table.
-constexpr auto kDrawBarcodeReadFields = JoinXmlFieldRows(
-    JoinXmlFieldRows(kBarcodeElementFields, kFontElementFields<F, &F::m_width>).rows, kOptionElementFields);
-
 }  // namespace
 
-int CDrawBarcode::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  // The common attributes are the element's own; the table reads its
-  // children, and both answer for the names they met.
-  const XmlNamesCheck own = ReadCommonAttributes(start);
-  return XmlNamesBoth(own, ReadXmlFields<kDrawBarcodeReadFields>(element, *this));
+int CDrawBarcode::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  ReadXmlFields<kBarcodeElementFields>(element, *this);
+  ReadXmlFields<kFontElementFields<F, &F::m_width>>(element, *this);
+  ReadXmlFields<kOptionElementFields>(element, *this);
+  return 0;
 }
 
 int CDrawBarcode::SaveXml(pugi::xml_node element) const {

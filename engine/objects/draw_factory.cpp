@@ -5,8 +5,6 @@
 
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
-#include "engine/core/xml_records.h"
-#include "engine/data/variable_blocks.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_group.h"
 #include "engine/objects/draw_line.h"
@@ -43,65 +41,33 @@ int KindOfTypeIndex(int index) {
   return index < 0 ? 0 : kTypeKinds[static_cast<std::size_t>(index)];
 }
 
-// A new object of class T, in the blocks when given, else on the heap.
-template <class T, class... Args>
-std::unique_ptr<CDrawObj> MakeObject(VariableBlocks* blocks, Args... args) {
-  return std::unique_ptr<CDrawObj>(blocks != nullptr ? new (*blocks) T(args...) : new T(args...));
-}
-
-// A new, empty object of a kind of the factory table, in the blocks when
-// given; null for 0.
-std::unique_ptr<CDrawObj> CreateOfKind(int kind, VariableBlocks* blocks = nullptr) {
+// A new, empty object of a kind of the factory table; null for 0.
+std::unique_ptr<CDrawObj> CreateOfKind(int kind) {
   switch (kind) {
     case 0:
       return nullptr;
     case CDrawObj::kBarcode:
-      return MakeObject<CDrawBarcode>(blocks);
+      return std::make_unique<CDrawBarcode>();
     case CDrawObj::kText:
-      return MakeObject<CDrawText>(blocks);
+      return std::make_unique<CDrawText>();
     case CDrawObj::kLine:
-      return MakeObject<CDrawLine>(blocks);
+      return std::make_unique<CDrawLine>();
     case CDrawObj::kRect:
-      return MakeObject<CDrawRect>(blocks);
+      return std::make_unique<CDrawRect>();
     case CDrawObj::kGroup:
-      return MakeObject<CDrawGroup>(blocks);
+      return std::make_unique<CDrawGroup>();
     case CDrawObj::kRfid:
-      return MakeObject<CDrawRfid>(blocks);
+      return std::make_unique<CDrawRfid>();
     case CDrawObj::kPicture:
-      return MakeObject<CDrawPicture>(blocks);
+      return std::make_unique<CDrawPicture>();
     default:
-      return MakeObject<CDrawRetained>(blocks, kind);
+      return std::make_unique<CDrawRetained>(kind);
   }
 }
 
-// Whether a node, child of a list that is no document, is a "drawobj"
-// element (name without regard to case): the name as this engine writes it
-// is compared in place. Its type is not asked: below an element, only an
-// element carries attributes (pugixml gives none to other nodes and puts a
-// declaration only at the document's level), so another node of that name,
-// a processing instruction, has no type attribute and makes no object.
-bool IsDrawObjElementBelowElement(pugi::xml_node node) {
-  const char* name = XmlNodeName(node);
-  return XmlTextIsExactly(name, "drawobj") || (name[0] != '\0' && XmlNameIs(node, "drawobj"));
-}
-
-// The "type" attribute of an element whose attributes start at `start`,
-// the first of that name. This engine writes it first, where it is taken
-// without a search.
-pugi::xml_attribute TypeAttributeOf(pugi::xml_node element, const CDrawObj::AttributesStart& start) {
-  if (XmlTextIsExactly(start.firstName, "type")) return start.first;
-  return element.attribute("type");
-}
-
-// The object of a "drawobj" element's type, in the blocks when given. Every
-// known type is an ASCII word, matched in the attribute's own text, where a
-// converted string would allocate and be case-folded for each object of the
-// template; the names as this engine writes them are found before any case
-// is folded.
-std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element, const CDrawObj::AttributesStart& start,
-                                           VariableBlocks* blocks) {
-  static_assert(XmlWordsFoldApart<kTypeNames>(), "type names are matched as written first");
-  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(TypeAttributeOf(element, start))), blocks);
+// The object of a "drawobj" element's type.
+std::unique_ptr<CDrawObj> CreateForElement(pugi::xml_node element) {
+  return CreateOfKind(KindOfTypeIndex(XmlWordIndex<kTypeNames>(element.attribute("type"))));
 }
 
 }  // namespace
@@ -114,39 +80,23 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
   return CreateOfKind(DrawObjKindOfType(type));
 }
 
-XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
-                                 CLabelLayer* layer, bool checkNames) {
+void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
+                        CLabelLayer* layer) {
   DepthGuard guard;
   if (g_readDepth > kMaxGroupDepth) {
-    for (pugi::xml_node child = XmlFirstChild(element); !XmlHandleIsEmpty(child) && !g_nestedTooDeep;
-         child = XmlNextSibling(child)) {
-      g_nestedTooDeep = IsDrawObjElementBelowElement(child);
+    for (pugi::xml_node child = element.first_child(); child && !g_nestedTooDeep; child = child.next_sibling()) {
+      g_nestedTooDeep = child.type() == pugi::node_element && XmlNameIs(child, "drawobj");
     }
-    if (!checkNames) return kXmlNamesUnchecked;
-    return XmlTreeAttributesUnique(element) ? kXmlNamesUnique : kXmlNameRepeated;
+    return;
   }
-  VariableBlocks* blocks = layer != nullptr ? &layer->m_objectBlocks : nullptr;
-  XmlListNamesCheck names(element, checkNames);
-  // The children of a document may be declarations, which carry attributes.
-  const bool belowDocument = XmlNodeType(element) == pugi::node_document;
-  objects.reserve(objects.size() + kXmlListRoomAtFirst);
-  for (pugi::xml_node child = XmlFirstChild(element); !XmlHandleIsEmpty(child);
-       child = XmlNextSibling(child)) {
-    XmlNamesCheck answer = kXmlNamesUnchecked;
-    if (IsDrawObjElementBelowElement(child) && (!belowDocument || XmlNodeType(child) == pugi::node_element)) {
-      // The attributes are met once: the type found, the object reads on
-      // from the same start.
-      const pugi::xml_attribute first = XmlFirstAttribute(child);
-      const CDrawObj::AttributesStart start{first, XmlAttributeName(first)};
-      if (std::unique_ptr<CDrawObj> obj = CreateForElement(child, start, blocks)) {
-        obj->m_layer = layer;
-        answer = static_cast<XmlNamesCheck>(obj->LoadXmlFrom(child, start));
-        objects.push_back(std::move(obj));
-      }
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
+    if (std::unique_ptr<CDrawObj> obj = CreateForElement(child)) {
+      obj->m_layer = layer;
+      obj->LoadXml(child);
+      objects.push_back(std::move(obj));
     }
-    names.Child(child, answer);
   }
-  return names.Answer();
 }
 
 bool TakeObjectsNestedTooDeep() {

@@ -6,7 +6,6 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "engine/core/xml_attribute_names.h"
 #include "engine/objects/draw_obj.h"
 #include "platform/text/ustring.h"
 
@@ -20,16 +19,11 @@ int DrawObjKindOfType(platform::UStringView type);
 std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type);
 
 // Reads every "drawobj" child (name without regard to case) into the list;
-// unknown types are skipped. Objects get `layer` as their owner and are
-// made in its blocks (on the heap without a layer). Nesting of groups is
-// bounded: objects deeper than that are not read, and
-// TakeObjectsNestedTooDeep tells so afterwards. With `checkNames`, answers whether
-// any element at or below `element` carries an attribute twice
-// (kXmlNameRepeated) or none does (kXmlNamesUnique), from what the objects
-// read and a walk of the rest (xml_attribute_names.h); without, answers
-// kXmlNamesUnchecked.
-XmlNamesCheck ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
-                                 CLabelLayer* layer, bool checkNames = false);
+// unknown types are skipped. Objects get `layer` as their owner. Nesting of
+// groups is bounded: objects deeper than that are not read, and
+// TakeObjectsNestedTooDeep tells so afterwards.
+void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
+                        CLabelLayer* layer);
 // Whether the reads of this thread met objects nested too deep since the
 // last call; clears the answer.
 bool TakeObjectsNestedTooDeep();

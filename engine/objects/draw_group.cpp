@@ -103,24 +103,10 @@ int CDrawGroup::IsEqual(const CDrawObj& other) const {
   return 1;
 }
 
-int CDrawGroup::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  // The group answers for the names of its own attributes and of its
-  // objects, whose readers check what they read, so that a template's
-  // check does not walk the group again; any other child (none that this
-  // engine writes) leaves the group unchecked, for the caller to walk.
-  const XmlNamesCheck own = ReadCommonAttributes(start);
-  XmlNamesCheck children = kXmlNamesUnique;
-  bool objectsRead = false;
-  for (pugi::xml_node child = element.first_child(); !XmlHandleIsEmpty(child); child = child.next_sibling()) {
-    // The first child of that name, as pugixml's child() finds it.
-    if (!objectsRead && XmlTextIsExactly(child.name(), "objects")) {
-      objectsRead = true;
-      children = XmlNamesBoth(children, ReadDrawObjectsXml(child, m_children, m_layer, true));
-    } else if (!XmlNodeHoldsNoNames(child)) {
-      children = XmlNamesBoth(children, kXmlNamesUnchecked);
-    }
-  }
-  return XmlNamesBoth(own, children);
+int CDrawGroup::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  if (pugi::xml_node objects = element.child("objects")) ReadDrawObjectsXml(objects, m_children, m_layer);
+  return 0;
 }
 
 int CDrawGroup::SaveXml(pugi::xml_node element) const {

@@ -39,7 +39,7 @@ class CDrawGroup : public CDrawObj {
   void CopyFrom(const CDrawObj& source) override;
   // Equal only with the very same children, in the same order.
   int IsEqual(const CDrawObj& other) const override;
-  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
+  int LoadXml(pugi::xml_node element) override;
   int SaveXml(pugi::xml_node element) const override;
   std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() override { return &m_children; }
 

@@ -66,7 +66,7 @@ class CDrawLine : public CDrawObj, public DrawLineFields {
 
   // Reads the common attributes and the "line" child; a missing colour
   // reads as black. Answers for the names of the element and its children.
-  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
+  int LoadXml(pugi::xml_node element) override;
   // Writes type "drawline" and the "line" child. Returns 0.
   int SaveXml(pugi::xml_node element) const override;
 

@@ -16,11 +16,10 @@ constexpr XmlField<F> kDrawLineFields[] = {
 
 }  // namespace
 
-int CDrawLine::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  // The common attributes are the element's own; the table reads its
-  // children, and both answer for the names they met.
-  const XmlNamesCheck own = ReadCommonAttributes(start);
-  return XmlNamesBoth(own, ReadXmlFields<kDrawLineFields>(element, *this));
+int CDrawLine::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  ReadXmlFields<kDrawLineFields>(element, *this);
+  return 0;
 }
 
 int CDrawLine::SaveXml(pugi::xml_node element) const {

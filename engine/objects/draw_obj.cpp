@@ -8,7 +8,6 @@
 #include "engine/core/label_units.h"
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
-#include "engine/core/xml_records.h"
 #include "engine/data/variable.h"
 #include "engine/format/label_format.h"
 #include "engine/format/page_format.h"
@@ -57,181 +56,6 @@ int ParseRotationName(platform::UStringView name) {
   return RotationOfIndex(XmlWordIndex<kRotationNames>(name));
 }
 
-namespace {
-
-// The common attributes of a "drawobj" element that LoadXml reads.
-enum CommonAttribute {
-  kAttrId,
-  kAttrName,
-  kAttrLeft,
-  kAttrTop,
-  kAttrRight,
-  kAttrBottom,
-  kAttrStyle,
-  kAttrHalign,
-  kAttrValign,
-  kAttrTpalign,
-  kAttrTvalign,
-  kAttrRotation,
-  kCommonAttributes
-};
-
-// The names of the common attributes, in the order of CommonAttribute.
-constexpr std::string_view kCommonNames[] = {"id",    "name",   "left",   "top",     "right",   "bottom",
-                                             "style", "halign", "valign", "tpalign", "tvalign", "rotation"};
-static_assert(std::size(kCommonNames) == kCommonAttributes);
-
-// Every attribute of every object is looked up here, so a name is placed by
-// its first two letters into a small table where at most one common
-// attribute waits, and only that one is compared: a scan of the twelve
-// would compare most of them, with a branch each that the processor cannot
-// foresee. The multiplier spreads the twelve names over distinct slots,
-// which building the table checks.
-constexpr std::size_t kNameSlots = 32;
-constexpr unsigned kSecondLetterWeight = 20;
-
-// The slot of a name of at least one letter.
-constexpr std::size_t NameSlot(const char* name) {
-  return (static_cast<unsigned char>(name[0]) + kSecondLetterWeight * static_cast<unsigned char>(name[1])) &
-         (kNameSlots - 1);
-}
-
-// The common attribute waiting in each slot, or -1.
-struct CommonNameTable {
-  signed char slots[kNameSlots];
-};
-
-// Places each common attribute in its slot; two in one slot stop the build.
-constexpr CommonNameTable BuildCommonNameTable() {
-  CommonNameTable table{};
-  for (auto& slot : table.slots) slot = -1;
-  for (int i = 0; i < kCommonAttributes; ++i) {
-    const std::size_t slot = NameSlot(kCommonNames[i].data());
-    if (table.slots[slot] >= 0) throw "two common attribute names share a slot";
-    table.slots[slot] = static_cast<signed char>(i);
-  }
-  return table;
-}
-constexpr CommonNameTable kCommonNameTable = BuildCommonNameTable();
-
-// Whether a name is exactly common attribute `Which`'s. The names are
-// compared for every attribute of every object a template holds, their
-// letters as constants in place.
-template <std::size_t Which>
-bool IsCommonName(const char* name) {
-  return XmlTextIsSpelt<kCommonNames[Which].size()>(name, kCommonNames[Which]);
-}
-
-// The integer setting of an object that common attribute `Which` holds.
-template <std::size_t Which>
-int& IntSettingOf(CDrawObj& obj) {
-  if constexpr (Which == kAttrId) {
-    return obj.m_id;
-  } else if constexpr (Which == kAttrLeft) {
-    return obj.m_rect.left;
-  } else if constexpr (Which == kAttrTop) {
-    return obj.m_rect.top;
-  } else if constexpr (Which == kAttrRight) {
-    return obj.m_rect.right;
-  } else if constexpr (Which == kAttrBottom) {
-    return obj.m_rect.bottom;
-  } else if constexpr (Which == kAttrStyle) {
-    return obj.m_style;
-  } else if constexpr (Which == kAttrHalign) {
-    return obj.m_halign;
-  } else if constexpr (Which == kAttrValign) {
-    return obj.m_valign;
-  } else if constexpr (Which == kAttrTpalign) {
-    return obj.m_tpalign;
-  } else {
-    static_assert(Which == kAttrTvalign);
-    return obj.m_tvalign;
-  }
-}
-
-// What reading one attribute as a common attribute found: another name,
-// the attribute read, or a common name seen before on the element.
-enum class CommonRead { kOther, kRead, kRepeated };
-
-// Reads attribute `a` as common attribute `Which`. Empty keeps an integer
-// setting; text that is no number reads as 0.
-template <std::size_t Which>
-void ReadCommonValue(CDrawObj& obj, pugi::xml_attribute a) {
-  if constexpr (Which == kAttrName) {
-    obj.m_name = platform::FromUtf8(XmlAttributeValue(a));
-  } else if constexpr (Which == kAttrRotation) {
-    obj.m_rotation = RotationOfIndex(XmlWordIndex<kRotationNames>(a));
-  } else {
-    platform::AtoiUtf8InlineUnlessEmpty(XmlAttributeValue(a), IntSettingOf<Which>(obj));
-  }
-}
-
-// Reads attribute `a`, named `name`, into its setting when the name is
-// common attribute `Which`'s and was not seen before (`seen`: a bit per
-// common attribute).
-template <std::size_t Which>
-CommonRead ReadCommonAttribute(CDrawObj& obj, const char* name, pugi::xml_attribute a, unsigned& seen) {
-  if (!IsCommonName<Which>(name)) return CommonRead::kOther;
-  constexpr unsigned bit = 1u << Which;
-  if ((seen & bit) != 0) return CommonRead::kRepeated;
-  seen |= bit;
-  ReadCommonValue<Which>(obj, a);
-  return CommonRead::kRead;
-}
-
-// Reads attribute `a`, named `name` (not empty), as the common attribute
-// its name's slot holds: one jump to the code of that attribute, which
-// compares the name and reads the value.
-template <std::size_t... Which>
-CommonRead ReadCommonAttributeOf(CDrawObj& obj, const char* name, pugi::xml_attribute a, unsigned& seen,
-                                 std::index_sequence<Which...>) {
-  const int which = kCommonNameTable.slots[NameSlot(name)];
-  CommonRead read = CommonRead::kOther;
-  ((which == static_cast<int>(Which) ? (read = ReadCommonAttribute<Which>(obj, name, a, seen), true)
-                                     : false) ||
-   ...);
-  return read;
-}
-
-// The common attributes in the order this engine writes them, after the
-// object's type.
-constexpr std::size_t kWrittenOrder[] = {kAttrId,     kAttrName,   kAttrLeft,     kAttrTop,
-                                         kAttrRight,  kAttrBottom, kAttrRotation, kAttrStyle,
-                                         kAttrHalign, kAttrValign, kAttrTpalign,  kAttrTvalign};
-static_assert(std::size(kWrittenOrder) == kCommonAttributes);
-
-// Reads the attributes of an element from `a`, named `name`, while they
-// stand in the order this engine writes them: the type (not a common
-// attribute: it goes to `others`), then the common attributes, any of them
-// left out. Each name is compared only with the names that may come next
-// in that order, so the attributes of a file the engine wrote are found
-// without a lookup. Leaves `a` and `name` at the first attribute out of
-// that order, or at the end. Each common attribute stands once in the
-// order, so none read here is a repeat.
-template <std::size_t... Step>
-void ReadInWrittenOrder(CDrawObj& obj, pugi::xml_attribute& a, const char*& name, unsigned& seen,
-                        XmlNameList& others, std::index_sequence<Step...>) {
-  // The next attribute; past the last, an empty one named "" (its name
-  // not asked).
-  const auto next = [&] {
-    a = XmlNextAttribute(a);
-    name = XmlAttributeName(a);
-  };
-  if (XmlTextIsExactly(name, "type")) {
-    others.Add(name);
-    next();
-  }
-  const auto step = [&]<std::size_t Which>() {
-    if (!IsCommonName<Which>(name)) return;
-    seen |= 1u << Which;
-    ReadCommonValue<Which>(obj, a);
-    next();
-  };
-  (step.template operator()<kWrittenOrder[Step]>(), ...);
-}
-
-}  // namespace
-
 CDrawObj::CDrawObj() = default;
 
 CDrawObj::CDrawObj(const LabelRect& rect) : m_rect(rect) {}
@@ -271,45 +95,45 @@ CDrawObj* CDrawObj::CloneInto(CLabelLayer& layer) const {
   return raw;
 }
 
+namespace {
+
+// A side of an object's extent, a decimal integer; a missing attribute
+// keeps it.
+template <int LabelRect::*Side>
+struct XmlRectSide {
+  static constexpr bool kKeepsValueWhenAbsent = true;
+  static bool Read(pugi::xml_attribute attribute, CDrawObj& obj) {
+    return XmlReadIntAttr(attribute, obj.m_rect.*Side);
+  }
+  static void Write(pugi::xml_node node, const char* name, const CDrawObj& obj) {
+    XmlSetAttr(node, name, FormatIntText(obj.m_rect.*Side));
+  }
+};
+
+using O = CDrawObj;
+
+// The common attributes LoadXml reads; the rotation is none without its
+// attribute.
+constexpr XmlField<CDrawObj> kCommonFields[] = {
+    {nullptr, "id", XmlInt<&O::m_id>{}},
+    {nullptr, "name", XmlText<&O::m_name>{}},
+    {nullptr, "left", XmlRectSide<&LabelRect::left>{}},
+    {nullptr, "top", XmlRectSide<&LabelRect::top>{}},
+    {nullptr, "right", XmlRectSide<&LabelRect::right>{}},
+    {nullptr, "bottom", XmlRectSide<&LabelRect::bottom>{}},
+    {nullptr, "rotation", XmlWord<&O::m_rotation, kRotationNames>{}},
+    {nullptr, "style", XmlInt<&O::m_style>{}},
+    {nullptr, "halign", XmlInt<&O::m_halign>{}},
+    {nullptr, "valign", XmlInt<&O::m_valign>{}},
+    {nullptr, "tpalign", XmlInt<&O::m_tpalign>{}},
+    {nullptr, "tvalign", XmlInt<&O::m_tvalign>{}},
+};
+
+}  // namespace
+
 int CDrawObj::LoadXml(pugi::xml_node element) {
-  const pugi::xml_attribute first = XmlFirstAttribute(element);
-  return LoadXmlFrom(element, {first, XmlAttributeName(first)});
-}
-
-int CDrawObj::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  const XmlNamesCheck names = ReadCommonAttributes(start);
-  if (names != kXmlNamesUnique || XmlHandleIsEmpty(XmlFirstChild(element))) return names;
-  return kXmlNamesUnchecked;
-}
-
-XmlNamesCheck CDrawObj::ReadCommonAttributes(AttributesStart start) {
-  // One pass over the element's attributes: looking each setting up by name
-  // would walk the attributes once per setting, for every object of a
-  // template. A missing attribute keeps its setting, but for the rotation,
-  // which is none without one; of an attribute given twice the first counts,
-  // as a lookup by name finds it.
-  // A common name seen before, or another name met twice, is an attribute
-  // given twice.
-  unsigned seen = 0;
-  bool repeated = false;
-  XmlNameList others;
-  m_rotation = 0;
-  pugi::xml_attribute first = start.first;
-  const char* firstName = start.firstName;
-  ReadInWrittenOrder(*this, first, firstName, seen, others, std::make_index_sequence<kCommonAttributes>{});
-  // The rest, in any order, each name looked up.
-  XmlEachAttribute(first, firstName, [&](pugi::xml_attribute a, const char* name) {
-    // An attribute built by hand may have no name, which no common one is.
-    const CommonRead read =
-        name[0] == '\0'
-            ? CommonRead::kOther
-            : ReadCommonAttributeOf(*this, name, a, seen, std::make_index_sequence<kCommonAttributes>{});
-    if (read == CommonRead::kRepeated) repeated = true;
-    if (read == CommonRead::kOther) repeated |= !others.Add(name);
-    return true;
-  });
-  if (repeated) return kXmlNameRepeated;
-  return others.Full() ? kXmlNamesUnchecked : kXmlNamesUnique;
+  ReadXmlFields<kCommonFields>(element, *this);
+  return 0;
 }
 
 int CDrawObj::SaveXml(pugi::xml_node element) const {

@@ -13,8 +13,6 @@
 
 #include "engine/core/first_in_place_list.h"
 #include "engine/core/sparse_text.h"
-#include "engine/core/xml_attribute_names.h"
-#include "engine/data/variable_blocks.h"
 #include "engine/data/variable_dependent.h"
 #include "engine/objects/kept_font.h"
 #include "platform/base/muldiv.h"
@@ -78,7 +76,7 @@ constexpr int kKeyShift = 0x4;
 // reads it from a file (ReadDrawObjectsXml): a template holds thousands,
 // and each made and freed alone cost the open and the close a trip through
 // the heap. Delete gives back either kind.
-class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
+class CDrawObj : public CVariableDependent {
  public:
   // Object kinds; 7 is not used.
   enum Kind { kBarcode = 1, kText = 2, kPicture = 3, kLine = 4, kRect = 5, kGroup = 6, kRfid = 8 };
@@ -176,21 +174,10 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   // flag serve objects whose extent depends on their value.
   virtual LabelRect GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label = nullptr,
                                    int flag = 0) const;
-  // Reads the object from its "drawobj" element and answers for the
-  // attribute names it saw (an XmlNamesCheck, xml_attribute_names.h): the
-  // base reads the common attributes, where a missing attribute leaves its
-  // field, and answers kXmlNamesUnique only for an element with nothing
-  // below it. An override that reads more answers for what it reads, or
-  // kXmlNamesUnchecked.
-  int LoadXml(pugi::xml_node element);
-  // The start of an element's attributes: its first attribute and that
-  // attribute's name, as a reader that met them already passes them on.
-  struct AttributesStart {
-    pugi::xml_attribute first;
-    const char* firstName;
-  };
-  // LoadXml of an element whose attributes start at `start`.
-  virtual int LoadXmlFrom(pugi::xml_node element, AttributesStart start);
+  // Reads the common attributes of the object's "drawobj" element; a
+  // missing attribute leaves its field, but for the rotation, which is none
+  // without one. Returns 0.
+  virtual int LoadXml(pugi::xml_node element);
   // Writes "type" ("objbase") and the common attributes in their fixed
   // order. Returns 0.
   virtual int SaveXml(pugi::xml_node element) const;
@@ -323,10 +310,6 @@ class CDrawObj : public CVariableDependent, public MadeInBlocks<CDrawObj> {
   int m_tvalign = 0;
 
  protected:
-  // Reads the common attributes of the object's element and answers for
-  // the element's own attribute names (xml_attribute_names.h), not for
-  // what stands below it.
-  XmlNamesCheck ReadCommonAttributes(AttributesStart start);
   // The tracker of barcode, text, group and RFID objects: a dotted outline
   // (grey for an object that is not printed, red otherwise) for states 2
   // to 4, then the base tracker.

@@ -53,7 +53,7 @@ class CDrawPicture : public CDrawObj, public DrawPictureFields {
   // is used only when it passes every check (see DecodeEmbeddedPicture);
   // one that does not leaves the object without an image. Returns 1 (an
   // XML error) when the "picture" child is missing, else 0.
-  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
+  int LoadXml(pugi::xml_node element) override;
   // Writes the common attributes, "type" "drawpicture" and the "picture"
   // child (reused when present); for an embedded picture its compressed
   // image as the child's text. Returns 0.

@@ -23,15 +23,11 @@ constexpr XmlField<F> kDrawPictureFields[] = {
 
 }  // namespace
 
-int CDrawPicture::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  // The common attributes are the element's own; the table reads its
-  // settings child (nothing without one), and both answer for the names
-  // they met. An embedded image, text below the child, leaves the child to
-  // the caller's walk.
-  const XmlNamesCheck own = ReadCommonAttributes(start);
-  const XmlNamesCheck names = XmlNamesBoth(own, ReadXmlFields<kDrawPictureFields>(element, *this));
+int CDrawPicture::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
   pugi::xml_node picture = element.child("picture");
-  if (!picture) return names;
+  if (!picture) return 1;
+  ReadXmlFields<kDrawPictureFields>(element, *this);
   int compress = -1, length = 0;
   XmlReadIntAttr(picture, "compress", compress);
   XmlReadIntAttr(picture, "srclength", length);
@@ -44,7 +40,7 @@ int CDrawPicture::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
       m_bitmap->m_rotationAngle = (m_rotation & 3) * 90;
     }
   }
-  return names;
+  return 0;
 }
 
 int CDrawPicture::SaveXml(pugi::xml_node element) const {

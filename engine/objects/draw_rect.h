@@ -53,7 +53,7 @@ class CDrawRect : public CDrawObj, public DrawRectFields {
   // type name, the roundness of rounded shapes only and the fill colour of
   // filled ones only. Answers for the names of the element and its
   // children.
-  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
+  int LoadXml(pugi::xml_node element) override;
   // Writes type "drawrect" and the "rect" child. Returns 0.
   int SaveXml(pugi::xml_node element) const override;
 

@@ -79,11 +79,10 @@ constexpr XmlField<F> kDrawRectFields[] = {
 
 }  // namespace
 
-int CDrawRect::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  // The common attributes are the element's own; the table reads its
-  // children, and both answer for the names they met.
-  const XmlNamesCheck own = ReadCommonAttributes(start);
-  return XmlNamesBoth(own, ReadXmlFields<kDrawRectFields>(element, *this));
+int CDrawRect::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  ReadXmlFields<kDrawRectFields>(element, *this);
+  return 0;
 }
 
 int CDrawRect::SaveXml(pugi::xml_node element) const {

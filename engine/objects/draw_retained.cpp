@@ -7,8 +7,8 @@ CDrawRetained::CDrawRetained(int kind) {
   m_kind = kind;
 }
 
-int CDrawRetained::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  CDrawObj::LoadXmlFrom(element, start);
+int CDrawRetained::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
   m_element = XmlDocumentText(element, false);
   m_readId = m_id;
   m_readName = m_name;

@@ -14,7 +14,7 @@ class CDrawRetained : public CDrawObj {
  public:
   explicit CDrawRetained(int kind);
 
-  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
+  int LoadXml(pugi::xml_node element) override;
   int SaveXml(pugi::xml_node element) const override;
   std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() override;
   // A copy keeps the element too, so it writes the same object.

@@ -52,7 +52,7 @@ class CDrawRfid : public CDrawObj, public DrawRfidFields {
 
   // Reads the common attributes and the "rfid" child; the passwords are
   // deciphered and their stored texts kept. Returns 0.
-  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
+  int LoadXml(pugi::xml_node element) override;
   // Writes type "drawrfid" and the "rfid" child; an unchanged password
   // keeps the enciphered text it was read as. Returns 0.
   int SaveXml(pugi::xml_node element) const override;

@@ -42,14 +42,11 @@ constexpr XmlField<F> kDrawRfidFields[] = {
 
 }  // namespace
 
-int CDrawRfid::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  // The common attributes are the element's own; the table reads its
-  // child, and both answer for the names they met (the passwords among the
-  // child's names the table does not read).
-  const XmlNamesCheck own = ReadCommonAttributes(start);
-  const XmlNamesCheck names = XmlNamesBoth(own, ReadXmlFields<kDrawRfidFields>(element, *this));
+int CDrawRfid::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  ReadXmlFields<kDrawRfidFields>(element, *this);
   pugi::xml_node rfid = element.child("rfid");
-  if (!rfid) return names;
+  if (!rfid) return 0;
   for (int i = 0; i < 3; ++i) {
     UString stored;
     XmlReadStringAttr(rfid, kPasswordAttrs[i], stored);
@@ -59,7 +56,7 @@ int CDrawRfid::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
     Wipe(m_storedClear[i]);
     m_storedClear[i] = clear;
   }
-  return names;
+  return 0;
 }
 
 int CDrawRfid::SaveXml(pugi::xml_node element) const {

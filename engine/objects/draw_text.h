@@ -100,7 +100,7 @@ class CDrawText : public CDrawObj, public DrawTextFields {
 
   // Reads the "text" and "font" children; a missing attribute keeps its
   // field, but for the colours (see the table). Returns 0.
-  int LoadXmlFrom(pugi::xml_node element, AttributesStart start) override;
+  int LoadXml(pugi::xml_node element) override;
   // Writes type "drawtext" and the "text" and "font" children, updating
   // existing ones in place. Returns 0.
   int SaveXml(pugi::xml_node element) const override;

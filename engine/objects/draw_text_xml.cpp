@@ -1,6 +1,5 @@
 // The text object's XML: its stored settings in the "text" and "font"
 // children of its "drawobj" element, one table row each.
-#include "engine/core/xml_child_fields.h"
 #include "engine/core/xml_fields.h"
 #include "engine/objects/draw_text.h"
 #include "engine/objects/font_element_xml.h"
@@ -28,18 +27,13 @@ constexpr XmlField<F> kDrawTextFields[] = {
     {"text", "circway", XmlInt<&F::m_circway>{}},
 };
 
-// The text element's rows and the font element's, read as one table: both
-// are children, so the table is read without the index.
-constexpr auto kDrawTextReadFields =
-    JoinXmlFieldRows(kDrawTextFields, kFontElementFields<F, &F::m_fontWidth>);
-
 }  // namespace
 
-int CDrawText::LoadXmlFrom(pugi::xml_node element, AttributesStart start) {
-  // The common attributes are the element's own; the table reads its
-  // children.
-  const XmlNamesCheck own = ReadCommonAttributes(start);
-  return XmlNamesBoth(own, ReadXmlChildFields<kDrawTextReadFields>(element, *this));
+int CDrawText::LoadXml(pugi::xml_node element) {
+  CDrawObj::LoadXml(element);
+  ReadXmlFields<kDrawTextFields>(element, *this);
+  ReadXmlFields<kFontElementFields<F, &F::m_fontWidth>>(element, *this);
+  return 0;
 }
 
 int CDrawText::SaveXml(pugi::xml_node element) const {

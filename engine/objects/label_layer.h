@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/id_index.h"
-#include "engine/data/variable_blocks.h"
 #include "engine/format/label_format.h"
 #include "engine/objects/draw_obj.h"
 #include "platform/text/ustring.h"
@@ -56,10 +55,6 @@ class CLabelLayer {
   void DeleteObjectsUnlinked();
 
   CDocumentContext* m_document = nullptr;
-  // Where the objects the layer reads from a file are made, its groups'
-  // children too (ReadDrawObjectsXml). Each block goes with the last object
-  // in it, so an object may outlive the layer.
-  VariableBlocks m_objectBlocks;
   DrawObjList m_objects;
   CLabelFormat m_labelFormat;
 };

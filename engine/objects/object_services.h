@@ -3,17 +3,11 @@
 // engine's printer catalogue.
 //
 // A document offers its objects its own font catalogue
-// (CDocumentContext::OwnServices); services attached here for a document
-// are answered instead. An object of a document with neither gets the
-// answers of "no print processor" (every capability 0), a catalogue of the
-// installed outline faces at the page format's resolution, and no printer
-// record.
+// (CDocumentContext::OwnServices). An object without a document, or of a
+// document that offers none of them, gets the answers of "no print
+// processor" (every capability 0), a catalogue of the installed outline
+// faces at the page format's resolution, and no printer record.
 #pragma once
-
-#include <atomic>
-#include <cstdint>
-#include <map>
-#include <mutex>
 
 #include "platform/text/ustring.h"
 
@@ -75,57 +69,15 @@ class CPrnCapabilityQuery {
   }
 };
 
-// What a document has attached; every pointer may be null and none is
-// owned.
+// What a document offers its objects; every pointer may be null and none
+// is owned.
 struct ObjectServices {
   const CPrnCapabilityQuery* processor = nullptr;
   const CFontsEnum* fonts = nullptr;
   CPrinterEnum* printers = nullptr;
 };
 
-// The documents' attachments. One table serves the free functions below;
-// documents on several threads attach and look up at once, so every change
-// takes the table's lock, and so does every lookup but a thread's repeated
-// question about the same document while the table has not changed, and
-// any question while the table is empty (as it is while nobody attaches).
-class CObjectServicesTable {
- public:
-  CObjectServicesTable();
-  // Stores a document's services; all-null services remove its entry.
-  void Attach(const CDocumentContext* document, const ObjectServices& services);
-  void Detach(const CDocumentContext* document);
-  // The services attached for the document, else its own; all null for a
-  // null document.
-  ObjectServices Find(const CDocumentContext* document) const;
-
- private:
-  // Gives the table a generation no table of the process has had; the
-  // caller holds the lock and has just changed the entries.
-  void Renew();
-
-  mutable std::mutex m_mutex;
-  std::map<const CDocumentContext*, ObjectServices> m_table;
-  // The table's size, read without the lock: while it is 0 no question
-  // takes the lock. Changed under the lock.
-  std::atomic<std::size_t> m_entries{0};
-  // Names the entries as they are now, unique among every table of the
-  // process before or after: a thread's memo of its last answer holds the
-  // generation it was read in and serves only while the table has it.
-  std::atomic<std::uint64_t> m_generation;
-};
-
-// The process's table. It lives until the program ends or the library
-// unloads; whoever keeps documents open until then (the exports' document
-// list) asks for it first, so that it is made earlier and destroyed later
-// than they are and their closing documents can still detach.
-CObjectServicesTable& ObjectServicesTable();
-
-// Attaches (or, with all-null services, detaches) services for a document,
-// answered instead of its own. The owner detaches before the document or a
-// service goes away.
-void AttachObjectServices(const CDocumentContext* document, const ObjectServices& services);
-void DetachObjectServices(const CDocumentContext* document);
-// The services attached for a document, else its own; all null for none.
+// What a document offers its objects; all null for no document.
 ObjectServices ServicesOf(const CDocumentContext* document);
 
 // The installed outline faces, listed once per process and kept for its

@@ -387,65 +387,8 @@ char32_t CodePointAt(UStringView text, size_t i, size_t& units) {
   return c;
 }
 
-// Finding a text's end reads whole aligned blocks, units beside the text
-// among them. The address and thread checkers would take those for faults;
-// the reads are of mapped memory and nothing is done with those units, so
-// the checkers leave these functions alone (as they do the C library's
-// string functions) and the tests run the same code as a release build.
-#define KVZ_BLOCK_READS __attribute__((no_sanitize("address", "thread")))
-
-#if defined(__SSE2__)
-namespace {
-
-// Two bits for each zero unit of the aligned block of eight units at
-// address block.
-KVZ_BLOCK_READS unsigned ZeroUnits(std::uintptr_t block) {
-  const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
-}
-
-// Whether the aligned line of four blocks at address line holds a zero
-// unit.
-KVZ_BLOCK_READS bool LineHasZeroUnit(std::uintptr_t line) {
-  const auto* at = reinterpret_cast<const __m128i*>(line);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i zeros = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi16(_mm_load_si128(at), zero), _mm_cmpeq_epi16(_mm_load_si128(at + 1), zero)),
-      _mm_or_si128(_mm_cmpeq_epi16(_mm_load_si128(at + 2), zero),
-                   _mm_cmpeq_epi16(_mm_load_si128(at + 3), zero)));
-  return _mm_movemask_epi8(zeros) != 0;
-}
-
-}  // namespace
-#endif
-
-KVZ_BLOCK_READS std::size_t TerminatedLength(const char16_t* text) {
-#if defined(__SSE2__)
-  // Aligned blocks of eight units, as the C library finds the end of a
-  // byte string: an aligned block never reaches into the next page, so the
-  // block the text starts in (its units before the text left out) and the
-  // one its zero lies in are read whole. Past the first blocks, four
-  // blocks of one aligned line are tested together: a line, too, lies
-  // within one page.
-  constexpr std::uintptr_t kBlockBytes = sizeof(__m128i);
-  constexpr std::uintptr_t kLineBytes = 4 * kBlockBytes;
-  const auto start = reinterpret_cast<std::uintptr_t>(text);
-  if (start % alignof(char16_t) != 0) return std::char_traits<char16_t>::length(text);
-  std::uintptr_t block = start & ~(kBlockBytes - 1);
-  unsigned found = ZeroUnits(block) & (~0u << (start - block));
-  while (found == 0 && (block + kBlockBytes) % kLineBytes != 0) {
-    block += kBlockBytes;
-    found = ZeroUnits(block);
-  }
-  if (found == 0) {
-    block += kBlockBytes;
-    while (!LineHasZeroUnit(block)) block += kLineBytes;
-    while ((found = ZeroUnits(block)) == 0) block += kBlockBytes;
-  }
-  return (block + static_cast<unsigned>(__builtin_ctz(found)) - start) / sizeof(char16_t);
-#else
+std::size_t TerminatedLength(const char16_t* text) {
   return std::char_traits<char16_t>::length(text);
-#endif
 }
 
 std::size_t ToUtf8Into(UStringView in, char* out) {

@@ -250,66 +250,6 @@ TEST(ColourAndPairTexts, ParseAndFormat) {
   EXPECT_EQ(FormatCharText(u'中'), u"中");
 }
 
-// The handle test by pointer answers as pugixml's own test, for every kind
-// of node, every attribute, and the empty handles past each end.
-TEST(XmlHandleIsEmpty, AnswersAsTheHandlesOwnTest) {
-  pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_string("<?xml version='1.0'?><!--c--><a x='1' y=''><?pi v?>text<![CDATA[d]]><b/></a>",
-                              pugi::parse_full));
-  std::vector<pugi::xml_node> nodes = {pugi::xml_node(), doc};
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const pugi::xml_node node = nodes[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(XmlHandleIsEmpty(node), !node);
-    EXPECT_TRUE(XmlHandleIsEmpty(node.last_child().next_sibling()));
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-      nodes.push_back(child);
-    for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
-      EXPECT_EQ(XmlHandleIsEmpty(a), !a);
-      if (!a) break;
-    }
-  }
-  EXPECT_EQ(nodes.size(), 9u);  // the null handle, the document and its seven nodes
-  // Handles a lookup misses, and an attribute made by hand with no name.
-  pugi::xml_node a = doc.child("a");
-  a.append_attribute("") = "0";
-  EXPECT_TRUE(XmlHandleIsEmpty(a.child("no")));
-  EXPECT_TRUE(XmlHandleIsEmpty(a.attribute("no")));
-  EXPECT_FALSE(XmlHandleIsEmpty(a.last_attribute()));
-  EXPECT_TRUE(XmlHandleIsEmpty(a.last_attribute().next_attribute()));
-}
-
-// A walk of the attributes meets each attribute, named as pugixml names it,
-// in order, a name built empty by hand included; one stopped early says so
-// and goes no further.
-TEST(XmlEachAttribute, MeetsEveryAttributeInOrderAndStopsWhenAsked) {
-  const std::vector<std::vector<const char*>> lists = {{},        {"a"}, {"", "a"},
-                                                       {"a", ""}, {""},  {"type", "id", "", "left", "id"}};
-  for (const auto& names : lists) {
-    SCOPED_TRACE(names.size());
-    pugi::xml_document doc;
-    pugi::xml_node element = doc.append_child("e");
-    for (const char* name : names) element.append_attribute(name) = name;
-    std::vector<std::string> met;
-    EXPECT_TRUE(XmlEachAttribute(element.first_attribute(), [&](pugi::xml_attribute a, const char* name) {
-      EXPECT_STREQ(name, a.name());
-      met.emplace_back(a.value());
-      return true;
-    }));
-    EXPECT_EQ(met, std::vector<std::string>(names.begin(), names.end()));
-    for (std::size_t stop = 0; stop < names.size(); ++stop) {
-      std::size_t visits = 0;
-      EXPECT_FALSE(XmlEachAttribute(element.first_attribute(),
-                                    [&](pugi::xml_attribute, const char*) { return visits++ != stop; }));
-      EXPECT_EQ(visits, stop + 1);
-    }
-  }
-  EXPECT_TRUE(XmlEachAttribute(pugi::xml_node().first_attribute(), [](pugi::xml_attribute, const char*) {
-    ADD_FAILURE() << "a null node has no attributes";
-    return true;
-  }));
-}
-
 // Element names compare without regard to ASCII case, whether they start
 // as the wanted name does or not, and only a whole name matches.
 TEST(XmlNameIs, MatchesTheWholeNameInAnyAsciiCase) {
@@ -415,15 +355,14 @@ TEST(XmlLoad, RepeatedAttributesAreElementsOwnWhereverTheyStand) {
   }
 }
 
-// A load that leaves repeated names to the document's reader takes a tree
-// the strict load refuses; the walk of a part finds a repeat at any depth
-// in it and none beside it. Walks go through trees nested far deeper than a
-// call stack would allow.
+// The walk of a part of a tree the strict load refuses finds a repeat at
+// any depth in it and none beside it. Walks go through trees nested far
+// deeper than a call stack would allow.
 TEST(XmlAttributeNames, TreeWalkFindsRepeatsAtAnyDepth) {
   const char* xml = "<r><a x='1' x='2'/><b><c y='1' y='2'/></b><d z='1'/></r>";
   pugi::xml_document strict, lenient;
   EXPECT_FALSE(XmlLoadText(strict, platform::FromUtf8(xml)));
-  ASSERT_TRUE(XmlLoadText(lenient, platform::FromUtf8(xml), XmlRepeatedNames::kLeftToReader));
+  ASSERT_TRUE(lenient.load_string(xml));
   const pugi::xml_node r = lenient.document_element();
   const struct {
     pugi::xml_node part;
@@ -435,8 +374,8 @@ TEST(XmlAttributeNames, TreeWalkFindsRepeatsAtAnyDepth) {
     EXPECT_EQ(XmlTreeAttributesUnique(test.part), test.unique) << test.part.name();
   // A declaration's names are not an element's.
   pugi::xml_document declared;
-  ASSERT_TRUE(
-      XmlLoadText(declared, u"<?xml version='1.0' version='1.0'?><r/>", XmlRepeatedNames::kLeftToReader));
+  ASSERT_TRUE(declared.load_string("<?xml version='1.0' version='1.0'?><r/>",
+                                   pugi::parse_default | pugi::parse_declaration));
   EXPECT_TRUE(XmlTreeAttributesUnique(declared));
   for (const bool repeat : {false, true}) {
     constexpr int kDepth = 200000;
@@ -447,7 +386,7 @@ TEST(XmlAttributeNames, TreeWalkFindsRepeatsAtAnyDepth) {
     pugi::xml_document tree;
     EXPECT_EQ(XmlLoadBytes(tree, deep), !repeat);
     pugi::xml_document left;
-    ASSERT_TRUE(XmlLoadText(left, platform::FromUtf8(deep), XmlRepeatedNames::kLeftToReader));
+    ASSERT_TRUE(left.load_string(deep.c_str()));
     EXPECT_EQ(XmlTreeAttributesUnique(left), !repeat);
   }
 }

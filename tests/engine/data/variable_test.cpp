@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/xml_helpers.h"
-#include "engine/data/variable_blocks.h"
 
 namespace {
 
@@ -123,10 +122,9 @@ TEST(Variable, LimitAndCutRules) {
     EXPECT_EQ(v.m_keeptype, c.keeptype);
     EXPECT_EQ(v.m_keepchars, c.keepchars);
     // A document's read gives the same settings.
-    VariableBlocks blocks;
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(c.xml));
-    EXPECT_TRUE(static_cast<const VariableFields&>(*CVariable::ReadXml(doc.document_element(), blocks)) ==
+    EXPECT_TRUE(static_cast<const VariableFields&>(*CVariable::ReadXml(doc.document_element())) ==
                 static_cast<const VariableFields&>(v));
   }
 }
@@ -215,7 +213,6 @@ TEST(Variable, ReadForADocumentEqualsANewVariableRead) {
       "<variable type='serial' name='n' shareid='s' serealchars='QWE'><limit maxlength='3'/></variable>",
       "<variable DATA='QUJD'/>",  // another attribute: the default
   };
-  VariableBlocks blocks;
   CVariable reused;
   for (const char* xml : kElements) {
     SCOPED_TRACE(xml);
@@ -225,7 +222,7 @@ TEST(Variable, ReadForADocumentEqualsANewVariableRead) {
     fresh.LoadFromXml(doc.document_element());
     reused.m_data = u"a value left from before, long enough for the heap";
     reused.LoadFromXml(doc.document_element());
-    std::unique_ptr<CVariable> read = CVariable::ReadXml(doc.document_element(), blocks);
+    std::unique_ptr<CVariable> read = CVariable::ReadXml(doc.document_element());
     EXPECT_TRUE(static_cast<const VariableFields&>(*read) == static_cast<const VariableFields&>(fresh));
     EXPECT_TRUE(static_cast<const VariableFields&>(reused) == static_cast<const VariableFields&>(fresh));
     EXPECT_EQ(read->m_printerField, -1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/core/xml_load.h"
 #include "engine/data/variable_services.h"
@@ -261,14 +262,12 @@ TEST(TemplateRoundTrip, ReadingATemplateKeepsNoVariableOfTheEarlierOne) {
   }
 }
 
-// A variable list read with its names checked answers as a walk of the
-// whole list does: a name given twice on a variable (one the reader reads
-// or another), on its "limit" or "cut" child, on a second such child, below
-// one, on a child the reader does not read, on an element that is no
-// variable or on the list element itself; and a list without one is
-// accepted, also with more names than the reader compares in place. The
-// variables read are the same with and without the check.
-TEST(TemplateRoundTrip, CheckedVariableListAnswersAsAWalkOfTheList) {
+// A template whose variable list gives a name twice is refused at its
+// open: on a variable (one the reader reads or another), on its "limit" or
+// "cut" child, on a second such child, below one, on a child the reader
+// does not read, on an element that is no variable or on the list element
+// itself; and a list without one opens, also with many names.
+TEST(TemplateRoundTrip, ATemplateWithANameTwiceInItsVariablesIsRefused) {
   std::string manyNames;
   for (int i = 0; i < 20; ++i) manyNames += " n" + std::to_string(i) + "='1'";
   const struct {
@@ -297,14 +296,10 @@ TEST(TemplateRoundTrip, CheckedVariableListAnswersAsAWalkOfTheList) {
     pugi::xml_document tree;
     ASSERT_TRUE(tree.load_string(("<variables" + c.list + "</variables>").c_str()));
     ASSERT_EQ(XmlTreeAttributesUnique(tree), !c.repeated);  // the case says what a walk says
-    CMVDocument checked, unchecked;
-    EXPECT_EQ(ReadVariablesXml(tree.first_child(), checked, true),
-              c.repeated ? kXmlNameRepeated : kXmlNamesUnique);
-    EXPECT_EQ(ReadVariablesXml(tree.first_child(), unchecked), kXmlNamesUnchecked);
-    ASSERT_EQ(checked.m_variables.size(), unchecked.m_variables.size());
-    for (std::size_t i = 0; i < checked.m_variables.size(); ++i)
-      EXPECT_TRUE(static_cast<const VariableFields&>(*checked.m_variables[i]) ==
-                  static_cast<const VariableFields&>(*unchecked.m_variables[i]));
+    CMVDocument read;
+    EXPECT_EQ(read.LoadFromXmlText(platform::FromUtf8("<r><labelform><labellayer/><variables" + c.list +
+                                                      "</variables></labelform></r>")),
+              !c.repeated);
   }
 }
 

@@ -182,7 +182,7 @@ TEST(BarcodeFit, CapabilityLimitLowersTheModule) {
   BarcodeHost h(600);
   kvztest::FakeProcessor processor;
   processor.answers[kCapFittingModuleLimit] = 4;
-  AttachObjectServices(&h.host.doc, ObjectServices{&processor, nullptr, nullptr});
+  const kvztest::ScopedServices services(h.host.doc, ObjectServices{&processor, nullptr, nullptr});
   CDrawBarcode& b = *h.barcode;
   b.m_barwidth = 1000;  // 6 dots
   b.FitToPrinter();

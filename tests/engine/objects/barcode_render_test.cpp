@@ -221,7 +221,7 @@ TEST(BarcodeDraw, ScreenAndDriverOutputColours) {
   ASSERT_NE(b, nullptr);
   b->m_color = static_cast<int>(platform::Rgb(255, 0, 0));
   kvztest::FakeProcessor processor;
-  AttachObjectServices(&f.doc, ObjectServices{&processor, nullptr, nullptr});
+  const kvztest::ScopedServices services(f.doc, ObjectServices{&processor, nullptr, nullptr});
 
   auto colours = [&](bool output) { return ColoursDrawn(*b, output); };
   for (bool output : {false, true}) {
@@ -236,7 +236,6 @@ TEST(BarcodeDraw, ScreenAndDriverOutputColours) {
     EXPECT_FALSE(red.count(platform::Rgb(0, 0, 0)));
     EXPECT_TRUE(red.count(platform::Rgb(255, 255, 255)));
   }
-  DetachObjectServices(&f.doc);
 }
 
 // Settings no printer can use still open, draw and render without a crash
@@ -299,7 +298,7 @@ TEST(BarcodeDraw, ReverseVideoOnScreenAndForOutput) {
   CFontsEnum fonts;
   fonts.AddPrinterFonts(1, 203, u"", 0);
   ASSERT_GT(fonts.FontCount(), 0u);
-  AttachObjectServices(&f.doc, ObjectServices{nullptr, &fonts, nullptr});
+  const kvztest::ScopedServices services(f.doc, ObjectServices{nullptr, &fonts, nullptr});
 
   auto blueShown = [&](bool output) { return ColoursDrawn(*b, output).count(platform::Rgb(0, 0, 255)) != 0; };
   b->m_facename.clear();
@@ -308,7 +307,6 @@ TEST(BarcodeDraw, ReverseVideoOnScreenAndForOutput) {
   b->m_facename = fonts.FontAt(0).GetFaceName();
   EXPECT_FALSE(blueShown(false));
   EXPECT_TRUE(blueShown(true));
-  DetachObjectServices(&f.doc);
 }
 
 TEST(BarcodeText, HumanReadableTextInTheAnsiCodePage) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/document/document.h"
 #include "engine/format/label_format.h"
@@ -270,17 +271,15 @@ TEST(DrawRetained, KeepsItsElementAndWritesChangedGeometry) {
   EXPECT_EQ(CreateDrawObject(u""), nullptr);
 }
 
-// An object list read with its names checked answers as a walk of the
-// whole list does, wherever a name is given twice: an object's common or
-// other attributes, the text or font child the text reader reads, a second
-// font child, an element the reader does not read and what stands below
-// such elements, a barcode's, a line's or a rectangle's own attributes,
-// children and options, an object in a group or in groups
+// A template whose object list gives a name twice is refused at its open,
+// wherever the name stands: an object's common or other attributes, the
+// text or font child, a second font child, an element no reader reads and
+// what stands below such elements, a barcode's, a line's or a rectangle's
+// own attributes, children and options, an object in a group or in groups
 // nested past the reading limit, an element that makes no object, the list
-// element itself; and a list without one is accepted, also with more names
-// on an object than its reader compares in place. The objects read are the
-// same with and without the check.
-TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
+// element itself; and a list without one opens, also with many names on an
+// object.
+TEST(DrawObj, ATemplateWithANameTwiceInItsObjectsIsRefused) {
   std::string manyNames, manyNamesAgain;
   for (int i = 0; i < 20; ++i) manyNames += " n" + std::to_string(i) + "='1'";
   manyNamesAgain = manyNames + " n3='2'";
@@ -357,17 +356,10 @@ TEST(DrawObj, CheckedListAnswersAsAWalkOfTheList) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(("<objects" + c.list + "</objects>").c_str()));
     ASSERT_EQ(XmlTreeAttributesUnique(doc), !c.repeated);  // the case says what a walk says
-    std::vector<std::unique_ptr<CDrawObj>> checked, unchecked;
-    EXPECT_EQ(ReadDrawObjectsXml(doc.first_child(), checked, nullptr, true),
-              c.repeated ? kXmlNameRepeated : kXmlNamesUnique);
-    EXPECT_EQ(ReadDrawObjectsXml(doc.first_child(), unchecked, nullptr), kXmlNamesUnchecked);
-    ASSERT_EQ(checked.size(), unchecked.size());
-    for (std::size_t i = 0; i < checked.size(); ++i) {
-      pugi::xml_document a, b;
-      checked[i]->SaveXml(a.append_child("drawobj"));
-      unchecked[i]->SaveXml(b.append_child("drawobj"));
-      EXPECT_EQ(XmlDocumentText(a, false), XmlDocumentText(b, false));
-    }
+    CMVDocument read;
+    EXPECT_EQ(read.LoadFromXmlText(platform::FromUtf8("<r><labelform><labellayer><labelobjects" + c.list +
+                                                      "</labelobjects></labellayer></labelform></r>")),
+              !c.repeated);
   }
 }
 
@@ -486,13 +478,12 @@ std::string LongNameOf(int id) {
   return "object number " + std::to_string(id) + " with a name longer than any short string";
 }
 
-// A layer makes the objects it reads in blocks, its groups' children too.
-// Each object may go in any order, before or after the layer, beside copies
-// made on the heap, and keeps what it read meanwhile; the address checker
-// of the test build reports a block freed too early or never, or an object
-// given back to the wrong place.
+// The objects a layer reads, its groups' children too, may each go in any
+// order, before or after the layer, beside copies of them, and keep what
+// they read meanwhile; the address checker of the test build reports an
+// object freed too early or never.
 TEST(DrawObj, ObjectsReadByALayerLiveOnInAnyOrderAfterItGoes) {
-  // Several blocks' worth of every kind, and a group with two children.
+  // Many of every kind, and a group with two children.
   constexpr int kObjects = 700;
   constexpr const char* kTypes[] = {"drawtext", "drawbarcode", "drawline",
                                     "drawrect", "drawpicture", "drawrfid"};

@@ -518,11 +518,7 @@ TEST(DrawTextPrinter, MarkersFittingAndResidentFonts) {
   fonts.SetResolutionSource([] { return FontResolution{203, 203}; });
   fonts.ReadInstalledFaces();
   fonts.AddPrinterFonts(1, 203, u"", 0);
-  AttachObjectServices(&d.doc, {nullptr, &fonts, nullptr});
-  struct Detach {
-    const CMVDocument* doc;
-    ~Detach() { DetachObjectServices(doc); }
-  } detach{&d.doc};
+  const kvztest::ScopedServices services(d.doc, {nullptr, &fonts, nullptr});
   ASSERT_GT(fonts.FontCount(), 0u);
   ASSERT_TRUE(fonts.FontAt(0).IsOutlineFont());
   const UString outline = fonts.FontAt(0).GetFaceName();

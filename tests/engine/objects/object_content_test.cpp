@@ -2,11 +2,8 @@
 // questions.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "engine/data/label_no.h"
@@ -273,7 +270,7 @@ TEST(ObjectContent, PrinterVariableAndClockFields) {
 
   EXPECT_FALSE(clock.IsPrinterClockField());  // no print processor
   kvztest::FakeProcessor processor;
-  AttachObjectServices(&host.doc, {&processor, nullptr, nullptr});
+  const kvztest::ScopedServices answering(host.doc, {&processor, nullptr, nullptr});
   EXPECT_FALSE(clock.IsPrinterClockField());
   processor.answers[kCapPrinterClock] = 1;
   EXPECT_TRUE(clock.IsPrinterClockField());
@@ -302,7 +299,7 @@ TEST(ObjectContent, PrinterFontFaces) {
   printers.printers.push_back(record);
   host.doc.m_pageFormat.m_printer = u"Label Printer";
   EXPECT_EQ(obj.GetPrinterFontFace(u"Font A"), u"Font A");  // no catalogue attached
-  AttachObjectServices(&host.doc, {nullptr, nullptr, &printers});
+  const kvztest::ScopedServices services(host.doc, {nullptr, nullptr, &printers});
   struct {
     const char16_t* name;
     const char16_t* face;
@@ -315,114 +312,23 @@ TEST(ObjectContent, PrinterFontFaces) {
   EXPECT_EQ(obj.GetPrinterFontFace(u"Font A"), u"Font A");
 }
 
-// A thread remembers the last answer of the services table: every change of
-// the entries, made on this thread or on another, and a new table where an
-// old one stood, must be seen by the very next question about the changed
-// document, asked last before the change.
-TEST(ObjectContent, ServicesTableAnswersFollowEveryChange) {
-  kvztest::ObjectHost first, second;
-  kvztest::FakeProcessor a, b;
-  std::optional<CObjectServicesTable> table(std::in_place);
-  const auto onAnotherThread = [](const std::function<void()>& change) { std::thread(change).join(); };
-  struct Step {
-    const char* change;
-    const CDocumentContext* changed;
-    std::function<void()> make;
-    const CPrnCapabilityQuery* first;
-    const CPrnCapabilityQuery* second;
-  };
-  const Step steps[] = {
-      {"nothing attached", &first.doc, [] {}, nullptr, nullptr},
-      {"first attached", &first.doc,
-       [&] {
-         table->Attach(&first.doc, {&a, nullptr, nullptr});
-       },
-       &a, nullptr},
-      {"first attached again", &first.doc,
-       [&] {
-         table->Attach(&first.doc, {&b, nullptr, nullptr});
-       },
-       &b, nullptr},
-      {"second attached", &second.doc,
-       [&] {
-         table->Attach(&second.doc, {&a, nullptr, nullptr});
-       },
-       &b, &a},
-      {"first given no services", &first.doc, [&] { table->Attach(&first.doc, {}); }, nullptr, &a},
-      {"second changed on another thread", &second.doc,
-       [&] { onAnotherThread([&] {
-               table->Attach(&second.doc, {&b, nullptr, nullptr});
-             }); }, nullptr, &b},
-      {"second detached on another thread", &second.doc,
-       [&] { onAnotherThread([&] { table->Detach(&second.doc); }); }, nullptr, nullptr},
-      {"first detached", &first.doc,
-       [&] {
-         table->Attach(&first.doc, {&a, nullptr, nullptr});
-         ASSERT_EQ(table->Find(&first.doc).processor, &a);
-         table->Detach(&first.doc);
-       },
-       nullptr, nullptr},
-      {"a new table where the old one stood", &first.doc,
-       [&] {
-         table->Attach(&first.doc, {&a, nullptr, nullptr});
-         ASSERT_EQ(table->Find(&first.doc).processor, &a);
-         table.reset();
-         table.emplace();
-       },
-       nullptr, nullptr},
-  };
-  // Every attachment above names a processor and no catalogue: a document
-  // with one has no catalogue, one without answers its own.
-  const auto fontsOf = [](const kvztest::ObjectHost& host, const CPrnCapabilityQuery* processor) {
-    return processor != nullptr ? nullptr : &host.doc.m_fonts;
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.change);
-    table->Find(step.changed);
-    step.make();
-    const CPrnCapabilityQuery* changedNow = step.changed == &first.doc ? step.first : step.second;
-    EXPECT_EQ(table->Find(step.changed).processor, changedNow);
-    // Twice each: the second answer is the remembered one.
-    for (int asked = 0; asked < 2; ++asked) {
-      const ObjectServices firstNow = table->Find(&first.doc);
-      EXPECT_EQ(firstNow.processor, step.first);
-      EXPECT_EQ(firstNow.fonts, fontsOf(first, step.first));
-      const ObjectServices secondNow = table->Find(&second.doc);
-      EXPECT_EQ(secondNow.processor, step.second);
-      EXPECT_EQ(secondNow.fonts, fontsOf(second, step.second));
-    }
-  }
-}
-
-// A document with nothing attached answers its own services, asked of the
-// document at every question, whether the table holds entries for others
-// or none: a document made where another stood gets its own, not what the
-// other one had.
-TEST(ObjectContent, ADocumentWithoutAttachmentsAnswersItsOwnServices) {
-  struct OtherFontsDocument : CMVDocument {
-    explicit OtherFontsDocument(const CFontsEnum* fonts) { m_ownServices.fonts = fonts; }
-  };
-  CFontsEnum fonts;
+// A document answers its own font catalogue; services handed to it are
+// answered instead, whole; no document has none.
+TEST(ObjectContent, ADocumentAnswersTheServicesItOffers) {
+  EXPECT_EQ(ServicesOf(nullptr).fonts, nullptr);
+  EXPECT_EQ(QueryDocumentCapability(nullptr, kCapColour, 0), 0);
+  kvztest::ObjectHost host;
+  EXPECT_EQ(ServicesOf(&host.doc).fonts, &host.doc.m_fonts);
+  EXPECT_EQ(ServicesOf(&host.doc).processor, nullptr);
   kvztest::FakeProcessor processor;
-  CObjectServicesTable table;
-  alignas(OtherFontsDocument) unsigned char storage[sizeof(OtherFontsDocument)];
-  EXPECT_EQ(table.Find(nullptr).fonts, nullptr);
-  for (const bool othersAttached : {false, true}) {
-    SCOPED_TRACE(othersAttached ? "another document attached" : "nothing attached");
-    kvztest::ObjectHost other;
-    if (othersAttached) table.Attach(&other.doc, {&processor, nullptr, nullptr});
-    auto* document = new (storage) CMVDocument();
-    for (int asked = 0; asked < 2; ++asked) {
-      EXPECT_EQ(table.Find(document).fonts, &document->m_fonts);
-      EXPECT_EQ(table.Find(document).processor, nullptr);
-    }
-    document->~CMVDocument();
-    auto* next = new (storage) OtherFontsDocument(&fonts);
-    EXPECT_EQ(static_cast<const void*>(next), static_cast<const void*>(document));
-    EXPECT_EQ(table.Find(next).fonts, &fonts);
-    next->~OtherFontsDocument();
-    table.Detach(&other.doc);
+  processor.answers[kCapColour] = 1;
+  {
+    const kvztest::ScopedServices services(host.doc, {&processor, nullptr, nullptr});
+    EXPECT_EQ(ServicesOf(&host.doc).fonts, nullptr);
+    EXPECT_EQ(QueryDocumentCapability(&host.doc, kCapColour, 0), 1);
   }
+  EXPECT_EQ(ServicesOf(&host.doc).fonts, &host.doc.m_fonts);
+  EXPECT_EQ(QueryDocumentCapability(&host.doc, kCapColour, 0), 0);
 }
 
 }  // namespace

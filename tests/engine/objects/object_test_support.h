@@ -19,7 +19,6 @@ struct ObjectHost {
     layer = doc.m_layers.back().get();
     doc.m_currentLayer = layer;
   }
-  ~ObjectHost() { DetachObjectServices(&doc); }
 
   template <typename T>
   T& Add(std::unique_ptr<T> obj) {
@@ -40,6 +39,22 @@ struct ObjectHost {
 
   CMVDocument doc;
   CLabelLayer* layer = nullptr;
+};
+
+// Hands a document's objects other services (a fake processor, another
+// font catalogue) while it lives, then the document's own again.
+class ScopedServices {
+ public:
+  ScopedServices(CMVDocument& doc, const ObjectServices& services) : m_doc(doc), m_own(doc.OwnServices()) {
+    doc.SetOwnServices(services);
+  }
+  ScopedServices(const ScopedServices&) = delete;
+  ScopedServices& operator=(const ScopedServices&) = delete;
+  ~ScopedServices() { m_doc.SetOwnServices(m_own); }
+
+ private:
+  CMVDocument& m_doc;
+  ObjectServices m_own;
 };
 
 // A print processor that answers capabilities from a table (0 otherwise).

@@ -127,7 +127,7 @@ TEST(ShapeScreen, ColoursAndShapesFollowTheStyleAndThePrinter) {
   rect.m_style = 0;
   kvztest::FakeProcessor processor;
   processor.answers[kCapColour] = 1;
-  AttachObjectServices(&host.doc, {&processor, nullptr, nullptr});
+  const kvztest::ScopedServices services(host.doc, {&processor, nullptr, nullptr});
   Bitmap32 printer = draw();
   EXPECT_EQ(printer.GetPixel(96, 150), Rgb(255, 0, 0));
   EXPECT_EQ(printer.GetPixel(288, 192), Rgb(0, 255, 0));

@@ -325,7 +325,7 @@ TEST(RectObject, PrinterWithoutColourOrShapes) {
 
   kvztest::FakeProcessor processor;
   processor.answers[kCapColour] = processor.answers[kCapRoundShapes] = 1;
-  AttachObjectServices(&host.doc, {&processor, nullptr, nullptr});
+  const kvztest::ScopedServices services(host.doc, {&processor, nullptr, nullptr});
   platform::MonoBitmap shaped = Render(rect);
   EXPECT_FALSE(shaped.IsDark(0, 0));    // the ellipse leaves the corner
   EXPECT_TRUE(shaped.IsDark(100, 50));  // red fill is ink
@@ -339,7 +339,7 @@ TEST(ShapeRendering, SizesAndMirrorsAtEveryTurn) {
   host.doc.m_pageFormat.m_dpix = host.doc.m_pageFormat.m_dpiy = 203;
   kvztest::FakeProcessor processor;
   processor.answers[kCapRoundShapes] = 1;
-  AttachObjectServices(&host.doc, {&processor, nullptr, nullptr});
+  const kvztest::ScopedServices services(host.doc, {&processor, nullptr, nullptr});
   std::vector<std::unique_ptr<CDrawObj>> shapes;
   for (int way = 0; way < 4; ++way) {
     auto line = std::make_unique<CDrawLine>(LabelRect{100, 200, 1700, way < 2 ? 260 : 900});
