@@ -322,6 +322,20 @@ TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
   EXPECT_EQ(m_service->CallsOf(kPrintLog).size(), 1u);
 }
 
+// The preview is drawn for the size of its area: it grows with the dialog
+// and shrinks back with it.
+TEST_F(PrintDialogTest, ThePreviewGrowsAndShrinksWithTheDialog) {
+  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_FALSE(m_dialog->preview()->image().isNull());
+  const QSize first = m_dialog->size();
+  for (const QSize& size : {first * 2, first}) {
+    m_dialog->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->preview()->image().size(), m_dialog->preview()->contentsRect().size(),
+                              kServiceWaitMs);
+  }
+}
+
 // A template whose data connection names a file of ten records REC1..10,
 // printed as Code 128; no input items.
 ListedTemplate RecordTemplate(const std::string& data_file) {
