@@ -331,8 +331,10 @@ TEST_F(PrintDialogTest, ThePreviewGrowsAndShrinksWithTheDialog) {
   const QSize first = m_dialog->size();
   for (const QSize& size : {first * 2, first}) {
     m_dialog->resize(size);
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->preview()->image().size(), m_dialog->preview()->contentsRect().size(),
-                              kServiceWaitMs);
+    CTqzPreviewFrame* preview = m_dialog->preview();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->image().size() == preview->contentsRect().size(); }))
+        << preview->image().width() << "x" << preview->image().height() << " in "
+        << preview->contentsRect().width() << "x" << preview->contentsRect().height();
   }
 }
 
