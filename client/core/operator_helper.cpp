@@ -34,6 +34,7 @@ CTqzOperatorHelper::CTqzOperatorHelper(CTqzGlobalInfo* info) : m_info(info) {
 
 int CTqzOperatorHelper::GetUserGroups(std::int32_t user_id, std::vector<CTqzMemberGroupItem>& groups) {
   groups.clear();
+  m_lastCallFailed = true;
   if (m_info == nullptr) return 0;
   CMVDataResult result;
   CSqlProcParamArray params;
@@ -45,6 +46,7 @@ int CTqzOperatorHelper::GetUserGroups(std::int32_t user_id, std::vector<CTqzMemb
     if (!provider->ExecuteDataset(u"tqz_Member_UserGroupListProc", params, result, nullptr, nullptr))
       return 0;
   }
+  m_lastCallFailed = false;
   if (result.kind == CMVDataResult::kRecordSet) {
     for (int row = 0; row < result.table.GetRowCount(); ++row) {
       groups.emplace_back().FromRecordRow(result.table, row);

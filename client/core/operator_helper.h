@@ -36,7 +36,11 @@ class CTqzOperatorHelper : public CMVDataProviderContext {
   // Empties groups, then fills it with the member's groups; the number of
   // groups, 0 without a provider or when the call fails.
   int GetUserGroups(std::int32_t user_id, std::vector<CTqzMemberGroupItem>& groups);
+  // Whether the last GetUserGroups failed (no provider, or the call
+  // failed), which a member without groups is not.
+  bool last_call_failed() const { return m_lastCallFailed; }
 
  private:
   CTqzGlobalInfo* m_info;
+  bool m_lastCallFailed = false;
 };

@@ -40,6 +40,17 @@ QString ToQString(UStringView text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The printer a template's XML names (its label form's page printer), as
+// the engine reads it; empty when it names none or is no XML.
+UString NamedPrinter(UStringView xml) {
+  const std::string text = platform::ToUtf8(xml);
+  pugi::xml_document document;
+  if (!document.load_buffer(text.data(), text.size())) return UString();
+  const pugi::xml_node printer =
+      document.document_element().child("labelform").child("paper").child("printer");
+  return platform::FromUtf8(printer.attribute("name").as_string());
+}
+
 }  // namespace
 
 CTqzLabelDocument::~CTqzLabelDocument() {
@@ -49,6 +60,7 @@ CTqzLabelDocument::~CTqzLabelDocument() {
 void CTqzLabelDocument::Close() {
   if (m_ownsDocument && m_handle > 0) KVZCloseDocument(m_handle);
   m_handle = 0;
+  m_missingPrinter.clear();
 }
 
 void CTqzLabelDocument::AdoptDocument(int handle) {
@@ -72,6 +84,10 @@ bool CTqzLabelDocument::OpenTemplate(UStringView template_id, UStringView xml) {
   }
   m_handle = handle;
   m_ownsDocument = true;
+  // The engine puts a template whose printer is not here on another one.
+  m_missingPrinter.clear();
+  const UString named = NamedPrinter(xml);
+  if (!named.empty() && !platform::EqualsNoCase(named, GetPrinterName())) m_missingPrinter = named;
   ReadNamedVariables();
   ReadInputItems();
   return true;

@@ -94,6 +94,10 @@ class CTqzLabelDocument {
   int SelectDocumentPrinter(QComboBox& combo);
   // The document's printer name; empty without a document.
   platform::UString GetPrinterName() const;
+  // The printer the template named when it is not here, so that the engine
+  // opened the template on another printer (GetPrinterName); empty when
+  // the template opened on its own printer or names none.
+  const platform::UString& missing_printer() const { return m_missingPrinter; }
 
   // Prints quantity labels of copies each and moves the engine's records
   // and serials on; true only when both steps succeeded.
@@ -137,6 +141,7 @@ class CTqzLabelDocument {
   const CTqzTemplateInputItem* FindNamedVariable(platform::UStringView name) const;
 
   platform::UString m_templateId;
+  platform::UString m_missingPrinter;
   int m_handle = 0;
   int m_lastPrintResult = 0;
   bool m_printersListed = false;

@@ -110,6 +110,9 @@ CMVListCtrl::CMVListCtrl(QWidget* parent) : QTableWidget(parent) {
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowMargin);
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
+  // The last column takes the room the others leave, however wide the
+  // list grows.
+  horizontalHeader()->setStretchLastSection(true);
   setItemDelegate(new CListColourDelegate(this));
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     OnLvnColumnclick(column, (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
@@ -191,8 +194,27 @@ bool CMVListCtrl::SetRows(const CMVFieldTable& table) {
       item(r, 0)->setData(Qt::UserRole, r);
     }
   }
+  FitAutomaticColumns();
   setUpdatesEnabled(true);
   return true;
+}
+
+void CMVListCtrl::FitAutomaticColumns() {
+  // The widths SetColumns guessed from a character count are too narrow
+  // for texts of wide characters (digits, times): with the rows in, each
+  // column of automatic width takes its widest text as the font draws it.
+  const int offset = m_rowNumber ? 1 : 0;
+  for (std::size_t i = 0; i < m_columnInfos.size(); ++i) {
+    CListCtrlItemInfo& info = m_columnInfos[i];
+    if (info.column < 0 || info.column >= m_table.GetColumnCount() ||
+        m_table.columns[static_cast<std::size_t>(info.column)].width != kAutomaticWidth) {
+      continue;
+    }
+    const int column = offset + static_cast<int>(i);
+    resizeColumnToContents(column);
+    setColumnWidth(column, std::max(kMinColumnWidth, columnWidth(column)));
+    info.width = columnWidth(column);
+  }
 }
 
 int CMVListCtrl::GetItemData(int row) const {

@@ -55,7 +55,9 @@ class CMVListCtrl : public QTableWidget {
   // flag); false without a table or when it has no columns.
   bool SetColumns(const CMVFieldTable* table);
   // Replaces the rows by the table's, which the list keeps a copy of; each
-  // row's item data is its row number in the table. Always true.
+  // row's item data is its row number in the table. Columns of automatic
+  // width then fit their texts; the last column stretches to the list's
+  // right edge. Always true.
   bool SetRows(const CMVFieldTable& table);
   // Saves the grid as a one-sheet workbook (.xlsx, every cell a text) under
   // a name the user chooses; false for an empty list, a cancel or a failed
@@ -129,6 +131,9 @@ class CMVListCtrl : public QTableWidget {
   void ReportSave(SaveOutcome outcome);
   // Writes "1", "2", ... into "#" in display order.
   void Renumber();
+  // Widens or narrows each column of automatic width to its caption and
+  // texts.
+  void FitAutomaticColumns();
   // Orders the shown rows by the sort keys (equal rows keep their order).
   void SortRows();
   void ShowSortMark();

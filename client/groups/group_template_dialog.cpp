@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <utility>
 
+#include "client/common/ui_services.h"
 #include "client/core/global_info.h"
 #include "engine/dialogs/dialog_host.h"
 
@@ -13,6 +15,8 @@ namespace {
 constexpr int kListTop = 26;
 // The group combo stretches with the list: left, top, right, bottom.
 constexpr CResizeDialog::Anchors kComboAnchors{0, 0, 50, 0};
+
+constexpr char16_t kGroupsFailedText[] = u"读取群组出现意外的错误，请稍后重试！！";
 
 constexpr CTqzTemplateListIds kGroupDialogIds{
     CTqzGroupTmplDlg::kIdList, CTqzGroupTmplDlg::kIdPreview, 1090, 1091, 1092, 1093, 1095, 1096, 1097, 1094,
@@ -36,14 +40,18 @@ CTqzGroupTmplDlg::CTqzGroupTmplDlg(CTqzGlobalInfo* info, QWidget* parent, CTqzBa
   // The operator helper lists through the provider of the global state,
   // which outlives the dialog.
   const std::int32_t user_id = UserId();
-  RunWithHelper<std::vector<CTqzMemberGroupItem>>(
+  RunWithHelper<std::pair<bool, std::vector<CTqzMemberGroupItem>>>(
       [info, user_id](CQvkTemplateHelper&) {
         std::vector<CTqzMemberGroupItem> groups;
         CTqzOperatorHelper operators(info);
         operators.GetUserGroups(user_id, groups);
-        return groups;
+        return std::make_pair(!operators.last_call_failed(), std::move(groups));
       },
-      [this](std::vector<CTqzMemberGroupItem> groups) { TakeGroups(std::move(groups)); });
+      [this](std::pair<bool, std::vector<CTqzMemberGroupItem>> answer) {
+        // No groups shown because none came is not a member without groups.
+        if (!answer.first) UiServices().ShowWarning(this, QString::fromUtf16(kGroupsFailedText));
+        TakeGroups(std::move(answer.second));
+      });
 }
 
 void CTqzGroupTmplDlg::TakeGroups(std::vector<CTqzMemberGroupItem> groups) {

@@ -41,6 +41,9 @@ constexpr CResizeDialog::Anchors kCaptionAnchors{50, 100, 50, 100};
 constexpr CResizeDialog::Anchors kCornerAnchors{100, 100, 100, 100};
 
 constexpr char16_t kAddFailedText[] = u"加入模板到打印列表出现意外的错误，请稍后重试！！";
+constexpr char16_t kListFailedText[] = u"读取模板列表出现意外的错误，请稍后重试！！";
+constexpr char16_t kFetchFailedText[] = u"读取模板出现意外的错误，请稍后重试！！";
+constexpr char16_t kDamagedText[] = u"模板“%1”已损坏，无法打开。";
 
 // Names a control by its id, so that tests find it.
 template <typename Widget>
@@ -176,7 +179,12 @@ void CTqzTemplateListDlg::ReadTemplateList(std::function<bool(CQvkTemplateHelper
         return std::make_pair(listed, std::move(helper.Templates()));
       },
       [this, request](std::pair<bool, std::vector<CTqzTemplateItem>> answer) {
-        if (request != m_listRequest || !answer.first) return;
+        if (request != m_listRequest) return;
+        // An empty list would look like a member without templates.
+        if (!answer.first) {
+          UiServices().ShowWarning(this, QString::fromUtf16(kListFailedText));
+          return;
+        }
         ClearList();
         m_helper.Templates() = std::move(answer.second);
         ShowTemplates();
@@ -223,15 +231,23 @@ void CTqzTemplateListDlg::OnLvnItemchangedTemplateList(int row) {
       },
       [this, request](std::pair<bool, CTqzTemplateItem> answer) {
         // Another row chosen since (or the list read again) wants its own
-        // answer; a failed fetch leaves the view reset.
-        if (request != m_fetchRequest || m_selected == nullptr || !answer.first) return;
+        // answer; a failed fetch leaves the view reset, and says so.
+        if (request != m_fetchRequest || m_selected == nullptr) return;
+        if (!answer.first) {
+          UiServices().ShowWarning(this, QString::fromUtf16(kFetchFailedText));
+          return;
+        }
         *m_selected = std::move(answer.second);
         ShowSelected();
       });
 }
 
 void CTqzTemplateListDlg::ShowSelected() {
-  if (!m_document.OpenXml(m_selected->XML, true)) return;
+  if (!m_document.OpenXml(m_selected->XML, true)) {
+    UiServices().ShowWarning(
+        this, QString::fromUtf16(kDamagedText).arg(QString::fromStdU16String(m_selected->Name)));
+    return;
+  }
   m_preview->SetImage(RenderDocumentPreview(m_document.handle(), m_preview->contentsRect().size(), 0));
   m_nameEdit->setText(QString::fromStdU16String(m_selected->Name));
   m_remarkEdit->setText(QString::fromStdU16String(m_selected->Remark));

@@ -64,7 +64,7 @@ class CTqzTemplateListDlg : public CResizeDialog {
   // A row of the list became selected: the view is reset, the row's record
   // is chosen, fetched with its XML when it has none yet, opened and
   // previewed, its texts shown and the add button enabled. A failed fetch
-  // or open leaves the view reset.
+  // (which the user is told of) or open leaves the view reset.
   void OnLvnItemchangedTemplateList(int row);
   // Copies the chosen record into the member's print list under the name,
   // description and keywords of the edits (each required); an entry of
@@ -118,8 +118,8 @@ class CTqzTemplateListDlg : public CResizeDialog {
   void ClearList();
   // Replaces the template list by one read off the user-interface thread
   // by list (with a helper of its own; false: the call failed, which
-  // leaves an empty list) and shows it. Only the answer of the latest
-  // request is shown.
+  // leaves an empty list and tells the user) and shows it. Only the answer
+  // of the latest request is shown.
   void ReadTemplateList(std::function<bool(CQvkTemplateHelper&)> list);
   // Shows the helper's template list: "名称", "说明", "创建时间",
   // "最后更新时间", one row per record in list order, each row's item data

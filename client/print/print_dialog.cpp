@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "engine/core/path_helpers.h"
 #include "engine/data/engine_helpers.h"
 #include "engine/records/record_source.h"
+#include "engine/records/text_record_source.h"
 
 using platform::UString;
 
@@ -147,6 +149,18 @@ void CTqzPreviewFrame::paintEvent(QPaintEvent* event) {
   DrawPreviewBitmap(m_image, painter, contentsRect());
 }
 
+void CTqzPreviewFrame::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  // A window dragged larger resizes the area many times: one image is
+  // drawn for the size it has once those resizes are handled.
+  if (m_resizePending || !m_resized) return;
+  m_resizePending = true;
+  QTimer::singleShot(0, this, [this] {
+    m_resizePending = false;
+    m_resized();
+  });
+}
+
 CTqzPrintDlg::CTqzPrintDlg(CTqzGlobalInfo* info, const QString& preselected_id, QWidget* parent)
     : CResizeDialog(parent), m_info(info), m_preselectedId(preselected_id.toStdU16String()) {
   setObjectName("6000");
@@ -171,6 +185,7 @@ void CTqzPrintDlg::CreateControls() {
   auto* input_group = new QGroupBox(Text(u"输入变打印数据"), this);
   m_preview = new CTqzPreviewFrame(input_group);
   m_preview->setObjectName(QString::number(kIdPreview));
+  m_preview->SetResizedHandler([this] { RefreshPreview(m_previewMark); });
   m_sizeText = MakeLabel(Text(u"标签信息"), kIdSizeText, input_group);
   m_sizeText->setAlignment(Qt::AlignCenter);
   auto* prompts = new QGridLayout;
@@ -328,7 +343,7 @@ void CTqzPrintDlg::WaitFor(bool start) {
   m_waiting += start ? 1 : -1;
   const bool busy = m_waiting > 0;
   m_templateBox->setEnabled(!busy);
-  m_printButton->setEnabled(!busy && m_document.is_open());
+  m_printButton->setEnabled(CanPrint());
   if (busy) {
     setCursor(Qt::BusyCursor);
   } else {
@@ -348,7 +363,7 @@ void CTqzPrintDlg::TakeTemplateList(std::vector<CTqzTemplateItem> templates, boo
   if (m_templateBox->count() > 0) m_templateBox->setCurrentIndex(std::max(preselected, 0));
   if (m_offline) m_printStatus->setText(Text(list.empty() ? kOfflineNothingCachedText : kOfflineText));
   // Nothing to print until a template opens.
-  m_printButton->setEnabled(m_document.is_open());
+  m_printButton->setEnabled(CanPrint());
   OnCbnSelchangeTemplate();
   ShowRecord(0);
 }
@@ -401,10 +416,18 @@ void CTqzPrintDlg::OpenFetched(int index, const CTqzTemplateItem& fetched, bool 
   if (!m_document.OpenTemplate(chosen.ID, fetched.XML)) {
     m_printStatus->setText(DamagedTemplateText(ToQString(chosen.Name)));
     UiServices().ShowWarning(this, m_printStatus->text());
+  } else if (!m_document.missing_printer().empty()) {
+    // Never a print to another printer than the template's without a word.
+    const QString text = MissingPrinterText(ToQString(chosen.Name), ToQString(m_document.missing_printer()),
+                                            ToQString(m_document.GetPrinterName()));
+    m_printStatus->setText(WithOfflineNote(text));
+    UiServices().ShowWarning(this, text);
   } else {
     m_printStatus->setText(WithOfflineNote(QString()));
   }
-  m_printButton->setEnabled(m_document.is_open());
+  // Records refused for the template before do not hold for this one.
+  m_recordsRefused = false;
+  m_printButton->setEnabled(CanPrint());
   RefreshPreview(0);
   m_document.SelectDocumentPrinter(*m_printerBox);
   m_document.BuildInputControls(*this);
@@ -418,6 +441,35 @@ void CTqzPrintDlg::OpenFetched(int index, const CTqzTemplateItem& fetched, bool 
   ShowRecord(0);
 }
 
+void CTqzPrintDlg::RefuseRecords() {
+  // The engine lets go of the records before they go, and its data fields
+  // are emptied through one empty record: neither the preview nor a print
+  // shows a record of the file imported before.
+  const int handle = m_document.handle();
+  if (m_sourceLentTo > 0 && m_sourceLentTo == handle) {
+    CMVTextDatabase blank;
+    blank.Records().AddRow();
+    KVZSetMVDatabase(handle, &blank, 0);
+    KVZSetMVDatabasePos(handle, 1);
+    KVZSetMVDatabase(handle, nullptr, 0);
+  }
+  m_sourceLentTo = 0;
+  CMVFieldTable none;
+  m_recordSource->Records().Swap(none);
+  m_recordSource->m_currentRecord = 0;
+  m_dataFile->setText(Text(kDataFileText));
+  // Nothing to print until a file gives records or another template is
+  // chosen.
+  m_recordsRefused = true;
+  m_printButton->setEnabled(CanPrint());
+  ShowRecord(0);
+  RefreshPreview(0);
+}
+
+bool CTqzPrintDlg::CanPrint() const {
+  return m_waiting == 0 && m_document.is_open() && !m_recordsRefused;
+}
+
 void CTqzPrintDlg::DropRecordSource() {
   // The document the source is lent to lets go of it before it is deleted;
   // a document closed since has let go already.
@@ -426,6 +478,7 @@ void CTqzPrintDlg::DropRecordSource() {
   }
   m_sourceLentTo = 0;
   m_recordSource.reset();
+  m_recordsRefused = false;
   m_dataFile->setText(Text(kDataFileText));
 }
 
@@ -461,6 +514,7 @@ int CTqzPrintDlg::RecordCount() const {
 }
 
 void CTqzPrintDlg::OnBnClickedPrint() {
+  if (!CanPrint()) return;
   int quantity = m_quantity->value();
   const int copies = m_copies->value();
   const int count = RecordCount();
@@ -484,8 +538,8 @@ void CTqzPrintDlg::OnBnClickedPrint() {
   // A template whose own data did not load prints nothing: the printer was
   // never asked, and the data's reason is the reason.
   const UString data_error = printed ? UString() : m_document.DataLoadError();
-  const std::optional<platform::QueueState> queue =
-      (printed || result == KVZ_ERR_PRINT) && data_error.empty() ? AskQueueState(printer) : std::nullopt;
+  const CTqzQueueReport queue =
+      (printed || result == KVZ_ERR_PRINT) && data_error.empty() ? AskQueueState(printer) : CTqzQueueReport();
   if (!printed) {
     const QString why = data_error.empty()
                             ? PrintFailureText(result, printer, queue, ToQString(m_document.GetPrintError()))
@@ -494,9 +548,9 @@ void CTqzPrintDlg::OnBnClickedPrint() {
     UiServices().ShowWarning(this, why);
     return;
   }
-  const QString sent = PrintSentText(quantity * copies, printer, queue);
+  const QString sent = PrintSentText(quantity * copies, printer, queue.state);
   m_printStatus->setText(WithOfflineNote(sent));
-  if (queue && queue->stopped) UiServices().ShowWarning(this, sent);
+  if (queue.state && queue.state->stopped) UiServices().ShowWarning(this, sent);
   if (count > 0) {
     // The engine moved its own record on by the same quantity.
     ShowRecord(std::min(m_recordSource->m_currentRecord + quantity, count - 1));
@@ -620,12 +674,23 @@ void CTqzPrintDlg::OnInputFocused(int index) {
 }
 
 void CTqzPrintDlg::RefreshPreview(int mark_id) {
+  m_previewMark = mark_id;
   m_preview->SetImage(RenderDocumentPreview(m_document.handle(), m_preview->contentsRect().size(), mark_id));
 }
 
 void CTqzPrintDlg::OnBnClickedImportData() {
   if (!m_recordSource) return;
-  if (!ImportRecordsFromChosenFile(*m_recordSource, this)) return;
+  const CTqzImportOutcome outcome = ImportRecordsFromChosenFile(*m_recordSource, this);
+  if (outcome == CTqzImportOutcome::kCancelled) return;
+  // Enter goes on from the prompts and counts as after choosing a
+  // template; pressed on the import button it would print at once.
+  FocusFirstInput();
+  if (outcome == CTqzImportOutcome::kRefused) {
+    RefuseRecords();
+    return;
+  }
+  m_recordsRefused = false;
+  m_printButton->setEnabled(CanPrint());
   if (m_document.is_open()) {
     // Lent, not given: this dialog keeps the source and deletes it.
     KVZSetMVDatabase(m_document.handle(), m_recordSource.get(), 0);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "client/common/background_calls.h"
@@ -31,18 +32,26 @@ class QPushButton;
 class QSpinBox;
 
 // The preview area: paints the preview image centred into its contents.
+// The image is drawn for one size and never enlarged, so the area asks for
+// a new one whenever it grows or shrinks.
 class CTqzPreviewFrame : public QFrame {
  public:
   explicit CTqzPreviewFrame(QWidget* parent = nullptr);
   // Replaces the image and repaints.
   void SetImage(QImage image);
   const QImage& image() const { return m_image; }
+  // Called once the size changed (once for the changes of one pass of the
+  // event loop), to set an image for the new size.
+  void SetResizedHandler(std::function<void()> handler) { m_resized = std::move(handler); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QImage m_image;
+  std::function<void()> m_resized;
+  bool m_resizePending = false;
 };
 
 class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
@@ -109,7 +118,10 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // quantity to the copies and from there to the print button; anywhere
   // else it prints. A second Enter never prints the same labels again.
   void OnBnClickedOk();
-  // Imports the data file chosen by the user and binds it to the document.
+  // Imports the data file chosen by the user and binds it to the document;
+  // a file that gives no records leaves none bound and nothing to print
+  // until a file does or another template is chosen. The focus then goes
+  // where it goes after choosing a template.
   void OnBnClickedImportData();
   void OnBnClickedFirstRecord();
   void OnBnClickedPrevRecord();
@@ -166,10 +178,16 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   void OnPrinted(const platform::UString& template_id, const platform::UString& printer_name, int quantity,
                  int copies);
   // Asks the engine for a preview of the preview area with the objects of
-  // variable mark_id marked (0: none).
+  // variable mark_id marked (0: none); kept for a new size of the area.
   void RefreshPreview(int mark_id);
   // Lets the engine let go of the record source, then deletes it.
   void DropRecordSource();
+  // After an import the source refused: no records bound or held, the
+  // document's data fields empty, printing off.
+  void RefuseRecords();
+  // Whether a print may start: a document open, no service call waited
+  // for, and no data file refused for it.
+  bool CanPrint() const;
   // The number of input edits shown.
   int ShownInputCount() const;
   // The index (0-9) of an input edit, -1 for any other widget.
@@ -196,6 +214,10 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // Handles are never used twice, so a closed document's handle never
   // names the open one.
   int m_sourceLentTo = 0;
+  // The last data file chosen gave no records: printing is off.
+  bool m_recordsRefused = false;
+  // The variable the preview marks.
+  int m_previewMark = 0;
   CTqzLabelDocument m_document;
   bool m_initialised = false;
 

@@ -4,6 +4,7 @@
 
 #include "engine/api/korvane.h"
 #include "engine/printers/spooler_timeout.h"
+#include "engine/records/text_record_source.h"
 
 namespace {
 
@@ -15,14 +16,23 @@ QString WithReason(QString text, const std::optional<platform::QueueState>& queu
   return text;
 }
 
+QString NoPrinterText(const QString& printer) {
+  return QString::fromUtf16(u"打印失败：找不到打印机 %1。").arg(printer);
+}
+
 }  // namespace
 
-std::optional<platform::QueueState> AskQueueState(const QString& printer) {
+CTqzQueueReport AskQueueState(const QString& printer) {
+  CTqzQueueReport report;
   platform::QueueState state;
-  if (!platform::GetQueueState(printer.toStdString(), &state, ConfiguredSpoolerTimeout()).ok()) {
-    return std::nullopt;
+  const platform::SpoolerStatus status =
+      platform::GetQueueState(printer.toStdString(), &state, ConfiguredSpoolerTimeout());
+  if (status.ok()) {
+    report.state = state;
+  } else {
+    report.missing = status.error == platform::SpoolerError::kNoSuchPrinter;
   }
-  return state;
+  return report;
 }
 
 QString PrintSentText(int labels, const QString& printer, const std::optional<platform::QueueState>& queue) {
@@ -36,11 +46,14 @@ QString PrintSentText(int labels, const QString& printer, const std::optional<pl
   return QString::fromUtf16(u"已发送 %1 张标签到打印机 %2").arg(labels).arg(printer);
 }
 
-QString PrintFailureText(int result, const QString& printer, const std::optional<platform::QueueState>& queue,
+QString PrintFailureText(int result, const QString& printer, const CTqzQueueReport& report,
                          const QString& refused) {
+  const std::optional<platform::QueueState>& queue = report.state;
   switch (result) {
     case KVZ_ERR_PRINT:
       if (!refused.isEmpty()) return QString::fromUtf16(u"打印失败：") + refused + QString::fromUtf16(u"。");
+      // A queue deleted since the printers were listed takes no job.
+      if (report.missing) return NoPrinterText(printer);
       if (queue && !queue->accepting) {
         return WithReason(
             QString::fromUtf16(u"打印失败：打印机 %1 的打印队列拒绝接受打印任务。").arg(printer), queue);
@@ -54,7 +67,7 @@ QString PrintFailureText(int result, const QString& printer, const std::optional
     case KVZ_ERR_SPOOLER_NOT_ANSWERING:
       return QString::fromUtf16(u"打印失败：打印系统（CUPS）没有响应，请稍后重试。");
     case KVZ_ERR_NO_PRINTER:
-      return QString::fromUtf16(u"打印失败：找不到打印机 %1。").arg(printer);
+      return NoPrinterText(printer);
     case KVZ_ERR_NO_DOCUMENT:
       return QString::fromUtf16(u"打印失败：没有打开的模板。");
     default:
@@ -70,10 +83,36 @@ QString DamagedTemplateText(const QString& name) {
   return QString::fromUtf16(u"模板“%1”已损坏，无法打开，不能打印。").arg(name);
 }
 
-QString ImportFailureText(const QString& path, const QString& reason) {
+QString MissingPrinterText(const QString& name, const QString& missing, const QString& used) {
+  return QString::fromUtf16(u"模板“%1”的打印机“%2”不存在，已改用打印机“%3”。请确认打印机后再打印。")
+      .arg(name, missing, used);
+}
+
+QString ImportFailureText(const QString& path, const CMVDatabase& source) {
   const QString name = QFileInfo(path).fileName();
   if (!QFileInfo(path).isFile()) return QString::fromUtf16(u"导入数据失败：数据文件“%1”不存在。").arg(name);
-  QString text = QString::fromUtf16(u"导入数据失败：数据文件“%1”无法读取。").arg(name);
+  const auto* text_source = dynamic_cast<const CMVTextDatabase*>(&source);
+  const CMVTextDatabase::ImportFailure failure =
+      text_source != nullptr ? text_source->import_failure() : CMVTextDatabase::ImportFailure::kOther;
+  QString text;
+  switch (failure) {
+    case CMVTextDatabase::ImportFailure::kNotText:
+      text =
+          QString::fromUtf16(u"导入数据失败：数据文件“%1”不是文本数据文件，其中有不是文字的内容。").arg(name);
+      break;
+    case CMVTextDatabase::ImportFailure::kOpenQuote:
+      text =
+          QString::fromUtf16(u"导入数据失败：数据文件“%1”中有引号没有结束，无法分出字段和记录。").arg(name);
+      break;
+    default:
+      text = QString::fromUtf16(u"导入数据失败：数据文件“%1”无法读取。").arg(name);
+      break;
+  }
+  const QString reason = QString::fromStdU16String(source.LastError());
   if (!reason.isEmpty()) text += "\n" + reason;
   return text;
+}
+
+QString NoRecordsText(const QString& path) {
+  return QString::fromUtf16(u"导入数据失败：数据文件“%1”中没有数据记录。").arg(QFileInfo(path).fileName());
 }

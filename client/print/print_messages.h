@@ -9,26 +9,40 @@
 
 #include "platform/print/spooler.h"
 
-// What the scheduler says of the printer's queue now; nothing when the
-// printer is no queue of it or the scheduler cannot tell.
-std::optional<platform::QueueState> AskQueueState(const QString& printer);
+class CMVDatabase;
+
+// What the scheduler says of a printer's queue now.
+struct CTqzQueueReport {
+  // The scheduler answered that it has no queue of that name (it was
+  // deleted, or never was one).
+  bool missing = false;
+  // The queue's state; nothing when there is no queue or the scheduler
+  // cannot tell.
+  std::optional<platform::QueueState> state;
+};
+
+// Asks the scheduler about the printer's queue.
+CTqzQueueReport AskQueueState(const QString& printer);
 
 // "已发送 N 张标签到打印机 P"; to a stopped queue, that the labels wait
 // there until it runs again, and the scheduler's reason.
 QString PrintSentText(int labels, const QString& printer,
                       const std::optional<platform::QueueState>& queue = std::nullopt);
 // The reason of a failed print from the engine's result code; a job the
-// spooler did not take is explained by the queue's state (refusing jobs,
-// stopped) with the scheduler's reason, one the engine refused for a value
+// spooler did not take is explained by the queue: gone, refusing jobs or
+// stopped, with the scheduler's reason; one the engine refused for a value
 // of the template by the engine's reason (`refused`: which object and why).
-QString PrintFailureText(int result, const QString& printer,
-                         const std::optional<platform::QueueState>& queue = std::nullopt,
+QString PrintFailureText(int result, const QString& printer, const CTqzQueueReport& queue = {},
                          const QString& refused = QString());
 // A print refused because the template's own data did not load, with the
 // engine's reason.
 QString DataNotLoadedText(const QString& reason);
 // A template whose XML the engine cannot open.
 QString DamagedTemplateText(const QString& name);
-// A data file that was not imported: missing, or not readable with the
-// engine's reason.
-QString ImportFailureText(const QString& path, const QString& reason);
+// A template whose printer is not here, opened on another printer.
+QString MissingPrinterText(const QString& name, const QString& missing, const QString& used);
+// A data file the source did not import: missing, no text, a quote never
+// closed, or not readable, with the source's reason.
+QString ImportFailureText(const QString& path, const CMVDatabase& source);
+// A data file that holds no record.
+QString NoRecordsText(const QString& path);

@@ -16,14 +16,24 @@ constexpr char16_t kWorkbookFilter[] = u"EXCEL文件(*.xls *.xlsx)";
 constexpr char16_t kCancelText[] = u"取消";
 constexpr int kFullPercent = 100;
 
+// Whether a record of the table holds a value.
+bool HoldsAnyValue(const CMVFieldTable& table) {
+  for (int r = 0; r < table.GetRowCount(); ++r) {
+    for (const CMVField& field : table.GetRow(r)->fields) {
+      if (!field.GetValueText().empty()) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-bool ImportRecordsFromChosenFile(CMVDatabase& source, QWidget* parent) {
+CTqzImportOutcome ImportRecordsFromChosenFile(CMVDatabase& source, QWidget* parent) {
   const QString filter =
       QString::fromUtf16(source.m_kind == CMVDatabase::kSheet ? kWorkbookFilter : kTextFilter);
   const QString chosen = UiServices().ChooseOpenFile(parent, QString::fromUtf16(kOpenCaption), filter,
                                                      QString::fromStdU16String(source.m_fileName));
-  if (chosen.isEmpty()) return false;
+  if (chosen.isEmpty()) return CTqzImportOutcome::kCancelled;
 
   QProgressDialog progress(QString(), QString::fromUtf16(kCancelText), 0, kFullPercent, parent);
   progress.setWindowModality(Qt::WindowModal);
@@ -36,11 +46,15 @@ bool ImportRecordsFromChosenFile(CMVDatabase& source, QWidget* parent) {
   CMVFieldTable table;
   const bool read = source.ImportFile(chosen.toStdU16String(), &table, &report, CMVDatabase::kAllRows, 0);
   if (!read) {
-    UiServices().ShowWarning(parent,
-                             ImportFailureText(chosen, QString::fromStdU16String(source.LastError())));
-    return false;
+    UiServices().ShowWarning(parent, ImportFailureText(chosen, source));
+    return CTqzImportOutcome::kRefused;
   }
-  if (progress.wasCanceled()) return false;
+  if (progress.wasCanceled()) return CTqzImportOutcome::kCancelled;
+  // A file of nothing but empty lines has no record to print either.
+  if (!HoldsAnyValue(table)) {
+    UiServices().ShowWarning(parent, NoRecordsText(chosen));
+    return CTqzImportOutcome::kRefused;
+  }
   source.Records().Swap(table);
-  return true;
+  return CTqzImportOutcome::kImported;
 }

@@ -25,6 +25,7 @@ constexpr int kDialogWidth = 572;
 constexpr int kDialogHeight = 304;
 constexpr int kFullAnchor = 100;
 constexpr char16_t kRecentFolder[] = u"/RecentFile";
+constexpr char16_t kLogoutFailedText[] = u"注销出现意外的错误，请稍后重试！！";
 
 struct ButtonRow {
   int id;
@@ -118,7 +119,7 @@ void CTamrixPrintDlg::Initialise() {
   AddItem(button(kIdExit), {0, kFullAnchor, 0, kFullAnchor});
 
   setWindowTitle(QString::fromStdU16String(
-      platform::Format(u"TamrixPrint 标签打印程序 V%d.%02d  ", kTqzVersionMajor, kTqzVersionMinor)));
+      platform::Format(u"TamrixPrint 标签打印程序 V%d.%02d", kTqzVersionMajor, kTqzVersionMinor)));
   // The engine starts whatever it answers; the window opens in every case.
   KVZInitLibrary();
   // From now on a later start of the program brings this window forward
@@ -150,6 +151,8 @@ void CTamrixPrintDlg::OnBnClickedLogin() {
         [this](bool logged_out) {
           m_info->TakeLogout(logged_out);
           ShowStateWhenIdle();
+          // The member stays logged in, as the window still shows.
+          if (!logged_out) UiServices().ShowWarning(this, QString::fromUtf16(kLogoutFailedText));
         });
     return;
   }

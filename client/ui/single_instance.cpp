@@ -1,5 +1,8 @@
 #include "client/ui/single_instance.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -12,6 +15,18 @@ namespace {
 constexpr char kActivateRequest[] = "activate\n";
 constexpr char kTakenAnswer[] = "ok\n";
 constexpr int kConnectMilliseconds = 5000;
+// The socket's mode: the user's alone, whatever the umask gave it.
+constexpr mode_t kSocketMode = S_IRUSR | S_IWUSR;
+
+// Listens on the socket path and, once listening, makes the socket the
+// user's alone: connecting takes write access to it, so no other user gets
+// in even where the folder around it is open to them.
+bool ListenOwnerOnly(QLocalServer& server) {
+  if (!server.listen(CTqzSingleInstance::ServerName())) return false;
+  // The runtime folder (0700) already keeps others out should this fail.
+  ::chmod(QFile::encodeName(CTqzSingleInstance::ServerName()).constData(), kSocketMode);
+  return true;
+}
 
 }  // namespace
 
@@ -45,9 +60,9 @@ CTqzSingleInstance::~CTqzSingleInstance() {
 bool CTqzSingleInstance::Listen() {
   if (m_server != nullptr) return m_server->isListening();
   m_thread->start();
-  // The runtime folder is the user's alone: the socket needs no access
-  // options of its own (with them Qt would put a new socket over a running
-  // client's one).
+  // The socket is made the user's once it listens, not through Qt's access
+  // options: with them Qt would put a new socket over a running client's
+  // one.
   m_server = new QLocalServer;
   m_server->moveToThread(m_thread);
   QLocalServer* server = m_server;
@@ -75,7 +90,7 @@ bool CTqzSingleInstance::Listen() {
   QMetaObject::invokeMethod(
       server,
       [server, &listening] {
-        listening = server->listen(ServerName());
+        listening = ListenOwnerOnly(*server);
         if (listening) return;
         // A client that answers is running: its socket stays.
         QLocalSocket probe;
@@ -83,7 +98,7 @@ bool CTqzSingleInstance::Listen() {
         if (probe.waitForConnected(kConnectMilliseconds)) return;
         // A socket file of a client that died: nobody answers on it any more.
         QLocalServer::removeServer(ServerName());
-        listening = server->listen(ServerName());
+        listening = ListenOwnerOnly(*server);
       },
       Qt::BlockingQueuedConnection);
   return listening;

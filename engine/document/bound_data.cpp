@@ -32,6 +32,20 @@ using platform::UStringView;
 
 namespace {
 
+// Whether a line split at the separator holds a field that begins with a
+// quote and holds no other.
+bool LineOpensUnclosedQuote(platform::UStringView line, char16_t separator) {
+  for (std::size_t start = 0;;) {
+    std::size_t end = line.find(separator, start);
+    if (end == platform::UStringView::npos) end = line.size();
+    const platform::UStringView field = line.substr(start, end - start);
+    if (!field.empty() && field.front() == u'"' && field.find(u'"', 1) == platform::UStringView::npos)
+      return true;
+    if (end == line.size()) return false;
+    start = end + 1;
+  }
+}
+
 // Raised inside a load when the source cannot be read; the load then ends
 // with record count -2 and this reason.
 struct BoundDataError {
@@ -226,11 +240,23 @@ void LoadTextRecords(CMVDocument& doc) {
         throw BoundDataError{u"a record of the data file \"" + db.m_textFile + u"\" is too long"};
     } while (!ScanQuotedRecord(next, options.separator, true, nullptr));
   };
+  // Without quotes, a field that opens a quote it never closes fails the
+  // file as it fails the record source (OpensUnclosedQuote): the two read a
+  // file alike.
+  int record = 0;
+  const auto checkQuotes = [&](const UString& text) {
+    ++record;
+    if (quotes || options.fieldMode != 0 || !LineOpensUnclosedQuote(text, options.separator)) return;
+    throw BoundDataError{platform::Format(u"record %d of the data file \"%s\" opens a quote it never closes",
+                                          record, db.m_textFile.c_str())};
+  };
   wholeRecord(line);
+  checkQuotes(line);
   if (!options.headerLine) append(line);
   // Record numbers are ints: a file of more lines keeps the first INT_MAX.
   while (rows.size() < static_cast<std::size_t>(INT_MAX) && readLine(line)) {
     wholeRecord(line);
+    checkQuotes(line);
     append(line);
   }
   doc.m_recordCount = static_cast<int>(rows.size());

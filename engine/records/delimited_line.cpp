@@ -379,6 +379,10 @@ DelimitedReader::Parse DelimitedReader::ParseRecord() {
   }
 }
 
+bool OpensUnclosedQuote(std::string_view bytes) {
+  return !bytes.empty() && bytes.front() == '"' && bytes.find('"', 1) == std::string_view::npos;
+}
+
 bool BuildDelimitedLine(const std::vector<DelimitedValue>& values, const DelimitedFormat& format,
                         std::string& line) {
   const bool separates = SeparatesValues(format.mode);
@@ -392,6 +396,8 @@ bool BuildDelimitedLine(const std::vector<DelimitedValue>& values, const Delimit
       // read back as two fields or two records.
       if (separates && HoldsByte(bytes, format.separator, format.leadBytes)) return false;
       if (bytes.find_first_of("\r\n") != std::string::npos) return false;
+      // A mode that reads fields would refuse it.
+      if (SplitsFields(format.mode) && OpensUnclosedQuote(bytes)) return false;
       line += bytes;
       continue;
     }

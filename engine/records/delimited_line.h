@@ -128,6 +128,13 @@ class DelimitedReader {
   std::vector<DelimitedField> m_fields;
 };
 
+// Whether a value (or a field read) of a mode without quotes opens a quote
+// it never closes: it begins with a quote and holds no other. Such a field
+// is a quoted value of a file written with quotes, whose separators and
+// line breaks a reader without quotes takes for the ends of fields and
+// records, or no data at all: those modes neither read nor write it.
+bool OpensUnclosedQuote(std::string_view bytes);
+
 // One value of a line to build: its bytes in the code page and whether it
 // is text (quoted in mode 1) rather than a number.
 struct DelimitedValue {
@@ -139,6 +146,7 @@ struct DelimitedValue {
 // the mode says. In mode 1 a value is quoted (inner quotes doubled) when it
 // is text or holds the separator, a quote or a line break. Other modes
 // write values as they are; false when a value holds a line break or (in a
-// separating mode) the separator, which such a line cannot hold.
+// separating mode) the separator, which such a line cannot hold, or opens
+// a quote it never closes (OpensUnclosedQuote).
 bool BuildDelimitedLine(const std::vector<DelimitedValue>& values, const DelimitedFormat& format,
                         std::string& line);

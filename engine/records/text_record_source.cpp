@@ -69,21 +69,59 @@ bool IsAscii(const unsigned char* bytes, std::size_t size) {
   return (seen & kHighBits) == 0;
 }
 
+// How the bytes of a field are text: UTF-8 (checked already, as the whole
+// of a file without a mark is when its encoding is found, or still to be
+// checked), or the ANSI code page.
+enum class FieldBytes { kUtf8, kUtf8Unchecked, kAnsi };
+
+FieldBytes FieldBytesOf(TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8Mark) return FieldBytes::kUtf8Unchecked;
+  return ReadsAsUtf8(encoding) ? FieldBytes::kUtf8 : FieldBytes::kAnsi;
+}
+
+// Whether a character is a control character that no text value holds: a
+// line's tab and line breaks (inside a quoted field) are text, the other
+// C0 controls, DEL and the C1 controls are not. Such bytes are no data: in
+// a label they would reach the printer as commands.
+constexpr bool IsControl(char32_t c) {
+  constexpr char32_t kSpace = 0x20;
+  constexpr char32_t kDelete = 0x7F;
+  constexpr char32_t kLastC1 = 0x9F;
+  return (c < kSpace && c != '\t' && c != '\n' && c != '\r') || (c >= kDelete && c <= kLastC1);
+}
+
+// The character the code page converter puts for bytes that are no
+// character of it; no character of the ANSI code pages converts to it.
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
 // Sets a field to the text of bytes of UTF-8 or of the ANSI code page, in
-// place. Plain ASCII, which most fields are, is widened directly into the
-// field's own text (inside the field when short): no copy between, no
-// allocation.
-void SetFieldText(CMVField& field, const DelimitedField& bytes, bool utf8) {
+// place; false when they are no text: a control character (IsControl), or
+// bytes that are no character of the encoding. Plain ASCII, which most
+// fields are, is widened directly into the field's own text (inside the
+// field when short): no copy between, no allocation.
+bool SetFieldText(CMVField& field, const DelimitedField& bytes, FieldBytes kind) {
   field.type = 0;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.bytes);
   if (!IsAscii(in, bytes.size)) {
     const std::string_view text(bytes.bytes, bytes.size);
-    field.text = utf8 ? platform::FromUtf8(text) : platform::AnsiToWide(text);
-    return;
+    if (kind == FieldBytes::kUtf8Unchecked) {
+      Utf8Check check;
+      if (!check.Feed(in, bytes.size) || !check.Complete()) return false;
+    }
+    field.text = kind == FieldBytes::kAnsi ? platform::AnsiToWide(text) : platform::FromUtf8(text);
+    for (const char16_t unit : field.text.view()) {
+      if (IsControl(unit) || (kind == FieldBytes::kAnsi && unit == kReplacementCharacter)) return false;
+    }
+    return true;
   }
   // A loop without exits, which the compiler turns into vector widening.
   char16_t* units = field.text.Overwrite(bytes.size);
-  for (std::size_t i = 0; i < bytes.size; ++i) units[i] = in[i];
+  bool control = false;
+  for (std::size_t i = 0; i < bytes.size; ++i) {
+    units[i] = in[i];
+    control |= IsControl(in[i]);
+  }
+  return !control;
 }
 
 // What a record of these fields takes held in the table apart from the
@@ -100,10 +138,12 @@ std::size_t RowBytesFor(long long records, std::size_t rowBytes, const DataSizeL
   return std::min(static_cast<std::size_t>(records), most) * rowBytes;
 }
 
-// Appends a row of the fields read.
-void AddFields(CMVFieldRow& row, const std::vector<DelimitedField>& fields, bool utf8) {
+// Appends a row of the fields read; false when a field is no text.
+bool AddFields(CMVFieldRow& row, const std::vector<DelimitedField>& fields, FieldBytes kind) {
   row.fields.resize(fields.size());
-  for (std::size_t k = 0; k < fields.size(); ++k) SetFieldText(row.fields[k], fields[k], utf8);
+  bool text = true;
+  for (std::size_t k = 0; k < fields.size(); ++k) text &= SetFieldText(row.fields[k], fields[k], kind);
+  return text;
 }
 
 // Whether the reading ended well; false with the reason (empty when the
@@ -125,6 +165,25 @@ bool ReadSucceeded(DelimitedReader::Result result, UString& error) {
   return true;
 }
 
+// Why a reading that did not succeed failed.
+CMVTextDatabase::ImportFailure FailureOf(DelimitedReader::Result result) {
+  return result == DelimitedReader::Result::kOpenQuote ? CMVTextDatabase::ImportFailure::kOpenQuote
+                                                       : CMVTextDatabase::ImportFailure::kOther;
+}
+
+// The encoding's name, as a reason gives it.
+UString EncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be:
+      return u"UTF-16";
+    case TextEncoding::kAnsi:
+      return u"the code page " + platform::FromUtf8(platform::AnsiCodePage());
+    default:
+      return u"UTF-8";
+  }
+}
+
 }  // namespace
 
 DelimitedFormat CMVTextDatabase::Format(TextEncoding encoding) const {
@@ -139,6 +198,7 @@ DelimitedFormat CMVTextDatabase::Format(TextEncoding encoding) const {
 
 bool CMVTextDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, const RecordProgress* progress,
                                  int maxRows, int flags) {
+  m_importFailure = ImportFailure::kOther;
   if (!StartFileOperation(fileName, flags)) return false;
   const UString name(fileName);
   struct stat st {};
@@ -183,20 +243,44 @@ bool CMVTextDatabase::ImportFile(UStringView fileName, CMVFieldTable* table, con
   }
   m_fileName = name;
   m_encoding = encoding;
+  m_importFailure = ImportFailure::kNone;
   return true;
 }
 
 bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& table,
                                   const RecordProgress* progress, int maxRows) {
-  const bool utf8 = ReadsAsUtf8(encoding);
+  const FieldBytes kind = FieldBytesOf(encoding);
   DelimitedReader reader(fd, Format(encoding), kMaxRecordBytes);
   for (int i = 0; i < m_startLine; ++i) {
     if (!reader.SkipLine(CTextDataFile::kMaxLineUnits)) break;
   }
   // An empty file still gives a first line: an empty one.
   DelimitedReader::Result result = reader.Next();
-  if (!ReadSucceeded(result, m_lastError)) return false;
+  if (!ReadSucceeded(result, m_lastError)) {
+    m_importFailure = FailureOf(result);
+    return false;
+  }
   const std::vector<DelimitedField>& fields = reader.Fields();
+  // The record read last (from 1, after the lines skipped): no text, or a
+  // quote opened and never closed, fails the import there.
+  int record = 1;
+  const auto readable = [&](bool text) {
+    if (!text) {
+      m_importFailure = ImportFailure::kNotText;
+      m_lastError = platform::Format(u"record %d of the data file holds bytes that are no text in %s", record,
+                                     EncodingName(encoding).c_str());
+      return false;
+    }
+    if (m_fieldMode == kSeparatorOnly &&
+        std::any_of(fields.begin(), fields.end(), [](const DelimitedField& f) {
+          return OpensUnclosedQuote(std::string_view(f.bytes, f.size));
+        })) {
+      m_importFailure = ImportFailure::kOpenQuote;
+      m_lastError = platform::Format(u"record %d of the data file opens a quote it never closes", record);
+      return false;
+    }
+    return true;
+  };
   const DataSizeLimits limits = ConfiguredDataSizeLimits();
   RecordMemoryBudget budget(limits);
   const auto fits = [&] {
@@ -206,7 +290,7 @@ bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& 
   };
   if (!fits()) return false;
   CMVFieldRow first;
-  AddFields(first, fields, utf8);
+  if (!readable(AddFields(first, fields, kind))) return false;
   for (std::size_t k = 0; k < first.fields.size(); ++k) {
     CMVFieldName column;
     column.name =
@@ -224,6 +308,7 @@ bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& 
     result = reader.Next();
     if (result != DelimitedReader::Result::kRecord) break;
     ++lines;
+    record = lines + 1;
     if (!reporter.Report(lines, reader.Position(), length)) break;
     if (!fits()) return false;
     if (lines == 1) {
@@ -233,9 +318,13 @@ bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& 
       const long long left = std::max(0LL, length - before);
       table.ReserveRowBytes(RowBytesFor(left / recordBytes + 1, HeldBytes(fields), limits));
     }
-    AddFields(*table.AddRow(), fields, utf8);
+    if (!readable(AddFields(*table.AddRow(), fields, kind))) return false;
   }
-  return ReadSucceeded(result, m_lastError);
+  if (!ReadSucceeded(result, m_lastError)) {
+    m_importFailure = FailureOf(result);
+    return false;
+  }
+  return true;
 }
 
 bool CMVTextDatabase::Export(UStringView fileName, const CMVFieldTable* table, const RecordProgress* progress,
@@ -289,7 +378,10 @@ bool CMVTextDatabase::BuildLine(const std::vector<const CMVField*>& fields,
     }
   }
   if (!BuildDelimitedLine(values, Format(m_encoding), line)) {
-    m_lastError = u"a value holds the separator or a line break, which only the mode with quotes can write";
+    m_lastError =
+        u"a value holds the separator or a line break, or begins with a quote it does not close, which only "
+        u"the "
+        u"mode with quotes can write";
     return false;
   }
   line += "\r\n";

@@ -25,10 +25,21 @@ class CMVTextDatabase : public CMVDatabase {
   // instead of growing without bound.
   static constexpr std::size_t kMaxRecordBytes = 1u << 20;
 
+  // Why the last import failed, for a host that tells the user in its own
+  // words: a field that is no text (a control character, or bytes that are
+  // no character of the file's encoding), a quote never closed, or another
+  // reason (LastError says which).
+  enum class ImportFailure { kNone, kNotText, kOpenQuote, kOther };
+
   CMVTextDatabase() { m_kind = kText; }
 
   // Reads a regular file in the encoding found in it, which becomes the
-  // source's encoding (m_encoding) when the read succeeds. The records go
+  // source's encoding (m_encoding) when the read succeeds. A file that is
+  // no text fails: a field with a control character other than a tab or a
+  // line break, or bytes that are no character of its encoding. In the mode
+  // without quotes a field that begins with a quote and holds no other
+  // fails too: the file quotes its values, and reading it without would
+  // split them at their separators and line breaks. The records go
   // into a table of their own first and replace the target's only when the
   // whole file was read (or the progress callback stopped the read): any
   // failure leaves the target's rows, the file name and the settings as
@@ -58,6 +69,8 @@ class CMVTextDatabase : public CMVDatabase {
   // code page until a file is read.
   TextEncoding m_encoding = TextEncoding::kAnsi;
 
+  ImportFailure import_failure() const { return m_importFailure; }
+
  private:
   DelimitedFormat Format(TextEncoding encoding) const;
   // Reads the records of the open file `fd` into `table`; false (with the
@@ -72,4 +85,6 @@ class CMVTextDatabase : public CMVDatabase {
   // written in the ANSI code page.
   bool BuildLine(const std::vector<const CMVField*>& fields, const std::vector<platform::UString>& defaults,
                  std::string& line);
+
+  ImportFailure m_importFailure = ImportFailure::kNone;
 };

@@ -108,7 +108,7 @@ class MainWindowTest : public kvztest::ClientServiceTest {
 };
 
 TEST_F(MainWindowTest, StartsLoggedOutWithItsTextsAndSendsTheInstallationLog) {
-  EXPECT_EQ(m_window->windowTitle(), QString::fromUtf16(u"TamrixPrint 标签打印程序 V1.05  "));
+  EXPECT_EQ(m_window->windowTitle(), QString::fromUtf16(u"TamrixPrint 标签打印程序 V1.05"));
   EXPECT_TRUE(m_window->isMaximized());
   ExpectLoggedIn(false);
   EXPECT_FALSE(m_window->button(CTamrixPrintDlg::kIdLabelPrint)->isVisible());
@@ -154,6 +154,29 @@ TEST_F(MainWindowTest, LoginButtonLogsInAndOutAndCancelChangesNothing) {
   ExpectLoggedIn(false);
   EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
   EXPECT_FALSE(m_info->IsLoggedIn());
+}
+
+// A logout the service does not take is told, and the member stays logged
+// in; once the service answers again the logout goes through.
+TEST_F(MainWindowTest, AFailedLogoutIsToldAndTheMemberStaysLoggedIn) {
+  AnswerLoginDialog(true);
+  QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  ExpectLoggedIn(true);
+  std::string down = kvztest::ClientScript();
+  down.pop_back();
+  m_service->stand_in().SetScript(down + R"(,"down":true})");
+  QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  WaitUntilIdle();
+  ASSERT_EQ(m_ui.warnings, QStringList{QString::fromUtf16(u"注销出现意外的错误，请稍后重试！！")});
+  EXPECT_EQ(m_ui.warning_parents.at(0), m_window.get());
+  ExpectLoggedIn(true);
+  EXPECT_EQ(m_info->m_userId, 7);
+
+  m_service->stand_in().SetScript(kvztest::ClientScript());
+  QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  WaitUntilIdle();
+  ExpectLoggedIn(false);
+  EXPECT_EQ(m_ui.warnings.size(), 1);
 }
 
 // A service that takes connections and never answers in time: the window

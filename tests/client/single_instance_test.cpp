@@ -1,6 +1,6 @@
-// The instance socket inside one process: a client whose user-interface
-// thread is busy still takes a later start's request, and a peer that
-// sends a long text without a line break is cut off.
+// The instance socket inside one process: it is the user's alone, a client
+// whose user-interface thread is busy still takes a later start's request,
+// and a peer that sends a long text without a line break is cut off.
 #include "client/ui/single_instance.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,11 @@ TEST(SingleInstanceSocket, ABusyClientHandsOverAndALongRequestIsCutOff) {
   int activations = 0;
   QObject::connect(&instance, &CTqzSingleInstance::activationRequested, &instance, [&] { ++activations; });
   ASSERT_TRUE(instance.Listen());
+  // Only the user may connect, even inside a folder others could enter.
+  struct stat socket_stat {};
+  ASSERT_EQ(stat(CTqzSingleInstance::ServerName().toStdString().c_str(), &socket_stat), 0);
+  EXPECT_TRUE(S_ISSOCK(socket_stat.st_mode));
+  EXPECT_EQ(socket_stat.st_mode & 07777, 0600u);
 
   // This thread stays busy (it runs no events) while a later start asks.
   std::future<bool> asked =

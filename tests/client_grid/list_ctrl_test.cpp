@@ -120,6 +120,43 @@ class ListCtrlTest : public ::testing::Test {
   CMVListCtrl m_list;
 };
 
+// With the rows in, columns of automatic width fit their widest text as
+// the font draws it (times of wide digits are not cut), however wide or
+// narrow the list is, and the last column reaches the list's right edge.
+TEST_F(ListCtrlTest, AutomaticColumnsFitTheirTextsAndTheLastFillsTheList) {
+  CMVFieldTable table;
+  for (const char16_t* caption : {u"名称", u"说明", u"创建时间", u"最后更新时间"})
+    table.AddColumn(Column(caption));
+  const char16_t* const texts[][4] = {
+      {u"标签", u"仓库用的标签", u"2026-12-01 10:00:00", u"2026-12-01 10:00:00"},
+      {u"一个名字很长的标签模板", u"x", u"2026-11-30 08:08:08", u"2026-12-24 23:59:59"},
+  };
+  for (const auto& texts_of_row : texts) {
+    CMVFieldRow* row = table.AddRow();
+    for (const char16_t* text : texts_of_row) row->AddField(TextField(text));
+  }
+  for (const int width : {1600, 300}) {
+    SCOPED_TRACE(width);
+    m_list.resize(width, 260);
+    m_list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list));
+    ASSERT_TRUE(m_list.SetColumns(&table));
+    ASSERT_TRUE(m_list.SetRows(table));
+    QApplication::processEvents();
+    const QFontMetrics metrics = m_list.fontMetrics();
+    for (int c = 0; c < table.GetColumnCount(); ++c) {
+      for (int r = 0; r < table.GetRowCount(); ++r) {
+        const QString text = m_list.item(r, c + 1)->text();
+        EXPECT_GT(m_list.columnWidth(c + 1), metrics.horizontalAdvance(text)) << text.toStdString();
+      }
+    }
+    const int last = m_list.columnCount() - 1;
+    const int right = m_list.horizontalHeader()->sectionViewportPosition(last) + m_list.columnWidth(last);
+    EXPECT_GE(right, m_list.viewport()->width());
+  }
+  m_list.hide();
+}
+
 TEST_F(ListCtrlTest, ColumnsTakeCaptionsWidthsAndAlignment) {
   const struct {
     const char16_t* name;
@@ -150,9 +187,12 @@ TEST_F(ListCtrlTest, ColumnsTakeCaptionsWidthsAndAlignment) {
   EXPECT_EQ(m_list.columnWidth(1), (4 + 2) * average);
   EXPECT_EQ(m_list.columnWidth(2), (12 + 2) * average);
   EXPECT_EQ(m_list.columnWidth(3), 77);
-  EXPECT_EQ(m_list.columnWidth(4), std::max(30, 3 * average));
+  // The last column takes the room the others leave.
+  EXPECT_EQ(m_list.ColumnInfos().back().width, std::max(30, 3 * average));
+  EXPECT_GE(m_list.columnWidth(4), std::max(30, 3 * average));
   ASSERT_TRUE(m_list.SetRows(table));
   EXPECT_EQ(m_list.item(0, 3)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  EXPECT_EQ(m_list.columnWidth(3), 77);
 
   CMVFieldTable empty;
   EXPECT_FALSE(m_list.SetColumns(&empty));

@@ -5,8 +5,9 @@
 // the window (the ones anchored right or at the bottom moved with the
 // edge), the main view grew, controls apart at the first size stay apart,
 // nothing lies outside the window, and every order gives the same layout.
-// A dialog of fixed size stays as it is. Each window is
-// saved maximised as <build>/screenshots/<name>_maximised.png.
+// A dialog of fixed size stays as it is. Each window is saved at its first
+// size and maximised as <build>/screenshots/<name>_normal.png and
+// <name>_maximised.png.
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <json/writer.h>
@@ -370,6 +371,7 @@ void MaximisedDialogsTest::Maximise(const DialogCase& c, Way way, Layout* normal
       dialog->showNormal();
       ASSERT_NO_FATAL_FAILURE(WaitUntilNormal(*dialog));
       *normal = TakeLayout(*dialog);
+      kvztest::SaveClientScreenshot(*dialog, std::string(c.name) + "_normal");
       dialog->showMaximized();
       break;
     case Way::kMaximiseBeforeShow:

@@ -11,6 +11,7 @@
 #include <json/writer.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -234,6 +236,24 @@ class PrintDialogTest : public kvztest::ClientServiceTest {
     EXPECT_EQ(p["@UID"].asInt(), kUserId);
   }
 
+  // The Code 128 texts ZXing reads in the preview.
+  std::vector<std::string> PreviewCodes() const {
+    const QImage grey = m_dialog->preview()->image().convertToFormat(QImage::Format_Grayscale8);
+    kvztest::GreyImage image;
+    image.width = grey.width();
+    image.height = grey.height();
+    for (int y = 0; y < grey.height(); ++y) {
+      const uchar* line = grey.constScanLine(y);
+      image.pixels.insert(image.pixels.end(), line, line + grey.width());
+    }
+    std::vector<std::string> texts;
+    if (grey.isNull()) return texts;
+    for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(image)) {
+      if (code.format == "Code128") texts.push_back(code.text);
+    }
+    return texts;
+  }
+
   PrintUiServices m_ui;
   std::unique_ptr<CTqzPrintDlg> m_dialog;
   std::size_t m_jobsSeen =
@@ -301,6 +321,22 @@ TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
   EXPECT_EQ(QApplication::focusWidget(), Control(1026));
   m_info->JoinLogThreads();
   EXPECT_EQ(m_service->CallsOf(kPrintLog).size(), 1u);
+}
+
+// The preview is drawn for the size of its area: it grows with the dialog
+// and shrinks back with it.
+TEST_F(PrintDialogTest, ThePreviewGrowsAndShrinksWithTheDialog) {
+  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_FALSE(m_dialog->preview()->image().isNull());
+  const QSize first = m_dialog->size();
+  for (const QSize& size : {first * 2, first}) {
+    m_dialog->resize(size);
+    CTqzPreviewFrame* preview = m_dialog->preview();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->image().size() == preview->contentsRect().size(); }))
+        << preview->image().width() << "x" << preview->image().height() << " in "
+        << preview->contentsRect().width() << "x" << preview->contentsRect().height();
+  }
 }
 
 // A template whose data connection names a file of ten records REC1..10,
@@ -601,6 +637,77 @@ TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
   EXPECT_EQ(TheRecentHelper().List(kUserId), 0);
 }
 
+// Files that give no records to print are refused, each saying why: bytes
+// that are no text (3,000 random bytes would be 13 records of garbage), no
+// record at all (an empty file would print one blank label), a quote never
+// closed (which would split its value into two records). The records of
+// the file imported before go with it: nothing is bound, the preview shows
+// none of them, and printing is off, by the button and by Enter, until a
+// file gives records. After an import Enter leads through the counts as
+// after choosing a template, never printing at once.
+TEST_F(PrintDialogTest, DataFilesWithoutRecordsAreRefusedAndLeaveNothingToPrint) {
+  const std::string good = kvztest::WriteRecordFile(10);
+  StartWith({RecordTemplate(good)});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const std::string folder = kvztest::MakeTempDir("refused");
+  std::mt19937 random(51);
+  std::string noise(3000, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random() & 0xFF);
+  struct Case {
+    std::string name;
+    std::string bytes;
+    QString warning;  // its beginning
+  } cases[] = {
+      {"noise.csv", noise, Q(u"导入数据失败：数据文件“noise.csv”不是文本数据文件，其中有不是文字的内容。\n")},
+      {"empty.csv", "", Q(u"导入数据失败：数据文件“empty.csv”中没有数据记录。")},
+      {"blank.csv", "Code\r\n\r\n\r\n", Q(u"导入数据失败：数据文件“blank.csv”中没有数据记录。")},
+      {"quote.csv", "Code\r\n\"REC1\r\nREC2\r\n",
+       Q(u"导入数据失败：数据文件“quote.csv”中有引号没有结束，无法分出字段和记录。\n")},
+  };
+  const QString sent = Q(u"已发送");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ui.warnings.clear();
+    m_ui.file = QString::fromStdString(good);
+    Click(CTqzPrintDlg::kIdImport);
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 10 条 , 第 1 条"));
+    EXPECT_EQ(QApplication::focusWidget(), m_dialog->quantity_box());
+    // Enter after the import goes on to the copies: nothing printed.
+    Enter();
+    EXPECT_EQ(QApplication::focusWidget(), m_dialog->copies_box());
+    EXPECT_FALSE(TextOf(CTqzPrintDlg::kIdPrintStatus).startsWith(sent));
+    qobject_cast<QLineEdit*>(Control(1042))->setText("3");
+    Click(1050);
+    EXPECT_EQ(PreviewCodes(), std::vector<std::string>{"REC3"});
+
+    const std::string path = folder + "/" + c.name;
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, c.bytes));
+    m_ui.file = QString::fromStdString(path);
+    Click(CTqzPrintDlg::kIdImport);
+    ASSERT_EQ(m_ui.warnings.size(), 1);
+    EXPECT_TRUE(m_ui.warnings[0].startsWith(c.warning)) << m_ui.warnings[0].toStdString();
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 0 条 , 第 0 条"));
+    EXPECT_EQ(TextOf(1071), Q(u"数据文件："));
+    EXPECT_EQ(m_dialog->record_source()->Records().GetRowCount(), 0);
+    // The barcode of the data field shows no record.
+    for (const std::string& code : PreviewCodes()) EXPECT_EQ(code.find("REC"), std::string::npos) << code;
+    EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+    for (int press = 0; press < 3; ++press) Enter();
+    Click(CTqzPrintDlg::kIdPrint);
+    EXPECT_FALSE(TextOf(CTqzPrintDlg::kIdPrintStatus).startsWith(sent));
+  }
+  m_info->JoinLogThreads();
+  EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
+
+  // A file with records makes it printable again.
+  m_ui.file = QString::fromStdString(good);
+  Click(CTqzPrintDlg::kIdImport);
+  EXPECT_TRUE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+  Click(CTqzPrintDlg::kIdPrint);
+  EXPECT_EQ(Code128Texts(NextJob(), 60, 40), std::vector<std::string>{"REC1"});
+  kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_records");
+}
+
 // A data file that is missing or cannot be read is not imported, and the
 // dialog says which and why; the records held stay.
 TEST_F(PrintDialogTest, ADataFileNotImportedSaysWhy) {
@@ -855,6 +962,50 @@ TEST_F(PrintDialogTest, ARefusedPrinterIsToldAndTheTemplateKeepsItsOwn) {
   EXPECT_EQ(printer, platform::FromUtf8(kvztest::kClientQueue));
   kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_refused_printer");
   EXPECT_TRUE(server.RemoveQueue(refused)) << server.error();
+}
+
+// A template of one prompt on the given printer.
+ListedTemplate TemplateOn(const std::string& id, const std::string& printer) {
+  PrintTemplateOptions options;
+  options.variables = {{"Product", "SAMPLE"}};
+  options.inputs = {{"产品：", "Product"}};
+  options.printer = printer;
+  return {id, "仓库标签", kvztest::PrintTemplateXml(options)};
+}
+
+// A template whose printer is not here opens on the default printer, and
+// one whose printer was deleted since the printers were listed fails to
+// print: each says so, naming the printer.
+TEST_F(PrintDialogTest, APrinterThatIsNotHereIsNamed) {
+  const QString queue(kvztest::kClientQueue);
+  StartWith({TemplateOn("T7", "printer_not_here")});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const QString moved = Q(u"模板“仓库标签”的打印机“printer_not_here”不存在，已改用打印机“") + queue +
+                        Q(u"”。请确认打印机后再打印。");
+  EXPECT_EQ(m_ui.warnings, QStringList{moved});
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), moved);
+  EXPECT_EQ(m_dialog->printer_box()->currentText(), queue);
+  kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_printer_not_here");
+  Click(CTqzPrintDlg::kIdPrint);
+  EXPECT_EQ(LabelsInJob(NextJob()), 1);
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), Q(u"已发送 1 张标签到打印机 ") + queue);
+
+  m_dialog.reset();
+  m_ui.warnings.clear();
+  // Another template: the first one is cached as printed, on the printer
+  // it printed on.
+  StartWith({TemplateOn("T8", kvztest::kDeletedQueue)});
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_TRUE(m_ui.warnings.isEmpty()) << m_ui.warnings.join("|").toStdString();
+  EXPECT_EQ(m_dialog->printer_box()->currentText(), QString(kvztest::kDeletedQueue));
+  kvztest::DeletedQueue deleted;
+  ASSERT_TRUE(deleted.deleted()) << kvztest::CupsServer::Shared().error();
+  Click(CTqzPrintDlg::kIdPrint);
+  const QString missing = Q(u"打印失败：找不到打印机 ") + QString(kvztest::kDeletedQueue) + Q(u"。");
+  EXPECT_EQ(m_ui.warnings, QStringList{missing});
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), missing);
+  m_info->JoinLogThreads();
+  EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
 }
 
 // Lets the queue of the client's printer take and print jobs again when it

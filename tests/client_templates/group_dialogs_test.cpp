@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -465,6 +466,60 @@ TEST_F(GroupDialogsTest, DialogsWaitingOnTheServiceShowAtOnceAndCloseAtOnce) {
     dialog.reset();
     EXPECT_TRUE(QTest::qWaitFor([&calls] { return !calls.Busy(); }, kAnswerWaitMs));
   }
+}
+
+// A service that does not answer leaves no list that looks like a member
+// without templates or groups: each dialog says what it could not read, a
+// template it could not fetch, and one that does not open.
+TEST_F(GroupDialogsTest, EveryCallThatFailsIsTold) {
+  Json::Value store;
+  store["groups"].append(Group(5, kGroupName, 0, 1));
+  store["group"].append(TemplateRow("g1", "群组标签", 5));
+  store["private"].append(TemplateRow("p1", "自有标签", 0));
+  store["private"].append(TemplateRow("p2", "坏标签", 0));
+  store["private"][1]["XML"] = "<not a template";
+  Start(store);
+  std::string down = Script();
+  down.pop_back();
+  down += R"(,"down":true})";
+  const QString list_failed = QString::fromUtf16(u"读取模板列表出现意外的错误，请稍后重试！！");
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CTqzTemplateListDlg>()> open;
+    QStringList warnings;
+  } cases[] = {
+      {"own templates", [&] { return std::make_unique<CTqzMyTmplDlg>(m_info.get()); }, {list_failed}},
+      {"group templates",
+       [&] { return std::make_unique<CTqzGroupTmplDlg>(m_info.get()); },
+       {QString::fromUtf16(u"读取群组出现意外的错误，请稍后重试！！")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ui.warnings.clear();
+    m_service->stand_in().SetScript(down);
+    std::unique_ptr<CTqzTemplateListDlg> dialog = c.open();
+    WaitForAnswers(*dialog);
+    EXPECT_EQ(m_ui.warnings, c.warnings);
+    EXPECT_EQ(m_ui.warning_parents.back(), dialog.get());
+    EXPECT_EQ(dialog->list()->rowCount(), 0);
+  }
+
+  // The list read, a fetch that fails and a template that does not open.
+  m_service->stand_in().SetScript(Script());
+  CTqzMyTmplDlg dialog(m_info.get());
+  WaitForAnswers(dialog);
+  ASSERT_EQ(dialog.list()->rowCount(), 2);
+  m_ui.warnings.clear();
+  m_service->stand_in().SetScript(down);
+  SelectRow(dialog, 0);
+  EXPECT_EQ(m_ui.warnings, QStringList{QString::fromUtf16(u"读取模板出现意外的错误，请稍后重试！！")});
+  EXPECT_EQ(dialog.document_handle(), 0);
+  EXPECT_FALSE(dialog.add_button()->isEnabled());
+  m_ui.warnings.clear();
+  m_service->stand_in().SetScript(Script());
+  SelectRow(dialog, 1);
+  EXPECT_EQ(m_ui.warnings, QStringList{QString::fromUtf16(u"模板“坏标签”已损坏，无法打开。")});
+  EXPECT_FALSE(dialog.add_button()->isEnabled());
 }
 
 TEST_F(GroupDialogsTest, MainWindowButtonsOpenTheDialogs) {

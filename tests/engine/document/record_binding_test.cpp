@@ -210,8 +210,9 @@ TEST(RecordBinding, DataConnectionAndItsSourceAgree) {
     std::string bytes;
     int count;  // -2: neither reads the file
   } cases[] = {
-      {"stray quote, comma", "0|1|0", "\"5 inch,A\nx,B\ny,C\n", 3},
-      {"stray quote, TAB", "0|1|1", "a\tb\n\"c\td\ne\tf\n", 3},
+      {"stray quote, comma", "0|1|0", "\"5 inch,A\nx,B\ny,C\n", -2},
+      {"stray quote, TAB", "0|1|1", "a\tb\n\"c\td\ne\tf\n", -2},
+      {"inch mark, comma", "0|1|0", "5\" pipe,A\nx,B\n", 2},
       {"quoted word, comma", "0|0|0", "n,m\n\"Best\" brand,12\n", 1},
       {"quoted separator, quoted comma", "0|0|2", "n,m\n\"a,b\",c\n\"say \"\"hi\"\"\",d\n", 2},
       {"CRLF inside quotes, quoted comma", "0|1|2", "\"l1\r\nl2\",x\r\ny,z\r\n", 2},

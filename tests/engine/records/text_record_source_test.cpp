@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ struct SourceFile {
   }
   std::string path;
 };
+
+// Sets the source to the mode and separator without a names line and has
+// it read a file of the one record "old"; that file's path.
+std::string ReadOldRecord(CMVTextDatabase& source, int mode, int separator) {
+  const SourceFile before("old\n");
+  source.m_fieldMode = mode;
+  source.m_separator = separator;
+  source.m_firstLineNames = false;
+  EXPECT_TRUE(source.ImportFile(U(before.path), nullptr, nullptr, -1, 0));
+  return before.path;
+}
 
 TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
   // 2,500 GBK characters after one byte: a read piece of 4,096 bytes ends
@@ -92,9 +104,11 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
 }
 
 // Quotes by mode: separator only reads them as data and every line is a
-// record; with quotes a quoted field may hold separators and line breaks,
-// and a quote without its match fails the import instead of taking in the
-// rest of the file.
+// record, but a field that opens a quote it never closes (a quoted value
+// of a file written with quotes, which would split at its separators and
+// line breaks) fails the import; with quotes a quoted field may hold
+// separators and line breaks, and a quote without its match fails the
+// import instead of taking in the rest of the file.
 TEST(TextRecordSourceTest, QuotesAsTheModeSays) {
   constexpr bool kFails = false;
   struct Case {
@@ -106,15 +120,15 @@ TEST(TextRecordSourceTest, QuotesAsTheModeSays) {
     std::vector<std::vector<UString>> rows;
   } cases[] = {
       // clang-format off
-      {"stray quote, separator only", "\"5 inch,A\nx,B\ny,C\n", 0, ',', true,
-       {{u"\"5 inch", u"A"}, {u"x", u"B"}, {u"y", u"C"}}},
-      {"stray quote on a TAB line, separator only", "a\tb\n\"c\td\ne\tf\n", 0, '\t', true,
-       {{u"a", u"b"}, {u"\"c", u"d"}, {u"e", u"f"}}},
+      {"stray quote, separator only", "\"5 inch,A\nx,B\ny,C\n", 0, ',', kFails, {}},
+      {"stray quote on a TAB line, separator only", "a\tb\n\"c\td\ne\tf\n", 0, '\t', kFails, {}},
       {"quoted word inside a field, separator only", "\"Best\" brand,12\n", 0, ',', true,
        {{u"\"Best\" brand", u"12"}}},
-      {"quoted separator, separator only", "\"a,b\",c\n", 0, ',', true, {{u"\"a", u"b\"", u"c"}}},
-      {"quote at the end of the file, separator only", "a,b\nc,\"", 0, ',', true, {{u"a", u"b"}, {u"c", u"\""}}},
-      {"CRLF after a quote, separator only", "\"l1\r\nl2\",x\r\n", 0, ',', true, {{u"\"l1"}, {u"l2\"", u"x"}}},
+      {"inch marks, separator only", "12\" pipe,A\n\"1\"\"\",B\n", 0, ',', true,
+       {{u"12\" pipe", u"A"}, {u"\"1\"\"\"", u"B"}}},
+      {"quoted separator, separator only", "\"a,b\",c\n", 0, ',', kFails, {}},
+      {"quote at the end of the file, separator only", "a,b\nc,\"", 0, ',', kFails, {}},
+      {"CRLF after a quote, separator only", "\"l1\r\nl2\",x\r\n", 0, ',', kFails, {}},
       {"stray quote, with quotes", "\"5 inch,A\nx,B\ny,C\n", 1, ',', kFails, {}},
       {"quote inside a plain field, with quotes", "x\"y,z\n\"a\"b,c\n", 1, ',', true,
        {{u"x\"y", u"z"}, {u"ab", u"c"}}},
@@ -127,12 +141,8 @@ TEST(TextRecordSourceTest, QuotesAsTheModeSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SourceFile file(c.bytes);
-    SourceFile before("old\n");
     CMVTextDatabase source;
-    source.m_fieldMode = c.mode;
-    source.m_separator = c.separator;
-    source.m_firstLineNames = false;
-    ASSERT_TRUE(source.ImportFile(U(before.path), nullptr, nullptr, -1, 0));
+    const std::string before = ReadOldRecord(source, c.mode, c.separator);
     EXPECT_EQ(source.ImportFile(U(file.path), nullptr, nullptr, -1, 0), c.read);
     if (c.read) {
       EXPECT_EQ(RowsOf(source.Records()), c.rows);
@@ -140,7 +150,62 @@ TEST(TextRecordSourceTest, QuotesAsTheModeSays) {
     }
     EXPECT_NE(source.LastError().find(u"quote"), UString::npos) << platform::ToUtf8(source.LastError());
     EXPECT_EQ(RowsOf(source.Records()), (std::vector<std::vector<UString>>{{u"old"}}));
-    EXPECT_EQ(source.m_fileName, U(before.path));
+    EXPECT_EQ(source.m_fileName, U(before));
+  }
+}
+
+// Bytes that are no text in the file's encoding are no data: a control
+// character other than a tab or a line break (in any encoding), or bytes
+// that are no character of it. The import fails naming the record, the
+// source keeps its records and file, and says why in a way its host can
+// tell apart. Tabs inside fields and quoted line breaks stay text.
+TEST(TextRecordSourceTest, BytesThatAreNoTextFailTheImport) {
+  std::mt19937 random(51);
+  std::string noise(3000, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random() & 0xFF);
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int mode;
+    int record;  // the record the import fails at; 0: it reads
+  } cases[] = {
+      {"3000 random bytes", noise, 0, 1},
+      {"a NUL byte", std::string("a,b\nc\0d,e\n", 11), 0, 2},
+      {"an escape sequence", "a,b\nc,\x1B[0m\n", 0, 2},
+      {"DEL", "a,b\n\x7F,e\n", 1, 2},
+      {"a GBK lead byte before a space", "a,b\n\x81 x,e\n", 0, 2},
+      {"a byte outside GBK", "a,\xFF\n", 0, 1},
+      {"invalid UTF-8 after a mark", mark + "a,b\nc,\xC3\x28\n", 0, 2},
+      {"a C1 control in UTF-8", "a,b\nc,\xC2\x85\n", 1, 2},
+      {"a control character in UTF-16",
+       std::string("\xFF\xFE"
+                   "a\0,\0\x01\0\n\0",
+                   10),
+       0, 1},
+      {"a form feed", "a,b\x0C\n", 0, 1},
+      {"tabs inside fields", "a\tb,c\n", 0, 0},
+      {"a quoted line break", "\"l1\r\nl2\",x\r\n", 1, 0},
+      {"UTF-8 text", "名称,数量\n苹果,1\n", 0, 0},
+      {"GBK text", "\xC3\xFB\xB3\xC6,1\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceFile file(c.bytes);
+    CMVTextDatabase source;
+    const std::string before = ReadOldRecord(source, c.mode, ',');
+    const bool read = source.ImportFile(U(file.path), nullptr, nullptr, -1, 0);
+    EXPECT_EQ(read, c.record == 0) << platform::ToUtf8(source.LastError());
+    if (read) {
+      EXPECT_EQ(source.import_failure(), CMVTextDatabase::ImportFailure::kNone);
+      continue;
+    }
+    EXPECT_EQ(source.import_failure(), CMVTextDatabase::ImportFailure::kNotText);
+    const std::string reason = platform::ToUtf8(source.LastError());
+    EXPECT_NE(reason.find("record " + std::to_string(c.record) + " "), std::string::npos) << reason;
+    EXPECT_NE(reason.find("no text"), std::string::npos) << reason;
+    EXPECT_EQ(RowsOf(source.Records()), (std::vector<std::vector<UString>>{{u"old"}}));
+    EXPECT_EQ(source.m_fileName, U(before));
   }
 }
 
@@ -462,8 +527,8 @@ TEST(TextRecordSourceTest, ExportedValuesReadBackWhole) {
   const std::vector<UString> anyValues = {u"a,b",      u"tab\there",  u"say \"hi\"", u"\"lead",
                                           u"l1\r\nl2", u"only\nfeed", u"007",        u"12345678901234567890",
                                           u"亅|中文",  u"",           u"a|b"};
-  const std::vector<UString> plainValues = {u"say \"hi\"", u"\"lead", u"lead\"", u"\"both\"",
-                                            u"007",        u"亅中文", u""};
+  const std::vector<UString> plainValues = {u"say \"hi\"", u"\"lead\" on", u"lead\"", u"\"both\"",
+                                            u"007",        u"亅中文",      u""};
   struct Case {
     int mode;
     int separator;
@@ -555,8 +620,9 @@ TEST(TextRecordSourceTest, FailedExportKeepsTheOldFile) {
   EXPECT_EQ(kvztest::ReadFileBytes(path), "old\n");
   EXPECT_EQ(source.m_fileName, u"/before.txt");
   // Separator only, a value holding the separator or a line break would
-  // read back as other fields or records.
-  for (const UString& value : {UString(u"a,b"), UString(u"l1\nl2"), UString(u"l1\rl2")}) {
+  // read back as other fields or records, and one opening a quote it never
+  // closes would not read back.
+  for (const UString& value : {UString(u"a,b"), UString(u"l1\nl2"), UString(u"l1\rl2"), UString(u"\"lead")}) {
     SCOPED_TRACE(platform::ToUtf8(value));
     CMVFieldTable split;
     split.AddColumn(CMVFieldName{u"v"});
