@@ -7,11 +7,17 @@
 // exits with 1 when any job failed or arrived other than whole.
 //
 //   print_load [THREADS JOBS LABELS]
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,13 +37,76 @@ int Argument(int argc, char** argv, int index, int fallback) {
   return argc > index ? std::atoi(argv[index]) : fallback;
 }
 
-// Occurrences of a text in the bytes.
-std::size_t Count(const std::string& bytes, const std::string& text) {
-  std::size_t n = 0;
-  for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + text.size()))
-    ++n;
-  return n;
-}
+// A printer on a loopback port that reads each job as it comes and keeps
+// only what tells a whole job of the sample: the labels issued (one ^PQ
+// each) and whether the stream ends with the last format's ^XZ. It holds
+// no job in memory, so hundreds of jobs of megabytes each cost nothing.
+class CountingPrinter {
+ public:
+  struct Job {
+    std::size_t labels = 0;
+    bool ended = false;
+  };
+
+  CountingPrinter() {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(m_fd, 8) != 0 ||
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~CountingPrinter() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    close(m_fd);
+  }
+  std::string uri() const { return "socket://127.0.0.1:" + std::to_string(m_port); }
+  // Waits up to the time for `count` jobs; the jobs so far.
+  std::vector<Job> WaitForJobs(std::size_t count, std::chrono::seconds time) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, time, [&] { return m_jobs.size() >= count; });
+    return m_jobs;
+  }
+
+ private:
+  // Serves one connection at a time, as a queue sends its jobs.
+  void Run() {
+    while (!m_stop) {
+      pollfd wait{m_fd, POLLIN, 0};
+      if (poll(&wait, 1, 200) <= 0) continue;
+      const int connection = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) continue;
+      Job job;
+      std::string tail;  // the last bytes, for a ^PQ or ^XZ split between reads
+      char buffer[65536];
+      for (ssize_t n; (n = read(connection, buffer, sizeof(buffer))) > 0;) {
+        std::string window = tail + std::string(buffer, static_cast<std::size_t>(n));
+        for (std::size_t at = window.find("^PQ"); at != std::string::npos; at = window.find("^PQ", at + 3)) {
+          if (at + 3 > tail.size()) ++job.labels;
+        }
+        tail = window.substr(window.size() > 2 ? window.size() - 2 : 0);
+        job.ended = window.ends_with("^XZ");
+      }
+      close(connection);
+      std::lock_guard lock(m_mutex);
+      m_jobs.push_back(job);
+      m_changed.notify_all();
+    }
+  }
+
+  int m_fd = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<Job> m_jobs;
+  std::thread m_thread;
+};
 
 // The UTF-16 form of an ASCII text.
 std::u16string Ascii(const std::string& text) {
@@ -61,9 +130,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no scheduler: %s\n", server.error().c_str());
     return 2;
   }
-  std::vector<std::unique_ptr<kvztest::LoopbackListener>> printers;
+  std::vector<std::unique_ptr<CountingPrinter>> printers;
   for (int t = 0; t < threads; ++t) {
-    printers.push_back(std::make_unique<kvztest::LoopbackListener>());
+    printers.push_back(std::make_unique<CountingPrinter>());
     if (!server.AddQueue("load" + std::to_string(t), printers.back()->uri(), "",
                          {"mirovad-language-default=1", "printer-resolution-default=203dpi"})) {
       std::fprintf(stderr, "%s\n", server.error().c_str());
@@ -107,14 +176,20 @@ int main(int argc, char** argv) {
   int partial = 0;
   int left = 0;
   for (int t = 0; t < threads; ++t) {
-    printers[t]->WaitForConnections(static_cast<std::size_t>(jobs), std::chrono::minutes(30));
-    for (const std::string& bytes : printers[t]->Received()) {
-      if (WholeJob(bytes, labels))
+    for (const CountingPrinter::Job& job :
+         printers[t]->WaitForJobs(static_cast<std::size_t>(jobs), std::chrono::seconds(1800))) {
+      if (job.labels == static_cast<std::size_t>(labels) && job.ended)
         ++whole;
       else
         ++partial;
     }
-    for (const kvztest::CupsJobInfo& job : server.Jobs("load" + std::to_string(t))) {
+    // The scheduler marks a job completed a moment after its printer has
+    // it all.
+    const std::string queue = "load" + std::to_string(t);
+    for (const kvztest::CupsJobInfo& job : server.Jobs(queue)) {
+      if (!server.WaitForJobDone(queue, job.id, std::chrono::seconds(60))) ++left;
+    }
+    for (const kvztest::CupsJobInfo& job : server.Jobs(queue)) {
       if (job.state != IPP_JSTATE_COMPLETED) ++left;
     }
   }

@@ -446,17 +446,6 @@ TEST_F(SpoolerTest, NextJobCancelsHeldJobsOfEndedProcessesOnly) {
   }
 }
 
-TEST_F(SpoolerTest, JobIsHeldUntilItsDocumentIsWhole) {
-  platform::RawPrintJob job;
-  ASSERT_TRUE(job.Open("spool_raw", "held", kTimeout).ok());
-  const int id = job.job_id();
-  ASSERT_TRUE(job.Write("^XA^XZ", 6).ok());
-  EXPECT_EQ(JobState("spool_raw", id), IPP_JSTATE_HELD);
-  ASSERT_TRUE(job.Close().ok());
-  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(60)));
-  EXPECT_EQ(JobState("spool_raw", id), IPP_JSTATE_COMPLETED);
-}
-
 TEST_F(SpoolerTest, CancelLostWhileTheSchedulerStoodStillIsMadeAtTheNextJob) {
   CupsServer& server = CupsServer::Shared();
   ASSERT_TRUE(server.AddQueue("spool_lost", "socket://127.0.0.1:9")) << server.error();

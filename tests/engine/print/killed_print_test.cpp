@@ -138,7 +138,11 @@ TEST_F(KilledPrintTest, NoLabelOfAKilledJobPrintsAndNoJobOfItStays) {
 
   // Every print was killed long before its last label: the printer got
   // the next print and nothing else.
-  EXPECT_EQ(m_printer.Received(), std::vector<std::string>{next});
+  const std::vector<std::string> received = m_printer.Received();
+  std::vector<std::size_t> sizes;
+  for (const std::string& bytes : received) sizes.push_back(bytes.size());
+  EXPECT_EQ(received.size(), 1u) << "bytes of each job at the printer: " << ::testing::PrintToString(sizes);
+  EXPECT_TRUE(!received.empty() && received.back() == next);
   int runs_with_jobs = 0;
   for (const std::set<int>& jobs : runs) {
     if (!jobs.empty()) ++runs_with_jobs;
