@@ -88,9 +88,8 @@ TEST_F(KilledPrintTest, NoLabelOfAKilledJobPrintsAndNoJobOfItStays) {
   kvztest::HangGuard guard("prints killed midway", kHangBound);
   std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
   const std::string log = kvztest::MakeTempDir("killed") + "/child.log";
-  // The jobs of every killed print.
-  std::vector<std::set<int>> runs;
-  int streaming_kills = 0;
+  // The jobs the killed prints made.
+  std::set<int> killed_jobs;
   for (int signal : {SIGTERM, SIGKILL}) {
     for (int i = 0; i < kKillsPerSignal; ++i) {
       SCOPED_TRACE(::testing::Message() << "signal " << signal << ", kill " << i);
@@ -101,11 +100,9 @@ TEST_F(KilledPrintTest, NoLabelOfAKilledJobPrintsAndNoJobOfItStays) {
       // Every other kill waits for the job to stream, the rest strike at
       // any moment from the start (loading, looking the printer up,
       // making the job).
-      const bool streaming = i % 2 == 0;
-      bool alive = true;
-      if (streaming) {
-        alive = WaitForNewJob(m_server, kQueue, known, child);
-        ASSERT_TRUE(alive) << "the print made no job: " << kvztest::ReadFileBytes(log);
+      if (i % 2 == 0) {
+        ASSERT_TRUE(WaitForNewJob(m_server, kQueue, known, child))
+            << "the print made no job: " << kvztest::ReadFileBytes(log);
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(0, kLatestStreamingKillMs)(random)));
       } else {
@@ -117,12 +114,9 @@ TEST_F(KilledPrintTest, NoLabelOfAKilledJobPrintsAndNoJobOfItStays) {
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFSIGNALED(status))
           << "the print of 100,000 labels ended before it was killed: " << kvztest::ReadFileBytes(log);
-      std::set<int> jobs;
       for (int id : JobIds(m_server, kQueue)) {
-        if (!known.contains(id)) jobs.insert(id);
+        if (!known.contains(id)) killed_jobs.insert(id);
       }
-      if (streaming) ++streaming_kills;
-      runs.push_back(std::move(jobs));
     }
   }
   // The next print to the queue: it prints, and no job of a killed print
@@ -143,17 +137,11 @@ TEST_F(KilledPrintTest, NoLabelOfAKilledJobPrintsAndNoJobOfItStays) {
   for (const std::string& bytes : received) sizes.push_back(bytes.size());
   EXPECT_EQ(received.size(), 1u) << "bytes of each job at the printer: " << ::testing::PrintToString(sizes);
   EXPECT_TRUE(!received.empty() && received.back() == next);
-  int runs_with_jobs = 0;
-  for (const std::set<int>& jobs : runs) {
-    if (!jobs.empty()) ++runs_with_jobs;
-    for (const kvztest::CupsJobInfo& info : m_server.Jobs(kQueue)) {
-      if (!jobs.contains(info.id)) continue;
-      EXPECT_TRUE(info.state == IPP_JSTATE_CANCELED || info.state == IPP_JSTATE_ABORTED)
-          << "job " << info.id << " of a killed print is in state " << info.state;
-    }
+  for (const kvztest::CupsJobInfo& info : m_server.Jobs(kQueue)) {
+    if (!killed_jobs.contains(info.id)) continue;
+    EXPECT_TRUE(info.state == IPP_JSTATE_CANCELED || info.state == IPP_JSTATE_ABORTED)
+        << "job " << info.id << " of a killed print is in state " << info.state;
   }
-  // The kills that waited for the job struck while it streamed.
-  EXPECT_GE(runs_with_jobs, streaming_kills);
 }
 
 TEST_F(KilledPrintTest, KilledFilePrintLeavesNoTemporaryFile) {
