@@ -76,10 +76,12 @@ bool ProcessRunning(pid_t pid) {
 }
 
 StampedProcess JudgeProcessStamp(std::string_view stamp) {
-  if (stamp == OwnProcessStamp()) return StampedProcess::kThis;
   std::istringstream parts{std::string(stamp)};
   std::string host, boot, pid_text, start;
   if (!(parts >> host >> boot >> pid_text >> start)) return StampedProcess::kElsewhere;
+  // What follows the four parts (a number of the thing stamped) says
+  // nothing of the process.
+  if (host + " " + boot + " " + pid_text + " " + start == OwnProcessStamp()) return StampedProcess::kThis;
   std::istringstream own_parts(OwnProcessStamp());
   std::string own_host, own_boot;
   own_parts >> own_host >> own_boot;

@@ -23,6 +23,8 @@ enum class StampedProcess {
   kElsewhere,  // another machine's, or no stamp at all: nothing can be said
 };
 
+// Judges a stamp; text after its four parts (a number the stamping process
+// gave the thing it stamped) is not looked at.
 StampedProcess JudgeProcessStamp(std::string_view stamp);
 
 // True while a process of that id exists and has not ended (a zombie that

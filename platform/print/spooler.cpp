@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -55,6 +56,10 @@ class DestArray {
   }
   DestArray(const DestArray&) = delete;
   DestArray& operator=(const DestArray&) = delete;
+  friend void swap(DestArray& a, DestArray& b) noexcept {
+    std::swap(a.dests_, b.dests_);
+    std::swap(a.count_, b.count_);
+  }
   cups_dest_t** out() { return &dests_; }
   void set_count(int count) { count_ = count; }
   int count() const { return count_; }
@@ -157,6 +162,9 @@ class SchedulerLink {
   SchedulerLink& operator=(const SchedulerLink&) = delete;
 
   bool connected() const { return http_ != nullptr; }
+  // Replaces a connection that broke with a new one; false when none
+  // could be made.
+  bool Connect();
   // The connection for the next libcups call, whose time-out starts now.
   http_t* Call();
   // True once a call (or the connection attempt) was abandoned because the
@@ -191,6 +199,10 @@ constexpr std::chrono::milliseconds kDeadlineCheckInterval{250};
 
 SchedulerLink::SchedulerLink(std::chrono::milliseconds timeout)
     : timeout_(timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout)) {
+  Connect();
+}
+
+bool SchedulerLink::Connect() {
   const int msec = static_cast<int>(std::min<std::chrono::milliseconds::rep>(timeout_.count(), INT_MAX));
   const Clock::time_point start = Clock::now();
   http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr));
@@ -198,10 +210,11 @@ SchedulerLink::SchedulerLink(std::chrono::milliseconds timeout)
     // Refused at once: nothing runs there. Still pending when the time-out
     // ran out: something is there but does not take connections.
     if (Clock::now() - start >= timeout_) GiveUp();
-    return;
+    return false;
   }
   const std::chrono::duration<double> check = std::min(timeout_, kDeadlineCheckInterval);
   httpSetTimeout(http_.get(), check.count(), &SchedulerLink::KeepWaiting, this);
+  return true;
 }
 
 SchedulerLink::~SchedulerLink() {
@@ -273,6 +286,14 @@ SpoolerStatus CallFailure(const SchedulerLink& link, const std::string& printer,
 // without queues gives true and an empty array.
 bool ReadDestinations(SchedulerLink& link, DestArray* dests, SpoolerStatus* status) {
   dests->set_count(cupsGetDests2(link.Call(), dests->out()));
+  // An answer cut short by a broken connection lists only some printers
+  // (or none): the list is asked for once more on a new connection.
+  if (!link.timed_out() && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL &&
+      cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE && link.Connect()) {
+    DestArray again;
+    again.set_count(cupsGetDests2(link.Call(), again.out()));
+    swap(*dests, again);
+  }
   if (link.timed_out()) {
     *status = link.NotAnswering("list the printers");
     return false;
@@ -620,7 +641,7 @@ ipp_t* JobRequest(ipp_op_t operation, const std::string& printer, int job) {
 // queue up with cupsGetNamedDest, which on a failed lookup browses the
 // network on a connection of its own that no time-out bounds.
 int CreateJob(SchedulerLink& link, const std::string& printer, const std::string& title,
-              const JobDocument& document) {
+              const JobDocument& document, const std::string& mark) {
   ipp_t* request = QueueRequest(IPP_OP_CREATE_JOB, printer);
   if (request == nullptr) return 0;
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
@@ -634,13 +655,97 @@ int CreateJob(SchedulerLink& link, const std::string& printer, const std::string
   if (count > 0) cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
   cupsFreeOptions(count, options);
   ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, kHoldUntil, nullptr, "indefinite");
-  ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, kOwnerAttribute, nullptr, OwnProcessStamp().c_str());
+  ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, kOwnerAttribute, nullptr, mark.c_str());
   const std::string resource = "/printers/" + printer;
   // cupsDoRequest takes the request over, answered or not.
   IppPtr response(cupsDoRequest(link.Call(), request, resource.c_str()));
   if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
   ipp_attribute_t* id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
   return id != nullptr ? ippGetInteger(id, 0) : 0;
+}
+
+// A mark of its own for each job of this process: the process's stamp and
+// a number, so a job whose creation went unanswered can be found again.
+std::string NewJobMark() {
+  static std::atomic<unsigned long> counter{0};
+  return OwnProcessStamp() + " " + std::to_string(++counter);
+}
+
+// Reads the queue's not-completed jobs of this user over the link and
+// calls `job` with each one's id, state and mark; false when the scheduler
+// did not answer.
+template <typename JobFn>
+bool ForEachOwnJob(SchedulerLink& link, const std::string& printer, JobFn&& job) {
+  ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer);
+  if (request == nullptr) return false;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+  ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+  static const char* const kAttributes[] = {"job-id", "job-state", "job-originating-user-name",
+                                            kOwnerAttribute};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  if (!response || link.timed_out() || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return false;
+  int id = 0;
+  int state = 0;
+  std::string user;
+  std::string owner;
+  // The answer lists each job's attributes in a group of their own.
+  auto end_of_job = [&] {
+    if (id > 0 && user == cupsUser()) job(id, state, owner);
+    id = 0;
+    state = 0;
+    user.clear();
+    owner.clear();
+  };
+  for (ipp_attribute_t* attribute = ippFirstAttribute(response.get()); attribute != nullptr;
+       attribute = ippNextAttribute(response.get())) {
+    const char* name = ippGetName(attribute);
+    if (name == nullptr) {
+      end_of_job();
+      continue;
+    }
+    const std::string_view key = name;
+    if (key == "job-id" && ippGetValueTag(attribute) == IPP_TAG_INTEGER) {
+      id = ippGetInteger(attribute, 0);
+    } else if (key == "job-state" && ippGetValueTag(attribute) == IPP_TAG_ENUM) {
+      state = ippGetInteger(attribute, 0);
+    } else if (key == "job-originating-user-name") {
+      if (const char* text = ippGetString(attribute, 0, nullptr)) user = text;
+    } else if (key == kOwnerAttribute) {
+      if (const char* text = ippGetString(attribute, 0, nullptr)) owner = text;
+    }
+  }
+  end_of_job();
+  return true;
+}
+
+// The id of the job of that mark on the queue, asked on a fresh
+// connection; 0 when there is none or the scheduler did not answer.
+int FindMarkedJob(const std::string& printer, const std::string& mark, std::chrono::milliseconds timeout) {
+  SchedulerLink link(timeout);
+  int found = 0;
+  if (link.connected()) {
+    ForEachOwnJob(link, printer, [&](int id, int, const std::string& owner) {
+      if (owner == mark) found = id;
+    });
+  }
+  return found;
+}
+
+// True when the scheduler has the job's document (the job counts one),
+// asked on a fresh connection.
+bool JobHasDocument(const std::string& printer, int job, std::chrono::milliseconds timeout) {
+  SchedulerLink link(timeout);
+  if (!link.connected()) return false;
+  ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer, job);
+  if (request == nullptr) return false;
+  static const char* const kDocuments[] = {"number-of-documents"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kDocuments);
+  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  if (link.timed_out()) return false;
+  ipp_attribute_t* documents = ippFindAttribute(response.get(), "number-of-documents", IPP_TAG_INTEGER);
+  return documents != nullptr && ippGetInteger(documents, 0) > 0;
 }
 
 // What became of a request about a job.
@@ -739,50 +844,12 @@ void CancelLeftBehindJobs(SchedulerLink& link, const std::string& printer) {
       if (link.timed_out()) return;
     }
   }
-  ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer);
-  if (request == nullptr) return;
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-  ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
-  static const char* const kAttributes[] = {"job-id", "job-state", "job-originating-user-name",
-                                            kOwnerAttribute};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
-  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
-  if (!response || link.timed_out() || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return;
   std::vector<int> left_behind;
-  int id = 0;
-  int state = 0;
-  std::string user;
-  std::string owner;
-  // The answer lists each job's attributes in a group of their own.
-  auto judge = [&] {
-    if (id > 0 && state == IPP_JSTATE_HELD && user == cupsUser() &&
-        JudgeProcessStamp(owner) == StampedProcess::kGone)
+  const bool listed = ForEachOwnJob(link, printer, [&](int id, int state, const std::string& owner) {
+    if (state == IPP_JSTATE_HELD && JudgeProcessStamp(owner) == StampedProcess::kGone)
       left_behind.push_back(id);
-    id = 0;
-    state = 0;
-    user.clear();
-    owner.clear();
-  };
-  for (ipp_attribute_t* attribute = ippFirstAttribute(response.get()); attribute != nullptr;
-       attribute = ippNextAttribute(response.get())) {
-    const char* name = ippGetName(attribute);
-    if (name == nullptr) {
-      judge();
-      continue;
-    }
-    const std::string_view key = name;
-    if (key == "job-id" && ippGetValueTag(attribute) == IPP_TAG_INTEGER) {
-      id = ippGetInteger(attribute, 0);
-    } else if (key == "job-state" && ippGetValueTag(attribute) == IPP_TAG_ENUM) {
-      state = ippGetInteger(attribute, 0);
-    } else if (key == "job-originating-user-name") {
-      if (const char* text = ippGetString(attribute, 0, nullptr)) user = text;
-    } else if (key == kOwnerAttribute) {
-      if (const char* text = ippGetString(attribute, 0, nullptr)) owner = text;
-    }
-  }
-  judge();
+  });
+  if (!listed) return;
   for (int job : left_behind) {
     if (AskAboutJob(link, IPP_OP_CANCEL_JOB, printer, job) == JobAnswer::kNoAnswer) return;
   }
@@ -1075,14 +1142,33 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
   if (hold_after_ == "no-hold") hold_after_.clear();
   CancelLeftBehindJobs(link, queue);
   if (link.timed_out()) return link.NotAnswering("cancel the jobs left behind on printer \"" + queue + "\"");
-  const int job = CreateJob(link, queue, job_title, document);
-  if (job <= 0) return CallFailure(link, queue, "create a job");
+  const std::string mark = NewJobMark();
+  int job = CreateJob(link, queue, job_title, document, mark);
+  if (job <= 0) {
+    // An answer lost on the way (the connection broke) may hide a job the
+    // scheduler made: it is found by its mark and its document goes over
+    // a fresh connection. A refusal or a silent scheduler fails the job.
+    if (link.timed_out() || cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
+      return CallFailure(link, queue, "create a job");
+    const SpoolerStatus failure = CallFailure(link, queue, "create a job");
+    job = FindMarkedJob(queue, mark, timeout_);
+    if (job <= 0) return failure;
+    connection = std::make_unique<Connection>(timeout_);
+    if (!connection->link.connected()) {
+      printer_ = queue;
+      job_id_ = job;
+      status = connection->link.ConnectFailure();
+      connection.reset();
+      Abandon(status);
+      return status;
+    }
+  }
   printer_ = queue;
   job_id_ = job;
-  http_status_t started =
-      cupsStartDocument(link.Call(), queue.c_str(), job, job_title.c_str(), document.format.c_str(), 1);
+  http_status_t started = cupsStartDocument(connection->link.Call(), queue.c_str(), job, job_title.c_str(),
+                                            document.format.c_str(), 1);
   if (started != HTTP_STATUS_CONTINUE) {
-    status = CallFailure(link, queue, "start the job's document");
+    status = CallFailure(connection->link, queue, "start the job's document");
     connection.reset();
     Abandon(status);
     return status;
@@ -1146,11 +1232,16 @@ SpoolerStatus RawPrintJob::Close() {
   SchedulerLink& link = connection_->link;
   const ipp_status_t finished = cupsFinishDocument(link.Call(), printer_.c_str());
   if (finished > IPP_STATUS_OK_CONFLICTING || link.timed_out()) {
-    // Whether the scheduler has the document whole is not known; the job
-    // is still held, so cancelling it cuts no print short.
+    // An answer lost on the way (the connection broke) may hide a document
+    // the scheduler took whole: the job says whether it has it. Else the
+    // job is still held, and cancelling it cuts no print short.
     status = CallFailure(link, printer_, "finish the job");
-    Abandon(status);
-    return status;
+    if (link.timed_out() || finished < IPP_STATUS_ERROR_INTERNAL ||
+        !JobHasDocument(printer_, job_id_, timeout_)) {
+      Abandon(status);
+      return status;
+    }
+    status = SpoolerStatus();
   }
   // The document is whole: the job may print now, and from here on it is
   // never cancelled. A release that goes unanswered may still be carried
