@@ -161,7 +161,7 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
   if (printer == nullptr)
-    return CPrinterEnum::SpoolerNotAnswering(name) ? kvz_result::kSpoolerNotAnswering
+    return CPrinterEnum::SpoolerNotAnswering() ? kvz_result::kSpoolerNotAnswering
                                                    : kvz_result::kNoPrinter;
   CPageFormat& page = doc.m_pageFormat;
   page.m_printer = name;

@@ -235,6 +235,13 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
     if (name.size() > kJobNameLength) name.resize(kJobNameLength);
     status = spooler_job.Open(platform::ToUtf8(page.m_printer), platform::ToUtf8(name),
                               ConfiguredSpoolerTimeout(), job);
+    // A printer the catalogue lacks may be missing only because the spooler
+    // did not answer when the catalogue was read.
+    if (status.error == platform::SpoolerError::kNoSuchPrinter && printer == nullptr &&
+        CPrinterEnum::SpoolerNotAnswering()) {
+      status.error = platform::SpoolerError::kNotAnswering;
+      status.message = "the print spooler does not answer";
+    }
   }
   if (result == kvz_result::kOk && status.ok()) {
     CPdfPageStream document(page.m_width, page.m_height, [&](std::string_view bytes) {

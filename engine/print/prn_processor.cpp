@@ -122,7 +122,7 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
   } else {
     CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(printer_name);
     if (printer == nullptr) {
-      spooler_not_answering_ = CPrinterEnum::SpoolerNotAnswering(printer_name);
+      spooler_not_answering_ = CPrinterEnum::SpoolerNotAnswering();
       last_error_ = spooler_not_answering_ ? "the print spooler does not answer"
                                            : "the printer is not in the catalogue";
       return false;

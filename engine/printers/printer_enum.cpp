@@ -147,11 +147,9 @@ void CPrinterEnum::EnsurePapers(CMVPrn& printer) {
   if (printer.papers.empty()) printer.EnsureUserPaper();
 }
 
-bool CPrinterEnum::SpoolerNotAnswering(const platform::UString& name) {
-  platform::PrintDestination destination;
-  const platform::SpoolerStatus status =
-      platform::GetPrintDestination(platform::ToUtf8(name), &destination, ConfiguredSpoolerTimeout());
-  return status.error == platform::SpoolerError::kNotAnswering;
+bool CPrinterEnum::SpoolerNotAnswering() {
+  return platform::CheckPrintServer(ConfiguredSpoolerTimeout()).error ==
+         platform::SpoolerError::kNotAnswering;
 }
 
 CMVPrn* CPrinterEnum::GetDefaultPrinter() {

@@ -45,10 +45,12 @@ class CPrinterEnum {
   // lock.
   void EnsurePapers(CMVPrn& printer);
 
-  // Asks the spooler for a printer the catalogue lacks: true when it does
-  // not answer within the configured time-out, which tells a hung printing
-  // system apart from a printer that does not exist.
-  static bool SpoolerNotAnswering(const platform::UString& name);
+  // For a printer the catalogue lacks: true when the spooler does not
+  // answer within the configured time-out, which tells a hung printing
+  // system apart from a printer that does not exist. A spooler found
+  // silent by any call less than a time-out ago counts as silent without
+  // being asked again (platform::CheckPrintServer).
+  static bool SpoolerNotAnswering();
 
   // Why the last Refresh found no spooler.
   const platform::SpoolerStatus& last_status() const { return status_; }

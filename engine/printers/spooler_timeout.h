@@ -7,7 +7,9 @@
 //   SpoolerTimeout=30
 //
 // in whole seconds; missing, zero, negative or unreadable values give the
-// default of 30 seconds, and values above an hour count as an hour.
+// default of 30 seconds, and values above ten minutes count as ten
+// minutes: a print waits for a spooler that does not answer at most one
+// time-out in all.
 #pragma once
 
 #include <chrono>
@@ -16,7 +18,7 @@
 inline constexpr char16_t kSpoolerTimeoutSection[] = u"Printing";
 inline constexpr char16_t kSpoolerTimeoutValue[] = u"SpoolerTimeout";
 // The longest time-out the setting may ask for.
-inline constexpr std::chrono::seconds kMaxSpoolerTimeout{3600};
+inline constexpr std::chrono::seconds kMaxSpoolerTimeout{600};
 
 // The time-out of one spooler call, read from the profile each time so a
 // changed setting counts from the next call.

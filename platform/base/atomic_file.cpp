@@ -1,13 +1,18 @@
 #include "platform/base/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstring>
 #include <vector>
+
+#include "platform/base/process_stamp.h"
 
 namespace platform {
 namespace {
@@ -23,11 +28,71 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 // Longest link text read.
 constexpr std::size_t kMaxLinkText = 4096;
 
+// What a temporary file's name adds to its target's: ".tmp", the writer's
+// process id, "-" and a number.
+constexpr char kTempInfix[] = ".tmp";
+
 // A name for the temporary file beside the target that no other writer of
 // this process uses at the same time.
 std::string TemporaryName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  return target + kTempInfix + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+// The process id a temporary name of the target carries, or 0 when the
+// name is none of the target's temporary names.
+pid_t TemporaryNameWriter(std::string_view name, std::string_view target_name) {
+  if (!name.starts_with(target_name)) return 0;
+  name.remove_prefix(target_name.size());
+  if (!name.starts_with(kTempInfix)) return 0;
+  name.remove_prefix(std::strlen(kTempInfix));
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return 0;
+  long pid = 0;
+  auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (error != std::errc() || end != name.data() + dash || pid <= 0 || pid > INT_MAX) return 0;
+  unsigned long number = 0;
+  const char* rest = name.data() + dash + 1;
+  auto [rest_end, rest_error] = std::from_chars(rest, name.data() + name.size(), number);
+  if (rest_error != std::errc() || rest_end != name.data() + name.size()) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// The folder a target lies in, where its temporary files lie.
+std::string FolderOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : target.substr(0, slash);
+}
+
+// Removes the temporary files of the target that writers which have ended
+// left behind: a file of a writer killed before it committed (one of an
+// older version, or one that lost its name in the moment between its link
+// and its rename). Files of writers that still run are theirs.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string target_name = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* dir = opendir(FolderOf(target).c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t writer = TemporaryNameWriter(entry->d_name, target_name);
+    if (writer == 0 || writer == getpid() || ProcessRunning(writer)) continue;
+    struct stat st {};
+    // Only plain files of this user: never a folder, a link or another's file.
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid())
+      continue;
+    unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+// A file without a name in the target's folder (O_TMPFILE): it vanishes
+// with the process unless it is linked. -1 where the file system cannot
+// make one, or the name could not be given later through /proc.
+int OpenUnnamed(const std::string& target, mode_t mode) {
+  if (access("/proc/self/fd", X_OK) != 0) return -1;
+  return open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
 }  // namespace
@@ -88,6 +153,13 @@ bool AtomicFile::Open(const std::string& path, mode_t mode) {
     Fail("cannot replace " + m_target, EISDIR);
     return false;
   }
+  RemoveStaleTemporaries(m_target);
+  // The bytes go to a file without a name, so a writer that is killed
+  // leaves nothing behind; it is named only when whole. A file system that
+  // cannot make one gets a named temporary file, which the next writer
+  // removes should this process end before it commits.
+  m_fd.reset(OpenUnnamed(m_target, replacing ? 0600 : mode));
+  m_unnamed = m_fd.valid();
   for (int attempt = 0; attempt < kMaxTempNameAttempts && !m_fd.valid(); ++attempt) {
     std::string temp = TemporaryName(m_target);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode);
@@ -142,6 +214,7 @@ bool AtomicFile::Commit() {
     Fail("flushing " + m_target + " failed", errno);
     ok = false;
   }
+  if (ok && m_unnamed) ok = LinkUnnamed();
   if (close(m_fd.release()) != 0 && ok) {
     Fail("closing " + m_target + " failed", errno);
     ok = false;
@@ -150,10 +223,30 @@ bool AtomicFile::Commit() {
     Fail("cannot replace " + m_target, errno);
     ok = false;
   }
-  if (!ok) unlink(m_temp.c_str());
+  if (!ok && !m_temp.empty()) unlink(m_temp.c_str());
   m_temp.clear();
   m_buffer.clear();
+  m_unnamed = false;
   return ok;
+}
+
+bool AtomicFile::LinkUnnamed() {
+  // A name beside the target, then the rename onto it: a link cannot
+  // replace a file.
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(m_fd.get());
+  for (int attempt = 0; attempt < kMaxTempNameAttempts; ++attempt) {
+    std::string temp = TemporaryName(m_target);
+    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      m_temp = std::move(temp);
+      return true;
+    }
+    if (errno != EEXIST) {
+      Fail("cannot name the new " + m_target, errno);
+      return false;
+    }
+  }
+  Fail("cannot name the new " + m_target, EEXIST);
+  return false;
 }
 
 void AtomicFile::Discard() {
@@ -161,6 +254,7 @@ void AtomicFile::Discard() {
   if (!m_temp.empty()) unlink(m_temp.c_str());
   m_temp.clear();
   m_buffer.clear();
+  m_unnamed = false;
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, mode_t mode,

@@ -1,6 +1,9 @@
 // A file replaced as a whole. The bytes go to a new temporary file beside
 // the target, which takes the target's name only once every byte is written
-// and flushed to the disk. Until then the target is untouched: a write that
+// and flushed to the disk. The temporary file has no name until then
+// (O_TMPFILE), so a writer that is killed leaves nothing behind; where the
+// file system cannot make such a file it is named, and the next writer of
+// the target removes those of writers that have ended. Until then the target is untouched: a write that
 // fails (full disk, file size limit, I/O error) or a writer dropped without
 // committing removes the temporary file and leaves any earlier file exactly
 // as it was, never a truncated one.
@@ -57,12 +60,15 @@ class AtomicFile {
  private:
   bool Flush();
   void Fail(const std::string& what, int error_number);
+  // Gives the unnamed temporary file a temporary name beside the target.
+  bool LinkUnnamed();
 
   FileDescriptor m_fd;
   std::string m_target;
   std::string m_temp;
   std::string m_buffer;
   bool m_failed = false;
+  bool m_unnamed = false;  // the temporary file has no name yet
   std::string m_error;
 };
 

@@ -5,14 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "platform/base/file_descriptor.h"
+#include "platform/base/process_stamp.h"
 #include "platform/text/ustring.h"
 
 namespace platform {
@@ -52,6 +56,10 @@ class DestArray {
   }
   DestArray(const DestArray&) = delete;
   DestArray& operator=(const DestArray&) = delete;
+  friend void swap(DestArray& a, DestArray& b) noexcept {
+    std::swap(a.dests_, b.dests_);
+    std::swap(a.count_, b.count_);
+  }
   cups_dest_t** out() { return &dests_; }
   void set_count(int count) { count_ = count; }
   int count() const { return count_; }
@@ -94,6 +102,46 @@ std::string TimeoutText(std::chrono::milliseconds timeout) {
   return std::to_string(timeout.count()) + " ms";
 }
 
+// The status of a call the scheduler did not answer within the time-out;
+// `what` says what was asked.
+SpoolerStatus NotAnsweringStatus(std::chrono::milliseconds timeout, const std::string& what) {
+  SpoolerStatus status;
+  status.error = SpoolerError::kNotAnswering;
+  status.message = "the print server (CUPS) at \"" + ServerName() + "\" did not answer within " +
+                   TimeoutText(timeout) + " (" + what + ")";
+  return status;
+}
+
+// The scheduler a call last found silent, and until when that stands: a
+// time-out after the call gave up, or until a call to it is answered.
+class SilentScheduler {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  static SilentScheduler& Instance() {
+    static SilentScheduler* record = new SilentScheduler();  // used by jobs destroyed at exit
+    return *record;
+  }
+  void Silent(const std::string& server, std::chrono::milliseconds timeout) {
+    std::lock_guard lock(mutex_);
+    server_ = server;
+    until_ = Clock::now() + timeout;
+  }
+  void Answered(const std::string& server) {
+    std::lock_guard lock(mutex_);
+    if (server == server_) server_.clear();
+  }
+  bool StillSilent(const std::string& server) {
+    std::lock_guard lock(mutex_);
+    return !server_.empty() && server == server_ && Clock::now() < until_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string server_;
+  Clock::time_point until_;
+};
+
 // A connection to the configured scheduler whose every call is bounded.
 // Call() hands the connection to one libcups call and starts that call's
 // time-out. libcups asks KeepWaiting each time it has waited a check
@@ -108,10 +156,15 @@ class SchedulerLink {
   // Connects, giving the connection attempt the time-out too. A time-out
   // that is not positive stands for the default one.
   explicit SchedulerLink(std::chrono::milliseconds timeout);
+  // A link whose calls were all answered clears the scheduler's silence.
+  ~SchedulerLink();
   SchedulerLink(const SchedulerLink&) = delete;
   SchedulerLink& operator=(const SchedulerLink&) = delete;
 
   bool connected() const { return http_ != nullptr; }
+  // Replaces a connection that broke with a new one; false when none
+  // could be made.
+  bool Connect();
   // The connection for the next libcups call, whose time-out starts now.
   http_t* Call();
   // True once a call (or the connection attempt) was abandoned because the
@@ -130,8 +183,12 @@ class SchedulerLink {
   static int KeepWaiting(http_t* http, void* link);
 
   std::chrono::milliseconds timeout_;
+  // Notes that a call (or the connection attempt) was abandoned.
+  void GiveUp();
+
   Clock::time_point deadline_;
   bool timed_out_ = false;
+  bool called_ = false;
   HttpPtr http_;
 };
 
@@ -142,28 +199,43 @@ constexpr std::chrono::milliseconds kDeadlineCheckInterval{250};
 
 SchedulerLink::SchedulerLink(std::chrono::milliseconds timeout)
     : timeout_(timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout)) {
+  Connect();
+}
+
+bool SchedulerLink::Connect() {
   const int msec = static_cast<int>(std::min<std::chrono::milliseconds::rep>(timeout_.count(), INT_MAX));
   const Clock::time_point start = Clock::now();
   http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr));
   if (!http_) {
     // Refused at once: nothing runs there. Still pending when the time-out
     // ran out: something is there but does not take connections.
-    timed_out_ = Clock::now() - start >= timeout_;
-    return;
+    if (Clock::now() - start >= timeout_) GiveUp();
+    return false;
   }
   const std::chrono::duration<double> check = std::min(timeout_, kDeadlineCheckInterval);
   httpSetTimeout(http_.get(), check.count(), &SchedulerLink::KeepWaiting, this);
+  return true;
+}
+
+SchedulerLink::~SchedulerLink() {
+  if (called_ && !timed_out_) SilentScheduler::Instance().Answered(ServerName());
 }
 
 http_t* SchedulerLink::Call() {
   deadline_ = Clock::now() + timeout_;
+  called_ = true;
   return http_.get();
+}
+
+void SchedulerLink::GiveUp() {
+  if (!timed_out_) SilentScheduler::Instance().Silent(ServerName(), timeout_);
+  timed_out_ = true;
 }
 
 int SchedulerLink::KeepWaiting(http_t*, void* link) {
   auto* self = static_cast<SchedulerLink*>(link);
   if (Clock::now() < self->deadline_) return 1;
-  self->timed_out_ = true;
+  self->GiveUp();
   return 0;
 }
 
@@ -176,11 +248,7 @@ SpoolerStatus SchedulerLink::ConnectFailure() const {
 }
 
 SpoolerStatus SchedulerLink::NotAnswering(const std::string& what) const {
-  SpoolerStatus status;
-  status.error = SpoolerError::kNotAnswering;
-  status.message = "the print server (CUPS) at \"" + ServerName() + "\" did not answer within " +
-                   TimeoutText(timeout_) + " (" + what + ")";
-  return status;
+  return NotAnsweringStatus(timeout_, what);
 }
 
 // Turns the last IPP status of this thread into a spooler status for a
@@ -218,6 +286,14 @@ SpoolerStatus CallFailure(const SchedulerLink& link, const std::string& printer,
 // without queues gives true and an empty array.
 bool ReadDestinations(SchedulerLink& link, DestArray* dests, SpoolerStatus* status) {
   dests->set_count(cupsGetDests2(link.Call(), dests->out()));
+  // An answer cut short by a broken connection lists only some printers
+  // (or none): the list is asked for once more on a new connection.
+  if (!link.timed_out() && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL &&
+      cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE && link.Connect()) {
+    DestArray again;
+    again.set_count(cupsGetDests2(link.Call(), again.out()));
+    swap(*dests, again);
+  }
   if (link.timed_out()) {
     *status = link.NotAnswering("list the printers");
     return false;
@@ -532,29 +608,54 @@ cups_dest_t* LookUpDestination(SchedulerLink& link, DestArray* dests, const std:
   return dest;
 }
 
-// Creates a job on a queue; its id, or 0 when the scheduler refused or did
-// not answer. The request is the one cupsCreateJob sends, made here
-// because cupsCreateJob first looks the queue up with cupsGetNamedDest,
-// which on a failed lookup browses the network on a connection of its own
-// that no time-out bounds.
-int CreateJob(SchedulerLink& link, const std::string& printer, const std::string& title,
-              const JobDocument& document) {
-  ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-  if (request == nullptr) return 0;
+// The job attribute that marks the jobs this engine makes: the stamp of
+// the process that made it (platform/base/process_stamp.h). A job is made
+// held and released only once its document is whole, so a marked job that
+// is still held and whose process has ended was abandoned midway.
+constexpr char kOwnerAttribute[] = "mirovad-job-owner";
+// The hold a job is made with, until its document is whole.
+constexpr char kHoldUntil[] = "job-hold-until";
+
+// Builds a request about one queue for the current user.
+ipp_t* QueueRequest(ipp_op_t operation, const std::string& printer) {
+  ipp_t* request = ippNewRequest(operation);
+  if (request == nullptr) return nullptr;
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(),
                    "/printers/%s", printer.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  return request;
+}
+
+// Builds a request about one job of a queue.
+ipp_t* JobRequest(ipp_op_t operation, const std::string& printer, int job) {
+  ipp_t* request = QueueRequest(operation, printer);
+  if (request != nullptr) ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+  return request;
+}
+
+// Creates a job on a queue, held and marked as this process's; its id, or
+// 0 when the scheduler refused or did not answer. The request is the one
+// cupsCreateJob sends, made here because cupsCreateJob first looks the
+// queue up with cupsGetNamedDest, which on a failed lookup browses the
+// network on a connection of its own that no time-out bounds.
+int CreateJob(SchedulerLink& link, const std::string& printer, const std::string& title,
+              const JobDocument& document, const std::string& mark) {
+  ipp_t* request = QueueRequest(IPP_OP_CREATE_JOB, printer);
+  if (request == nullptr) return 0;
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-  if (!document.options.empty()) {
-    cups_option_t* options = nullptr;
-    int count = 0;
-    for (const auto& [name, value] : document.options)
-      count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
-    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
-    cupsFreeOptions(count, options);
+  cups_option_t* options = nullptr;
+  int count = 0;
+  for (const auto& [name, value] : document.options) {
+    // The hold and the mark are the job's own.
+    if (name == kHoldUntil || name == kOwnerAttribute) continue;
+    count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
   }
+  if (count > 0) cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+  cupsFreeOptions(count, options);
+  ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, kHoldUntil, nullptr, "indefinite");
+  ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, kOwnerAttribute, nullptr, mark.c_str());
   const std::string resource = "/printers/" + printer;
   // cupsDoRequest takes the request over, answered or not.
   IppPtr response(cupsDoRequest(link.Call(), request, resource.c_str()));
@@ -563,11 +664,195 @@ int CreateJob(SchedulerLink& link, const std::string& printer, const std::string
   return id != nullptr ? ippGetInteger(id, 0) : 0;
 }
 
-// Cancels a job over a connection of its own: the job's connection may be
-// in the middle of a request, or broken.
-void CancelJob(const std::string& printer, int job, std::chrono::milliseconds timeout) {
+// A mark of its own for each job of this process: the process's stamp and
+// a number, so a job whose creation went unanswered can be found again.
+std::string NewJobMark() {
+  static std::atomic<unsigned long> counter{0};
+  return OwnProcessStamp() + " " + std::to_string(++counter);
+}
+
+// Reads the queue's not-completed jobs of this user over the link and
+// calls `job` with each one's id, state and mark; false when the scheduler
+// did not answer.
+template <typename JobFn>
+bool ForEachOwnJob(SchedulerLink& link, const std::string& printer, JobFn&& job) {
+  ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer);
+  if (request == nullptr) return false;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+  ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+  static const char* const kAttributes[] = {"job-id", "job-state", "job-originating-user-name",
+                                            kOwnerAttribute};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  if (!response || link.timed_out() || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return false;
+  int id = 0;
+  int state = 0;
+  std::string user;
+  std::string owner;
+  // The answer lists each job's attributes in a group of their own.
+  auto end_of_job = [&] {
+    if (id > 0 && user == cupsUser()) job(id, state, owner);
+    id = 0;
+    state = 0;
+    user.clear();
+    owner.clear();
+  };
+  for (ipp_attribute_t* attribute = ippFirstAttribute(response.get()); attribute != nullptr;
+       attribute = ippNextAttribute(response.get())) {
+    const char* name = ippGetName(attribute);
+    if (name == nullptr) {
+      end_of_job();
+      continue;
+    }
+    const std::string_view key = name;
+    if (key == "job-id" && ippGetValueTag(attribute) == IPP_TAG_INTEGER) {
+      id = ippGetInteger(attribute, 0);
+    } else if (key == "job-state" && ippGetValueTag(attribute) == IPP_TAG_ENUM) {
+      state = ippGetInteger(attribute, 0);
+    } else if (key == "job-originating-user-name") {
+      if (const char* text = ippGetString(attribute, 0, nullptr)) user = text;
+    } else if (key == kOwnerAttribute) {
+      if (const char* text = ippGetString(attribute, 0, nullptr)) owner = text;
+    }
+  }
+  end_of_job();
+  return true;
+}
+
+// The id of the job of that mark on the queue, asked on a fresh
+// connection; 0 when there is none or the scheduler did not answer.
+int FindMarkedJob(const std::string& printer, const std::string& mark, std::chrono::milliseconds timeout) {
   SchedulerLink link(timeout);
-  if (link.connected()) cupsCancelJob2(link.Call(), printer.c_str(), job, 0);
+  int found = 0;
+  if (link.connected()) {
+    ForEachOwnJob(link, printer, [&](int id, int, const std::string& owner) {
+      if (owner == mark) found = id;
+    });
+  }
+  return found;
+}
+
+// True when the scheduler has the job's document (the job counts one),
+// asked on a fresh connection.
+bool JobHasDocument(const std::string& printer, int job, std::chrono::milliseconds timeout) {
+  SchedulerLink link(timeout);
+  if (!link.connected()) return false;
+  ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer, job);
+  if (request == nullptr) return false;
+  static const char* const kDocuments[] = {"number-of-documents"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kDocuments);
+  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  if (link.timed_out()) return false;
+  ipp_attribute_t* documents = ippFindAttribute(response.get(), "number-of-documents", IPP_TAG_INTEGER);
+  return documents != nullptr && ippGetInteger(documents, 0) > 0;
+}
+
+// What became of a request about a job.
+enum class JobAnswer {
+  kDone,         // the scheduler did it
+  kNotPossible,  // the job is not in a state that allows it (or is gone)
+  kRefused,      // the scheduler refused for another reason
+  kNoAnswer,     // no scheduler, or none that answered in time
+};
+
+// Sends a request about one job over the link; `hold`, when given, is the
+// job-hold-until value a Set-Job-Attributes request sets.
+JobAnswer AskAboutJob(SchedulerLink& link, ipp_op_t operation, const std::string& printer, int job,
+                      const std::string* hold = nullptr) {
+  ipp_t* request = JobRequest(operation, printer, job);
+  if (request == nullptr) return JobAnswer::kRefused;
+  if (hold != nullptr)
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, kHoldUntil, nullptr, hold->c_str());
+  const std::string resource = "/jobs/";
+  IppPtr response(cupsDoRequest(link.Call(), request, resource.c_str()));
+  if (link.timed_out() || !response) return JobAnswer::kNoAnswer;
+  const ipp_status_t status = cupsLastError();
+  if (status <= IPP_STATUS_OK_CONFLICTING) return JobAnswer::kDone;
+  if (status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_NOT_FOUND)
+    return JobAnswer::kNotPossible;
+  if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status >= IPP_STATUS_ERROR_INTERNAL)
+    return JobAnswer::kNoAnswer;
+  return JobAnswer::kRefused;
+}
+
+// The pause between two tries of a request the scheduler could not take
+// (it is restarting, or refused the connection).
+constexpr std::chrono::milliseconds kRetryPause{200};
+
+// Sends a request about a job, each try on a fresh connection, until the
+// scheduler has answered or the deadline has passed. A try whose answer
+// does not come within its time is not repeated: the scheduler may still
+// act on it, and a second request could cross it.
+JobAnswer AskUntil(ipp_op_t operation, const std::string& printer, int job,
+                   std::chrono::steady_clock::time_point deadline, const std::string* hold = nullptr) {
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return JobAnswer::kNoAnswer;
+    SchedulerLink link(left);
+    if (link.connected()) {
+      const JobAnswer answer = AskAboutJob(link, operation, printer, job, hold);
+      if (answer != JobAnswer::kNoAnswer || link.timed_out()) return answer;
+    } else if (link.timed_out()) {
+      return JobAnswer::kNoAnswer;
+    }
+    std::this_thread::sleep_for(std::min(kRetryPause, left));
+  }
+}
+
+// Jobs of this process whose cancel the scheduler did not take: each is
+// held and never released, so cancelling it later cuts no print short.
+// They are cancelled again at the next job this process opens.
+class AbandonedJobs {
+ public:
+  static AbandonedJobs& Instance() {
+    static AbandonedJobs* jobs = new AbandonedJobs();  // outlives every job, even at exit
+    return *jobs;
+  }
+  void Add(const std::string& printer, int job) {
+    std::lock_guard lock(mutex_);
+    jobs_.emplace_back(printer, job);
+  }
+  std::vector<std::pair<std::string, int>> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(jobs_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, int>> jobs_;
+};
+
+// Cancels a held job that will never be released, retrying while the
+// deadline lasts; a job the scheduler could not be told about is kept for
+// the next job of this process to cancel.
+void CancelHeldJob(const std::string& printer, int job, std::chrono::steady_clock::time_point deadline) {
+  if (AskUntil(IPP_OP_CANCEL_JOB, printer, job, deadline) == JobAnswer::kNoAnswer)
+    AbandonedJobs::Instance().Add(printer, job);
+}
+
+// Cancels, over the link, the held jobs this engine left behind: those of
+// this process whose cancel was lost, and on the queue, the held jobs of
+// this user whose marking process has ended. Jobs of processes that still
+// run, of other users and other machines, and jobs no engine marked, are
+// not touched.
+void CancelLeftBehindJobs(SchedulerLink& link, const std::string& printer) {
+  for (const auto& [queue, job] : AbandonedJobs::Instance().Take()) {
+    if (AskAboutJob(link, IPP_OP_CANCEL_JOB, queue, job) == JobAnswer::kNoAnswer) {
+      AbandonedJobs::Instance().Add(queue, job);
+      if (link.timed_out()) return;
+    }
+  }
+  std::vector<int> left_behind;
+  const bool listed = ForEachOwnJob(link, printer, [&](int id, int state, const std::string& owner) {
+    if (state == IPP_JSTATE_HELD && JudgeProcessStamp(owner) == StampedProcess::kGone)
+      left_behind.push_back(id);
+  });
+  if (!listed) return;
+  for (int job : left_behind) {
+    if (AskAboutJob(link, IPP_OP_CANCEL_JOB, printer, job) == JobAnswer::kNoAnswer) return;
+  }
 }
 
 }  // namespace
@@ -609,6 +894,23 @@ SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out
     return link.NotAnswering("describe printer \"" + name + "\"");
   }
   return status;
+}
+
+SpoolerStatus CheckPrintServer(std::chrono::milliseconds timeout) {
+  if (SilentScheduler::Instance().StillSilent(ServerName()))
+    return NotAnsweringStatus(
+        timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout),
+        "it did not answer a call a moment ago");
+  SchedulerLink link(timeout);
+  if (!link.connected()) return link.ConnectFailure();
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+  if (request == nullptr) return SpoolerStatus();
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  // cupsDoRequest takes the request over, answered or not.
+  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  if (link.timed_out()) return link.NotAnswering("say whether it runs");
+  if (!response && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) return link.ConnectFailure();
+  return SpoolerStatus();
 }
 
 std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout) {
@@ -767,6 +1069,35 @@ DevModeBlock DestinationDevMode(const PrintDestination& destination) {
   return block;
 }
 
+// How long a job that failed because the scheduler did not answer still
+// tries to cancel: its print has waited its time-out already.
+constexpr std::chrono::milliseconds kCancelGrace{1000};
+
+// The outcome of a job whose release the scheduler refused because the job
+// was no longer held: printing or printed is success, cancelled or aborted
+// (by someone else) is a failure.
+SpoolerStatus ReleasedJobState(const std::string& printer, int job, std::chrono::milliseconds timeout) {
+  SpoolerStatus status;
+  SchedulerLink link(timeout);
+  if (!link.connected()) return link.ConnectFailure();
+  ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer, job);
+  if (request == nullptr) return status;
+  static const char* const kState[] = {"job-state"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kState);
+  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  if (link.timed_out())
+    return link.NotAnswering("ask for the state of the job on printer \"" + printer + "\"");
+  ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+  if (state == nullptr) return StatusFromLastError(printer, "ask for the state of the job");
+  const int value = ippGetInteger(state, 0);
+  if (value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED || value == IPP_JSTATE_HELD) {
+    status.error = SpoolerError::kRefused;
+    status.message = "the job on printer \"" + printer + "\" was " +
+                     (value == IPP_JSTATE_HELD ? "held" : "ended") + " by someone else before it printed";
+  }
+  return status;
+}
+
 // The job's own connection: a raw job streams its document over the
 // connection that created it.
 struct RawPrintJob::Connection {
@@ -789,10 +1120,10 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
                                 std::chrono::milliseconds timeout, const JobDocument& document) {
   SpoolerStatus status;
   if (is_open()) Cancel();
-  timeout_ = timeout;
+  timeout_ = timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout);
   if (!IsQueueName(printer)) return NoSuchPrinter(printer);
   const std::string job_title = JobTitle(title);
-  auto connection = std::make_unique<Connection>(timeout);
+  auto connection = std::make_unique<Connection>(timeout_);
   SchedulerLink& link = connection->link;
   if (!link.connected()) return link.ConnectFailure();
   // Asked first so that a printer that vanished is told apart from a
@@ -803,19 +1134,46 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
   if (dest == nullptr) return NoSuchPrinter(printer);
   // The scheduler's own spelling of the queue name.
   const std::string queue = dest->name;
-  const int job = CreateJob(link, queue, job_title, document);
-  if (job <= 0) return CallFailure(link, queue, "create a job");
-  http_status_t started =
-      cupsStartDocument(link.Call(), queue.c_str(), job, job_title.c_str(), document.format.c_str(), 1);
+  hold_after_.clear();
+  if (const char* queue_hold = OptionValue(dest, kHoldUntil)) hold_after_ = queue_hold;
+  for (const auto& [name, value] : document.options) {
+    if (name == kHoldUntil) hold_after_ = value;
+  }
+  if (hold_after_ == "no-hold") hold_after_.clear();
+  CancelLeftBehindJobs(link, queue);
+  if (link.timed_out()) return link.NotAnswering("cancel the jobs left behind on printer \"" + queue + "\"");
+  const std::string mark = NewJobMark();
+  int job = CreateJob(link, queue, job_title, document, mark);
+  if (job <= 0) {
+    // An answer lost on the way (the connection broke) may hide a job the
+    // scheduler made: it is found by its mark and its document goes over
+    // a fresh connection. A refusal or a silent scheduler fails the job.
+    if (link.timed_out() || cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
+      return CallFailure(link, queue, "create a job");
+    const SpoolerStatus failure = CallFailure(link, queue, "create a job");
+    job = FindMarkedJob(queue, mark, timeout_);
+    if (job <= 0) return failure;
+    connection = std::make_unique<Connection>(timeout_);
+    if (!connection->link.connected()) {
+      printer_ = queue;
+      job_id_ = job;
+      status = connection->link.ConnectFailure();
+      connection.reset();
+      Abandon(status);
+      return status;
+    }
+  }
+  printer_ = queue;
+  job_id_ = job;
+  http_status_t started = cupsStartDocument(connection->link.Call(), queue.c_str(), job, job_title.c_str(),
+                                            document.format.c_str(), 1);
   if (started != HTTP_STATUS_CONTINUE) {
-    status = CallFailure(link, queue, "start the job's document");
+    status = CallFailure(connection->link, queue, "start the job's document");
     connection.reset();
-    CancelJob(queue, job, timeout_);
+    Abandon(status);
     return status;
   }
   connection_ = std::move(connection);
-  printer_ = queue;
-  job_id_ = job;
   return status;
 }
 
@@ -834,11 +1192,19 @@ SpoolerStatus RawPrintJob::Write(const void* data, std::size_t size) {
     std::size_t chunk = size < (1u << 20) ? size : (1u << 20);
     SchedulerLink& link = connection_->link;
     http_t* http = link.Call();
-    const http_status_t sent = cupsWriteRequestData(http, bytes, chunk);
-    // libcups drops buffered data whose flush failed or timed out and still
-    // answers "continue": such a failure fails the write too.
-    const int send_error = httpError(http);
-    if (sent != HTTP_STATUS_CONTINUE || link.timed_out() || send_error != 0) {
+    http_status_t sent = cupsWriteRequestData(http, bytes, chunk);
+    // libcups keeps small pieces in a buffer it flushes at the next larger
+    // write, and there drops them, still answering "continue", should that
+    // flush fail. Flushing after every write leaves nothing to be dropped
+    // that way, so each failure shows in what the calls return. (Its error
+    // field is no sign: libcups sets it also for a send it retried with
+    // success, and taking that for a failure cut whole jobs short.)
+    int send_error = 0;
+    if (sent == HTTP_STATUS_CONTINUE && httpFlushWrite(http) < 0) {
+      sent = HTTP_STATUS_ERROR;
+      send_error = httpError(http);
+    }
+    if (sent != HTTP_STATUS_CONTINUE || link.timed_out()) {
       if (link.timed_out()) {
         status = link.NotAnswering("take the job's data for printer \"" + printer_ + "\"");
       } else {
@@ -847,7 +1213,7 @@ SpoolerStatus RawPrintJob::Write(const void* data, std::size_t size) {
         status.message = "sending the job to printer \"" + printer_ + "\" failed: " + (detail ? detail : "");
       }
       // The document is broken: nothing more can go into it.
-      Cancel();
+      Abandon(status);
       return status;
     }
     bytes += chunk;
@@ -863,24 +1229,74 @@ SpoolerStatus RawPrintJob::Close() {
     status.message = "no print job is open";
     return status;
   }
-  ipp_status_t finished = cupsFinishDocument(connection_->link.Call(), printer_.c_str());
-  if (finished > IPP_STATUS_OK_CONFLICTING || connection_->link.timed_out()) {
-    // A job the scheduler did not take whole must not print in part.
-    status = CallFailure(connection_->link, printer_, "finish the job");
-    Cancel();
-    return status;
+  SchedulerLink& link = connection_->link;
+  const ipp_status_t finished = cupsFinishDocument(link.Call(), printer_.c_str());
+  if (finished > IPP_STATUS_OK_CONFLICTING || link.timed_out()) {
+    // An answer lost on the way (the connection broke) may hide a document
+    // the scheduler took whole: the job says whether it has it. Else the
+    // job is still held, and cancelling it cuts no print short.
+    status = CallFailure(link, printer_, "finish the job");
+    if (link.timed_out() || finished < IPP_STATUS_ERROR_INTERNAL ||
+        !JobHasDocument(printer_, job_id_, timeout_)) {
+      Abandon(status);
+      return status;
+    }
+    status = SpoolerStatus();
   }
+  // The document is whole: the job may print now, and from here on it is
+  // never cancelled. A release that goes unanswered may still be carried
+  // out; it is not sent again, since the job might then print twice over
+  // (it cannot: the second release finds it no longer held) or, worse, be
+  // cancelled while it prints.
+  const std::string printer = printer_;
+  const int job = job_id_;
+  // A hold the caller or the queue asks for is the job's from here on: the
+  // job waits for it as any other would.
+  const ipp_op_t release = hold_after_.empty() ? IPP_OP_RELEASE_JOB : IPP_OP_SET_JOB_ATTRIBUTES;
+  const std::string* hold = hold_after_.empty() ? nullptr : &hold_after_;
+  JobAnswer released = AskAboutJob(link, release, printer, job, hold);
+  if (released == JobAnswer::kNoAnswer && !link.timed_out())
+    released = AskUntil(release, printer, job, std::chrono::steady_clock::now() + timeout_, hold);
   connection_.reset();
   job_id_ = 0;
+  switch (released) {
+    case JobAnswer::kDone:
+      return status;
+    case JobAnswer::kNotPossible:
+      // Released already (by an earlier try the scheduler took late), or
+      // ended by someone else: the job's state tells.
+      return ReleasedJobState(printer, job, timeout_);
+    case JobAnswer::kRefused:
+      // It stays held and would never print: cancelling it cuts nothing.
+      status.error = SpoolerError::kRefused;
+      status.message = "the print server refused to release the job on printer \"" + printer +
+                       "\": " + cupsLastErrorString();
+      CancelHeldJob(printer, job, std::chrono::steady_clock::now() + timeout_);
+      return status;
+    case JobAnswer::kNoAnswer:
+      break;
+  }
+  status = NotAnsweringStatus(timeout_, "release the job on printer \"" + printer + "\"");
+  status.message += "; the job has its whole document and prints once the print server takes the release";
   return status;
 }
 
 void RawPrintJob::Cancel() {
   if (!is_open()) return;
-  // The streaming connection is mid-request; drop it and cancel the job
-  // over a fresh one.
+  SpoolerStatus status;
+  Abandon(status);
+}
+
+void RawPrintJob::Abandon(const SpoolerStatus& why) {
+  if (!is_open()) return;
+  // The streaming connection is mid-request; it is dropped and the job
+  // cancelled over a fresh one. The job is held: whatever the scheduler
+  // makes of the cut document, it does not print it. A print that failed
+  // because the scheduler did not answer has waited its time-out already
+  // and gives the cancel a moment only.
   connection_.reset();
-  CancelJob(printer_, job_id_, timeout_);
+  const auto wait = why.error == SpoolerError::kNotAnswering ? kCancelGrace : timeout_;
+  CancelHeldJob(printer_, job_id_, std::chrono::steady_clock::now() + wait);
   job_id_ = 0;
 }
 

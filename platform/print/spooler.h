@@ -106,6 +106,15 @@ SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out, std::chr
 SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out,
                                   std::chrono::milliseconds timeout);
 
+// Asks the scheduler one light question: kNone when it answers (whatever
+// it says), kServerUnavailable when none can be reached, kNotAnswering when
+// it does not answer within the time-out. A scheduler that some call of
+// this process found silent, and that has answered no call since, counts
+// as silent without being asked until that call's time-out has passed once
+// more: a start, a printer choice and a print in a row wait for it once in
+// all, not once each.
+SpoolerStatus CheckPrintServer(std::chrono::milliseconds timeout);
+
 // The name of the default destination; empty when there is none or the
 // scheduler cannot be reached or does not answer.
 std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout);
@@ -161,10 +170,17 @@ struct JobDocument {
 };
 
 // A raw job: bytes go to the printer unchanged (no filters). Open, Write
-// any number of times, Close. A job that is destroyed while still open, or
-// whose data could not be sent, is cancelled, so a failed print never
-// leaves half a job in the queue (a scheduler that does not answer cannot
-// be told; CUPS keeps such a half-sent job held, and it never prints).
+// any number of times, Close. The job is made held and released only once
+// its document is whole, so a job cut short (a failed write, a process
+// that ended midway) never prints in part: a job that is destroyed while
+// still open, or whose data could not be sent, is cancelled, retried while
+// the time-out lasts; one the scheduler could not be told about is
+// cancelled at the next job this process opens, and held jobs of the
+// current user that a process which has since ended left behind are
+// cancelled at the next job opened on their queue. Jobs are marked with
+// the stamp of their process (platform/base/process_stamp.h), so nobody
+// else's job is touched. A job whose document the scheduler has taken
+// whole is never cancelled.
 class RawPrintJob {
  public:
   RawPrintJob();
@@ -185,7 +201,9 @@ class RawPrintJob {
   // taking them, kNotAnswering when it takes none within the time-out,
   // kNotOpen when no job is open. A failed write cancels the job.
   SpoolerStatus Write(const void* data, std::size_t size);
-  // Ends the document so the job prints; kNotOpen when no job was open.
+  // Ends the document and releases the job so it prints; kNotOpen when no
+  // job was open. A release the scheduler does not answer gives
+  // kNotAnswering: the job then prints once the scheduler takes it.
   SpoolerStatus Close();
   // Cancels an open job.
   void Cancel();
@@ -194,9 +212,17 @@ class RawPrintJob {
   int job_id() const { return job_id_; }
 
  private:
+  // Drops the document of an open job and cancels the job; after a
+  // failure `why` the scheduler did not answer, the cancel gets a moment
+  // only, else the whole time-out.
+  void Abandon(const SpoolerStatus& why);
+
   struct Connection;
   std::unique_ptr<Connection> connection_;
   std::string printer_;
+  // The hold the job keeps once its document is whole (the caller's
+  // job-hold-until, else the queue's default); empty: none.
+  std::string hold_after_;
   int job_id_ = 0;
   std::chrono::milliseconds timeout_ = kDefaultSpoolerTimeout;
 };

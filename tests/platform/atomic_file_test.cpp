@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -160,6 +161,50 @@ TEST(AtomicFile, LinkLoopsAndFoldersFailBeforeAnythingIsWritten) {
     EXPECT_FALSE(file.Commit());
   }
   EXPECT_EQ(CountEntries(dir), 3);
+}
+
+TEST(AtomicFile, FileBeingWrittenHasNoNameBesideTheTarget) {
+  // A writer killed now leaves nothing: the bytes are in a file without a
+  // name until the commit.
+  const std::string dir = kvztest::MakeTempDir("unnamed");
+  const std::string path = dir + "/OutFile.txt";
+  AtomicFile file;
+  ASSERT_TRUE(file.Open(path));
+  const std::string block(256 * 1024, 'z');
+  ASSERT_TRUE(file.Write(block.data(), block.size()));
+  EXPECT_EQ(CountEntries(dir), 0);
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(kvztest::ReadFileBytes(path), block);
+  EXPECT_EQ(CountEntries(dir), 1);
+}
+
+TEST(AtomicFile, TemporaryFilesOfEndedWritersAreRemovedAtTheNextWrite) {
+  const std::string dir = kvztest::MakeTempDir("stale");
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string gone = std::to_string(ended);
+  const std::string running = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"OutFile.txt.tmp" + gone + "-0", true},
+      {"OutFile.txt.tmp" + gone + "-17", true},
+      {"OutFile.txt.tmp" + running + "-0", false},  // its writer may still commit it
+      {"OutFile.txt.tmp" + gone, false},            // no name a writer gives
+      {"OutFile.txt.tmp" + gone + "-x", false},
+      {"Other.txt.tmp" + gone + "-0", false},  // another target's
+      {"OutFile.txt.tmpfile", false},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(kvztest::WriteFileBytes(dir + "/" + c.name, "left"));
+  // A folder of such a name is nobody's temporary file.
+  fs::create_directory(dir + "/OutFile.txt.tmp" + gone + "-9");
+  ASSERT_TRUE(WriteWhole(dir + "/OutFile.txt", "new"));
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir + "/OutFile.txt.tmp" + gone + "-9"));
+  EXPECT_EQ(kvztest::ReadFileBytes(dir + "/OutFile.txt"), "new");
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 
+#include "platform/base/process_stamp.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/test_env.h"
@@ -349,6 +354,128 @@ TEST_F(SpoolerTest, JobWhoseSchedulerStopsAnsweringFailsAndIsDropped) {
   EXPECT_FALSE(job.is_open());
   EXPECT_EQ(job.Write("x", 1).error, SpoolerError::kNotOpen);
   EXPECT_TRUE(server.RemoveQueue("spool_paused")) << server.error();
+}
+
+// The state of a job as the scheduler lists it; 0 when it lists none of
+// that id.
+int JobState(const std::string& queue, int id) {
+  for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs(queue)) {
+    if (info.id == id) return info.state;
+  }
+  return 0;
+}
+
+// Makes a held job on the queue without a document, as a print that was
+// killed before its document was whole leaves it: marked with the stamp of
+// the process that made it, or not marked at all (a job held by hand).
+int MakeHeldJob(const std::string& queue, const std::string* stamp) {
+  CupsServer& server = CupsServer::Shared();
+  http_t* http = httpConnect2(server.socket_path().c_str(), server.port(), nullptr, AF_UNSPEC,
+                              HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  if (http == nullptr) return 0;
+  ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/printers/%s",
+                   queue.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "left behind");
+  ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "indefinite");
+  if (stamp != nullptr)
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, "mirovad-job-owner", nullptr, stamp->c_str());
+  ipp_t* response = cupsDoRequest(http, request, ("/printers/" + queue).c_str());
+  ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+  const int job = id != nullptr ? ippGetInteger(id, 0) : 0;
+  ippDelete(response);
+  httpClose(http);
+  return job;
+}
+
+// The id of a process that has ended (and been waited for).
+pid_t EndedProcessId() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST_F(SpoolerTest, NextJobCancelsHeldJobsOfEndedProcessesOnly) {
+  std::istringstream own(platform::OwnProcessStamp());
+  std::string host, boot;
+  own >> host >> boot;
+  const std::string ended = host + " " + boot + " " + std::to_string(EndedProcessId()) + " 1";
+  const std::string earlier_boot =
+      host + " 00000000-0000-0000-0000-000000000000 " + std::to_string(getpid()) + " 1";
+  const std::string running = host + " " + boot + " " + std::to_string(getppid()) + " -";
+  const std::string elsewhere = "another-machine " + boot + " " + std::to_string(EndedProcessId()) + " 1";
+  const std::string self = platform::OwnProcessStamp();
+  struct Case {
+    const char* what;
+    const std::string* stamp;
+    bool cancelled;
+  };
+  const Case cases[] = {
+      {"a process that has ended", &ended, true},
+      {"a process of an earlier boot", &earlier_boot, true},
+      {"a process that still runs", &running, false},
+      {"this process", &self, false},
+      {"a process of another machine", &elsewhere, false},
+      {"no engine (held by hand)", nullptr, false},
+  };
+  std::vector<int> jobs;
+  for (const Case& c : cases) {
+    jobs.push_back(MakeHeldJob("spool_raw", c.stamp));
+    ASSERT_GT(jobs.back(), 0) << c.what;
+    ASSERT_EQ(JobState("spool_raw", jobs.back()), IPP_JSTATE_HELD) << c.what;
+  }
+  platform::RawPrintJob job;
+  ASSERT_TRUE(job.Open("spool_raw", "next", kTimeout).ok());
+  ASSERT_TRUE(job.Write("next", 4).ok());
+  ASSERT_TRUE(job.Close().ok());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(JobState("spool_raw", jobs[i]), cases[i].cancelled ? IPP_JSTATE_CANCELED : IPP_JSTATE_HELD);
+  }
+  // The jobs nobody may cancel for their owners are this test's own.
+  for (int id : jobs) {
+    http_t* http = httpConnect2(CupsServer::Shared().socket_path().c_str(), 0, nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    ASSERT_NE(http, nullptr);
+    cupsCancelJob2(http, "spool_raw", id, 0);
+    httpClose(http);
+  }
+}
+
+TEST_F(SpoolerTest, CancelLostWhileTheSchedulerStoodStillIsMadeAtTheNextJob) {
+  CupsServer& server = CupsServer::Shared();
+  ASSERT_TRUE(server.AddQueue("spool_lost", "socket://127.0.0.1:9")) << server.error();
+  kvztest::HangGuard guard("a job whose scheduler is paused", kHangBound);
+  platform::RawPrintJob job;
+  constexpr std::chrono::seconds kJobTimeout{3};
+  ASSERT_TRUE(job.Open("spool_lost", "lost", kJobTimeout).ok());
+  const int lost = job.job_id();
+  const std::string block(64 * 1024, 'x');
+  platform::SpoolerStatus status;
+  std::chrono::steady_clock::duration failing_write{};
+  {
+    kvztest::PausedScheduler paused(server);
+    ASSERT_TRUE(paused.paused());
+    for (int blocks = 0; status.ok() && blocks < 1000; ++blocks) {
+      const auto start = std::chrono::steady_clock::now();
+      status = job.Write(block.data(), block.size());
+      failing_write = std::chrono::steady_clock::now() - start;
+    }
+  }
+  EXPECT_EQ(status.error, SpoolerError::kNotAnswering) << status.message;
+  // The write waited its time-out and the cancel only a moment more.
+  EXPECT_LE(failing_write, kJobTimeout + std::chrono::seconds(2));
+  // The cancel was sent to a scheduler that stood still; it is made again
+  // at the next job.
+  platform::RawPrintJob next;
+  ASSERT_TRUE(next.Open("spool_lost", "next", kTimeout).ok());
+  next.Cancel();
+  EXPECT_EQ(JobState("spool_lost", lost), IPP_JSTATE_CANCELED);
+  EXPECT_TRUE(server.RemoveQueue("spool_lost")) << server.error();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -125,17 +126,25 @@ TEST(SpoolerNotAnswering, LookupOfAnUnknownPrinterTellsSilenceFromAbsence) {
   }
 }
 
+// A frozen spooler fails one print with its own result within one
+// time-out (and a moment for the cancel), whether it froze before the print
+// or in the middle of the job.
+constexpr int kFrozenTimeoutSeconds = 3;
+constexpr std::chrono::seconds kFrozenBound{kFrozenTimeoutSeconds + 2};
+
 TEST_F(PausedSpoolerTest, PrintGivesUpAndPrintsOnceTheSpoolerAnswersAgain) {
   const std::u16string path = platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"));
   int handle = 0;
   ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &handle), 0);
   ASSERT_EQ(KVZSetPrinterNameW(handle, kQueue), 0);
   {
-    ScopedSpoolerTimeout timeout(kShortTimeoutSeconds);
+    ScopedSpoolerTimeout timeout(kFrozenTimeoutSeconds);
     kvztest::PausedScheduler paused(m_server);
     ASSERT_TRUE(paused.paused());
     kvztest::HangGuard guard("a print to a paused spooler", kHangBound);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(KVZOutputDocument(handle, 2, 1, 0), KVZ_ERR_SPOOLER_NOT_ANSWERING);
+    EXPECT_LE(std::chrono::steady_clock::now() - start, kFrozenBound);
   }
   // Once the spooler answers again the same document prints.
   EXPECT_EQ(KVZOutputDocument(handle, 2, 1, 0), 0);
@@ -153,7 +162,10 @@ class PausingZplPrinter : public CZPLPrinter {
     if (which == kPerLabelGraphics) {
       ++m_rendered;
       if (sink.failed()) ++m_renderedAfterFailure;
-      if (m_rendered == m_pauseAt) m_paused = std::make_unique<kvztest::PausedScheduler>(m_server);
+      if (m_rendered == m_pauseAt) {
+        m_paused = std::make_unique<kvztest::PausedScheduler>(m_server);
+        m_pausedAt = std::chrono::steady_clock::now();
+      }
     }
     CZPLPrinter::GraphicsStep(sink, which, label_number, column);
   }
@@ -163,6 +175,7 @@ class PausingZplPrinter : public CZPLPrinter {
   int m_rendered = 0;
   int m_renderedAfterFailure = 0;
   std::unique_ptr<kvztest::PausedScheduler> m_paused;
+  std::chrono::steady_clock::time_point m_pausedAt;
 };
 
 TEST_F(PausedSpoolerTest, JobStopsRenderingWhenTheSpoolerHangsMidway) {
@@ -181,16 +194,63 @@ TEST_F(PausedSpoolerTest, JobStopsRenderingWhenTheSpoolerHangsMidway) {
   PausingZplPrinter& job = *processor;
   doc.m_processor = std::move(processor);
 
-  ScopedSpoolerTimeout timeout(kShortTimeoutSeconds);
+  ScopedSpoolerTimeout timeout(kFrozenTimeoutSeconds);
   {
     kvztest::HangGuard guard("a job whose spooler hangs midway", kHangBound);
     EXPECT_EQ(PrintDocument(doc, nullptr), KVZ_ERR_SPOOLER_NOT_ANSWERING);
   }
   ASSERT_NE(job.m_paused, nullptr) << "the job ended before the spooler was paused";
+  // One time-out, and a moment for the cancel, after the spooler froze.
+  EXPECT_LE(std::chrono::steady_clock::now() - job.m_pausedAt, kFrozenBound);
   job.m_paused.reset();
   EXPECT_GE(job.m_rendered, kPauseAt);
   EXPECT_LT(job.m_rendered, kLabels) << "every label was rendered although the spooler took none of the last";
   EXPECT_EQ(job.m_renderedAfterFailure, 0);
+}
+
+TEST(SpoolerNotAnsweringDeathTest, StartPrinterChoiceAndPrintWaitOneTimeOutInAll) {
+  // A process of its own, whose engine starts against the silent spooler.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::u16string path = platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"));
+  EXPECT_EXIT(
+      {
+        ScopedSpoolerTimeout timeout(kFrozenTimeoutSeconds);
+        kvztest::SilentListener silent;
+        kvztest::ScopedCupsServer scoped(silent.address());
+        using Clock = std::chrono::steady_clock;
+        int wrong = 0;
+        const auto start = Clock::now();
+        if (KVZInitLibrary() != KVZ_ERR_SPOOLER_NOT_ANSWERING) wrong |= 1;
+        if (Clock::now() - start > kFrozenBound) wrong |= 2;
+        int handle = 0;
+        if (KVZOpenDocumentW(path.c_str(), &handle) != KVZ_OK) wrong |= 4;
+        // The start waited the time-out; the printer choice and the print
+        // that follow at once do not wait it again.
+        const auto then = Clock::now();
+        if (KVZSetPrinterNameW(handle, u"paused_zpl") != KVZ_ERR_SPOOLER_NOT_ANSWERING) wrong |= 8;
+        if (KVZOutputDocument(handle, 2, 1, 0) != KVZ_ERR_SPOOLER_NOT_ANSWERING) wrong |= 16;
+        if (Clock::now() - then > kFrozenBound - std::chrono::seconds(kFrozenTimeoutSeconds)) wrong |= 32;
+        std::error_code ignored;
+        std::filesystem::remove_all(kvztest::TestHome(), ignored);  // the child's own home
+        std::_Exit(wrong);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SpoolerTimeoutSetting, LongestIsTenMinutes) {
+  using std::chrono::seconds;
+  struct Case {
+    int setting;
+    seconds expected;
+  };
+  const Case cases[] = {{45, seconds(45)},      {0, seconds(30)},    {-5, seconds(30)},
+                        {600, seconds(600)},    {601, seconds(600)}, {3600, seconds(600)},
+                        {INT_MAX, seconds(600)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ScopedSpoolerTimeout timeout(c.setting);
+    EXPECT_EQ(ConfiguredSpoolerTimeout(), c.expected);
+  }
 }
 
 }  // namespace

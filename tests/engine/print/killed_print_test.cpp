@@ -1,0 +1,185 @@
+// A print that is killed midway: a job becomes printable only once its
+// document is whole, so a print process killed (SIGTERM, then SIGKILL) at
+// any moment prints no label of its job, and the held job it leaves behind
+// is cancelled at the next print to the queue. A killed print to the output
+// file leaves the earlier file as it was and no temporary file beside it.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/print/spooler.h"
+#include "tests/support/child_program.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/hang_guard.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using kvztest::CupsServer;
+using Clock = std::chrono::steady_clock;
+
+// The example program prints a template's labels through the public engine
+// interface, to a queue or to the output file.
+const std::string kPrintProgram = KVZ_PRINT_EXAMPLE;
+// The sample: a serial number (in a text and a Code 128), a typed product
+// name, a box and lines; every label carries its own serial, about a
+// kilobyte a label, so a job of 100,000 labels streams for far longer than
+// the kills wait.
+const std::string kTemplate = std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx";
+constexpr char kLabels[] = "100000";
+constexpr int kKillsPerSignal = 20;
+// Latest moment of a kill after the child starts, and after its job has
+// appeared on the queue: a 100,000-label job streams far longer than this.
+constexpr int kLatestEarlyKillMs = 1500;
+constexpr int kLatestStreamingKillMs = 2000;
+// After this long a child that has not made its job counts as stuck.
+constexpr std::chrono::seconds kJobAppears{60};
+constexpr std::chrono::seconds kHangBound{600};
+
+std::set<int> JobIds(CupsServer& server, const std::string& queue) {
+  std::set<int> ids;
+  for (const kvztest::CupsJobInfo& job : server.Jobs(queue)) ids.insert(job.id);
+  return ids;
+}
+
+// Waits until a job that is not among `known` appears on the queue, or the
+// child ends; true when one appeared.
+bool WaitForNewJob(CupsServer& server, const std::string& queue, const std::set<int>& known, pid_t child) {
+  const auto deadline = Clock::now() + kJobAppears;
+  while (Clock::now() < deadline) {
+    for (int id : JobIds(server, queue)) {
+      if (!known.contains(id)) return true;
+    }
+    if (waitpid(child, nullptr, WNOHANG) == child) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+class KilledPrintTest : public ::testing::Test {
+ protected:
+  static constexpr char kQueue[] = "whole_jobs";
+
+  void SetUp() override {
+    ASSERT_TRUE(m_server.running()) << m_server.error();
+    ASSERT_TRUE(m_printer.listening());
+    ASSERT_TRUE(m_server.AddQueue(kQueue, m_printer.uri(), "",
+                                  {"mirovad-language-default=1", "printer-resolution-default=203dpi"}))
+        << m_server.error();
+  }
+  void TearDown() override { EXPECT_TRUE(m_server.RemoveQueue(kQueue)) << m_server.error(); }
+
+  CupsServer& m_server = CupsServer::Shared();
+  kvztest::LoopbackListener m_printer;
+};
+
+TEST_F(KilledPrintTest, NoLabelOfAKilledJobPrintsAndNoJobOfItStays) {
+  kvztest::HangGuard guard("prints killed midway", kHangBound);
+  std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+  const std::string log = kvztest::MakeTempDir("killed") + "/child.log";
+  // The jobs the killed prints made.
+  std::set<int> killed_jobs;
+  for (int signal : {SIGTERM, SIGKILL}) {
+    for (int i = 0; i < kKillsPerSignal; ++i) {
+      SCOPED_TRACE(::testing::Message() << "signal " << signal << ", kill " << i);
+      const std::set<int> known = JobIds(m_server, kQueue);
+      const pid_t child =
+          kvztest::SpawnProgram(kPrintProgram, {kTemplate, kLabels, "--printer", kQueue}, log);
+      ASSERT_GT(child, 0);
+      // Every other kill waits for the job to stream, the rest strike at
+      // any moment from the start (loading, looking the printer up,
+      // making the job).
+      if (i % 2 == 0) {
+        ASSERT_TRUE(WaitForNewJob(m_server, kQueue, known, child))
+            << "the print made no job: " << kvztest::ReadFileBytes(log);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, kLatestStreamingKillMs)(random)));
+      } else {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, kLatestEarlyKillMs)(random)));
+      }
+      kill(child, signal);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status))
+          << "the print of 100,000 labels ended before it was killed: " << kvztest::ReadFileBytes(log);
+      for (int id : JobIds(m_server, kQueue)) {
+        if (!known.contains(id)) killed_jobs.insert(id);
+      }
+    }
+  }
+  // The next print to the queue: it prints, and no job of a killed print
+  // is left waiting.
+  const std::string next = "^XA^FDnext print^FS^XZ";
+  platform::RawPrintJob job;
+  ASSERT_TRUE(job.Open(kQueue, "next", platform::kDefaultSpoolerTimeout).ok());
+  const int next_id = job.job_id();
+  ASSERT_TRUE(job.Write(next.data(), next.size()).ok());
+  ASSERT_TRUE(job.Close().ok());
+  ASSERT_TRUE(m_printer.WaitForPayload(next, std::chrono::seconds(120))) << m_server.LogTail();
+  ASSERT_TRUE(m_server.WaitForJobDone(kQueue, next_id, std::chrono::seconds(120)));
+
+  // Every print was killed long before its last label: the printer got
+  // the next print and nothing else.
+  const std::vector<std::string> received = m_printer.Received();
+  std::vector<std::size_t> sizes;
+  for (const std::string& bytes : received) sizes.push_back(bytes.size());
+  EXPECT_EQ(received.size(), 1u) << "bytes of each job at the printer: " << ::testing::PrintToString(sizes);
+  EXPECT_TRUE(!received.empty() && received.back() == next);
+  for (const kvztest::CupsJobInfo& info : m_server.Jobs(kQueue)) {
+    if (!killed_jobs.contains(info.id)) continue;
+    EXPECT_TRUE(info.state == IPP_JSTATE_CANCELED || info.state == IPP_JSTATE_ABORTED)
+        << "job " << info.id << " of a killed print is in state " << info.state;
+  }
+}
+
+TEST_F(KilledPrintTest, KilledFilePrintLeavesNoTemporaryFile) {
+  kvztest::HangGuard guard("file prints killed midway", kHangBound);
+  const std::string work = kvztest::MakeTempDir("killedfile");
+  const std::string log = work + "/child.log";
+  const std::string desktop = kvztest::TestHome() + "/desktop";
+  std::filesystem::create_directories(desktop);
+  // A whole job first: the file a killed print must leave as it was.
+  ASSERT_EQ(
+      kvztest::RunProgram(kPrintProgram, {kTemplate, "3", "--output", work + "/first.zpl"}, log, nullptr), 0)
+      << kvztest::ReadFileBytes(log);
+  std::filesystem::copy_file(work + "/first.zpl", desktop + "/OutFile.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string earlier = kvztest::ReadFileBytes(desktop + "/OutFile.txt");
+  ASSERT_FALSE(earlier.empty());
+  std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+  for (int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    const pid_t child =
+        kvztest::SpawnProgram(kPrintProgram, {kTemplate, kLabels, "--output", work + "/never.zpl"}, log);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(1000, 2500)(random)));
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << kvztest::ReadFileBytes(log);
+    EXPECT_EQ(kvztest::ReadFileBytes(desktop + "/OutFile.txt"), earlier);
+  }
+  // The next print to the file.
+  ASSERT_EQ(
+      kvztest::RunProgram(kPrintProgram, {kTemplate, "2", "--output", work + "/next.zpl"}, log, nullptr), 0)
+      << kvztest::ReadFileBytes(log);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(desktop))
+    left.push_back(entry.path().filename());
+  EXPECT_TRUE(left.empty()) << "left on the desktop: " << ::testing::PrintToString(left);
+}
+
+}  // namespace
