@@ -1,43 +1,42 @@
 #include "engine/core/xml_attribute_names.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 // Whether the attributes of the element `node` are all named apart. An
-// element carries a handful: they are compared pairwise. A long list is
+// element carries a handful: their names are compared pairwise where
+// pugixml keeps them (most pairs differ in the first byte). A long list is
 // sorted instead (`names` is room the caller reuses from element to
 // element), so a damaged file cannot make the check quadratic.
 bool NamedApart(pugi::xml_node node, std::vector<std::string_view>& names) {
   constexpr std::size_t kComparedPairwise = 16;
-  names.clear();
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-    const std::string_view name = a.name();
-    if (names.size() < kComparedPairwise) {
-      for (const std::string_view other : names) {
-        if (other == name) return false;
-      }
+  const char* few[kComparedPairwise];
+  std::size_t count = 0;
+  pugi::xml_attribute a = node.first_attribute();
+  for (; a && count < kComparedPairwise; a = a.next_attribute()) {
+    const char* name = a.name();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (few[i][0] == name[0] && std::strcmp(few[i], name) == 0) return false;
     }
-    names.emplace_back(name);
+    few[count++] = name;
   }
-  if (names.size() <= kComparedPairwise) return true;
+  if (!a) return true;
+  names.assign(few, few + count);
+  for (; a; a = a.next_attribute()) names.emplace_back(a.name());
   std::sort(names.begin(), names.end());
   return std::adjacent_find(names.begin(), names.end()) == names.end();
-}
-
-// Whether `node` is an element with two or more attributes: only an
-// element's names count (a declaration's are its own matter).
-bool MayRepeatNames(pugi::xml_node node) {
-  return node.type() == pugi::node_element && node.first_attribute().next_attribute();
 }
 
 }  // namespace
 
 bool XmlAttributesUnique(pugi::xml_node node) {
+  // Only an element's names count (a declaration's are its own matter).
   std::vector<std::string_view> names;
-  return !MayRepeatNames(node) || NamedApart(node, names);
+  return node.type() != pugi::node_element || NamedApart(node, names);
 }
 
 bool XmlTreeAttributesUnique(pugi::xml_node node) {
@@ -45,16 +44,20 @@ bool XmlTreeAttributesUnique(pugi::xml_node node) {
   std::vector<std::string_view> names;
   pugi::xml_node at = node;
   while (at) {
-    if (MayRepeatNames(at) && !NamedApart(at, names)) return false;
+    if (at.type() == pugi::node_element && !NamedApart(at, names)) return false;
     if (pugi::xml_node child = at.first_child()) {
       at = child;
       continue;
     }
     // Onward to the next sibling of this node or of its nearest ancestor
     // below `node` that has one.
-    while (at != node && !at.next_sibling()) at = at.parent();
-    if (at == node) break;
-    at = at.next_sibling();
+    for (pugi::xml_node next;; at = at.parent()) {
+      if (at == node) return true;
+      if ((next = at.next_sibling())) {
+        at = next;
+        break;
+      }
+    }
   }
   return true;
 }

@@ -28,10 +28,13 @@
 // spelt its own way defines a codec of its own beside its table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <pugixml.hpp>
+#include <ranges>
 #include <type_traits>
 #include <utility>
 
@@ -92,37 +95,87 @@ struct XmlField {
 template <const auto& Fields>
 using XmlFieldRecord = typename std::remove_cvref_t<decltype(Fields[0])>::RecordType;
 
-// Whether two names are the same (either may be null).
-constexpr bool XmlSameName(const char* a, const char* b) {
-  if (a == nullptr || b == nullptr) return a == b;
+// How two names order, byte by byte as unsigned characters (as strcmp):
+// negative, zero or positive. Usable at compile time.
+constexpr int XmlNameOrder(const char* a, const char* b) {
   while (*a != '\0' && *a == *b) ++a, ++b;
-  return *a == *b;
+  return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
 }
 
 // For each row of a table, the first row that names the same element.
 template <const auto& Fields>
 constexpr auto kXmlFirstRowOfElement = [] {
+  const auto sameElement = [](const char* a, const char* b) {
+    return a == nullptr || b == nullptr ? a == b : XmlNameOrder(a, b) == 0;
+  };
   std::array<std::size_t, std::size(Fields)> first{};
   for (std::size_t row = 0; row < std::size(Fields); ++row) {
-    while (!XmlSameName(Fields[first[row]].element, Fields[row].element)) ++first[row];
+    while (!sameElement(Fields[first[row]].element, Fields[row].element)) ++first[row];
   }
   return first;
 }();
 
-// For each row of a table, the first letters of its name and legacy name
-// ('\0' for none, which no attribute's name starts with when compared).
-struct XmlRowInitials {
-  char name = '\0';
-  char legacy = '\0';
+// One spelling a table reads: the name or legacy name of a row, filed
+// under the row's element (by the element's first row).
+struct XmlNameEntry {
+  std::size_t element;
+  const char* name;
+  std::size_t row;
+  bool legacy;
+};
+
+// The number of spellings a table reads.
+template <const auto& Fields>
+constexpr std::size_t XmlNameCount() {
+  return std::size(Fields) + static_cast<std::size_t>(std::ranges::count_if(
+                                 Fields, [](const auto& field) { return field.legacyName != nullptr; }));
+}
+
+// Every spelling of a table, sorted by element and then by name, so that
+// each attribute of an element is found by a binary search among that
+// element's spellings (a name that two rows read comes in row order).
+template <const auto& Fields>
+constexpr auto kXmlNameIndex = [] {
+  constexpr const auto& kFirst = kXmlFirstRowOfElement<Fields>;
+  std::array<XmlNameEntry, XmlNameCount<Fields>()> entries{};
+  std::size_t count = 0;
+  for (std::size_t row = 0; row < std::size(Fields); ++row) {
+    entries[count++] = {kFirst[row], Fields[row].name, row, false};
+    if (Fields[row].legacyName != nullptr)
+      entries[count++] = {kFirst[row], Fields[row].legacyName, row, true};
+  }
+  std::sort(entries.begin(), entries.end(), [](const XmlNameEntry& a, const XmlNameEntry& b) {
+    if (a.element != b.element) return a.element < b.element;
+    const int order = XmlNameOrder(a.name, b.name);
+    return order != 0 ? order < 0 : a.row < b.row;
+  });
+  return entries;
+}();
+
+// The elements a table names, each as its first row and where its
+// spellings start and end in kXmlNameIndex.
+struct XmlElementSpellings {
+  std::size_t row;
+  std::size_t begin;
+  std::size_t end;
 };
 template <const auto& Fields>
-constexpr auto kXmlRowInitials = [] {
-  std::array<XmlRowInitials, std::size(Fields)> initials{};
-  for (std::size_t row = 0; row < std::size(Fields); ++row) {
-    initials[row].name = Fields[row].name != nullptr ? Fields[row].name[0] : '\0';
-    initials[row].legacy = Fields[row].legacyName != nullptr ? Fields[row].legacyName[0] : '\0';
+constexpr std::size_t XmlElementCount() {
+  const auto& first = kXmlFirstRowOfElement<Fields>;
+  return static_cast<std::size_t>(std::ranges::count_if(std::views::iota(std::size_t{0}, first.size()),
+                                                        [&](std::size_t row) { return first[row] == row; }));
+}
+template <const auto& Fields>
+constexpr auto kXmlElementSpellings = [] {
+  constexpr const auto& kIndex = kXmlNameIndex<Fields>;
+  std::array<XmlElementSpellings, XmlElementCount<Fields>()> elements{};
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < kIndex.size(); ++at) {
+    if (at == 0 || kIndex[at].element != kIndex[at - 1].element)
+      elements[count++] = {kIndex[at].element, at, at};
+    elements[count - 1].end = at + 1;
   }
-  return initials;
+  return elements;
 }();
 
 // Reads every row of a table from a record's element, in table order: each
@@ -131,48 +184,43 @@ constexpr auto kXmlRowInitials = [] {
 // that is missing are passed over, so their settings keep their values (a
 // child is the first of its name); what a missing attribute does is the
 // codec's rule (a codec that keeps the value is not called). Each element
-// the table names is walked once, each of its attributes matched against
-// that element's rows: a table has dozens of rows, an element a handful of
-// attributes.
+// the table names is walked once; each of its attributes is looked up among
+// that element's spellings (names compare byte for byte, as written).
 template <const auto& Fields>
 void ReadXmlFields(pugi::xml_node element, XmlFieldRecord<Fields>& record) {
   if (!element) return;
   constexpr std::size_t kRows = std::size(Fields);
   constexpr const auto& kFirst = kXmlFirstRowOfElement<Fields>;
-  constexpr const auto& kInitials = kXmlRowInitials<Fields>;
+  constexpr const auto& kIndex = kXmlNameIndex<Fields>;
   // Whether each row's element is there, and the attributes of its name
-  // and legacy name (`has...`: found; the first of a name, as a look-up
-  // by name gives), found in one walk of each element's attributes.
+  // and legacy name (the first of a name, as a look-up by name gives),
+  // found in one walk of each element's attributes. Optional, as pugixml
+  // builds its handles out of line: rows found nothing cost nothing.
   bool there[kRows] = {};
-  pugi::xml_attribute named[kRows], legacy[kRows];
-  bool hasNamed[kRows] = {};
-  bool hasLegacy[kRows] = {};
-  for (std::size_t row = 0; row < kRows; ++row) {
-    if (kFirst[row] != row) continue;
-    const pugi::xml_node node = Fields[row].element != nullptr ? element.child(Fields[row].element) : element;
-    there[row] = static_cast<bool>(node);
+  std::optional<pugi::xml_attribute> named[kRows], legacy[kRows];
+  const auto byName = [](const XmlNameEntry& entry, const char* name) {
+    return XmlNameOrder(entry.name, name) < 0;
+  };
+  for (const XmlElementSpellings& spellings : kXmlElementSpellings<Fields>) {
+    const char* child = Fields[spellings.row].element;
+    const pugi::xml_node node = child != nullptr ? element.child(child) : element;
+    there[spellings.row] = static_cast<bool>(node);
+    const auto begin = kIndex.begin() + spellings.begin;
+    const auto end = kIndex.begin() + spellings.end;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
       const char* name = a.name();
-      // Of this element's rows (they follow its first), only those whose
-      // first letter is the name's are compared whole.
-      for (std::size_t other = row; other < kRows; ++other) {
-        if (kFirst[other] != row) continue;
-        if (!hasNamed[other] && kInitials[other].name == name[0] && XmlSameName(Fields[other].name, name)) {
-          hasNamed[other] = true;
-          named[other] = a;
-        }
-        if (!hasLegacy[other] && kInitials[other].legacy == name[0] &&
-            XmlSameName(Fields[other].legacyName, name)) {
-          hasLegacy[other] = true;
-          legacy[other] = a;
-        }
+      for (auto at = std::lower_bound(begin, end, name, byName);
+           at != end && XmlNameOrder(at->name, name) == 0; ++at) {
+        std::optional<pugi::xml_attribute>& found = at->legacy ? legacy[at->row] : named[at->row];
+        if (!found) found = a;
       }
     }
   }
   for (std::size_t row = 0; row < kRows; ++row) {
     const auto& field = Fields[row];
-    if (!there[kFirst[row]] || (field.keepsValueWhenAbsent && !hasNamed[row] && !hasLegacy[row])) continue;
-    if (!field.read(named[row], record) && field.legacyName != nullptr) field.read(legacy[row], record);
+    if (!there[kFirst[row]] || (field.keepsValueWhenAbsent && !named[row] && !legacy[row])) continue;
+    if (!field.read(named[row].value_or(pugi::xml_attribute()), record) && field.legacyName != nullptr)
+      field.read(legacy[row].value_or(pugi::xml_attribute()), record);
   }
 }
 

@@ -156,7 +156,8 @@ TEST(XmlFields, ANullElementAndAttributesMadeByHandReadAsByLookup) {
 
 // Every row reads through one codec that notes which attribute it got, so
 // each of many spellings must reach its own row; with this many spellings
-// several share a first slot of the index.
+// several share a first slot of the index, and names that hold bytes past
+// ASCII ("é", "ü") must be found in the same order they were filed in.
 struct Trace {
   std::string m_seen;
   bool operator==(const Trace&) const = default;
@@ -182,6 +183,7 @@ struct TraceCodec {
 constexpr XmlField<Trace> kTraceFields[] = {
     KVZ_TRACE_ROWS("a"), KVZ_TRACE_ROWS("b"),  KVZ_TRACE_ROWS("ca"), KVZ_TRACE_ROWS("dba"),
     KVZ_TRACE_ROWS("e"), KVZ_TRACE_ROWS("fe"), KVZ_TRACE_ROWS("g"),  KVZ_TRACE_ROWS("hgfe"),
+    KVZ_TRACE_ROWS("\xC3\xA9"), KVZ_TRACE_ROWS("z\xC3\xBC"),
 };
 #undef KVZ_TRACE_ROWS
 
