@@ -186,6 +186,34 @@ TEST_F(MainWindowTest, AFailedLogoutIsToldAndTheMemberStaysLoggedIn) {
 class MainWindowStalledTest : public kvztest::ClientServiceTest {
  protected:
   MainWindowStalledTest() : ClientServiceTest("stalled") {}
+
+  // Clicks 登录 of `window`, logs in with the client's account and, while
+  // the login waits for the service, gives it up with `give_up`; answers
+  // whether the login was still busy then.
+  static bool GiveUpABusyLogin(CTamrixPrintDlg& window, const std::function<void(CTqzLoginDlg*)>& give_up) {
+    bool busy_when_given_up = false;
+    std::function<void(int)> answer = [&](int tries_left) {
+      QTimer::singleShot(kDialogWaitStepMs, [&, tries_left] {
+        auto* dialog = dynamic_cast<CTqzLoginDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+          if (tries_left > 0) answer(tries_left - 1);
+          return;
+        }
+        if (dialog->login_button()->isEnabled()) {
+          dialog->account_edit()->setText(QString::fromStdU16String(kClientAccount));
+          dialog->password_edit()->setText(QString::fromStdU16String(kClientPassword));
+          QTest::mouseClick(dialog->login_button(), Qt::LeftButton);
+          answer(tries_left);
+          return;
+        }
+        busy_when_given_up = window.background_calls()->Busy();
+        give_up(dialog);
+      });
+    };
+    answer(kDialogWaitTries);
+    QTest::mouseClick(window.button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+    return busy_when_given_up;
+  }
 };
 
 TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
@@ -201,28 +229,9 @@ TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
   EXPECT_TRUE(window.background_calls()->Busy()) << "the installation log is still waiting for its answer";
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-  bool cancelled_while_busy = false;
-  std::function<void(int)> answer = [&](int tries_left) {
-    QTimer::singleShot(kDialogWaitStepMs, [&, tries_left] {
-      auto* dialog = dynamic_cast<CTqzLoginDlg*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) {
-        if (tries_left > 0) answer(tries_left - 1);
-        return;
-      }
-      if (dialog->login_button()->isEnabled()) {
-        dialog->account_edit()->setText(QString::fromStdU16String(kClientAccount));
-        dialog->password_edit()->setText(QString::fromStdU16String(kClientPassword));
-        QTest::mouseClick(dialog->login_button(), Qt::LeftButton);
-        answer(tries_left);
-        return;
-      }
-      // Busy with the login: 取消 ends the dialog while the call runs on.
-      cancelled_while_busy = window.background_calls()->Busy();
-      QTest::mouseClick(dialog->cancel_button(), Qt::LeftButton);
-    });
-  };
-  answer(kDialogWaitTries);
-  QTest::mouseClick(window.button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  // Busy with the login: 取消 ends the dialog while the call runs on.
+  const bool cancelled_while_busy = GiveUpABusyLogin(
+      window, [](CTqzLoginDlg* dialog) { QTest::mouseClick(dialog->cancel_button(), Qt::LeftButton); });
   EXPECT_TRUE(cancelled_while_busy);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(window.background_calls()->Busy());
@@ -252,28 +261,10 @@ TEST_F(MainWindowStalledTest, ALoginGivenUpStaysGivenUpAndItsLateSessionEnds) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QTRY_VERIFY_WITH_TIMEOUT(!window.background_calls()->Busy(), kEventWaitMs);
 
-  bool escaped_while_busy = false;
-  std::function<void(int)> answer = [&](int tries_left) {
-    QTimer::singleShot(kDialogWaitStepMs, [&, tries_left] {
-      auto* dialog = dynamic_cast<CTqzLoginDlg*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) {
-        if (tries_left > 0) answer(tries_left - 1);
-        return;
-      }
-      if (dialog->login_button()->isEnabled()) {
-        dialog->account_edit()->setText(QString::fromStdU16String(kClientAccount));
-        dialog->password_edit()->setText(QString::fromStdU16String(kClientPassword));
-        QTest::mouseClick(dialog->login_button(), Qt::LeftButton);
-        answer(tries_left);
-        return;
-      }
-      escaped_while_busy = window.background_calls()->Busy();
-      QWidget* focus = QApplication::focusWidget();
-      QTest::keyClick(focus != nullptr ? focus : dialog, Qt::Key_Escape);
-    });
-  };
-  answer(kDialogWaitTries);
-  QTest::mouseClick(window.button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
+  const bool escaped_while_busy = GiveUpABusyLogin(window, [](CTqzLoginDlg* dialog) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : dialog, Qt::Key_Escape);
+  });
   EXPECT_TRUE(escaped_while_busy);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
