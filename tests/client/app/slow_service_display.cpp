@@ -136,13 +136,24 @@ TEST_F(SlowServiceOnADisplay, TheMainWindowShowsAtOnceAndAnswersAKey) {
   ASSERT_TRUE(shown && !windows.empty()) << "no main window after " << shown_after.count() << " ms\n"
                                          << kvztest::ReadFileBytes(folder + "/client.log");
   RecordProperty("window_shown_ms", static_cast<int>(shown_after.count()));
-  // The installation log went out and has no answer: the window did not
-  // wait for it.
-  EXPECT_EQ(m_service->CallsOf("tqz_log_SoftInstall_AddProc").size(), 1u);
+  // The installation log goes out (on a busy machine it may reach the
+  // service only after the window shows) and never has its answer: the
+  // window did not wait for it.
+  EXPECT_TRUE(WaitUntil(kDisplayLimit, [&] {
+    return m_service->CallsOf("tqz_log_SoftInstall_AddProc").size() == 1u;
+  })) << "the installation log never reached the service";
 
   // The window has the focus (on its first button, 登录); Space presses
   // it, and the login dialog shows.
-  ASSERT_EQ(kvztest::ShellOutput("xdotool windowactivate --sync " + windows.front() + " 2>&1"), "");
+  // A window manager that has just started may not list what it supports
+  // yet (seen once on a busy machine: it answered the desktop, then refused
+  // the activation); the activation is tried until it takes. Only the key's
+  // answer below is timed.
+  std::string refused;
+  ASSERT_TRUE(WaitUntil(kDisplayLimit, [&] {
+    refused = kvztest::ShellOutput("xdotool windowactivate --sync " + windows.front() + " 2>&1");
+    return refused.empty();
+  })) << refused;
   const auto pressed = Clock::now();
   kvztest::ShellOutput("xdotool key --clearmodifiers space");
   const bool answered = WaitUntil(kAnswerLimit, [] { return !VisibleWindows("^登录$").empty(); });
