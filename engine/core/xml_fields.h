@@ -34,7 +34,6 @@
 #include <iterator>
 #include <optional>
 #include <pugixml.hpp>
-#include <ranges>
 #include <type_traits>
 #include <utility>
 
@@ -162,8 +161,9 @@ struct XmlElementSpellings {
 template <const auto& Fields>
 constexpr std::size_t XmlElementCount() {
   const auto& first = kXmlFirstRowOfElement<Fields>;
-  return static_cast<std::size_t>(std::ranges::count_if(std::views::iota(std::size_t{0}, first.size()),
-                                                        [&](std::size_t row) { return first[row] == row; }));
+  std::size_t count = 0;
+  for (std::size_t row = 0; row < first.size(); ++row) count += first[row] == row ? 1 : 0;
+  return count;
 }
 template <const auto& Fields>
 constexpr auto kXmlElementSpellings = [] {
