@@ -635,6 +635,24 @@ ipp_t* JobRequest(ipp_op_t operation, const std::string& printer, int job) {
   return request;
 }
 
+// Asks for these attributes only in the answer to the request.
+template <std::size_t N>
+void RequestAttributes(ipp_t* request, const char* const (&names)[N]) {
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(N),
+                nullptr, names);
+}
+
+// Asks over the link for one attribute of a job; the answer, null when
+// there is none (the link tells whether it timed out).
+IppPtr AskJobAttribute(SchedulerLink& link, const std::string& printer, int job, const char* name) {
+  ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer, job);
+  if (request == nullptr) return nullptr;
+  const char* const names[] = {name};
+  RequestAttributes(request, names);
+  // cupsDoRequest takes the request over, answered or not.
+  return IppPtr(cupsDoRequest(link.Call(), request, "/"));
+}
+
 // Creates a job on a queue, held and marked as this process's; its id, or
 // 0 when the scheduler refused or did not answer. The request is the one
 // cupsCreateJob sends, made here because cupsCreateJob first looks the
@@ -682,8 +700,7 @@ bool ForEachOwnJob(SchedulerLink& link, const std::string& printer, JobFn&& job)
   ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
   static const char* const kAttributes[] = {"job-id", "job-state", "job-originating-user-name",
                                             kOwnerAttribute};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+  RequestAttributes(request, kAttributes);
   IppPtr response(cupsDoRequest(link.Call(), request, "/"));
   if (!response || link.timed_out() || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return false;
   int id = 0;
@@ -738,11 +755,7 @@ int FindMarkedJob(const std::string& printer, const std::string& mark, std::chro
 bool JobHasDocument(const std::string& printer, int job, std::chrono::milliseconds timeout) {
   SchedulerLink link(timeout);
   if (!link.connected()) return false;
-  ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer, job);
-  if (request == nullptr) return false;
-  static const char* const kDocuments[] = {"number-of-documents"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kDocuments);
-  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  const IppPtr response = AskJobAttribute(link, printer, job, "number-of-documents");
   if (link.timed_out()) return false;
   ipp_attribute_t* documents = ippFindAttribute(response.get(), "number-of-documents", IPP_TAG_INTEGER);
   return documents != nullptr && ippGetInteger(documents, 0) > 0;
@@ -764,8 +777,7 @@ JobAnswer AskAboutJob(SchedulerLink& link, ipp_op_t operation, const std::string
   if (request == nullptr) return JobAnswer::kRefused;
   if (hold != nullptr)
     ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, kHoldUntil, nullptr, hold->c_str());
-  const std::string resource = "/jobs/";
-  IppPtr response(cupsDoRequest(link.Call(), request, resource.c_str()));
+  IppPtr response(cupsDoRequest(link.Call(), request, "/jobs/"));
   if (link.timed_out() || !response) return JobAnswer::kNoAnswer;
   const ipp_status_t status = cupsLastError();
   if (status <= IPP_STATUS_OK_CONFLICTING) return JobAnswer::kDone;
@@ -925,22 +937,16 @@ SpoolerStatus GetQueueState(const std::string& name, QueueState* out, std::chron
   if (!IsQueueName(name)) return NoSuchPrinter(name);
   SchedulerLink link(timeout);
   if (!link.connected()) return link.ConnectFailure();
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
   if (request == nullptr) {
     SpoolerStatus status;
     status.error = SpoolerError::kRefused;
     status.message = "no request for the state of printer \"" + name + "\" could be made";
     return status;
   }
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", name.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   static const char* const kAttributes[] = {"printer-is-accepting-jobs", "printer-state",
                                             "printer-state-message"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+  RequestAttributes(request, kAttributes);
   // cupsDoRequest takes the request over, answered or not.
   IppPtr response(cupsDoRequest(link.Call(), request, "/"));
   if (link.timed_out()) return link.NotAnswering("ask for the state of printer \"" + name + "\"");
@@ -1080,11 +1086,7 @@ SpoolerStatus ReleasedJobState(const std::string& printer, int job, std::chrono:
   SpoolerStatus status;
   SchedulerLink link(timeout);
   if (!link.connected()) return link.ConnectFailure();
-  ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer, job);
-  if (request == nullptr) return status;
-  static const char* const kState[] = {"job-state"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kState);
-  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  const IppPtr response = AskJobAttribute(link, printer, job, "job-state");
   if (link.timed_out())
     return link.NotAnswering("ask for the state of the job on printer \"" + printer + "\"");
   ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
