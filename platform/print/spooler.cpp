@@ -96,6 +96,12 @@ SpoolerStatus NoSuchPrinter(const std::string& printer) {
   return status;
 }
 
+// The time-out a call waits: one that is not positive stands for the
+// default one.
+std::chrono::milliseconds CallTimeout(std::chrono::milliseconds timeout) {
+  return timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout);
+}
+
 // A time-out as people read it: whole seconds, else milliseconds.
 std::string TimeoutText(std::chrono::milliseconds timeout) {
   if (timeout.count() % 1000 == 0) return std::to_string(timeout.count() / 1000) + " s";
@@ -197,8 +203,7 @@ class SchedulerLink {
 // an answer may take; libcups waits on after each look.
 constexpr std::chrono::milliseconds kDeadlineCheckInterval{250};
 
-SchedulerLink::SchedulerLink(std::chrono::milliseconds timeout)
-    : timeout_(timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout)) {
+SchedulerLink::SchedulerLink(std::chrono::milliseconds timeout) : timeout_(CallTimeout(timeout)) {
   Connect();
 }
 
@@ -910,9 +915,7 @@ SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out
 
 SpoolerStatus CheckPrintServer(std::chrono::milliseconds timeout) {
   if (SilentScheduler::Instance().StillSilent(ServerName()))
-    return NotAnsweringStatus(
-        timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout),
-        "it did not answer a call a moment ago");
+    return NotAnsweringStatus(CallTimeout(timeout), "it did not answer a call a moment ago");
   SchedulerLink link(timeout);
   if (!link.connected()) return link.ConnectFailure();
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
@@ -1122,7 +1125,7 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
                                 std::chrono::milliseconds timeout, const JobDocument& document) {
   SpoolerStatus status;
   if (is_open()) Cancel();
-  timeout_ = timeout.count() > 0 ? timeout : std::chrono::milliseconds(kDefaultSpoolerTimeout);
+  timeout_ = CallTimeout(timeout);
   if (!IsQueueName(printer)) return NoSuchPrinter(printer);
   const std::string job_title = JobTitle(title);
   auto connection = std::make_unique<Connection>(timeout_);
@@ -1150,32 +1153,26 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
     // An answer lost on the way (the connection broke) may hide a job the
     // scheduler made: it is found by its mark and its document goes over
     // a fresh connection. A refusal or a silent scheduler fails the job.
-    if (link.timed_out() || cupsLastError() < IPP_STATUS_ERROR_INTERNAL)
-      return CallFailure(link, queue, "create a job");
     const SpoolerStatus failure = CallFailure(link, queue, "create a job");
+    if (link.timed_out() || cupsLastError() < IPP_STATUS_ERROR_INTERNAL) return failure;
     job = FindMarkedJob(queue, mark, timeout_);
     if (job <= 0) return failure;
     connection = std::make_unique<Connection>(timeout_);
-    if (!connection->link.connected()) {
-      printer_ = queue;
-      job_id_ = job;
-      status = connection->link.ConnectFailure();
-      connection.reset();
-      Abandon(status);
-      return status;
-    }
   }
   printer_ = queue;
   job_id_ = job;
-  http_status_t started = cupsStartDocument(connection->link.Call(), queue.c_str(), job, job_title.c_str(),
-                                            document.format.c_str(), 1);
-  if (started != HTTP_STATUS_CONTINUE) {
-    status = CallFailure(connection->link, queue, "start the job's document");
-    connection.reset();
-    Abandon(status);
+  SchedulerLink& document_link = connection->link;
+  if (!document_link.connected()) {
+    status = document_link.ConnectFailure();
+  } else if (cupsStartDocument(document_link.Call(), queue.c_str(), job, job_title.c_str(),
+                               document.format.c_str(), 1) != HTTP_STATUS_CONTINUE) {
+    status = CallFailure(document_link, queue, "start the job's document");
+  } else {
+    connection_ = std::move(connection);
     return status;
   }
-  connection_ = std::move(connection);
+  connection.reset();
+  Abandon(status);
   return status;
 }
 
