@@ -159,7 +159,6 @@ bool AtomicFile::Open(const std::string& path, mode_t mode) {
   // cannot make one gets a named temporary file, which the next writer
   // removes should this process end before it commits.
   m_fd.reset(OpenUnnamed(m_target, replacing ? 0600 : mode));
-  m_unnamed = m_fd.valid();
   for (int attempt = 0; attempt < kMaxTempNameAttempts && !m_fd.valid(); ++attempt) {
     std::string temp = TemporaryName(m_target);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode);
@@ -214,7 +213,7 @@ bool AtomicFile::Commit() {
     Fail("flushing " + m_target + " failed", errno);
     ok = false;
   }
-  if (ok && m_unnamed) ok = LinkUnnamed();
+  if (ok && m_temp.empty()) ok = LinkUnnamed();
   if (close(m_fd.release()) != 0 && ok) {
     Fail("closing " + m_target + " failed", errno);
     ok = false;
@@ -226,7 +225,6 @@ bool AtomicFile::Commit() {
   if (!ok && !m_temp.empty()) unlink(m_temp.c_str());
   m_temp.clear();
   m_buffer.clear();
-  m_unnamed = false;
   return ok;
 }
 
@@ -254,7 +252,6 @@ void AtomicFile::Discard() {
   if (!m_temp.empty()) unlink(m_temp.c_str());
   m_temp.clear();
   m_buffer.clear();
-  m_unnamed = false;
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, mode_t mode,

@@ -65,10 +65,10 @@ class AtomicFile {
 
   FileDescriptor m_fd;
   std::string m_target;
+  // The temporary file's name; empty while it has none (O_TMPFILE).
   std::string m_temp;
   std::string m_buffer;
   bool m_failed = false;
-  bool m_unnamed = false;  // the temporary file has no name yet
   std::string m_error;
 };
 
