@@ -60,14 +60,18 @@ struct Printed {
   std::u16string refused;
 };
 
-Printed PrintOneBarcode(int btype, int codepage, int language, const std::u16string& value) {
+// A print of the template `xml` in `language`, with the typed variable
+// "Value" set to `value` when one is given.
+Printed PrintTemplate(const std::string& xml, int language, const std::u16string* value) {
   GetGlobalInfo().Init();
-  const std::string path = kvztest::MakeTempDir("values") + "/one_barcode.mvdx";
-  std::ofstream(path) << OneBarcodeTemplate(btype, codepage);
+  const std::string path = kvztest::MakeTempDir("values") + "/label.mvdx";
+  std::ofstream(path) << xml;
   Printed out;
   CMVDocument doc;
   EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
-  EXPECT_EQ(doc.SetNamedVariable(u"Value", value), 0);
+  if (value != nullptr) {
+    EXPECT_EQ(doc.SetNamedVariable(u"Value", *value), 0);
+  }
   doc.m_pageFormat.m_lang = language;
   doc.m_pageFormat.m_total = 1;
   doc.RefreshPrinterFonts();
@@ -85,6 +89,37 @@ Printed PrintOneBarcode(int btype, int codepage, int language, const std::u16str
   out.bytes = job.str();
   out.refused = processor->refused_value();
   return out;
+}
+
+Printed PrintOneBarcode(int btype, int codepage, int language, const std::u16string& value) {
+  return PrintTemplate(OneBarcodeTemplate(btype, codepage), language, &value);
+}
+
+// A 100 x 150 mm label of `count` Code 39 barcodes, one below the other,
+// each of a serial of its own: the printer counts every one.
+std::string SerialBarcodesTemplate(int count) {
+  kvztest::RollTemplate parts;
+  parts.width = 10000;
+  parts.height = 15000;
+  for (int i = 1; i <= count; ++i) {
+    const std::string id = std::to_string(i);
+    const std::string top = std::to_string(200 + (i - 1) * 1200);
+    const std::string bottom = std::to_string(200 + (i - 1) * 1200 + 1000);
+    parts.objects += R"(<drawobj type="drawbarcode" id=")" + id + R"(" name="Serial)" + id +
+                     R"(" left="200" top=")" + top + R"(" right="9000" bottom=")" + bottom +
+                     R"(" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
+<barcode btype="1" barwidth="1000" charextra="0" gapwidth="0" radio="300" wide="300" reduction="0" high="800" readable="0" ralign="2" rcolgap="0" readx="0" ready="0" templet="0" templtestr="" />
+<font facename="Arial" style="0" charset="1" height="900" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
+</drawobj>)";
+    parts.links += ":" + id + "," + id;
+    parts.variables +=
+        R"(<variable type="serial" id=")" + id + R"(" name="S)" + id + R"(" shareid="S)" + id +
+        R"(" data="MTAwMA==" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
+<limit filled="left" fillchar="0" cutout="right" />
+<cut />
+</variable>)";
+  }
+  return kvztest::RollTemplateXml(parts);
 }
 
 constexpr int kCode128 = static_cast<int>(Symbology::kCode128);
@@ -188,4 +223,24 @@ TEST(PrintableValues, ZplFieldDataCarriesControlBytesAsEscapes) {
   ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
   EXPECT_EQ(job.bytes.find('\x1d'), std::string::npos);
   EXPECT_NE(job.bytes.find("_1D"), std::string::npos) << job.bytes;
+}
+
+TEST(PrintableValues, AJobEndedForWantOfCountersBlamesNoValue) {
+  // EPL2 counts with C0 to C9: eleven serials on a label are more than
+  // the printer has. The job ends, but no object's value is the reason.
+  const struct {
+    int serials;
+    bool printed;
+  } cases[] = {{10, true}, {11, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.serials);
+    const Printed job = PrintTemplate(SerialBarcodesTemplate(c.serials), printer_language::kEpl, nullptr);
+    EXPECT_EQ(job.printed, c.printed) << job.bytes;
+    EXPECT_EQ(job.refused, u"") << platform::ToUtf8(job.refused);
+  }
+  // A value the language cannot carry still names its object.
+  const Printed control = PrintOneBarcode(kCode128, kCodePageAnsi, printer_language::kEpl, u"A\nB");
+  EXPECT_FALSE(control.printed);
+  EXPECT_NE(control.refused.find(u"对象“ItemCode”"), std::u16string::npos)
+      << platform::ToUtf8(control.refused);
 }
