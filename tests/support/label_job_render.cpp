@@ -683,10 +683,23 @@ std::vector<unsigned char> DecodeTpclCompressed(std::string_view data, int row_b
 }
 
 // The issue command's speed is one of "1" to "9" or "A" to "F"; the fine
-// darkness adjustment "AY" -10 to +10; the label pitch of "D" at least the
-// label's length.
+// darkness adjustment "AY" -10 to +10 for thermal transfer (0) or direct
+// thermal (1); the label pitch of "D" at least the label's length; a bar
+// code's check-digit type 1 (none attached) to 5, of which this renderer
+// draws 1, and 3 for Code 128 (its modulo-103 character attached).
 void CheckTpclHeader(const std::string& name, const std::string& body, HeaderCheck& check) {
   constexpr double kMaxAdjust = 10;
+  if (name.rfind("XB", 0) == 0) {
+    const std::vector<std::string> args = SplitArgs(body.substr(0, body.find('=')));
+    const std::string type = args.size() > 3 ? args[2] : "";
+    const std::string digit = args.size() > 3 ? args[3] : "";
+    if (digit.size() != 1 || digit[0] < '1' || digit[0] > '5') {
+      check.Reject("XB check-digit type '" + digit + "'");
+    } else if (digit != "1" && !(type == "A" && digit == "3")) {
+      check.Reject("XB check-digit type " + digit + " of bar code type " + type + " is not drawn here");
+    }
+    return;
+  }
   if (name == "XS") {
     // I,quantity,cut(3) sensor mode speed ribbon ...
     const std::vector<std::string> args = SplitArgs(body);
@@ -697,6 +710,7 @@ void CheckTpclHeader(const std::string& name, const std::string& body, HeaderChe
   } else if (name == "AY") {
     const std::vector<std::string> args = SplitArgs(body);
     check.Range("AY", args.empty() ? std::nan("") : Number(args[0]), -kMaxAdjust, kMaxAdjust);
+    if (args.size() != 2 || (args[1] != "0" && args[1] != "1")) check.Reject("AY without its print method");
   } else if (name.size() > 1 && name[0] == 'D' && std::isdigit(static_cast<unsigned char>(name[1]))) {
     const std::vector<std::string> args = SplitArgs(name.substr(1));
     if (args.size() < 3 || Number(args[0]) < Number(args[2]) || !(Number(args[1]) > 0) ||

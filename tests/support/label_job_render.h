@@ -42,7 +42,8 @@ std::vector<std::string> TpclCommandTexts(const std::string& job);
 // SHIFT. An unknown command stops nothing: it is skipped. A header value the printer's manual does
 // not allow (a speed of 0, a density, heat or darkness adjustment out of
 // range, a form length shorter than the label, a gap the printer cannot
-// measure) prints nothing, as the printer would refuse or misprint the
+// measure, a TPCL check-digit type outside the manual's or one not drawn
+// here) prints nothing, as the printer would refuse or misprint the
 // job: no labels, and `error` says why (without `error`, the running test
 // fails with the reason).
 std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,

@@ -288,6 +288,13 @@ TEST(LabelLanguageRender, HeadersAPrinterWouldRefusePrintNothing) {
       {"H21\r\nN\r\nW1,1\r\n", kvztest::LabelLanguage::kPplb, "H"},
       {"{C|}\r\n{XS;I,0001,0000C0001|}\r\n", kvztest::LabelLanguage::kTpcl, "issue speed"},
       {"{AY;+11,0|}\r\n{XS;I,0001,0000C3001|}\r\n", kvztest::LabelLanguage::kTpcl, "AY"},
+      {"{AY;+05,2|}\r\n{XS;I,0001,0000C3001|}\r\n", kvztest::LabelLanguage::kTpcl, "print method"},
+      // Check-digit type 6 is none; type 2 (the data's own check digit
+      // checked) of a Code 128 is no symbol the renderer draws faithfully.
+      {"{XB01;0100,0200,A,6,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n{XS;I,0001,0000C3001|}\r\n",
+       kvztest::LabelLanguage::kTpcl, "check-digit type '6'"},
+      {"{XB01;0100,0200,A,2,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n{XS;I,0001,0000C3001|}\r\n",
+       kvztest::LabelLanguage::kTpcl, "check-digit type 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.job);
@@ -307,5 +314,12 @@ TEST(LabelLanguageRender, HeadersAPrinterWouldRefusePrintNothing) {
                                     479, 319, kDpi, &error)
                 .size(),
             1u)
+      << error;
+  EXPECT_EQ(
+      kvztest::RenderLabelJob("{AY;-05,1|}\r\n{XB01;0100,0200,A,3,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n"
+                              "{XS;I,0001,0000C3001|}\r\n",
+                              kvztest::LabelLanguage::kTpcl, 479, 319, kDpi, &error)
+          .size(),
+      1u)
       << error;
 }
