@@ -907,4 +907,49 @@ std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage 
   return {};
 }
 
+std::string ZplSetupRefusal(const std::string& job) {
+  constexpr double kMaxDarkness = 30, kMinSpeed = 1, kMaxSpeed = 14, kMaxLength = 32000;
+  constexpr double kMaxTop = 120, kMaxShift = 9999;
+  HeaderCheck check;
+  // One of the letters `allowed`, the whole argument.
+  const auto one_of = [&](const std::string& what, const std::string& arg, std::string_view allowed) {
+    if (arg.size() != 1 || allowed.find(arg[0]) == std::string_view::npos)
+      check.Reject(what + " '" + arg + "'");
+  };
+  for (size_t at = 0; at + 2 < job.size(); ++at) {
+    const char prefix = job[at];
+    if (prefix != '^' && prefix != '~') continue;
+    const std::string name = std::string(1, prefix) + job.substr(at + 1, 2);
+    const size_t end = job.find_first_of("^~", at + 3);
+    const std::vector<std::string> args = SplitArgs(job.substr(at + 3, end - (at + 3)));
+    const double first = Number(args[0]);
+    if (name == "~SD") {
+      check.Range("~SD", first, 0, kMaxDarkness);
+    } else if (name == "^MD") {
+      check.Range("^MD", first, -kMaxDarkness, kMaxDarkness);
+    } else if (name == "^PR") {
+      // Print, slew and backfeed speed: inches per second or a letter A to E.
+      for (const std::string& speed : args) {
+        if (!(speed.size() == 1 && speed[0] >= 'A' && speed[0] <= 'E'))
+          check.Range("^PR", Number(speed), kMinSpeed, kMaxSpeed);
+      }
+    } else if (name == "^MN") {
+      one_of("^MN", args[0], "NYWMAV");
+    } else if (name == "^MT") {
+      one_of("^MT", args[0], "TD");
+    } else if (name == "^MM") {
+      one_of("^MM", args[0], "TPRACDFLUK");
+    } else if (name == "^LL") {
+      check.Range("^LL", first, 1, kMaxLength);
+    } else if (name == "^PW") {
+      check.Range("^PW", first, 2, kMaxLength);
+    } else if (name == "^LT" || name == "~TA") {
+      check.Range(name, first, -kMaxTop, kMaxTop);
+    } else if (name == "^LS") {
+      check.Range("^LS", first, -kMaxShift, kMaxShift);
+    }
+  }
+  return check.reason();
+}
+
 }  // namespace kvztest

@@ -323,3 +323,32 @@ TEST(LabelLanguageRender, HeadersAPrinterWouldRefusePrintNothing) {
       1u)
       << error;
 }
+
+TEST(LabelLanguageRender, ZplSetupValuesOutsideTheManualAreNamed) {
+  const struct {
+    const char* setup;
+    const char* value;  // empty: the printer takes it
+  } cases[] = {
+      {"^XA^MTT~SD12^MD-30^MMT^PW479^MNW^LL320^PR4,A,14^LT-120~TA120^LS-9999^XZ", ""},
+      {"^XA~SD31^XZ", "~SD"},
+      {"^XA^MD31^XZ", "^MD"},
+      {"^XA^PR0^XZ", "^PR"},
+      {"^XA^PR4,15^XZ", "^PR"},
+      {"^XA^MNX^XZ", "^MN"},
+      {"^XA^MTR^XZ", "^MT"},
+      {"^XA^MMZ^XZ", "^MM"},
+      {"^XA^LL0^XZ", "^LL"},
+      {"^XA^LT121^XZ", "^LT"},
+      {"^XA~TA-121^XZ", "~TA"},
+      {"^XA^LS10000^XZ", "^LS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    const std::string refusal = kvztest::ZplSetupRefusal(c.setup);
+    if (*c.value == '\0') {
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_EQ(refusal.rfind(c.value, 0), 0u) << refusal;
+    }
+  }
+}

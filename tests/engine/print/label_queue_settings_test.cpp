@@ -63,10 +63,13 @@ std::string PrintSampleOn(const std::string& queue, kvztest::LoopbackListener& p
 }
 
 // Every label of a job in `language` as its printer draws it (ZPL's
-// through the ZPL renderer, the others' through the test-side one, whose
-// header checks must pass).
+// through the ZPL renderer, the others' through the test-side one), its
+// setup values within the printer manual's ranges.
 std::vector<kvztest::GreyImage> DrawnLabels(const std::string& job, int language) {
-  if (language == printer_language::kZpl) return kvztest::RenderZpl(job, 60, 40, 8);
+  if (language == printer_language::kZpl) {
+    EXPECT_EQ(kvztest::ZplSetupRefusal(job), "");
+    return kvztest::RenderZpl(job, 60, 40, 8);
+  }
   const kvztest::LabelLanguage renderer =
       language == printer_language::kEpl    ? kvztest::LabelLanguage::kEpl2
       : language == printer_language::kPplb ? kvztest::LabelLanguage::kPplb
