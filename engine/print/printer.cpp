@@ -29,12 +29,15 @@ void CPrinter::Fail(const std::string& message) {
 }
 
 void CPrinter::Abort(const std::string& reason) {
-  if (!failed_) {
-    Fail(reason);
-    aborted_ = true;
-  }
+  if (!failed_) Fail(reason);
   // The bytes of a dropped job go nowhere.
   pending_.clear();
+}
+
+void CPrinter::RefuseValue(const std::string& reason) {
+  // An earlier failure keeps its own reason, and is no value's.
+  if (!failed_) value_refused_ = true;
+  Abort(reason);
 }
 
 void CPrinter::Fail(const platform::SpoolerStatus& status) {

@@ -76,12 +76,15 @@ class CPrinter {
   // file of a failed job is dropped.
   int Close();
 
-  // Ends the job on the generator's behalf (a field value it must not
-  // send): no further bytes are taken, the job is dropped at Close, and
-  // error() gives the reason. An earlier failure keeps its own reason.
+  // Ends the job on the generator's behalf (more printer counters than
+  // the printer has, a field value it must not send): no further bytes are
+  // taken, the job is dropped at Close, and error() gives the reason. An
+  // earlier failure keeps its own reason.
   void Abort(const std::string& reason);
-  // True when the job was ended by Abort (rather than by a failed write).
-  bool aborted() const { return aborted_; }
+  // Abort for a field value the language's commands cannot carry
+  // (prn::RefuseValue); value_refused() then tells the value was why.
+  void RefuseValue(const std::string& reason);
+  bool value_refused() const { return value_refused_; }
 
   Type type() const { return type_; }
   // True once an open, a write or the end of the job failed.
@@ -112,7 +115,7 @@ class CPrinter {
   Type type_ = kOutputFile;
   bool stream_open_ = false;
   bool failed_ = false;
-  bool aborted_ = false;
+  bool value_refused_ = false;
   bool spooler_not_answering_ = false;
   std::string error_;
   std::string pending_;

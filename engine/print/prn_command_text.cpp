@@ -246,8 +246,8 @@ std::string BlankControlBytes(std::string_view text) {
 }
 
 void RefuseValue(CPrinter& sink, const char* language, std::string_view why) {
-  sink.Abort(std::string(language) + ": a field value " + std::string(why) +
-             "; the job is not sent rather than printing commands from field data");
+  sink.RefuseValue(std::string(language) + ": a field value " + std::string(why) +
+                   "; the job is not sent rather than printing commands from field data");
 }
 
 }  // namespace prn

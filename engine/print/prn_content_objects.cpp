@@ -72,8 +72,9 @@ bool CPrnProcessor::RefuseSymbolError(CPrinter& sink, const CDrawObj& object, st
 }
 
 void CPrnProcessor::NoteRefusedValue(const CPrinter& sink, const CDrawObj& object) {
-  // A language refused a byte of the value that its commands cannot carry.
-  if (sink.aborted() && refused_value_.empty())
+  // A language refused a byte of the value that its commands cannot carry
+  // (a job ended for anything else, too many counters, names no value).
+  if (sink.value_refused() && refused_value_.empty())
     NoteRefusal(object, u"含有打印机语言无法发送的字符（" + platform::FromUtf8(sink.error()) + u"）");
 }
 

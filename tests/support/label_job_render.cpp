@@ -683,10 +683,23 @@ std::vector<unsigned char> DecodeTpclCompressed(std::string_view data, int row_b
 }
 
 // The issue command's speed is one of "1" to "9" or "A" to "F"; the fine
-// darkness adjustment "AY" -10 to +10; the label pitch of "D" at least the
-// label's length.
+// darkness adjustment "AY" -10 to +10 for thermal transfer (0) or direct
+// thermal (1); the label pitch of "D" at least the label's length; a bar
+// code's check-digit type 1 (none attached) to 5, of which this renderer
+// draws 1, and 3 for Code 128 (its modulo-103 character attached).
 void CheckTpclHeader(const std::string& name, const std::string& body, HeaderCheck& check) {
   constexpr double kMaxAdjust = 10;
+  if (name.rfind("XB", 0) == 0) {
+    const std::vector<std::string> args = SplitArgs(body.substr(0, body.find('=')));
+    const std::string type = args.size() > 3 ? args[2] : "";
+    const std::string digit = args.size() > 3 ? args[3] : "";
+    if (digit.size() != 1 || digit[0] < '1' || digit[0] > '5') {
+      check.Reject("XB check-digit type '" + digit + "'");
+    } else if (digit != "1" && !(type == "A" && digit == "3")) {
+      check.Reject("XB check-digit type " + digit + " of bar code type " + type + " is not drawn here");
+    }
+    return;
+  }
   if (name == "XS") {
     // I,quantity,cut(3) sensor mode speed ribbon ...
     const std::vector<std::string> args = SplitArgs(body);
@@ -697,6 +710,7 @@ void CheckTpclHeader(const std::string& name, const std::string& body, HeaderChe
   } else if (name == "AY") {
     const std::vector<std::string> args = SplitArgs(body);
     check.Range("AY", args.empty() ? std::nan("") : Number(args[0]), -kMaxAdjust, kMaxAdjust);
+    if (args.size() != 2 || (args[1] != "0" && args[1] != "1")) check.Reject("AY without its print method");
   } else if (name.size() > 1 && name[0] == 'D' && std::isdigit(static_cast<unsigned char>(name[1]))) {
     const std::vector<std::string> args = SplitArgs(name.substr(1));
     if (args.size() < 3 || Number(args[0]) < Number(args[2]) || !(Number(args[1]) > 0) ||
@@ -891,6 +905,51 @@ std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage 
     ADD_FAILURE() << "the printer refuses the header: " << check.reason();
   }
   return {};
+}
+
+std::string ZplSetupRefusal(const std::string& job) {
+  constexpr double kMaxDarkness = 30, kMinSpeed = 1, kMaxSpeed = 14, kMaxLength = 32000;
+  constexpr double kMaxTop = 120, kMaxShift = 9999;
+  HeaderCheck check;
+  // One of the letters `allowed`, the whole argument.
+  const auto one_of = [&](const std::string& what, const std::string& arg, std::string_view allowed) {
+    if (arg.size() != 1 || allowed.find(arg[0]) == std::string_view::npos)
+      check.Reject(what + " '" + arg + "'");
+  };
+  for (size_t at = 0; at + 2 < job.size(); ++at) {
+    const char prefix = job[at];
+    if (prefix != '^' && prefix != '~') continue;
+    const std::string name = std::string(1, prefix) + job.substr(at + 1, 2);
+    const size_t end = job.find_first_of("^~", at + 3);
+    const std::vector<std::string> args = SplitArgs(job.substr(at + 3, end - (at + 3)));
+    const double first = Number(args[0]);
+    if (name == "~SD") {
+      check.Range("~SD", first, 0, kMaxDarkness);
+    } else if (name == "^MD") {
+      check.Range("^MD", first, -kMaxDarkness, kMaxDarkness);
+    } else if (name == "^PR") {
+      // Print, slew and backfeed speed: inches per second or a letter A to E.
+      for (const std::string& speed : args) {
+        if (!(speed.size() == 1 && speed[0] >= 'A' && speed[0] <= 'E'))
+          check.Range("^PR", Number(speed), kMinSpeed, kMaxSpeed);
+      }
+    } else if (name == "^MN") {
+      one_of("^MN", args[0], "NYWMAV");
+    } else if (name == "^MT") {
+      one_of("^MT", args[0], "TD");
+    } else if (name == "^MM") {
+      one_of("^MM", args[0], "TPRACDFLUK");
+    } else if (name == "^LL") {
+      check.Range("^LL", first, 1, kMaxLength);
+    } else if (name == "^PW") {
+      check.Range("^PW", first, 2, kMaxLength);
+    } else if (name == "^LT" || name == "~TA") {
+      check.Range(name, first, -kMaxTop, kMaxTop);
+    } else if (name == "^LS") {
+      check.Range("^LS", first, -kMaxShift, kMaxShift);
+    }
+  }
+  return check.reason();
 }
 
 }  // namespace kvztest

@@ -42,10 +42,21 @@ std::vector<std::string> TpclCommandTexts(const std::string& job);
 // SHIFT. An unknown command stops nothing: it is skipped. A header value the printer's manual does
 // not allow (a speed of 0, a density, heat or darkness adjustment out of
 // range, a form length shorter than the label, a gap the printer cannot
-// measure) prints nothing, as the printer would refuse or misprint the
+// measure, a TPCL check-digit type outside the manual's or one not drawn
+// here) prints nothing, as the printer would refuse or misprint the
 // job: no labels, and `error` says why (without `error`, the running test
 // fails with the reason).
 std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
                                           int height, int dpi, std::string* error = nullptr);
+
+// The first setup value of a ZPL job that a printer's manual does not
+// allow, as a reason; empty when every one is allowed: darkness ~SD 0 to
+// 30 and ^MD -30 to 30, ^PR speeds 1 to 14 inches per second (or A to E),
+// media tracking ^MN N, Y, W, M, A or V, media type ^MT T or D, print mode
+// ^MM T, P, R, A, C, D, F, L, U or K, label length ^LL 1 to 32000 dots,
+// print width ^PW 2 to 32000, label top ^LT and tear-off ~TA -120 to 120,
+// label shift ^LS -9999 to 9999. (The ZPL renderer draws a label whatever
+// these say.)
+std::string ZplSetupRefusal(const std::string& job);
 
 }  // namespace kvztest

@@ -288,6 +288,13 @@ TEST(LabelLanguageRender, HeadersAPrinterWouldRefusePrintNothing) {
       {"H21\r\nN\r\nW1,1\r\n", kvztest::LabelLanguage::kPplb, "H"},
       {"{C|}\r\n{XS;I,0001,0000C0001|}\r\n", kvztest::LabelLanguage::kTpcl, "issue speed"},
       {"{AY;+11,0|}\r\n{XS;I,0001,0000C3001|}\r\n", kvztest::LabelLanguage::kTpcl, "AY"},
+      {"{AY;+05,2|}\r\n{XS;I,0001,0000C3001|}\r\n", kvztest::LabelLanguage::kTpcl, "print method"},
+      // Check-digit type 6 is none; type 2 (the data's own check digit
+      // checked) of a Code 128 is no symbol the renderer draws faithfully.
+      {"{XB01;0100,0200,A,6,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n{XS;I,0001,0000C3001|}\r\n",
+       kvztest::LabelLanguage::kTpcl, "check-digit type '6'"},
+      {"{XB01;0100,0200,A,2,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n{XS;I,0001,0000C3001|}\r\n",
+       kvztest::LabelLanguage::kTpcl, "check-digit type 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.job);
@@ -308,4 +315,40 @@ TEST(LabelLanguageRender, HeadersAPrinterWouldRefusePrintNothing) {
                 .size(),
             1u)
       << error;
+  EXPECT_EQ(
+      kvztest::RenderLabelJob("{AY;-05,1|}\r\n{XB01;0100,0200,A,3,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n"
+                              "{XS;I,0001,0000C3001|}\r\n",
+                              kvztest::LabelLanguage::kTpcl, 479, 319, kDpi, &error)
+          .size(),
+      1u)
+      << error;
+}
+
+TEST(LabelLanguageRender, ZplSetupValuesOutsideTheManualAreNamed) {
+  const struct {
+    const char* setup;
+    const char* value;  // empty: the printer takes it
+  } cases[] = {
+      {"^XA^MTT~SD12^MD-30^MMT^PW479^MNW^LL320^PR4,A,14^LT-120~TA120^LS-9999^XZ", ""},
+      {"^XA~SD31^XZ", "~SD"},
+      {"^XA^MD31^XZ", "^MD"},
+      {"^XA^PR0^XZ", "^PR"},
+      {"^XA^PR4,15^XZ", "^PR"},
+      {"^XA^MNX^XZ", "^MN"},
+      {"^XA^MTR^XZ", "^MT"},
+      {"^XA^MMZ^XZ", "^MM"},
+      {"^XA^LL0^XZ", "^LL"},
+      {"^XA^LT121^XZ", "^LT"},
+      {"^XA~TA-121^XZ", "~TA"},
+      {"^XA^LS10000^XZ", "^LS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    const std::string refusal = kvztest::ZplSetupRefusal(c.setup);
+    if (*c.value == '\0') {
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_EQ(refusal.rfind(c.value, 0), 0u) << refusal;
+    }
+  }
 }

@@ -62,6 +62,28 @@ std::string PrintSampleOn(const std::string& queue, kvztest::LoopbackListener& p
   return received.empty() ? std::string() : received.back();
 }
 
+// Every label of a job in `language` as its printer draws it (ZPL's
+// through the ZPL renderer, the others' through the test-side one), its
+// setup values within the printer manual's ranges.
+std::vector<kvztest::GreyImage> DrawnLabels(const std::string& job, int language) {
+  if (language == printer_language::kZpl) {
+    EXPECT_EQ(kvztest::ZplSetupRefusal(job), "");
+    return kvztest::RenderZpl(job, 60, 40, 8);
+  }
+  const kvztest::LabelLanguage renderer =
+      language == printer_language::kEpl    ? kvztest::LabelLanguage::kEpl2
+      : language == printer_language::kPplb ? kvztest::LabelLanguage::kPplb
+      : language == printer_language::kTpcl ? kvztest::LabelLanguage::kTpcl
+                                            : kvztest::LabelLanguage::kTspl;
+  std::string refused;
+  std::vector<kvztest::GreyImage> images;
+  for (const kvztest::RenderedLabel& label :
+       kvztest::RenderLabelJob(job, renderer, kWidth, kHeight, kDpi, &refused))
+    images.push_back(label.image);
+  EXPECT_EQ(refused, "");
+  return images;
+}
+
 struct Language {
   const char* name;
   int code;
@@ -222,19 +244,9 @@ TEST(LabelQueueSettings, OffsetsReachTheHeaderOnlyWithinTheManualsRange) {
       EXPECT_EQ(job.find(text), std::string::npos) << text << " in\n" << job.substr(0, 400);
     // Every label is a format of its own (the label's own size: one
     // label a row).
-    std::vector<kvztest::GreyImage> images;
-    const size_t drawn = kLabels;
-    if (c.code == printer_language::kZpl) {
-      images = kvztest::RenderZpl(job, 60, 40, 8);
-    } else {
-      std::string refused;
-      for (const kvztest::RenderedLabel& label :
-           kvztest::RenderLabelJob(job, kvztest::LabelLanguage::kTspl, kWidth, kHeight, kDpi, &refused))
-        images.push_back(label.image);
-      EXPECT_EQ(refused, "");
-    }
-    ASSERT_EQ(images.size(), drawn);
-    for (size_t i = 0; i < drawn; ++i) {
+    const std::vector<kvztest::GreyImage> images = DrawnLabels(job, c.code);
+    ASSERT_EQ(images.size(), static_cast<size_t>(kLabels));
+    for (size_t i = 0; i < images.size(); ++i) {
       std::vector<std::string> serials;
       for (const kvztest::FoundCode& found : kvztest::DecodeAllCodes(images[i]))
         serials.push_back(found.format + " " + found.text);
@@ -267,7 +279,7 @@ QueueJob PrintSampleWithLanguage(const std::string& queue, kvztest::LoopbackList
 }
 
 // Where ZXing finds each label's Code 128 and what it reads, label by
-// label (the ZPL renderer draws a format's first label only).
+// label.
 struct FoundSerial {
   std::string text;
   int left = 0;
@@ -276,23 +288,8 @@ struct FoundSerial {
 };
 
 std::vector<FoundSerial> ReadSerials(const std::string& job, int language) {
-  std::vector<kvztest::GreyImage> images;
-  if (language == printer_language::kZpl) {
-    images = kvztest::RenderZpl(job, 60, 40, 8);
-  } else {
-    const kvztest::LabelLanguage renderer =
-        language == printer_language::kEpl    ? kvztest::LabelLanguage::kEpl2
-        : language == printer_language::kPplb ? kvztest::LabelLanguage::kPplb
-        : language == printer_language::kTpcl ? kvztest::LabelLanguage::kTpcl
-                                              : kvztest::LabelLanguage::kTspl;
-    std::string refused;
-    for (const kvztest::RenderedLabel& label :
-         kvztest::RenderLabelJob(job, renderer, kWidth, kHeight, kDpi, &refused))
-      images.push_back(label.image);
-    EXPECT_EQ(refused, "");
-  }
   std::vector<FoundSerial> found;
-  for (const kvztest::GreyImage& image : images) {
+  for (const kvztest::GreyImage& image : DrawnLabels(job, language)) {
     for (const kvztest::FoundCode& code : kvztest::DecodeAllCodes(image)) {
       if (code.format == "Code128") found.push_back({code.text, code.left, code.top});
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/barcode/symbology.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
@@ -18,6 +19,7 @@
 #include "engine/printers/known_drivers.h"
 #include "platform/text/ustring.h"
 #include "tests/support/label_job_render.h"
+#include "tests/support/roll_template.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_render.h"
 
@@ -27,49 +29,27 @@ namespace {
 // `btype` and code page `codepage`, whose value is the typed variable
 // "Value".
 std::string OneBarcodeTemplate(int btype, int codepage) {
-  const std::string b = std::to_string(btype);
-  const std::string page = std::to_string(codepage);
-  return R"(<?xml version="1.0" encoding="utf-8"?>
-<mirovaddocument version="1.2" date="2026-12-16 00:00:00" docid="0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d">
-	<labelform version="1.1">
-		<paper name="x" code="0" brand="0" cate="0" syslabel="0" type="0" maxid="1">
-			<paper size="256" atuoset="0" width="6000" height="4000" orientation="1" color="255,255,255" leftoffect="0" topoffect="0" />
-			<printer name="" dev="" dpix="203" dpiy="203" lang="1" set="0" total="1" repeat="1" copy="1" startrecord="1" gcopy="1" amount="0" script="" />
-		</paper>
-		<labellayer>
-			<labelformat name="x" uint="0">
-				<page left="0" top="0" right="0" bottom="0" viewrotate="0" />
-				<label width="6000" height="4000" rows="1" cols="1" rowgap="0" colgap="0" rotation="0" />
-				<form corner="0" hole="0" holesize="0" order="LTH" />
-			</labelformat>
-			<labelobjects>
-				<drawobj type="drawbarcode" id="1" name="ItemCode" left="400" top="400" right="5600" bottom="3600" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
-					<barcode btype=")" +
-         b +
-         R"(" barwidth="1000" charextra="0" gapwidth="0" radio="300" wide="300" reduction="0" high="1000" readable="1" ralign="2" rcolgap="0" readx="0" ready="0" templet="0" templtestr="" />
-					<font facename="Arial" style="0" charset="1" height="900" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
-					<baroption check="0" stchar="0" fullascii="0" c128codeset="0" c128ean="0" codabarschar="0" codabarechar="0" c25schar="0" c25echar="0" eanaddon="0" itf14bar="1" itf14barwidth="5" itf14barspace="10" itf14check="1" rsstype="0" rssseph="1" rsssegr="11" rsshold="0" />
-					<baroption2 p417cols="0" p4172rows="0" p417ecc="0" p417t="0" qrecc="0" dmbw="0" mxsize="0" mxmode="0" hsecc="0" hsencrypt="0" hskey="" hsver="0" codepage=")" +
-         page + R"(" stdisx="4" stdisy="4" stdot="1" width2d="1800" height2d="1800" />
-				</drawobj>
-			</labelobjects>
-			<objvarlink link=":1,1" />
-		</labellayer>
-		<variables>
-			<variable type="keyboard" id="1" name="Value" shareid="Value" data="MQ==" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
-				<limit filled="left" fillchar="0" cutout="right" />
-				<cut />
-			</variable>
-		</variables>
-	</labelform>
-	<database version="1.0">
-		<Connection type="1" table="" colout="" config="" file="" parameter="0|9|1">
-			<fields />
-		</Connection>
-	</database>
-	<pictures />
-</mirovaddocument>
-)";
+  kvztest::RollTemplate parts;
+  parts.width = 6000;
+  parts.height = 4000;
+  parts.objects =
+      R"(
+<drawobj type="drawbarcode" id="1" name="ItemCode" left="400" top="400" right="5600" bottom="3600" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
+<barcode btype=")" +
+      std::to_string(btype) +
+      R"(" barwidth="1000" charextra="0" gapwidth="0" radio="300" wide="300" reduction="0" high="1000" readable="1" ralign="2" rcolgap="0" readx="0" ready="0" templet="0" templtestr="" />
+<font facename="Arial" style="0" charset="1" height="900" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
+<baroption check="0" stchar="0" fullascii="0" c128codeset="0" c128ean="0" codabarschar="0" codabarechar="0" c25schar="0" c25echar="0" eanaddon="0" itf14bar="1" itf14barwidth="5" itf14barspace="10" itf14check="1" rsstype="0" rssseph="1" rsssegr="11" rsshold="0" />
+<baroption2 p417cols="0" p4172rows="0" p417ecc="0" p417t="0" qrecc="0" dmbw="0" mxsize="0" mxmode="0" hsecc="0" hsencrypt="0" hskey="" hsver="0" codepage=")" +
+      std::to_string(codepage) + R"(" stdisx="4" stdisy="4" stdot="1" width2d="1800" height2d="1800" />
+</drawobj>)";
+  parts.links = ":1,1";
+  parts.variables =
+      R"(<variable type="keyboard" id="1" name="Value" shareid="Value" data="MQ==" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
+<limit filled="left" fillchar="0" cutout="right" />
+<cut />
+</variable>)";
+  return kvztest::RollTemplateXml(parts);
 }
 
 // What a print of the one-barcode template with `value` in `language`
@@ -80,14 +60,18 @@ struct Printed {
   std::u16string refused;
 };
 
-Printed PrintOneBarcode(int btype, int codepage, int language, const std::u16string& value) {
+// A print of the template `xml` in `language`, with the typed variable
+// "Value" set to `value` when one is given.
+Printed PrintTemplate(const std::string& xml, int language, const std::u16string* value) {
   GetGlobalInfo().Init();
-  const std::string path = kvztest::MakeTempDir("values") + "/one_barcode.mvdx";
-  std::ofstream(path) << OneBarcodeTemplate(btype, codepage);
+  const std::string path = kvztest::MakeTempDir("values") + "/label.mvdx";
+  std::ofstream(path) << xml;
   Printed out;
   CMVDocument doc;
   EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
-  EXPECT_EQ(doc.SetNamedVariable(u"Value", value), 0);
+  if (value != nullptr) {
+    EXPECT_EQ(doc.SetNamedVariable(u"Value", *value), 0);
+  }
   doc.m_pageFormat.m_lang = language;
   doc.m_pageFormat.m_total = 1;
   doc.RefreshPrinterFonts();
@@ -107,8 +91,39 @@ Printed PrintOneBarcode(int btype, int codepage, int language, const std::u16str
   return out;
 }
 
-constexpr int kCode128 = 2;
-constexpr int kQrCode = 11;
+Printed PrintOneBarcode(int btype, int codepage, int language, const std::u16string& value) {
+  return PrintTemplate(OneBarcodeTemplate(btype, codepage), language, &value);
+}
+
+// A 100 x 150 mm label of `count` Code 39 barcodes, one below the other,
+// each of a serial of its own: the printer counts every one.
+std::string SerialBarcodesTemplate(int count) {
+  kvztest::RollTemplate parts;
+  parts.width = 10000;
+  parts.height = 15000;
+  for (int i = 1; i <= count; ++i) {
+    const std::string id = std::to_string(i);
+    const std::string top = std::to_string(200 + (i - 1) * 1200);
+    const std::string bottom = std::to_string(200 + (i - 1) * 1200 + 1000);
+    parts.objects += R"(<drawobj type="drawbarcode" id=")" + id + R"(" name="Serial)" + id +
+                     R"(" left="200" top=")" + top + R"(" right="9000" bottom=")" + bottom +
+                     R"(" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
+<barcode btype="1" barwidth="1000" charextra="0" gapwidth="0" radio="300" wide="300" reduction="0" high="800" readable="0" ralign="2" rcolgap="0" readx="0" ready="0" templet="0" templtestr="" />
+<font facename="Arial" style="0" charset="1" height="900" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
+</drawobj>)";
+    parts.links += ":" + id + "," + id;
+    parts.variables +=
+        R"(<variable type="serial" id=")" + id + R"(" name="S)" + id + R"(" shareid="S)" + id +
+        R"(" data="MTAwMA==" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
+<limit filled="left" fillchar="0" cutout="right" />
+<cut />
+</variable>)";
+  }
+  return kvztest::RollTemplateXml(parts);
+}
+
+constexpr int kCode128 = static_cast<int>(Symbology::kCode128);
+constexpr int kQrCode = static_cast<int>(Symbology::kQrCode);
 constexpr int kCodePageUtf8 = 65001;
 constexpr int kCodePageAnsi = 0;
 
@@ -208,4 +223,24 @@ TEST(PrintableValues, ZplFieldDataCarriesControlBytesAsEscapes) {
   ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
   EXPECT_EQ(job.bytes.find('\x1d'), std::string::npos);
   EXPECT_NE(job.bytes.find("_1D"), std::string::npos) << job.bytes;
+}
+
+TEST(PrintableValues, AJobEndedForWantOfCountersBlamesNoValue) {
+  // EPL2 counts with C0 to C9: eleven serials on a label are more than
+  // the printer has. The job ends, but no object's value is the reason.
+  const struct {
+    int serials;
+    bool printed;
+  } cases[] = {{10, true}, {11, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.serials);
+    const Printed job = PrintTemplate(SerialBarcodesTemplate(c.serials), printer_language::kEpl, nullptr);
+    EXPECT_EQ(job.printed, c.printed) << job.bytes;
+    EXPECT_EQ(job.refused, u"") << platform::ToUtf8(job.refused);
+  }
+  // A value the language cannot carry still names its object.
+  const Printed control = PrintOneBarcode(kCode128, kCodePageAnsi, printer_language::kEpl, u"A\nB");
+  EXPECT_FALSE(control.printed);
+  EXPECT_NE(control.refused.find(u"对象“ItemCode”"), std::u16string::npos)
+      << platform::ToUtf8(control.refused);
 }
