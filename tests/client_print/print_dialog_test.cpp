@@ -35,6 +35,7 @@
 #include "client/ui/main_window.h"
 #include "engine/api/korvane.h"
 #include "engine/records/record_source.h"
+#include "platform/text/codepage.h"
 #include "tests/client/client_test_support.h"
 #include "tests/client/client_widgets.h"
 #include "tests/client_print/print_queue.h"
@@ -656,13 +657,17 @@ TEST_F(PrintDialogTest, DataFilesWithoutRecordsAreRefusedAndLeaveNothingToPrint)
   struct Case {
     std::string name;
     std::string bytes;
-    QString warning;  // its beginning
+    QString warning;  // the whole text, with the source's reason below
   } cases[] = {
-      {"noise.csv", noise, Q(u"导入数据失败：数据文件“noise.csv”不是文本数据文件，其中有不是文字的内容。\n")},
+      {"noise.csv", noise,
+       Q(u"导入数据失败：数据文件“noise.csv”不是文本数据文件，其中有不是文字的内容。\n"
+         u"record 1 of the data file holds bytes that are no text in the code page ") +
+           QString::fromStdString(platform::AnsiCodePage())},
       {"empty.csv", "", Q(u"导入数据失败：数据文件“empty.csv”中没有数据记录。")},
       {"blank.csv", "Code\r\n\r\n\r\n", Q(u"导入数据失败：数据文件“blank.csv”中没有数据记录。")},
       {"quote.csv", "Code\r\n\"REC1\r\nREC2\r\n",
-       Q(u"导入数据失败：数据文件“quote.csv”中有引号没有结束，无法分出字段和记录。\n")},
+       Q(u"导入数据失败：数据文件“quote.csv”中有引号没有结束，无法分出字段和记录。\n"
+         u"record 2 of the data file opens a quote it never closes")},
   };
   const QString sent = Q(u"已发送");
   for (const Case& c : cases) {
@@ -684,8 +689,7 @@ TEST_F(PrintDialogTest, DataFilesWithoutRecordsAreRefusedAndLeaveNothingToPrint)
     ASSERT_TRUE(kvztest::WriteFileBytes(path, c.bytes));
     m_ui.file = QString::fromStdString(path);
     Click(CTqzPrintDlg::kIdImport);
-    ASSERT_EQ(m_ui.warnings.size(), 1);
-    EXPECT_TRUE(m_ui.warnings[0].startsWith(c.warning)) << m_ui.warnings[0].toStdString();
+    EXPECT_EQ(m_ui.warnings, QStringList{c.warning}) << m_ui.warnings.join("|").toStdString();
     EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 0 条 , 第 0 条"));
     EXPECT_EQ(TextOf(1071), Q(u"数据文件："));
     EXPECT_EQ(m_dialog->record_source()->Records().GetRowCount(), 0);
