@@ -162,9 +162,7 @@ TEST_F(MainWindowTest, AFailedLogoutIsToldAndTheMemberStaysLoggedIn) {
   AnswerLoginDialog(true);
   QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
   ExpectLoggedIn(true);
-  std::string down = kvztest::ClientScript();
-  down.pop_back();
-  m_service->stand_in().SetScript(down + R"(,"down":true})");
+  m_service->stand_in().SetScript(kvztest::ScriptWith(kvztest::ClientScript(), R"("down":true)"));
   QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
   WaitUntilIdle();
   ASSERT_EQ(m_ui.warnings, QStringList{QString::fromUtf16(u"注销出现意外的错误，请稍后重试！！")});
@@ -218,9 +216,8 @@ class MainWindowStalledTest : public kvztest::ClientServiceTest {
 
 TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
   kvztest::ClientApplication();
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
-  StartClient(script + R"(,"mode":"stall","login":"stall"})", true, 5, false);
+  StartClient(kvztest::ScriptWith(kvztest::ClientScript(), R"("mode":"stall","login":"stall")"), true, 5,
+              false);
   ASSERT_FALSE(HasFatalFailure());
   kvztest::RecordingUiServices ui;
   CTamrixPrintDlg window(m_info.get());
@@ -250,10 +247,9 @@ TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
 TEST_F(MainWindowStalledTest, ALoginGivenUpStaysGivenUpAndItsLateSessionEnds) {
   constexpr int kLoginSeconds = 3;
   kvztest::ClientApplication();
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
-  StartClient(script + R"(,"login":"stall","stall_seconds":)" + std::to_string(kLoginSeconds) + "}", true,
-              kvztest::kClientTimeoutSeconds, false);
+  StartClient(kvztest::ScriptWith(kvztest::ClientScript(),
+                                  R"("login":"stall","stall_seconds":)" + std::to_string(kLoginSeconds)),
+              true, kvztest::kClientTimeoutSeconds, false);
   ASSERT_FALSE(HasFatalFailure());
   kvztest::RecordingUiServices ui;
   CTamrixPrintDlg window(m_info.get());
@@ -305,10 +301,9 @@ TEST_F(MainWindowStalledTest, QuittingGivesUpWhatStillWaitsOnTheService) {
   constexpr int kLongTimeoutSeconds = 300;
   constexpr auto kFarBelowTheStall = std::chrono::seconds(kStallSeconds / 2);
   kvztest::ClientApplication();
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
-  StartClient(script + R"(,"mode":"stall","stall_seconds":)" + std::to_string(kStallSeconds) + "}", true,
-              kLongTimeoutSeconds, false);
+  StartClient(kvztest::ScriptWith(kvztest::ClientScript(),
+                                  R"("mode":"stall","stall_seconds":)" + std::to_string(kStallSeconds)),
+              true, kLongTimeoutSeconds, false);
   ASSERT_FALSE(HasFatalFailure());
   kvztest::RecordingUiServices ui;
   {

@@ -88,9 +88,8 @@ std::string ServiceScript(const std::vector<ListedTemplate>& templates) {
   }
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
-  std::string script = kvztest::ClientScript(kUserId);
-  script.pop_back();
-  return script + R"(,"template_store":)" + Json::writeString(writer, store) + "}";
+  return kvztest::ScriptWith(kvztest::ClientScript(kUserId),
+                             R"("template_store":)" + Json::writeString(writer, store));
 }
 
 // Answers the file chooser with a file the test names.
@@ -608,9 +607,7 @@ TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
   const QString size = TextOf(1044);
 
   // The service fails: the open template, its preview and prompts stay.
-  std::string failing = ServiceScript(templates);
-  failing.pop_back();
-  m_service->stand_in().SetScript(failing + R"(,"mode":"status500"})");
+  m_service->stand_in().SetScript(kvztest::ScriptWith(ServiceScript(templates), R"("mode":"status500")"));
   ASSERT_NO_FATAL_FAILURE(Choose(1));
   EXPECT_EQ(m_dialog->document().handle(), handle);
   EXPECT_EQ(TextOf(1044), size);
@@ -761,9 +758,8 @@ constexpr int kBusyDialogTries = 1500;
 // dialog (its own calls are waited for as it goes).
 TEST_F(PrintDialogTest, AWaitingDialogShowsAtOnceAndClosesAtOnce) {
   StartWith({TwoVariableTemplate()});
-  std::string script = ServiceScript({TwoVariableTemplate()});
-  script.pop_back();
-  m_service->stand_in().SetScript(script + R"(,"mode":"stall","stall_seconds":5})");
+  m_service->stand_in().SetScript(
+      kvztest::ScriptWith(ServiceScript({TwoVariableTemplate()}), R"("mode":"stall","stall_seconds":5)"));
   for (const bool lent : {true, false}) {
     SCOPED_TRACE(lent ? "calls lent by the window" : "the dialog's own calls");
     CTqzBackgroundCalls calls;
@@ -858,7 +854,7 @@ TEST_F(PrintDialogTest, WithASavedLoginAndTheServiceDownTheClientStartsOfflineFo
   m_info->SaveSettings();
 
   const std::string script = ServiceScript({TwoVariableTemplate()});
-  m_service->stand_in().SetScript(script.substr(0, script.size() - 1) + R"(,"down":true})");
+  m_service->stand_in().SetScript(kvztest::ScriptWith(script, R"("down":true)"));
   CTqzGlobalInfo info(m_machine.Sources());
   info.Init();
   CTamrixPrintDlg window(&info);
