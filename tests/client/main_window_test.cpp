@@ -156,6 +156,33 @@ TEST_F(MainWindowTest, LoginButtonLogsInAndOutAndCancelChangesNothing) {
   EXPECT_FALSE(m_info->IsLoggedIn());
 }
 
+// A saved login the service refuses (its password changed since) is told,
+// and the client stops working offline for its member: nobody's templates
+// are offered.
+TEST_F(MainWindowTest, ASavedLoginTheServiceRefusesIsToldAndEndsWorkingOffline) {
+  // A session before: the member logged in, then the password went stale.
+  m_info->CreateProviders();
+  ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
+  m_info->m_password = u"stale";
+  m_info->m_autoLogin = 1;
+  m_info->SaveSettings();
+
+  CTqzGlobalInfo info(m_machine.Sources());
+  info.Init();
+  CTamrixPrintDlg window(&info);
+  window.Initialise();
+  QTRY_COMPARE_WITH_TIMEOUT(m_ui.warnings.size(), 1, kEventWaitMs);
+  EXPECT_EQ(m_ui.warnings, QStringList{QString::fromUtf16(u"用户名或密码错误，请重新输入")});
+  EXPECT_EQ(m_ui.warning_parents.at(0), &window);
+  EXPECT_FALSE(info.IsOffline());
+  EXPECT_FALSE(info.IsLoggedIn());
+  EXPECT_EQ(info.m_userId, CTqzGlobalInfo::kNoUser);
+  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), QString::fromUtf16(u"登录"));
+  for (int id : kMemberButtons) EXPECT_FALSE(window.button(id)->isEnabled()) << id;
+  QTRY_VERIFY_WITH_TIMEOUT(!window.background_calls()->Busy(), kEventWaitMs);
+  info.JoinLogThreads();
+}
+
 // A logout the service does not take is told, and the member stays logged
 // in; once the service answers again the logout goes through.
 TEST_F(MainWindowTest, AFailedLogoutIsToldAndTheMemberStaysLoggedIn) {
