@@ -194,10 +194,8 @@ TEST_F(LoginDialogTest, EachLoginFailureSaysWhy) {
   m_ui.warnings.clear();
   Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
   ClickLogin();
-  ASSERT_EQ(m_ui.warnings.size(), 1);
-  EXPECT_TRUE(m_ui.warnings[0].startsWith(QString::fromUtf16(u"尚未设置网络服务。请在 ")))
-      << m_ui.warnings[0].toStdString();
-  EXPECT_TRUE(m_ui.warnings[0].contains("profile.ini")) << m_ui.warnings[0].toStdString();
+  EXPECT_EQ(m_ui.warnings, QStringList{kvztest::ServiceSetupWarning()})
+      << m_ui.warnings.join("|").toStdString();
   EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
 }
 

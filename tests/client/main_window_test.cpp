@@ -132,8 +132,7 @@ TEST_F(MainWindowTest, AStartWithoutAServiceSaysWhereToSetItUp) {
   CTamrixPrintDlg window(m_info.get());
   window.Initialise();
   QTRY_COMPARE_WITH_TIMEOUT(m_ui.warnings.size(), 1, kEventWaitMs);
-  EXPECT_TRUE(m_ui.warnings[0].startsWith(QString::fromUtf16(u"尚未设置网络服务。请在 ")));
-  EXPECT_TRUE(m_ui.warnings[0].contains("[WebService]"));
+  EXPECT_EQ(m_ui.warnings, QStringList{kvztest::ServiceSetupWarning()});
   EXPECT_EQ(m_ui.warning_parents.at(0), &window);
 }
 
