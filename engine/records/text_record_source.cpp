@@ -380,8 +380,7 @@ bool CMVTextDatabase::BuildLine(const std::vector<const CMVField*>& fields,
   if (!BuildDelimitedLine(values, Format(m_encoding), line)) {
     m_lastError =
         u"a value holds the separator or a line break, or begins with a quote it does not close, which only "
-        u"the "
-        u"mode with quotes can write";
+        u"the mode with quotes can write";
     return false;
   }
   line += "\r\n";

@@ -73,6 +73,10 @@ std::string ClientScript(int userid, const std::string& procs) {
          R"(,"procs":)" + procs + "}";
 }
 
+std::string ScriptWith(const std::string& script, const std::string& members) {
+  return script.substr(0, script.rfind('}')) + "," + members + "}";
+}
+
 void ClientServiceTest::SetUp() {
   KVZ_REQUIRE_TOOL(MissingCommand("python3", "-c 1"));
 }

@@ -73,6 +73,8 @@ class ClientService {
 // A script with one account ("张三|x" with password "p|w\\d") answering
 // userid and the given procedures (a JSON object text).
 std::string ClientScript(int userid = 7, const std::string& procs = "{}");
+// The script with more members, given as their text (`"down":true`).
+std::string ScriptWith(const std::string& script, const std::string& members);
 
 inline constexpr char16_t kClientAccount[] = u"张三|x";
 inline constexpr char16_t kClientPassword[] = u"p|w\\d";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "client/common/ui_services.h"
+#include "platform/profile/profile.h"
 
 namespace kvztest {
 
@@ -35,6 +36,15 @@ inline void SaveClientScreenshot(QWidget& widget, const std::string& name) {
   ASSERT_TRUE(QDir().mkpath(KVZ_SCREENSHOT_DIR));
   const QString path = QString::fromUtf8(KVZ_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
   EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+}
+
+// What the user is told while no web service is set up: the profile file
+// and the entry to set there.
+inline QString ServiceSetupWarning() {
+  return QString::fromUtf16(
+             u"尚未设置网络服务。请在 %1 的 [WebService] 段中设置 Server=服务地址（例如 "
+             u"https://api.mirovad.cn），然后重新启动程序。")
+      .arg(QString::fromStdString(platform::Profile::UserProfilePath()));
 }
 
 // Records the warnings and pages instead of showing them, for its lifetime.

@@ -162,23 +162,20 @@ TEST_F(LoginDialogTest, TheLoginButtonGivesTheThreeWarnings) {
 // a reply that is no login reply or names no member, a service that does
 // not answer, and no service set up at all (with where to set it).
 TEST_F(LoginDialogTest, EachLoginFailureSaysWhy) {
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
+  const auto login = [&](const std::string& members) {
+    m_service->stand_in().SetScript(kvztest::ScriptWith(kvztest::ClientScript(), members));
+  };
   struct Case {
     const char* name;
     std::function<void()> arrange;
     QString warning;
   } cases[] = {
-      {"refused with a reason", [&] { m_service->stand_in().SetScript(script + R"(,"login":"code5"})"); },
+      {"refused with a reason", [&] { login(R"("login":"code5")"); },
        QString::fromUtf16(u"登录失败：locked")},
-      {"no login reply", [&] { m_service->stand_in().SetScript(script + R"(,"login":"not_json"})"); },
+      {"no login reply", [&] { login(R"("login":"not_json")"); },
        QString::fromUtf16(u"网络服务的回答无法识别，请稍后重试")},
       // Success without the member record logs nobody in: no login either.
-      {"no member in the reply",
-       [&] {
-         m_service->stand_in().SetScript(script +
-                                         R"(,"login":"raw","login_reply":{"Result":{"resultcode":0}}})");
-       },
+      {"no member in the reply", [&] { login(R"("login":"raw","login_reply":{"Result":{"resultcode":0}})"); },
        QString::fromUtf16(u"网络服务的回答无法识别，请稍后重试")},
       {"no answer", [&] { m_service->stand_in().Stop(); },
        QString::fromUtf16(u"无法连接网络服务 %1，请检查网络和服务地址后重试")
@@ -197,10 +194,8 @@ TEST_F(LoginDialogTest, EachLoginFailureSaysWhy) {
   m_ui.warnings.clear();
   Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
   ClickLogin();
-  ASSERT_EQ(m_ui.warnings.size(), 1);
-  EXPECT_TRUE(m_ui.warnings[0].startsWith(QString::fromUtf16(u"尚未设置网络服务。请在 ")))
-      << m_ui.warnings[0].toStdString();
-  EXPECT_TRUE(m_ui.warnings[0].contains("profile.ini")) << m_ui.warnings[0].toStdString();
+  EXPECT_EQ(m_ui.warnings, QStringList{kvztest::ServiceSetupWarning()})
+      << m_ui.warnings.join("|").toStdString();
   EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
 }
 
@@ -222,9 +217,7 @@ TEST_F(LoginDialogTest, EscapeCancelsAndTheSitePagesOpenWithoutClosing) {
 // holds its answer, the click returns with the dialog busy, and 取消 ends
 // it at once.
 TEST_F(LoginDialogTest, ALoginWaitingOnTheServiceCanBeCancelled) {
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
-  StartClient(script + R"(,"login":"stall"})", true, 2);
+  StartClient(kvztest::ScriptWith(kvztest::ClientScript(), R"("login":"stall")"), true, 2);
   Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
   QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
   EXPECT_TRUE(m_helper->Busy());

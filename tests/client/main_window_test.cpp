@@ -132,8 +132,7 @@ TEST_F(MainWindowTest, AStartWithoutAServiceSaysWhereToSetItUp) {
   CTamrixPrintDlg window(m_info.get());
   window.Initialise();
   QTRY_COMPARE_WITH_TIMEOUT(m_ui.warnings.size(), 1, kEventWaitMs);
-  EXPECT_TRUE(m_ui.warnings[0].startsWith(QString::fromUtf16(u"尚未设置网络服务。请在 ")));
-  EXPECT_TRUE(m_ui.warnings[0].contains("[WebService]"));
+  EXPECT_EQ(m_ui.warnings, QStringList{kvztest::ServiceSetupWarning()});
   EXPECT_EQ(m_ui.warning_parents.at(0), &window);
 }
 
@@ -156,15 +155,40 @@ TEST_F(MainWindowTest, LoginButtonLogsInAndOutAndCancelChangesNothing) {
   EXPECT_FALSE(m_info->IsLoggedIn());
 }
 
+// A saved login the service refuses (its password changed since) is told,
+// and the client stops working offline for its member: nobody's templates
+// are offered.
+TEST_F(MainWindowTest, ASavedLoginTheServiceRefusesIsToldAndEndsWorkingOffline) {
+  // A session before: the member logged in, then the password went stale.
+  m_info->CreateProviders();
+  ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
+  m_info->m_password = u"stale";
+  m_info->m_autoLogin = 1;
+  m_info->SaveSettings();
+
+  CTqzGlobalInfo info(m_machine.Sources());
+  info.Init();
+  CTamrixPrintDlg window(&info);
+  window.Initialise();
+  QTRY_COMPARE_WITH_TIMEOUT(m_ui.warnings.size(), 1, kEventWaitMs);
+  EXPECT_EQ(m_ui.warnings, QStringList{QString::fromUtf16(u"用户名或密码错误，请重新输入")});
+  EXPECT_EQ(m_ui.warning_parents.at(0), &window);
+  EXPECT_FALSE(info.IsOffline());
+  EXPECT_FALSE(info.IsLoggedIn());
+  EXPECT_EQ(info.m_userId, CTqzGlobalInfo::kNoUser);
+  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), QString::fromUtf16(u"登录"));
+  for (int id : kMemberButtons) EXPECT_FALSE(window.button(id)->isEnabled()) << id;
+  QTRY_VERIFY_WITH_TIMEOUT(!window.background_calls()->Busy(), kEventWaitMs);
+  info.JoinLogThreads();
+}
+
 // A logout the service does not take is told, and the member stays logged
 // in; once the service answers again the logout goes through.
 TEST_F(MainWindowTest, AFailedLogoutIsToldAndTheMemberStaysLoggedIn) {
   AnswerLoginDialog(true);
   QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
   ExpectLoggedIn(true);
-  std::string down = kvztest::ClientScript();
-  down.pop_back();
-  m_service->stand_in().SetScript(down + R"(,"down":true})");
+  m_service->stand_in().SetScript(kvztest::ScriptWith(kvztest::ClientScript(), R"("down":true)"));
   QTest::mouseClick(m_window->button(CTamrixPrintDlg::kIdLogin), Qt::LeftButton);
   WaitUntilIdle();
   ASSERT_EQ(m_ui.warnings, QStringList{QString::fromUtf16(u"注销出现意外的错误，请稍后重试！！")});
@@ -218,9 +242,8 @@ class MainWindowStalledTest : public kvztest::ClientServiceTest {
 
 TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
   kvztest::ClientApplication();
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
-  StartClient(script + R"(,"mode":"stall","login":"stall"})", true, 5, false);
+  StartClient(kvztest::ScriptWith(kvztest::ClientScript(), R"("mode":"stall","login":"stall")"), true, 5,
+              false);
   ASSERT_FALSE(HasFatalFailure());
   kvztest::RecordingUiServices ui;
   CTamrixPrintDlg window(m_info.get());
@@ -250,10 +273,9 @@ TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
 TEST_F(MainWindowStalledTest, ALoginGivenUpStaysGivenUpAndItsLateSessionEnds) {
   constexpr int kLoginSeconds = 3;
   kvztest::ClientApplication();
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
-  StartClient(script + R"(,"login":"stall","stall_seconds":)" + std::to_string(kLoginSeconds) + "}", true,
-              kvztest::kClientTimeoutSeconds, false);
+  StartClient(kvztest::ScriptWith(kvztest::ClientScript(),
+                                  R"("login":"stall","stall_seconds":)" + std::to_string(kLoginSeconds)),
+              true, kvztest::kClientTimeoutSeconds, false);
   ASSERT_FALSE(HasFatalFailure());
   kvztest::RecordingUiServices ui;
   CTamrixPrintDlg window(m_info.get());
@@ -305,10 +327,9 @@ TEST_F(MainWindowStalledTest, QuittingGivesUpWhatStillWaitsOnTheService) {
   constexpr int kLongTimeoutSeconds = 300;
   constexpr auto kFarBelowTheStall = std::chrono::seconds(kStallSeconds / 2);
   kvztest::ClientApplication();
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
-  StartClient(script + R"(,"mode":"stall","stall_seconds":)" + std::to_string(kStallSeconds) + "}", true,
-              kLongTimeoutSeconds, false);
+  StartClient(kvztest::ScriptWith(kvztest::ClientScript(),
+                                  R"("mode":"stall","stall_seconds":)" + std::to_string(kStallSeconds)),
+              true, kLongTimeoutSeconds, false);
   ASSERT_FALSE(HasFatalFailure());
   kvztest::RecordingUiServices ui;
   {

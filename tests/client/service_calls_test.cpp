@@ -21,6 +21,7 @@ using kvztest::ClientService;
 using kvztest::ClientServiceTest;
 using kvztest::kClientAccount;
 using kvztest::kClientPassword;
+using kvztest::ScriptWith;
 using platform::UString;
 
 constexpr char kUserInfoRows[] =
@@ -267,9 +268,7 @@ TEST_F(ServiceCallsTest, PrintLogsAreSentByTheirThreadsWithTheirFields) {
 TEST_F(ServiceCallsTest, PrintLogsTheServiceRefusesAreKeptAndSentLater) {
   StartClient(ClientScript(7, kUserInfoRows));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
-  std::string failing = ClientScript(7, kUserInfoRows);
-  failing.pop_back();
-  m_service->stand_in().SetScript(failing + R"(,"mode":"status500"})");
+  m_service->stand_in().SetScript(ScriptWith(ClientScript(7, kUserInfoRows), R"("mode":"status500")"));
   m_info->QueuePrintLog(u"T1", u"P1", 10);
   m_info->QueuePrintLog(u"T2", u"P2", 20);
   m_info->JoinLogThreads();

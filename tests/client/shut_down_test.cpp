@@ -42,8 +42,7 @@ TEST_F(ShutDownTest, ExitLogsOutAndThenSavesTheSettings) {
   ASSERT_FALSE(HasFatalFailure());
   // A logout the service does not answer leaves the member logged in; the
   // password is still kept only for auto-login.
-  std::string down = kvztest::ClientScript();
-  down.insert(down.rfind('}'), R"(,"down":true)");
+  const std::string down = kvztest::ScriptWith(kvztest::ClientScript(), R"("down":true)");
   struct Case {
     int auto_login;
     bool service_down;

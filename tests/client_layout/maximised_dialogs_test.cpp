@@ -257,9 +257,8 @@ std::string ServiceScript() {
   store["groups"].append(group);
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
-  std::string script = kvztest::ClientScript(kMember);
-  script.pop_back();
-  return script + R"(,"template_store":)" + Json::writeString(writer, store) + "}";
+  return kvztest::ScriptWith(kvztest::ClientScript(kMember),
+                             R"("template_store":)" + Json::writeString(writer, store));
 }
 
 class MaximisedDialogsTest;

@@ -558,9 +558,7 @@ TEST_F(TemplateDlgTest, ServiceTemplatesAndTheirEditsOpenFencedIn) {
 // it waits, the event loop goes on turning, and "返回" ends it while the
 // call still runs; the answer that comes later finds no dialog.
 TEST_F(TemplateDlgTest, WaitingOnTheServiceItShowsAtOnceAndClosesAtOnce) {
-  std::string stalled = ServiceScript();
-  stalled.pop_back();
-  m_service->stand_in().SetScript(stalled + R"(,"mode":"stall"})");
+  m_service->stand_in().SetScript(kvztest::ScriptWith(ServiceScript(), R"("mode":"stall")"));
   CTqzBackgroundCalls calls;
   auto dialog = std::make_unique<Dlg>(m_info.get(), nullptr, &calls);
   dialog->show();
@@ -620,9 +618,8 @@ std::string TemplateDlgTest::ServiceScript() {
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   writer["emitUTF8"] = true;
-  std::string script = kvztest::ClientScript(kMember);
-  script.pop_back();
-  return script + R"(,"template_store":)" + Json::writeString(writer, store) + "}";
+  return kvztest::ScriptWith(kvztest::ClientScript(kMember),
+                             R"("template_store":)" + Json::writeString(writer, store));
 }
 
 }  // namespace

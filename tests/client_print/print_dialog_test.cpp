@@ -35,6 +35,7 @@
 #include "client/ui/main_window.h"
 #include "engine/api/korvane.h"
 #include "engine/records/record_source.h"
+#include "platform/text/codepage.h"
 #include "tests/client/client_test_support.h"
 #include "tests/client/client_widgets.h"
 #include "tests/client_print/print_queue.h"
@@ -87,9 +88,8 @@ std::string ServiceScript(const std::vector<ListedTemplate>& templates) {
   }
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
-  std::string script = kvztest::ClientScript(kUserId);
-  script.pop_back();
-  return script + R"(,"template_store":)" + Json::writeString(writer, store) + "}";
+  return kvztest::ScriptWith(kvztest::ClientScript(kUserId),
+                             R"("template_store":)" + Json::writeString(writer, store));
 }
 
 // Answers the file chooser with a file the test names.
@@ -607,9 +607,7 @@ TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
   const QString size = TextOf(1044);
 
   // The service fails: the open template, its preview and prompts stay.
-  std::string failing = ServiceScript(templates);
-  failing.pop_back();
-  m_service->stand_in().SetScript(failing + R"(,"mode":"status500"})");
+  m_service->stand_in().SetScript(kvztest::ScriptWith(ServiceScript(templates), R"("mode":"status500")"));
   ASSERT_NO_FATAL_FAILURE(Choose(1));
   EXPECT_EQ(m_dialog->document().handle(), handle);
   EXPECT_EQ(TextOf(1044), size);
@@ -656,13 +654,17 @@ TEST_F(PrintDialogTest, DataFilesWithoutRecordsAreRefusedAndLeaveNothingToPrint)
   struct Case {
     std::string name;
     std::string bytes;
-    QString warning;  // its beginning
+    QString warning;  // the whole text, with the source's reason below
   } cases[] = {
-      {"noise.csv", noise, Q(u"导入数据失败：数据文件“noise.csv”不是文本数据文件，其中有不是文字的内容。\n")},
+      {"noise.csv", noise,
+       Q(u"导入数据失败：数据文件“noise.csv”不是文本数据文件，其中有不是文字的内容。\n"
+         u"record 1 of the data file holds bytes that are no text in the code page ") +
+           QString::fromStdString(platform::AnsiCodePage())},
       {"empty.csv", "", Q(u"导入数据失败：数据文件“empty.csv”中没有数据记录。")},
       {"blank.csv", "Code\r\n\r\n\r\n", Q(u"导入数据失败：数据文件“blank.csv”中没有数据记录。")},
       {"quote.csv", "Code\r\n\"REC1\r\nREC2\r\n",
-       Q(u"导入数据失败：数据文件“quote.csv”中有引号没有结束，无法分出字段和记录。\n")},
+       Q(u"导入数据失败：数据文件“quote.csv”中有引号没有结束，无法分出字段和记录。\n"
+         u"record 2 of the data file opens a quote it never closes")},
   };
   const QString sent = Q(u"已发送");
   for (const Case& c : cases) {
@@ -684,8 +686,7 @@ TEST_F(PrintDialogTest, DataFilesWithoutRecordsAreRefusedAndLeaveNothingToPrint)
     ASSERT_TRUE(kvztest::WriteFileBytes(path, c.bytes));
     m_ui.file = QString::fromStdString(path);
     Click(CTqzPrintDlg::kIdImport);
-    ASSERT_EQ(m_ui.warnings.size(), 1);
-    EXPECT_TRUE(m_ui.warnings[0].startsWith(c.warning)) << m_ui.warnings[0].toStdString();
+    EXPECT_EQ(m_ui.warnings, QStringList{c.warning}) << m_ui.warnings.join("|").toStdString();
     EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 0 条 , 第 0 条"));
     EXPECT_EQ(TextOf(1071), Q(u"数据文件："));
     EXPECT_EQ(m_dialog->record_source()->Records().GetRowCount(), 0);
@@ -757,9 +758,8 @@ constexpr int kBusyDialogTries = 1500;
 // dialog (its own calls are waited for as it goes).
 TEST_F(PrintDialogTest, AWaitingDialogShowsAtOnceAndClosesAtOnce) {
   StartWith({TwoVariableTemplate()});
-  std::string script = ServiceScript({TwoVariableTemplate()});
-  script.pop_back();
-  m_service->stand_in().SetScript(script + R"(,"mode":"stall","stall_seconds":5})");
+  m_service->stand_in().SetScript(
+      kvztest::ScriptWith(ServiceScript({TwoVariableTemplate()}), R"("mode":"stall","stall_seconds":5)"));
   for (const bool lent : {true, false}) {
     SCOPED_TRACE(lent ? "calls lent by the window" : "the dialog's own calls");
     CTqzBackgroundCalls calls;
@@ -854,7 +854,7 @@ TEST_F(PrintDialogTest, WithASavedLoginAndTheServiceDownTheClientStartsOfflineFo
   m_info->SaveSettings();
 
   const std::string script = ServiceScript({TwoVariableTemplate()});
-  m_service->stand_in().SetScript(script.substr(0, script.size() - 1) + R"(,"down":true})");
+  m_service->stand_in().SetScript(kvztest::ScriptWith(script, R"("down":true)"));
   CTqzGlobalInfo info(m_machine.Sources());
   info.Init();
   CTamrixPrintDlg window(&info);

@@ -114,9 +114,7 @@ class GroupDialogsTest : public kvztest::ClientServiceTest {
   // The service's script: the store Start was given (kept as it is when
   // the script changes) and the procedures procs.
   std::string Script(const std::string& procs = "{}") const {
-    std::string script = kvztest::ClientScript(kMember, procs);
-    script.pop_back();
-    return script + R"(,"template_store":)" + m_store + "}";
+    return kvztest::ScriptWith(kvztest::ClientScript(kMember, procs), R"("template_store":)" + m_store);
   }
 
   // The dialogs call the service off the user-interface thread: this waits
@@ -433,9 +431,7 @@ TEST_F(GroupDialogsTest, DialogsWaitingOnTheServiceShowAtOnceAndCloseAtOnce) {
   store["groups"].append(Group(5, kGroupName, 0, 1));
   store["private"].append(TemplateRow("p1", "自有标签", 0));
   Start(store);
-  std::string stalled = Script();
-  stalled.pop_back();
-  m_service->stand_in().SetScript(stalled + R"(,"mode":"stall"})");
+  m_service->stand_in().SetScript(kvztest::ScriptWith(Script(), R"("mode":"stall")"));
   for (const bool group : {true, false}) {
     SCOPED_TRACE(group ? "7002" : "139");
     CTqzBackgroundCalls calls;
@@ -479,9 +475,7 @@ TEST_F(GroupDialogsTest, EveryCallThatFailsIsTold) {
   store["private"].append(TemplateRow("p2", "坏标签", 0));
   store["private"][1]["XML"] = "<not a template";
   Start(store);
-  std::string down = Script();
-  down.pop_back();
-  down += R"(,"down":true})";
+  const std::string down = kvztest::ScriptWith(Script(), R"("down":true)");
   const QString list_failed = QString::fromUtf16(u"读取模板列表出现意外的错误，请稍后重试！！");
   struct Case {
     const char* name;

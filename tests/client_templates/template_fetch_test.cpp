@@ -35,9 +35,7 @@ class TemplateFetchTest : public kvztest::ClientServiceTest {
   }
 
   static std::string Script(const std::string& store, const std::string& procs = "{}") {
-    std::string script = kvztest::ClientScript(kMember, procs);
-    script.pop_back();
-    return script + R"(,"template_store":)" + store + "}";
+    return kvztest::ScriptWith(kvztest::ClientScript(kMember, procs), R"("template_store":)" + store);
   }
 
   // The one call of a procedure the service saw, with its parameters.
@@ -108,9 +106,8 @@ TEST_F(TemplateFetchTest, FailedCallLeavesTheCacheUnused) {
 TEST_F(TemplateFetchTest, RepliesTooLargeAsATreeFailTheCallsWithoutAnException) {
   Start(R"({"user":[{"ID":"u1","XML":"<server/>","CreateOpr":7,"State":1}]})");
   for (const char* mode : {"depth_bomb", "width_bomb"}) {
-    std::string script = Script(R"({"user":[]})");
-    script.pop_back();
-    m_service->stand_in().SetScript(script + R"(,"mode":")" + mode + "\"}");
+    m_service->stand_in().SetScript(
+        kvztest::ScriptWith(Script(R"({"user":[]})"), R"("mode":")" + std::string(mode) + "\""));
     CTqzTemplateItem item;
     EXPECT_NO_THROW(EXPECT_FALSE(m_helper.GetUserTemplates(kMember, 1))) << mode;
     EXPECT_TRUE(m_helper.Templates().empty()) << mode;

@@ -3,10 +3,11 @@
 
 It answers the login, logout and the five stored-procedure endpoints on a
 loopback port (HTTP, or HTTPS with --cert/--key) and checks every request
-with its own code: the query and body form, the signature (sorted
-"name=value" texts joined by "&", the application key appended, MD5 in
-upper-case hex) and the compact JSON form of the body and of its
-"procparams". What it answers comes from a JSON script file that the test
+with its own code: the query and body form (UTF-8 both, the query once
+its escapes are decoded), the signature (sorted "name=value" texts joined
+by "&", the application key appended, MD5 in upper-case hex) and the
+compact, strict JSON form of the body and of its "procparams" (no NaN or
+Infinity, which Python's reader would take). What it answers comes from a JSON script file that the test
 may rewrite between calls; it is read again on every request.
 
 Script members (all optional):
@@ -91,7 +92,19 @@ def sign(texts, app_key):
 
 
 def compact(value):
-    return json.dumps(value, ensure_ascii=False, separators=(",", ":"), sort_keys=True) + "\n"
+    # NaN and the infinities are no JSON: the service neither sends nor
+    # reads them.
+    return json.dumps(value, ensure_ascii=False, separators=(",", ":"), sort_keys=True, allow_nan=False) + "\n"
+
+
+def no_constant(name):
+    raise ValueError("%s is no JSON" % name)
+
+
+def strict_json(text):
+    """The value of a JSON text, refusing what Python reads beside the
+    standard (NaN, Infinity) as the service's own reader does."""
+    return json.loads(text, parse_constant=no_constant)
 
 
 class State:
@@ -256,10 +269,10 @@ class Handler(BaseHTTPRequestHandler):
     def record(self, body, check):
         entry = {"method": self.command, "path": self.path, "body": body, "check": check}
         try:
-            request = json.loads(body) if body else None
+            request = strict_json(body) if body else None
             if isinstance(request, dict) and isinstance(request.get("proc"), str):
                 entry["proc"] = request["proc"]
-                entry["params"] = json.loads(request.get("procparams") or "null") or {}
+                entry["params"] = strict_json(request.get("procparams") or "null") or {}
         except ValueError:
             pass
         with STATE.lock:
@@ -280,7 +293,12 @@ class Handler(BaseHTTPRequestHandler):
     def split(self):
         parsed = urllib.parse.urlsplit(self.path)
         parts = [p for p in parsed.path.split("/") if p]
-        query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
+        try:
+            query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True, errors="strict")
+        except UnicodeDecodeError:
+            # Escapes of bytes that are no UTF-8: no query the service
+            # reads (parts None), rather than one with U+FFFD in it.
+            return None, {}, {}
         return parts, {k: v[0] for k, v in query.items()}, query
 
     def drop(self):
@@ -295,6 +313,9 @@ class Handler(BaseHTTPRequestHandler):
             self.record("", "down")
             return self.drop()
         base = STATE.args.base.strip("/").split("/")
+        if parts is None:
+            self.record("", "query is no UTF-8")
+            return self.reply(404, b"")
         if not parts or parts[:-1] != base or any(len(v) != 1 for v in multi.values()):
             self.record("", "bad path or repeated query member")
             return self.reply(404, b"")
@@ -367,7 +388,7 @@ class Handler(BaseHTTPRequestHandler):
         self.record(body, check)
         if check != "ok":
             return self.reply(200, self.result(9, check))
-        request = json.loads(raw.decode("utf-8"))
+        request = strict_json(raw.decode("utf-8"))
         mode = script.get("mode", "ok")
         if mode == "stall":
             time.sleep(script.get("stall_seconds", STALL_SECONDS))
@@ -403,7 +424,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(200, self.result(1001, "token expired"))
         if mode == "nonarray_data":
             return self.reply(200, self.result(0, "", {"rows": 1}))
-        params = json.loads(request["procparams"]) or {}
+        params = strict_json(request["procparams"]) or {}
         proc = request["proc"]
         if proc == "Mirovad_Lib_Template_Get1Proc":
             return self.reply(200, self.result(0, "", self.template_rows(script, params)))
@@ -434,6 +455,8 @@ class Handler(BaseHTTPRequestHandler):
         return [row]
 
     def check_post(self, parts, base, query, multi, raw):
+        if parts is None:
+            return "query is no UTF-8"
         if not parts or parts[:-1] != base or parts[-1] not in PROC_PATHS:
             return "bad path"
         if sorted(multi) != ["token"] or len(multi["token"]) != 1:
@@ -442,7 +465,7 @@ class Handler(BaseHTTPRequestHandler):
             return "content type %r" % self.headers.get("Content-Type")
         try:
             text = raw.decode("utf-8")
-            request = json.loads(text)
+            request = strict_json(text)
         except ValueError:
             return "body is not UTF-8 JSON"
         if not isinstance(request, dict) or sorted(request) != BODY_KEYS:
@@ -460,7 +483,7 @@ class Handler(BaseHTTPRequestHandler):
         if not TIME_RE.match(request["time"]):
             return "bad time"
         try:
-            params = json.loads(request["procparams"])
+            params = strict_json(request["procparams"])
         except ValueError:
             return "procparams not JSON"
         if params is not None and not isinstance(params, dict):

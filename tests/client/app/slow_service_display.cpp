@@ -97,10 +97,9 @@ class SlowServiceOnADisplay : public kvztest::ClientServiceTest {
 };
 
 TEST_F(SlowServiceOnADisplay, TheMainWindowShowsAtOnceAndAnswersAKey) {
-  std::string script = kvztest::ClientScript();
-  script.pop_back();
   StartClient(
-      script + R"(,"mode":"stall","login":"stall","stall_seconds":)" + std::to_string(kStallSeconds) + "}",
+      kvztest::ScriptWith(kvztest::ClientScript(), R"("mode":"stall","login":"stall","stall_seconds":)" +
+                                                       std::to_string(kStallSeconds)),
       true, kTimeoutSeconds, false);
   ASSERT_FALSE(HasFatalFailure());
 

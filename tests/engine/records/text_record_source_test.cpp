@@ -149,6 +149,8 @@ TEST(TextRecordSourceTest, QuotesAsTheModeSays) {
       continue;
     }
     EXPECT_NE(source.LastError().find(u"quote"), UString::npos) << platform::ToUtf8(source.LastError());
+    // The host tells the user of the quote in its own words.
+    EXPECT_EQ(source.import_failure(), CMVTextDatabase::ImportFailure::kOpenQuote);
     EXPECT_EQ(RowsOf(source.Records()), (std::vector<std::vector<UString>>{{u"old"}}));
     EXPECT_EQ(source.m_fileName, U(before));
   }
