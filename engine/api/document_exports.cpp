@@ -52,8 +52,7 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
 int OpenXmlText(const char16_t* xml, int* handle, unsigned char loadData, bool downloaded) {
   // Read where the caller keeps it: a copy of a large template's text costs
   // as much as a good part of its parse.
-  const platform::UStringView text =
-      xml != nullptr ? platform::UStringView(xml, platform::TerminatedLength(xml)) : platform::UStringView();
+  const platform::UStringView text = xml != nullptr ? platform::UStringView(xml) : platform::UStringView();
   return OpenWith(handle, [text, loadData, downloaded](CMVDocument& doc) {
     doc.m_skipBoundData = loadData == 0;
     doc.m_fromTemplateAddress = downloaded;
