@@ -47,35 +47,31 @@ int OpenWith(int* handle, LoadFn&& load) noexcept {
   }
 }
 
-// The common body of the XML-text opens; `downloaded` fences the template
-// in as one fetched through a template address.
+// The common body of the XML-text opens: `load` reads the text into the
+// document; `downloaded` fences the template in as one fetched through a
+// template address.
+template <typename LoadFn>
+int OpenXml(int* handle, unsigned char loadData, bool downloaded, LoadFn&& load) noexcept {
+  return OpenWith(handle, [&](CMVDocument& doc) {
+    doc.m_skipBoundData = loadData == 0;
+    doc.m_fromTemplateAddress = downloaded;
+    return load(doc);
+  });
+}
+
 int OpenXmlText(const char16_t* xml, int* handle, unsigned char loadData, bool downloaded) {
   // Read where the caller keeps it: a copy of a large template's text costs
   // as much as a good part of its parse.
-  const platform::UStringView text =
-      xml != nullptr ? platform::UStringView(xml, platform::TerminatedLength(xml)) : platform::UStringView();
-  return OpenWith(handle, [text, loadData, downloaded](CMVDocument& doc) {
-    doc.m_skipBoundData = loadData == 0;
-    doc.m_fromTemplateAddress = downloaded;
-    return doc.LoadFromXmlText(text);
-  });
+  const platform::UStringView text = xml != nullptr ? platform::UStringView(xml) : platform::UStringView();
+  return OpenXml(handle, loadData, downloaded, [text](CMVDocument& doc) { return doc.LoadFromXmlText(text); });
 }
 
 // OpenXmlText for text in the ANSI code page. The text is decoded once,
 // straight to the UTF-8 the parser reads: through the wide form, the narrow
 // open took two to three times the wide one.
 int OpenAnsiXmlText(const char* xml, int* handle, unsigned char loadData, bool downloaded) {
-  std::string text;
-  try {
-    if (xml != nullptr) text = platform::AnsiToUtf8(xml);
-  } catch (...) {
-    if (handle != nullptr) *handle = 0;
-    return KVZ_ERR_FAILED;
-  }
-  return OpenWith(handle, [&text, loadData, downloaded](CMVDocument& doc) {
-    doc.m_skipBoundData = loadData == 0;
-    doc.m_fromTemplateAddress = downloaded;
-    return doc.LoadFromXmlUtf8(text);
+  return OpenXml(handle, loadData, downloaded, [xml](CMVDocument& doc) {
+    return doc.LoadFromXmlUtf8(xml != nullptr ? platform::AnsiToUtf8(xml) : std::string());
   });
 }
 

@@ -33,14 +33,9 @@ bool NamedApart(pugi::xml_node node, std::vector<std::string_view>& names) {
 
 }  // namespace
 
-bool XmlAttributesUnique(pugi::xml_node node) {
-  // Only an element's names count (a declaration's are its own matter).
-  std::vector<std::string_view> names;
-  return node.type() != pugi::node_element || NamedApart(node, names);
-}
-
 bool XmlTreeAttributesUnique(pugi::xml_node node) {
-  // Without recursion: a damaged file can nest deeply.
+  // Without recursion: a damaged file can nest deeply. Only an element's
+  // names count (a declaration's are its own matter).
   std::vector<std::string_view> names;
   pugi::xml_node at = node;
   while (at) {

@@ -6,9 +6,5 @@
 
 #include <pugixml.hpp>
 
-// Whether no attribute of the element `node` shares its name with another
-// (true for a node without attributes and for any node but an element).
-bool XmlAttributesUnique(pugi::xml_node node);
-
 // Whether no element at or below `node` carries an attribute twice.
 bool XmlTreeAttributesUnique(pugi::xml_node node);

@@ -245,16 +245,6 @@ void WriteXmlFields(pugi::xml_node element, const std::type_identity_t<Record>& 
 // A reader takes the attribute (empty when missing) into `value` and is
 // true when the attribute was there; a writer gives the attribute's text.
 
-// A decimal integer into an integral or bool member; missing or empty
-// keeps the value, text that is no number reads as 0 (XmlReadIntAttr).
-template <class T>
-[[gnu::always_inline]] inline bool XmlReadIntValue(pugi::xml_attribute attribute, T& value) {
-  int number = 0;
-  if (!XmlReadIntAttr(attribute, number)) return false;
-  value = static_cast<T>(number);
-  return true;
-}
-
 // A text attribute read by `read` (a reader into a UString) into any
 // member that takes a UString: a plain string is read into in place (the
 // readers set it only when the attribute is there), any other member
@@ -340,8 +330,13 @@ template <auto Member>
 struct XmlInt {
   using Record = XmlRecordOf<Member>;
   static constexpr bool kKeepsValueWhenAbsent = true;
+  // Missing or empty keeps the value; text that is no number reads as 0
+  // (XmlReadIntAttr).
   static bool Read(pugi::xml_attribute attribute, Record& record) {
-    return XmlReadIntValue(attribute, record.*Member);
+    int number = 0;
+    if (!XmlReadIntAttr(attribute, number)) return false;
+    record.*Member = static_cast<XmlValueOf<Member>>(number);
+    return true;
   }
   static void Write(pugi::xml_node node, const char* name, const Record& record) {
     XmlSetIntAttr(node, name, static_cast<int>(record.*Member));

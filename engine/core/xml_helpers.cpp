@@ -229,7 +229,9 @@ bool XmlAsciiEqualsNoCase(const char* text, std::size_t length, const char16_t* 
 }
 
 UString FormatIntText(int value) {
-  return platform::DecimalText(value);
+  UString text;
+  platform::AppendDecimal(text, value);
+  return text;
 }
 
 UString FormatCharText(char16_t c) {

@@ -83,14 +83,12 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
 void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
                         CLabelLayer* layer) {
   DepthGuard guard;
-  if (g_readDepth > kMaxGroupDepth) {
-    for (pugi::xml_node child = element.first_child(); child && !g_nestedTooDeep; child = child.next_sibling()) {
-      g_nestedTooDeep = child.type() == pugi::node_element && XmlNameIs(child, "drawobj");
-    }
-    return;
-  }
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
+    if (g_readDepth > kMaxGroupDepth) {
+      g_nestedTooDeep = true;
+      return;
+    }
     if (std::unique_ptr<CDrawObj> obj = CreateForElement(child)) {
       obj->m_layer = layer;
       obj->LoadXml(child);

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "engine/core/xml_attribute_names.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/objects/draw_factory.h"
 

@@ -106,14 +106,14 @@ struct XmlRectSide {
     return XmlReadIntAttr(attribute, obj.m_rect.*Side);
   }
   static void Write(pugi::xml_node node, const char* name, const CDrawObj& obj) {
-    XmlSetAttr(node, name, FormatIntText(obj.m_rect.*Side));
+    XmlSetIntAttr(node, name, obj.m_rect.*Side);
   }
 };
 
 using O = CDrawObj;
 
-// The common attributes LoadXml reads; the rotation is none without its
-// attribute.
+// The common attributes LoadXml reads and SaveXml writes; the rotation is
+// none without its attribute.
 constexpr XmlField<CDrawObj> kCommonFields[] = {
     {nullptr, "id", XmlInt<&O::m_id>{}},
     {nullptr, "name", XmlText<&O::m_name>{}},
@@ -138,18 +138,7 @@ int CDrawObj::LoadXml(pugi::xml_node element) {
 
 int CDrawObj::SaveXml(pugi::xml_node element) const {
   XmlSetAttr(element, "type", u"objbase");
-  XmlSetIntAttr(element, "id", m_id);
-  XmlSetAttr(element, "name", m_name);
-  XmlSetIntAttr(element, "left", m_rect.left);
-  XmlSetIntAttr(element, "top", m_rect.top);
-  XmlSetIntAttr(element, "right", m_rect.right);
-  XmlSetIntAttr(element, "bottom", m_rect.bottom);
-  XmlSetAttr(element, "rotation", RotationName(m_rotation));
-  XmlSetIntAttr(element, "style", m_style);
-  XmlSetIntAttr(element, "halign", m_halign);
-  XmlSetIntAttr(element, "valign", m_valign);
-  XmlSetIntAttr(element, "tpalign", m_tpalign);
-  XmlSetIntAttr(element, "tvalign", m_tvalign);
+  WriteXmlFields(element, *this, kCommonFields);
   return 0;
 }
 

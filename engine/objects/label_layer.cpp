@@ -247,15 +247,11 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
 void WriteLinks(const DrawObjList& objects, UString& out, int depth) {
   for (const auto& obj : objects) {
     auto* children = const_cast<CDrawObj&>(*obj).ChildObjects();
-    if (obj->m_kind == CDrawObj::kGroup && children != nullptr && depth < kMaxLinkDepth) {
+    if (obj->m_kind == CDrawObj::kGroup) {
+      // A group's children stand between its two ids.
       out += u":;";
       platform::AppendDecimal(out, obj->m_id);
-      WriteLinks(*children, out, depth + 1);
-      out += u';';
-      platform::AppendDecimal(out, obj->m_id);
-    } else if (obj->m_kind == CDrawObj::kGroup) {
-      out += u":;";
-      platform::AppendDecimal(out, obj->m_id);
+      if (children != nullptr && depth < kMaxLinkDepth) WriteLinks(*children, out, depth + 1);
       out += u';';
       platform::AppendDecimal(out, obj->m_id);
     } else {

@@ -73,19 +73,16 @@ const void* ModuleCallsFrom(ModuleCallsEntry hand_out, const char* file_name, st
   hand_out(&answer);
   std::string why;
   if (answer.stamp == nullptr) {
-    why = std::string("the module ") + file_name +
-          " belongs to another build of the library: it carries no build stamp";
+    why = "it carries no build stamp";
   } else if (std::strcmp(answer.stamp, kBuildStamp) != 0) {
-    why = std::string("the module ") + file_name + " belongs to another build of the library: built as " +
-          answer.stamp + ", the library as " + kBuildStamp;
+    why = std::string("built as ") + answer.stamp + ", the library as " + kBuildStamp;
   } else if (answer.size != size || answer.table == nullptr) {
-    why = std::string("the module ") + file_name +
-          " belongs to another build of the library: its table has " + std::to_string(answer.size) +
-          " bytes, this build's " + std::to_string(size);
+    why = "its table has " + std::to_string(answer.size) + " bytes, this build's " + std::to_string(size);
   } else {
     return answer.table;
   }
-  if (error != nullptr) *error = why;
+  if (error != nullptr)
+    *error = std::string("the module ") + file_name + " belongs to another build of the library: " + why;
   return nullptr;
 }
 

@@ -21,11 +21,4 @@ inline void AppendDecimal(UString& text, int value) {
   text.append(static_cast<const char*>(digits), end);
 }
 
-// `value` in decimal.
-inline UString DecimalText(int value) {
-  UString text;
-  AppendDecimal(text, value);
-  return text;
-}
-
 }  // namespace platform

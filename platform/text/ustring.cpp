@@ -387,10 +387,6 @@ char32_t CodePointAt(UStringView text, size_t i, size_t& units) {
   return c;
 }
 
-std::size_t TerminatedLength(const char16_t* text) {
-  return std::char_traits<char16_t>::length(text);
-}
-
 std::size_t ToUtf8Into(UStringView in, char* out) {
   char* o = out;
   const char16_t* p = in.data();

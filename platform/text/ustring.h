@@ -57,9 +57,6 @@ std::string ToUtf8(UStringView text);
 constexpr std::size_t MaxUtf8Bytes(std::size_t units) {
   return units * 3;
 }
-// The number of units before the terminating zero of `text`; it reads no
-// unit past that zero.
-std::size_t TerminatedLength(const char16_t* text);
 // Writes the UTF-8 form of text to out, which has room for
 // MaxUtf8Bytes(text.size()) bytes; the number of bytes written.
 std::size_t ToUtf8Into(UStringView text, char* out);

@@ -43,6 +43,11 @@ constexpr std::size_t kFatSectorsAt = 76;
 constexpr std::size_t kHeaderFatSectors = 109;
 constexpr std::uint32_t kNoSector = 0xFFFFFFFF;
 
+std::uint16_t Read16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                    static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+}
+
 std::uint32_t Read32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < 4; ++i)
@@ -56,9 +61,7 @@ std::uint32_t Read32(const std::string& bytes, std::size_t at) {
 // sector. A file the library would not read that far is left as it is.
 void CutDirectoryNameLengths(std::string& bytes) {
   if (bytes.size() < kHeaderBytes) return;
-  const std::uint16_t shift =
-      static_cast<std::uint8_t>(bytes[kSectorShiftAt]) |
-      static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[kSectorShiftAt + 1]) << 8);
+  const std::uint16_t shift = Read16(bytes, kSectorShiftAt);
   if (shift != 9 && shift != 12) return;
   // The library computes a sector's place in 32 bits, so a sector number
   // far past the file wraps round to one inside it, and so does this.
@@ -79,11 +82,9 @@ void CutDirectoryNameLengths(std::string& bytes) {
     if (sector_at(sector) + sector_bytes > bytes.size()) return;
     for (std::size_t entry = sector_at(sector); entry < sector_at(sector) + sector_bytes;
          entry += kEntryBytes) {
-      char* length = &bytes[entry + kNameLengthAt];
-      if (static_cast<std::uint8_t>(length[0]) + 256u * static_cast<std::uint8_t>(length[1]) <= kLongestName)
-        continue;
-      length[0] = static_cast<char>(kLongestName);
-      length[1] = 0;
+      if (Read16(bytes, entry + kNameLengthAt) <= kLongestName) continue;
+      bytes[entry + kNameLengthAt] = static_cast<char>(kLongestName);
+      bytes[entry + kNameLengthAt + 1] = 0;
     }
     if (sector >= fat.size() || seen[sector]) return;
     seen[sector] = true;

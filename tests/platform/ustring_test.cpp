@@ -1,14 +1,11 @@
 #include "platform/text/ustring.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -189,36 +186,6 @@ TEST(Utf8Test, EveryEncodedLengthAndUnpairedSurrogates) {
                   std::u16string(letters.begin(), letters.end()) + u"\uFFFD")
         << before;
   }
-}
-
-TEST(TerminatedLengthTest, EveryStartAndLengthAndTheEndOfAPage) {
-  // Zeros before the text (in the block it starts in) are not its end; a
-  // text starting and ending at every place within and across blocks and
-  // the lines of four blocks tested together.
-  alignas(64) char16_t units[160];
-  for (std::size_t start = 0; start < 40; ++start) {
-    for (std::size_t length = 0; length < 110; ++length) {
-      std::fill(std::begin(units), std::end(units), u'a');
-      std::fill(units, units + start, u'\0');
-      units[start + length] = u'\0';
-      if (length > 1) units[start + 1] = u'\u4E2D';
-      EXPECT_EQ(TerminatedLength(units + start), length) << start << " " << length;
-    }
-  }
-  // A text whose zero is the last unit before a page that cannot be read.
-  const long page = ::sysconf(_SC_PAGESIZE);
-  ASSERT_GT(page, 0);
-  void* pages = ::mmap(nullptr, 2 * static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(pages, MAP_FAILED);
-  ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, static_cast<std::size_t>(page), PROT_NONE), 0);
-  auto* last = reinterpret_cast<char16_t*>(static_cast<char*>(pages) + page) - 1;
-  *last = u'\0';
-  for (std::size_t length = 0; length < 100; ++length) {
-    if (length > 0) last[-static_cast<std::ptrdiff_t>(length)] = u'x';
-    EXPECT_EQ(TerminatedLength(last - length), length) << length;
-  }
-  ::munmap(pages, 2 * static_cast<std::size_t>(page));
 }
 
 TEST(CodePointAtTest, JoinsSurrogatePairsOnly) {
