@@ -136,7 +136,7 @@ std::vector<std::pair<std::string, std::string>> DriverJobOptions(
   // What the user chose in the printer-settings dialog wins over what the
   // page format implies; the copies stay the page format's.
   for (const auto& [name, value] : KeptJobOptions(page.DevMode())) {
-    if (name != "copies") SetJobOption(options, name, value);
+    if (name != "copies" && !IsEngineOption(name)) SetJobOption(options, name, value);
   }
   return options;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 
 #include "engine/barcode/code128.h"
 #include "engine/barcode/symbology.h"
@@ -23,10 +25,12 @@ using prn::Send;
 
 // Darkness steps EPL2 takes.
 constexpr int kMaxDarkness = 15;
-// Speed selections "S" takes (the models' own speeds in whole inches per
-// second, 1 to 6).
+// Speed selections "S" takes, 1 to 6 (model-dependent).
 constexpr int kMinSpeed = 1;
 constexpr int kMaxSpeed = 6;
+// Below this many inches per second the selections go in half-inch steps
+// from 1.5 inches per second (S1); from it on they are whole inches.
+constexpr double kWholeInchSpeeds = 3.0;
 // The gap "Q" takes, in dots: 16 to 240 (0 is continuous media).
 constexpr int kMinGapDots = 16;
 constexpr int kMaxGapDots = 240;
@@ -262,18 +266,35 @@ void CEPLPrinter::BeginJob(bool) {
   }
 }
 
+int CEPLPrinter::QueueDarknessSteps() const {
+  return kMaxDarkness;
+}
+
+// As CUPS's label driver selects it: 1.5, 2 and 2.5 inches per second are
+// S1, S2 and S3, faster speeds their whole inches.
+int CEPLPrinter::QueueSpeedSelection(int micrometres_per_second) const {
+  const double inches =
+      static_cast<double>(micrometres_per_second) / static_cast<double>(queue_settings::kMicrometresPerInch);
+  return static_cast<int>(std::lround(inches < kWholeInchSpeeds ? inches * 2 - 2 : inches));
+}
+
 void CEPLPrinter::ReadQueueSettings() {
   using queue_settings::PrintMode;
   const queue_settings::LabelSettings queue = queue_settings::ReadLabelSettings(devmode);
   Settings& s = settings_;
   s.keep_speed = queue.speed ? 0 : 1;
-  s.print_speed = queue.speed ? queue_settings::InchesPerSecond(*queue.speed) : 0;
-  s.keep_darkness = queue.darkness ? 0 : 1;
-  s.darkness = queue.darkness.value_or(0);
-  // The option line sets the media type and the print mode together, so
-  // it is sent only when the queue names the print mode.
+  s.print_speed = queue.speed ? QueueSpeedSelection(*queue.speed) : 0;
+  const std::optional<int> darkness = queue_settings::DarknessOnScale(queue, QueueDarknessSteps());
+  s.keep_darkness = darkness ? 0 : 1;
+  s.darkness = darkness.value_or(0);
+  // The option line sets the media type and the print mode together. A
+  // queue that names no print mode still has its direct-thermal media sent
+  // ("OD", as CUPS's driver sends it); thermal-transfer media alone sends
+  // no option line, which would also switch off the options the printer
+  // keeps (cutter, reverse gap).
   s.media_type = queue.thermal_transfer.value_or(true) ? 1 : 0;
   s.keep_print_mode = queue.print_mode ? 0 : 1;
+  s.direct_thermal_alone = !queue.print_mode && queue.thermal_transfer == false ? 1 : 0;
   // The print modes by the queue's: tear-off, peel-off, cutter, rewind.
   constexpr int kModes[] = {1, 2, 4, 0};
   s.print_mode = kModes[static_cast<std::size_t>(queue.print_mode.value_or(PrintMode::kRewind))];
@@ -323,6 +344,8 @@ std::string CEPLPrinter::SetupText() const {
       default:
         break;
     }
+  } else if (s.direct_thermal_alone != 0) {
+    out += "OD\r\n";
   }
   if (s.keep_media_tracking == 0) {
     const int length = Dots(units::HimetricToDots(format.label_height, format.dpiy));
@@ -477,13 +500,13 @@ bool CEPLPrinter::BarcodeData(const PrnBarcodeField& field, int set_type, std::s
 
 bool CEPLPrinter::CheckValue(CPrinter& sink, std::string_view value) const {
   if (prn::HoldsLineBreakOrNul(value)) {
-    prn::RefuseValue(sink, "EPL2", "holds a line break or NUL byte");
+    prn::RefuseValue(sink, LanguageName(), "holds a line break or NUL byte");
     return false;
   }
   // The backslash makes the next byte data, but the byte still reaches the
   // printer as it is.
   if (prn::HoldsControlByte(value)) {
-    prn::RefuseValue(sink, "EPL2", prn::kControlByteReason);
+    prn::RefuseValue(sink, LanguageName(), prn::kControlByteReason);
     return false;
   }
   return true;
@@ -501,7 +524,7 @@ bool CEPLPrinter::WriteFormField(CPrinter&, const std::string&, size_t, const Pr
 std::string CEPLPrinter::CounterField(CPrinter& sink, const std::string& head, size_t digits, int step,
                                       const std::string& start) {
   if (counter_ > kLastCounter) {
-    sink.Abort("EPL2: a row of labels needs more printer counters than C0 to C9");
+    sink.Abort(std::string(LanguageName()) + ": a row of labels needs more printer counters than C0 to C9");
     return {};
   }
   const int k = counter_++;
@@ -523,7 +546,7 @@ void CEPLPrinter::WriteBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
   const int set_type = Code128SetTypeOf(field.gs1, field.code_set);
   std::string data;
   if (!BarcodeData(field, set_type, data)) {
-    prn::RefuseValue(sink, "EPL2", "needs a Code 128 function character the printer cannot take");
+    prn::RefuseValue(sink, LanguageName(), "needs a Code 128 function character the printer cannot take");
     return;
   }
   const std::string head = BarcodeHead(x, y, field, kind, n, wide, height, data);

@@ -43,6 +43,8 @@ class CEPLPrinter : public CPrnProcessor {
     // The gap or mark of a queue's media in dots (prn::MediaOfQueue); -1
     // for a driver's, which is the label format's row gap.
     int queue_gap = -1;
+    // A queue's direct-thermal media without a print mode: "OD" alone.
+    int direct_thermal_alone = 0;
   };
 
   // Capability 1 (largest module): 4 for EAN/UPC, 8 otherwise;
@@ -95,6 +97,11 @@ class CEPLPrinter : public CPrnProcessor {
   // The settings a queue keeps in the block; what it does not carry is
   // kept by the printer.
   void ReadQueueSettings();
+  // The darkness steps of the language's darkness command (EPL2's "D": 0
+  // to 15), the scale a queue's darkness is read on.
+  virtual int QueueDarknessSteps() const;
+  // The speed selection of a queue's speed in micrometres per second.
+  virtual int QueueSpeedSelection(int micrometres_per_second) const;
   // Data of a barcode field by symbology: Code 39 upper-cased, UPC-E
   // without its check digit, Code 128 converted for `set_type`; false when
   // the value cannot be sent (the job is refused).
@@ -109,6 +116,8 @@ class CEPLPrinter : public CPrnProcessor {
                                   int height, const std::string& data) const;
   // Refuses the job when the value cannot stay inside a quoted field.
   bool CheckValue(CPrinter& sink, std::string_view value) const;
+  // The language a refusal names.
+  virtual const char* LanguageName() const { return "EPL2"; }
   // Writes a barcode's, line's, box's or graphic's command; EPL2 sends it
   // to the sink.
   virtual void Out(CPrinter& sink, const std::string& text);

@@ -10,6 +10,7 @@
 #include "engine/print/prn_clock_codes.h"
 #include "engine/print/prn_command_text.h"
 #include "engine/print/prn_geometry.h"
+#include "engine/printers/queue_label_settings.h"
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -142,6 +143,14 @@ void CPPLPrinter::BeginJob(bool) {
     ReadQueueSettings();
     from_queue_ = true;
   }
+}
+
+int CPPLPrinter::QueueDarknessSteps() const {
+  return kMaxDarkness;
+}
+
+int CPPLPrinter::QueueSpeedSelection(int micrometres_per_second) const {
+  return queue_settings::InchesPerSecond(micrometres_per_second);
 }
 
 std::string CPPLPrinter::SetupText() const {

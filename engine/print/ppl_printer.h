@@ -63,6 +63,10 @@ class CPPLPrinter : public CEPLPrinter {
  protected:
   // Form lines in form mode, else the sink.
   void Out(CPrinter& sink, const std::string& text) override;
+  const char* LanguageName() const override { return "PPLB"; }
+  int QueueDarknessSteps() const override;
+  // Whole inches per second.
+  int QueueSpeedSelection(int micrometres_per_second) const override;
   // Counters ("C") and typed variables ("V") of the stored form.
   bool WriteFormField(CPrinter& sink, const std::string& head, size_t digits, const PrnStoredField& stored,
                       bool counter, int step, bool body) override;

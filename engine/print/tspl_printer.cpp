@@ -248,8 +248,9 @@ void CTSPLPrinter::ReadQueueSettings() {
   Settings& s = settings_;
   s.keep_speed = queue.speed ? 0 : 1;
   s.speed = queue.speed.value_or(0);
-  s.keep_density = queue.darkness ? 0 : 1;
-  s.density = queue.darkness.value_or(0);
+  const std::optional<int> density = queue_settings::DarknessOnScale(queue, kMaxDensity);
+  s.keep_density = density ? 0 : 1;
+  s.density = density.value_or(0);
   s.keep_ribbon = queue.thermal_transfer ? 0 : 1;
   s.ribbon = queue.thermal_transfer.value_or(false) ? 1 : 0;
   // The gap or mark is always sent, the media's own (prn::MediaOfQueue).

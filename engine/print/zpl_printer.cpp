@@ -356,10 +356,11 @@ void CZPLPrinter::ReadQueueSettings() {
   job.error_reprint = kNoErrorReprintCommand;
   job.keep_label_top = 1;
   job.keep_darkness = 1;
-  if (queue.darkness && *queue.darkness >= 0 && *queue.darkness <= kMaxDarkness) {
+  const std::optional<int> darkness = queue_settings::DarknessOnScale(queue, kMaxDarkness);
+  if (darkness && *darkness >= 0 && *darkness <= kMaxDarkness) {
     job.keep_darkness = 0;
     job.relative_darkness_flag = 0;
-    job.absolute_darkness = *queue.darkness;
+    job.absolute_darkness = *darkness;
   }
   job.keep_speed = 1;
   if (queue.speed) {
@@ -369,11 +370,18 @@ void CZPLPrinter::ReadQueueSettings() {
       job.print_speed = job.slew_speed = job.backfeed_speed = inches;
     }
   }
-  job.keep_media_tracking = queue.tracking ? 0 : 1;
-  if (queue.tracking) {
-    job.media_tracking = *queue.tracking == MediaTracking::kContinuous ? 0
-                         : *queue.tracking == MediaTracking::kGap      ? 1
-                                                                       : 2;
+  // A label format with a row gap is printed on gap media when the queue
+  // names no media, as every other language tells its printer; without a
+  // gap the printer keeps its own media setting.
+  const std::optional<MediaTracking> tracking = queue.tracking ? queue.tracking
+                                                : format.row_gap > 0
+                                                    ? std::optional<MediaTracking>(MediaTracking::kGap)
+                                                    : std::nullopt;
+  job.keep_media_tracking = tracking ? 0 : 1;
+  if (tracking) {
+    job.media_tracking = *tracking == MediaTracking::kContinuous ? 0
+                         : *tracking == MediaTracking::kGap      ? 1
+                                                                 : 2;
   }
   job.keep_media_type = queue.thermal_transfer ? 0 : 1;
   job.media_type = queue.thermal_transfer.value_or(false) ? 1 : 0;
@@ -419,7 +427,7 @@ std::string CZPLPrinter::SetupText() const {
   }
   if (job.keep_darkness == 0) {
     out += job.relative_darkness_flag == 1 ? Printf("^MD%d", job.relative_darkness)
-                                           : Printf("~SD%d^MD0", job.absolute_darkness);
+                                           : Printf("~SD%02d^MD0", job.absolute_darkness);
   }
   if (job.keep_label_top == 0) out += Printf("^LT%d", InRange(job.label_top, -kMaxShift, kMaxShift));
   if (job.send_label_shift == 1)

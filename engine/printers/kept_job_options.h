@@ -26,6 +26,13 @@ JobOptionList KeptJobOptions(const platform::DevModeBlock& block);
 // holds "=" or a line break, and values with a line break, are left out.
 platform::DevModeBlock WithKeptJobOptions(const platform::DevModeBlock& block, const JobOptionList& options);
 
+// True for an option the engine keeps for itself beside the job options
+// (its names begin with "mirovad-"): no print queue takes it as a job
+// option.
+inline bool IsEngineOption(const std::string& name) {
+  return name.starts_with("mirovad-");
+}
+
 // Sets an option in a list: replaces the value of the same name, or
 // appends it. Inline: the dialog module, which carries no engine code,
 // uses it too.

@@ -49,7 +49,8 @@ int CMVPrn::ReadCapabilities(const platform::PrintDestination* info, int screen_
   if (!devmode.IsUsable()) return 0;
   // No driver fills the block's private part here: it keeps the queue's
   // label settings, which the label languages read.
-  const JobOptionList label_options = queue_settings::LabelOptionsOfQueue(info->options);
+  const JobOptionList label_options =
+      queue_settings::LabelOptionsOfQueue(info->options, info->darkness_percent);
   if (!label_options.empty()) devmode = WithKeptJobOptions(devmode, label_options);
   bool has_quality = (devmode.Fields().value_or(0) & platform::devmode::kFieldPrintQuality) != 0;
   if (has_quality) {

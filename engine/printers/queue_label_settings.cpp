@@ -13,6 +13,16 @@ namespace {
 // The option names of each setting, the first one a queue carries wins:
 // the common label-printer driver descriptions' names, then IPP's.
 constexpr std::string_view kDarknessNames[] = {"Darkness"};
+// The darkness percentages of a queue's driver description, kept beside
+// its options as "choice:percent,choice:percent" (choices are keywords
+// without either separator).
+constexpr std::string_view kDarknessPercentName = "mirovad-darkness-percent";
+constexpr char kPercentSeparator = ':';
+constexpr char kChoiceSeparator = ',';
+// The percentages CUPS's label driver turns into a darkness; others send
+// none.
+constexpr int kMinPercent = 1;
+constexpr int kMaxPercent = 100;
 // Inches per second, as a decimal number ("1.5").
 constexpr std::string_view kInchSpeedNames[] = {"PrintSpeed", "zePrintRate"};
 // Hundredths of a millimetre per second; 0 lets the printer choose.
@@ -68,12 +78,34 @@ std::optional<int> WholeNumber(const std::string& text, int limit) {
   return static_cast<int>(value);
 }
 
-std::optional<int> ReadDarkness(const JobOptionList& options) {
+// The percentage the kept table gives a darkness choice; none when the
+// table does not list it.
+std::optional<int> PercentOfChoice(std::string_view table, const std::string& choice) {
+  while (!table.empty()) {
+    const std::size_t comma = table.find(kChoiceSeparator);
+    const std::string_view entry = table.substr(0, comma);
+    table = comma == std::string_view::npos ? std::string_view() : table.substr(comma + 1);
+    const std::size_t colon = entry.find(kPercentSeparator);
+    if (colon == std::string_view::npos || entry.substr(0, colon) != choice) continue;
+    return WholeNumber(std::string(entry.substr(colon + 1)), kMaxPercent);
+  }
+  return std::nullopt;
+}
+
+// The queue's darkness, on the scale its driver description gives it.
+void ReadDarkness(const JobOptionList& options, LabelSettings& settings) {
   const std::string* value = FindValue(options, kDarknessNames);
-  if (value == nullptr) return std::nullopt;
+  if (value == nullptr) return;
+  if (const std::string* table = FindValue(options, std::span(&kDarknessPercentName, 1))) {
+    // A choice the description does not list, or one of its own that
+    // sets no percentage (its "printer default"), sends no darkness, as
+    // CUPS's driver sends none.
+    const std::optional<int> percent = PercentOfChoice(*table, *value);
+    if (percent && *percent >= kMinPercent) settings.darkness_percent = percent;
+    return;
+  }
   const std::optional<int> darkness = WholeNumber(*value, kMaxDarknessValue);
-  if (!darkness || *darkness == kPrinterDefaultDarkness) return std::nullopt;
-  return darkness;
+  if (darkness && *darkness != kPrinterDefaultDarkness) settings.darkness = darkness;
 }
 
 std::optional<int> ReadSpeed(const JobOptionList& options) {
@@ -138,8 +170,16 @@ std::optional<int> ReadOffset(const JobOptionList& options, std::span<const std:
 
 }  // namespace
 
-JobOptionList LabelOptionsOfQueue(const std::vector<std::pair<std::string, std::string>>& options) {
+JobOptionList LabelOptionsOfQueue(const std::vector<std::pair<std::string, std::string>>& options,
+                                  const std::vector<std::pair<std::string, int>>& darkness_percent) {
   JobOptionList out;
+  std::string table;
+  for (const auto& [choice, percent] : darkness_percent) {
+    if (choice.empty() || choice.find_first_of(",:") != std::string::npos) continue;
+    if (!table.empty()) table += kChoiceSeparator;
+    table += choice + kPercentSeparator + std::to_string(percent);
+  }
+  if (!table.empty()) SetJobOption(out, std::string(kDarknessPercentName), table);
   for (const auto& [name, value] : options) {
     if (IsNamed(name, kDarknessNames) || IsNamed(name, kInchSpeedNames) || name == kIppSpeedName ||
         IsNamed(name, kTrackingNames) || IsNamed(name, kMediaTypeNames) || IsNamed(name, kPrintModeNames) ||
@@ -151,7 +191,7 @@ JobOptionList LabelOptionsOfQueue(const std::vector<std::pair<std::string, std::
 
 LabelSettings ReadLabelSettings(const JobOptionList& options) {
   LabelSettings settings;
-  settings.darkness = ReadDarkness(options);
+  ReadDarkness(options, settings);
   settings.speed = ReadSpeed(options);
   settings.tracking = ReadTracking(options);
   settings.thermal_transfer = ReadMediaType(options);
@@ -163,6 +203,11 @@ LabelSettings ReadLabelSettings(const JobOptionList& options) {
 
 LabelSettings ReadLabelSettings(const platform::DevModeBlock& block) {
   return ReadLabelSettings(KeptJobOptions(block));
+}
+
+std::optional<int> DarknessOnScale(const LabelSettings& settings, int steps) {
+  if (settings.darkness_percent) return steps * *settings.darkness_percent / kMaxPercent;
+  return settings.darkness;
 }
 
 int InchesPerSecond(int micrometres_per_second) {

@@ -10,6 +10,12 @@
 // A setting the queue does not carry, or carries as "printer default",
 // has no value: the languages then send no command for it, and the printer
 // keeps its own.
+//
+// The darkness comes on one of two scales. A driver description of CUPS's
+// own label driver sets, with each darkness choice, a percentage of the
+// printer's range, which that driver scales to each language's (its
+// darkness 10 of 30 is 34 %, EPL2's D5 and ZPL's ~SD10); any other queue's
+// darkness is the printer's own number.
 #pragma once
 
 #include <optional>
@@ -34,7 +40,9 @@ inline constexpr int kMicrometresPerIppSpeedUnit = 10;
 
 struct LabelSettings {
   std::optional<int> darkness;  // the printer's own darkness number
-  std::optional<int> speed;     // micrometres per second
+  // CUPS's label driver's darkness, 1 to 100 % of the printer's range.
+  std::optional<int> darkness_percent;
+  std::optional<int> speed;  // micrometres per second
   std::optional<MediaTracking> tracking;
   std::optional<bool> thermal_transfer;  // false: direct thermal
   std::optional<PrintMode> print_mode;
@@ -44,19 +52,28 @@ struct LabelSettings {
   std::optional<int> left_offset;
 
   bool empty() const {
-    return !darkness && !speed && !tracking && !thermal_transfer && !print_mode && !top_offset &&
-           !left_offset;
+    return !darkness && !darkness_percent && !speed && !tracking && !thermal_transfer && !print_mode &&
+           !top_offset && !left_offset;
   }
 };
 
 // The label options of a queue's options, by the names read below; the
-// others are left out.
-JobOptionList LabelOptionsOfQueue(const std::vector<std::pair<std::string, std::string>>& options);
+// others are left out. The darkness percentages of its driver description
+// (platform::PrintDestination::darkness_percent) are kept with them, so
+// that its darkness choice is read on its own scale wherever the options
+// go.
+JobOptionList LabelOptionsOfQueue(const std::vector<std::pair<std::string, std::string>>& options,
+                                  const std::vector<std::pair<std::string, int>>& darkness_percent = {});
 
 // The settings kept in a block's options (none when it keeps none).
 LabelSettings ReadLabelSettings(const platform::DevModeBlock& block);
 // The same from a list of options.
 LabelSettings ReadLabelSettings(const JobOptionList& options);
+
+// The darkness on a language's scale of 0 to `steps`: the printer's own
+// number as it is, or the percentage scaled as CUPS's label driver scales
+// it (rounded down: 34 % of 15 is 5); none when the queue has none.
+std::optional<int> DarknessOnScale(const LabelSettings& settings, int steps);
 
 // A speed in micrometres per second in whole inches per second, rounded.
 int InchesPerSecond(int micrometres_per_second);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -498,8 +499,31 @@ void ForEachLine(std::string_view text, LineFn&& line) {
   }
 }
 
+// The choice lines of the darkness option: "*Darkness choice/label: code".
+constexpr std::string_view kPpdDarknessChoice = "*Darkness ";
+// What CUPS's label driver descriptions set the darkness with in a
+// choice's code, a percentage.
+constexpr std::string_view kPpdDarknessPercent = "cupsCompression";
+constexpr long kMaxPercent = 100;
+
+// One darkness choice whose code sets CUPS's label driver's darkness
+// percentage ("<</cupsCompression 34>>setpagedevice"); other choices,
+// and codes the driver would not read as a number, are left out.
+void ReadPpdDarknessPercent(std::string_view line, PrintDestination* out) {
+  const std::string_view rest = line.substr(kPpdDarknessChoice.size());
+  const std::string choice(rest.substr(0, rest.find_first_of("/:")));
+  const std::string code = PpdQuotedValue(line);
+  const std::size_t at = code.find(kPpdDarknessPercent);
+  if (choice.empty() || at == std::string::npos) return;
+  const char* start = code.c_str() + at + kPpdDarknessPercent.size();
+  char* end = nullptr;
+  const long percent = std::strtol(start, &end, 10);
+  if (end == start || percent < -kMaxPercent || percent > kMaxPercent) return;
+  out->darkness_percent.emplace_back(choice, static_cast<int>(percent));
+}
+
 // Fetches the queue's driver description, when it has one, and keeps its
-// file name, maker and option defaults. A queue without one (raw queue)
+// file name, maker, option defaults and darkness percentages. A queue without one (raw queue)
 // leaves has_ppd false.
 void ReadPpd(SchedulerLink& link, PrintDestination* out) {
   const std::optional<std::string> text = FetchPpd(link, out->name);
@@ -512,6 +536,8 @@ void ReadPpd(SchedulerLink& link, PrintDestination* out) {
       out->ppd_manufacturer = PpdQuotedValue(line);
     } else if (line.starts_with(kPpdDefault)) {
       ReadPpdDefault(line, out);
+    } else if (line.starts_with(kPpdDarknessChoice)) {
+      ReadPpdDarknessPercent(line, out);
     }
   });
 }

@@ -90,6 +90,12 @@ struct PrintDestination {
   // attributes set with lpadmin, and the user's lpoptions). Names as the
   // queue spells them, in the order first met.
   std::vector<std::pair<std::string, std::string>> options;
+  // The driver description's darkness choices whose code sets the darkness
+  // of CUPS's own label driver, a percentage of the printer's range
+  // ("*Darkness 10/10: \"<</cupsCompression 34>>setpagedevice\"" gives
+  // {"10", 34}), in the order it lists them; empty when its choices carry
+  // the printer's own numbers.
+  std::vector<std::pair<std::string, int>> darkness_percent;
 };
 
 // Every function below gives each call to the scheduler `timeout` to be

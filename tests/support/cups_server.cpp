@@ -415,6 +415,17 @@ bool CupsServer::AddQueue(const std::string& name, const std::string& device_uri
   return Lpadmin(args);
 }
 
+bool CupsServer::PrintFile(const std::string& name, const std::string& file,
+                           const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"-d", name};
+  for (const std::string& option : options) {
+    args.push_back("-o");
+    args.push_back(option);
+  }
+  args.push_back(file);
+  return Administer("lp", args);
+}
+
 bool CupsServer::RemoveQueue(const std::string& name) {
   return Lpadmin({"-x", name});
 }

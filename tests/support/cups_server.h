@@ -115,6 +115,10 @@ class CupsServer {
   bool AddQueue(const std::string& name, const std::string& device_uri, const std::string& ppd = "",
                 const std::vector<std::string>& options = {});
   bool RemoveQueue(const std::string& name);
+  // Prints a file on the queue as `lp -d name -o option ... file` does: the
+  // queue's own filters (its driver) turn it into what its device gets.
+  bool PrintFile(const std::string& name, const std::string& file,
+                 const std::vector<std::string>& options = {});
   bool SetDefaultQueue(const std::string& name);
   // Makes a queue refuse new jobs (cupsreject) or stop printing and hold
   // the jobs it takes (cupsdisable), each with a reason the scheduler

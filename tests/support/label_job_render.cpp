@@ -924,6 +924,11 @@ std::string ZplSetupRefusal(const std::string& job) {
     const std::vector<std::string> args = SplitArgs(job.substr(at + 3, end - (at + 3)));
     const double first = Number(args[0]);
     if (name == "~SD") {
+      // Always two digits ("~SD08"): the printer reads two characters.
+      const std::string& digits = args[0];
+      if (digits.size() != 2 || !std::isdigit(static_cast<unsigned char>(digits[0])) ||
+          !std::isdigit(static_cast<unsigned char>(digits[1])))
+        check.Reject("~SD '" + digits + "' is not two digits");
       check.Range("~SD", first, 0, kMaxDarkness);
     } else if (name == "^MD") {
       check.Range("^MD", first, -kMaxDarkness, kMaxDarkness);

@@ -50,8 +50,8 @@ std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage 
                                           int height, int dpi, std::string* error = nullptr);
 
 // The first setup value of a ZPL job that a printer's manual does not
-// allow, as a reason; empty when every one is allowed: darkness ~SD 0 to
-// 30 and ^MD -30 to 30, ^PR speeds 1 to 14 inches per second (or A to E),
+// allow, as a reason; empty when every one is allowed: darkness ~SD 00 to
+// 30 in two digits and ^MD -30 to 30, ^PR speeds 1 to 14 inches per second (or A to E),
 // media tracking ^MN N, Y, W, M, A or V, media type ^MT T or D, print mode
 // ^MM T, P, R, A, C, D, F, L, U or K, label length ^LL 1 to 32000 dots,
 // print width ^PW 2 to 32000, label top ^LT and tear-off ~TA -120 to 120,

@@ -331,6 +331,8 @@ TEST(LabelLanguageRender, ZplSetupValuesOutsideTheManualAreNamed) {
   } cases[] = {
       {"^XA^MTT~SD12^MD-30^MMT^PW479^MNW^LL320^PR4,A,14^LT-120~TA120^LS-9999^XZ", ""},
       {"^XA~SD31^XZ", "~SD"},
+      {"^XA~SD8^XZ", "~SD"},
+      {"^XA~SD08^XZ", ""},
       {"^XA^MD31^XZ", "^MD"},
       {"^XA^PR0^XZ", "^PR"},
       {"^XA^PR4,15^XZ", "^PR"},

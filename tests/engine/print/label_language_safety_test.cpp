@@ -267,11 +267,12 @@ TEST(LabelLanguageSafety, ControlBytesNeverReachThePrinterRaw) {
   const struct {
     const char* name;
     Capture print;
-  } languages[] = {{"TSPL", PrintField<CTSPLPrinter>},
-                   {"GPR", PrintField<CGPRPrinter>},
-                   {"TPCL", PrintField<CTECPrinter>},
-                   {"EPL2", PrintField<CEPLPrinter>},
-                   {"PPLB", PrintField<CPPLPrinter>}};
+    const char* named;  // the language the refusal names (GPR is TSPL's dialect)
+  } languages[] = {{"TSPL", PrintField<CTSPLPrinter>, "TSPL: "},
+                   {"GPR", PrintField<CGPRPrinter>, "TSPL: "},
+                   {"TPCL", PrintField<CTECPrinter>, "TPCL: "},
+                   {"EPL2", PrintField<CEPLPrinter>, "EPL2: "},
+                   {"PPLB", PrintField<CPPLPrinter>, "PPLB: "}};
   constexpr int kText = 0;
   constexpr int kCode93 = 5;
   for (const auto& language : languages) {
@@ -283,6 +284,7 @@ TEST(LabelLanguageSafety, ControlBytesNeverReachThePrinterRaw) {
     const kvztest::SinkCapture barcode = language.print(hostile, kCode93);
     EXPECT_TRUE(barcode.failed);
     EXPECT_NE(barcode.error.find("control character"), std::string::npos) << barcode.error;
+    EXPECT_EQ(barcode.error.rfind(language.named, 0), 0u) << barcode.error;
     EXPECT_FALSE(HoldsRawControl(barcode.bytes));
   }
   // Code 128 writes them as codes: TSPL as their code values, TPCL as

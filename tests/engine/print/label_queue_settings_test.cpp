@@ -7,10 +7,13 @@
 // reads back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,7 +335,8 @@ TEST(LabelQueueSettings, PpdAndRawQueuesPrintTheirLanguageAtTheLabelsSizeWithThe
        samples + "/zebraep2.ppd",
        printer_language::kEpl,
        {"Darkness=12", "zePrintRate=4"},
-       {"\r\nS4\r\n", "\r\nq479\r\n", "\r\nD12\r\n", "\r\nQ320,0\r\n"},
+       // Its darkness 12 of 30 is 40 %, D6 of EPL2's 15.
+       {"\r\nS4\r\n", "\r\nq479\r\n", "\r\nD6\r\n", "\r\nQ320,0\r\n"},
        {}},
       {"model_raw_zpl",
        "",
@@ -434,4 +438,90 @@ TEST(LabelQueueSettings, TheUsersOwnDefaultsReachTheHeader) {
   EXPECT_TRUE(server.RemoveQueue(queue)) << server.error();
   EXPECT_NE(job.find("\r\nD9\r\n"), std::string::npos) << job.substr(0, 200);
   EXPECT_NE(job.find("\r\nS3\r\n"), std::string::npos) << job.substr(0, 200);
+}
+
+namespace {
+
+// The setting lines of an EPL2 job's header, sorted: darkness "D", speed
+// "S" and options "O", before its first graphic or print command (CUPS's
+// driver ends its lines with LF, the engine with CR LF).
+std::vector<std::string> EplSettingLines(const std::string& job) {
+  std::vector<std::string> lines;
+  std::istringstream in(job);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] == 'G' || line[0] == 'P') break;
+    const bool numbered = (line[0] == 'D' || line[0] == 'S') && line.size() > 1 &&
+                          std::isdigit(static_cast<unsigned char>(line[1]));
+    if (numbered || line[0] == 'O') lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The darkness commands of a ZPL job ("~SD08").
+std::vector<std::string> ZplDarkness(const std::string& job) {
+  std::vector<std::string> found;
+  for (size_t at = job.find("~SD"); at != std::string::npos; at = job.find("~SD", at + 1))
+    found.push_back(job.substr(at, job.find_first_of("^~\r\n", at + 1) - at));
+  return found;
+}
+
+}  // namespace
+
+TEST(LabelQueueSettings, CupsDescriptionQueuesSendWhatCupsOwnDriverSends) {
+  // Queues made from the driver descriptions CUPS ships read each option
+  // on the description's own scale (darkness 1 to 30 in both languages):
+  // the engine's header carries what CUPS's own label driver sends for a
+  // text file printed on the same queue through the queue's filters.
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  std::string own, samples;
+  ASSERT_TRUE(server.CompileLabelPpds(own, samples)) << server.error();
+  const std::string text = server.folder() + "/cups_driver_reference.txt";
+  std::ofstream(text) << "CUPS\n";
+  const std::string epl2 = samples + "/zebraep2.ppd";
+  const struct {
+    const char* queue;
+    std::string ppd;
+    int language;
+    std::vector<std::string> options;
+    std::vector<std::string> settings;  // what CUPS's driver sends
+  } cases[] = {
+      {"cups_driver_epl2_d1", epl2, printer_language::kEpl, {"Darkness=1"}, {"D0"}},
+      {"cups_driver_epl2_d10", epl2, printer_language::kEpl, {"Darkness=10"}, {"D5"}},
+      {"cups_driver_epl2_d16", epl2, printer_language::kEpl, {"Darkness=16"}, {"D8"}},
+      {"cups_driver_epl2_d25", epl2, printer_language::kEpl, {"Darkness=25"}, {"D12"}},
+      {"cups_driver_epl2_d30", epl2, printer_language::kEpl, {"Darkness=30"}, {"D15"}},
+      // Direct-thermal media on its own, without a print mode.
+      {"cups_driver_epl2_direct", epl2, printer_language::kEpl, {"MediaType=Direct"}, {"OD"}},
+      // Below 3 inches per second EPL2 selects speeds in half inches.
+      {"cups_driver_epl2_speed", epl2, printer_language::kEpl, {"zePrintRate=1.5"}, {"S1"}},
+      {"cups_driver_zpl_d8", samples + "/zebra.ppd", printer_language::kZpl, {"Darkness=8"}, {"~SD08"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    kvztest::LoopbackListener printer;
+    ASSERT_TRUE(printer.listening());
+    ASSERT_TRUE(server.AddQueue(c.queue, printer.uri(), c.ppd, c.options)) << server.error();
+    const std::string job = PrintSampleOn(c.queue, printer);
+    const bool sent = server.PrintFile(c.queue, text);
+    const bool reference_came = sent && printer.WaitForConnections(2, std::chrono::minutes(2));
+    const std::vector<std::string> received = printer.Received();
+    EXPECT_TRUE(server.RemoveQueue(c.queue)) << server.error();
+    ASSERT_TRUE(sent) << server.error();
+    ASSERT_TRUE(reference_came) << server.LogTail();
+    ASSERT_FALSE(job.empty());
+    const std::string& reference = received.back();
+    const auto settings = c.language == printer_language::kZpl ? ZplDarkness : EplSettingLines;
+    EXPECT_EQ(settings(reference), c.settings) << reference.substr(0, 80);
+    EXPECT_EQ(settings(job), settings(reference)) << job.substr(0, 400);
+    // The header is one the printer takes: its labels print and read.
+    const std::vector<FoundSerial> serials = ReadSerials(job, c.language);
+    ASSERT_FALSE(serials.empty());
+    EXPECT_EQ(serials.front().text, std::to_string(kFirstSerial));
+  }
 }

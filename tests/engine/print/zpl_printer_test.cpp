@@ -11,6 +11,7 @@
 
 #include "engine/objects/draw_barcode.h"
 #include "engine/print/zpl_driver_settings.h"
+#include "engine/printers/kept_job_options.h"
 #include "platform/print/devmode.h"
 #include "platform/text/ustring.h"
 
@@ -57,18 +58,47 @@ const std::string kTail = "^PMN^PON^JMA^LH0,0^LRN^XZ\n";
 
 }  // namespace
 
-TEST(ZplHeader, UnknownPrinterKeepsItsMediaSpeedAndDarkness) {
+TEST(ZplHeader, UnknownPrinterKeepsItsSpeedAndDarkness) {
   // Nor its tear-off, backfeed, label top, power-up and head-close actions
-  // or error reprint: only the label's width and length go out.
+  // or error reprint: only the label's width and length go out, and gap
+  // media for a label format with a row gap (the printer finds the gap, so
+  // the length is the label's own), as every language tells its printer.
   Zpl z;
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 0);
-  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.WriteSetup(s); }), "^XA^SZ2^MCY^PW799^LL575" + kTail);
+  EXPECT_EQ(z.Out([&](CPrinter& s) { z.zpl.WriteSetup(s); }), "^XA^SZ2^MCY^PW799^MNW^LL559" + kTail);
   // A settings block of an unknown driver is no layout either.
   z.zpl.devmode = MakeDevMode(0x400, 100);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 0);
-  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^PW799^LL575" + kTail);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^PW799^MNW^LL559" + kTail);
+  // Without a row gap the printer keeps its media.
+  z.zpl.format.row_gap = 0;
+  z.zpl.BeginJob(false);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^PW799^LL559" + kTail);
+}
+
+TEST(ZplHeader, QueueDarknessGoesOutInTwoDigits) {
+  // ~SD reads two digits; the queue's media tracking outranks the row
+  // gap's.
+  const struct {
+    const char* darkness;
+    const char* tracking;
+    const char* expected;
+  } cases[] = {
+      {"0", "Continuous", "~SD00^MD0^PW799^MNN^LL575"},
+      {"8", "Continuous", "~SD08^MD0^PW799^MNN^LL575"},
+      {"30", "Web", "~SD30^MD0^PW799^MNW^LL559"},
+      {"31", "Mark", "^PW799^MNM^LL559"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.darkness);
+    Zpl z;
+    z.zpl.devmode = WithKeptJobOptions(platform::DevModeBlock::NewHeader(),
+                                       {{"Darkness", c.darkness}, {"zeMediaTracking", c.tracking}});
+    z.zpl.BeginJob(false);
+    EXPECT_EQ(z.zpl.SetupText(), std::string("^XA^SZ2^MCY") + c.expected + kTail);
+  }
 }
 
 TEST(ZplHeader, LayoutOneFromTheKnownDriverRow) {
@@ -626,7 +656,8 @@ TEST(ZplHeader, AnotherMakersRowIsReadOnlyByItsHeader) {
     z.zpl.BeginJob(false);
     EXPECT_EQ(z.zpl.settings_layout(), c.layout);
     if (c.layout == 0) {
-      EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^PW799^LL575" + kTail);
+      // The label format's own media, as for a queue naming none.
+      EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^PW799^MNW^LL559" + kTail);
     }
   }
 }

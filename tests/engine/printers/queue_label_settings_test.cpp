@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,4 +121,42 @@ TEST(QueueLabelSettings, OffsetsInDotsAndThePrinterDefaultIsNone) {
   }
   EXPECT_EQ(queue_settings::LabelOptionsOfQueue({{"zeLabelTop", "-20"}, {"HorizontalOffset", "4"}}),
             (JobOptionList{{"zeLabelTop", "-20"}, {"HorizontalOffset", "4"}}));
+}
+
+TEST(QueueLabelSettings, DarknessOfCupsLabelDriversIsReadOnItsOwnScale) {
+  // CUPS's sample EPL2 and ZPL descriptions: darkness 1 to 30 set 4 to 100
+  // % of the printer's range ("-1" sets none); its driver scales the
+  // percentage to each language's range, rounding down.
+  const std::vector<std::pair<std::string, int>> percent = {{"-1", -1}, {"1", 4},   {"10", 34},
+                                                            {"16", 54}, {"25", 84}, {"30", 100}};
+  const struct {
+    const char* darkness;
+    std::optional<int> epl2;  // D 0 to 15
+    std::optional<int> zpl;   // ~SD 0 to 30
+  } cases[] = {
+      {"1", 0, 1},
+      {"10", 5, 10},
+      {"16", 8, 16},
+      {"25", 12, 25},
+      {"30", 15, 30},
+      // The printer's own darkness, and a choice the description does not
+      // list: none, as the driver sends none.
+      {"-1", {}, {}},
+      {"12", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.darkness);
+    const JobOptionList kept = queue_settings::LabelOptionsOfQueue({{"Darkness", c.darkness}}, percent);
+    const LabelSettings s = ReadLabelSettings(WithKeptJobOptions(platform::DevModeBlock::NewHeader(), kept));
+    EXPECT_EQ(s.darkness, std::nullopt);
+    EXPECT_EQ(queue_settings::DarknessOnScale(s, 15), c.epl2);
+    EXPECT_EQ(queue_settings::DarknessOnScale(s, 30), c.zpl);
+  }
+  // A queue whose description carries no percentages: its own numbers.
+  const LabelSettings own = ReadLabelSettings(queue_settings::LabelOptionsOfQueue({{"Darkness", "12"}}));
+  EXPECT_EQ(queue_settings::DarknessOnScale(own, 15), 12);
+  // The table is the engine's own, never a job option.
+  const JobOptionList kept = queue_settings::LabelOptionsOfQueue({{"Darkness", "10"}}, percent);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_TRUE(IsEngineOption(kept.front().first));
 }
