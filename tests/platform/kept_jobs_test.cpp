@@ -1,6 +1,7 @@
 // Jobs a later print's clean-up must leave alone: a print whose job got its
 // whole document and is held afterwards (by its queue's default, by an
-// operator, until a time), and a long print still streaming in another
+// operator, until a time, or because its release was lost), and a long
+// print still streaming in another
 // process of this machine (one in a PID namespace of its own, one on the
 // host while the later print runs in such a namespace, the child of a
 // process that printed, forked and ended). Each row's print is made by a
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -27,6 +29,7 @@
 #include "tests/support/child_program.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/release_cutting_proxy.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
@@ -267,6 +270,62 @@ TEST_F(KeptJobTest, LaterPrintsLeaveWholeAndLiveJobsOfOtherPrintsToPrint) {
     } else {
       ADD_FAILURE() << m_server.error();
     }
+    EXPECT_TRUE(m_server.RemoveQueue(queue)) << m_server.error();
+  }
+}
+
+// A release whose answer never comes (the print server went away while it
+// released the job) is told as what it is: the job has its whole document
+// and may be held, printing or gone. Carried out or not, the release costs
+// the job nothing: the clean-up of a later print, made after the print's
+// process ended, leaves it alone, and it prints once, at once or when an
+// operator releases it.
+TEST_F(KeptJobTest, AJobWhoseReleaseWasLostIsToldAndPrintsOnce) {
+  kvztest::HangGuard guard("releases whose answer is lost", kHangBound);
+  // The print's time-out: every retry of the lost release waits it out.
+  const std::string kLostTimeoutSeconds = "3";
+  struct Case {
+    const char* what;
+    bool carried_out;  // the scheduler got the release before it went away
+  };
+  const Case cases[] = {{"carried out", true}, {"never received", false}};
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string queue = "lost_release_" + std::to_string(++index);
+    const std::string log = m_work + "/" + queue + ".log";
+    ASSERT_TRUE(m_server.AddQueue(queue, m_printer.uri())) << m_server.error();
+    const std::string document = "^XA^FDrelease " + std::string(c.what) + "^FS^XZ";
+    kvztest::ReleaseCuttingProxy proxy(m_server.socket_path(), c.carried_out);
+    ASSERT_TRUE(proxy.listening());
+    pid_t probe = -1;
+    {
+      // The probe talks to the print server through the proxy.
+      kvztest::ScopedCupsServer scoped(proxy.path());
+      probe = SpawnProbe(Where::kOwnProcess, queue, document, {"--timeout", kLostTimeoutSeconds}, log);
+    }
+    ASSERT_GT(probe, 0);
+    EXPECT_EQ(ExitStatus(probe), 1) << kvztest::ReadFileBytes(log);
+    EXPECT_TRUE(proxy.cut());
+    const int job = std::atoi(WaitForLine(log, "open").value_or("0").c_str());
+    ASSERT_GT(job, 0) << kvztest::ReadFileBytes(log);
+    const std::string told = WaitForLine(log, "closed").value_or("");
+    EXPECT_NE(told.find("did not answer"), std::string::npos) << told;
+    EXPECT_NE(told.find("job " + std::to_string(job) +
+                        " has its whole document, but whether it was released is unknown: it may be held on "
+                        "the queue, printing, or gone; look at the queue before printing it again"),
+              std::string::npos)
+        << told;
+
+    EXPECT_EQ(Print(Where::kHere, queue, "later print to " + queue, log), "ok");
+    if (!c.carried_out) {
+      EXPECT_EQ(m_server.JobState(queue, job), IPP_JSTATE_HELD) << "the later print took the job";
+      ASSERT_TRUE(m_server.ReleaseJob(job)) << m_server.error();
+    }
+    EXPECT_TRUE(m_printer.WaitForPayload(document, kPrintBound)) << m_server.LogTail();
+    EXPECT_TRUE(m_server.WaitForJobDone(queue, job, kPrintBound));
+    const std::vector<std::string> received = m_printer.Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), document), 1);
     EXPECT_TRUE(m_server.RemoveQueue(queue)) << m_server.error();
   }
 }

@@ -4,8 +4,9 @@
 // releases the job, at once or once it reads a byte from a FIFO (a long
 // print the test keeps open). It ends saying "closed ok" or why not.
 //
-// Usage: spooler_print_probe QUEUE DOCUMENT [--hold-until WHEN] [--wait FIFO] [--fork]
+// Usage: spooler_print_probe QUEUE DOCUMENT [--hold-until WHEN] [--timeout SECONDS] [--wait FIFO] [--fork]
 //   --hold-until  the job's job-hold-until once whole
+//   --timeout     the time-out of each call to the print server
 //   --wait        waits for a byte on the FIFO before the rest; the end of
 //                 the FIFO (the test ended) ends the probe as a kill would
 //   --fork        prints a short job first, then forks and lets the parent
@@ -14,7 +15,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -32,9 +35,9 @@ constexpr int kTestEnded = 3;
 // Prints the document; `say` tells the job's progress on the standard
 // output.
 int Print(const std::string& queue, const std::string& document, const platform::JobDocument& options,
-          const char* fifo, bool say) {
+          std::chrono::milliseconds timeout, const char* fifo, bool say) {
   platform::RawPrintJob job;
-  platform::SpoolerStatus status = job.Open(queue, "probe", platform::kDefaultSpoolerTimeout, options);
+  platform::SpoolerStatus status = job.Open(queue, "probe", timeout, options);
   if (!status.ok()) {
     if (say) std::printf("closed %s\n", status.message.c_str());
     return kPrintFailed;
@@ -66,10 +69,13 @@ int main(int argc, char** argv) {
   platform::JobDocument options;
   const char* fifo = nullptr;
   bool fork_first = false;
+  std::chrono::milliseconds timeout = platform::kDefaultSpoolerTimeout;
   for (int i = 3; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--hold-until" && i + 1 < argc) {
       options.options.emplace_back("job-hold-until", argv[++i]);
+    } else if (arg == "--timeout" && i + 1 < argc) {
+      timeout = std::chrono::seconds(std::atoi(argv[++i]));
     } else if (arg == "--wait" && i + 1 < argc) {
       fifo = argv[++i];
     } else if (arg == "--fork") {
@@ -79,11 +85,12 @@ int main(int argc, char** argv) {
     }
   }
   if (fork_first) {
-    if (Print(queue, "before the fork: " + document, {}, nullptr, false) != kPrinted) return kPrintFailed;
+    if (Print(queue, "before the fork: " + document, {}, timeout, nullptr, false) != kPrinted)
+      return kPrintFailed;
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) return kPrintFailed;
     if (child > 0) _exit(kPrinted);
   }
-  return Print(queue, document, options, fifo, true);
+  return Print(queue, document, options, timeout, fifo, true);
 }
