@@ -1,6 +1,7 @@
 #include "platform/base/process_stamp.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,39 +32,81 @@ std::string HostName() {
   return host;
 }
 
-std::string BootId() {
-  std::string id = FirstLine("/proc/sys/kernel/random/boot_id");
-  return id.empty() ? "-" : id;
+// The boot id names the boot of the machine; it does not change while the
+// process (or any child of it) lives, so it is read once.
+const std::string& BootId() {
+  static const std::string id = [] {
+    std::string line = FirstLine("/proc/sys/kernel/random/boot_id");
+    return line.empty() ? std::string("-") : line;
+  }();
+  return id;
 }
 
-// A process's state letter and start time in clock ticks after boot, from
-// /proc/PID/stat; false when there is no such process (or no /proc).
-bool ReadProcessStat(pid_t pid, char* state, std::string* start) {
-  const std::string line = FirstLine(("/proc/" + std::to_string(pid) + "/stat").c_str());
+// What /proc/.../stat tells of a process.
+struct ProcessStat {
+  std::string pid;    // field 1: the id as that /proc counts it
+  char state = '?';   // field 3
+  std::string start;  // field 22: start time in clock ticks after boot
+};
+
+// Reads a /proc stat file; false when there is no such process (or no
+// /proc).
+bool ReadStatFile(const std::string& path, ProcessStat* out) {
+  const std::string line = FirstLine(path.c_str());
   // The command name in parentheses may hold blanks and parentheses: the
   // fields are counted after the last ')'.
+  const std::size_t open = line.find(' ');
   const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return false;
+  if (open == std::string::npos || close == std::string::npos || close < open) return false;
   std::istringstream fields(line.substr(close + 1));
   std::vector<std::string> values;
   for (std::string value; fields >> value;) values.push_back(value);
   // Field 3 is the state, field 22 the start time.
   if (values.size() < 20) return false;
-  *state = values[0].empty() ? '?' : values[0][0];
-  *start = values[19];
+  out->pid = line.substr(0, open);
+  out->state = values[0].empty() ? '?' : values[0][0];
+  out->start = values[19];
   return true;
+}
+
+// A process's state letter and start time, from /proc/PID/stat.
+bool ReadProcessStat(pid_t pid, char* state, std::string* start) {
+  ProcessStat stat;
+  if (!ReadStatFile("/proc/" + std::to_string(pid) + "/stat", &stat)) return false;
+  *state = stat.state;
+  *start = stat.start;
+  return true;
+}
+
+// The calling process's PID namespace and start ticks. Both are "-" when
+// /proc is not this namespace's own (a namespace entered without mounting
+// its /proc): ids read there would name other processes.
+void OwnNamespaceAndStart(std::string* name_space, std::string* start) {
+  *name_space = "-";
+  *start = "-";
+  ProcessStat stat;
+  if (!ReadStatFile("/proc/self/stat", &stat) || stat.pid != std::to_string(getpid())) return;
+  *start = stat.start;
+  struct stat ns {};
+  if (::stat("/proc/self/ns/pid", &ns) == 0) *name_space = std::to_string(ns.st_ino);
+}
+
+// The parts of a stamp; false when it has fewer than five.
+struct StampParts {
+  std::string host, boot, name_space, pid, start;
+};
+bool SplitStamp(std::string_view stamp, StampParts* parts) {
+  std::istringstream in{std::string(stamp)};
+  return static_cast<bool>(in >> parts->host >> parts->boot >> parts->name_space >> parts->pid >>
+                           parts->start);
 }
 
 }  // namespace
 
-const std::string& OwnProcessStamp() {
-  static const std::string stamp = [] {
-    char state = 0;
-    std::string start;
-    if (!ReadProcessStat(getpid(), &state, &start)) start = "-";
-    return HostName() + " " + BootId() + " " + std::to_string(getpid()) + " " + start;
-  }();
-  return stamp;
+std::string OwnProcessStamp() {
+  std::string name_space, start;
+  OwnNamespaceAndStart(&name_space, &start);
+  return HostName() + " " + BootId() + " " + name_space + " " + std::to_string(getpid()) + " " + start;
 }
 
 bool ProcessRunning(pid_t pid) {
@@ -76,28 +119,27 @@ bool ProcessRunning(pid_t pid) {
 }
 
 StampedProcess JudgeProcessStamp(std::string_view stamp) {
-  std::istringstream parts{std::string(stamp)};
-  std::string host, boot, pid_text, start;
-  if (!(parts >> host >> boot >> pid_text >> start)) return StampedProcess::kElsewhere;
-  // What follows the four parts (a number of the thing stamped) says
-  // nothing of the process.
-  if (host + " " + boot + " " + pid_text + " " + start == OwnProcessStamp()) return StampedProcess::kThis;
-  std::istringstream own_parts(OwnProcessStamp());
-  std::string own_host, own_boot;
-  own_parts >> own_host >> own_boot;
-  if (host != own_host || host == "-") return StampedProcess::kElsewhere;
+  StampParts parts;
+  if (!SplitStamp(stamp, &parts)) return StampedProcess::kElsewhere;
+  StampParts own;
+  SplitStamp(OwnProcessStamp(), &own);
+  if (parts.host != own.host || parts.host == "-") return StampedProcess::kElsewhere;
   // The machine booted since: whatever ran then has ended.
-  if (boot != own_boot)
-    return boot == "-" || own_boot == "-" ? StampedProcess::kElsewhere : StampedProcess::kGone;
+  if (parts.boot != own.boot)
+    return parts.boot == "-" || own.boot == "-" ? StampedProcess::kElsewhere : StampedProcess::kGone;
+  // An id of another PID namespace names another process here, if any.
+  if (parts.name_space != own.name_space || own.name_space == "-") return StampedProcess::kElsewhere;
+  if (parts.pid == own.pid && parts.start == own.start) return StampedProcess::kThis;
   long pid = 0;
-  const auto [end, error] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
-  if (error != std::errc() || end != pid_text.data() + pid_text.size() || pid <= 0 || pid > INT_MAX)
+  const auto [end, error] = std::from_chars(parts.pid.data(), parts.pid.data() + parts.pid.size(), pid);
+  if (error != std::errc() || end != parts.pid.data() + parts.pid.size() || pid <= 0 || pid > INT_MAX)
     return StampedProcess::kElsewhere;
   if (!ProcessRunning(static_cast<pid_t>(pid))) return StampedProcess::kGone;
   // The id may have been given to a later process.
   char state = 0;
   std::string now_start;
-  if (start != "-" && ReadProcessStat(static_cast<pid_t>(pid), &state, &now_start) && now_start != start)
+  if (parts.start != "-" && ReadProcessStat(static_cast<pid_t>(pid), &state, &now_start) &&
+      now_start != parts.start)
     return StampedProcess::kGone;
   return StampedProcess::kRunning;
 }

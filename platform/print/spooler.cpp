@@ -640,10 +640,17 @@ cups_dest_t* LookUpDestination(SchedulerLink& link, DestArray* dests, const std:
 }
 
 // The job attribute that marks the jobs this engine makes: the stamp of
-// the process that made it (platform/base/process_stamp.h). A job is made
-// held and released only once its document is whole, so a marked job that
-// is still held and whose process has ended was abandoned midway.
+// the process that made it (platform/base/process_stamp.h) and a number.
+// A job is made held and released only once its document is whole; its
+// mark is ended with kWholeMark first, while it is still held, and again by
+// the request that releases it. A marked job that is still held, lacks that
+// ending and whose process has ended was abandoned midway. Whether it holds
+// a document does not tell: the scheduler keeps what a connection cut short
+// by a killed client brought as a document too. Any job marked whole (held
+// by its queue's default, by an operator, until a time, or one whose
+// release went unanswered) is its owner's to print.
 constexpr char kOwnerAttribute[] = "mirovad-job-owner";
+constexpr std::string_view kWholeMark = " whole";
 // The hold a job is made with, until its document is whole.
 constexpr char kHoldUntil[] = "job-hold-until";
 
@@ -720,9 +727,15 @@ std::string NewJobMark() {
   return OwnProcessStamp() + " " + std::to_string(++counter);
 }
 
+// One not-completed job of this user as the queue lists it.
+struct OwnJob {
+  int id = 0;
+  int state = 0;  // ipp_jstate_t
+  std::string owner;
+};
+
 // Reads the queue's not-completed jobs of this user over the link and
-// calls `job` with each one's id, state and mark; false when the scheduler
-// did not answer.
+// calls `job` with each one; false when the scheduler did not answer.
 template <typename JobFn>
 bool ForEachOwnJob(SchedulerLink& link, const std::string& printer, JobFn&& job) {
   ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer);
@@ -734,17 +747,13 @@ bool ForEachOwnJob(SchedulerLink& link, const std::string& printer, JobFn&& job)
   RequestAttributes(request, kAttributes);
   IppPtr response(cupsDoRequest(link.Call(), request, "/"));
   if (!response || link.timed_out() || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return false;
-  int id = 0;
-  int state = 0;
+  OwnJob current;
   std::string user;
-  std::string owner;
   // The answer lists each job's attributes in a group of their own.
   auto end_of_job = [&] {
-    if (id > 0 && user == cupsUser()) job(id, state, owner);
-    id = 0;
-    state = 0;
+    if (current.id > 0 && user == cupsUser()) job(current);
+    current = OwnJob();
     user.clear();
-    owner.clear();
   };
   for (ipp_attribute_t* attribute = ippFirstAttribute(response.get()); attribute != nullptr;
        attribute = ippNextAttribute(response.get())) {
@@ -755,13 +764,13 @@ bool ForEachOwnJob(SchedulerLink& link, const std::string& printer, JobFn&& job)
     }
     const std::string_view key = name;
     if (key == "job-id" && ippGetValueTag(attribute) == IPP_TAG_INTEGER) {
-      id = ippGetInteger(attribute, 0);
+      current.id = ippGetInteger(attribute, 0);
     } else if (key == "job-state" && ippGetValueTag(attribute) == IPP_TAG_ENUM) {
-      state = ippGetInteger(attribute, 0);
+      current.state = ippGetInteger(attribute, 0);
     } else if (key == "job-originating-user-name") {
       if (const char* text = ippGetString(attribute, 0, nullptr)) user = text;
     } else if (key == kOwnerAttribute) {
-      if (const char* text = ippGetString(attribute, 0, nullptr)) owner = text;
+      if (const char* text = ippGetString(attribute, 0, nullptr)) current.owner = text;
     }
   }
   end_of_job();
@@ -774,8 +783,8 @@ int FindMarkedJob(const std::string& printer, const std::string& mark, std::chro
   SchedulerLink link(timeout);
   int found = 0;
   if (link.connected()) {
-    ForEachOwnJob(link, printer, [&](int id, int, const std::string& owner) {
-      if (owner == mark) found = id;
+    ForEachOwnJob(link, printer, [&](const OwnJob& job) {
+      if (job.owner == mark) found = job.id;
     });
   }
   return found;
@@ -800,14 +809,37 @@ enum class JobAnswer {
   kNoAnswer,     // no scheduler, or none that answered in time
 };
 
-// Sends a request about one job over the link; `hold`, when given, is the
-// job-hold-until value a Set-Job-Attributes request sets.
+// What a Set-Job-Attributes request about a job sets: its mark ended as
+// whole, and with it, in the request that releases the job, the hold the
+// job keeps from then on ("no-hold" when none; empty: the hold stays as it
+// is).
+struct JobRelease {
+  std::string hold;
+  std::string whole_mark;
+};
+
+// The type of a job-hold-until value: its keywords ("indefinite", "night")
+// are keywords, a time of day ("22:30") is a name, which the scheduler
+// refuses as a keyword.
+ipp_tag_t HoldValueTag(std::string_view hold) {
+  const bool keyword = std::all_of(hold.begin(), hold.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+  });
+  return keyword ? IPP_TAG_KEYWORD : IPP_TAG_NAME;
+}
+
+// Sends a request about one job over the link; `release`, when given, is
+// what a Set-Job-Attributes request sets.
 JobAnswer AskAboutJob(SchedulerLink& link, ipp_op_t operation, const std::string& printer, int job,
-                      const std::string* hold = nullptr) {
+                      const JobRelease* release = nullptr) {
   ipp_t* request = JobRequest(operation, printer, job);
   if (request == nullptr) return JobAnswer::kRefused;
-  if (hold != nullptr)
-    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, kHoldUntil, nullptr, hold->c_str());
+  if (release != nullptr) {
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, kOwnerAttribute, nullptr, release->whole_mark.c_str());
+    if (!release->hold.empty())
+      ippAddString(request, IPP_TAG_JOB, HoldValueTag(release->hold), kHoldUntil, nullptr,
+                   release->hold.c_str());
+  }
   IppPtr response(cupsDoRequest(link.Call(), request, "/jobs/"));
   if (link.timed_out() || !response) return JobAnswer::kNoAnswer;
   const ipp_status_t status = cupsLastError();
@@ -828,14 +860,14 @@ constexpr std::chrono::milliseconds kRetryPause{200};
 // does not come within its time is not repeated: the scheduler may still
 // act on it, and a second request could cross it.
 JobAnswer AskUntil(ipp_op_t operation, const std::string& printer, int job,
-                   std::chrono::steady_clock::time_point deadline, const std::string* hold = nullptr) {
+                   std::chrono::steady_clock::time_point deadline, const JobRelease* release = nullptr) {
   using Clock = std::chrono::steady_clock;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return JobAnswer::kNoAnswer;
     SchedulerLink link(left);
     if (link.connected()) {
-      const JobAnswer answer = AskAboutJob(link, operation, printer, job, hold);
+      const JobAnswer answer = AskAboutJob(link, operation, printer, job, release);
       if (answer != JobAnswer::kNoAnswer || link.timed_out()) return answer;
     } else if (link.timed_out()) {
       return JobAnswer::kNoAnswer;
@@ -875,11 +907,18 @@ void CancelHeldJob(const std::string& printer, int job, std::chrono::steady_cloc
     AbandonedJobs::Instance().Add(printer, job);
 }
 
+// True for a job a print of this engine left midway: held, never marked
+// whole, and marked by a process that has ended.
+bool LeftMidway(const OwnJob& job) {
+  return job.state == IPP_JSTATE_HELD && !job.owner.ends_with(kWholeMark) &&
+         JudgeProcessStamp(job.owner) == StampedProcess::kGone;
+}
+
 // Cancels, over the link, the held jobs this engine left behind: those of
-// this process whose cancel was lost, and on the queue, the held jobs of
-// this user whose marking process has ended. Jobs of processes that still
-// run, of other users and other machines, and jobs no engine marked, are
-// not touched.
+// this process whose cancel was lost, and on the queue, the jobs of this
+// user that a print left midway. Jobs of processes that still run, of
+// other users, other machines and other PID namespaces, jobs no engine
+// marked, and every job marked whole, are not touched.
 void CancelLeftBehindJobs(SchedulerLink& link, const std::string& printer) {
   for (const auto& [queue, job] : AbandonedJobs::Instance().Take()) {
     if (AskAboutJob(link, IPP_OP_CANCEL_JOB, queue, job) == JobAnswer::kNoAnswer) {
@@ -888,9 +927,8 @@ void CancelLeftBehindJobs(SchedulerLink& link, const std::string& printer) {
     }
   }
   std::vector<int> left_behind;
-  const bool listed = ForEachOwnJob(link, printer, [&](int id, int state, const std::string& owner) {
-    if (state == IPP_JSTATE_HELD && JudgeProcessStamp(owner) == StampedProcess::kGone)
-      left_behind.push_back(id);
+  const bool listed = ForEachOwnJob(link, printer, [&](const OwnJob& job) {
+    if (LeftMidway(job)) left_behind.push_back(job.id);
   });
   if (!listed) return;
   for (int job : left_behind) {
@@ -1108,24 +1146,73 @@ DevModeBlock DestinationDevMode(const PrintDestination& destination) {
 // tries to cancel: its print has waited its time-out already.
 constexpr std::chrono::milliseconds kCancelGrace{1000};
 
+// A failure after which the release of a job with its whole document is
+// unknown: the job may be held on the queue, printing or printed, or gone
+// (a scheduler killed before it saved the job). Printing it again might
+// print it twice, so the user is told to look first. The clean-up of later
+// prints never cancels the job: it has its document.
+SpoolerStatus ReleaseUnknown(SpoolerStatus status, int job) {
+  status.message += "; job " + std::to_string(job) +
+                    " has its whole document, but whether it was released is unknown: it may be held on "
+                    "the queue, printing, or gone; look at the queue before printing it again";
+  return status;
+}
+
 // The outcome of a job whose release the scheduler refused because the job
 // was no longer held: printing or printed is success, cancelled or aborted
 // (by someone else) is a failure.
 SpoolerStatus ReleasedJobState(const std::string& printer, int job, std::chrono::milliseconds timeout) {
   SpoolerStatus status;
   SchedulerLink link(timeout);
-  if (!link.connected()) return link.ConnectFailure();
+  if (!link.connected()) return ReleaseUnknown(link.ConnectFailure(), job);
   const IppPtr response = AskJobAttribute(link, printer, job, "job-state");
   if (link.timed_out())
-    return link.NotAnswering("ask for the state of the job on printer \"" + printer + "\"");
+    return ReleaseUnknown(link.NotAnswering("ask for the state of the job on printer \"" + printer + "\""),
+                          job);
   ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
-  if (state == nullptr) return StatusFromLastError(printer, "ask for the state of the job");
+  if (state == nullptr)
+    return ReleaseUnknown(StatusFromLastError(printer, "ask for the state of the job"), job);
   const int value = ippGetInteger(state, 0);
   if (value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED || value == IPP_JSTATE_HELD) {
     status.error = SpoolerError::kRefused;
     status.message = "the job on printer \"" + printer + "\" was " +
                      (value == IPP_JSTATE_HELD ? "held" : "ended") + " by someone else before it printed";
   }
+  return status;
+}
+
+// True for a status the scheduler itself answered with (an HTTP or IPP
+// error it sent), as opposed to one libcups made up for a connection that
+// failed.
+bool SchedulerAnswered(ipp_status_t status) {
+  return status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_INTERNAL &&
+         status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
+
+// The status of a document the scheduler stopped taking. A scheduler that
+// cannot store a job (its spool is full, or the job is larger than it
+// takes) answers the request with an error at once and closes the
+// connection, which the next write meets as a broken pipe: the answer, read
+// from the connection, says why in the scheduler's own words. Only a
+// connection that failed without an answer gives the system's error text.
+SpoolerStatus SendFailure(SchedulerLink& link, const std::string& printer, http_status_t sent,
+                          int send_error) {
+  SpoolerStatus status;
+  status.error = SpoolerError::kWriteFailed;
+  if (sent == HTTP_STATUS_ERROR) {
+    // cupsGetResponse takes the answer that waits on the connection and
+    // sets the thread's last error from it.
+    IppPtr answer(cupsGetResponse(link.Call(), "/"));
+  }
+  if (!link.timed_out() && SchedulerAnswered(cupsLastError())) {
+    const char* text = cupsLastErrorString();
+    status.message = "the print server (CUPS) at \"" + ServerName() +
+                     "\" could not take the job for printer \"" + printer +
+                     "\": " + (text != nullptr ? text : ippErrorString(cupsLastError()));
+    return status;
+  }
+  const char* detail = send_error != 0 ? std::strerror(send_error) : cupsLastErrorString();
+  status.message = "sending the job to printer \"" + printer + "\" failed: " + (detail ? detail : "");
   return status;
 }
 
@@ -1187,6 +1274,7 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
   }
   printer_ = queue;
   job_id_ = job;
+  mark_ = mark;
   SchedulerLink& document_link = connection->link;
   if (!document_link.connected()) {
     status = document_link.ConnectFailure();
@@ -1230,13 +1318,8 @@ SpoolerStatus RawPrintJob::Write(const void* data, std::size_t size) {
       send_error = httpError(http);
     }
     if (sent != HTTP_STATUS_CONTINUE || link.timed_out()) {
-      if (link.timed_out()) {
-        status = link.NotAnswering("take the job's data for printer \"" + printer_ + "\"");
-      } else {
-        status.error = SpoolerError::kWriteFailed;
-        const char* detail = send_error != 0 ? std::strerror(send_error) : cupsLastErrorString();
-        status.message = "sending the job to printer \"" + printer_ + "\" failed: " + (detail ? detail : "");
-      }
+      status = link.timed_out() ? link.NotAnswering("take the job's data for printer \"" + printer_ + "\"")
+                                : SendFailure(link, printer_, sent, send_error);
       // The document is broken: nothing more can go into it.
       Abandon(status);
       return status;
@@ -1268,20 +1351,42 @@ SpoolerStatus RawPrintJob::Close() {
     }
     status = SpoolerStatus();
   }
-  // The document is whole: the job may print now, and from here on it is
-  // never cancelled. A release that goes unanswered may still be carried
-  // out; it is not sent again, since the job might then print twice over
-  // (it cannot: the second release finds it no longer held) or, worse, be
-  // cancelled while it prints.
+  // The document is whole. The job is marked so while it is still held:
+  // from then on it is never cancelled, by this job nor by anyone's
+  // clean-up, even should its release be lost. A mark the scheduler did
+  // not confirm leaves a held job that never printed, which is cancelled.
   const std::string printer = printer_;
   const int job = job_id_;
-  // A hold the caller or the queue asks for is the job's from here on: the
-  // job waits for it as any other would.
-  const ipp_op_t release = hold_after_.empty() ? IPP_OP_RELEASE_JOB : IPP_OP_SET_JOB_ATTRIBUTES;
-  const std::string* hold = hold_after_.empty() ? nullptr : &hold_after_;
-  JobAnswer released = AskAboutJob(link, release, printer, job, hold);
+  const auto deadline = std::chrono::steady_clock::now() + timeout_;
+  const JobRelease whole{std::string(), mark_ + std::string(kWholeMark)};
+  JobAnswer marked = AskAboutJob(link, IPP_OP_SET_JOB_ATTRIBUTES, printer, job, &whole);
+  if (marked == JobAnswer::kNoAnswer && !link.timed_out())
+    marked = AskUntil(IPP_OP_SET_JOB_ATTRIBUTES, printer, job, deadline, &whole);
+  if (marked == JobAnswer::kNotPossible) {
+    // No longer held: released or ended by someone else; its state tells.
+    connection_.reset();
+    job_id_ = 0;
+    return ReleasedJobState(printer, job, timeout_);
+  }
+  if (marked != JobAnswer::kDone) {
+    status = marked == JobAnswer::kNoAnswer
+                 ? NotAnsweringStatus(timeout_, "mark the job whole on printer \"" + printer + "\"")
+                 : StatusFromLastError(printer, "mark the job whole");
+    Abandon(status);
+    return status;
+  }
+  // One request releases it (or gives it the hold the caller or the queue
+  // asks for, which it then waits for as any other job would), marking it
+  // whole again. A release whose connection broke is sent again on fresh
+  // connections while the time-out lasts: a second release of a job that
+  // the first one reached finds it no longer held and changes nothing, so
+  // the job never prints twice. One that went unanswered within the
+  // time-out is not repeated.
+  const JobRelease release{hold_after_.empty() ? "no-hold" : hold_after_, whole.whole_mark};
+  JobAnswer released = AskAboutJob(link, IPP_OP_SET_JOB_ATTRIBUTES, printer, job, &release);
   if (released == JobAnswer::kNoAnswer && !link.timed_out())
-    released = AskUntil(release, printer, job, std::chrono::steady_clock::now() + timeout_, hold);
+    released = AskUntil(IPP_OP_SET_JOB_ATTRIBUTES, printer, job, std::chrono::steady_clock::now() + timeout_,
+                        &release);
   connection_.reset();
   job_id_ = 0;
   switch (released) {
@@ -1301,9 +1406,7 @@ SpoolerStatus RawPrintJob::Close() {
     case JobAnswer::kNoAnswer:
       break;
   }
-  status = NotAnsweringStatus(timeout_, "release the job on printer \"" + printer + "\"");
-  status.message += "; the job has its whole document and prints once the print server takes the release";
-  return status;
+  return ReleaseUnknown(NotAnsweringStatus(timeout_, "release the job on printer \"" + printer + "\""), job);
 }
 
 void RawPrintJob::Cancel() {

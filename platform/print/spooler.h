@@ -182,11 +182,12 @@ struct JobDocument {
 // still open, or whose data could not be sent, is cancelled, retried while
 // the time-out lasts; one the scheduler could not be told about is
 // cancelled at the next job this process opens, and held jobs of the
-// current user that a process which has since ended left behind are
+// current user that a process which has since ended left midway are
 // cancelled at the next job opened on their queue. Jobs are marked with
 // the stamp of their process (platform/base/process_stamp.h), so nobody
-// else's job is touched. A job whose document the scheduler has taken
-// whole is never cancelled.
+// else's job is touched, and the release marks a job whole. A job whose
+// document the scheduler has taken whole is never cancelled, by this job
+// nor by anyone's clean-up, whatever holds it later.
 class RawPrintJob {
  public:
   RawPrintJob();
@@ -208,8 +209,9 @@ class RawPrintJob {
   // kNotOpen when no job is open. A failed write cancels the job.
   SpoolerStatus Write(const void* data, std::size_t size);
   // Ends the document and releases the job so it prints; kNotOpen when no
-  // job was open. A release the scheduler does not answer gives
-  // kNotAnswering: the job then prints once the scheduler takes it.
+  // job was open. A release the scheduler does not answer within the
+  // time-out gives kNotAnswering, with a message saying that the job has
+  // its document and may be held on the queue, printing, or gone.
   SpoolerStatus Close();
   // Cancels an open job.
   void Cancel();
@@ -229,6 +231,8 @@ class RawPrintJob {
   // The hold the job keeps once its document is whole (the caller's
   // job-hold-until, else the queue's default); empty: none.
   std::string hold_after_;
+  // The job's mark (its owner attribute), ended as whole at the release.
+  std::string mark_;
   int job_id_ = 0;
   std::chrono::milliseconds timeout_ = kDefaultSpoolerTimeout;
 };

@@ -356,19 +356,15 @@ TEST_F(SpoolerTest, JobWhoseSchedulerStopsAnsweringFailsAndIsDropped) {
   EXPECT_TRUE(server.RemoveQueue("spool_paused")) << server.error();
 }
 
-// The state of a job as the scheduler lists it; 0 when it lists none of
-// that id.
 int JobState(const std::string& queue, int id) {
-  for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs(queue)) {
-    if (info.id == id) return info.state;
-  }
-  return 0;
+  return CupsServer::Shared().JobState(queue, id);
 }
 
-// Makes a held job on the queue without a document, as a print that was
-// killed before its document was whole leaves it: marked with the stamp of
-// the process that made it, or not marked at all (a job held by hand).
-int MakeHeldJob(const std::string& queue, const std::string* stamp) {
+// Makes a held job on the queue, without a document as a print that was
+// killed before its document was whole leaves it, or with one: marked with
+// the stamp of the process that made it, or not marked at all (a job held
+// by hand).
+int MakeHeldJob(const std::string& queue, const std::string* stamp, const std::string* document) {
   CupsServer& server = CupsServer::Shared();
   http_t* http = httpConnect2(server.socket_path().c_str(), server.port(), nullptr, AF_UNSPEC,
                               HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
@@ -385,8 +381,13 @@ int MakeHeldJob(const std::string& queue, const std::string* stamp) {
     ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, "mirovad-job-owner", nullptr, stamp->c_str());
   ipp_t* response = cupsDoRequest(http, request, ("/printers/" + queue).c_str());
   ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
-  const int job = id != nullptr ? ippGetInteger(id, 0) : 0;
+  int job = id != nullptr ? ippGetInteger(id, 0) : 0;
   ippDelete(response);
+  if (job > 0 && document != nullptr &&
+      (cupsStartDocument(http, queue.c_str(), job, "whole", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
+       cupsWriteRequestData(http, document->data(), document->size()) != HTTP_STATUS_CONTINUE ||
+       cupsFinishDocument(http, queue.c_str()) != IPP_STATUS_OK))
+    job = 0;
   httpClose(http);
   return job;
 }
@@ -399,32 +400,47 @@ pid_t EndedProcessId() {
   return pid;
 }
 
-TEST_F(SpoolerTest, NextJobCancelsHeldJobsOfEndedProcessesOnly) {
+// Only a job that a print left midway is the clean-up's: held, never marked
+// whole, of an ended process of this machine and PID namespace. A document
+// tells nothing: the scheduler keeps what a killed print's connection
+// brought as one.
+TEST_F(SpoolerTest, NextJobCancelsHeldJobsLeftMidwayByEndedProcessesOnly) {
   std::istringstream own(platform::OwnProcessStamp());
-  std::string host, boot;
-  own >> host >> boot;
-  const std::string ended = host + " " + boot + " " + std::to_string(EndedProcessId()) + " 1";
+  std::string host, boot, pid_namespace;
+  own >> host >> boot >> pid_namespace;
+  const std::string machine = host + " " + boot + " ";
+  const std::string ended = machine + pid_namespace + " " + std::to_string(EndedProcessId()) + " 1 7";
+  const std::string ended_whole = ended + " whole";
   const std::string earlier_boot =
-      host + " 00000000-0000-0000-0000-000000000000 " + std::to_string(getpid()) + " 1";
-  const std::string running = host + " " + boot + " " + std::to_string(getppid()) + " -";
-  const std::string elsewhere = "another-machine " + boot + " " + std::to_string(EndedProcessId()) + " 1";
+      host + " 00000000-0000-0000-0000-000000000000 " + pid_namespace + " " + std::to_string(getpid()) + " 1";
+  const std::string running = machine + pid_namespace + " " + std::to_string(getppid()) + " -";
+  const std::string elsewhere =
+      "another-machine " + boot + " " + pid_namespace + " " + std::to_string(EndedProcessId()) + " 1";
+  const std::string other_namespace = machine + "1 " + std::to_string(EndedProcessId()) + " 1";
+  const std::string older_form = machine + std::to_string(EndedProcessId()) + " 1 7";
   const std::string self = platform::OwnProcessStamp();
+  const std::string document = "^XA^FDwhole^FS^XZ";
   struct Case {
     const char* what;
     const std::string* stamp;
+    const std::string* document;
     bool cancelled;
   };
   const Case cases[] = {
-      {"a process that has ended", &ended, true},
-      {"a process of an earlier boot", &earlier_boot, true},
-      {"a process that still runs", &running, false},
-      {"this process", &self, false},
-      {"a process of another machine", &elsewhere, false},
-      {"no engine (held by hand)", nullptr, false},
+      {"a process that has ended", &ended, nullptr, true},
+      {"a process of an earlier boot", &earlier_boot, nullptr, true},
+      {"a process that still runs", &running, nullptr, false},
+      {"this process", &self, nullptr, false},
+      {"a process of another machine", &elsewhere, nullptr, false},
+      {"a process of another PID namespace", &other_namespace, nullptr, false},
+      {"a stamp without the PID namespace", &older_form, nullptr, false},
+      {"no engine (held by hand)", nullptr, nullptr, false},
+      {"an ended process's job marked whole", &ended_whole, nullptr, false},
+      {"an ended process's job with a cut document", &ended, &document, true},
   };
   std::vector<int> jobs;
   for (const Case& c : cases) {
-    jobs.push_back(MakeHeldJob("spool_raw", c.stamp));
+    jobs.push_back(MakeHeldJob("spool_raw", c.stamp, c.document));
     ASSERT_GT(jobs.back(), 0) << c.what;
     ASSERT_EQ(JobState("spool_raw", jobs.back()), IPP_JSTATE_HELD) << c.what;
   }
@@ -444,6 +460,35 @@ TEST_F(SpoolerTest, NextJobCancelsHeldJobsOfEndedProcessesOnly) {
     cupsCancelJob2(http, "spool_raw", id, 0);
     httpClose(http);
   }
+}
+
+// A print server whose spool is full takes no job: the print fails at
+// once, saying that the server could not take the job in the server's own
+// words (not the broken connection it meets), and nothing of it prints.
+TEST_F(SpoolerTest, FullSpoolFailsWithTheServersReasonAndPrintsNothing) {
+  CupsServer& server = CupsServer::Shared();
+  kvztest::HangGuard guard("a job to a full spool", kHangBound);
+  constexpr std::size_t kSpoolRoom = 16 * 1024;
+  const std::string block(64 * 1024, 'f');
+  platform::RawPrintJob job;
+  ASSERT_TRUE(job.Open("spool_raw", "full spool", kTimeout).ok());
+  const int id = job.job_id();
+  platform::SpoolerStatus status;
+  {
+    kvztest::FullSpool full(server, kSpoolRoom);
+    ASSERT_TRUE(full.full());
+    for (int blocks = 0; status.ok() && blocks < 1000; ++blocks)
+      status = job.Write(block.data(), block.size());
+    if (status.ok()) status = job.Close();
+  }
+  EXPECT_EQ(status.error, SpoolerError::kWriteFailed) << status.message;
+  EXPECT_NE(status.message.find("could not take the job for printer \"spool_raw\": " +
+                                std::string(httpStatus(HTTP_STATUS_REQUEST_TOO_LARGE))),
+            std::string::npos)
+      << status.message;
+  EXPECT_FALSE(job.is_open());
+  const int state = JobState("spool_raw", id);
+  EXPECT_TRUE(state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) << state;
 }
 
 TEST_F(SpoolerTest, CancelLostWhileTheSchedulerStoodStillIsMadeAtTheNextJob) {

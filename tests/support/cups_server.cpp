@@ -294,9 +294,17 @@ bool CupsServer::Start() {
       error_ = "cannot prepare the scheduler's configuration";
       return false;
     }
+    // The scheduler ignores SIGXFSZ (an ignored signal stays ignored
+    // through exec), so that the file size limit FullSpool sets fails its
+    // writes as a full disk does instead of killing it.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
     pid_ = SpawnProgram("cupsd",
                         {"-f", "-c", folder_ + "/etc/cupsd.conf", "-s", folder_ + "/etc/cups-files.conf"},
                         folder_ + "/log/cupsd.out");
+    sigaction(SIGXFSZ, &previous, nullptr);
     if (pid_ <= 0) {
       pid_ = -1;
       error_ = "cannot start cupsd";
@@ -335,6 +343,14 @@ bool CupsServer::Resume() {
   if (pid_ <= 0 || kill(pid_, SIGCONT) != 0) return false;
   paused_ = false;
   return true;
+}
+
+bool CupsServer::LimitFileSize(rlim_t bytes) {
+  if (pid_ <= 0) return false;
+  struct rlimit limit {};
+  if (prlimit(pid_, RLIMIT_FSIZE, nullptr, &limit) != 0) return false;
+  limit.rlim_cur = limit.rlim_max != RLIM_INFINITY && bytes > limit.rlim_max ? limit.rlim_max : bytes;
+  return prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) == 0;
 }
 
 void CupsServer::Stop() {
@@ -399,6 +415,14 @@ bool CupsServer::StopQueue(const std::string& name, const std::string& reason) {
 
 bool CupsServer::ResumeQueue(const std::string& name) {
   return Administer("cupsaccept", {name}) && Administer("cupsenable", {name});
+}
+
+bool CupsServer::HoldJob(int job_id) {
+  return Administer("lp", {"-i", std::to_string(job_id), "-H", "hold"});
+}
+
+bool CupsServer::ReleaseJob(int job_id) {
+  return Administer("lp", {"-i", std::to_string(job_id), "-H", "resume"});
 }
 
 bool CupsServer::AddQueue(const std::string& name, const std::string& device_uri, const std::string& ppd,
@@ -472,6 +496,13 @@ std::vector<CupsJobInfo> CupsServer::Jobs(const std::string& printer) {
   return result;
 }
 
+int CupsServer::JobState(const std::string& printer, int job_id) {
+  for (const CupsJobInfo& job : Jobs(printer)) {
+    if (job.id == job_id) return job.state;
+  }
+  return 0;
+}
+
 std::string CupsServer::JobAttribute(int job_id, const std::string& name) {
   std::string value;
   http_t* http =
@@ -519,6 +550,17 @@ PausedScheduler::PausedScheduler(CupsServer& server) : server_(server) {
 
 PausedScheduler::~PausedScheduler() {
   if (paused_) server_.Resume();
+}
+
+// ---------------------------------------------------------------------------
+// FullSpool
+
+FullSpool::FullSpool(CupsServer& server, std::size_t bytes) : server_(server) {
+  full_ = server_.LimitFileSize(static_cast<rlim_t>(bytes));
+}
+
+FullSpool::~FullSpool() {
+  if (full_) server_.LimitFileSize(RLIM_INFINITY);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 // process for a while (a scheduler that hangs in the middle of a job).
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -127,6 +128,10 @@ class CupsServer {
   bool RejectJobs(const std::string& name, const std::string& reason);
   bool StopQueue(const std::string& name, const std::string& reason);
   bool ResumeQueue(const std::string& name);
+  // Holds a job as an operator does (lp -i ID -H hold), and releases a
+  // held job (lp -i ID -H resume).
+  bool HoldJob(int job_id);
+  bool ReleaseJob(int job_id);
   // Compiles the driver descriptions of a .drv source with ppdc into a
   // folder below the scheduler's folder; returns that folder, empty on
   // failure.
@@ -138,6 +143,9 @@ class CupsServer {
   bool CompileLabelPpds(std::string& own, std::string& samples);
   // Jobs of a printer (all states), via the scheduler.
   std::vector<CupsJobInfo> Jobs(const std::string& printer);
+  // The state of a job of a printer (ipp_jstate_t); 0 when the printer
+  // lists no job of that id.
+  int JobState(const std::string& printer, int job_id);
   // One attribute of a job as the scheduler keeps it ("copies",
   // "media", "document-format", ...): its first value as text, empty when
   // the job has no such attribute.
@@ -146,6 +154,10 @@ class CupsServer {
   bool WaitForJobDone(const std::string& printer, int job_id, std::chrono::milliseconds timeout);
   // Tail of the scheduler's error log, for failure messages.
   std::string LogTail(std::size_t bytes = 4000) const;
+
+  // Sets the file size limit of the scheduler's process (FullSpool);
+  // RLIM_INFINITY lifts it.
+  bool LimitFileSize(rlim_t bytes);
 
   // Stops the scheduler's process (SIGSTOP): it keeps taking connections
   // (the kernel queues them) but reads and answers nothing. Resume lets it
@@ -186,6 +198,24 @@ class PausedScheduler {
  private:
   CupsServer& server_;
   bool paused_ = false;
+};
+
+// Fills the scheduler's spool for its lifetime: every file the scheduler
+// writes stops growing at `bytes` (its file size limit), so that writing a
+// job's document fails as on a full disk (EFBIG in place of ENOSPC). The
+// scheduler ignores SIGXFSZ, so it sees the failure instead of dying.
+class FullSpool {
+ public:
+  FullSpool(CupsServer& server, std::size_t bytes);
+  ~FullSpool();
+  FullSpool(const FullSpool&) = delete;
+  FullSpool& operator=(const FullSpool&) = delete;
+
+  bool full() const { return full_; }
+
+ private:
+  CupsServer& server_;
+  bool full_ = false;
 };
 
 // Points this thread's CUPS client at another server address for its
