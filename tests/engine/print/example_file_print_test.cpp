@@ -143,6 +143,9 @@ TEST_F(CrossFileSystemPrint, AFullFileSystemLeavesTheEarlierFile) {
                        ? ""
                        : "no tmpfs can be mounted in a mount namespace (unshare): " +
                              kvztest::ReadFileBytes(m_work + "/probe.log"));
+  // Other prints of this program leave the engine's output file; these
+  // prints must take theirs away.
+  std::filesystem::remove(m_desktop + "/OutFile.txt");
   // A job of about 5 MB onto 1 MB, after a whole one of 3 labels.
   const char* script = R"(set -e
 mount -t tmpfs -o size=1m tmpfs "$1"
