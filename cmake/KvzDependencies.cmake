@@ -1,4 +1,6 @@
-# Outside libraries of the build. Everything here is installed by scripts/setup.
+# Outside libraries of the build. Everything here is installed by scripts/setup;
+# the tests' and benchmarks' own libraries only when those are built, so a
+# build without them needs only what `scripts/setup --main` installs.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
@@ -20,15 +22,23 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(Cups REQUIRED)
-pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
-find_library(ZINT_LIBRARY zint REQUIRED)
 pkg_check_modules(GRAPHICSMAGICK REQUIRED IMPORTED_TARGET GraphicsMagick)
 pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
-find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
-# The engine's dialogs; the dialog tests drive them with QTest.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Network Test Concurrent)
+# The engine's dialogs and the print client.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Network Concurrent)
+if(KVZ_TESTS)
+  # The tests read barcodes back with ZXing, check our encoders against
+  # zint and drive the dialogs and windows with QTest.
+  pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+endif()
+if(KVZ_TESTS OR KVZ_BENCH)
+  # zint is the barcode benchmark's peer too.
+  find_library(ZINT_LIBRARY zint REQUIRED)
+  find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+endif()
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)

@@ -2,7 +2,8 @@
 # against that installation only, as a program of someone else's would be:
 # once with pkg-config (korvane.pc) and once with find_package(Korvane). Each
 # program then prints the sample template to a file, which must hold a ZPL
-# job. The installed libraries must carry their sonames and find each other.
+# job. The installed libraries must carry their sonames and find each other,
+# and the installed print client must find them.
 # Arguments: BUILD (the build folder), WORK (a scratch folder), SOURCE (the
 # examples folder), TEMPLATE, CXX (the compiler), GENERATOR, FLAGS (the
 # build's sanitizer options, which programs on its libraries need too),
@@ -75,6 +76,23 @@ endif()
 if(NOT run_output MATCHES "NEEDED\\) +Shared library: \\[libmirovad-platform\\.so\\.${MAJOR}\\]")
   message(FATAL_ERROR "libKorvane.so does not name the versioned platform library:\n${run_output}")
 endif()
+
+# The print client finds the installed libraries from where it lies, and
+# every library it needs is found.
+if(NOT EXISTS ${prefix}/bin/TamrixPrint)
+  message(FATAL_ERROR "the installation lacks the print client ${prefix}/bin/TamrixPrint")
+endif()
+run("ldd" ldd ${prefix}/bin/TamrixPrint)
+if(run_output MATCHES "not found")
+  message(FATAL_ERROR "the installed print client misses libraries:\n${run_output}")
+endif()
+string(REGEX REPLACE "([.+])" "\\\\\\1" prefix_pattern "${prefix}")
+foreach(library libKorvane.so.${MAJOR} libmirovad-platform.so.${MAJOR})
+  string(REPLACE "." "\\." library_pattern "${library}")
+  if(NOT run_output MATCHES "${library_pattern} => ${prefix_pattern}/[^ \t\n]*/${library_pattern} ")
+    message(FATAL_ERROR "the installed print client does not load the installed ${library}:\n${run_output}")
+  endif()
+endforeach()
 
 # The header stands alone: no header of the source tree is needed.
 set(ENV{PKG_CONFIG_PATH} ${pkgconfig_dir})

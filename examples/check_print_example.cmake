@@ -2,7 +2,8 @@
 # checks the ZPL job it writes: the job header first, and quantity commands
 # that add up to COUNT labels (the template has one column), as the
 # example reports; bound to a data file of three records it prints and
-# reports three.
+# reports three; the example template bound to records with quantities
+# prints and reports each record's quantity.
 # Arguments: EXAMPLE, TEMPLATE, WORK (a scratch folder), COUNT.
 # The labels of a ZPL job: its quantity commands added up.
 function(count_labels job result)
@@ -37,25 +38,43 @@ count_labels("${job}" labels)
 if(NOT labels EQUAL COUNT)
   message(FATAL_ERROR "the job holds ${labels} labels, not ${COUNT}:\n${job}")
 endif()
-if(NOT stdout MATCHES "^${COUNT} label\\(s\\) written to ")
-  message(FATAL_ERROR "the example does not report ${COUNT} labels: ${stdout}")
+if(NOT stdout MATCHES "^${COUNT} label\\(s\\) written to .*: ZPL II\n$")
+  message(FATAL_ERROR "the example does not report ${COUNT} labels in ZPL II: ${stdout}")
 endif()
+# Prints a template bound to records into a ZPL job and checks that the
+# example reports the labels the job holds, and that they are `expected`.
+function(check_records_print what template count job expected)
+  execute_process(
+    COMMAND ${EXAMPLE} ${template} ${count} --output ${job}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+  if(NOT rc EQUAL 0 OR NOT stdout MATCHES "^${expected} label\\(s\\) written to ")
+    message(FATAL_ERROR "${what} gave ${rc}: ${stdout}${stderr}")
+  endif()
+  file(READ ${job} text)
+  count_labels("${text}" labels)
+  if(NOT labels EQUAL expected)
+    message(FATAL_ERROR "${what} holds ${labels} labels:\n${text}")
+  endif()
+endfunction()
 # The template bound to a data file of three records prints one label a
 # record, however many are asked for, and says so.
 file(WRITE ${WORK}/records.csv "Code,Name\nKV-1,Anvil\nKV-2,Bellows\nKV-3,Chisel\n")
 file(READ ${TEMPLATE} bound)
 string(REPLACE "file=\"\" parameter=\"0|9|1\"" "file=\"${WORK}/records.csv\" parameter=\"0|0|0\"" bound "${bound}")
 file(WRITE ${WORK}/bound.mvdx "${bound}")
+check_records_print("a three-record print" ${WORK}/bound.mvdx 5 ${WORK}/bound.zpl 3)
+# The example's template bound to its data file, whose records carry their
+# quantities (3, 1, 2 and 4): however many records are asked for beyond
+# the four, the job holds 10 labels, and the example says so. The records
+# are read beside the template.
+get_filename_component(templates ${TEMPLATE} DIRECTORY)
+check_records_print("the products print" ${templates}/products.mvdx 100 ${WORK}/products.zpl 10)
+# Another language is named in the report.
 execute_process(
-  COMMAND ${EXAMPLE} ${WORK}/bound.mvdx 5 --output ${WORK}/bound.zpl
+  COMMAND ${EXAMPLE} ${templates}/products.mvdx 2 --output ${WORK}/products.tspl --language tspl
   RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
-if(NOT rc EQUAL 0 OR NOT stdout MATCHES "^3 label\\(s\\) written to ")
-  message(FATAL_ERROR "a three-record print gave ${rc}: ${stdout}${stderr}")
-endif()
-file(READ ${WORK}/bound.zpl job)
-count_labels("${job}" labels)
-if(NOT labels EQUAL 3)
-  message(FATAL_ERROR "the three-record job holds ${labels} labels:\n${job}")
+if(NOT rc EQUAL 0 OR NOT stdout MATCHES "^4 label\\(s\\) written to .*: TSPL\n$")
+  message(FATAL_ERROR "the first two products in TSPL gave ${rc}: ${stdout}${stderr}")
 endif()
 # A variable the template does not have is refused.
 execute_process(

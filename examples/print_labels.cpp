@@ -7,20 +7,32 @@
 //   korvane_print_example TEMPLATE COUNT --printer NAME [VAR=VALUE ...]
 //   korvane_print_example TEMPLATE COUNT --output FILE [--language NAME] [VAR=VALUE ...]
 //
+// It reports the labels the job held (a template bound to a data file
+// prints its records, each as many labels as its quantity field says when
+// the template has such a rule) and the language the job was written in,
+// or that it went as PDF pages through the queue's driver.
+//
+// A print to a file is whole or nothing: the job is written completely
+// before it takes the file's name, so a print that fails or is killed
+// leaves an earlier file of that name as it was.
+//
 // Exit status 0 when the labels were printed, 1 on a usage error, 2 when
-// the engine refused (its result code is shown).
+// the engine refused (its result code is shown) or the file could not be
+// written.
+#include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -91,16 +103,35 @@ void Usage() {
                "[--language zpl|tspl|gpr|tpcl|epl2|pplb]) [VARIABLE=VALUE ...]\n");
 }
 
+// The printer languages by the engine's codes, with the name --language
+// takes and the name a report gives. The catalogue's other codes are
+// printers that speak one of them (Gprinter's ZPL models, Xprinter,
+// Vudivod, ZMIN).
+struct Language {
+  const char* option;
+  const char* shown;
+  int code;
+};
+constexpr Language kLanguages[] = {{"zpl", "ZPL II", 1},  {"tspl", "TSPL", 3},   {"gpr", "GPR", 20},
+                                   {"tpcl", "TPCL", 10},  {"epl2", "EPL2", 11},  {"pplb", "PPLB", 15},
+                                   {nullptr, "TSPL", 21}, {nullptr, "EPL2", 22}, {nullptr, "ZPL II", 23},
+                                   {nullptr, "TSPL", 24}};
+
 // The engine's code of a printer language name; 0 for an unknown name.
 int LanguageCode(const std::string& name) {
-  const struct {
-    const char* name;
-    int code;
-  } languages[] = {{"zpl", 1}, {"tspl", 3}, {"gpr", 20}, {"tpcl", 10}, {"epl2", 11}, {"pplb", 15}};
-  for (const auto& language : languages) {
-    if (name == language.name) return language.code;
+  for (const Language& language : kLanguages) {
+    if (language.option != nullptr && name == language.option) return language.code;
   }
   return 0;
+}
+
+// How a job of that language went, for the report.
+std::string JobKind(int code) {
+  if (code == 0) return "PDF through the queue's driver";
+  for (const Language& language : kLanguages) {
+    if (language.code == code) return language.shown;
+  }
+  return "printer language " + std::to_string(code);
 }
 
 // Reads the command line; false (after a message) when it is not usable.
@@ -165,80 +196,100 @@ class DocumentHandle {
   int handle_ = 0;
 };
 
-// Removes a file when it goes out of scope.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// A whole-number attribute of the document's printer settings ("total",
-// "startrecord") as KVZGetDocumentXMLW gives them; -1 when it is not there.
-int PrinterAttribute(int handle, const char16_t* name) {
-  const char16_t* xml = nullptr;
-  if (KVZGetDocumentXMLW(handle, &xml) != KVZ_OK || xml == nullptr) return -1;
-  const std::u16string text = xml;
-  const size_t printer = text.find(u"<printer ");
-  if (printer == std::u16string::npos) return -1;
-  const std::u16string key = std::u16string(u" ") + name + u"=\"";
-  const size_t at = text.find(key, printer);
-  if (at == std::u16string::npos || at > text.find(u'>', printer)) return -1;
-  int value = 0;
-  for (size_t i = at + key.size(); i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    if (value > (INT_MAX - 9) / 10) return -1;
-    value = value * 10 + (text[i] - u'0');
-  }
-  return value;
-}
-
-// The labels a print of `count` labels gave, worked out from the records
-// the engine reports: a template bound to a data file prints one label per
-// record from its current record on, at most `count`. The engine moves the
-// current record on by the labels printed, at most to the last record
-// (KVZAfterPrintChange): from where it stops, the records left are known.
-// One record left and a data file without records look alike there; the
-// data connection tells them apart only by whether it loaded. Called once
-// the document has printed: it moves the document's record.
-int LabelsPrinted(int handle, int count) {
-  std::u16string definition;
-  // No data file, or one that did not load: no records, every label prints.
-  if (KVZGetDatabaseInfoW(handle, definition) != KVZ_TRUE ||
-      definition.find(u" loaderror=\"") != std::u16string::npos)
-    return count;
-  const int first = PrinterAttribute(handle, u"startrecord");
-  if (first < 1 || KVZAfterPrintChange(handle, count, 0, 0) != KVZ_OK) return count;
-  const int stop = PrinterAttribute(handle, u"startrecord");
-  if (stop < first) return count;
-  // Stopped short of first + count: the last record, so the records left
-  // were stop - first + 1.
-  if (static_cast<long long>(stop) < static_cast<long long>(first) + count) return stop - first + 1;
-  return count;
-}
-
 int Fail(const char* what, int code) {
   std::fprintf(stderr, "%s failed with result %d\n", what, code);
   return 2;
 }
 
-// Moves the engine's output file to the caller's path (across file systems
-// by copying).
-bool MoveOutput(const std::string& from, const std::string& to) {
-  std::error_code error;
-  std::filesystem::rename(from, to, error);
-  if (!error) return true;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) {
-    std::fprintf(stderr, "cannot write %s: %s\n", to.c_str(), error.message().c_str());
-    return false;
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
   }
-  std::filesystem::remove(from, error);
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Copies the whole of `from` into `to` and flushes it to the disk; false
+// (errno set) on a short write, a full disk or an I/O error.
+bool CopyWhole(int from, int to) {
+  std::vector<char> buffer(std::size_t{1} << 16);
+  for (;;) {
+    const ssize_t got = read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return false;
+      done += put;
+    }
+  }
+  return fsync(to) == 0;
+}
+
+// A name in the folder beside the target's that no file has yet.
+std::string SiblingName(const std::string& folder, const std::string& target_name) {
+  std::random_device random;
+  return folder + "/." + target_name + "." + std::to_string(getpid()) + "." + std::to_string(random());
+}
+
+// A new file in the folder to write the target's bytes into: without a
+// name (O_TMPFILE), so that a kill leaves nothing of it, or, on a file
+// system that cannot make such files, under a new name given in `named`.
+int OpenNewFile(const std::string& folder, const std::string& target_name, std::string& named) {
+  constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  named = SiblingName(folder, target_name);
+  return open(named.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, kNewFileMode);
+}
+
+// Puts the engine's output file `from` (written whole) in the place of
+// `target`, whole or not at all. Within one file system it is renamed.
+// Otherwise its bytes go into a new file in the target's own folder, which
+// takes the target's name only once every byte is on the disk, so a full
+// disk or a kill leaves an earlier target as it was. The engine's file is
+// unlinked as soon as it is open, so nothing of the job stays there
+// either.
+bool PublishOutput(const std::string& from, const std::string& target) {
+  if (std::rename(from.c_str(), target.c_str()) == 0) return true;
+  const auto fail = [&](const char* what) {
+    std::fprintf(stderr, "cannot write %s (%s): %s\n", target.c_str(), what, std::strerror(errno));
+    return false;
+  };
+  if (errno != EXDEV) return fail("rename");
+  const FileDescriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return fail("open the job");
+  unlink(from.c_str());
+  const std::filesystem::path target_path(target);
+  const std::string folder = target_path.has_parent_path() ? target_path.parent_path().string() : ".";
+  const std::string name = target_path.filename().string();
+  std::string temporary;
+  const FileDescriptor copy(OpenNewFile(folder, name, temporary));
+  if (copy.get() < 0) return fail("create a file in its folder");
+  const auto discard = [&](const char* what) {
+    const int error = errno;
+    if (!temporary.empty()) unlink(temporary.c_str());
+    errno = error;
+    return fail(what);
+  };
+  if (!CopyWhole(source.get(), copy.get())) return discard("write");
+  if (temporary.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(copy.get());
+    const std::string linked = SiblingName(folder, name);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return discard("name the written file");
+    temporary = linked;
+  }
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) return discard("rename");
   return true;
 }
 
@@ -267,14 +318,15 @@ int Run(const Options& options) {
     }
   }
 
+  int labels = 0;
+  int language = 0;
   if (!options.printer.empty()) {
     const std::u16string printer = Utf16(options.printer);
     result = KVZSetPrinterNameW(document.get(), printer.c_str());
     if (result != KVZ_OK) return Fail("KVZSetPrinterNameW (is the printer a CUPS queue?)", result);
-    result = KVZOutputDocument(document.get(), options.count, 1, 0);
-    if (result != KVZ_OK) return Fail("KVZOutputDocument", result);
-    std::printf("%d label(s) sent to %s\n", LabelsPrinted(document.get(), options.count),
-                options.printer.c_str());
+    result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_PRINTER, &labels, &language);
+    if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result);
+    std::printf("%d label(s) sent to %s: %s\n", labels, options.printer.c_str(), JobKind(language).c_str());
     return 0;
   }
 
@@ -282,32 +334,12 @@ int Run(const Options& options) {
     result = KVZSetPrinterLanguage(document.get(), options.language);
     if (result != KVZ_OK) return Fail("KVZSetPrinterLanguage", result);
   }
-
-  // The file target prints a template file into the engine's output file:
-  // the document with its values set (and its language) is saved to a
-  // private copy first.
-  char folder_template[] = "/tmp/korvane-example-XXXXXX";
-  if (mkdtemp(folder_template) == nullptr) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  struct FolderRemover {
-    std::string path;
-    ~FolderRemover() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  } folder{folder_template};
-  TemporaryFile copy(folder.path + "/labels.mvdx");
-  const std::u16string copy_path = Utf16(copy.path());
-  result = KVZSaveAsDocumentW(document.get(), copy_path.c_str());
-  if (result != KVZ_OK) return Fail("KVZSaveAsDocumentW", result);
-  result = KVZPrintLabelsW(u"file", copy_path.c_str(), nullptr, nullptr, options.count, 1, 0);
-  if (result != KVZ_OK) return Fail("KVZPrintLabelsW", result);
-
-  if (!MoveOutput(DesktopFolder() + "/OutFile.txt", options.output)) return 2;
-  std::printf("%d label(s) written to %s\n", LabelsPrinted(document.get(), options.count),
-              options.output.c_str());
+  // The engine writes the file job into its output file, whole or not at
+  // all, from where it moves to the caller's path.
+  result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_FILE, &labels, &language);
+  if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result);
+  if (!PublishOutput(DesktopFolder() + "/OutFile.txt", options.output)) return 2;
+  std::printf("%d label(s) written to %s: %s\n", labels, options.output.c_str(), JobKind(language).c_str());
   return 0;
 }
 

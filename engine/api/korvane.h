@@ -202,6 +202,18 @@ KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);
 KVZAPI int KVZSetPrinterNameA(int handle, const char* name);
 KVZAPI int KVZSetLabelOffect(int handle, int x, int y);
 KVZAPI int KVZOutputDocument(int handle, int count, int copies, int reserved);
+/* KVZOutputDocumentEx prints as KVZOutputDocument, to the target
+ * KVZ_TARGET_PRINTER (the document's printer) or KVZ_TARGET_FILE (the
+ * output file OutFile.txt on the desktop, replaced only by a job written
+ * whole), and tells what the job was: *labels the labels it held (copies
+ * counted, a bound data file's records and quantities applied) and
+ * *language the printer language it was written in (the codes of
+ * KVZSetPrinterLanguage), 0 for PDF pages through the printer's driver.
+ * Both are 0 unless the result is KVZ_OK. Results as KVZOutputDocument,
+ * KVZ_ERR_FAILED for another target. */
+#define KVZ_TARGET_PRINTER 0
+#define KVZ_TARGET_FILE 1
+KVZAPI int KVZOutputDocumentEx(int handle, int count, int copies, int target, int* labels, int* language);
 /* Printer language. KVZSetPrinterLanguage has the document print in a
  * label language without a printer of it (for the output file): 1 ZPL II,
  * 3 TSPL, 10 TPCL, 11 EPL2, 15 PPLB, 20 GPR, and the catalogue's other

@@ -116,6 +116,25 @@ KVZAPI int KVZOutputDocument(int handle, int count, int copies, int) {
   });
 }
 
+KVZAPI int KVZOutputDocumentEx(int handle, int count, int copies, int target, int* labels, int* language) {
+  if (labels != nullptr) *labels = 0;
+  if (language != nullptr) *language = 0;
+  return Guarded(KVZ_ERR_PRINT, [&] {
+    if (target != KVZ_TARGET_PRINTER && target != KVZ_TARGET_FILE) return KVZ_ERR_FAILED;
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
+    if (count > 0) doc->m_pageFormat.m_total = count;
+    if (copies > 0) doc->m_pageFormat.m_copy = copies;
+    const int result = PrintDocument(*doc, target == KVZ_TARGET_FILE ? u"file" : nullptr);
+    if (result != KVZ_OK) return result;
+    // The job's processor keeps its quantities until the next print.
+    if (const CPrnProcessor* processor = DocumentProcessor(*doc); processor != nullptr && labels != nullptr)
+      *labels = processor->GetTotalLabelCount();
+    if (language != nullptr) *language = JobLanguage(doc->m_pageFormat);
+    return KVZ_OK;
+  });
+}
+
 KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason) {
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);

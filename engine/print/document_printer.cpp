@@ -161,8 +161,7 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
   if (printer == nullptr)
-    return CPrinterEnum::SpoolerNotAnswering() ? kvz_result::kSpoolerNotAnswering
-                                                   : kvz_result::kNoPrinter;
+    return CPrinterEnum::SpoolerNotAnswering() ? kvz_result::kSpoolerNotAnswering : kvz_result::kNoPrinter;
   CPageFormat& page = doc.m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -275,6 +274,10 @@ void MakeProcessorFor(CMVDocument& doc, CMVPrn* printer) {
 
 }  // namespace
 
+int JobLanguage(const CPageFormat& page) {
+  return (page.m_set & CPageFormat::kSetDriverPrint) != 0 ? 0 : page.m_lang;
+}
+
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
   CPageFormat& page = doc.m_pageFormat;
   if (page.m_total <= 0) return kvz_result::kPrint;
@@ -284,7 +287,7 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   if (doc.m_recordCount == kBoundDataFailed) return kvz_result::kPrint;
   const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
   const bool to_file = platform::EqualsNoCase(t, u"file");
-  if (page.m_lang == 0 || (page.m_set & CPageFormat::kSetDriverPrint) != 0) {
+  if (JobLanguage(page) == 0) {
     // A driver job goes to the document's printer, or to the output file
     // when that is asked for; its failures are reported: nothing printed
     // is never reported as printed.

@@ -7,6 +7,7 @@
 #include "platform/text/ustring.h"
 
 class CMVDocument;
+class CPageFormat;
 
 // Selects the catalogue's printer of that name (case ignored) for the
 // document: kvz_result::kOk, or kvz_result::kNoPrinter when there is none. A name the
@@ -30,6 +31,9 @@ int SetPrinterLanguage(CMVDocument& doc, int language);
 // Replaces the document's print processor by the one of the printer's
 // language.
 void CreatePrinterDriver(CMVDocument& doc);
+// The printer language a print of the page writes: its language code, or 0
+// when its pages go through the printer's driver (as PDF).
+int JobLanguage(const CPageFormat& page);
 // Prints the document: kvz_result::kOk, kvz_result::kSpoolerNotAnswering when the
 // spooler did not answer within its time-out (the job stops there), or
 // kvz_result::kPrint when nothing can be printed or the job could not be

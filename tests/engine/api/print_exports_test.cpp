@@ -108,3 +108,53 @@ TEST(PrintExports, PrinterLanguageForTheOutputFile) {
   }
   EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
 }
+
+// KVZOutputDocumentEx tells the labels the job held and its language: a
+// template whose records carry their own quantities (3, 1, 2 and 4) makes a
+// job of 10 labels from its 4 records (6 from the first 3), a template
+// without a printer language goes out as PDF pages (language 0). Nothing is
+// told of a print that failed.
+TEST(PrintExports, OutputDocumentExTellsTheLabelsAndTheLanguage) {
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  const kvztest::ScopedPrinterCatalogue catalogue(std::vector<CMVPrn>{});
+  // The template names a data file elsewhere; its copy beside it is read.
+  const std::string folder = kvztest::MakeTempDir("ex");
+  for (const char* fixture : {"templates/bound_records.mvdx", "data/bound_records.csv"}) {
+    const std::string from = kvztest::Fixture(fixture);
+    ASSERT_TRUE(kvztest::WriteFileBytes(folder + from.substr(from.rfind('/')), kvztest::ReadFileBytes(from)));
+  }
+  int labels = -1, language = -1;
+  EXPECT_EQ(KVZOutputDocumentEx(987654, 1, 1, KVZ_TARGET_FILE, &labels, &language), KVZ_ERR_NO_DOCUMENT);
+  EXPECT_EQ(labels, 0);
+  EXPECT_EQ(language, 0);
+  const struct {
+    std::string path;
+    int asked;  // labels, or records of a template with records
+    int labels;
+    int language;
+    const char* start;
+  } cases[] = {{folder + "/bound_records.mvdx", 10, 10, 1, "^XA^SZ2^MCY"},
+               {folder + "/bound_records.mvdx", 3, 6, 1, "^XA^SZ2^MCY"},
+               {kvztest::Fixture("templates/minimal.mvdx"), 3, 3, 0, "%PDF-"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.asked));
+    int h = 0;
+    ASSERT_EQ(KVZOpenDocumentA(c.path.c_str(), &h), KVZ_OK);
+    labels = language = -1;
+    EXPECT_EQ(KVZOutputDocumentEx(h, c.asked, 1, 2, &labels, &language), KVZ_ERR_FAILED);  // no such target
+    EXPECT_EQ(labels, 0);
+    std::remove(CPrinter::OutputFilePath().c_str());
+    ASSERT_EQ(KVZOutputDocumentEx(h, c.asked, 1, KVZ_TARGET_FILE, &labels, &language), KVZ_OK);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(language, c.language);
+    EXPECT_EQ(kvztest::ReadFileBytes(CPrinter::OutputFilePath()).rfind(c.start, 0), 0u);
+    // Without outputs the print is the same.
+    EXPECT_EQ(KVZOutputDocumentEx(h, c.asked, 1, KVZ_TARGET_FILE, nullptr, nullptr), KVZ_OK);
+    // The catalogue has no printer: nothing printed, nothing told.
+    labels = language = -1;
+    EXPECT_NE(KVZOutputDocumentEx(h, c.asked, 1, KVZ_TARGET_PRINTER, &labels, &language), KVZ_OK);
+    EXPECT_EQ(labels, 0);
+    EXPECT_EQ(language, 0);
+    EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
+  }
+}

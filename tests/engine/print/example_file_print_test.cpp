@@ -1,0 +1,178 @@
+// The example program's print to a file is whole or nothing when the file
+// lies on another file system than the engine's output file: killed at any
+// moment, or stopped by a full file system, it leaves the earlier file of
+// that name as it was, nothing beside it and no private copy of the
+// template anywhere.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_program.h"
+#include "tests/support/hang_guard.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kExample = KVZ_PRINT_EXAMPLE;
+// The sample: about a kilobyte a label, every label its own serial.
+const std::string kTemplate = std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx";
+// A job of some megabytes, which takes a few seconds to make and to copy.
+constexpr char kLabels[] = "20000";
+constexpr int kKillsPerSignal = 6;
+constexpr std::chrono::seconds kHangBound{900};
+// The private copies an earlier example program made of its template.
+constexpr char kPrivateCopyPrefix[] = "korvane-example-";
+
+// The names in a folder.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The private template copies in the temporary folder.
+std::set<std::string> PrivateCopies() {
+  std::set<std::string> copies;
+  for (const std::string& name : Names(std::filesystem::temp_directory_path().string())) {
+    if (name.starts_with(kPrivateCopyPrefix)) copies.insert(name);
+  }
+  return copies;
+}
+
+dev_t DeviceOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
+}
+
+// Runs the example to its end; its exit status.
+int RunExample(const std::vector<std::string>& args, const std::string& log) {
+  return kvztest::RunProgram(kExample, args, log, nullptr);
+}
+
+// A folder on a memory file system, which the engine's output file (below
+// the test home) is not on: the print's file must move across file systems.
+class CrossFileSystemPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(m_desktop);
+    m_folder = "/dev/shm/kvz-example-" + std::to_string(getpid());
+    std::filesystem::remove_all(m_folder);
+    const bool made = std::filesystem::create_directory(m_folder);
+    KVZ_REQUIRE_TOOL(made && DeviceOf(m_folder) != DeviceOf(m_desktop)
+                         ? ""
+                         : "no memory file system at /dev/shm apart from the test home's");
+  }
+  void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+  const std::string m_desktop = kvztest::TestHome() + "/desktop";
+  const std::string m_work = kvztest::MakeTempDir("example-file");
+  std::string m_folder;
+};
+
+TEST_F(CrossFileSystemPrint, AKilledPrintLeavesTheEarlierFileAndNothingElse) {
+  kvztest::HangGuard guard("example file prints killed midway", kHangBound);
+  const std::string log = m_work + "/child.log";
+  const std::string target = m_folder + "/labels.zpl";
+  const std::set<std::string> copies_before = PrivateCopies();
+  // The whole job, and how long it takes: the kills fall anywhere in it.
+  const auto start = Clock::now();
+  ASSERT_EQ(RunExample({kTemplate, kLabels, "--output", target}, log), 0) << kvztest::ReadFileBytes(log);
+  const auto whole_time = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  const std::string whole = kvztest::ReadFileBytes(target);
+  ASSERT_EQ(RunExample({kTemplate, "3", "--output", target}, log), 0) << kvztest::ReadFileBytes(log);
+  const std::string earlier = kvztest::ReadFileBytes(target);
+  ASSERT_FALSE(earlier.empty());
+  ASSERT_NE(earlier, whole);
+
+  std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+  std::uniform_int_distribution<long> moment(0, whole_time.count());
+  for (int signal : {SIGTERM, SIGKILL}) {
+    for (int i = 0; i < kKillsPerSignal; ++i) {
+      SCOPED_TRACE(::testing::Message() << "signal " << signal << ", kill " << i);
+      const pid_t child = kvztest::SpawnProgram(kExample, {kTemplate, kLabels, "--output", target}, log);
+      ASSERT_GT(child, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+      kill(child, signal);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      const std::string now = kvztest::ReadFileBytes(target);
+      if (WIFEXITED(status)) {
+        // It ended before the kill: the new job, whole.
+        ASSERT_EQ(WEXITSTATUS(status), 0) << kvztest::ReadFileBytes(log);
+        EXPECT_TRUE(now == whole) << "a print that ended left " << now.size() << " bytes";
+        ASSERT_TRUE(kvztest::WriteFileBytes(target, earlier));
+      } else {
+        EXPECT_TRUE(now == earlier) << "a killed print left " << now.size() << " bytes";
+      }
+      EXPECT_EQ(Names(m_folder), std::set<std::string>{"labels.zpl"});
+    }
+  }
+  EXPECT_EQ(PrivateCopies(), copies_before);
+}
+
+// A file system too small for the job: the print fails with a reason and
+// the earlier file stays. The file system is a small tmpfs mounted in a
+// mount namespace of the print's own, where the print and the look at its
+// result run; they leave their results in the work folder.
+TEST_F(CrossFileSystemPrint, AFullFileSystemLeavesTheEarlierFile) {
+  kvztest::HangGuard guard("an example file print on a full file system", kHangBound);
+  const std::string mount_point = m_work + "/small";
+  std::filesystem::create_directories(mount_point);
+  // Root mounts in a namespace of its own; another user in a user
+  // namespace where it is root.
+  std::vector<std::string> unshare = {"--mount"};
+  if (getuid() != 0) unshare = {"--user", "--map-root-user", "--mount"};
+  std::vector<std::string> probe = unshare;
+  probe.insert(probe.end(), {"sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$0\"", mount_point});
+  KVZ_REQUIRE_TOOL(kvztest::RunProgram("unshare", probe, m_work + "/probe.log", nullptr) == 0
+                       ? ""
+                       : "no tmpfs can be mounted in a mount namespace (unshare): " +
+                             kvztest::ReadFileBytes(m_work + "/probe.log"));
+  // Other prints of this program leave the engine's output file; these
+  // prints must take theirs away.
+  std::filesystem::remove(m_desktop + "/OutFile.txt");
+  // A job of about 5 MB onto 1 MB, after a whole one of 3 labels.
+  const char* script = R"(set -e
+mount -t tmpfs -o size=1m tmpfs "$1"
+setpriv --pdeathsig KILL "$2" "$3" 3 --output "$1/labels.zpl" >"$4/small.log" 2>&1
+cp "$1/labels.zpl" "$4/earlier.zpl"
+set +e
+setpriv --pdeathsig KILL "$2" "$3" 5000 --output "$1/labels.zpl" >"$4/large.log" 2>&1
+echo $? >"$4/large.status"
+cp "$1/labels.zpl" "$4/after.zpl"
+ls -A "$1" >"$4/left"
+)";
+  std::vector<std::string> args = unshare;
+  args.insert(args.end(), {"sh", "-c", script, "sh", mount_point, kExample, kTemplate, m_work});
+  const std::string log = m_work + "/namespace.log";
+  ASSERT_EQ(kvztest::RunProgram("unshare", args, log, nullptr), 0)
+      << kvztest::ReadFileBytes(log) << kvztest::ReadFileBytes(m_work + "/small.log");
+  EXPECT_EQ(kvztest::ReadFileBytes(m_work + "/large.status"), "2\n")
+      << kvztest::ReadFileBytes(m_work + "/large.log");
+  EXPECT_NE(kvztest::ReadFileBytes(m_work + "/large.log").find("cannot write " + mount_point + "/labels.zpl"),
+            std::string::npos)
+      << kvztest::ReadFileBytes(m_work + "/large.log");
+  const std::string earlier = kvztest::ReadFileBytes(m_work + "/earlier.zpl");
+  ASSERT_FALSE(earlier.empty());
+  EXPECT_TRUE(kvztest::ReadFileBytes(m_work + "/after.zpl") == earlier);
+  EXPECT_EQ(kvztest::ReadFileBytes(m_work + "/left"), "labels.zpl\n");
+  // The engine's own output file went with the failed print too.
+  EXPECT_FALSE(std::filesystem::exists(m_desktop + "/OutFile.txt"));
+}
+
+}  // namespace
