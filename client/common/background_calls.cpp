@@ -1,5 +1,9 @@
 #include "client/common/background_calls.h"
 
+CTqzBackgroundCalls::CTqzBackgroundCalls(QObject* parent) : QObject(parent) {
+  m_pool.setMaxThreadCount(kMaxThreads);
+}
+
 CTqzBackgroundCalls::~CTqzBackgroundCalls() {
   WaitForAll();
 }

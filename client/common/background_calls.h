@@ -1,5 +1,10 @@
-// Slow steps (service calls, downloads) run on Qt's thread pool, off the
-// user-interface thread, and their results come back to it. A result is
+// Slow steps (service calls, downloads) run on a thread pool of their own,
+// off the user-interface thread, and their results come back to it. Not on
+// Qt's global pool: Qt's own drawing (smooth image scaling, for one) splits
+// work onto that pool and waits for it on the user-interface thread, and on
+// a one- or two-core machine the global pool has only as many threads as
+// cores, so a call waiting on the network there froze the window until the
+// service's time-out. A result is
 // handed to the object that asked only while that object lives: a dialog
 // closed before its answer came never sees it. The owner of the calls
 // waits for every call still running when it goes, so nothing a call uses
@@ -10,6 +15,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <list>
@@ -19,7 +25,7 @@ class CTqzBackgroundCalls : public QObject {
   Q_OBJECT
 
  public:
-  explicit CTqzBackgroundCalls(QObject* parent = nullptr) : QObject(parent) {}
+  explicit CTqzBackgroundCalls(QObject* parent = nullptr);
   // Waits for the calls still running.
   ~CTqzBackgroundCalls() override;
 
@@ -38,7 +44,7 @@ class CTqzBackgroundCalls : public QObject {
       if (m_running.empty()) emit idle();
     });
     m_running.push_back(watcher);
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(&m_pool, std::move(work)));
   }
   // Whether a call is still running.
   bool Busy() const { return !m_running.empty(); }
@@ -52,5 +58,11 @@ class CTqzBackgroundCalls : public QObject {
  private:
   void Forget(QFutureWatcherBase* watcher) { m_running.remove(watcher); }
 
+  // Calls wait on the network, not on the processor: every call of a
+  // window (a login, a log upload, a template list, a fetch) gets a thread
+  // at once instead of queueing behind a stalled one.
+  static constexpr int kMaxThreads = 16;
+
+  QThreadPool m_pool;
   std::list<QFutureWatcherBase*> m_running;
 };
