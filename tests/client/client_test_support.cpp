@@ -86,7 +86,7 @@ void ClientServiceTest::StartClient(const std::string& script, bool own, int tim
   m_info.reset();
   m_service.reset();
   m_service = std::make_unique<ClientService>(script, own, timeout_seconds);
-  ASSERT_TRUE(m_service->running());
+  ASSERT_TRUE(m_service->running()) << m_service->stand_in().error();
   m_info = std::make_unique<CTqzGlobalInfo>(m_machine.Sources());
   m_info->Init();
   if (create_providers) {

@@ -22,7 +22,7 @@ namespace {
 
 // Generous, for a machine busy with other work: a wait ends as soon as the
 // login has answered.
-constexpr int kLoginWaitMs = 60000;
+constexpr int kLoginWaitMs = kvztest::kLoadedMachineWaitMs;
 
 using kvztest::kClientAccount;
 using kvztest::kClientPassword;
@@ -39,7 +39,7 @@ class LoginDialogTest : public kvztest::ClientServiceTest {
     ClientServiceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     kvztest::ClientApplication();
-    StartClient(kvztest::ClientScript());
+    ASSERT_NO_FATAL_FAILURE(StartClient(kvztest::ClientScript()));
   }
 
   // A dialog over a fresh helper, shown, with the given texts typed.
@@ -47,7 +47,7 @@ class LoginDialogTest : public kvztest::ClientServiceTest {
     m_helper = std::make_unique<CTqzLoginHelper>(m_info.get());
     m_dialog = std::make_unique<CTqzLoginDlg>(m_helper.get());
     m_dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get(), kvztest::kLoadedMachineWaitMs));
     m_dialog->account_edit()->setText(account);
     m_dialog->password_edit()->setText(password);
   }
@@ -217,7 +217,8 @@ TEST_F(LoginDialogTest, EscapeCancelsAndTheSitePagesOpenWithoutClosing) {
 // holds its answer, the click returns with the dialog busy, and 取消 ends
 // it at once.
 TEST_F(LoginDialogTest, ALoginWaitingOnTheServiceCanBeCancelled) {
-  StartClient(kvztest::ScriptWith(kvztest::ClientScript(), R"("login":"stall")"), true, 2);
+  ASSERT_NO_FATAL_FAILURE(
+      StartClient(kvztest::ScriptWith(kvztest::ClientScript(), R"("login":"stall")"), true, 2));
   Open(QString::fromStdU16String(kClientAccount), QString::fromStdU16String(kClientPassword));
   QTest::mouseClick(m_dialog->login_button(), Qt::LeftButton);
   EXPECT_TRUE(m_helper->Busy());

@@ -37,9 +37,9 @@ using kvztest::kClientPassword;
 
 // Waits are generous, for a machine busy with other work; a pass ends as
 // soon as what it waits for is there.
-constexpr int kDialogWaitTries = 1500;
 constexpr int kDialogWaitStepMs = 20;
-constexpr int kEventWaitMs = 30000;
+constexpr int kDialogWaitTries = kvztest::kLoadedMachineWaitMs / kDialogWaitStepMs;
+constexpr int kEventWaitMs = kvztest::kLoadedMachineWaitMs;
 constexpr int kMemberButtons[] = {CTamrixPrintDlg::kIdTemplatePrint, CTamrixPrintDlg::kIdGroupTemplates,
                                   CTamrixPrintDlg::kIdMyTemplates, CTamrixPrintDlg::kIdTemplateManage};
 
@@ -51,11 +51,11 @@ class MainWindowTest : public kvztest::ClientServiceTest {
     ClientServiceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     kvztest::ClientApplication();
-    StartClient(kvztest::ClientScript(), true, 5, false);
+    StartClient(kvztest::ClientScript(), true, kvztest::kClientTimeoutSeconds, false);
     if (HasFatalFailure()) return;
     m_window = std::make_unique<CTamrixPrintDlg>(m_info.get());
     m_window->Initialise();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), kvztest::kLoadedMachineWaitMs));
     WaitUntilIdle();
   }
 
@@ -250,7 +250,7 @@ TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
   window.Initialise();
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.background_calls()->Busy()) << "the installation log is still waiting for its answer";
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvztest::kLoadedMachineWaitMs));
 
   // Busy with the login: 取消 ends the dialog while the call runs on.
   const bool cancelled_while_busy = GiveUpABusyLogin(
@@ -271,7 +271,9 @@ TEST_F(MainWindowStalledTest, ShowsAtOnceAndALoginCanBeCancelled) {
 // stays given up: its late answer is dropped, the window stays logged out,
 // and the session the login made is logged out on the service.
 TEST_F(MainWindowStalledTest, ALoginGivenUpStaysGivenUpAndItsLateSessionEnds) {
-  constexpr int kLoginSeconds = 3;
+  // Far longer than the few event-loop turns it takes the test to give the
+  // login up, and well inside the client's time-out.
+  constexpr int kLoginSeconds = 10;
   kvztest::ClientApplication();
   StartClient(kvztest::ScriptWith(kvztest::ClientScript(),
                                   R"("login":"stall","stall_seconds":)" + std::to_string(kLoginSeconds)),
@@ -280,7 +282,7 @@ TEST_F(MainWindowStalledTest, ALoginGivenUpStaysGivenUpAndItsLateSessionEnds) {
   kvztest::RecordingUiServices ui;
   CTamrixPrintDlg window(m_info.get());
   window.Initialise();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvztest::kLoadedMachineWaitMs));
   QTRY_VERIFY_WITH_TIMEOUT(!window.background_calls()->Busy(), kEventWaitMs);
 
   const bool escaped_while_busy = GiveUpABusyLogin(window, [](CTqzLoginDlg* dialog) {
@@ -391,7 +393,7 @@ TEST(SplashAndAbout, ShowTheirTextsAndSaveScreenshots) {
   kvztest::ScopedProfileValue site(u"WebService", u"Site", u"https://site.example");
   CAboutDlg about;
   about.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, kvztest::kLoadedMachineWaitMs));
   EXPECT_EQ(about.windowTitle(), QString::fromUtf16(u"关于 TamrixPrint"));
   EXPECT_EQ(about.version_label()->text(), QString::fromUtf16(u"TamrixPrint 标签打印程序 Ver 1.05.1208"));
   EXPECT_EQ(about.site_link()->toolTip(), QString::fromUtf16(u"转到: https://site.example"));

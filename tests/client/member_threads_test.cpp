@@ -59,7 +59,7 @@ class MemberThreadsTest : public kvztest::ClientServiceTest {
 // member back, and the state has it once the owning thread takes it over.
 // A logout likewise.
 TEST_F(MemberThreadsTest, ALoginAndALogoutOnAWorkerHandTheirMemberBack) {
-  StartClient(ClientScript(kMember, kUserInfoRow));
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(kMember, kUserInfoRow)));
   CTqzLoginOutcome outcome;
   RunWhileReading([&] { outcome = m_info->LoginOnService(kClientAccount, kClientPassword); });
   ASSERT_TRUE(outcome.ok);
@@ -104,7 +104,7 @@ TEST_F(MemberThreadsTest, ALoginAndALogoutOnAWorkerHandTheirMemberBack) {
 
 // A failed login hands back nothing to keep.
 TEST_F(MemberThreadsTest, AFailedLoginOnAWorkerLeavesTheStateAsItWas) {
-  StartClient(ClientScript(kMember));
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(kMember)));
   CTqzLoginOutcome outcome;
   RunWhileReading([&] { outcome = m_info->LoginOnService(kClientAccount, u"wrong"); });
   EXPECT_FALSE(outcome.ok);
@@ -119,7 +119,7 @@ TEST_F(MemberThreadsTest, AFailedLoginOnAWorkerLeavesTheStateAsItWas) {
 // own connection, write and read their rows of a cache file that does not
 // exist yet, and every write and read succeeds.
 TEST_F(MemberThreadsTest, TwoThreadsShareTheTemplateCache) {
-  StartClient(ClientScript(kMember), true, kvztest::kClientTimeoutSeconds, true);
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(kMember), true, kvztest::kClientTimeoutSeconds, true));
   m_info->m_templateCachePath = platform::FromUtf8(kvztest::MakeTempDir("cache") + "/fresh/TqzTemplate.db");
   constexpr int kRowsPerThread = 20;
   std::atomic<int> failures = 0;

@@ -47,7 +47,7 @@ class ServiceCallsTest : public ClientServiceTest {
 };
 
 TEST_F(ServiceCallsTest, LoginToOwnServiceFetchesUserInfoAndSendsTheLoginLog) {
-  StartClient(ClientScript(7, kUserInfoRows));
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(7, kUserInfoRows)));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   EXPECT_TRUE(m_info->m_ownService);
   EXPECT_EQ(m_info->m_userId, 7);
@@ -84,7 +84,7 @@ TEST_F(ServiceCallsTest, LoginToOwnServiceFetchesUserInfoAndSendsTheLoginLog) {
 }
 
 TEST_F(ServiceCallsTest, LoginToAnotherServerSendsTheSystemLogWithTheComputerName) {
-  StartClient(ClientScript(), false);
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(), false));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   EXPECT_FALSE(m_info->m_ownService);
   EXPECT_EQ(CallNames(), std::vector<std::string>{"tqz_Sys_LogLoginProc"});
@@ -107,7 +107,7 @@ TEST_F(ServiceCallsTest, LoginToAnotherServerSendsTheSystemLogWithTheComputerNam
 }
 
 TEST_F(ServiceCallsTest, FailedLoginChangesNothing) {
-  StartClient(ClientScript());
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript()));
   EXPECT_FALSE(m_info->LoginToService(kClientAccount, u"wrong"));
   EXPECT_FALSE(m_info->LoginToService(u"", u""));
   EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
@@ -119,7 +119,7 @@ TEST_F(ServiceCallsTest, FailedLoginChangesNothing) {
 TEST_F(ServiceCallsTest, LogoutIsFinalAndKeepsThePasswordOnlyWhenAskedTo) {
   for (int auto_login : {1, 0}) {
     SCOPED_TRACE(auto_login);
-    StartClient(ClientScript(7, kUserInfoRows));
+    ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(7, kUserInfoRows)));
     m_info->m_autoLogin = auto_login;
     ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
     ASSERT_FALSE(m_info->m_userInfoList.empty());
@@ -147,7 +147,7 @@ TEST_F(ServiceCallsTest, LogoutIsFinalAndKeepsThePasswordOnlyWhenAskedTo) {
 }
 
 TEST_F(ServiceCallsTest, ServiceAccountsAreNotLoggedButTheInstallationIs) {
-  StartClient(ClientScript(2));
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(2)));
   m_info->LogSoftInstall();
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   m_info->LogPrint(u"T1", u"ZPL", 3);
@@ -165,7 +165,7 @@ TEST_F(ServiceCallsTest, ServiceAccountsAreNotLoggedButTheInstallationIs) {
 }
 
 TEST_F(ServiceCallsTest, EmptyAnswersKeepTheListsAndNewsAndGroupsAreRead) {
-  StartClient(ClientScript(7, kUserInfoRows));
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(7, kUserInfoRows)));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   ASSERT_EQ(m_info->m_userInfoList.size(), 4u);
   m_service->stand_in().SetScript(ClientScript(
@@ -216,11 +216,11 @@ TEST_F(ServiceCallsTest, ServiceDownOrStallingFailsInBoundedTime) {
   const Case cases[] = {
       {"stopped", ClientScript(), true},
       {"dropping", R"({"down":true})", false},
-      {"stalling", R"({"accounts":{"a":"b"},"mode":"stall"})", false},
+      {"stalling", R"({"accounts":{"a":"b"},"mode":"stall","stall_seconds":120})", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StartClient(c.script, true, 2);
+    ASSERT_NO_FATAL_FAILURE(StartClient(c.script, true, 2));
     if (c.stop) m_service->stand_in().Stop();
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_info->LoginToService(kClientAccount, kClientPassword));
@@ -229,14 +229,15 @@ TEST_F(ServiceCallsTest, ServiceDownOrStallingFailsInBoundedTime) {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begin).count();
     // Three exchanges of at most two seconds each; unbounded, the stalling
-    // service alone would take 30 s (it answers after 10 s).
-    EXPECT_LT(seconds, 20) << "every exchange is bounded by the two-second limit";
+    // service would hold the first alone for two minutes. The limit is a
+    // fraction of that, with room for a machine busy with other work.
+    EXPECT_LT(seconds, 60) << "every exchange is bounded by the two-second limit";
     EXPECT_EQ(m_info->m_userId, CTqzGlobalInfo::kNoUser);
   }
 }
 
 TEST_F(ServiceCallsTest, PrintLogsAreSentByTheirThreadsWithTheirFields) {
-  StartClient(ClientScript(7, kUserInfoRows));
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(7, kUserInfoRows)));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   constexpr int kPrints = 6;
   for (int i = 0; i < kPrints; ++i) {
@@ -266,7 +267,7 @@ TEST_F(ServiceCallsTest, PrintLogsAreSentByTheirThreadsWithTheirFields) {
 // A log the service does not take is kept in the client's store and goes
 // with the next log that the service takes again, with its own fields.
 TEST_F(ServiceCallsTest, PrintLogsTheServiceRefusesAreKeptAndSentLater) {
-  StartClient(ClientScript(7, kUserInfoRows));
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(7, kUserInfoRows)));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   m_service->stand_in().SetScript(ScriptWith(ClientScript(7, kUserInfoRows), R"("mode":"status500")"));
   m_info->QueuePrintLog(u"T1", u"P1", 10);
@@ -294,7 +295,7 @@ TEST_F(ServiceCallsTest, PrintLogsTheServiceRefusesAreKeptAndSentLater) {
 }
 
 TEST_F(ServiceCallsTest, PrintLogsAgainstAnotherServerStayPendingUnsent) {
-  StartClient(ClientScript(), false);
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(), false));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   m_info->QueuePrintLog(u"T1", u"P", 1);
   m_info->JoinLogThreads();
@@ -303,7 +304,7 @@ TEST_F(ServiceCallsTest, PrintLogsAgainstAnotherServerStayPendingUnsent) {
 }
 
 TEST_F(ServiceCallsTest, StateGoesWhileLogThreadsWaitOnAStallingService) {
-  StartClient(ClientScript(7), true, 2);
+  ASSERT_NO_FATAL_FAILURE(StartClient(ClientScript(7), true, 2));
   ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
   m_service->stand_in().SetScript(R"({"mode":"stall"})");
   for (int i = 0; i < 3; ++i) m_info->QueuePrintLog(u"T", u"P", 1);

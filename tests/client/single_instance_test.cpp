@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = kvztest::kLoadedMachineWaitMs;
 
 TEST(SingleInstanceSocket, ABusyClientHandsOverAndALongRequestIsCutOff) {
   kvztest::ClientApplication();

@@ -139,7 +139,7 @@ TEST_F(ListCtrlTest, AutomaticColumnsFitTheirTextsAndTheLastFillsTheList) {
     SCOPED_TRACE(width);
     m_list.resize(width, 260);
     m_list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list, kvztest::kLoadedMachineWaitMs));
     ASSERT_TRUE(m_list.SetColumns(&table));
     ASSERT_TRUE(m_list.SetRows(table));
     QApplication::processEvents();

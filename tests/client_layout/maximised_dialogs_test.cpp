@@ -55,7 +55,7 @@ constexpr int kGroup = 5;
 // rounding.
 constexpr int kTolerance = 1;
 // Waits are generous, for a machine busy with other work.
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = kvztest::kLoadedMachineWaitMs;
 
 // The program's screens: one desktop screen, larger than any window of the
 // client at its first size, so that maximising grows every window.
@@ -339,7 +339,7 @@ void WaitUntilAnswered(QDialog& dialog) {
 // Waits until the window shows with the service's answers and, unless its
 // size is fixed, fills the screen's free area.
 void WaitUntilShown(QDialog& dialog, bool fill_screen) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   ASSERT_NO_FATAL_FAILURE(WaitUntilAnswered(dialog));
   if (!fill_screen) return;
   const QSize screen = dialog.screen()->availableGeometry().size();
@@ -350,7 +350,7 @@ void WaitUntilShown(QDialog& dialog, bool fill_screen) {
 // Waits until the window shows at its first size, with the service's
 // answers.
 void WaitUntilNormal(QDialog& dialog) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   ASSERT_NO_FATAL_FAILURE(WaitUntilAnswered(dialog));
   QTRY_VERIFY_WITH_TIMEOUT(!dialog.isMaximized(), kWaitMs);
   QApplication::processEvents();

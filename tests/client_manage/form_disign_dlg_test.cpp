@@ -18,6 +18,7 @@
 #include "engine/api/korvane.h"
 #include "tests/client/client_widgets.h"
 #include "tests/client_manage/manage_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class FormDisignTest : public ::testing::Test {
   Dlg& Open(bool read_only = false, int handle = -1) {
     m_dialog = std::make_unique<Dlg>(handle < 0 ? m_document.handle() : handle, read_only);
     m_dialog->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get(), kvztest::kLoadedMachineWaitMs));
     return *m_dialog;
   }
   QListWidget& Variables() { return *ControlOf<QListWidget>(*m_dialog, Dlg::kIdVariables); }

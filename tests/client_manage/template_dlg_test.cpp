@@ -45,7 +45,7 @@ QString Q(const char16_t* text) {
 constexpr int kMember = 7;
 // Generous, for a machine busy with other work: a wait ends as soon as the
 // service has answered.
-constexpr int kAnswerWaitMs = 60000;
+constexpr int kAnswerWaitMs = kvztest::kLoadedMachineWaitMs;
 constexpr int kOtherMember = 8;
 constexpr int kGroup = 5;
 constexpr char kListedTime[] = "2026-12-01 10:00:00";
@@ -77,7 +77,7 @@ class TemplateDlgTest : public kvztest::ClientServiceTest {
     ClientServiceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     kvztest::ClientApplication();
-    StartClient(ServiceScript());
+    ASSERT_NO_FATAL_FAILURE(StartClient(ServiceScript()));
     ASSERT_TRUE(m_info->LoginToService(kvztest::kClientAccount, kvztest::kClientPassword));
   }
 
@@ -93,7 +93,7 @@ class TemplateDlgTest : public kvztest::ClientServiceTest {
   Dlg& Open() {
     m_dialog = std::make_unique<Dlg>(m_info.get());
     m_dialog->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get(), kvztest::kLoadedMachineWaitMs));
     WaitForAnswers(*m_dialog);
     return *m_dialog;
   }
@@ -562,7 +562,7 @@ TEST_F(TemplateDlgTest, WaitingOnTheServiceItShowsAtOnceAndClosesAtOnce) {
   CTqzBackgroundCalls calls;
   auto dialog = std::make_unique<Dlg>(m_info.get(), nullptr, &calls);
   dialog->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), kvztest::kLoadedMachineWaitMs));
   EXPECT_TRUE(dialog->Busy());
   EXPECT_FALSE(dialog->list()->isEnabled());
   EXPECT_EQ(dialog->cursor().shape(), Qt::BusyCursor);

@@ -26,7 +26,7 @@ constexpr int kViewWidth = 900;
 constexpr int kViewHeight = 600;
 constexpr char kRedMark[] = "●";
 // Generous, for a machine busy with other work.
-constexpr int kNewsWaitMs = 60000;
+constexpr int kNewsWaitMs = kvztest::kLoadedMachineWaitMs;
 
 // Remembers what the page asked to open instead of starting a browser.
 class RecordingOpener : public CTqzUrlOpener {

@@ -163,14 +163,14 @@ TEST_F(PageDownloadTest, StartPageFetchesItsFilesAndPicturesFromTheSite) {
   EXPECT_TRUE(view.RefreshStartPage());
   // The downloads run off the user-interface thread; the page is built
   // again when they came (and the picture shows once it is there).
-  QTRY_VERIFY_WITH_TIMEOUT(!view.background_calls()->Busy(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(!view.background_calls()->Busy(), kvztest::kLoadedMachineWaitMs);
   const std::string shown = view.toPlainText().toStdString();
   EXPECT_NE(shown.find("site template"), std::string::npos) << shown;
   EXPECT_NE(shown.find("from the top frame"), std::string::npos) << shown;
   const QUrl picture(QString::fromStdString(m_server.url() + "/upload/member/face.png"));
   // The first look at the picture starts its download; it shows once there.
   view.document()->resource(QTextDocument::ImageResource, picture);
-  QTRY_VERIFY_WITH_TIMEOUT(!view.background_calls()->Busy(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(!view.background_calls()->Busy(), kvztest::kLoadedMachineWaitMs);
   const QVariant image = view.document()->resource(QTextDocument::ImageResource, picture);
   EXPECT_TRUE(image.isValid() && !image.value<QImage>().isNull());
   EXPECT_EQ(FolderNames(state.Folder() + "pictures").size(), 1u);

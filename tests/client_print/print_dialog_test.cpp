@@ -56,7 +56,7 @@ constexpr char kModifyTime[] = "2026-12-01 10:00:00";
 constexpr char kPrintLog[] = "tqz_log_QvkPrint_LogProc";
 // Generous, for a machine busy with other work: a wait ends as soon as the
 // dialog has its answers.
-constexpr int kServiceWaitMs = 60000;
+constexpr int kServiceWaitMs = kvztest::kLoadedMachineWaitMs;
 
 QString Q(const char16_t* text) {
   return QString::fromUtf16(text);
@@ -159,7 +159,7 @@ class PrintDialogTest : public kvztest::ClientServiceTest {
   // Starts the service with these templates, logs in and opens the recent
   // list in the test's folder.
   void StartWith(const std::vector<ListedTemplate>& templates) {
-    StartClient(ServiceScript(templates));
+    ASSERT_NO_FATAL_FAILURE(StartClient(ServiceScript(templates)));
     ASSERT_TRUE(m_info->LoginToService(kvztest::kClientAccount, kvztest::kClientPassword));
     TheRecentHelper().Open(platform::FromUtf8(kvztest::MakeTempDir("recent")), m_info->m_localProvider);
   }
@@ -170,7 +170,7 @@ class PrintDialogTest : public kvztest::ClientServiceTest {
     m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), preselected);
     m_dialog->show();
     m_dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get(), kvztest::kLoadedMachineWaitMs));
     ASSERT_NO_FATAL_FAILURE(WaitUntilAnswered());
   }
   // The dialog asks the service off this thread: waits for its answers.
@@ -197,7 +197,7 @@ class PrintDialogTest : public kvztest::ClientServiceTest {
   std::string NextJob() {
     kvztest::LoopbackListener* listener = kvztest::PrintQueueListener();
     const std::size_t before = m_jobsSeen;
-    EXPECT_TRUE(listener->WaitForConnections(before + 1, std::chrono::seconds(30)))
+    EXPECT_TRUE(listener->WaitForConnections(before + 1, kvztest::kLoadedMachineWait))
         << kvztest::CupsServer::Shared().LogTail();
     const std::vector<std::string> jobs = listener->Received();
     if (jobs.size() <= before) return std::string();
@@ -271,7 +271,7 @@ ListedTemplate TwoVariableTemplate() {
 }
 
 TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_EQ(m_dialog->windowTitle(), Q(u"标签打印"));
   ASSERT_EQ(m_dialog->template_box()->count(), 1);
@@ -326,14 +326,15 @@ TEST_F(PrintDialogTest, TypedValuesPrintedWithQuantityAndCopies) {
 // The preview is drawn for the size of its area: it grows with the dialog
 // and shrinks back with it.
 TEST_F(PrintDialogTest, ThePreviewGrowsAndShrinksWithTheDialog) {
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_FALSE(m_dialog->preview()->image().isNull());
   const QSize first = m_dialog->size();
   for (const QSize& size : {first * 2, first}) {
     m_dialog->resize(size);
     CTqzPreviewFrame* preview = m_dialog->preview();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->image().size() == preview->contentsRect().size(); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->image().size() == preview->contentsRect().size(); },
+                                kServiceWaitMs))
         << preview->image().width() << "x" << preview->image().height() << " in "
         << preview->contentsRect().width() << "x" << preview->contentsRect().height();
   }
@@ -350,7 +351,7 @@ ListedTemplate RecordTemplate(const std::string& data_file) {
 
 TEST_F(PrintDialogTest, RecordsPrintUpToTheLastAndNeverBeyond) {
   const std::string data = kvztest::WriteRecordFile(10);
-  StartWith({RecordTemplate(data)});
+  ASSERT_NO_FATAL_FAILURE(StartWith({RecordTemplate(data)}));
   m_ui.file = QString::fromStdString(data);
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NE(m_dialog->record_source(), nullptr);
@@ -405,7 +406,7 @@ TEST_F(PrintDialogTest, RecordsPrintUpToTheLastAndNeverBeyond) {
 TEST_F(PrintDialogTest, FiftyMegabytesOfLineBreaksOpenAndFailTheirImportWithinAGibibyte) {
   const std::string data = kvztest::MakeTempDir("huge") + "/lines.csv";
   ASSERT_TRUE(kvztest::WriteRepeatedFile(data, "\n", 50u << 20));
-  StartWith({RecordTemplate(data)});
+  ASSERT_NO_FATAL_FAILURE(StartWith({RecordTemplate(data)}));
   const kvztest::ResidentPeak peak;
   ASSERT_TRUE(peak.active());
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -429,7 +430,7 @@ TEST_F(PrintDialogTest, FiftyMegabytesOfLineBreaksOpenAndFailTheirImportWithinAG
 TEST_F(PrintDialogTest, DataFilesInEveryCommonEncodingPrintTheSameLabels) {
   const std::string text = "Code,名称\r\nA1,品名一\r\nB2,货号“二”\r\nC3,\r\n";
   const std::vector<std::vector<UString>> rows = {{u"A1", u"品名一"}, {u"B2", u"货号“二”"}, {u"C3", u""}};
-  StartWith({RecordTemplate(kvztest::WriteRecordFile(1))});
+  ASSERT_NO_FATAL_FAILURE(StartWith({RecordTemplate(kvztest::WriteRecordFile(1))}));
   ASSERT_NO_FATAL_FAILURE(Open());
   for (const kvztest::NamedFileEncoding& named : kvztest::FileEncodings()) {
     SCOPED_TRACE(named.name);
@@ -457,7 +458,7 @@ TEST_F(PrintDialogTest, DataFilesInEveryCommonEncodingPrintTheSameLabels) {
 
 TEST_F(PrintDialogTest, RecordButtonsMoveTheDialogAndTheEngineAlike) {
   const std::string data = kvztest::WriteRecordFile(10);
-  StartWith({RecordTemplate(data)});
+  ASSERT_NO_FATAL_FAILURE(StartWith({RecordTemplate(data)}));
   m_ui.file = QString::fromStdString(data);
   ASSERT_NO_FATAL_FAILURE(Open());
   // Without records every record control is off.
@@ -504,7 +505,7 @@ TEST_F(PrintDialogTest, RecordButtonsMoveTheDialogAndTheEngineAlike) {
 
 TEST_F(PrintDialogTest, TheRecordSourceIsLetGoBeforeItIsDeleted) {
   const std::string data = kvztest::WriteRecordFile(3);
-  StartWith({RecordTemplate(data)});
+  ASSERT_NO_FATAL_FAILURE(StartWith({RecordTemplate(data)}));
   m_ui.file = QString::fromStdString(data);
   ASSERT_NO_FATAL_FAILURE(Open());
   Click(1045);
@@ -546,7 +547,7 @@ ListedTemplate TwelveInputTemplate() {
 }
 
 TEST_F(PrintDialogTest, TenPromptsAtMostAndEnterInTheTenthGoesToTheQuantity) {
-  StartWith({TwelveInputTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwelveInputTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   for (int i = 0; i < CTqzInputControls::kPairCount; ++i) {
     EXPECT_TRUE(m_dialog->prompt_text(i)->isVisible()) << i;
@@ -566,7 +567,7 @@ TEST_F(PrintDialogTest, TenPromptsAtMostAndEnterInTheTenthGoesToTheQuantity) {
 }
 
 TEST_F(PrintDialogTest, OnlyTheFocusedPromptSetsItsVariable) {
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   const int handle = m_dialog->document().handle();
   ASSERT_EQ(QApplication::focusWidget(), Control(1025));
@@ -585,7 +586,7 @@ TEST_F(PrintDialogTest, APreselectedTemplateOutsideTheListSelectsTheFirst) {
   ListedTemplate second = TwoVariableTemplate();
   second.id = "T9";
   second.name = "第二个";
-  StartWith({TwoVariableTemplate(), second});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate(), second}));
   struct Case {
     const char* preselected;
     const char16_t* chosen;
@@ -600,7 +601,7 @@ TEST_F(PrintDialogTest, APreselectedTemplateOutsideTheListSelectsTheFirst) {
 TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
   const ListedTemplate broken{"T5", "坏模板", "<not a template"};
   const std::vector<ListedTemplate> templates = {TwoVariableTemplate(), broken};
-  StartWith(templates);
+  ASSERT_NO_FATAL_FAILURE(StartWith(templates));
   ASSERT_NO_FATAL_FAILURE(Open());
   const int handle = m_dialog->document().handle();
   ASSERT_GT(handle, 0);
@@ -645,7 +646,7 @@ TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
 // after choosing a template, never printing at once.
 TEST_F(PrintDialogTest, DataFilesWithoutRecordsAreRefusedAndLeaveNothingToPrint) {
   const std::string good = kvztest::WriteRecordFile(10);
-  StartWith({RecordTemplate(good)});
+  ASSERT_NO_FATAL_FAILURE(StartWith({RecordTemplate(good)}));
   ASSERT_NO_FATAL_FAILURE(Open());
   const std::string folder = kvztest::MakeTempDir("refused");
   std::mt19937 random(51);
@@ -713,7 +714,7 @@ TEST_F(PrintDialogTest, DataFilesWithoutRecordsAreRefusedAndLeaveNothingToPrint)
 // dialog says which and why; the records held stay.
 TEST_F(PrintDialogTest, ADataFileNotImportedSaysWhy) {
   const std::string data = kvztest::WriteRecordFile(2);
-  StartWith({RecordTemplate(data)});
+  ASSERT_NO_FATAL_FAILURE(StartWith({RecordTemplate(data)}));
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_TRUE(Control(CTqzPrintDlg::kIdImport)->isEnabled());
   const std::string folder = kvztest::MakeTempDir("records");
@@ -734,10 +735,13 @@ TEST_F(PrintDialogTest, ADataFileNotImportedSaysWhy) {
   }
 }
 
+// Tries of kStepMs on the event loop for a dialog to show.
+constexpr int kStepMs = 20;
+constexpr int kDialogTries = kvztest::kLoadedMachineWaitMs / kStepMs;
+
 // Waits on the event loop for a modal dialog that `answer` takes (it
 // returns false for any other) and lets it answer that dialog.
-void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left = 250) {
-  constexpr int kStepMs = 20;
+void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left = kDialogTries) {
   QTimer::singleShot(kStepMs, [answer = std::move(answer), tries_left]() mutable {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal != nullptr && answer(modal)) return;
@@ -749,24 +753,21 @@ void AnswerModalWhenShown(std::function<bool(QWidget*)> answer, int tries_left =
   });
 }
 
-// Tries of 20 ms for a dialog that waits for the service first.
-constexpr int kBusyDialogTries = 1500;
-
 // With a service that stops answering, the dialog shows at once, waiting
 // for its list, whether it runs its calls on the window's or on its own;
 // closing it hides it at once, and the answer that comes later finds no
 // dialog (its own calls are waited for as it goes).
 TEST_F(PrintDialogTest, AWaitingDialogShowsAtOnceAndClosesAtOnce) {
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   m_service->stand_in().SetScript(
-      kvztest::ScriptWith(ServiceScript({TwoVariableTemplate()}), R"("mode":"stall","stall_seconds":5)"));
+      kvztest::ScriptWith(ServiceScript({TwoVariableTemplate()}), R"("mode":"stall","stall_seconds":15)"));
   for (const bool lent : {true, false}) {
     SCOPED_TRACE(lent ? "calls lent by the window" : "the dialog's own calls");
     CTqzBackgroundCalls calls;
     m_dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), QString());
     if (lent) m_dialog->SetBackgroundCalls(&calls);
     m_dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get(), kvztest::kLoadedMachineWaitMs));
     EXPECT_TRUE(m_dialog->Busy());
     EXPECT_FALSE(m_dialog->template_box()->isEnabled());
     EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
@@ -784,7 +785,7 @@ TEST_F(PrintDialogTest, AWaitingDialogShowsAtOnceAndClosesAtOnce) {
 // cache, prints it to the queue and says it works offline; the same on
 // this thread and off it.
 TEST_F(PrintDialogTest, WithTheServiceDownCachedTemplatesOpenAndPrintOffline) {
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_GT(m_dialog->document().handle(), 0);
   EXPECT_FALSE(m_dialog->Offline());
@@ -798,7 +799,7 @@ TEST_F(PrintDialogTest, WithTheServiceDownCachedTemplatesOpenAndPrintOffline) {
     if (lent) m_dialog->SetBackgroundCalls(&calls);
     m_dialog->show();
     m_dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get(), kvztest::kLoadedMachineWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog->Busy(); }, kServiceWaitMs));
     EXPECT_TRUE(m_dialog->Offline());
     ASSERT_EQ(m_dialog->template_box()->count(), 1);
@@ -824,7 +825,7 @@ TEST_F(PrintDialogTest, WithTheServiceDownCachedTemplatesOpenAndPrintOffline) {
 
 // With the service down and nothing cached, the dialog says so.
 TEST_F(PrintDialogTest, WithTheServiceDownAndNothingCachedTheDialogSaysSo) {
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   m_service->stand_in().Stop();
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_TRUE(m_dialog->Offline());
@@ -839,7 +840,7 @@ TEST_F(PrintDialogTest, WithTheServiceDownAndNothingCachedTheDialogSaysSo) {
 // lists the member's recent entries; once the service answers, the client
 // logs in by itself.
 TEST_F(PrintDialogTest, WithASavedLoginAndTheServiceDownTheClientStartsOfflineForItsMember) {
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   // A session before: the template fetched into the member's cache, a
   // recent entry, and the login saved at quit.
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -877,22 +878,20 @@ TEST_F(PrintDialogTest, WithASavedLoginAndTheServiceDownTheClientStartsOfflineFo
   QString listed;
   QString status_before;
   QString status_after;
-  AnswerModalWhenShown(
-      [&](QWidget* modal) {
-        auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
-        if (dialog == nullptr || dialog->Busy() || dialog->document().handle() <= 0) return false;
-        listed = dialog->template_box()->currentText();
-        status_before = qobject_cast<QLabel*>(dialog->control(CTqzPrintDlg::kIdPrintStatus))->text();
-        auto* product = qobject_cast<QLineEdit*>(dialog->control(1025));
-        if (product == nullptr) return false;
-        QTest::keyClicks(product, "OFF");
-        QTest::keyClick(product, Qt::Key_Return);
-        QTest::mouseClick(dialog->control(CTqzPrintDlg::kIdPrint), Qt::LeftButton);
-        status_after = qobject_cast<QLabel*>(dialog->control(CTqzPrintDlg::kIdPrintStatus))->text();
-        dialog->reject();
-        return true;
-      },
-      kBusyDialogTries);
+  AnswerModalWhenShown([&](QWidget* modal) {
+    auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
+    if (dialog == nullptr || dialog->Busy() || dialog->document().handle() <= 0) return false;
+    listed = dialog->template_box()->currentText();
+    status_before = qobject_cast<QLabel*>(dialog->control(CTqzPrintDlg::kIdPrintStatus))->text();
+    auto* product = qobject_cast<QLineEdit*>(dialog->control(1025));
+    if (product == nullptr) return false;
+    QTest::keyClicks(product, "OFF");
+    QTest::keyClick(product, Qt::Key_Return);
+    QTest::mouseClick(dialog->control(CTqzPrintDlg::kIdPrint), Qt::LeftButton);
+    status_after = qobject_cast<QLabel*>(dialog->control(CTqzPrintDlg::kIdPrintStatus))->text();
+    dialog->reject();
+    return true;
+  });
   QTest::mouseClick(window.button(CTamrixPrintDlg::kIdTemplatePrint), Qt::LeftButton);
   EXPECT_EQ(listed, Q(u"两个变量"));
   EXPECT_EQ(status_before, offline);
@@ -915,7 +914,7 @@ TEST_F(PrintDialogTest, WithASavedLoginAndTheServiceDownTheClientStartsOfflineFo
 }
 
 TEST_F(PrintDialogTest, PrinterSettingsAreTheEnginesDialogForTheChosenPrinter) {
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   QString shown;
   AnswerModalWhenShown([&](QWidget* modal) {
@@ -943,7 +942,7 @@ TEST_F(PrintDialogTest, ARefusedPrinterIsToldAndTheTemplateKeepsItsOwn) {
   ASSERT_TRUE(server.AddQueue(refused, refused_printer.uri(), "",
                               {"mirovad-language-default=1", "printer-resolution-default=96dpi"}))
       << server.error();
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   QComboBox* box = m_dialog->printer_box();
   EXPECT_GE(box->findText(QString(kvztest::kClientQueue)), 0);
@@ -978,7 +977,7 @@ ListedTemplate TemplateOn(const std::string& id, const std::string& printer) {
 // print: each says so, naming the printer.
 TEST_F(PrintDialogTest, APrinterThatIsNotHereIsNamed) {
   const QString queue(kvztest::kClientQueue);
-  StartWith({TemplateOn("T7", "printer_not_here")});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TemplateOn("T7", "printer_not_here")}));
   ASSERT_NO_FATAL_FAILURE(Open());
   const QString moved = Q(u"模板“仓库标签”的打印机“printer_not_here”不存在，已改用打印机“") + queue +
                         Q(u"”。请确认打印机后再打印。");
@@ -994,7 +993,7 @@ TEST_F(PrintDialogTest, APrinterThatIsNotHereIsNamed) {
   m_ui.warnings.clear();
   // Another template: the first one is cached as printed, on the printer
   // it printed on.
-  StartWith({TemplateOn("T8", kvztest::kDeletedQueue)});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TemplateOn("T8", kvztest::kDeletedQueue)}));
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_TRUE(m_ui.warnings.isEmpty()) << m_ui.warnings.join("|").toStdString();
   EXPECT_EQ(m_dialog->printer_box()->currentText(), QString(kvztest::kDeletedQueue));
@@ -1027,7 +1026,7 @@ class ResumedQueue {
 // prints once the queue runs again.
 TEST_F(PrintDialogTest, ARefusingOrAStoppedQueueIsToldWithTheSchedulersReason) {
   kvztest::CupsServer& server = kvztest::CupsServer::Shared();
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   ResumedQueue resumed(server);
   const QString queue(kvztest::kClientQueue);
@@ -1063,7 +1062,7 @@ TEST_F(PrintDialogTest, AValueThatCannotPrintIsToldWithItsObjectAndWhy) {
   // Chinese text typed for a Code 128 would go out as other bytes: the
   // print fails, nothing is printed or recorded, and the user is told
   // which object and why.
-  StartWith({TwoVariableTemplate()});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate()}));
   ASSERT_NO_FATAL_FAILURE(Open());
   // Typed through an input method, as Chinese text is.
   Control(1025)->setFocus();
@@ -1090,7 +1089,7 @@ TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {
   ListedTemplate second = TwoVariableTemplate();
   second.id = "T9";
   second.name = "第二个";
-  StartWith({TwoVariableTemplate(), second});
+  ASSERT_NO_FATAL_FAILURE(StartWith({TwoVariableTemplate(), second}));
   CTamrixPrintDlg window(m_info.get());
   CTqzDialogLauncher launcher(&window, m_info.get());
   struct Case {
@@ -1106,15 +1105,13 @@ TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {
     QString chosen;
     // The dialog reads its list and template off the user-interface
     // thread: it is answered once it has them.
-    AnswerModalWhenShown(
-        [&chosen](QWidget* modal) {
-          auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
-          if (dialog == nullptr || dialog->Busy()) return false;
-          chosen = dialog->template_box()->currentText();
-          dialog->reject();
-          return true;
-        },
-        kBusyDialogTries);
+    AnswerModalWhenShown([&chosen](QWidget* modal) {
+      auto* dialog = dynamic_cast<CTqzPrintDlg*>(modal);
+      if (dialog == nullptr || dialog->Busy()) return false;
+      chosen = dialog->template_box()->currentText();
+      dialog->reject();
+      return true;
+    });
     c.request();
     EXPECT_EQ(chosen, Q(c.chosen));
   }

@@ -44,11 +44,11 @@ constexpr int kLabelWidth = 6000;
 constexpr int kLabelHeight = 4000;
 constexpr char kTemplateTime[] = "2024-06-01 00:00:00";
 // Tries and steps while waiting for a modal dialog to show.
-constexpr int kDialogWaitTries = 250;
 constexpr int kDialogWaitStepMs = 20;
+constexpr int kDialogWaitTries = kvztest::kLoadedMachineWaitMs / kDialogWaitStepMs;
 // Generous, for a machine busy with other work: a wait ends as soon as the
 // service has answered.
-constexpr int kAnswerWaitMs = 60000;
+constexpr int kAnswerWaitMs = kvztest::kLoadedMachineWaitMs;
 
 // Answers the dialogs' boxes and questions instead of a person.
 class AnsweringUiServices : public kvztest::RecordingUiServices {
@@ -107,7 +107,7 @@ class GroupDialogsTest : public kvztest::ClientServiceTest {
   void Start(const Json::Value& store) {
     m_store = JsonWriteCompact(store);
     m_store.pop_back();  // the line feed
-    StartClient(Script());
+    ASSERT_NO_FATAL_FAILURE(StartClient(Script()));
     ASSERT_TRUE(m_info->LoginToService(kvztest::kClientAccount, kvztest::kClientPassword));
   }
 
@@ -150,7 +150,7 @@ TEST_F(GroupDialogsTest, GroupTemplateJoinsThePrintListAsALinkThatPrintingFetche
   store["group"].append(TemplateRow("g1", "群组标签", 5));
   store["group"].append(TemplateRow("g2", "仓库标签", 6));
   store["group"][1]["CreateOpr"] = 99;
-  Start(store);
+  ASSERT_NO_FATAL_FAILURE(Start(store));
 
   CTqzGroupTmplDlg dialog(m_info.get());
   WaitForAnswers(dialog);
@@ -170,7 +170,7 @@ TEST_F(GroupDialogsTest, GroupTemplateJoinsThePrintListAsALinkThatPrintingFetche
   EXPECT_EQ(dialog.name_edit()->text(), QString::fromUtf16(u"群组标签"));
   EXPECT_TRUE(dialog.add_button()->isEnabled());
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   kvztest::SaveClientScreenshot(dialog, "group_templates");
 
   dialog.name_edit()->setText(QString::fromUtf16(u"打印用群组标签"));
@@ -245,7 +245,7 @@ TEST_F(GroupDialogsTest, ServiceTemplatesReadTheirDataOnlyFromTheUserFolders) {
     row["XML"] = bound(file);
     store["group"].append(row);
   }
-  Start(store);
+  ASSERT_NO_FATAL_FAILURE(Start(store));
   CTqzGroupTmplDlg dialog(m_info.get());
   WaitForAnswers(dialog);
   ASSERT_EQ(dialog.list()->rowCount(), 3);
@@ -271,7 +271,7 @@ TEST_F(GroupDialogsTest, SameNameInThePrintListIsReplacedOnlyOnYes) {
     Json::Value existing = TemplateRow("e-old", "自有标签", 0);
     existing["XML"] = "<old/>";
     store["user"].append(existing);
-    Start(store);
+    ASSERT_NO_FATAL_FAILURE(Start(store));
     m_ui.answer = yes;
     m_ui.questions.clear();
     m_ui.informations.clear();
@@ -285,7 +285,7 @@ TEST_F(GroupDialogsTest, SameNameInThePrintListIsReplacedOnlyOnYes) {
     ASSERT_TRUE(dialog.add_button()->isEnabled());
     if (yes) {
       dialog.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
       kvztest::SaveClientScreenshot(dialog, "my_templates");
     }
     ClickAdd(dialog);
@@ -329,7 +329,7 @@ class ShareDialogTest : public GroupDialogsTest {
 TEST_F(ShareDialogTest, SharesIntoTheGroupAsANewTemplateAndCloses) {
   Json::Value store;
   store["groups"].append(Group(5, kGroupName, 0, 1));
-  Start(store);
+  ASSERT_NO_FATAL_FAILURE(Start(store));
   const CTqzTemplateItem entry = Entry();
   CShareTemplateDlg dialog(m_info.get(), &entry);
   WaitForAnswers(dialog);
@@ -338,7 +338,7 @@ TEST_F(ShareDialogTest, SharesIntoTheGroupAsANewTemplateAndCloses) {
   EXPECT_EQ(dialog.group_combo()->currentText(), QString::fromUtf8(kGroupName));
   EXPECT_EQ(dialog.remark_edit()->text(), QString::fromUtf16(u"说明 分享的标签"));
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   kvztest::SaveClientScreenshot(dialog, "share_template");
 
   // Enter shares nothing.
@@ -369,11 +369,11 @@ TEST_F(ShareDialogTest, AdminOnlyGroupAndMissingRemarkShareNothing) {
   // Grade 1, administered by another member.
   store["groups"].append(Group(5, kGroupName, CShareTemplateDlg::kAdminOnlyGrade, 99));
   store["groups"].append(Group(6, "仓库", 0, 99));
-  Start(store);
+  ASSERT_NO_FATAL_FAILURE(Start(store));
   const CTqzTemplateItem entry = Entry();
   CShareTemplateDlg dialog(m_info.get(), &entry);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   WaitForAnswers(dialog);
 
   dialog.share_button()->click();
@@ -401,7 +401,7 @@ TEST_F(GroupDialogsTest, EnterEndsBothDialogs) {
   store["groups"].append(Group(5, kGroupName, 0, 1));
   store["group"].append(TemplateRow("g1", "群组标签", 5));
   store["private"].append(TemplateRow("p1", "自有标签", 0));
-  Start(store);
+  ASSERT_NO_FATAL_FAILURE(Start(store));
   for (const bool group : {true, false}) {
     for (const bool inEdit : {false, true}) {
       SCOPED_TRACE(testing::Message() << (group ? "7002" : "139") << (inEdit ? " edit" : " list"));
@@ -412,7 +412,7 @@ TEST_F(GroupDialogsTest, EnterEndsBothDialogs) {
         dialog = std::make_unique<CTqzMyTmplDlg>(m_info.get());
       }
       dialog->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), kvztest::kLoadedMachineWaitMs));
       WaitForAnswers(*dialog);
       QWidget* target = inEdit ? static_cast<QWidget*>(dialog->name_edit()) : dialog->list();
       target->setFocus();
@@ -430,7 +430,7 @@ TEST_F(GroupDialogsTest, DialogsWaitingOnTheServiceShowAtOnceAndCloseAtOnce) {
   Json::Value store;
   store["groups"].append(Group(5, kGroupName, 0, 1));
   store["private"].append(TemplateRow("p1", "自有标签", 0));
-  Start(store);
+  ASSERT_NO_FATAL_FAILURE(Start(store));
   m_service->stand_in().SetScript(kvztest::ScriptWith(Script(), R"("mode":"stall")"));
   for (const bool group : {true, false}) {
     SCOPED_TRACE(group ? "7002" : "139");
@@ -442,7 +442,7 @@ TEST_F(GroupDialogsTest, DialogsWaitingOnTheServiceShowAtOnceAndCloseAtOnce) {
       dialog = std::make_unique<CTqzMyTmplDlg>(m_info.get(), nullptr, &calls);
     }
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), kvztest::kLoadedMachineWaitMs));
     EXPECT_TRUE(dialog->Busy());
     EXPECT_FALSE(dialog->list()->isEnabled());
     EXPECT_EQ(dialog->cursor().shape(), Qt::BusyCursor);
@@ -474,7 +474,7 @@ TEST_F(GroupDialogsTest, EveryCallThatFailsIsTold) {
   store["private"].append(TemplateRow("p1", "自有标签", 0));
   store["private"].append(TemplateRow("p2", "坏标签", 0));
   store["private"][1]["XML"] = "<not a template";
-  Start(store);
+  ASSERT_NO_FATAL_FAILURE(Start(store));
   const std::string down = kvztest::ScriptWith(Script(), R"("down":true)");
   const QString list_failed = QString::fromUtf16(u"读取模板列表出现意外的错误，请稍后重试！！");
   struct Case {
@@ -517,7 +517,7 @@ TEST_F(GroupDialogsTest, EveryCallThatFailsIsTold) {
 }
 
 TEST_F(GroupDialogsTest, MainWindowButtonsOpenTheDialogs) {
-  Start(Json::Value(Json::objectValue));
+  ASSERT_NO_FATAL_FAILURE(Start(Json::Value(Json::objectValue)));
   CTamrixPrintDlg window(m_info.get());
   CTqzDialogLauncher launcher(&window, m_info.get());
   const std::pair<int, const char16_t*> buttons[] = {{1005, u"群组模板"}, {1006, u"我的模板"}};

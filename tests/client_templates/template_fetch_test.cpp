@@ -29,7 +29,7 @@ class TemplateFetchTest : public kvztest::ClientServiceTest {
   // object text) and the procedures procs, logs the member in and binds
   // the helper to the client's state.
   void Start(const std::string& store, const std::string& procs = "{}") {
-    StartClient(Script(store, procs));
+    ASSERT_NO_FATAL_FAILURE(StartClient(Script(store, procs)));
     ASSERT_TRUE(m_info->LoginToService(kvztest::kClientAccount, kvztest::kClientPassword));
     m_helper.OpenCache(*m_info);
   }
@@ -55,9 +55,9 @@ class TemplateFetchTest : public kvztest::ClientServiceTest {
 };
 
 TEST_F(TemplateFetchTest, OlderCachedTimeIsSentAndANewerCopyReplacesTheRow) {
-  Start(
+  ASSERT_NO_FATAL_FAILURE(Start(
       std::string(R"({"user":[{"ID":"u1","Name":"Server","XML":"<new/>","Thumbnail":"sth","CreateOpr":7,)") +
-      R"("ModifyTime":")" + kNewer + R"("}]})");
+      R"("ModifyTime":")" + kNewer + R"("}]})"));
   // The thumbnail was never fetched, the XML later.
   ASSERT_TRUE(m_helper.CacheSave(kMember, u"u1", u"Cached", u"", u"<old/>", kCacheFloorTime,
                                  platform::FromUtf8(kOlder)));
@@ -77,8 +77,9 @@ TEST_F(TemplateFetchTest, OlderCachedTimeIsSentAndANewerCopyReplacesTheRow) {
 }
 
 TEST_F(TemplateFetchTest, SameServerTimeKeepsTheCacheAndUsesItsXml) {
-  Start(std::string(R"({"user":[{"ID":"u1","Name":"Server","XML":"<server/>","CreateOpr":7,"ModifyTime":")") +
-        kOlder + R"("}]})");
+  ASSERT_NO_FATAL_FAILURE(Start(
+      std::string(R"({"user":[{"ID":"u1","Name":"Server","XML":"<server/>","CreateOpr":7,"ModifyTime":")") +
+      kOlder + R"("}]})"));
   const UString time = platform::FromUtf8(kOlder);
   ASSERT_TRUE(m_helper.CacheSave(kMember, u"u1", u"Cached", u"cth", u"<cached/>", time, time));
   CTqzTemplateItem item;
@@ -92,8 +93,9 @@ TEST_F(TemplateFetchTest, SameServerTimeKeepsTheCacheAndUsesItsXml) {
 }
 
 TEST_F(TemplateFetchTest, FailedCallLeavesTheCacheUnused) {
-  Start(R"({"user":[{"ID":"u1","XML":"<server/>","CreateOpr":7,"ModifyTime":"2030-01-01 00:00:00"}]})",
-        R"({"tqz_Qvk_Template_UserInfoProc":{"resultcode":5}})");
+  ASSERT_NO_FATAL_FAILURE(
+      Start(R"({"user":[{"ID":"u1","XML":"<server/>","CreateOpr":7,"ModifyTime":"2030-01-01 00:00:00"}]})",
+            R"({"tqz_Qvk_Template_UserInfoProc":{"resultcode":5}})"));
   ASSERT_TRUE(
       m_helper.CacheSave(kMember, u"u1", u"Cached", u"", u"<cached/>", kCacheFloorTime, kCacheFloorTime));
   CTqzTemplateItem item;
@@ -104,7 +106,7 @@ TEST_F(TemplateFetchTest, FailedCallLeavesTheCacheUnused) {
 // A reply too large to read as a tree fails the call like any failed call:
 // no exception may leave the helpers, which run inside the window's slots.
 TEST_F(TemplateFetchTest, RepliesTooLargeAsATreeFailTheCallsWithoutAnException) {
-  Start(R"({"user":[{"ID":"u1","XML":"<server/>","CreateOpr":7,"State":1}]})");
+  ASSERT_NO_FATAL_FAILURE(Start(R"({"user":[{"ID":"u1","XML":"<server/>","CreateOpr":7,"State":1}]})"));
   for (const char* mode : {"depth_bomb", "width_bomb"}) {
     m_service->stand_in().SetScript(
         kvztest::ScriptWith(Script(R"({"user":[]})"), R"("mode":")" + std::string(mode) + "\""));
@@ -123,9 +125,10 @@ TEST_F(TemplateFetchTest, RepliesTooLargeAsATreeFailTheCallsWithoutAnException) 
 
 TEST_F(TemplateFetchTest, LinkedEntryFetchesItsGroupTemplateAndCachesAnotherMembersNameAsItIs) {
   const std::string hostile = R"(x', XML='…' WHERE 1=1 --)";
-  Start(std::string(R"({"group":[{"ID":"g1","Name":")") + hostile +
-        R"(","XML":"<g a='1'/>","Group":5,"CreateOpr":99,"ModifyTime":")" + kNewer +
-        R"("}],"user":[{"ID":"e1","Name":"Entry","XML":"","Group":5,"Link":"g1","CreateOpr":7,"State":1}]})");
+  ASSERT_NO_FATAL_FAILURE(Start(
+      std::string(R"({"group":[{"ID":"g1","Name":")") + hostile +
+      R"(","XML":"<g a='1'/>","Group":5,"CreateOpr":99,"ModifyTime":")" + kNewer +
+      R"("}],"user":[{"ID":"e1","Name":"Entry","XML":"","Group":5,"Link":"g1","CreateOpr":7,"State":1}]})"));
   ASSERT_TRUE(
       m_helper.CacheSave(kMember, u"mine", u"Mine", u"", u"<mine/>", kCacheFloorTime, kCacheFloorTime));
 
@@ -153,7 +156,7 @@ TEST_F(TemplateFetchTest, OwnTemplateIsCachedWithTheFloorThumbnailTimeAndRefresh
   const std::string first =
       std::string(R"({"private":[{"ID":"p1","Name":"Mine","XML":"<p/>","Thumbnail":"t",)") +
       R"("CreateOpr":7,"ModifyTime":")" + kOlder + R"("}]})";
-  Start(first);
+  ASSERT_NO_FATAL_FAILURE(Start(first));
   CTqzTemplateItem item;
   ASSERT_TRUE(m_helper.FetchPrivateTemplate(kMember, u"p1", item));
   EXPECT_EQ(OnlyCall("tqz_Qvk_Template_PrivateInfoProc")["@TIME"].asString(), "2001-01-01");
@@ -186,10 +189,11 @@ TEST_F(TemplateFetchTest, OwnTemplateIsCachedWithTheFloorThumbnailTimeAndRefresh
 }
 
 TEST_F(TemplateFetchTest, ListsAddUpdateAndNameChecks) {
-  Start(R"({"user":[{"ID":"a","Name":"A","XML":"<a/>","CreateOpr":7,"State":1,"Width":5000},
+  ASSERT_NO_FATAL_FAILURE(
+      Start(R"({"user":[{"ID":"a","Name":"A","XML":"<a/>","CreateOpr":7,"State":1,"Width":5000},
                    {"ID":"b","Name":"B","CreateOpr":7,"State":0},
                    {"ID":"c","Name":"C","CreateOpr":8,"State":1}],
-            "group":[{"ID":"g","Name":"G","Group":3,"State":1}]})");
+            "group":[{"ID":"g","Name":"G","Group":3,"State":1}]})"));
   ASSERT_TRUE(m_helper.GetUserTemplates(kMember, kListStateActive));
   ASSERT_EQ(m_helper.Templates().size(), 1u);
   EXPECT_EQ(m_helper.Templates()[0].ID, u"a");

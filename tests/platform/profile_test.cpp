@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/folders/folders.h"
+#include "tests/support/child_program.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
@@ -94,7 +95,7 @@ TEST(ProfileTest, ProcessKilledMidWriteLeavesACompleteFile) {
   std::u16string big_a(200000, u'a'), big_b(200000, u'b');
   ASSERT_TRUE(Profile(path).WriteString(u"S", u"v", big_a));
   for (int round = 0; round < 5; ++round) {
-    pid_t child = fork();
+    pid_t child = kvztest::ForkTiedChild();
     ASSERT_GE(child, 0);
     if (child == 0) {
       Profile p(path);

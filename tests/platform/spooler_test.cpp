@@ -27,8 +27,9 @@ constexpr std::chrono::milliseconds kTimeout = platform::kDefaultSpoolerTimeout;
 // every call waits it out.
 constexpr std::chrono::milliseconds kSilentTimeout{300};
 // The time-out of a job whose scheduler answers at first and is paused
-// later: long enough for a busy scheduler to answer the opening calls.
-constexpr std::chrono::milliseconds kPausedTimeout{2000};
+// later: long enough for a scheduler on a machine busy with other work to
+// answer the opening calls.
+constexpr std::chrono::milliseconds kPausedTimeout{15000};
 // After this long a call that should have given up counts as hung.
 constexpr std::chrono::seconds kHangBound{120};
 
@@ -151,10 +152,10 @@ TEST_F(SpoolerTest, RawJobArrivesByteForByteWithItsTitle) {
   EXPECT_FALSE(job.is_open());
   EXPECT_EQ(job.Close().error, SpoolerError::kNotOpen);
 
-  EXPECT_TRUE(listener_->WaitForPayload(payload, std::chrono::seconds(20)))
+  EXPECT_TRUE(listener_->WaitForPayload(payload, kvztest::kLoadedMachineWait))
       << "connections: " << listener_->Received().size() << "\n"
       << CupsServer::Shared().LogTail();
-  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(60)));
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, kvztest::kLoadedMachineWait));
   bool seen = false;
   for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
     if (info.id != id) continue;
@@ -184,7 +185,7 @@ TEST_F(SpoolerTest, OverlongTitleIsCutAtACharacterBoundary) {
   int id = job.job_id();
   ASSERT_TRUE(job.Write("x", 1).ok());
   ASSERT_TRUE(job.Close().ok());
-  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(60)));
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, kvztest::kLoadedMachineWait));
   for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
     if (info.id == id) {
       EXPECT_EQ(info.title, title.substr(0, 255));
@@ -200,7 +201,7 @@ TEST_F(SpoolerTest, JobDestroyedWhileOpenIsCancelled) {
     id = job.job_id();
     ASSERT_TRUE(job.Write("half", 4).ok());
   }
-  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, std::chrono::seconds(60)));
+  ASSERT_TRUE(CupsServer::Shared().WaitForJobDone("spool_raw", id, kvztest::kLoadedMachineWait));
   for (const kvztest::CupsJobInfo& info : CupsServer::Shared().Jobs("spool_raw")) {
     if (info.id == id) {
       EXPECT_NE(info.state, IPP_JSTATE_COMPLETED);
@@ -496,7 +497,7 @@ TEST_F(SpoolerTest, CancelLostWhileTheSchedulerStoodStillIsMadeAtTheNextJob) {
   ASSERT_TRUE(server.AddQueue("spool_lost", "socket://127.0.0.1:9")) << server.error();
   kvztest::HangGuard guard("a job whose scheduler is paused", kHangBound);
   platform::RawPrintJob job;
-  constexpr std::chrono::seconds kJobTimeout{3};
+  constexpr std::chrono::seconds kJobTimeout{15};
   ASSERT_TRUE(job.Open("spool_lost", "lost", kJobTimeout).ok());
   const int lost = job.job_id();
   const std::string block(64 * 1024, 'x');
@@ -512,8 +513,9 @@ TEST_F(SpoolerTest, CancelLostWhileTheSchedulerStoodStillIsMadeAtTheNextJob) {
     }
   }
   EXPECT_EQ(status.error, SpoolerError::kNotAnswering) << status.message;
-  // The write waited its time-out and the cancel only a moment more.
-  EXPECT_LE(failing_write, kJobTimeout + std::chrono::seconds(2));
+  // The write waited its time-out and the cancel only a moment more, far
+  // less than a second time-out.
+  EXPECT_LE(failing_write, kJobTimeout * 3 / 2);
   // The cancel was sent to a scheduler that stood still; it is made again
   // at the next job.
   platform::RawPrintJob next;

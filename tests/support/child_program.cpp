@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <thread>
 
 #include "tests/support/test_env.h"
@@ -19,11 +18,38 @@ namespace kvztest {
 
 namespace {
 
-// How long a server child may take to start and name its port.
-constexpr std::chrono::seconds kPortTimeout{20};
 constexpr std::chrono::milliseconds kPortPoll{20};
+// The exit status of a child that could not become the program it was
+// to run.
+constexpr int kNotStarted = 127;
+
+// Points a standard stream of this (child) process at fd.
+void Redirect(int fd, int stream) {
+  if (fd < 0) return;
+  dup2(fd, stream);
+  if (fd != stream) close(fd);
+}
+
+// The exit status of a child, waited for to its end; -1 when it was killed.
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace
+
+pid_t ForkTiedChild() {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The request holds from here on; a parent that ended before it made
+  // this child an orphan already (its parent is then another process).
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(kNotStarted);
+  return 0;
+}
 
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& output) {
@@ -31,24 +57,16 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  pid_t parent = getpid();
-  pid_t pid = fork();
+  const pid_t pid = ForkTiedChild();
   if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd >= 0) {
     dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
+    Redirect(fd, STDERR_FILENO);
   }
-  int null_in = open("/dev/null", O_RDONLY);
-  if (null_in >= 0) {
-    dup2(null_in, STDIN_FILENO);
-    close(null_in);
-  }
+  Redirect(open("/dev/null", O_RDONLY), STDIN_FILENO);
   execvp(program.c_str(), argv.data());
-  _exit(127);
+  _exit(kNotStarted);
 }
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -56,24 +74,47 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   unlink(output_file.c_str());
   pid_t pid = SpawnProgram(program, args, output_file);
   if (pid <= 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  const int status = WaitForExit(pid);
   if (output != nullptr) *output = ReadFileBytes(output_file);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
+}
+
+int RunShell(const std::string& command, std::string* output) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = ForkTiedChild();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    Redirect(fds[1], STDOUT_FILENO);
+    Redirect(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(kNotStarted);
+  }
+  close(fds[1]);
+  std::array<char, 4096> buf{};
+  for (;;) {
+    const ssize_t got = read(fds[0], buf.data(), buf.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (output != nullptr) output->append(buf.data(), static_cast<std::size_t>(got));
+  }
+  close(fds[0]);
+  return WaitForExit(pid);
 }
 
 std::string ShellOutput(const std::string& command) {
   std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 256> buf{};
-  while (fgets(buf.data(), buf.size(), pipe.get()) != nullptr) out += buf.data();
+  RunShell(command, &out);
   return out;
 }
 
 int WaitForPortFile(pid_t& pid, const std::string& port_file) {
   if (pid <= 0) return 0;
-  const auto deadline = std::chrono::steady_clock::now() + kPortTimeout;
+  const auto deadline = std::chrono::steady_clock::now() + kLoadedMachineWait;
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string port = ReadFileBytes(port_file);
     if (!port.empty()) return std::atoi(port.c_str());

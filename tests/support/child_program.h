@@ -1,6 +1,13 @@
-// Outside programs a test runs (the scheduler's tools, PDF inspectors): a
-// child that dies with the test program, with its standard input from
-// /dev/null and its output gathered in a file.
+// Outside programs a test runs (the scheduler's tools, PDF inspectors, the
+// stand-in services): a child that dies with the test program, with its
+// standard input from /dev/null and its output gathered in a file.
+//
+// Every child a test starts must go when the test program goes, however it
+// ends (a crash, a kill by the test runner): a stray service would hold the
+// test log open and keep the run waiting. The kernel kills these children
+// when the thread that started them ends, so start them from the test's
+// own thread (a fixture, a test body), never from a worker thread that
+// ends before the test.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +16,11 @@
 #include <vector>
 
 namespace kvztest {
+
+// fork() for a child tied to the calling thread: the kernel sends the child
+// SIGKILL when that thread (so the test program) ends, also when it ended
+// before the child could ask for that. Returns as fork() does.
+pid_t ForkTiedChild();
 
 // Starts program (looked up on PATH) with the arguments, its standard
 // output and error appended to the file `output`; the child's id, or -1
@@ -22,13 +34,18 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& output_file, std::string* output);
 
+// Runs a command through the shell, its standard output into *output
+// (standard error stays the test program's); the exit status, or -1 when it
+// could not run or was killed.
+int RunShell(const std::string& command, std::string* output);
+
 // Runs a command through the shell and returns what it wrote to its
 // standard output (empty when it could not run).
 std::string ShellOutput(const std::string& command);
 
-// Waits up to 20 seconds for a server child to write its port number into
-// port_file: the port, or 0 when the child ended first (pid then becomes
-// -1) or the time ran out.
+// Waits up to kLoadedMachineWait (test_env.h) for a server child to write its port
+// number into port_file: the port, or 0 when the child ended first (pid
+// then becomes -1) or the time ran out.
 int WaitForPortFile(pid_t& pid, const std::string& port_file);
 
 }  // namespace kvztest

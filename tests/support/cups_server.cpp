@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -310,7 +309,8 @@ bool CupsServer::Start() {
       error_ = "cannot start cupsd";
       return false;
     }
-    for (int waited = 0; waited < 500; ++waited) {
+    const auto deadline = std::chrono::steady_clock::now() + kLoadedMachineWait;
+    while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;

@@ -1,8 +1,14 @@
-// A watchdog for tests of code that must not hang (time-outs of outside
-// services): when the guarded scope has not ended after a generous bound,
-// the test program reports which step hung and ends, instead of blocking
-// the test run until its overall time-out. It measures nothing; the bound
-// is only there so that a hang becomes a failure.
+// Watchdogs that turn a hang into a failure that names what hung, instead
+// of a test run blocked until its overall time-out. They measure nothing:
+// their bounds are generous and only there so that a hang ends.
+//
+// HangGuard watches one scope of a test (a call to an outside service that
+// must time out). Besides, every test program that carries these helpers
+// watches each of its tests: when one test (with its fixture's set-up and
+// tear-down), a suite's set-up or tear-down, or the program's start or exit
+// runs longer than the test limit, the program prints its name and what was
+// running ("HUNG: PROGRAM: SUITE.TEST has run for N s ...") and ends with a
+// failure. The limit is kTestLimitSeconds, or KVZ_TEST_HANG_SECONDS when set.
 #pragma once
 
 #include <chrono>
@@ -12,6 +18,12 @@
 #include <thread>
 
 namespace kvztest {
+
+// The time one test may take before it counts as hung: many times what the
+// slowest test (a print through a private scheduler, beside other work on
+// two cores) takes, and short enough that a hung program still fails well
+// inside the test run's budget.
+inline constexpr int kTestLimitSeconds = 900;
 
 class HangGuard {
  public:

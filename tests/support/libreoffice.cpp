@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
+#include "tests/support/child_program.h"
 
 namespace kvztest {
 
@@ -13,15 +13,8 @@ std::string ConvertWithLibreOffice(const std::string& input, const std::string& 
   std::string command = "soffice -env:UserInstallation=file://" + profile + " --headless --norestore";
   if (!inFilter.empty()) command += " '--infilter=" + inFilter + "'";
   command += " --convert-to '" + format + "' --outdir '" + outDir + "' '" + input + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    error = "soffice cannot be started";
-    return "";
-  }
   std::string output;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
+  const int status = RunShell(command, &output);
   const std::size_t slash = input.find_last_of('/');
   const std::string base = input.substr(slash == std::string::npos ? 0 : slash + 1);
   const std::string extension = format.substr(0, format.find(':'));

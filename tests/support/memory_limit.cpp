@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/child_program.h"
+
 namespace kvztest {
 namespace {
 
@@ -115,7 +117,7 @@ LimitedRun RunUnderMemoryLimit(std::size_t limit, const std::function<std::strin
     return run;
   }
   const std::size_t start = StatusBytes("self", "VmRSS:");
-  const pid_t child = fork();
+  const pid_t child = ForkTiedChild();
   if (child < 0) {
     ::close(fds[0]);
     ::close(fds[1]);

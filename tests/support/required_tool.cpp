@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/child_program.h"
+
 namespace kvztest {
 
 bool ToolsRequired() {
@@ -12,7 +14,7 @@ bool ToolsRequired() {
 
 std::string MissingCommand(const std::string& command, const std::string& version_args) {
   const std::string line = command + " " + version_args + " >/dev/null 2>&1";
-  return std::system(line.c_str()) == 0 ? std::string() : command + " is missing";
+  return RunShell(line, nullptr) == 0 ? std::string() : command + " is missing";
 }
 
 }  // namespace kvztest

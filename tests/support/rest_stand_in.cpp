@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,14 +15,17 @@ namespace kvztest {
 
 namespace {
 
-bool RunQuiet(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+// Runs openssl with the arguments, its output in folder/openssl.log; true
+// when it succeeds.
+bool Openssl(const std::string& folder, const std::vector<std::string>& args) {
+  return RunProgram("openssl", args, folder + "/openssl.log", nullptr) == 0;
 }
 
 // A self-signed CA in folder/<name>.pem with its key.
 bool MakeCa(const std::string& folder, const std::string& name) {
-  return RunQuiet("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + name + " -keyout " +
-                  folder + "/" + name + ".key -out " + folder + "/" + name + ".pem");
+  return Openssl(folder,
+                 {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + name,
+                  "-keyout", folder + "/" + name + ".key", "-out", folder + "/" + name + ".pem"});
 }
 
 }  // namespace
@@ -36,36 +38,40 @@ TestCertificates::TestCertificates(const std::string& folder)
   const std::string ext = folder + "/server.ext";
   WriteFileBytes(ext, "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
   m_ok = MakeCa(folder, "ca") && MakeCa(folder, "other-ca") &&
-         RunQuiet("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + m_keyFile + " -out " +
-                  folder + "/server.csr") &&
-         RunQuiet("openssl x509 -req -in " + folder + "/server.csr -CA " + m_caFile + " -CAkey " + folder +
-                  "/ca.key -CAcreateserial -days 2 -extfile " + ext + " -out " + m_certFile);
+         Openssl(folder, {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                          m_keyFile, "-out", folder + "/server.csr"}) &&
+         Openssl(folder,
+                 {"x509", "-req", "-in", folder + "/server.csr", "-CA", m_caFile, "-CAkey",
+                  folder + "/ca.key", "-CAcreateserial", "-days", "2", "-extfile", ext, "-out", m_certFile});
 }
 
 RestStandIn::RestStandIn(const std::string& script, const std::string& app_key, const TestCertificates* tls)
     : m_folder(MakeTempDir("rest")), m_tls(tls != nullptr) {
   m_scriptFile = m_folder + "/script.json";
   m_logFile = m_folder + "/requests.log";
+  m_outputFile = m_folder + "/output.log";
   const std::string port_file = m_folder + "/port";
   SetScript(script);
   WriteFileBytes(m_logFile, "");
-  std::vector<std::string> args{"python3",     KVZ_SOURCE_DIR "/tests/support/rest_stand_in.py",
-                                "--port-file", port_file,
-                                "--log",       m_logFile,
-                                "--script",    m_scriptFile,
-                                "--app-key",   app_key};
+  std::vector<std::string> args{KVZ_SOURCE_DIR "/tests/support/rest_stand_in.py",
+                                "--port-file",
+                                port_file,
+                                "--log",
+                                m_logFile,
+                                "--script",
+                                m_scriptFile,
+                                "--app-key",
+                                app_key};
   if (tls != nullptr) {
     args.insert(args.end(), {"--cert", tls->cert_file(), "--key", tls->key_file()});
   }
-  m_pid = fork();
-  if (m_pid == 0) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp("python3", argv.data());
-    _exit(127);
-  }
+  m_pid = SpawnProgram("python3", args, m_outputFile);
   m_port = WaitForPortFile(m_pid, port_file);
+  if (m_port <= 0) {
+    m_error = "the stand-in service did not start within " + std::to_string(kLoadedMachineWait.count()) +
+              " s: " + ReadFileBytes(m_outputFile);
+    Stop();
+  }
 }
 
 RestStandIn::~RestStandIn() {

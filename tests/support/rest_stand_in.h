@@ -44,6 +44,8 @@ class RestStandIn {
   RestStandIn& operator=(const RestStandIn&) = delete;
 
   bool running() const { return m_port > 0; }
+  // Why the service did not start (its output), for a failure message.
+  const std::string& error() const { return m_error; }
   int port() const { return m_port; }
   // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT".
   std::string url() const;
@@ -62,6 +64,9 @@ class RestStandIn {
   std::string m_folder;
   std::string m_scriptFile;
   std::string m_logFile;
+  // What the service wrote to its standard output and error.
+  std::string m_outputFile;
+  std::string m_error;
   bool m_tls = false;
   pid_t m_pid = -1;
   int m_port = 0;

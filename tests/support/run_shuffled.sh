@@ -18,8 +18,18 @@ log=$(mktemp "${TMPDIR:-/tmp}/kvz-shuffled-XXXXXX")
 trap 'rm -f "$log"' EXIT
 
 echo "$name: shuffled with seed $seed (rerun: $program --gtest_shuffle --gtest_random_seed=$seed)"
-"$program" --gtest_shuffle --gtest_random_seed="$seed" "$@" 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
+# The program writes to the log file, which is streamed as it grows; the run
+# waits for the program alone. (Through a pipe it would wait for every
+# process holding the pipe: a child the program started and left behind
+# would keep the run waiting for as long as that child lives.)
+"$program" --gtest_shuffle --gtest_random_seed="$seed" "$@" >"$log" 2>&1 </dev/null &
+pid=$!
+tail -n +1 -f --pid="$pid" "$log" &
+tail_pid=$!
+wait "$pid"
+status=$?
+# The stream ends by itself within a second once the program has ended.
+wait "$tail_pid"
 if ((status == 0)); then
   exit 0
 fi
@@ -35,11 +45,17 @@ if ((${#failed[@]} == 0)); then
     END { if (running != "") print running }' "$log")
 fi
 
+# A test the program's watchdog stopped as hung (tests/support/hang_guard.h)
+# would only wait out the test limit again alone.
+hung=$(sed -n 's/^HUNG: [^:]*: \([^ ]*\.[^ ]*\) has run for .*/\1/p' "$log" | head -n 1)
+
 echo
 echo "$name: exit status $status with seed $seed; the failed tests again, each alone:"
 limit=20
 for test in "${failed[@]:0:$limit}"; do
-  if "$program" --gtest_filter="$test" >/dev/null 2>&1; then
+  if [[ "$test" == "$hung" ]]; then
+    echo "  $test: hung, stopped by the test limit; not run again (run: $program --gtest_filter=$test)"
+  elif "$program" --gtest_filter="$test" >/dev/null 2>&1; then
     echo "  $test: passes alone: it failed after the tests before it in this order (or on a busy machine)"
   else
     echo "  $test: fails alone as well (run: $program --gtest_filter=$test)"

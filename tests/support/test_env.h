@@ -3,10 +3,19 @@
 // after the last, so no test touches the real user's files.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 namespace kvztest {
+
+// How long a test waits for what comes at once on an idle machine (a
+// server's start, a job at the printer, a window, a service's answer): a
+// machine busy with other work can hold a sanitizer-built test program and
+// its children for many seconds. A wait ends as soon as what it waits for
+// is there; the bound only ends a wait for what never comes.
+inline constexpr std::chrono::seconds kLoadedMachineWait{120};
+inline constexpr int kLoadedMachineWaitMs = static_cast<int>(kLoadedMachineWait.count()) * 1000;
 
 // The private home folder of this test program.
 const std::string& TestHome();

@@ -7,10 +7,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <memory>
 
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace kvztest {
@@ -24,19 +23,6 @@ std::string ToolsDir() {
 bool Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
-}
-
-std::string Run(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    *status = -1;
-    return out;
-  }
-  std::array<char, 256> buf{};
-  while (fgets(buf.data(), buf.size(), pipe) != nullptr) out += buf.data();
-  *status = pclose(pipe);
-  return out;
 }
 
 bool ReadPng(const std::string& path, GreyImage& image) {
@@ -58,9 +44,7 @@ bool ReadPng(const std::string& path, GreyImage& image) {
 }  // namespace
 
 std::string MissingZplRenderer() {
-  int status = 0;
-  Run("node --version >/dev/null 2>&1", &status);
-  if (status != 0) return "Node.js is not installed";
+  if (RunShell("node --version >/dev/null 2>&1", nullptr) != 0) return "Node.js is not installed";
   if (!Exists(ToolsDir() + "/node_modules/zpl-renderer-js/package.json")) {
     return "zpl-renderer-js is not installed in tests/tools (run scripts/setup)";
   }
@@ -71,12 +55,13 @@ std::vector<GreyImage> RenderZpl(const std::string& zpl, double width_mm, double
   std::vector<GreyImage> images;
   const std::string dir = MakeTempDir("zpl");
   if (!WriteFileBytes(dir + "/job.zpl", zpl)) return images;
-  int status = 0;
   char size[96];
   std::snprintf(size, sizeof size, " %g %g %d", width_mm, height_mm, dots_per_mm);
-  std::string out = Run(
-      "node '" + ToolsDir() + "/zpl_render.cjs' '" + dir + "/job.zpl' '" + dir + "/label'" + size, &status);
-  if (status != 0) return images;
+  std::string out;
+  if (RunShell("node '" + ToolsDir() + "/zpl_render.cjs' '" + dir + "/job.zpl' '" + dir + "/label'" + size,
+               &out) != 0) {
+    return images;
+  }
   const int count = std::atoi(out.c_str());
   for (int i = 0; i < count; ++i) {
     GreyImage image;

@@ -20,9 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A sanitizer-built client on a busy machine starts slowly.
-constexpr auto kStartLimit = 120s;
-constexpr auto kHandOverLimit = 60s;
+// A sanitizer-built client on a busy machine starts slowly (the second
+// one as well, before it hands over).
+constexpr auto kStartLimit = kvztest::kLoadedMachineWait;
+constexpr auto kHandOverLimit = kvztest::kLoadedMachineWait;
 constexpr auto kPoll = 50ms;
 
 // Waits for a child to end within limit: its exit status, or -1 when it

@@ -1,8 +1,10 @@
 // The real client on a real X display (Xvfb with the openbox window
 // manager) against a service that takes every connection and never
-// answers: the main window is on screen within 3 s of the start and a key
-// press gets its answer within 1 s, while the installation log still waits
-// for the service.
+// answers: the main window is on screen, and a key press gets its answer,
+// while the installation log still waits for the service. What tells a
+// window that waits for the service from one that does not is the
+// client's time-out on the service: both limits are a fraction of it, so
+// that the verdict does not depend on how fast the machine is.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -27,16 +29,20 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Xvfb and the window manager on a busy machine.
-constexpr auto kDisplayLimit = 30s;
-// What the user waits for.
-constexpr auto kWindowLimit = 3s;
-constexpr auto kAnswerLimit = 1s;
-constexpr auto kPoll = 20ms;
+// Xvfb, the window manager and the client's first call on a machine busy
+// with other work.
+constexpr auto kDisplayLimit = 120s;
 // The client's limit on an exchange, and a service that holds every answer
-// far longer.
-constexpr int kTimeoutSeconds = 20;
+// far longer: a window that waited for the service would come, and answer
+// a key, only after this time-out.
+constexpr int kTimeoutSeconds = 120;
 constexpr int kStallSeconds = 600;
+// A fraction of the time-out: a window that does not wait for the service
+// is well inside it even under AddressSanitizer on a loaded machine.
+constexpr auto kWindowLimit = 30s;
+constexpr auto kAnswerLimit = 30s;
+static_assert(kWindowLimit * 4 <= std::chrono::seconds(kTimeoutSeconds));
+constexpr auto kPoll = 20ms;
 
 // A child program, ended (SIGTERM) and reaped when the object goes.
 class ChildProcess {

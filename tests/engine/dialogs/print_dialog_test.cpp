@@ -32,7 +32,7 @@ TEST(PrintDialog, ShowsTheLabelSizeOrThatThereIsNothingToPrint) {
   EXPECT_TRUE(dialog.print_button()->isEnabled());
   EXPECT_EQ(dialog.copies_printed(), 0);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   EXPECT_FALSE(dialog.preview().isNull());
   kvztest::SaveScreenshot(dialog, "print_dialog");
 
@@ -40,7 +40,7 @@ TEST(PrintDialog, ShowsTheLabelSizeOrThatThereIsNothingToPrint) {
   EXPECT_EQ(empty.size_label()->text().toStdString(), "没有标签需要打印！");
   EXPECT_FALSE(empty.print_button()->isEnabled());
   empty.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty, kvztest::kLoadedMachineWaitMs));
   kvztest::SaveScreenshot(empty, "print_dialog_no_document");
 }
 
@@ -96,7 +96,7 @@ class PrintDialogJobTest : public ::testing::Test {
 TEST_F(PrintDialogJobTest, PrintsTheCopiesTypedAndStaysOpen) {
   CKVZPrintDlg dialog(EngineForDialogs(), &m_doc, 1, false);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   const struct {
     const char* typed;
     const char* shown_after;
@@ -114,7 +114,7 @@ TEST_F(PrintDialogJobTest, PrintsTheCopiesTypedAndStaysOpen) {
     EXPECT_EQ(dialog.copies_printed(), printed);
     EXPECT_TRUE(dialog.isVisible()) << "without the close flag the dialog stays open";
     const std::string job = ExpectedJob(p.copies);
-    EXPECT_TRUE(m_printer.WaitForPayload(job, std::chrono::seconds(20))) << "typed " << p.typed;
+    EXPECT_TRUE(m_printer.WaitForPayload(job, kvztest::kLoadedMachineWait)) << "typed " << p.typed;
   }
 }
 
@@ -130,7 +130,7 @@ TEST_F(PrintDialogJobTest, ExportEndsWithOkAfterPrintingOrFailsOnCancel) {
     QTest::mouseClick(print, Qt::LeftButton);
   });
   EXPECT_EQ(KVZOutputLabel(handle, 2, 0x101), KVZ_OK);
-  EXPECT_TRUE(m_printer.WaitForPayload(ExpectedJob(2), std::chrono::seconds(20)));
+  EXPECT_TRUE(m_printer.WaitForPayload(ExpectedJob(2), kvztest::kLoadedMachineWait));
   kvztest::WhenModalShown([](QWidget& dialog) {
     QTest::mouseClick(dynamic_cast<CKVZPrintDlg&>(dialog).cancel_button(), Qt::LeftButton);
   });

@@ -35,7 +35,7 @@ class PrinterSettingsTest : public ::testing::Test {
     ASSERT_TRUE(m_doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));
     ASSERT_EQ(SetPrinterName(m_doc, u"dlg_props"), KVZ_OK);
     std::vector<platform::DestinationOption> options;
-    ASSERT_TRUE(platform::GetDestinationOptions("dlg_props", &options, std::chrono::seconds(30)).ok());
+    ASSERT_TRUE(platform::GetDestinationOptions("dlg_props", &options, kvztest::kLoadedMachineWait).ok());
     for (const platform::DestinationOption& option : options) {
       if (option.name == "media") m_media = option;
     }
@@ -71,7 +71,7 @@ TEST_F(PrinterSettingsTest, ChangedOptionIsKeptSavedAndSentWithDriverJobs) {
   {
     CPrinterSettingsDlg dialog(EngineForDialogs(), m_doc, m_options);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
     QComboBox* media = dialog.OptionBox("media");
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->currentData().toString().toStdString(), m_media.default_value);
@@ -96,7 +96,7 @@ TEST_F(PrinterSettingsTest, ChangedOptionIsKeptSavedAndSentWithDriverJobs) {
 TEST_F(PrinterSettingsTest, CancelKeepsNothing) {
   CPrinterSettingsDlg dialog(EngineForDialogs(), m_doc, m_options);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   dialog.OptionBox("media")->setCurrentIndex(
       dialog.OptionBox("media")->findData(QString::fromStdString(OtherPaper())));
   QTest::mouseClick(dialog.cancel_button(), Qt::LeftButton);
@@ -143,7 +143,7 @@ TEST(PrinterSettingsLabelOptions, ADarknessChosenInTheDialogReachesTheJobHeader)
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));
   ASSERT_EQ(SetPrinterName(doc, u"dlg_tspl"), KVZ_OK);
   std::vector<platform::DestinationOption> options;
-  ASSERT_TRUE(platform::GetDestinationOptions("dlg_tspl", &options, std::chrono::seconds(30)).ok());
+  ASSERT_TRUE(platform::GetDestinationOptions("dlg_tspl", &options, kvztest::kLoadedMachineWait).ok());
   {
     CPrinterSettingsDlg dialog(EngineForDialogs(), doc, options);
     QComboBox* darkness = dialog.OptionBox("Darkness");

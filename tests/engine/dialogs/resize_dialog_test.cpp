@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "tests/engine/dialogs/dialog_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(ResizeDialog, ControlsFollowTheirAnchors) {
     controls.push_back(control);
   }
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   dialog.InitResizing();
   // The same size again moves nothing.
   dialog.resize(400, 300);
@@ -72,7 +73,7 @@ TEST(ResizeDialog, ControlsFillTheDialogWhateverTheOrderOfShowAndMaximise) {
     dialog.AddItem(corner, {100, 100, 100, 100});
     if (reference_before_show) dialog.InitResizing();
     dialog.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
     if (!reference_before_show) dialog.InitResizing();
     QCoreApplication::processEvents();
     const int dx = dialog.width() - 400;
@@ -98,7 +99,7 @@ TEST(ResizeDialog, RegistrationKeepsTheFirstAndOnlyItsOwnControls) {
   dialog.AddItem(nullptr, {0, 0, 100, 0});
   EXPECT_EQ(dialog.item_count(), 1u);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kvztest::kLoadedMachineWaitMs));
   dialog.InitResizing();
   dialog.resize(400, 300);
   QCoreApplication::processEvents();

@@ -44,7 +44,7 @@ TEST(DocumentCups, ZplJobReachesTheQueueByteForByte) {
   ASSERT_TRUE(DocumentProcessor(doc)->RunJobToStream(expected));
   DocumentProcessor(doc)->EndPrint();
   EXPECT_NE(expected.str().find("^PQ2,0,1,Y"), std::string::npos) << expected.str();
-  EXPECT_TRUE(listener.WaitForPayload(expected.str(), std::chrono::seconds(20))) << server.LogTail();
+  EXPECT_TRUE(listener.WaitForPayload(expected.str(), kvztest::kLoadedMachineWait)) << server.LogTail();
   std::vector<kvztest::CupsJobInfo> jobs = server.Jobs("doc_zpl");
   ASSERT_FALSE(jobs.empty());
   EXPECT_EQ(jobs.back().title, "MirovadDocument");

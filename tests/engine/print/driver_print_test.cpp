@@ -222,7 +222,7 @@ TEST(DriverPrint, TwoColumnJobReachesQueueAsPdfWithEveryCellReadable) {
   ASSERT_EQ(PrintDocument(doc, nullptr), KVZ_OK) << server.LogTail();
   EXPECT_EQ(doc.m_pageFormat.m_pageCount, 2);
 
-  ASSERT_TRUE(listener.WaitForConnections(1, std::chrono::seconds(30))) << server.LogTail();
+  ASSERT_TRUE(listener.WaitForConnections(1, kvztest::kLoadedMachineWait)) << server.LogTail();
   const std::string received = listener.Received().front();
   ASSERT_TRUE(received.starts_with("%PDF")) << received.substr(0, 64);
   const std::string folder = kvztest::MakeTempDir("drvpdf");

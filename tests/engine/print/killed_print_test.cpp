@@ -44,7 +44,7 @@ constexpr int kKillsPerSignal = 20;
 constexpr int kLatestEarlyKillMs = 1500;
 constexpr int kLatestStreamingKillMs = 2000;
 // After this long a child that has not made its job counts as stuck.
-constexpr std::chrono::seconds kJobAppears{60};
+constexpr std::chrono::seconds kJobAppears = kvztest::kLoadedMachineWait;
 constexpr std::chrono::seconds kHangBound{600};
 
 std::set<int> JobIds(CupsServer& server, const std::string& queue) {

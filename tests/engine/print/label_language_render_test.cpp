@@ -188,7 +188,7 @@ TEST(LabelLanguageRender, TypedValuesThroughAPrivateQueueOfEachLanguage) {
     const int printed = KVZOutputDocument(handle, kQueueLabels, 1, 0);
     EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
     ASSERT_EQ(printed, KVZ_OK);
-    ASSERT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(20))) << server.LogTail();
+    ASSERT_TRUE(printer.WaitForConnections(1, kvztest::kLoadedMachineWait)) << server.LogTail();
     EXPECT_TRUE(server.RemoveQueue(q.queue)) << server.error();
     const std::vector<kvztest::RenderedLabel> labels =
         kvztest::RenderLabelJob(printer.Received().back(), q.renderer, kWidth, kHeight, kDpi);

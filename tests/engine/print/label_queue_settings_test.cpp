@@ -60,7 +60,7 @@ std::string PrintSampleOn(const std::string& queue, kvztest::LoopbackListener& p
   EXPECT_EQ(chosen, KVZ_OK) << "the engine does not take queue " << queue;
   EXPECT_EQ(printed, KVZ_OK);
   if (printed != KVZ_OK) return {};
-  EXPECT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(30))) << server.LogTail();
+  EXPECT_TRUE(printer.WaitForConnections(1, kvztest::kLoadedMachineWait)) << server.LogTail();
   const std::vector<std::string> received = printer.Received();
   return received.empty() ? std::string() : received.back();
 }

@@ -111,7 +111,9 @@ class SerialPortTest : public ::testing::Test {
     return bytes;
   }
 
-  static constexpr int kQuietMs = 5000;
+  // The writer may stand still for seconds on a machine busy with other
+  // work; the read ends as soon as the whole job came.
+  static constexpr int kQuietMs = kvztest::kLoadedMachineWaitMs;
   static constexpr int kDrainMs = 300;
   platform::FileDescriptor m_master;
   platform::FileDescriptor m_terminal;
@@ -279,7 +281,7 @@ TEST(PortOutput, NetworkPortSendsToTheRawPort) {
   const std::string job = JobBytes(100000);
   COutputPort port(&settings);
   ASSERT_EQ(port.SendFile(job), kPortOk) << port.error();
-  EXPECT_TRUE(printer.WaitForPayload(job, std::chrono::seconds(20)));
+  EXPECT_TRUE(printer.WaitForPayload(job, kvztest::kLoadedMachineWait));
 }
 
 TEST_F(SerialPortTest, DocumentPrintsToItsPortPrinter) {
@@ -385,7 +387,7 @@ TEST_F(SerialPortTest, TemplatesOnPortPrintersPrintThroughThePublicApi) {
   const std::string network =
       SampleOnPort("Port ZPL printer", 1, "131072,0,0,0,0,0," + std::to_string(kLoopback) + ",0,0");
   ASSERT_EQ(PrintTemplate(network, 3), KVZ_OK);
-  ASSERT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(30)));
+  ASSERT_TRUE(printer.WaitForConnections(1, kvztest::kLoadedMachineWait));
   const std::string job = printer.Received().back();
   EXPECT_EQ(job.rfind("^XA", 0), 0u) << job.substr(0, 100);
   EXPECT_EQ(LabelsOf(job, "^PQ"), 3);

@@ -186,7 +186,7 @@ class SpoolerSinkTest : public ::testing::Test {
     for (const kvztest::CupsJobInfo& job : jobs) {
       if (job.id > last->id) last = &job;
     }
-    CupsServer::Shared().WaitForJobDone(queue, last->id, std::chrono::seconds(60));
+    CupsServer::Shared().WaitForJobDone(queue, last->id, kvztest::kLoadedMachineWait);
     return last->title;
   }
 
@@ -210,7 +210,7 @@ TEST_F(SpoolerSinkTest, RawJobReachesThePrinterByteForByteUnderTheDocumentName) 
   EXPECT_EQ(sink.Close(), 0);  // a second close finds nothing open
   EXPECT_FALSE(sink.failed()) << sink.error();
 
-  EXPECT_TRUE(listener_->WaitForPayload(payload + "tail", std::chrono::seconds(20)))
+  EXPECT_TRUE(listener_->WaitForPayload(payload + "tail", kvztest::kLoadedMachineWait))
       << CupsServer::Shared().LogTail();
   EXPECT_EQ(LastJobTitle("sink_raw"), "货架标签.mvdx");
 }
@@ -222,7 +222,7 @@ TEST_F(SpoolerSinkTest, JobOfAnUnnamedDocumentIsCalledMirovad) {
     EXPECT_TRUE(sink.WriteText("^XA^XZ"));
     // The destructor ends the job.
   }
-  EXPECT_TRUE(listener_->WaitForPayload("^XA^XZ", std::chrono::seconds(20)));
+  EXPECT_TRUE(listener_->WaitForPayload("^XA^XZ", kvztest::kLoadedMachineWait));
   EXPECT_EQ(LastJobTitle("sink_raw"), "Mirovad");
 }
 

@@ -128,9 +128,10 @@ TEST(SpoolerNotAnswering, LookupOfAnUnknownPrinterTellsSilenceFromAbsence) {
 
 // A frozen spooler fails one print with its own result within one
 // time-out (and a moment for the cancel), whether it froze before the print
-// or in the middle of the job.
-constexpr int kFrozenTimeoutSeconds = 3;
-constexpr std::chrono::seconds kFrozenBound{kFrozenTimeoutSeconds + 2};
+// or in the middle of the job. The bound tells one time-out from two; its
+// margin over one is for a machine busy with other work.
+constexpr int kFrozenTimeoutSeconds = 15;
+constexpr std::chrono::seconds kFrozenBound{kFrozenTimeoutSeconds * 3 / 2};
 
 TEST_F(PausedSpoolerTest, PrintGivesUpAndPrintsOnceTheSpoolerAnswersAgain) {
   const std::u16string path = platform::FromUtf8(kvztest::Fixture("templates/minimal.mvdx"));

@@ -342,7 +342,7 @@ TEST(ZplFixtureSet, TypedValuesThroughTheExportedFunctions) {
   constexpr int kLabels = 4;
   ASSERT_EQ(KVZOutputDocument(handle, kLabels, 1, 0), KVZ_OK);
   EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
-  ASSERT_TRUE(printer.WaitForConnections(1, std::chrono::seconds(20))) << server.LogTail();
+  ASSERT_TRUE(printer.WaitForConnections(1, kvztest::kLoadedMachineWait)) << server.LogTail();
   EXPECT_TRUE(server.RemoveQueue("fixture_zpl")) << server.error();
   const std::string job = printer.Received().back();
   ASSERT_EQ(job.rfind("^XA^SZ2^MCY", 0), 0u);

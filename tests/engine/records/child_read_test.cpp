@@ -58,8 +58,10 @@ TEST(ChildRead, HowTheChildEndedIsToldApart) {
   };
   for (const ChildCase& c : cases) {
     std::string reply = "old";
-    // The hanging child is stopped at the limit; the others end at once.
-    const auto limit = c.expected == ChildEnd::kTimedOut ? 200ms : 60s;
+    // The hanging child is stopped at the limit; the others end at once,
+    // but may wait long for a core on a machine busy with other work.
+    const std::chrono::milliseconds limit =
+        c.expected == ChildEnd::kTimedOut ? 200ms : kvztest::kLoadedMachineWait;
     EXPECT_EQ(RunInChild(c.work, limit, kMaxReply, reply), c.expected) << c.what;
     if (c.expected == ChildEnd::kOk) {
       EXPECT_EQ(reply, c.reply) << c.what;

@@ -10,6 +10,7 @@
 
 #include "engine/service/proc_params.h"
 #include "tests/support/memory_limit.h"
+#include "tests/support/test_env.h"
 
 using platform::UString;
 
@@ -270,7 +271,7 @@ TEST(JsonRecords, CommentsCannotHideValuesFromTheBudget) {
           Json::Value value;
           return std::to_string(static_cast<int>(JsonParse(c.text, value)));
         },
-        std::chrono::seconds(10));
+        kvztest::kLoadedMachineWait);
     ASSERT_TRUE(run.completed) << c.what << ": " << run.failure;
     EXPECT_EQ(run.answer, std::to_string(static_cast<int>(JsonParseError::kDamaged))) << c.what;
     EXPECT_LT(run.peak_growth, kMemory) << c.what;

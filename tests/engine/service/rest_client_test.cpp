@@ -41,7 +41,7 @@ class RestClientTest : public ::testing::Test {
   void SetUp() override {
     KVZ_REQUIRE_TOOL(kvztest::MissingCommand("python3", "-c 1"));
     m_service = std::make_unique<kvztest::RestStandIn>(Script(), kAppKey);
-    ASSERT_TRUE(m_service->running());
+    ASSERT_TRUE(m_service->running()) << m_service->error();
     Configure(m_client, m_service->url());
   }
 

@@ -72,7 +72,7 @@ class TemplateFetchTest : public ::testing::Test {
   void Serve(const std::string& script) {
     if (!m_service) {
       m_service = std::make_unique<kvztest::RestStandIn>(script, kAppKey);
-      ASSERT_TRUE(m_service->running());
+      ASSERT_TRUE(m_service->running()) << m_service->error();
       m_client.SetServer(platform::FromUtf8(m_service->url()), kRestBasePath);
     } else {
       m_service->SetScript(script);
