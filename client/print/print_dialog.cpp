@@ -456,7 +456,7 @@ void CTqzPrintDlg::ShowNoTemplate(const QString& why) {
   m_sizeText->clear();
   ShowRecord(0);
   m_printButton->setEnabled(CanPrint());
-  m_printStatus->setText(why);
+  m_printStatus->setText(WithOfflineNote(why));
   UiServices().ShowWarning(this, why);
 }
 
