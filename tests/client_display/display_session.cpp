@@ -95,6 +95,10 @@ class DisplayEnvironment : public ::testing::Environment {
     // The single-instance socket and the like go into a folder of the
     // program's own.
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    // No desktop session bus: without an address, D-Bus would start one for
+    // the new display (and keep its buffers to the end), and a desktop the
+    // tests run on is not theirs to talk to.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-session-bus").c_str(), 1);
     const std::string manager_log = folder + "/openbox.log";
     state.manager = SpawnProgram("openbox", {"--sm-disable"}, manager_log);
     // The current desktop is the window manager's to say: once it does, it
