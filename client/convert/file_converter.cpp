@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/common/combo_helpers.h"
+#include "client/common/engine_reasons.h"
 #include "client/common/ui_services.h"
 #include "client/convert/record_progress_dialog.h"
 #include "client/grid/list_ctrl.h"
@@ -262,7 +263,8 @@ void CTqzFileConverter::TakeSourceFields(const CMVFieldTable& table) {
 
 void CTqzFileConverter::ReportFailure(const char16_t* text, const CMVDatabase& source) const {
   QString message = QString::fromUtf16(text);
-  if (!source.LastError().empty()) message += "\n" + QString::fromStdU16String(source.LastError());
+  const QString reason = ChineseEngineReason(source.LastError());
+  if (!reason.isEmpty()) message += "\n" + reason;
   UiServices().ShowWarning(m_dialog, message);
 }
 

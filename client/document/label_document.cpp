@@ -61,6 +61,10 @@ void CTqzLabelDocument::Close() {
   if (m_ownsDocument && m_handle > 0) KVZCloseDocument(m_handle);
   m_handle = 0;
   m_missingPrinter.clear();
+  // The variables and prompts were the closed document's: none of them may
+  // be shown or set for the next one.
+  m_namedVariables.clear();
+  m_inputItems.clear();
 }
 
 void CTqzLabelDocument::AdoptDocument(int handle) {
@@ -77,11 +81,7 @@ bool CTqzLabelDocument::OpenTemplate(UStringView template_id, UStringView xml) {
   // The template's own data connection is not loaded: the client binds the
   // records the user imports. The template came from the service or its
   // cache, so its files (pictures) are read only from the user's folders.
-  if (KVZOpenDownloadedXMLW(text.c_str(), &handle, 0) != KVZ_OK || handle <= 0) {
-    m_namedVariables.clear();
-    m_inputItems.clear();
-    return false;
-  }
+  if (KVZOpenDownloadedXMLW(text.c_str(), &handle, 0) != KVZ_OK || handle <= 0) return false;
   m_handle = handle;
   m_ownsDocument = true;
   // The engine puts a template whose printer is not here on another one.

@@ -66,7 +66,8 @@ class CTqzLabelDocument {
   // reads the named variables and the input items. False, and no document,
   // when the engine gives no handle.
   bool OpenTemplate(platform::UStringView template_id, platform::UStringView xml);
-  // Closes the document (when owned) and forgets its handle.
+  // Closes the document (when owned) and forgets its handle, its named
+  // variables and its input items.
   void Close();
   // Takes a document the caller opened and keeps open (owns flag cleared:
   // this helper never closes it); the lists are read by the caller.

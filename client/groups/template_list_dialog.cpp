@@ -13,6 +13,7 @@
 #include "client/grid/list_ctrl.h"
 #include "client/groups/preview_area.h"
 #include "client/groups/template_texts.h"
+#include "client/templates/template_messages.h"
 #include "engine/core/machine_identity.h"
 #include "engine/dialogs/dialog_host.h"
 
@@ -41,9 +42,6 @@ constexpr CResizeDialog::Anchors kCaptionAnchors{50, 100, 50, 100};
 constexpr CResizeDialog::Anchors kCornerAnchors{100, 100, 100, 100};
 
 constexpr char16_t kAddFailedText[] = u"加入模板到打印列表出现意外的错误，请稍后重试！！";
-constexpr char16_t kListFailedText[] = u"读取模板列表出现意外的错误，请稍后重试！！";
-constexpr char16_t kFetchFailedText[] = u"读取模板出现意外的错误，请稍后重试！！";
-constexpr char16_t kDamagedText[] = u"模板“%1”已损坏，无法打开。";
 
 // Names a control by its id, so that tests find it.
 template <typename Widget>
@@ -182,7 +180,7 @@ void CTqzTemplateListDlg::ReadTemplateList(std::function<bool(CQvkTemplateHelper
         if (request != m_listRequest) return;
         // An empty list would look like a member without templates.
         if (!answer.first) {
-          UiServices().ShowWarning(this, QString::fromUtf16(kListFailedText));
+          UiServices().ShowWarning(this, QString::fromUtf16(kTemplateListFailedText));
           return;
         }
         ClearList();
@@ -234,7 +232,7 @@ void CTqzTemplateListDlg::OnLvnItemchangedTemplateList(int row) {
         // answer; a failed fetch leaves the view reset, and says so.
         if (request != m_fetchRequest || m_selected == nullptr) return;
         if (!answer.first) {
-          UiServices().ShowWarning(this, QString::fromUtf16(kFetchFailedText));
+          UiServices().ShowWarning(this, QString::fromUtf16(kTemplateFetchFailedText));
           return;
         }
         *m_selected = std::move(answer.second);
@@ -245,7 +243,7 @@ void CTqzTemplateListDlg::OnLvnItemchangedTemplateList(int row) {
 void CTqzTemplateListDlg::ShowSelected() {
   if (!m_document.OpenXml(m_selected->XML, true)) {
     UiServices().ShowWarning(
-        this, QString::fromUtf16(kDamagedText).arg(QString::fromStdU16String(m_selected->Name)));
+        this, QString::fromUtf16(kTemplateDamagedText).arg(QString::fromStdU16String(m_selected->Name)));
     return;
   }
   m_preview->SetImage(RenderDocumentPreview(m_document.handle(), m_preview->contentsRect().size(), 0));

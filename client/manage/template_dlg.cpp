@@ -18,6 +18,7 @@
 #include "client/groups/share_template_dialog.h"
 #include "client/groups/template_calls.h"
 #include "client/manage/form_disign_dlg.h"
+#include "client/templates/template_messages.h"
 #include "engine/api/korvane.h"
 #include "engine/core/machine_identity.h"
 #include "engine/core/path_helpers.h"
@@ -269,10 +270,10 @@ void CTqzTemplateDlg::FillTemplateList(std::function<void()> then) {
         return std::make_pair(listed, std::move(helper.Templates()));
       },
       [this, then = std::move(then)](std::pair<bool, std::vector<CTqzTemplateItem>> answer) {
-        if (answer.first) {
-          m_helper.Templates() = std::move(answer.second);
-          ShowTemplates();
-        }
+        // An empty list would look like a member without templates.
+        if (answer.first) m_helper.Templates() = std::move(answer.second);
+        ShowTemplates();
+        if (!answer.first) UiServices().ShowWarning(this, Message(kTemplateListFailedText));
         if (then) then();
       });
 }
@@ -358,7 +359,6 @@ void CTqzTemplateDlg::OnTemplateSelected(int row) {
 
 void CTqzTemplateDlg::ShowChosenTemplate(const UString& chosen_id) {
   ResetView();
-  m_editState = kStateShown;
   // A successful save refilled the list: the chosen template is found again
   // by its id.
   auto& templates = m_helper.Templates();
@@ -369,7 +369,8 @@ void CTqzTemplateDlg::ShowChosenTemplate(const UString& chosen_id) {
   CTqzTemplateItem& entry = *found;
   m_currentId = entry.ID;
   m_readOnly = entry.Group > 0;
-  SetEditState(kStateShown);
+  // The buttons wait for the template to open: until then there is nothing
+  // to view, modify or share.
 
   CTqzTemplateItem fetched;
   fetched.Group = entry.Group;
@@ -384,13 +385,30 @@ void CTqzTemplateDlg::ShowChosenTemplate(const UString& chosen_id) {
       [this, request, id = m_currentId](std::pair<bool, CTqzTemplateItem> answer) {
         // Another template chosen (or the view reset) since wants its own
         // answer.
-        if (request != m_fetchRequest || m_currentId != id || !answer.first) return;
+        if (request != m_fetchRequest || m_currentId != id) return;
+        if (!answer.first) {
+          ResetView();
+          UiServices().ShowWarning(this, Message(kTemplateFetchFailedText));
+          return;
+        }
         ShowFetched(answer.second);
       });
 }
 
 void CTqzTemplateDlg::ShowFetched(const CTqzTemplateItem& fetched) {
+  int handle = 0;
+  if (KVZOpenDownloadedXMLW(fetched.XML.c_str(), &handle, 0) != KVZ_OK || handle <= 0) {
+    // The name the list shows: a reply without a row names none.
+    const CTqzTemplateItem* entry = FindCurrentRecord();
+    const QString name = Text(entry != nullptr ? entry->Name : fetched.Name);
+    ResetView();
+    UiServices().ShowWarning(this, Message(kTemplateDamagedText).arg(name));
+    return;
+  }
   if (CTqzTemplateItem* entry = FindCurrentRecord()) entry->XML = fetched.XML;
+  m_document = handle;
+  m_documentFetched = true;
+  SetEditState(kStateShown);
   // Only the creator may modify a template.
   m_notCreator = m_info == nullptr || fetched.CreateOpr != m_info->m_userId;
   if (m_notCreator) m_save->setEnabled(false);
@@ -398,12 +416,7 @@ void CTqzTemplateDlg::ShowFetched(const CTqzTemplateItem& fetched) {
   m_remark->setPlainText(Text(fetched.Remark));
   m_keywords->setText(Text(fetched.Keywords));
   m_notInUse->setChecked(fetched.State == kTemplateStateDisabled);
-  int handle = 0;
-  if (KVZOpenDownloadedXMLW(fetched.XML.c_str(), &handle, 0) == KVZ_OK && handle > 0) {
-    m_document = handle;
-    m_documentFetched = true;
-    ShowDocument();
-  }
+  ShowDocument();
 }
 
 void CTqzTemplateDlg::SelectRowQuietly(const UString& id) {

@@ -12,7 +12,10 @@
 // helper of its own that hands its answer back by value; meanwhile the
 // dialog shows a busy cursor with the list and the save button off, and
 // "返回" still ends it (an answer for a closed dialog is dropped).
-// Failures are warnings and leave the dialog (and its state) as it was.
+// Failures are warnings. A list or a template the service does not give
+// (or a template that does not open) leaves nothing chosen, so no button
+// offers anything for it; other failures leave the dialog (and its state)
+// as it was.
 #pragma once
 
 #include <QString>

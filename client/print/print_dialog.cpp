@@ -27,6 +27,7 @@
 #include "client/print/print_messages.h"
 #include "client/print/record_import.h"
 #include "client/recent/recent_helper.h"
+#include "client/templates/template_messages.h"
 #include "engine/api/korvane.h"
 #include "engine/core/path_helpers.h"
 #include "engine/data/engine_helpers.h"
@@ -398,9 +399,14 @@ void CTqzPrintDlg::OnCbnSelchangeTemplate() {
       },
       [this, index](FetchAnswer answer) {
         WaitFor(false);
-        // A failed fetch leaves the open template, its preview and the
-        // controls as they were.
-        if (answer.ok) OpenFetched(index, answer.item, answer.from_cache);
+        // The box names the template chosen now: the one open before is
+        // never printed under its name. One that cannot be fetched leaves
+        // none open, and says so.
+        if (answer.ok) {
+          OpenFetched(index, answer.item, answer.from_cache);
+        } else {
+          ShowNoTemplate(Text(kTemplateFetchFailedText));
+        }
       });
 }
 
@@ -410,24 +416,20 @@ void CTqzPrintDlg::OpenFetched(int index, const CTqzTemplateItem& fetched, bool 
   const auto& templates = m_helper.Templates();
   if (index < 0 || static_cast<std::size_t>(index) >= templates.size()) return;
   const CTqzTemplateItem& chosen = templates[static_cast<std::size_t>(index)];
-  m_selected = index;
   // Closing the previous document first ends the engine's borrowing of the
   // record source, which then goes below.
   if (!m_document.OpenTemplate(chosen.ID, fetched.XML)) {
-    m_printStatus->setText(DamagedTemplateText(ToQString(chosen.Name)));
-    UiServices().ShowWarning(this, m_printStatus->text());
-  } else if (!m_document.missing_printer().empty()) {
-    // Never a print to another printer than the template's without a word.
-    const QString text = MissingPrinterText(ToQString(chosen.Name), ToQString(m_document.missing_printer()),
-                                            ToQString(m_document.GetPrinterName()));
-    m_printStatus->setText(WithOfflineNote(text));
-    UiServices().ShowWarning(this, text);
-  } else {
-    m_printStatus->setText(WithOfflineNote(QString()));
+    ShowNoTemplate(DamagedTemplateText(ToQString(chosen.Name)));
+    return;
   }
-  // Records refused for the template before do not hold for this one.
-  m_recordsRefused = false;
-  m_printButton->setEnabled(CanPrint());
+  m_selected = index;
+  m_templateNote.clear();
+  if (!m_document.missing_printer().empty()) {
+    // Never a print to another printer than the template's without a word.
+    m_templateNote = MissingPrinterText(ToQString(chosen.Name), ToQString(m_document.missing_printer()),
+                                        ToQString(m_document.GetPrinterName()));
+    UiServices().ShowWarning(this, m_templateNote);
+  }
   RefreshPreview(0);
   m_document.SelectDocumentPrinter(*m_printerBox);
   m_document.BuildInputControls(*this);
@@ -435,10 +437,40 @@ void CTqzPrintDlg::OpenFetched(int index, const CTqzTemplateItem& fetched, bool 
   m_sizeText->setText(ToQString(m_document.GetSizeText()));
 
   UString definition;
-  if (m_document.is_open()) KVZGetDatabaseInfoW(m_document.handle(), definition);
+  KVZGetDatabaseInfoW(m_document.handle(), definition);
   DropRecordSource();
   if (!definition.empty()) m_recordSource = CreateDatabaseFromXml(definition);
   ShowRecord(0);
+  ShowPrintState();
+}
+
+void CTqzPrintDlg::ShowNoTemplate(const QString& why) {
+  // No document, so nothing of the template before is shown, printed,
+  // logged or listed as recent.
+  m_document.Close();
+  m_selected = -1;
+  m_templateNote.clear();
+  DropRecordSource();
+  RefreshPreview(0);
+  m_document.BuildInputControls(*this);
+  m_sizeText->clear();
+  ShowRecord(0);
+  m_printButton->setEnabled(CanPrint());
+  m_printStatus->setText(WithOfflineNote(why));
+  UiServices().ShowWarning(this, why);
+}
+
+void CTqzPrintDlg::ShowPrintState() {
+  m_printButton->setEnabled(CanPrint());
+  QString text = m_templateNote;
+  // A template that prints records has nothing to print until a data file
+  // gave some.
+  if (NeedsRecords()) text += (text.isEmpty() ? QString() : QString("\n")) + ImportRecordsFirstText();
+  m_printStatus->setText(WithOfflineNote(text));
+}
+
+bool CTqzPrintDlg::NeedsRecords() const {
+  return m_document.is_open() && m_recordSource != nullptr && RecordCount() == 0;
 }
 
 void CTqzPrintDlg::RefuseRecords() {
@@ -460,14 +492,13 @@ void CTqzPrintDlg::RefuseRecords() {
   m_dataFile->setText(Text(kDataFileText));
   // Nothing to print until a file gives records or another template is
   // chosen.
-  m_recordsRefused = true;
-  m_printButton->setEnabled(CanPrint());
   ShowRecord(0);
   RefreshPreview(0);
+  ShowPrintState();
 }
 
 bool CTqzPrintDlg::CanPrint() const {
-  return m_waiting == 0 && m_document.is_open() && !m_recordsRefused;
+  return m_waiting == 0 && m_document.is_open() && !NeedsRecords();
 }
 
 void CTqzPrintDlg::DropRecordSource() {
@@ -478,7 +509,6 @@ void CTqzPrintDlg::DropRecordSource() {
   }
   m_sourceLentTo = 0;
   m_recordSource.reset();
-  m_recordsRefused = false;
   m_dataFile->setText(Text(kDataFileText));
 }
 
@@ -543,7 +573,7 @@ void CTqzPrintDlg::OnBnClickedPrint() {
   if (!printed) {
     const QString why = data_error.empty()
                             ? PrintFailureText(result, printer, queue, ToQString(m_document.GetPrintError()))
-                            : DataNotLoadedText(ToQString(data_error));
+                            : DataNotLoadedText(data_error);
     m_printStatus->setText(why);
     UiServices().ShowWarning(this, why);
     return;
@@ -689,8 +719,6 @@ void CTqzPrintDlg::OnBnClickedImportData() {
     RefuseRecords();
     return;
   }
-  m_recordsRefused = false;
-  m_printButton->setEnabled(CanPrint());
   if (m_document.is_open()) {
     // Lent, not given: this dialog keeps the source and deletes it.
     KVZSetMVDatabase(m_document.handle(), m_recordSource.get(), 0);
@@ -701,6 +729,7 @@ void CTqzPrintDlg::OnBnClickedImportData() {
   m_dataFile->setText(
       ToQString(platform::Format(kDataFileFormat, GetFileNamePart(m_recordSource->m_fileName).c_str())));
   ShowRecord(0);
+  ShowPrintState();
 }
 
 void CTqzPrintDlg::ShowRecord(int position) {

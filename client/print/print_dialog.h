@@ -120,7 +120,7 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   void OnBnClickedOk();
   // Imports the data file chosen by the user and binds it to the document;
   // a file that gives no records leaves none bound and nothing to print
-  // until a file does or another template is chosen. The focus then goes
+  // until a file does. The focus then goes
   // where it goes after choosing a template.
   void OnBnClickedImportData();
   void OnBnClickedFirstRecord();
@@ -185,8 +185,17 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // After an import the source refused: no records bound or held, the
   // document's data fields empty, printing off.
   void RefuseRecords();
+  // No template open, and why (warned and on the status line): the one
+  // chosen could not be fetched or opened. Nothing prints until one opens.
+  void ShowNoTemplate(const QString& why);
+  // The print button and the status line for the open template: its note,
+  // and that a data file is to be imported when it prints records and has
+  // none.
+  void ShowPrintState();
+  // Whether the open template prints records and holds none.
+  bool NeedsRecords() const;
   // Whether a print may start: a document open, no service call waited
-  // for, and no data file refused for it.
+  // for, and records when the template prints records.
   bool CanPrint() const;
   // The number of input edits shown.
   int ShownInputCount() const;
@@ -214,8 +223,9 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // Handles are never used twice, so a closed document's handle never
   // names the open one.
   int m_sourceLentTo = 0;
-  // The last data file chosen gave no records: printing is off.
-  bool m_recordsRefused = false;
+  // What the status line says of the open template (a printer not here),
+  // empty when nothing.
+  QString m_templateNote;
   // The variable the preview marks.
   int m_previewMark = 0;
   CTqzLabelDocument m_document;

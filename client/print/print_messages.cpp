@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "client/common/engine_reasons.h"
 #include "engine/api/korvane.h"
 #include "engine/printers/spooler_timeout.h"
 #include "engine/records/text_record_source.h"
@@ -75,8 +76,10 @@ QString PrintFailureText(int result, const QString& printer, const CTqzQueueRepo
   }
 }
 
-QString DataNotLoadedText(const QString& reason) {
-  return QString::fromUtf16(u"打印失败：模板的数据文件没有读入，没有打印任何标签。原因：") + reason;
+QString DataNotLoadedText(const platform::UString& reason) {
+  const QString text = QString::fromUtf16(u"打印失败：模板的数据文件没有读入，没有打印任何标签。");
+  const QString chinese = ChineseEngineReason(reason);
+  return chinese.isEmpty() ? text : text + QString::fromUtf16(u"原因：") + chinese;
 }
 
 QString DamagedTemplateText(const QString& name) {
@@ -108,11 +111,15 @@ QString ImportFailureText(const QString& path, const CMVDatabase& source) {
       text = QString::fromUtf16(u"导入数据失败：数据文件“%1”无法读取。").arg(name);
       break;
   }
-  const QString reason = QString::fromStdU16String(source.LastError());
+  const QString reason = ChineseEngineReason(source.LastError());
   if (!reason.isEmpty()) text += "\n" + reason;
   return text;
 }
 
 QString NoRecordsText(const QString& path) {
   return QString::fromUtf16(u"导入数据失败：数据文件“%1”中没有数据记录。").arg(QFileInfo(path).fileName());
+}
+
+QString ImportRecordsFirstText() {
+  return QString::fromUtf16(u"此模板打印数据文件中的记录：请先导入有数据记录的数据文件。");
 }

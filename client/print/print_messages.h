@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/print/spooler.h"
+#include "platform/text/ustring.h"
 
 class CMVDatabase;
 
@@ -35,14 +36,16 @@ QString PrintSentText(int labels, const QString& printer,
 QString PrintFailureText(int result, const QString& printer, const CTqzQueueReport& queue = {},
                          const QString& refused = QString());
 // A print refused because the template's own data did not load, with the
-// engine's reason.
-QString DataNotLoadedText(const QString& reason);
+// engine's reason in Chinese (left out when the client has no words for it).
+QString DataNotLoadedText(const platform::UString& reason);
 // A template whose XML the engine cannot open.
 QString DamagedTemplateText(const QString& name);
 // A template whose printer is not here, opened on another printer.
 QString MissingPrinterText(const QString& name, const QString& missing, const QString& used);
 // A data file the source did not import: missing, no text, a quote never
-// closed, or not readable, with the source's reason.
+// closed, or not readable, with the source's reason in Chinese.
 QString ImportFailureText(const QString& path, const CMVDatabase& source);
 // A data file that holds no record.
 QString NoRecordsText(const QString& path);
+// A template that prints the records of a data file, with none imported.
+QString ImportRecordsFirstText();

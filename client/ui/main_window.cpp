@@ -206,7 +206,13 @@ void CTamrixPrintDlg::SavedLoginDone(const CTqzLoginOutcome& outcome) {
     RefreshStartPage();
     return;
   }
-  if (outcome.failure == RestLoginFailure::kNoAnswer) {
+  if (!WrongAccountOrPassword(outcome)) {
+    // An outage: no answer, a reset, a certificate that failed, a gateway's
+    // error page or any other reply that is no login reply. The saved
+    // member keeps working offline until the service answers.
+    // Without a service set up (the start said where) there is nothing to
+    // try again until the next start reads the setting.
+    if (outcome.failure == RestLoginFailure::kNoServer) return;
     QTimer::singleShot(std::chrono::seconds(kSavedLoginRetrySeconds), this, [this] {
       if (m_savedLoginWanted) StartSavedLogin();
     });

@@ -89,8 +89,9 @@ class CTamrixPrintDlg : public CResizeDialog {
   // Logs in with the saved login off the user-interface thread, working
   // offline for its member meanwhile.
   void StartSavedLogin();
-  // The answer of the saved login: logged in, tried again later when the
-  // service did not answer, else the offline member given up and why told.
+  // The answer of the saved login: logged in; the offline member given up
+  // and why told when the service refused the account or password; else
+  // (an outage of any kind) tried again later.
   void SavedLoginDone(const CTqzLoginOutcome& outcome);
   // Comes to the front maximised when a later start asks.
   void Activate();

@@ -29,6 +29,10 @@ QString ServiceSetupText() {
       .arg(QString::fromStdString(platform::Profile::UserProfilePath()));
 }
 
+bool WrongAccountOrPassword(const CTqzLoginOutcome& outcome) {
+  return outcome.failure == RestLoginFailure::kRefused && outcome.failureCode == kWrongAccountOrPassword;
+}
+
 QString LoginFailureText(const CTqzLoginOutcome& outcome) {
   if (!ServiceConfigured()) return ServiceSetupText();
   switch (outcome.failure) {
@@ -40,7 +44,7 @@ QString LoginFailureText(const CTqzLoginOutcome& outcome) {
       return Text(u"无法连接网络服务 %1，请检查网络和服务地址后重试")
           .arg(QString::fromStdU16String(ConfiguredServerAddress()));
     case RestLoginFailure::kRefused:
-      if (outcome.failureCode == kWrongAccountOrPassword) return Text(u"用户名或密码错误，请重新输入");
+      if (WrongAccountOrPassword(outcome)) return Text(u"用户名或密码错误，请重新输入");
       if (!outcome.failureInfo.empty())
         return Text(u"登录失败：%1").arg(QString::fromStdU16String(outcome.failureInfo));
       return Text(u"登录失败，请重试");

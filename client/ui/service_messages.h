@@ -14,3 +14,8 @@ bool ServiceConfigured();
 QString ServiceSetupText();
 // Why a login failed, as its outcome tells it.
 QString LoginFailureText(const CTqzLoginOutcome& outcome);
+// Whether the service itself refused the login for a wrong account or
+// password: the one failure a retry cannot mend. Anything else (no
+// answer, a gateway's error page, a reply that is no login reply, another
+// refusal) may pass.
+bool WrongAccountOrPassword(const CTqzLoginOutcome& outcome);

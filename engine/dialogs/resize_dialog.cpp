@@ -31,7 +31,11 @@ void CResizeDialog::InitResizing() {
 
 void CResizeDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  Relayout(event->size());
+  // The dialog's own size, not the event's: under a window manager that
+  // maximises a window as it maps, the event can carry the size of an
+  // earlier geometry change while the dialog already has its new one, and
+  // no later event comes to place the controls for it.
+  Relayout(size());
 }
 
 void CResizeDialog::Relayout(QSize now) {

@@ -37,7 +37,7 @@ class CResizeDialog : public QDialog {
   std::size_t item_count() const { return m_items.size(); }
 
  protected:
-  // Moves the registered controls by the size change since the last one.
+  // Places the registered controls for the dialog's present size.
   void resizeEvent(QResizeEvent* event) override;
 
  private:

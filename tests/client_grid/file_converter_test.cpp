@@ -382,9 +382,10 @@ TEST_F(ConverterTest, AFileNotWrittenIsNeverShownAsWritten) {
   // A folder that does not exist: the user hears of it, and the dialog and
   // the target keep the file written before.
   SaveConverted(Path("missing/second.txt"));
-  ASSERT_EQ(m_ui.messages.size(), 1);
-  EXPECT_TRUE(m_ui.messages.front().startsWith("warning:保存数据失败！"))
-      << m_ui.messages.front().toStdString();
+  // The engine's reason, in Chinese.
+  EXPECT_EQ(m_ui.messages, QStringList{QString::fromUtf16(u"warning:保存数据失败！\n数据文件“%1”无法创建")
+                                           .arg(QString::fromStdString(Path("missing/second.txt")))})
+      << m_ui.messages.join("|").toStdString();
   EXPECT_EQ(Text(1063), "文件名：first.txt");
   EXPECT_EQ(m_converter.Target()->m_fileName, platform::FromUtf8(Path("first.txt")));
 
@@ -392,8 +393,10 @@ TEST_F(ConverterTest, AFileNotWrittenIsNeverShownAsWritten) {
   // nothing.
   m_ui.messages.clear();
   ImportSource(Path("no-such-file.txt"));
-  ASSERT_EQ(m_ui.messages.size(), 1);
-  EXPECT_TRUE(m_ui.messages.front().startsWith("warning:导入数据失败！"));
+  EXPECT_EQ(m_ui.messages,
+            QStringList{QString::fromUtf16(u"warning:导入数据失败！\n数据文件“%1”不存在或不是普通文件")
+                            .arg(QString::fromStdString(Path("no-such-file.txt")))})
+      << m_ui.messages.join("|").toStdString();
   EXPECT_EQ(m_converter.SourceFields().size(), 3u);
   m_ui.messages.clear();
   Click(CTqzFileConverter::kIdImportSource);
@@ -417,9 +420,10 @@ TEST_F(ConverterTest, HostileMappingValuesAreRefusedOrReportedNeverFatal) {
   SaveConverted(Path("out.txt"));
   // The default holds a character the code page cannot write: the export
   // fails, says so and leaves no file.
-  ASSERT_EQ(m_ui.messages.size(), 1);
-  EXPECT_TRUE(m_ui.messages.front().startsWith("warning:保存数据失败！"))
-      << m_ui.messages.front().toStdString();
+  EXPECT_EQ(m_ui.messages,
+            QStringList{QString::fromUtf16(u"warning:保存数据失败！\n值“笑😀”无法按代码页 %1 写入")
+                            .arg(QString::fromStdString(platform::AnsiCodePage()))})
+      << m_ui.messages.join("|").toStdString();
   EXPECT_TRUE(kvztest::ReadFileBytes(Path("out.txt")).empty());
   EXPECT_EQ(Text(1063), "文件名：");
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <QComboBox>
 #include <QImage>
@@ -52,7 +51,6 @@ using kvztest::PrintTemplateOptions;
 using platform::UString;
 
 constexpr int kUserId = 7;
-constexpr char kModifyTime[] = "2026-12-01 10:00:00";
 constexpr char kPrintLog[] = "tqz_log_QvkPrint_LogProc";
 // Generous, for a machine busy with other work: a wait ends as soon as the
 // dialog has its answers.
@@ -62,34 +60,11 @@ QString Q(const char16_t* text) {
   return QString::fromUtf16(text);
 }
 
-// One template of the print list with the XML the service sends for it.
-struct ListedTemplate {
-  std::string id;
-  std::string name;
-  std::string xml;
-};
+using kvztest::ListedTemplate;
 
 // The service's template store: the member's print list.
 std::string ServiceScript(const std::vector<ListedTemplate>& templates) {
-  Json::Value store(Json::objectValue);
-  Json::Value& list = store["user"];
-  list = Json::Value(Json::arrayValue);
-  for (const ListedTemplate& t : templates) {
-    Json::Value row;
-    row["ID"] = t.id;
-    row["Name"] = t.name;
-    row["XML"] = t.xml;
-    row["Group"] = 0;
-    row["Link"] = "";
-    row["State"] = 1;
-    row["CreateOpr"] = kUserId;
-    row["ModifyTime"] = kModifyTime;
-    list.append(row);
-  }
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  return kvztest::ScriptWith(kvztest::ClientScript(kUserId),
-                             R"("template_store":)" + Json::writeString(writer, store));
+  return kvztest::PrintListScript(templates, kUserId);
 }
 
 // Answers the file chooser with a file the test names.
@@ -419,8 +394,9 @@ TEST_F(PrintDialogTest, FiftyMegabytesOfLineBreaksOpenAndFailTheirImportWithinAG
   ASSERT_EQ(m_ui.warnings.size(), 1);
   const QString warning = m_ui.warnings.front();
   EXPECT_TRUE(warning.startsWith(Q(u"导入数据失败：数据文件“lines.csv”无法读取。"))) << warning.toStdString();
-  EXPECT_TRUE(warning.contains("too many records or fields")) << warning.toStdString();
-  EXPECT_TRUE(warning.contains("[Data] MaxFileMiB")) << warning.toStdString();
+  // The engine's reason, in Chinese, names the setting.
+  EXPECT_TRUE(warning.contains(Q(u"的记录或字段太多"))) << warning.toStdString();
+  EXPECT_TRUE(warning.contains(Q(u"[Data] 段 MaxFileMiB"))) << warning.toStdString();
   EXPECT_EQ(TextOf(1072), Q(u"数据信息： 共 0 条 , 第 0 条"));
   EXPECT_LT(growth, kvztest::kHostileInputMemory);
 }
@@ -598,42 +574,54 @@ TEST_F(PrintDialogTest, APreselectedTemplateOutsideTheListSelectsTheFirst) {
   }
 }
 
-TEST_F(PrintDialogTest, AFailedFetchKeepsTheTemplateAndAFailedOpenLeavesNone) {
+// A template the service does not give (HTTP 500 to its fetch, never
+// cached) or gives but that does not open leaves no template open: the one
+// open before is neither shown nor printed, logged or listed under the name
+// the box shows. The dialog says why, and there is nothing to print or to
+// import into until a template opens.
+TEST_F(PrintDialogTest, AFailedFetchOrOpenLeavesNoTemplateAndSaysWhy) {
   const ListedTemplate broken{"T5", "坏模板", "<not a template"};
   const std::vector<ListedTemplate> templates = {TwoVariableTemplate(), broken};
-  ASSERT_NO_FATAL_FAILURE(StartWith(templates));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  const int handle = m_dialog->document().handle();
-  ASSERT_GT(handle, 0);
-  const QString size = TextOf(1044);
+  const struct {
+    const char* name;
+    std::string script;
+    QString warning;
+  } cases[] = {
+      {"fetch fails",
+       kvztest::ScriptWith(ServiceScript(templates),
+                           R"("status500_procs":["tqz_Qvk_Template_UserInfoProc"])"),
+       Q(u"读取模板出现意外的错误，请稍后重试！！")},
+      {"open fails", ServiceScript(templates), Q(u"模板“坏模板”已损坏，无法打开，不能打印。")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_ui.warnings.clear();
+    m_dialog.reset();
+    ASSERT_NO_FATAL_FAILURE(StartWith(templates));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const int handle = m_dialog->document().handle();
+    ASSERT_GT(handle, 0);
 
-  // The service fails: the open template, its preview and prompts stay.
-  m_service->stand_in().SetScript(kvztest::ScriptWith(ServiceScript(templates), R"("mode":"status500")"));
-  ASSERT_NO_FATAL_FAILURE(Choose(1));
-  EXPECT_EQ(m_dialog->document().handle(), handle);
-  EXPECT_EQ(TextOf(1044), size);
-  EXPECT_TRUE(Control(1025)->isVisible());
-  EXPECT_FALSE(m_dialog->preview()->image().isNull());
-
-  // The template arrives but does not open: no document, no preview, no
-  // size line, no prompts, and printing does nothing.
-  m_service->stand_in().SetScript(ServiceScript(templates));
-  ASSERT_NO_FATAL_FAILURE(Choose(1));
-  EXPECT_FALSE(m_dialog->document().is_open());
-  EXPECT_NE(KVZGetDocumentFormat(handle, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
-  EXPECT_TRUE(m_dialog->preview()->image().isNull());
-  EXPECT_TRUE(TextOf(1044).isEmpty());
-  EXPECT_FALSE(Control(1025)->isVisible());
-  EXPECT_EQ(TextOf(1072), Q(u"数据信息："));
-  // It says so, and there is nothing to print or to import into.
-  EXPECT_EQ(m_ui.warnings, QStringList{Q(u"模板“坏模板”已损坏，无法打开，不能打印。")});
-  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), m_ui.warnings.value(0));
-  EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
-  EXPECT_FALSE(Control(CTqzPrintDlg::kIdImport)->isEnabled());
-  Click(1041);
-  m_info->JoinLogThreads();
-  EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
-  EXPECT_EQ(TheRecentHelper().List(kUserId), 0);
+    m_service->stand_in().SetScript(c.script);
+    ASSERT_NO_FATAL_FAILURE(Choose(1));
+    EXPECT_EQ(m_dialog->template_box()->currentText(), Q(u"坏模板"));
+    EXPECT_FALSE(m_dialog->document().is_open());
+    EXPECT_NE(KVZGetDocumentFormat(handle, nullptr, nullptr, nullptr, nullptr, nullptr), KVZ_OK);
+    EXPECT_TRUE(m_dialog->preview()->image().isNull());
+    EXPECT_TRUE(TextOf(1044).isEmpty());
+    EXPECT_FALSE(Control(1025)->isVisible());
+    EXPECT_EQ(TextOf(1072), Q(u"数据信息："));
+    EXPECT_EQ(m_ui.warnings, QStringList{c.warning});
+    EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), c.warning);
+    EXPECT_FALSE(Control(CTqzPrintDlg::kIdPrint)->isEnabled());
+    EXPECT_FALSE(Control(CTqzPrintDlg::kIdImport)->isEnabled());
+    Click(1041);
+    Enter();
+    m_info->JoinLogThreads();
+    EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
+    EXPECT_EQ(TheRecentHelper().List(kUserId), 0);
+    EXPECT_EQ(kvztest::PrintQueueListener()->Received().size(), m_jobsSeen);
+  }
 }
 
 // Files that give no records to print are refused, each saying why: bytes
@@ -659,13 +647,13 @@ TEST_F(PrintDialogTest, DataFilesWithoutRecordsAreRefusedAndLeaveNothingToPrint)
   } cases[] = {
       {"noise.csv", noise,
        Q(u"导入数据失败：数据文件“noise.csv”不是文本数据文件，其中有不是文字的内容。\n"
-         u"record 1 of the data file holds bytes that are no text in the code page ") +
-           QString::fromStdString(platform::AnsiCodePage())},
+         u"数据文件的第 1 条记录中有按代码页 %1 不是文字的字节")
+           .arg(QString::fromStdString(platform::AnsiCodePage()))},
       {"empty.csv", "", Q(u"导入数据失败：数据文件“empty.csv”中没有数据记录。")},
       {"blank.csv", "Code\r\n\r\n\r\n", Q(u"导入数据失败：数据文件“blank.csv”中没有数据记录。")},
       {"quote.csv", "Code\r\n\"REC1\r\nREC2\r\n",
        Q(u"导入数据失败：数据文件“quote.csv”中有引号没有结束，无法分出字段和记录。\n"
-         u"record 2 of the data file opens a quote it never closes")},
+         u"数据文件的第 2 条记录中有引号没有结束")},
   };
   const QString sent = Q(u"已发送");
   for (const Case& c : cases) {

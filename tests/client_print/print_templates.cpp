@@ -1,10 +1,13 @@
 #include "tests/client_print/print_templates.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
+#include <json/writer.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "tests/client/client_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace kvztest {
@@ -152,6 +155,30 @@ std::string WriteRecordFile(int count) {
   const std::string path = MakeTempDir("records") + "/records.csv";
   EXPECT_TRUE(WriteFileBytes(path, text));
   return path;
+}
+
+std::string PrintListScript(const std::vector<ListedTemplate>& templates, int user_id,
+                            const std::string& members) {
+  Json::Value store(Json::objectValue);
+  Json::Value& list = store["user"];
+  list = Json::Value(Json::arrayValue);
+  for (const ListedTemplate& t : templates) {
+    Json::Value row;
+    row["ID"] = t.id;
+    row["Name"] = t.name;
+    row["XML"] = t.xml;
+    row["Group"] = 0;
+    row["Link"] = "";
+    row["State"] = 1;
+    row["CreateOpr"] = user_id;
+    row["ModifyTime"] = "2026-12-01 10:00:00";
+    list.append(row);
+  }
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  std::string script =
+      ScriptWith(ClientScript(user_id), R"("template_store":)" + Json::writeString(writer, store));
+  return members.empty() ? script : ScriptWith(script, members);
 }
 
 }  // namespace kvztest

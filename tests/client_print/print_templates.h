@@ -37,4 +37,18 @@ std::string PrintTemplateXml(const PrintTemplateOptions& options);
 // temporary folder; its path.
 std::string WriteRecordFile(int count);
 
+// One template of a member's print list with the XML the service sends for
+// it.
+struct ListedTemplate {
+  std::string id;
+  std::string name;
+  std::string xml;
+};
+
+// The stand-in service's script whose template store holds the member's
+// print list (one account, tests/client/client_test_support.h), with more
+// script members given as their text (`"status500_procs":[...]`).
+std::string PrintListScript(const std::vector<ListedTemplate>& templates, int user_id,
+                            const std::string& members = "");
+
 }  // namespace kvztest

@@ -26,6 +26,9 @@ Script members (all optional):
                  "raw" (every accepted call is answered with "reply"),
                  "text" (every accepted call is answered with the bytes
                  of "reply_text", which need not be JSON)
+  status500_procs  procedures answered with HTTP status 500 (a gateway's
+                 error page) whatever the mode, as by a service whose one
+                 procedure fails
   reply          the whole reply (any JSON value) for mode "raw"
   reply_text     the whole reply as text, sent in UTF-8, for mode "text"
   expire_next    the next N procedure calls answer 1001 (token expired) and
@@ -389,6 +392,8 @@ class Handler(BaseHTTPRequestHandler):
         if check != "ok":
             return self.reply(200, self.result(9, check))
         request = strict_json(raw.decode("utf-8"))
+        if request["proc"] in script.get("status500_procs", []):
+            return self.reply(500, self.result(0))
         mode = script.get("mode", "ok")
         if mode == "stall":
             time.sleep(script.get("stall_seconds", STALL_SECONDS))

@@ -1,0 +1,144 @@
+#include "client/common/engine_reasons.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace {
+
+// One reason of the engine: the whole text as a pattern, and its Chinese
+// form with %1, %2, ... for the pattern's captures.
+struct ReasonForm {
+  const char* pattern;
+  const char16_t* chinese;
+};
+
+// The things a limit names.
+const ReasonForm kSubjects[] = {
+    {R"re(the data file "(.*)")re", u"数据文件“%1”"},
+    {R"re(the data file)re", u"数据文件"},
+    {R"re(the workbook "(.*)")re", u"工作簿“%1”"},
+    {R"re(the workbook)re", u"工作簿"},
+};
+
+// The profile's limits on data: their first capture is what they limit, a
+// subject above.
+const ReasonForm kLimits[] = {
+    {R"re((.+) is larger than (\d+) MiB \(the profile's \[(.+)\] (.+)\))re",
+     u"%1大于 %2 MiB（配置文件 [%3] 段 %4 的限制）"},
+    {R"re((.+): a field holds more than (\d+) KiB \(the profile's \[(.+)\] (.+)\))re",
+     u"%1中有字段大于 %2 KiB（配置文件 [%3] 段 %4 的限制）"},
+    {R"re((.+) holds too many records or fields: apart from their text they would take more than (\d+) MiB of memory \(the profile's \[(.+)\] (.+)\))re",
+     u"%1的记录或字段太多：不计文字本身也要占用超过 %2 MiB 内存（配置文件 [%3] 段 %4 的限制）"},
+};
+
+const ReasonForm kReasons[] = {
+    // Delimited text files, read.
+    {R"re(record (\d+) of the data file holds bytes that are no text in the code page (.+))re",
+     u"数据文件的第 %1 条记录中有按代码页 %2 不是文字的字节"},
+    {R"re(record (\d+) of the data file holds bytes that are no text in (.+))re",
+     u"数据文件的第 %1 条记录中有按 %2 不是文字的字节"},
+    {R"re(record (\d+) of the data file opens a quote it never closes)re",
+     u"数据文件的第 %1 条记录中有引号没有结束"},
+    {R"re(record (\d+) of the data file "(.*)" opens a quote it never closes)re",
+     u"数据文件“%2”的第 %1 条记录中有引号没有结束"},
+    {R"re(a record of the data file is too long)re", u"数据文件中有一条记录太长"},
+    {R"re(a record of the data file "(.*)" is too long)re", u"数据文件“%1”中有一条记录太长"},
+    {R"re(a quote of the data file has no closing quote before the end of the file)re",
+     u"数据文件中有引号到文件结束都没有结束"},
+    {R"re(the data file "(.*)" is missing or not a regular file)re", u"数据文件“%1”不存在或不是普通文件"},
+    {R"re(the data file "(.*)" does not exist)re", u"数据文件“%1”不存在"},
+    {R"re(the data file "(.*)" cannot be opened)re", u"数据文件“%1”无法打开"},
+    {R"re(the data file "(.*)" cannot be read)re", u"数据文件“%1”无法读取"},
+    {R"re(the data file "(.*)" is too large to read)re", u"数据文件“%1”太大，无法读取"},
+    {R"re(the data file "(.*)" is too large)re", u"数据文件“%1”太大"},
+    {R"re(no file is named, and the engine has no file dialog to ask for one)re", u"没有指定数据文件"},
+    // Delimited text files, written.
+    {R"re(the data file "(.*)" cannot be created)re", u"数据文件“%1”无法创建"},
+    {R"re(the data file "(.*)" cannot be written)re", u"数据文件“%1”无法写入"},
+    {R"re(the records are too large to write)re", u"记录太大，无法写入"},
+    {R"re(the value "(.*)" cannot be written in the code page (.+))re", u"值“%1”无法按代码页 %2 写入"},
+    {R"re(a value holds the separator or a line break, or begins with a quote it does not close, which only the mode with quotes can write)re",
+     u"有值含有分隔符或换行，或以没有结束的引号开头：只有带引号的方式才能写入"},
+    {R"re(the export was stopped)re", u"导出已停止"},
+    // Workbooks.
+    {R"re(the workbook "(.*)" is missing, not a regular file or empty)re",
+     u"工作簿“%1”不存在、不是普通文件或是空文件"},
+    {R"re(the workbook "(.*)" is missing, not a regular file or too large)re",
+     u"工作簿“%1”不存在、不是普通文件或太大"},
+    {R"re(the file "(.*)" is no workbook this engine reads)re", u"文件“%1”不是可以读取的工作簿"},
+    {R"re(the workbook "(.*)" is too large to read)re", u"工作簿“%1”太大，无法读取"},
+    {R"re(the workbook "(.*)" cannot be opened as an \.xlsx file)re", u"工作簿“%1”无法作为 .xlsx 文件打开"},
+    {R"re(the workbook "(.*)" cannot be written.*)re", u"工作簿“%1”无法写入"},
+    {R"re(the workbook has no sheet "(.*)")re", u"工作簿中没有工作表“%1”"},
+    {R"re(the workbook has no worksheet)re", u"工作簿中没有工作表"},
+    {R"re(the workbook has no such sheet)re", u"工作簿中没有该工作表"},
+    {R"re(the workbook names a sheet without a part)re", u"工作簿中有工作表缺少内容"},
+    {R"re(the workbook has no part "(.*)")re", u"工作簿缺少部件“%1”"},
+    {R"re(the workbook part "(.*)" cannot be opened)re", u"工作簿部件“%1”无法打开"},
+    {R"re(the workbook part "(.*)" is damaged)re", u"工作簿部件“%1”已损坏"},
+    {R"re(the workbook part "(.*)" is too large)re", u"工作簿部件“%1”太大"},
+    {R"re(the workbook part "(.*)" is not well-formed XML)re", u"工作簿部件“%1”不是格式正确的 XML"},
+    {R"re(the workbook is too large to read)re", u"工作簿太大，无法读取"},
+    {R"re(the workbook's sheet names cannot be read)re", u"无法读取工作簿的工作表名称"},
+    {R"re(the bytes are no \.xlsx workbook)re", u"文件内容不是 .xlsx 工作簿"},
+    {R"re(the sheet is too large to read)re", u"工作表太大，无法读取"},
+    {R"re(the used range of the sheet is too large)re", u"工作表的已用区域太大"},
+    {R"re(the sheet has too many cells)re", u"工作表的单元格太多"},
+    {R"re(the \.xls workbook is damaged or too large to read)re", u".xls 工作簿已损坏或太大，无法读取"},
+    {R"re(the \.xls workbook took longer to read than the profile's \[(.+)\] (.+) allows)re",
+     u"读取 .xls 工作簿的时间超过了配置文件 [%1] 段 %2 允许的时间"},
+    {R"re(the \.xls reader ended abnormally on the workbook)re", u".xls 读取程序读取工作簿时异常结束"},
+    {R"re(no process for the \.xls reader)re", u"无法启动 .xls 读取程序"},
+    {R"re(the \.xls reader sent an incomplete sheet)re", u".xls 读取程序送回的工作表不完整"},
+    {R"re(no \.(xlsx?) workbook can be read: .*)re", u"无法读取 .%1 工作簿：缺少读取模块"},
+    {R"re(no \.xlsx workbook can be written: .*)re", u"无法写入 .xlsx 工作簿：缺少写入模块"},
+    {R"re(the records do not fit into one sheet)re", u"记录太多，一个工作表放不下"},
+    {R"re(a value cannot be written: .*)re", u"有值无法写入工作簿"},
+    {R"re(the sheet name "(.*)" cannot be used: .*)re", u"工作表名称“%1”不能使用"},
+};
+
+// The form with each %k put in by details[k - 1], in one pass: a detail
+// that holds "%2" (a file name may) stays as it is.
+QString Filled(const QString& form, const QStringList& details) {
+  QString filled;
+  for (qsizetype at = 0; at < form.size(); ++at) {
+    const int k = at + 1 < form.size() ? form[at + 1].digitValue() : -1;
+    if (form[at] == u'%' && k >= 1 && k <= details.size()) {
+      filled += details[k - 1];
+      ++at;
+    } else {
+      filled += form[at];
+    }
+  }
+  return filled;
+}
+
+// The text in Chinese by the first form of the table it matches, each
+// capture put in as it is or, with subjects, the first put into Chinese
+// by the subjects; empty when no form matches.
+QString Translate(const QString& text, const ReasonForm* begin, const ReasonForm* end,
+                  bool subjects = false) {
+  for (const ReasonForm* form = begin; form != end; ++form) {
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(QString::fromUtf8(form->pattern)));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) continue;
+    QStringList details;
+    for (int k = 1; k <= pattern.captureCount(); ++k) details << match.captured(k);
+    if (subjects) {
+      details[0] = Translate(details[0], std::begin(kSubjects), std::end(kSubjects));
+      // A subject the client has no words for leaves the reason without.
+      if (details[0].isEmpty()) return QString();
+    }
+    return Filled(QString::fromUtf16(form->chinese), details);
+  }
+  return QString();
+}
+
+}  // namespace
+
+QString ChineseEngineReason(platform::UStringView reason) {
+  const QString text = QString::fromUtf16(reason.data(), static_cast<qsizetype>(reason.size()));
+  if (text.isEmpty()) return QString();
+  const QString limit = Translate(text, std::begin(kLimits), std::end(kLimits), true);
+  return !limit.isEmpty() ? limit : Translate(text, std::begin(kReasons), std::end(kReasons));
+}

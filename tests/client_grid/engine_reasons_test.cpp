@@ -1,0 +1,133 @@
+// The engine's reasons for a data file it did not read or write, as the
+// client shows them: each produced by the engine's own record sources from
+// a file that fails, and told in Chinese with its details (record numbers,
+// file names, encodings, limits) kept. A reason the client has no words for
+// gives none rather than English.
+#include "client/common/engine_reasons.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "client/grid/list_ctrl.h"
+#include "engine/records/sheet_record_source.h"
+#include "engine/records/text_record_source.h"
+#include "platform/text/codepage.h"
+#include "tests/support/test_env.h"
+
+QT_BEGIN_NAMESPACE
+// The texts as text in a failure's message.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << text.toStdString();
+}
+QT_END_NAMESPACE
+
+namespace {
+
+QString Q(const char16_t* text) {
+  return QString::fromUtf16(text);
+}
+
+// A file of these bytes in a folder of its own; its path.
+std::string FileOf(const std::string& bytes, const std::string& name = "data.csv") {
+  const std::string path = kvztest::MakeTempDir("reasons") + "/" + name;
+  kvztest::WriteFileBytes(path, bytes);
+  return path;
+}
+
+// Why the text source did not import the file, in the client's words.
+QString TextImportReason(const std::string& path, int mode = CMVTextDatabase::kSeparatorOnly) {
+  CMVTextDatabase source;
+  source.m_separator = ',';
+  source.m_fieldMode = mode;
+  EXPECT_FALSE(source.ImportFile(platform::FromUtf8(path), nullptr, nullptr, -1, 0));
+  const QString chinese = ChineseEngineReason(source.LastError());
+  EXPECT_FALSE(chinese.isEmpty()) << "no words for: " << platform::ToUtf8(source.LastError());
+  return chinese;
+}
+
+TEST(EngineReasons, ImportRefusalsAreToldInChineseWithTheirDetails) {
+  const QString code_page = QString::fromStdString(platform::AnsiCodePage());
+  const std::string missing = kvztest::MakeTempDir("reasons") + "/missing.csv";
+  const std::string big = FileOf("a\n" + std::string(1u << 20, '1') + "\n", "big.csv");
+  const std::string not_workbook = FileOf("Code\r\nREC1\r\n", "records.xlsx");
+  struct Case {
+    const char* name;
+    std::function<QString()> reason;
+    QString expected;
+  } cases[] = {
+      {"bytes of no character in the code page",
+       [] { return TextImportReason(FileOf("Code\r\nA\x81\x7f\r\n")); },
+       Q(u"数据文件的第 2 条记录中有按代码页 %1 不是文字的字节").arg(code_page)},
+      {"bytes of no character in UTF-8",
+       [] {
+         return TextImportReason(
+             FileOf("\xEF\xBB\xBF"
+                    "Code\r\n\xC3\x28\r\n"));
+       },
+       Q(u"数据文件的第 2 条记录中有按 UTF-8 不是文字的字节")},
+      {"a quote never closed", [] { return TextImportReason(FileOf("Code\r\n\"REC1\r\nREC2\r\n")); },
+       Q(u"数据文件的第 2 条记录中有引号没有结束")},
+      {"a record longer than any record",
+       [] {
+         return TextImportReason(
+             FileOf("Code\r\n\"" + std::string(CMVTextDatabase::kMaxRecordBytes + 1, 'x')),
+             CMVTextDatabase::kSeparatorAndQuotes);
+       },
+       Q(u"数据文件中有一条记录太长")},
+      {"a missing file", [&] { return TextImportReason(missing); },
+       Q(u"数据文件“%1”不存在或不是普通文件").arg(QString::fromStdString(missing))},
+      {"a file beyond the profile's size limit",
+       [&] {
+         const kvztest::ScopedProfileValue limit(u"Data", u"MaxFileMiB", u"1");
+         return TextImportReason(big);
+       },
+       Q(u"数据文件“%1”大于 1 MiB（配置文件 [Data] 段 MaxFileMiB 的限制）").arg(QString::fromStdString(big))},
+      {"records beyond the profile's size limit",
+       [] {
+         const kvztest::ScopedProfileValue limit(u"Data", u"MaxFileMiB", u"1");
+         return TextImportReason(FileOf(std::string(100000, '\n')));
+       },
+       Q(u"数据文件的记录或字段太多：不计文字本身也要占用超过 1 MiB 内存（配置文件 [Data] 段 MaxFileMiB "
+         u"的限制）")},
+      {"a file that is no workbook",
+       [&] {
+         CMVExcelDatabase source;
+         EXPECT_FALSE(source.ImportFile(platform::FromUtf8(not_workbook), nullptr, nullptr, -1, 0));
+         return ChineseEngineReason(source.LastError());
+       },
+       Q(u"文件“%1”不是可以读取的工作簿").arg(QString::fromStdString(not_workbook))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.reason(), c.expected);
+  }
+}
+
+TEST(EngineReasons, AnExportRefusalIsToldInChineseWithTheValue) {
+  CMVTextDatabase source;
+  source.m_encoding = TextEncoding::kAnsi;
+  CMVFieldTable table;
+  table.AddColumn(TextColumn(u"Code"));
+  AddTextField(*table.AddRow(), u"笑😀");
+  const std::string path = kvztest::MakeTempDir("reasons") + "/out.txt";
+  ASSERT_FALSE(source.Export(platform::FromUtf8(path), &table, nullptr, nullptr, 0));
+  EXPECT_EQ(ChineseEngineReason(source.LastError()),
+            Q(u"值“笑😀”无法按代码页 %1 写入").arg(QString::fromStdString(platform::AnsiCodePage())));
+}
+
+TEST(EngineReasons, DetailsStayAsTheyAreAndUnknownReasonsGiveNone) {
+  // A file name that looks like a place for a detail is still the name.
+  EXPECT_EQ(ChineseEngineReason(u"the data file \"%2 of %1.csv\" cannot be opened"),
+            Q(u"数据文件“%2 of %1.csv”无法打开"));
+  EXPECT_TRUE(ChineseEngineReason(u"").isEmpty());
+  EXPECT_TRUE(ChineseEngineReason(u"a reason of a newer engine").isEmpty());
+  // A limit on something the client has no name for.
+  EXPECT_TRUE(
+      ChineseEngineReason(u"the thing is larger than 1 MiB (the profile's [Data] MaxFileMiB)").isEmpty());
+}
+
+}  // namespace
