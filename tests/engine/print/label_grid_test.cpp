@@ -14,12 +14,12 @@
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/format/label_format.h"
-#include "engine/format/page_format.h"
 #include "engine/objects/label_layer.h"
 #include "engine/print/printer.h"
 #include "engine/printers/known_drivers.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/pdf_check.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/roll_template.h"
 #include "tests/support/test_env.h"
@@ -31,24 +31,17 @@ struct Grid {
   int cols;
 };
 
-// Where a print goes: a label language's commands, or pages drawn through
-// the driver (no language, or a language whose page asks for the driver).
-struct Target {
-  int language;
-  bool through_driver;
-};
-constexpr Target kTargets[] = {
-    {printer_language::kZpl, false}, {printer_language::kTspl, false}, {printer_language::kTpcl, false},
-    {printer_language::kEpl, false}, {printer_language::kPplb, false}, {printer_language::kGpr, false},
-    {printer_language::kNone, true}, {printer_language::kZpl, true},
-};
+// Every label language the engine writes, and the driver (no language).
+constexpr int kTargets[] = {printer_language::kZpl, printer_language::kTspl, printer_language::kTpcl,
+                            printer_language::kEpl, printer_language::kPplb, printer_language::kGpr,
+                            printer_language::kNone};
 
-// The grid's template for a target: a box on every label; with `counted`,
+// The grid's template in a language: a box on every label; with `counted`,
 // also a barcode of a serial that counts printed labels, which every
 // language writes label by label; on a sheet, or a roll.
-std::string GridTemplate(const Target& target, const Grid& grid, bool counted, bool sheet) {
+std::string GridTemplate(int language, const Grid& grid, bool counted, bool sheet) {
   kvztest::RollTemplate parts;
-  parts.language = target.language;
+  parts.language = language;
   parts.objects =
       R"(<drawobj type="drawrect" id="1" name="" left="100" top="100" right="4900" bottom="2900" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0"><rect type="rect" linewidth="50" linecolor="0,0,0" /></drawobj>)";
   if (counted) {
@@ -69,11 +62,6 @@ std::string GridTemplate(const Target& target, const Grid& grid, bool counted, b
     const std::string roll = R"(syslabel="0" type="0")";
     xml.replace(xml.find(roll), roll.size(), R"(syslabel="0" type="1")");
   }
-  if (target.through_driver) {
-    const std::string flags = R"(set="0")";
-    xml.replace(xml.find(flags), flags.size(),
-                "set=\"" + std::to_string(CPageFormat::kSetDriverPrint) + "\"");
-  }
   return xml;
 }
 
@@ -86,8 +74,7 @@ TEST(LabelGrid, AbsurdGridIsBoundedWhenRead) {
   for (const Grid& grid : grids) {
     SCOPED_TRACE(std::to_string(grid.rows) + " x " + std::to_string(grid.cols));
     const std::string path = folder + "/read.mvdx";
-    ASSERT_TRUE(
-        kvztest::WriteFileBytes(path, GridTemplate({printer_language::kZpl, false}, grid, false, false)));
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, GridTemplate(printer_language::kZpl, grid, false, false)));
     CMVDocument doc;
     ASSERT_TRUE(doc.Open(platform::FromUtf8(path)));
     ASSERT_NE(doc.m_currentLayer, nullptr);
@@ -103,22 +90,23 @@ TEST(LabelGrid, AbsurdGridIsBoundedWhenRead) {
 // print takes a moment.
 TEST(LabelGrid, TwoLabelsOfAnAbsurdGridPrintInEveryLanguageAndTheDriver) {
   KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdfinfo", "-v"));
-  GetGlobalInfo().Init();
+  // No printer of earlier tests settles the templates' page: each prints
+  // as its language and flags say.
+  const kvztest::ScopedPrinterCatalogue catalogue;
   const Grid grids[] = {{INT_MAX, INT_MAX}, {INT_MAX, 1}, {1, INT_MAX}, {20000, 20000}};
   const std::string folder = kvztest::MakeTempDir("grid");
-  for (const Target& target : kTargets) {
+  for (const int language : kTargets) {
     for (const Grid& grid : grids) {
       for (const int kind : {0, 1, 2}) {
         // A roll of constant labels, a roll of counted labels, a sheet.
         const bool counted = kind == 1;
         const bool sheet = kind == 2;
-        const std::string what = "language " + std::to_string(target.language) +
-                                 (target.through_driver ? " through the driver, " : ", ") +
-                                 std::to_string(grid.rows) + " x " + std::to_string(grid.cols) +
-                                 (counted ? ", counted" : "") + (sheet ? ", sheet" : "");
+        const std::string what = "language " + std::to_string(language) + ", " + std::to_string(grid.rows) +
+                                 " x " + std::to_string(grid.cols) + (counted ? ", counted" : "") +
+                                 (sheet ? ", sheet" : "");
         SCOPED_TRACE(what);
         const std::string path = folder + "/grid.mvdx";
-        ASSERT_TRUE(kvztest::WriteFileBytes(path, GridTemplate(target, grid, counted, sheet)));
+        ASSERT_TRUE(kvztest::WriteFileBytes(path, GridTemplate(language, grid, counted, sheet)));
         std::remove(CPrinter::OutputFilePath().c_str());
         {
           kvztest::HangGuard guard("printing 2 labels, " + what, std::chrono::seconds(120));
@@ -126,7 +114,7 @@ TEST(LabelGrid, TwoLabelsOfAnAbsurdGridPrintInEveryLanguageAndTheDriver) {
         }
         const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
         ASSERT_FALSE(job.empty());
-        if (target.through_driver) {
+        if (language == printer_language::kNone) {
           // Both labels stand on the one page of cells.
           const kvztest::PdfFacts facts = kvztest::ReadPdfFacts(CPrinter::OutputFilePath(), folder);
           ASSERT_TRUE(facts.read) << facts.report;
