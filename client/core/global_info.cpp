@@ -180,7 +180,7 @@ void CTqzGlobalInfo::CreateProviders() {
   // Every exchange has a time limit, so a service that stops answering
   // never hangs a window or keeps a log thread from ending.
   m_restClient->SetCaFile(ConfiguredCaFile());
-  m_restClient->SetTimeouts(kRestConnectTimeoutSeconds, ConfiguredTotalTimeout());
+  m_restClient->SetTimeouts(kRestConnectTimeoutSeconds, ConfiguredTotalTimeout(), ConfiguredStallTimeout());
   provider->AttachRestClient(m_restClient.get());
   m_activeProvider = provider.get();
   m_ownedActive = std::move(provider);

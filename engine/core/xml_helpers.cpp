@@ -331,7 +331,7 @@ UString EncodeBase64Utf8(UStringView text) {
 
 // ---------------------------------------------------------------------------
 
-std::string XmlDocumentText(const pugi::xml_node& node, bool indent) {
+std::string XmlDocumentText(const pugi::xml_node& node, bool indent, unsigned depth) {
   struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, std::size_t size) override {
@@ -339,7 +339,7 @@ std::string XmlDocumentText(const pugi::xml_node& node, bool indent) {
     }
   } writer;
   unsigned flags = pugi::format_no_declaration | (indent ? pugi::format_indent : pugi::format_raw);
-  node.print(writer, "\t", flags, pugi::encoding_utf8);
+  node.print(writer, "\t", flags, pugi::encoding_utf8, depth);
   return std::move(writer.out);
 }
 

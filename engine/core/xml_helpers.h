@@ -166,5 +166,6 @@ class CXmlFileBase {
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 // Serialises a document as UTF-8: indented with pugixml's indent format, or
-// raw (no whitespace added) when `indent` is false.
-std::string XmlDocumentText(const pugi::xml_node& node, bool indent);
+// raw (no whitespace added) when `indent` is false. An indented node is
+// written as it stands `depth` levels down a tree.
+std::string XmlDocumentText(const pugi::xml_node& node, bool indent, unsigned depth = 0);

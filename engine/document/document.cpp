@@ -15,12 +15,21 @@
 #include "engine/objects/object_services.h"
 #include "engine/objects/text_layout_pass.h"
 #include "engine/records/record_source.h"
+#include "platform/base/atomic_file.h"
 #include "platform/fonts/font_enum.h"
 
 using platform::UString;
 using platform::UStringView;
 
 namespace {
+
+// The comment a saved tree holds where its variables go (see Save), and
+// how deep they stand: in the variables element of the label form of the
+// document element.
+constexpr char kVariablesMark[] = "variables";
+constexpr unsigned kVariableDepth = 3;
+// Variables written from one tree of their own.
+constexpr std::size_t kVariablesPerBatch = 256;
 
 constexpr char16_t kAddressPrefix[] = u"mirovad:\\\\";
 constexpr char16_t kZeroGuid[] = u"00000000-0000-0000-0000-000000000000";
@@ -291,6 +300,10 @@ void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
 void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
   // Indentation is a property of how the tree is written out (see Save), so
   // the tree is the same either way.
+  WriteTree(doc, true);
+}
+
+void CMVDocument::WriteTree(pugi::xml_document& doc, bool variables) const {
   pugi::xml_node decl = doc.append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
   decl.append_attribute("encoding") = "utf-8";
@@ -310,7 +323,12 @@ void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
     WriteDrawObjectsXml(node.append_child("labelobjects"), layer->m_objects);
     XmlSetAttr(node.append_child("objvarlink"), "link", CLabelLayer::WriteObjectLinks(layer->m_objects));
   }
-  WriteVariablesXml(labelform.append_child("variables"), *this);
+  pugi::xml_node variablesElement = labelform.append_child("variables");
+  if (variables) {
+    WriteVariablesXml(variablesElement, *this);
+  } else if (!m_variables.empty()) {
+    variablesElement.append_child(pugi::node_comment).set_value(kVariablesMark);
+  }
 
   m_databaseFormat.WriteXml(root.append_child("database"));
   root.append_child("pictures");
@@ -319,9 +337,38 @@ void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
 
 bool CMVDocument::Save(const UString& path) {
   if (path.empty()) return false;
+  // The tree of every setting of every variable takes kilobytes a variable,
+  // many times the text of a template of bare variables: the rest of the
+  // document is written as one tree, the variables a batch at a time in
+  // place of their mark, each batch's tree gone before the next is made.
   pugi::xml_document doc;
-  WriteXml(doc, true);
-  return WriteFileAtomically(platform::ToUtf8(path), XmlDocumentText(doc, true));
+  WriteTree(doc, false);
+  const std::string text = XmlDocumentText(doc, true);
+  const std::string mark = std::string("<!--") + kVariablesMark + "-->";
+  // The mark's line, and the text after it.
+  std::size_t line = text.size(), after = text.size();
+  if (!m_variables.empty()) {
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos) return false;  // never: the mark is the only comment written
+    line = text.rfind('\n', at) + 1;
+    after = std::min(text.find('\n', at), text.size() - 1) + 1;
+  }
+  platform::AtomicFile file;
+  if (!file.Open(platform::ToUtf8(path))) return false;
+  file.Write(text.data(), line);
+  for (std::size_t first = 0; first < m_variables.size(); first += kVariablesPerBatch) {
+    pugi::xml_document batch;
+    std::string part;
+    const std::size_t end = std::min(m_variables.size(), first + kVariablesPerBatch);
+    for (std::size_t i = first; i < end; ++i) {
+      pugi::xml_node element = batch.append_child("variable");
+      m_variables[i]->SaveXml(element);
+      part += XmlDocumentText(element, true, kVariableDepth);
+    }
+    file.Write(part.data(), part.size());
+  }
+  file.Write(text.data() + after, text.size() - after);
+  return file.Commit();
 }
 
 void CMVDocument::GetXml(UString& text) const {

@@ -261,6 +261,9 @@ class CMVDocument : public CDocumentContext {
   std::unique_ptr<CDocumentProcessor> m_processor;
 
  private:
+  // WriteXml's tree; without `variables`, a variables element that holds
+  // any holds only the mark Save writes them in place of.
+  void WriteTree(pugi::xml_document& doc, bool variables) const;
   // Lists the installed outline faces in the font catalogue, replacing
   // everything in it.
   void LoadInstalledFaces();

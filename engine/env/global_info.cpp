@@ -92,7 +92,7 @@ void CGlobalInfo::Init() {
   rest_client.SetAppKey(u"", ConfiguredAppKey());
   rest_client.SetServer(server_address, base_path);
   rest_client.SetCaFile(ConfiguredCaFile());
-  rest_client.SetTimeouts(kRestConnectTimeoutSeconds, ConfiguredTotalTimeout());
+  rest_client.SetTimeouts(kRestConnectTimeoutSeconds, ConfiguredTotalTimeout(), ConfiguredStallTimeout());
   m_initialised.store(true, std::memory_order_release);
 }
 

@@ -139,8 +139,8 @@ void CLabelFormat::FitToPaper() {
   // A non-positive pitch fits no whole number of labels: one cell.
   long long cols = pitchX > 0 ? std::max(1LL, (pw + m_colgap) / pitchX) : 1;
   long long rows = pitchY > 0 ? std::max(1LL, (ph + m_rowgap) / pitchY) : 1;
-  cols = std::min<long long>(cols, INT32_MAX);
-  rows = std::min<long long>(rows, INT32_MAX);
+  cols = std::min<long long>(cols, kMaxGridLines);
+  rows = std::min<long long>(rows, kMaxGridLines);
   m_cols = static_cast<int>(cols);
   m_rows = static_cast<int>(rows);
   m_left = platform::SaturateToInt((pw - cols * pitchX + m_colgap) / 2);

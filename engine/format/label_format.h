@@ -5,7 +5,8 @@
 //
 // Values come from templates and may be nonsense (zero or negative counts
 // and sizes). The geometry never divides by zero: counts below 1 are taken
-// as 1, and a fit with a non-positive pitch gives one cell.
+// as 1, and a fit with a non-positive pitch gives one cell. Counts above
+// kMaxGridLines are cut to it when read.
 #pragma once
 
 #include <pugixml.hpp>
@@ -15,6 +16,12 @@
 
 class CPageFormat;
 class CDatabaseFormat;
+
+// The most rows, or columns, of labels a page can hold: the longest paper a
+// driver's settings can name (32767 tenths of a millimetre) over the
+// smallest label pitch (1 mm). A grid read from a template, or fitted to a
+// paper, is bounded by it, so no page of cells holds billions of them.
+inline constexpr int kMaxGridLines = 3276;
 
 // Device resolution and printable-area offset, in place of a device
 // context's LOGPIXELSX/Y and PHYSICALOFFSETX/Y.
@@ -149,7 +156,11 @@ class CLabelFormat : public LabelFormatFields {
   CLabelExcludeInfo m_excludeInfo;
   CPageNumberInfo m_pageNumberInfo;
 
+  // Rows and columns of cells on a page: from 1 to kMaxGridLines, whatever
+  // the stored counts say.
+  int Rows() const { return GridLines(m_rows); }
+  int Cols() const { return GridLines(m_cols); }
+
  private:
-  int Rows() const { return m_rows < 1 ? 1 : m_rows; }
-  int Cols() const { return m_cols < 1 ? 1 : m_cols; }
+  static int GridLines(int count) { return count < 1 ? 1 : (count > kMaxGridLines ? kMaxGridLines : count); }
 };

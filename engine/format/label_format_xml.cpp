@@ -1,6 +1,8 @@
 // The label format's XML: its name on the "labelformat" element and its
 // stored settings in the "page", "label" and "form" children, one table row
 // each.
+#include <algorithm>
+
 #include "engine/core/xml_fields.h"
 #include "engine/format/label_format.h"
 
@@ -75,6 +77,10 @@ constexpr char kPortPrinterAttribute[] = "printer";
 int CLabelFormat::ReadXml(pugi::xml_node element) {
   Reset();
   ReadXmlFields<kLabelFormatFields>(element, *this);
+  // No page holds more rows or columns than that; counts below one are
+  // kept as written (they count as one cell).
+  m_rows = std::min(m_rows, kMaxGridLines);
+  m_cols = std::min(m_cols, kMaxGridLines);
   m_portSettings.clear();
   m_portPrinter.clear();
   if (pugi::xml_node port = element.child(kPortElement)) {

@@ -143,7 +143,7 @@ std::vector<std::pair<std::string, std::string>> DriverJobOptions(
 
 void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platform::DeviceContext& dc,
                     int page) {
-  const long long cells = static_cast<long long>(std::max(label.m_rows, 1)) * std::max(label.m_cols, 1);
+  const long long cells = static_cast<long long>(label.Rows()) * label.Cols();
   const DeviceMetrics metrics{dc.dpiX(), dc.dpiY(), 0, 0};
   int width = label.m_width, height = label.m_height;
   label.SizeToDevice(width, height, &metrics);
@@ -151,10 +151,13 @@ void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platfor
   const int total = processor.GetTotalLabelCount();
   const bool outlines = label.m_pageFormat != nullptr && label.m_pageFormat->m_type == 1 &&
                         (label.m_pageFormat->m_set & kSetDrawOutlines) != 0;
-  const int per_line = label.m_vertical == 1 ? std::max(label.m_rows, 1) : std::max(label.m_cols, 1);
-  for (long long d = 0; d < cells; ++d) {
-    const long long n = (static_cast<long long>(page) - 1) * cells - label.m_startOffset + d;
-    if (n < 0 || n >= total) continue;
+  const int per_line = label.m_vertical == 1 ? label.Rows() : label.Cols();
+  // Only the cells that hold a label are walked: from the start offset (on
+  // the first page) to the last label, not the whole page of cells.
+  const long long first = (static_cast<long long>(page) - 1) * cells - label.m_startOffset;
+  const long long end = std::min(cells, static_cast<long long>(total) - first);
+  for (long long d = std::max(0LL, -first); d < end; ++d) {
+    const long long n = first + d;
     int x = 0, y = 0;
     label.GetLabelOrigin(x, y, static_cast<int>(d), &metrics);
     const CLabelNo position = processor.LabelPosition(static_cast<int>(n));
@@ -207,8 +210,8 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
     page.SetDevMode(std::move(block));
   }
   if (page.m_copy < 1) page.m_copy = 1;
-  const int pages = DriverPageCount(processor->GetTotalLabelCount(), label.m_startOffset, label.m_rows,
-                                    label.m_cols, page.m_lang, page.m_set);
+  const int pages = DriverPageCount(processor->GetTotalLabelCount(), label.m_startOffset, label.Rows(),
+                                    label.Cols(), page.m_lang, page.m_set);
   page.m_pageCount = pages;
 
   const int dpix = page.m_dpix > 0 ? page.m_dpix : kFallbackDpi;

@@ -45,7 +45,7 @@ void CPrnProcessor::LoadFormat() {
     const CLabelFormat& label = document_->m_currentLayer->m_labelFormat;
     format.label_width = label.m_width;
     format.label_height = label.m_height;
-    format.columns = label.m_cols;
+    format.columns = label.Cols();
     format.column_gap = label.m_colgap;
     format.row_gap = label.m_rowgap;
     format.left_margin = label.m_left;

@@ -45,9 +45,10 @@ void CMVHttpRestBase::SetClientIds(UStringView client_code, UStringView machine_
   m_machineId = UString(machine_id);
 }
 
-void CMVHttpRestBase::SetTimeouts(long connect_seconds, long total_seconds) {
+void CMVHttpRestBase::SetTimeouts(long connect_seconds, long total_seconds, long stall_seconds) {
   m_connectTimeout = connect_seconds;
   m_totalTimeout = total_seconds;
+  m_stallTimeout = stall_seconds;
 }
 
 void CMVHttpRestBase::AddSignParam(std::vector<UString>& list, UStringView name, UStringView value) const {
@@ -101,7 +102,7 @@ bool CMVHttpRestBase::Login(UStringView account, UStringView password, bool agai
   // The login reply is an object; anything else says nothing of a login.
   if (!JsonParseText(reply, value) || !value.isObject()) return false;
   LoginResult login;
-  login.FromJson(value);
+  login.FromJson(std::move(value));
   // Result code 0 (also when the reply has none) logs in; a reply without
   // the member record then leaves nobody logged in (user id -1), which a
   // caller that asks learns as a reply not understood.
@@ -174,7 +175,7 @@ RestCheck CMVHttpRestBase::CheckReply(bool exchanged, const std::string& reply, 
   // Every reply is an object of a result code and its data: a list, say,
   // has no code to read as a success and is as malformed as broken text.
   if (!value.isObject()) return RestCheck::kFailed;
-  result.FromJson(value);
+  result.FromJson(std::move(value));
   if (result.m_otherCode) return RestCheck::kFailed;
   if (result.m_resultcode == kResultOk) return RestCheck::kOk;
   if (result.m_resultcode != kResultTokenExpired || !relogin || m_account.empty()) return RestCheck::kFailed;
@@ -274,4 +275,9 @@ UString ConfiguredCaFile() {
 long ConfiguredTotalTimeout() {
   int seconds = platform::Profile::User().GetInt(kWebServiceSection, u"TimeoutSeconds", 0);
   return seconds > 0 ? seconds : kRestDefaultTotalTimeoutSeconds;
+}
+
+long ConfiguredStallTimeout() {
+  int seconds = platform::Profile::User().GetInt(kWebServiceSection, u"StallTimeoutSeconds", 0);
+  return seconds > 0 ? seconds : kRestDefaultStallTimeoutSeconds;
 }

@@ -32,6 +32,10 @@ enum class RestCheck { kFailed = -1, kOk = 0, kLoggedInAgain = 1 };
 inline constexpr long kRestConnectTimeoutSeconds = 10;
 // Seconds a whole exchange may take when the profile names no other limit.
 inline constexpr long kRestDefaultTotalTimeoutSeconds = 60;
+// Seconds an exchange may go without a byte arriving when the profile names
+// no other limit: a service that stalls after its headers (or before them)
+// is given up long before the total time-out.
+inline constexpr long kRestDefaultStallTimeoutSeconds = 20;
 
 // Why the last login failed.
 enum class RestLoginFailure {
@@ -142,8 +146,10 @@ class CMVHttpRestBase {
 
   // The trusted CA file (empty: the system's authorities).
   void SetCaFile(platform::UStringView path) { m_caFile = platform::UString(path); }
-  // Seconds a connection and a whole exchange may take.
-  void SetTimeouts(long connect_seconds, long total_seconds);
+  // Seconds a connection and a whole exchange may take, and how long an
+  // exchange may go without a byte arriving.
+  void SetTimeouts(long connect_seconds, long total_seconds,
+                   long stall_seconds = kRestDefaultStallTimeoutSeconds);
 
   const JsonMember& member() const { return m_member; }
   const platform::UString& login_time() const { return m_loginTime; }
@@ -187,6 +193,7 @@ class CMVHttpRestBase {
   platform::UString m_basePath;
   long m_connectTimeout = kRestConnectTimeoutSeconds;
   long m_totalTimeout = kRestDefaultTotalTimeoutSeconds;
+  long m_stallTimeout = kRestDefaultStallTimeoutSeconds;
   platform::UString m_caFile;
   platform::UString m_loginTime;
   platform::UString m_clientCode;
@@ -236,6 +243,9 @@ platform::UString ConfiguredCaFile();
 // Seconds a whole exchange may take: the profile's "WebService" /
 // "TimeoutSeconds" when positive, or the default.
 long ConfiguredTotalTimeout();
+// Seconds an exchange may go without a byte arriving: the profile's
+// "WebService" / "StallTimeoutSeconds" when positive, or the default.
+long ConfiguredStallTimeout();
 
 // REST base path of the web service.
 inline constexpr char16_t kRestBasePath[] = u"/rest/qrb2c";

@@ -221,8 +221,11 @@ void JsonResult::FromJson(Json::Value value) {
   JsonReadString(value, "version", m_version);
   JsonReadInt(value, "resultcode", m_resultcode);
   m_otherCode = NamesOtherCode(Member(value, "resultcode"));
-  const Json::Value* data = Member(value, "resultdata");
-  m_resultdata = data != nullptr ? *data : Json::Value();
+  // The data is the bulk of a reply (a data set's rows): taken out of the
+  // reply, never copied, since a tree near the value budget takes hundreds
+  // of megabytes.
+  m_resultdata = Json::Value();
+  if (value.isObject()) value.removeMember("resultdata", &m_resultdata);
 }
 
 void JsonResult::ToJson(Json::Value& object) const {
@@ -245,10 +248,13 @@ void JsonMember::ToJson(Json::Value& object) const {
 }
 
 void LoginResult::FromJson(Json::Value value) {
-  const Json::Value* result = Member(value, "Result");
-  if (result != nullptr && result->isObject()) m_result.FromJson(*result);
-  const Json::Value* member = Member(value, "Member");
-  if (member != nullptr && member->isObject()) m_member.FromJson(*member);
+  // Each part is taken out of the reply rather than copied.
+  Json::Value part;
+  if (value.isObject() && value.removeMember("Result", &part) && part.isObject())
+    m_result.FromJson(std::move(part));
+  part = Json::Value();
+  if (value.isObject() && value.removeMember("Member", &part) && part.isObject())
+    m_member.FromJson(std::move(part));
 }
 
 void LoginResult::ToJson(Json::Value& object) const {

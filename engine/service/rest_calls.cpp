@@ -65,7 +65,7 @@ bool CMVHttpRestBase::CallDataset(UStringView path, UStringView proc, const CSql
     if (error != nullptr) *error = result.m_resultinfo;
     return false;
   }
-  rows = result.m_resultdata;
+  rows = std::move(result.m_resultdata);
   return true;
 }
 

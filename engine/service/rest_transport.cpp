@@ -16,6 +16,8 @@ namespace {
 
 constexpr long kHttpOk = 200;
 constexpr long kMillisecondsPerSecond = 1000;
+// Below this many bytes a second an exchange counts as stalled.
+constexpr long kStalledBytesPerSecond = 1;
 // A reply larger than this is no reply of the service (templates with
 // pictures stay far below it); the exchange stops instead of filling memory.
 constexpr size_t kMaxReplyBytes = 64u * 1024u * 1024u;
@@ -97,6 +99,11 @@ bool CMVHttpRestBase::Exchange(bool post, UStringView path, const std::vector<Re
   web->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   web->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeout * kMillisecondsPerSecond);
   web->easy_setopt(h, CURLOPT_TIMEOUT_MS, m_totalTimeout * kMillisecondsPerSecond);
+  // A reply that stops coming (a service that stalls after its headers, a
+  // huge length announced and then silence) is given up once no byte has
+  // arrived for the stall time, not held for the whole total time-out.
+  web->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kStalledBytesPerSecond);
+  web->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_stallTimeout);
   web->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   web->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!ca_file.empty()) web->easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());

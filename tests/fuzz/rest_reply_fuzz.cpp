@@ -25,26 +25,9 @@
 #include "engine/service/template_items.h"
 #include "engine/service/user_template_helper.h"
 #include "tests/fuzz/fuzz_private_folder.h"
+#include "tests/support/fixed_reply_client.h"
 
 namespace {
-
-// A client whose every exchange answers with the fuzzer's bytes.
-class ScriptedClient : public CMVHttpRest {
- public:
-  explicit ScriptedClient(std::string reply) : m_reply(std::move(reply)) {
-    SetServer(u"http://127.0.0.1:1", kRestBasePath);
-  }
-
- protected:
-  bool Exchange(bool, platform::UStringView, const std::vector<RestQueryParam>&, const std::string&,
-                std::string& reply) const override {
-    reply = m_reply;
-    return true;
-  }
-
- private:
-  std::string m_reply;
-};
 
 const kvzfuzz::PrivateFolder& Folder() {
   static kvzfuzz::PrivateFolder folder("kvz-rest-reply-fuzz");
@@ -83,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   ReadRecords(body);
 
-  ScriptedClient client(body);
+  kvztest::FixedReplyClient client(body);
   client.SetAppKey(u"", u"k");
   client.Login(u"user", u"password", false);
   CSqlProcParamArray params;

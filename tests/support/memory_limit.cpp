@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,34 @@ constexpr bool kShadowMemory = false;
 #else
 constexpr bool kShadowMemory = false;
 #endif
+
+// The allocator's hooks of a sanitizer build: called after each block is
+// handed out and before each is taken back. Weak, so that a build without
+// a sanitizer links (and finds them missing).
+extern "C" {
+__attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                                        std::size_t),
+                                                                    void (*free_hook)(const volatile void*));
+__attribute__((weak)) std::size_t __sanitizer_get_allocated_size(const volatile void* block);
+}
+
+// HeapPeak's count: live bytes over the scope's start, and their peak.
+std::atomic<bool> g_heapCounting{false};
+std::atomic<long long> g_heapLive{0};
+std::atomic<long long> g_heapPeak{0};
+
+void CountAllocation(const volatile void*, std::size_t size) {
+  if (!g_heapCounting.load(std::memory_order_relaxed)) return;
+  const long long live = g_heapLive.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
+  long long peak = g_heapPeak.load();
+  while (live > peak && !g_heapPeak.compare_exchange_weak(peak, live)) {
+  }
+}
+
+void CountRelease(const volatile void* block) {
+  if (!g_heapCounting.load(std::memory_order_relaxed)) return;
+  g_heapLive.fetch_sub(static_cast<long long>(__sanitizer_get_allocated_size(block)));
+}
 
 constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = kKiB * kKiB;
@@ -87,6 +116,26 @@ ResidentPeak::ResidentPeak() {
   clear.close();
   m_active = static_cast<bool>(clear);
   m_start = StatusBytes("self", "VmRSS:");
+}
+
+HeapPeak::HeapPeak() {
+  if (kShadowMemory && __sanitizer_install_malloc_and_free_hooks != nullptr &&
+      __sanitizer_get_allocated_size != nullptr) {
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountRelease) != 0;
+    m_active = installed;
+  }
+  g_heapLive = 0;
+  g_heapPeak = 0;
+  g_heapCounting = m_active;
+}
+
+HeapPeak::~HeapPeak() {
+  g_heapCounting = false;
+}
+
+std::size_t HeapPeak::Growth() const {
+  return static_cast<std::size_t>(g_heapPeak.load());
 }
 
 std::size_t ResidentPeak::Growth() const {

@@ -55,6 +55,28 @@ class ResidentPeak {
   bool m_active = false;
 };
 
+// The growth of the heap's live bytes from the scope's start to its peak,
+// as the sanitizer's allocator hands them out and takes them back. A
+// sanitizer build keeps freed memory back for a while (its quarantine,
+// up to hundreds of megabytes), which resident memory would count against
+// work that frees as it goes; this counts only what the work holds at
+// once. Only sanitizer builds count (active() is false elsewhere, where
+// RunUnderMemoryLimit's limit on the address space holds the work).
+// One scope at a time.
+class HeapPeak {
+ public:
+  HeapPeak();
+  ~HeapPeak();
+  HeapPeak(const HeapPeak&) = delete;
+  HeapPeak& operator=(const HeapPeak&) = delete;
+  // The peak's growth over the start, in bytes.
+  std::size_t Growth() const;
+  bool active() const { return m_active; }
+
+ private:
+  bool m_active = false;
+};
+
 // The limit the hostile-input tests hold reading and opening to.
 inline constexpr std::size_t kHostileInputMemory = std::size_t{1} << 30;
 

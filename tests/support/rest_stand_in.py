@@ -20,7 +20,9 @@ Script members (all optional):
   mode           how procedure calls are answered: "ok", "status500",
                  "not_json", "empty", "array", "nonarray_data", "drop",
                  "no_code", "expire_always", "stall" (answers after 10 s,
-                 or "stall_seconds"),
+                 or "stall_seconds"), "stall_after_headers" (sends the
+                 headers of a 2 GB reply, then nothing for 10 s or
+                 "stall_seconds"),
                  "width_bomb" (a 60 MB reply of empty objects in its
                  rows), "depth_bomb" (rows nested 100,000 deep),
                  "raw" (every accepted call is answered with "reply"),
@@ -68,6 +70,9 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 # How long a stalling service holds its answer unless the script says.
 STALL_SECONDS = 10
+# The length a reply that stalls after its headers announces: far more than
+# any client reads.
+STALLED_REPLY_BYTES = 2 * 1024 * 1024 * 1024
 
 # Replies that are small in bytes and huge as a tree: 20 million empty
 # objects (60 MB), and arrays nested far deeper than any reply.
@@ -290,6 +295,15 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def stall_after_headers(self, script):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(STALLED_REPLY_BYTES))
+        self.end_headers()
+        self.wfile.flush()
+        time.sleep(script.get("stall_seconds", STALL_SECONDS))
+        self.drop()
+
     def result(self, code, info="", data=None):
         return {"resultcode": code, "resultinfo": info, "version": "1", "resultdata": data}
 
@@ -397,6 +411,8 @@ class Handler(BaseHTTPRequestHandler):
         mode = script.get("mode", "ok")
         if mode == "stall":
             time.sleep(script.get("stall_seconds", STALL_SECONDS))
+        if mode == "stall_after_headers":
+            return self.stall_after_headers(script)
         if mode == "drop":
             return self.drop()
         if mode == "status500":

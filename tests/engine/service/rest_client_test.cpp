@@ -5,11 +5,16 @@
 // re-login and HTTPS with a trusted and an untrusted authority.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/service/http_rest.h"
 #include "engine/service/rest_provider.h"
+#include "tests/support/fixed_reply_client.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/rest_stand_in.h"
 #include "tests/support/test_env.h"
@@ -94,6 +99,41 @@ TEST(RestSignature, QueryValuesAreEncodedToArriveUnchanged) {
   EXPECT_EQ(UrlEncodeUtf8(u"AZaz09-_.~"), "AZaz09-_.~");
   std::string pw = "p&#+% 中";
   EXPECT_EQ(Md5HexUpper(pw.data(), pw.size()), "C26FFB9C99D2C8372E6491B6F5B9BB45");
+}
+
+// A reply just inside the value budget (a few bytes a value, a tree of a
+// million values) is read into the caller's rows without copying the tree:
+// the whole call stays within 300 MB. The child's memory is bounded; its
+// time only stops a child that hangs.
+TEST(RestBudgetReply, ReplyAtTheValueBudgetIsReadWithinItsMemoryBound) {
+  constexpr std::size_t kMemory = std::size_t{300} << 20;
+  // The reply object, "resultcode", its 0, "resultdata" and the array are
+  // five values; the rows take the rest of the budget.
+  constexpr std::size_t kRows = kJsonMaxValues - 5;
+  std::string reply = R"({"resultcode":0,"resultdata":[)";
+  reply.reserve(reply.size() + 3 * kRows + 2);
+  for (std::size_t i = 0; i < kRows; ++i) reply += i == 0 ? "{}" : ",{}";
+  reply += "]}";
+  const kvztest::LimitedRun run = kvztest::RunUnderMemoryLimit(
+      kMemory,
+      [&] {
+        kvztest::FixedReplyClient client(reply);
+        Json::Value rows;
+        if (!client.ExecuteDataset(u"P_Rows", CSqlProcParamArray(), rows, nullptr))
+          return std::string("failed");
+        return std::to_string(rows.size());
+      },
+      std::chrono::seconds(300));
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_EQ(run.answer, std::to_string(kRows));
+  EXPECT_LT(run.peak_growth, kMemory);
+
+  // One value more is refused, with the reason.
+  kvztest::FixedReplyClient over(reply.substr(0, reply.size() - 2) + ",{}]}");
+  Json::Value rows;
+  UString error;
+  EXPECT_FALSE(over.ExecuteDataset(u"P_Rows", CSqlProcParamArray(), rows, &error));
+  EXPECT_EQ(error, JsonParseErrorText(JsonParseError::kTooManyValues));
 }
 
 TEST_F(RestClientTest, LoginWithReservedCharactersAndChinese) {
@@ -323,6 +363,25 @@ TEST_F(RestClientTest, StalledServiceFailsAtTheTotalTimeout) {
   // The service would answer success after its stall; the time-out ends the
   // call first.
   EXPECT_FALSE(m_client.ExecuteValue(u"P_Rows", CSqlProcParamArray(), nullptr));
+}
+
+// A reply that announces 2 GB and then sends nothing is given up at the
+// profile's stall limit, not held for the whole total time-out. libcurl
+// judges the speed over its last five seconds, so the request's own bytes
+// count as traffic for up to that long; the bound allows for that and is
+// a margin against the total time-out (a minute), not a speed claim.
+TEST_F(RestClientTest, ReplyThatStallsAfterItsHeadersFailsAtTheStallLimit) {
+  constexpr int kStallSeconds = 2;
+  constexpr char16_t kStallSetting[] = u"2";
+  constexpr auto kMargin = std::chrono::seconds(10);
+  ASSERT_TRUE(m_client.Login(kAccount, kPassword, false));
+  m_service->SetScript(Script(R"(,"mode":"stall_after_headers","stall_seconds":600)"));
+  kvztest::ScopedProfileValue stall(u"WebService", u"StallTimeoutSeconds", kStallSetting);
+  m_client.SetTimeouts(5, kRestDefaultTotalTimeoutSeconds, ConfiguredStallTimeout());
+  const auto start = std::chrono::steady_clock::now();
+  Json::Value rows;
+  EXPECT_FALSE(m_client.ExecuteDataset(u"P_Rows", CSqlProcParamArray(), rows, nullptr));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kStallSeconds) + kMargin);
 }
 
 TEST_F(RestClientTest, ServiceThatIsGoneFailsWithAnEmptyErrorText) {
