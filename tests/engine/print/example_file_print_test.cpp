@@ -45,10 +45,10 @@ std::set<std::string> Names(const std::string& folder) {
   return names;
 }
 
-// The private template copies in the temporary folder.
-std::set<std::string> PrivateCopies() {
+// The private template copies in a temporary folder.
+std::set<std::string> PrivateCopies(const std::string& folder) {
   std::set<std::string> copies;
-  for (const std::string& name : Names(std::filesystem::temp_directory_path().string())) {
+  for (const std::string& name : Names(folder)) {
     if (name.starts_with(kPrivateCopyPrefix)) copies.insert(name);
   }
   return copies;
@@ -88,7 +88,12 @@ TEST_F(CrossFileSystemPrint, AKilledPrintLeavesTheEarlierFileAndNothingElse) {
   kvztest::HangGuard guard("example file prints killed midway", kHangBound);
   const std::string log = m_work + "/child.log";
   const std::string target = m_folder + "/labels.zpl";
-  const std::set<std::string> copies_before = PrivateCopies();
+  // No private copy in the temporary folder the prints are given, nor in
+  // /tmp, where older examples made theirs whatever TMPDIR said.
+  const std::set<std::string> copies_before = PrivateCopies("/tmp");
+  const std::string temp = m_work + "/tmp";
+  std::filesystem::create_directories(temp);
+  const kvztest::ScopedEnvironmentVariable temp_folder("TMPDIR", temp.c_str());
   // The whole job, and how long it takes: the kills fall anywhere in it.
   const auto start = Clock::now();
   ASSERT_EQ(RunExample({kTemplate, kLabels, "--output", target}, log), 0) << kvztest::ReadFileBytes(log);
@@ -122,7 +127,8 @@ TEST_F(CrossFileSystemPrint, AKilledPrintLeavesTheEarlierFileAndNothingElse) {
       EXPECT_EQ(Names(m_folder), std::set<std::string>{"labels.zpl"});
     }
   }
-  EXPECT_EQ(PrivateCopies(), copies_before);
+  EXPECT_EQ(PrivateCopies(temp), std::set<std::string>{});
+  EXPECT_EQ(PrivateCopies("/tmp"), copies_before);
 }
 
 // A file system too small for the job: the print fails with a reason and
