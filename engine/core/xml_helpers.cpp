@@ -331,6 +331,15 @@ UString EncodeBase64Utf8(UStringView text) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The formats of XmlDocumentText.
+unsigned XmlTextFlags(bool indent) {
+  return pugi::format_no_declaration | (indent ? pugi::format_indent : pugi::format_raw);
+}
+
+}  // namespace
+
 std::string XmlDocumentText(const pugi::xml_node& node, bool indent) {
   struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -338,13 +347,21 @@ std::string XmlDocumentText(const pugi::xml_node& node, bool indent) {
       out.append(static_cast<const char*>(data), size);
     }
   } writer;
-  unsigned flags = pugi::format_no_declaration | (indent ? pugi::format_indent : pugi::format_raw);
-  node.print(writer, "\t", flags, pugi::encoding_utf8);
+  node.print(writer, "\t", XmlTextFlags(indent), pugi::encoding_utf8);
   return std::move(writer.out);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+bool WriteXmlFileAtomically(const std::string& path, const pugi::xml_node& node) {
+  // A big template's text is megabytes: written on as it is made, it is
+  // never held whole nor copied each time a growing string moves it.
+  struct FileWriter : pugi::xml_writer {
+    platform::AtomicFile file;
+    void write(const void* data, std::size_t size) override { file.Write(data, size); }
+  } writer;
+  if (!writer.file.Open(path)) return false;
+  node.print(writer, "\t", XmlTextFlags(true), pugi::encoding_utf8);
+  // A failed write is remembered by the file, which then does not commit.
+  return writer.file.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -392,7 +409,7 @@ bool CXmlFileBase::SaveFile(const UString& path, const char* rootName, Builder b
   try {
     pugi::xml_document doc;
     if (!BuildTree(doc, rootName, true, builder, context)) return false;
-    return WriteFileAtomically(platform::ToUtf8(path), XmlDocumentText(doc, true));
+    return WriteXmlFileAtomically(platform::ToUtf8(path), doc);
   } catch (const std::exception&) {
     return false;
   }

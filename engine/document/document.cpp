@@ -321,7 +321,7 @@ bool CMVDocument::Save(const UString& path) {
   if (path.empty()) return false;
   pugi::xml_document doc;
   WriteXml(doc, true);
-  return WriteFileAtomically(platform::ToUtf8(path), XmlDocumentText(doc, true));
+  return WriteXmlFileAtomically(platform::ToUtf8(path), doc);
 }
 
 void CMVDocument::GetXml(UString& text) const {
