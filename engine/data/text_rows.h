@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/record_arena.h"
 #include "platform/text/ustring.h"
 
 class CompactTextRows {
@@ -36,13 +35,10 @@ class CompactTextRows {
   void Release();
 
  private:
-  // The text, in a block of the size made room for (huge pages where it is
-  // large, so a fresh process does not fault in every page of it), and the
-  // line ends. Made with the first line: a document without a text file
-  // bound keeps none of it.
+  // The text and the line ends. Made with the first line: a document
+  // without a text file bound keeps none of it.
   struct Text {
-    RecordArena memory;
-    std::pmr::u16string units{&memory};
+    platform::UString units;
     std::deque<std::uint32_t> ends;
   };
   // The text's length; 0 without text.
