@@ -10,7 +10,10 @@ CompactTextRows::Text& CompactTextRows::TextBlock() {
 void CompactTextRows::Reserve(std::size_t units) {
   Text& text = TextBlock();
   const std::size_t wanted = std::min(units, kMaxUnits);
-  if (wanted > text.units.capacity()) text.units.reserve(wanted);
+  if (wanted <= text.units.capacity()) return;
+  // The block holds the text and its terminator.
+  text.memory.Reserve((wanted + 1) * sizeof(char16_t));
+  text.units.reserve(wanted);
 }
 
 bool CompactTextRows::Append(platform::UStringView line) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/record_arena.h"
 #include "platform/text/ustring.h"
 
 class CompactTextRows {
@@ -35,10 +36,13 @@ class CompactTextRows {
   void Release();
 
  private:
-  // The text and the line ends. Made with the first line: a document
-  // without a text file bound keeps none of it.
+  // The text, in a block of the size made room for (huge pages where it is
+  // large, so a fresh process does not fault in every page of it), and the
+  // line ends. Made with the first line: a document without a text file
+  // bound keeps none of it.
   struct Text {
-    platform::UString units;
+    RecordArena memory;
+    std::pmr::u16string units{&memory};
     std::deque<std::uint32_t> ends;
   };
   // The text's length; 0 without text.

@@ -131,6 +131,13 @@ std::size_t HeldBytes(const std::vector<DelimitedField>& fields) {
   return sizeof(CMVFieldRow) + fields.size() * sizeof(CMVField);
 }
 
+// The bytes `records` rows of `rowBytes` each take, but no more than the
+// records of one file may take.
+std::size_t RowBytesFor(long long records, std::size_t rowBytes, const DataSizeLimits& limits) {
+  const std::size_t most = limits.fileBytes / std::max<std::size_t>(rowBytes, 1);
+  return std::min(static_cast<std::size_t>(records), most) * rowBytes;
+}
+
 // Appends a row of the fields read; false when a field is no text.
 bool AddFields(CMVFieldRow& row, const std::vector<DelimitedField>& fields, FieldBytes kind) {
   row.fields.resize(fields.size());
@@ -296,6 +303,7 @@ bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& 
 
   RecordProgressReporter reporter(progress);
   int lines = 0;
+  long long before = reader.Position();
   while ((maxRows < 0 || table.GetRowCount() < maxRows) && table.GetRowCount() < INT_MAX) {
     result = reader.Next();
     if (result != DelimitedReader::Result::kRecord) break;
@@ -303,6 +311,13 @@ bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& 
     record = lines + 1;
     if (!reporter.Report(lines, reader.Position(), length)) break;
     if (!fits()) return false;
+    if (lines == 1) {
+      // The rows of a file are alike: as many as the first one's bytes go
+      // into the rest of the file are made room for in one block.
+      const long long recordBytes = std::max(1LL, reader.Position() - before);
+      const long long left = std::max(0LL, length - before);
+      table.ReserveRowBytes(RowBytesFor(left / recordBytes + 1, HeldBytes(fields), limits));
+    }
     if (!readable(AddFields(*table.AddRow(), fields, kind))) return false;
   }
   if (!ReadSucceeded(result, m_lastError)) {

@@ -2,19 +2,18 @@
 
 #include <cstdio>
 #include <deque>
-#include <memory_resource>
 #include <utility>
 
 #include "engine/core/json_member_text.h"
+#include "engine/core/record_arena.h"
 #include "engine/service/json_records.h"
 
 // A deque: a row stays where it is while more are added (AddRow's pointer
-// stays good). The deque gives each row its memory resource, so the rows
-// and their fields are cut one after another from a few growing blocks,
-// which all go back at once with the rows, instead of a heap block each.
+// stays good). The deque gives each row the arena, so its fields are cut
+// from the arena's blocks too.
 struct CMVFieldTable::Rows {
-  std::pmr::monotonic_buffer_resource memory;
-  std::pmr::deque<CMVFieldRow> list{&memory};
+  RecordArena arena;
+  std::pmr::deque<CMVFieldRow> list{&arena};
 };
 
 namespace {
@@ -99,6 +98,11 @@ CMVFieldRow* CMVFieldTable::AddRow() {
   rows_->list.emplace_back();
   row_count = static_cast<std::int32_t>(rows_->list.size());
   return &rows_->list.back();
+}
+
+void CMVFieldTable::ReserveRowBytes(std::size_t bytes) {
+  if (rows_ == nullptr) rows_ = std::make_unique<Rows>();
+  rows_->arena.Reserve(bytes);
 }
 
 void CMVFieldTable::RemoveAllRows() {

@@ -80,6 +80,9 @@ class CMVFieldTable {
   // Appends a new empty row and returns it for the caller to fill; the
   // table keeps owning it, and the row's fields take the table's memory.
   CMVFieldRow* AddRow();
+  // Lets the rows and fields still to come take `bytes` in one block, for a
+  // reader that can tell what they will take (from its file's size).
+  void ReserveRowBytes(std::size_t bytes);
   // Deletes every row; the columns and the name stay.
   void RemoveAllRows();
   // Index of the first column with that name (case ignored), -1 when none.
@@ -113,8 +116,8 @@ class CMVFieldTable {
   std::vector<CMVFieldName> columns;
 
  private:
-  // The rows and the memory they and their fields take: made with the
-  // first row, replaced whole when the rows go.
+  // The rows and the memory they and their fields take (RecordArena): made
+  // with the first row, replaced whole when the rows go.
   struct Rows;
   std::unique_ptr<Rows> rows_;
 

@@ -201,18 +201,21 @@ TEST(FieldTable, RowsStayWhereTheyAreWhileMoreAreAdded) {
 }
 
 // Rows and their fields are cut from the table's own blocks: rows filled
-// field by field, many rows over many blocks, short texts and texts on the
-// heap all keep their values; a copy keeps them after the table lets its
-// rows go, and a row copied out of the table outlives it.
+// field by field, many rows over many blocks, rows in a block made room
+// for (or too small a one), short texts and texts on the heap all keep
+// their values; a copy keeps them after the table lets its rows go, and a
+// row copied out of the table outlives it.
 TEST(FieldTable, RowsInTheTablesBlocksKeepTheirValues) {
   struct Case {
     const char* name;
     int rows;
     int fields;
+    std::size_t reserve;
   } cases[] = {
-      {"one row", 1, 3},
-      {"rows over many blocks", 20000, 7},
-      {"rows of few fields", 5000, 4},
+      {"one row", 1, 3, 0},
+      {"rows over many blocks", 20000, 7, 0},
+      {"rows in a block made room for", 5000, 4, 5000 * (sizeof(CMVFieldRow) + 4 * sizeof(CMVField))},
+      {"too small a block made room for", 5000, 4, 100},
   };
   // Every third text is too long to be kept inside its field.
   const auto value = [](int r, int f) {
@@ -226,6 +229,7 @@ TEST(FieldTable, RowsInTheTablesBlocksKeepTheirValues) {
     CMVFieldTable copy;
     {
       CMVFieldTable table;
+      table.ReserveRowBytes(c.reserve);
       for (int r = 0; r < c.rows; ++r) {
         CMVFieldRow* row = table.AddRow();
         for (int f = 0; f < c.fields; ++f) EXPECT_EQ(row->AddField(Text(value(r, f))), f);
