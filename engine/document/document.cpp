@@ -234,11 +234,10 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   }
   const pugi::xml_node database = root.child("database");
   if (database && m_databaseFormat.ReadXml(database) != 0) return refuse();
-  TakeObjectsNestedTooDeep();
-  if (const pugi::xml_node labelform = root.child("labelform")) ReadLabelForm(labelform);
   // Groups nested deeper than the reader goes would lose their objects
   // without a word, and the labels would print without them.
-  if (TakeObjectsNestedTooDeep()) return refuse();
+  if (const pugi::xml_node labelform = root.child("labelform"); labelform && !ReadLabelForm(labelform))
+    return refuse();
   // Nothing past this point refuses the template.
   earlier.reset();
   // A copy of a downloaded template stays fenced in before anything it
@@ -266,14 +265,15 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   return true;
 }
 
-void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
+bool CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
   if (const pugi::xml_node paper = labelform.child("paper")) m_pageFormat.ReadXml(paper);
   for (pugi::xml_node child = labelform.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
     auto layer = std::make_unique<CLabelLayer>(this);
     if (const pugi::xml_node format = child.child("labelformat")) layer->m_labelFormat.ReadXml(format);
-    if (const pugi::xml_node objects = child.child("labelobjects"))
-      ReadDrawObjectsXml(objects, layer->m_objects, layer.get());
+    if (const pugi::xml_node objects = child.child("labelobjects");
+        objects && !ReadDrawObjectsXml(objects, layer->m_objects, layer.get()))
+      return false;
     if (m_layers.empty()) {
       if (const pugi::xml_node variables = labelform.child("variables")) ReadVariablesXml(variables, *this);
     }
@@ -286,6 +286,7 @@ void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
     m_layers.push_back(std::move(layer));
   }
   m_currentLayer = m_layers.empty() ? nullptr : m_layers.front().get();
+  return true;
 }
 
 void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
