@@ -83,8 +83,7 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 // replace through a general path); at the first other byte the value goes
 // through the full decoder instead (malformed sequences and all). Plain
 // loops: the few bytes of a usual value cost less than calls to memchr.
-[[gnu::always_inline]] inline void PutDecodedText(const unsigned char* bytes, std::size_t size,
-                                                  UString& value) {
+void PutDecodedText(const unsigned char* bytes, std::size_t size, UString& value) {
   if (size > value.capacity()) value.reserve(size);
   value.clear();
   for (std::size_t i = 0; i < size && bytes[i] != 0; ++i) {
@@ -101,9 +100,8 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 // Puts the base64 text `text` (not empty) into `value`, decoded
 // (PutDecodedText); empty when it is no base64. Checked and decoded in one
 // pass, straight from the tree's text, without a copy of it; only a value
-// too long for the stack is measured and decoded again into the heap. Out
-// of line: the reader's usual value of one group needs none of this room.
-[[gnu::noinline]] void ReadBase64TextDecoded(const char* text, UString& value) {
+// too long for the stack is measured and decoded again into the heap.
+void ReadBase64TextDecoded(const char* text, UString& value) {
   unsigned char onStack[kDecodeOnStackBytes];
   std::unique_ptr<unsigned char[]> onHeap;
   unsigned char* out = onStack;

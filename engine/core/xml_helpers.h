@@ -28,9 +28,8 @@ using COLORREF = std::uint32_t;
 // when the attribute exists and is not empty; false with `value` untouched
 // when it is missing or empty, or the node is null.
 bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value);
-// The same for an attribute already found (an empty one reads as missing);
-// inline, as most settings of a template are numbers.
-[[gnu::always_inline]] inline bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
+// The same for an attribute already found (an empty one reads as missing).
+inline bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
   // A missing attribute's text is empty, like an empty one's: both keep
   // the value.
   return platform::AtoiUtf8InlineUnlessEmpty(attribute.value(), value);

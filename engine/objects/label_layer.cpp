@@ -39,8 +39,8 @@ class ObjectFinder {
   explicit ObjectFinder(DrawObjList& objects) : m_objects(objects) {}
 
   // The first object with the number; null for none. The next object of
-  // the list is taken inline, as it answers nearly every link.
-  [[gnu::always_inline]] CDrawObj* Find(int id) {
+  // the list answers nearly every link.
+  CDrawObj* Find(int id) {
     if (!m_index && m_listed < m_objects.size()) {
       CDrawObj* next = m_objects[m_listed].get();
       if (next->m_id == id && (m_listed == 0 || id > m_lastId)) {
@@ -54,7 +54,7 @@ class ObjectFinder {
 
  private:
   // Find by the index, made first when there is none.
-  [[gnu::noinline]] CDrawObj* FindByIndex(int id) {
+  CDrawObj* FindByIndex(int id) {
     if (!m_index) m_index.emplace(IndexById(m_objects));
     return m_index->FindNext(id, IdIndexDuplicates::kFirstWins, m_finger);
   }
@@ -100,10 +100,8 @@ std::size_t PieceEnd(std::basic_string_view<Char> t, std::size_t from, std::size
 // PieceEnd) and returns where the piece ends. The usual piece, one to nine
 // digits and then its end, is read in the pass that finds the end; any
 // other text goes to LinkNumber, which reads it as it always was read.
-// Always inlined: it runs twice for every link of a template.
 template <class Char>
-[[gnu::always_inline]] inline std::size_t ReadPiece(std::basic_string_view<Char> t, std::size_t from,
-                                                    std::size_t commaFrom, int& number) {
+std::size_t ReadPiece(std::basic_string_view<Char> t, std::size_t from, std::size_t commaFrom, int& number) {
   const Char* const text = t.data();
   const std::size_t size = t.size();
   std::size_t at = from;
