@@ -5,7 +5,10 @@
 // each, and its close frees nothing for them. A second entry moves the list
 // to the heap, where it stays until cleared. The entries are contiguous
 // either way; the interface is the part of a vector's such lists are used
-// through.
+// through. Kept for memory: an object's one variable in a std::vector
+// would cost a heap block of 32 bytes beside the vector's 24, 16 bytes an
+// object more than the 40 of this list, and a heap block to make and free
+// for each object at an open and a close.
 #pragma once
 
 #include <algorithm>

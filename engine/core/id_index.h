@@ -69,10 +69,6 @@ class IdIndex {
   // How many entries the index holds.
   std::size_t size() const { return m_entries.size(); }
 
-  // The entry at a position of the sorted index, or null past its end: for
-  // a caller that fetches the items it will ask for next.
-  T* At(std::size_t at) const { return at < m_entries.size() ? m_entries[at].second : nullptr; }
-
  private:
   using Entry = std::pair<int, T*>;
 

@@ -6,6 +6,11 @@
 // they are cut front to back from a few large blocks, which go back all at
 // once when the records go; blocks of 2 MiB and more are asked to be
 // backed by huge pages, so a large table costs a handful of faults.
+// Kept for the first import: a fresh process importing 100,000 records of
+// 10 columns (bench/load/import_probe) took 0.11-0.31 s (median 0.17 s,
+// 710 page faults) with this arena, 0.34-0.44 s (median 0.37 s, 13,225
+// faults) with std::pmr::monotonic_buffer_resource in its place, in the
+// same instructions (475 M).
 #pragma once
 
 #include <cstddef>

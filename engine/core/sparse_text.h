@@ -3,7 +3,9 @@
 // instance: its size, its construction, its destruction and the first
 // touch of its memory when thousands are read from a file. This one is a
 // single pointer, null while the text was never set, and reads like a
-// const platform::UString.
+// const platform::UString. Kept for memory: a template of 100,000 empty
+// variables holds 57 MB once open; as ten std::u16string a variable would
+// take 240 bytes more (24 bytes a setting), 24 MB, 42% more.
 #pragma once
 
 #include <memory>

@@ -83,8 +83,7 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 // replace through a general path); at the first other byte the value goes
 // through the full decoder instead (malformed sequences and all). Plain
 // loops: the few bytes of a usual value cost less than calls to memchr.
-[[gnu::always_inline]] inline void PutDecodedText(const unsigned char* bytes, std::size_t size,
-                                                  UString& value) {
+void PutDecodedText(const unsigned char* bytes, std::size_t size, UString& value) {
   if (size > value.capacity()) value.reserve(size);
   value.clear();
   for (std::size_t i = 0; i < size && bytes[i] != 0; ++i) {
@@ -101,9 +100,8 @@ constexpr std::size_t kDecodeOnStackBytes = 256;
 // Puts the base64 text `text` (not empty) into `value`, decoded
 // (PutDecodedText); empty when it is no base64. Checked and decoded in one
 // pass, straight from the tree's text, without a copy of it; only a value
-// too long for the stack is measured and decoded again into the heap. Out
-// of line: the reader's usual value of one group needs none of this room.
-[[gnu::noinline]] void ReadBase64TextDecoded(const char* text, UString& value) {
+// too long for the stack is measured and decoded again into the heap.
+void ReadBase64TextDecoded(const char* text, UString& value) {
   unsigned char onStack[kDecodeOnStackBytes];
   std::unique_ptr<unsigned char[]> onHeap;
   unsigned char* out = onStack;
@@ -331,6 +329,15 @@ UString EncodeBase64Utf8(UStringView text) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The formats of XmlDocumentText.
+unsigned XmlTextFlags(bool indent) {
+  return pugi::format_no_declaration | (indent ? pugi::format_indent : pugi::format_raw);
+}
+
+}  // namespace
+
 std::string XmlDocumentText(const pugi::xml_node& node, bool indent, unsigned depth) {
   struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -338,13 +345,21 @@ std::string XmlDocumentText(const pugi::xml_node& node, bool indent, unsigned de
       out.append(static_cast<const char*>(data), size);
     }
   } writer;
-  unsigned flags = pugi::format_no_declaration | (indent ? pugi::format_indent : pugi::format_raw);
-  node.print(writer, "\t", flags, pugi::encoding_utf8, depth);
+  node.print(writer, "\t", XmlTextFlags(indent), pugi::encoding_utf8, depth);
   return std::move(writer.out);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+bool WriteXmlFileAtomically(const std::string& path, const pugi::xml_node& node) {
+  // A big template's text is megabytes: written on as it is made, it is
+  // never held whole nor copied each time a growing string moves it.
+  struct FileWriter : pugi::xml_writer {
+    platform::AtomicFile file;
+    void write(const void* data, std::size_t size) override { file.Write(data, size); }
+  } writer;
+  if (!writer.file.Open(path)) return false;
+  node.print(writer, "\t", XmlTextFlags(true), pugi::encoding_utf8);
+  // A failed write is remembered by the file, which then does not commit.
+  return writer.file.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -392,7 +407,7 @@ bool CXmlFileBase::SaveFile(const UString& path, const char* rootName, Builder b
   try {
     pugi::xml_document doc;
     if (!BuildTree(doc, rootName, true, builder, context)) return false;
-    return WriteFileAtomically(platform::ToUtf8(path), XmlDocumentText(doc, true));
+    return WriteXmlFileAtomically(platform::ToUtf8(path), doc);
   } catch (const std::exception&) {
     return false;
   }

@@ -28,9 +28,8 @@ using COLORREF = std::uint32_t;
 // when the attribute exists and is not empty; false with `value` untouched
 // when it is missing or empty, or the node is null.
 bool XmlReadIntAttr(pugi::xml_node node, const char* name, int& value);
-// The same for an attribute already found (an empty one reads as missing);
-// inline, as most settings of a template are numbers.
-[[gnu::always_inline]] inline bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
+// The same for an attribute already found (an empty one reads as missing).
+inline bool XmlReadIntAttr(pugi::xml_attribute attribute, int& value) {
   // A missing attribute's text is empty, like an empty one's: both keep
   // the value.
   return platform::AtoiUtf8InlineUnlessEmpty(attribute.value(), value);
@@ -159,11 +158,13 @@ class CXmlFileBase {
   bool HandleRoot(const pugi::xml_document& doc, Handler handler, void* context);
 };
 
-// Writes bytes to a file atomically: a temporary file beside the target is
-// written, flushed and renamed over it. On any failure the target is
-// untouched and the temporary file removed. A target reached through
-// symbolic links is replaced where they lead, and the links stay.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Writes a document indented as UTF-8 (as XmlDocumentText gives it) into a
+// file that replaces `path` whole: the text goes to a temporary file beside
+// the target as it is made, and that file is flushed and renamed over the
+// target only once it is complete. On any failure the target is untouched
+// and the temporary file removed. A target reached through symbolic links
+// is replaced where they lead, and the links stay.
+bool WriteXmlFileAtomically(const std::string& path, const pugi::xml_node& node);
 
 // Serialises a document as UTF-8: indented with pugixml's indent format, or
 // raw (no whitespace added) when `indent` is false. An indented node is

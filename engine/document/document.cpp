@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,47 @@ constexpr char kVariablesMark[] = "variables";
 constexpr unsigned kVariableDepth = 3;
 // Variables written from one tree of their own.
 constexpr std::size_t kVariablesPerBatch = 256;
+
+// Writes a document's indented text into a file as it is made, a line at a
+// time, and in place of the line that holds the variables' mark whatever
+// `at_mark` writes. The text is never held whole: a big template's is
+// megabytes, and a growing string would copy it each time it moves.
+class VariablesInPlaceWriter : public pugi::xml_writer {
+ public:
+  VariablesInPlaceWriter(platform::AtomicFile& file, std::string mark, std::function<void()> at_mark)
+      : m_file(file), m_mark(std::move(mark)), m_atMark(std::move(at_mark)) {}
+
+  void write(const void* data, std::size_t size) override {
+    m_pending.append(static_cast<const char*>(data), size);
+    std::size_t start = 0;
+    for (std::size_t end; (end = m_pending.find('\n', start)) != std::string::npos; start = end + 1)
+      Line(std::string_view(m_pending).substr(start, end + 1 - start));
+    m_pending.erase(0, start);
+  }
+  // Writes what follows the last line break.
+  void Finish() {
+    if (!m_pending.empty()) Line(m_pending);
+    m_pending.clear();
+  }
+
+ private:
+  void Line(std::string_view line) {
+    if (!m_marked && line.find(m_mark) != std::string_view::npos) {
+      // The mark is the only comment a saved tree holds: text and
+      // attribute values escape their '<'.
+      m_marked = true;
+      m_atMark();
+    } else {
+      m_file.Write(line.data(), line.size());
+    }
+  }
+
+  platform::AtomicFile& m_file;
+  const std::string m_mark;
+  const std::function<void()> m_atMark;
+  std::string m_pending;
+  bool m_marked = false;
+};
 
 constexpr char16_t kAddressPrefix[] = u"mirovad:\\\\";
 constexpr char16_t kZeroGuid[] = u"00000000-0000-0000-0000-000000000000";
@@ -243,11 +285,10 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   }
   const pugi::xml_node database = root.child("database");
   if (database && m_databaseFormat.ReadXml(database) != 0) return refuse();
-  TakeObjectsNestedTooDeep();
-  if (const pugi::xml_node labelform = root.child("labelform")) ReadLabelForm(labelform);
   // Groups nested deeper than the reader goes would lose their objects
   // without a word, and the labels would print without them.
-  if (TakeObjectsNestedTooDeep()) return refuse();
+  if (const pugi::xml_node labelform = root.child("labelform"); labelform && !ReadLabelForm(labelform))
+    return refuse();
   // Nothing past this point refuses the template.
   earlier.reset();
   // A copy of a downloaded template stays fenced in before anything it
@@ -275,14 +316,15 @@ bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
   return true;
 }
 
-void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
+bool CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
   if (const pugi::xml_node paper = labelform.child("paper")) m_pageFormat.ReadXml(paper);
   for (pugi::xml_node child = labelform.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !XmlNameIs(child, "labellayer")) continue;
     auto layer = std::make_unique<CLabelLayer>(this);
     if (const pugi::xml_node format = child.child("labelformat")) layer->m_labelFormat.ReadXml(format);
-    if (const pugi::xml_node objects = child.child("labelobjects"))
-      ReadDrawObjectsXml(objects, layer->m_objects, layer.get());
+    if (const pugi::xml_node objects = child.child("labelobjects");
+        objects && !ReadDrawObjectsXml(objects, layer->m_objects, layer.get()))
+      return false;
     if (m_layers.empty()) {
       if (const pugi::xml_node variables = labelform.child("variables")) ReadVariablesXml(variables, *this);
     }
@@ -295,6 +337,7 @@ void CMVDocument::ReadLabelForm(pugi::xml_node labelform) {
     m_layers.push_back(std::move(layer));
   }
   m_currentLayer = m_layers.empty() ? nullptr : m_layers.front().get();
+  return true;
 }
 
 void CMVDocument::WriteXml(pugi::xml_document& doc, bool /*indent*/) const {
@@ -343,31 +386,24 @@ bool CMVDocument::Save(const UString& path) {
   // place of their mark, each batch's tree gone before the next is made.
   pugi::xml_document doc;
   WriteTree(doc, false);
-  const std::string text = XmlDocumentText(doc, true);
-  const std::string mark = std::string("<!--") + kVariablesMark + "-->";
-  // The mark's line, and the text after it.
-  std::size_t line = text.size(), after = text.size();
-  if (!m_variables.empty()) {
-    const std::size_t at = text.find(mark);
-    if (at == std::string::npos) return false;  // never: the mark is the only comment written
-    line = text.rfind('\n', at) + 1;
-    after = std::min(text.find('\n', at), text.size() - 1) + 1;
-  }
   platform::AtomicFile file;
   if (!file.Open(platform::ToUtf8(path))) return false;
-  file.Write(text.data(), line);
-  for (std::size_t first = 0; first < m_variables.size(); first += kVariablesPerBatch) {
-    pugi::xml_document batch;
-    std::string part;
-    const std::size_t end = std::min(m_variables.size(), first + kVariablesPerBatch);
-    for (std::size_t i = first; i < end; ++i) {
-      pugi::xml_node element = batch.append_child("variable");
-      m_variables[i]->SaveXml(element);
-      part += XmlDocumentText(element, true, kVariableDepth);
+  VariablesInPlaceWriter writer(file, std::string("<!--") + kVariablesMark + "-->", [&] {
+    for (std::size_t first = 0; first < m_variables.size(); first += kVariablesPerBatch) {
+      pugi::xml_document batch;
+      std::string part;
+      const std::size_t end = std::min(m_variables.size(), first + kVariablesPerBatch);
+      for (std::size_t i = first; i < end; ++i) {
+        pugi::xml_node element = batch.append_child("variable");
+        m_variables[i]->SaveXml(element);
+        part += XmlDocumentText(element, true, kVariableDepth);
+      }
+      file.Write(part.data(), part.size());
     }
-    file.Write(part.data(), part.size());
-  }
-  file.Write(text.data() + after, text.size() - after);
+  });
+  doc.print(writer, "\t", pugi::format_no_declaration | pugi::format_indent, pugi::encoding_utf8);
+  writer.Finish();
+  // A failed write is remembered by the file, which then does not commit.
   return file.Commit();
 }
 

@@ -267,8 +267,9 @@ class CMVDocument : public CDocumentContext {
   // Lists the installed outline faces in the font catalogue, replacing
   // everything in it.
   void LoadInstalledFaces();
-  // Reads the label form.
-  void ReadLabelForm(pugi::xml_node labelform);
+  // Reads the label form; false when a layer's objects nest too deep to be
+  // read (the form then read only in part).
+  bool ReadLabelForm(pugi::xml_node labelform);
 
   // What the printer-resident faces of the font catalogue are made from.
   struct PrinterFontsSource {

@@ -1,7 +1,6 @@
 #include "engine/objects/draw_factory.h"
 
 #include <iterator>
-#include <utility>
 
 #include "engine/core/xml_fields.h"
 #include "engine/core/xml_helpers.h"
@@ -17,17 +16,9 @@
 
 namespace {
 
-// Groups inside groups: a template nests a handful at most; a damaged one
-// must not exhaust the stack.
-constexpr int kMaxGroupDepth = 32;
-thread_local int g_readDepth = 0;
-// Set when a read met objects nested deeper than that (and left them out).
-thread_local bool g_nestedTooDeep = false;
-
-struct DepthGuard {
-  DepthGuard() { ++g_readDepth; }
-  ~DepthGuard() { --g_readDepth; }
-};
+// Object lists inside groups inside lists: a template nests a handful at
+// most; a damaged one must not exhaust the stack.
+constexpr int kMaxListDepth = 32;
 
 // The type names in lookup order, and the kind of each.
 constexpr const char16_t* kTypeNames[] = {u"drawtext", u"drawrfid",  u"drawbarcode", u"drawrect",
@@ -80,25 +71,42 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type) {
   return CreateOfKind(DrawObjKindOfType(type));
 }
 
-void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
+namespace {
+
+bool IsObjectElement(pugi::xml_node node) {
+  return node.type() == pugi::node_element && XmlNameIs(node, "drawobj");
+}
+
+// Whether the object list `list` and the lists of its groups, read as
+// ReadDrawObjectsXml reads them, nest no more than `lists` deep. Goes no
+// deeper than that itself.
+bool ListsNestWithin(pugi::xml_node list, int lists) {
+  for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) {
+    if (!IsObjectElement(child)) continue;
+    if (lists < 1) return false;
+    if (KindOfTypeIndex(XmlWordIndex<kTypeNames>(child.attribute("type"))) != CDrawObj::kGroup) continue;
+    if (pugi::xml_node objects = child.child("objects"); objects && !ListsNestWithin(objects, lists - 1))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
                         CLabelLayer* layer) {
-  DepthGuard guard;
+  // Measured before anything is read, so that a group's own read below
+  // (through LoadXml) finds its lists within bounds too.
+  if (!ListsNestWithin(element, kMaxListDepth)) return false;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element || !XmlNameIs(child, "drawobj")) continue;
-    if (g_readDepth > kMaxGroupDepth) {
-      g_nestedTooDeep = true;
-      return;
-    }
+    if (!IsObjectElement(child)) continue;
     if (std::unique_ptr<CDrawObj> obj = CreateForElement(child)) {
       obj->m_layer = layer;
       obj->LoadXml(child);
       objects.push_back(std::move(obj));
     }
   }
-}
-
-bool TakeObjectsNestedTooDeep() {
-  return std::exchange(g_nestedTooDeep, false);
+  return true;
 }
 
 void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects) {

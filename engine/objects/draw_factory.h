@@ -20,12 +20,10 @@ std::unique_ptr<CDrawObj> CreateDrawObject(platform::UStringView type);
 
 // Reads every "drawobj" child (name without regard to case) into the list;
 // unknown types are skipped. Objects get `layer` as their owner. Nesting of
-// groups is bounded: objects deeper than that are not read, and
-// TakeObjectsNestedTooDeep tells so afterwards.
-void ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
-                        CLabelLayer* layer);
-// Whether the reads of this thread met objects nested too deep since the
-// last call; clears the answer.
-bool TakeObjectsNestedTooDeep();
+// groups is bounded: when objects stand in lists nested deeper than 32
+// (the element's own list the first), nothing is read and the answer is
+// false.
+[[nodiscard]] bool ReadDrawObjectsXml(pugi::xml_node element, std::vector<std::unique_ptr<CDrawObj>>& objects,
+                                      CLabelLayer* layer);
 // Writes one "drawobj" child per object.
 void WriteDrawObjectsXml(pugi::xml_node element, const std::vector<std::unique_ptr<CDrawObj>>& objects);

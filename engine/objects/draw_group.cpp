@@ -104,8 +104,8 @@ int CDrawGroup::IsEqual(const CDrawObj& other) const {
 
 int CDrawGroup::LoadXml(pugi::xml_node element) {
   CDrawObj::LoadXml(element);
-  if (pugi::xml_node objects = element.child("objects")) ReadDrawObjectsXml(objects, m_children, m_layer);
-  return 0;
+  const pugi::xml_node objects = element.child("objects");
+  return !objects || ReadDrawObjectsXml(objects, m_children, m_layer) ? 0 : -1;
 }
 
 int CDrawGroup::SaveXml(pugi::xml_node element) const {

@@ -39,6 +39,7 @@ class CDrawGroup : public CDrawObj {
   void CopyFrom(const CDrawObj& source) override;
   // Equal only with the very same children, in the same order.
   int IsEqual(const CDrawObj& other) const override;
+  // Reads the children too; -1 (none read) when they nest too deep.
   int LoadXml(pugi::xml_node element) override;
   int SaveXml(pugi::xml_node element) const override;
   std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() override { return &m_children; }

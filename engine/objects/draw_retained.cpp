@@ -16,10 +16,8 @@ int CDrawRetained::LoadXml(pugi::xml_node element) {
   m_readRotation = m_rotation;
   m_readStyle = m_style;
   m_children.clear();
-  if (m_kind == kGroup) {
-    if (pugi::xml_node objects = element.child("objects")) ReadDrawObjectsXml(objects, m_children, m_layer);
-  }
-  return 0;
+  const pugi::xml_node objects = m_kind == kGroup ? element.child("objects") : pugi::xml_node();
+  return !objects || ReadDrawObjectsXml(objects, m_children, m_layer) ? 0 : -1;
 }
 
 int CDrawRetained::SaveXml(pugi::xml_node element) const {

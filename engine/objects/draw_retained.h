@@ -14,6 +14,7 @@ class CDrawRetained : public CDrawObj {
  public:
   explicit CDrawRetained(int kind);
 
+  // Reads the children too; -1 (none read) when they nest too deep.
   int LoadXml(pugi::xml_node element) override;
   int SaveXml(pugi::xml_node element) const override;
   std::vector<std::unique_ptr<CDrawObj>>* ChildObjects() override;

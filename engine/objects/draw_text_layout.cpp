@@ -52,11 +52,10 @@ CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts, const 
   return LayoutFont{fonts, font, made, extra, dpiX, dpiY, nullptr};
 }
 
-// Inline: every text a template lays out asks, and nearly always the
-// answer is yes.
-[[gnu::always_inline]] inline bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value,
-                                                        int length, CTextLineList& target,
-                                                        UString* owner) const {
+// Every text a template lays out asks, and nearly always the answer is
+// yes.
+bool CDrawText::IsOneLine(const LayoutFont& layout, UStringView value, int length, CTextLineList& target,
+                          UString* owner) const {
   // Most values are one short line. Breaking measures every leading part
   // of the value; when none of them (the value aside) reaches the length
   // and the value itself does not pass it, or is one character, the value
@@ -95,9 +94,8 @@ CDrawText::LayoutFont CDrawText::MakeLayoutFont(const ObjectFonts& fonts, const 
   return true;
 }
 
-// Inline too: the layout of every text breaks its value.
-[[gnu::always_inline]] inline int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value,
-                                                            CTextLineList& target, UString* owner) const {
+int CDrawText::BreakIntoLines(const LayoutFont& layout, UStringView value, CTextLineList& target,
+                              UString* owner) const {
   // The object's length across the reading direction, taken wide: its
   // edges come from the template.
   const long long length = (m_rotation == 1 || m_rotation == 3)
@@ -120,8 +118,7 @@ int CDrawText::BreakIntoLines(const ObjectFonts& fonts, UStringView value, const
   return BreakIntoLines(MakeLayoutFont(fonts, font), value, target);
 }
 
-// Inline in the layout, which shows it for every text; beside it for that.
-[[gnu::always_inline]] inline UStringView CDrawText::ShownValueView(UString& built) {
+UStringView CDrawText::ShownValueView(UString& built) {
   // Most texts show one variable's stored text as it stands: a layout reads
   // it in place instead of copying it.
   if (m_variables.size() == 1 && (m_template == 0 || m_type != kTypeSingle)) {

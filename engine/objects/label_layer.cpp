@@ -28,9 +28,6 @@ IdIndex<CDrawObj> IndexById(DrawObjList& objects) {
   return index;
 }
 
-// How many links ahead the objects and variables are fetched.
-constexpr std::size_t kFetchAhead = 8;
-
 // Finds the objects of a list by number for a link text, as an index by
 // number does (the first object with the number). A text names the objects
 // in the order of the list, as it was written from them: while each link
@@ -42,8 +39,8 @@ class ObjectFinder {
   explicit ObjectFinder(DrawObjList& objects) : m_objects(objects) {}
 
   // The first object with the number; null for none. The next object of
-  // the list is taken inline, as it answers nearly every link.
-  [[gnu::always_inline]] CDrawObj* Find(int id) {
+  // the list answers nearly every link.
+  CDrawObj* Find(int id) {
     if (!m_index && m_listed < m_objects.size()) {
       CDrawObj* next = m_objects[m_listed].get();
       if (next->m_id == id && (m_listed == 0 || id > m_lastId)) {
@@ -55,17 +52,9 @@ class ObjectFinder {
     return FindByIndex(id);
   }
 
-  // The object a lookup a few links on will most likely answer; null for
-  // none.
-  const CDrawObj* Ahead() const {
-    if (m_index) return m_index->At(m_finger + kFetchAhead);
-    const std::size_t at = m_listed + kFetchAhead;
-    return at < m_objects.size() ? m_objects[at].get() : nullptr;
-  }
-
  private:
   // Find by the index, made first when there is none.
-  [[gnu::noinline]] CDrawObj* FindByIndex(int id) {
+  CDrawObj* FindByIndex(int id) {
     if (!m_index) m_index.emplace(IndexById(m_objects));
     return m_index->FindNext(id, IdIndexDuplicates::kFirstWins, m_finger);
   }
@@ -80,21 +69,6 @@ class ObjectFinder {
   // Where the last answer of the index stood (IdIndex::FindNext).
   std::size_t m_finger = 0;
 };
-
-// Starts fetching the object and the variable a few links on (where the
-// lookups will most likely land): the object's number and the lists that
-// linking changes. In a template of thousands of objects both were read
-// long before their links and lie far apart in memory: without this, every
-// link waits on misses of the cache in turn. Always inlined: as a call of
-// its own, the compiler takes it for one without effect and drops it.
-[[gnu::always_inline]] inline void FetchAhead(const ObjectFinder& objects, const IdIndex<CVariable>& vars,
-                                              std::size_t variableFinger) {
-  if (const CDrawObj* obj = objects.Ahead()) {
-    __builtin_prefetch(&obj->m_id, 0);
-    __builtin_prefetch(&obj->m_variables, 1);
-  }
-  if (const CVariable* var = vars.At(variableFinger + kFetchAhead)) __builtin_prefetch(&var->Dependents(), 1);
-}
 
 // The number of an id text of a link, as Wtoi reads it: the usual short
 // number inline, anything else by the full parse.
@@ -126,10 +100,8 @@ std::size_t PieceEnd(std::basic_string_view<Char> t, std::size_t from, std::size
 // PieceEnd) and returns where the piece ends. The usual piece, one to nine
 // digits and then its end, is read in the pass that finds the end; any
 // other text goes to LinkNumber, which reads it as it always was read.
-// Always inlined: it runs twice for every link of a template.
 template <class Char>
-[[gnu::always_inline]] inline std::size_t ReadPiece(std::basic_string_view<Char> t, std::size_t from,
-                                                    std::size_t commaFrom, int& number) {
+std::size_t ReadPiece(std::basic_string_view<Char> t, std::size_t from, std::size_t commaFrom, int& number) {
   const Char* const text = t.data();
   const std::size_t size = t.size();
   std::size_t at = from;
@@ -140,7 +112,8 @@ template <class Char>
     value = value * 10 + digit;
   }
   const std::size_t digits = at - from;
-  if (digits - 1 < platform::detail::kQuickDecimalDigits && (at == size || EndsPiece(text[at], at, commaFrom))) {
+  if (digits - 1 < platform::detail::kQuickDecimalDigits &&
+      (at == size || EndsPiece(text[at], at, commaFrom))) {
     number = static_cast<int>(value);
     return at;
   }
@@ -226,7 +199,6 @@ void ReadLinks(std::basic_string_view<Char> t, DrawObjList& objects, const IdInd
       // on, so the object's number of ":,5" is ",5".
       int id = 0;
       std::size_t at = ReadPiece(t, 1, 2, id);
-      FetchAhead(finder, vars, variableFinger);
       if (CDrawObj* obj = finder.Find(id)) {
         while (at < t.size() && t[at] == Char(',')) {
           int varId = 0;

@@ -19,8 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/read_buffer.h"
-
 // Which bytes start a two-byte character in a code page.
 enum class LeadBytes { kNone, kGbk, kShiftJis };
 
@@ -113,7 +111,7 @@ class DelimitedReader {
   // The separator in every byte of a word.
   std::uint64_t m_separatorWord;
   Class m_classes[256];
-  ReadBuffer m_block;
+  std::vector<char> m_block;
   // The unread bytes are [m_pos, m_end) of the block; m_offset is the file
   // offset of the block's first byte.
   std::size_t m_pos = 0;

@@ -5,7 +5,11 @@
 // block of its own, and allocating and freeing those blocks was most of the
 // time of an import. FieldText keeps up to kInlineUnits units inside the
 // field (the field stays the size it had with a std::u16string) and only a
-// longer text on the heap, in a block of exactly its length.
+// longer text on the heap, in a block of exactly its length. Kept for
+// memory and the import: in the benchmark's file of 100,000 records
+// (bench/record_source_bench.cpp), nine of ten fields hold 13 units; as
+// std::u16string each would take a heap block of 32 bytes, 29 MB more
+// beside the import's 64 MB peak (45%), and 900,000 blocks to allocate.
 #pragma once
 
 #include <cstddef>

@@ -98,10 +98,8 @@ struct Font::Impl {
     return g;
   }
 
-  // MeasureLine under the lock, measuring the glyphs not known yet. Kept out
-  // of line, so that the common path, without the lock, keeps its counts in
-  // registers.
-  [[gnu::noinline]] LineWidths MeasureLineLocked(std::u16string_view text, int extraPerUnit);
+  // MeasureLine under the lock, measuring the glyphs not known yet.
+  LineWidths MeasureLineLocked(std::u16string_view text, int extraPerUnit);
 
   // The advance of a character whose glyph is in the ASCII table, read
   // without the lock; false for any other character.

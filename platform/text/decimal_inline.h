@@ -42,7 +42,7 @@ inline bool QuickDecimal(const Char* text, std::size_t size, int& value) {
 // QuickDecimal of text that ends in a NUL, which ends the digits: no
 // length is compared on the way, and a digit is one unsigned comparison.
 // A number usually starts with its first digit, which is tested before
-// any sign; the nine digits are read unrolled, with no count kept.
+// any sign.
 inline bool QuickDecimalTerminated(const char* text, int& value) {
   const auto digitAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]) - unsigned{'0'}; };
   bool negative = false;
@@ -55,7 +55,6 @@ inline bool QuickDecimalTerminated(const char* text, int& value) {
   }
   unsigned magnitude = digit;
   std::size_t i = 1;
-#pragma GCC unroll 8
   for (; i < kQuickDecimalDigits; ++i) {
     digit = digitAt(i);
     if (digit > 9) break;

@@ -2,10 +2,6 @@
 
 #include <locale.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -317,27 +313,10 @@ UString FromUtf8(std::string_view in) {
   size_t i = 0;
   const size_t n = in.size();
   while (i < n) {
-#if defined(__SSE2__)
-    // Runs of ASCII, most of any template's texts, sixteen bytes at a
-    // time, each byte widened to a unit.
-    constexpr size_t kBlock = 16;
-    while (n - i >= kBlock) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
-      if (_mm_movemask_epi8(bytes) != 0) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + kBlock / 2),
-                       _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-      i += kBlock;
-      o += kBlock;
-    }
+    // Runs of ASCII, most of any template's texts, in a loop of their own.
+    while (i < n && static_cast<unsigned char>(in[i]) < 0x80) *o++ = static_cast<unsigned char>(in[i++]);
     if (i == n) break;
-#endif
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    if (c < 0x80) {
-      *o++ = c;
-      ++i;
-      continue;
-    }
+    const unsigned char c = static_cast<unsigned char>(in[i]);
     int extra;
     char32_t cp;
     char32_t min;
@@ -392,52 +371,7 @@ std::size_t ToUtf8Into(UStringView in, char* out) {
   const char16_t* p = in.data();
   const char16_t* const end = p + in.size();
   while (p < end) {
-    // Runs of ASCII, most of any template, a block of units at a time.
-#if defined(__SSE2__)
-    // Thirty-two units, then sixteen, then eight: tested together for bits
-    // above ASCII, their low bytes packed into sixteen bytes (eight).
-    constexpr std::ptrdiff_t kBlock = 8;
-    const __m128i aboveAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    while (end - p >= 4 * kBlock) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kBlock));
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * kBlock));
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * kBlock));
-      const __m128i wide = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), aboveAscii);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * kBlock), _mm_packus_epi16(c, d));
-      p += 4 * kBlock;
-      o += 4 * kBlock;
-    }
-    while (end - p >= 2 * kBlock) {
-      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kBlock));
-      const __m128i wide = _mm_and_si128(_mm_or_si128(low, high), aboveAscii);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(low, high));
-      p += 2 * kBlock;
-      o += 2 * kBlock;
-    }
-    while (end - p >= kBlock) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i high = _mm_and_si128(units, aboveAscii);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
-      p += kBlock;
-      o += kBlock;
-    }
-#else
-    constexpr std::ptrdiff_t kBlock = 16;
-    while (end - p >= kBlock) {
-      char16_t any = 0;
-      for (std::ptrdiff_t i = 0; i < kBlock; ++i) any |= p[i];
-      if (any >= 0x80) break;
-      for (std::ptrdiff_t i = 0; i < kBlock; ++i) o[i] = static_cast<char>(p[i]);
-      p += kBlock;
-      o += kBlock;
-    }
-#endif
+    // Runs of ASCII, most of any template, in a loop of their own.
     while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);
     if (p == end) break;
     char32_t cp = *p++;

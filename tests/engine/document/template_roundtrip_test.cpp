@@ -17,6 +17,7 @@
 #include "engine/document/template_xml.h"
 #include "engine/env/global_info.h"
 #include "engine/objects/draw_text.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -776,6 +777,40 @@ TEST(TemplateSave, FailedSavesLoseNothing) {
   EXPECT_NE(kvztest::ReadFileBytes(dir + "/old.mvdx").find("<mirovaddocument"), std::string::npos);
   EXPECT_EQ(CountEntries(dir), 2);
   EXPECT_EQ(doc.m_path, FromUtf8(kvztest::Fixture("templates/minimal.mvdx")));
+}
+
+// A big template is written to its file as its text is made: the file
+// holds the same text a save in memory gives, and a disk that fills
+// midway (the text far beyond what the writer buffers) leaves the earlier
+// file as it was and nothing beside it.
+TEST(TemplateSave, ABigTemplateIsWrittenWholeOrNotAtAll) {
+  std::string xml = "<mirovaddocument><labelform><labellayer><labelobjects>";
+  for (int id = 1; id <= 3000; ++id) {
+    xml += "<drawobj type='drawtext' id='" + std::to_string(id) +
+           "' left='0' top='0' right='100' bottom='100'><font facename='Arial' height='900'/></drawobj>";
+  }
+  xml += "</labelobjects></labellayer></labelform></mirovaddocument>";
+  CMVDocument doc;
+  ASSERT_TRUE(doc.LoadFromXmlText(FromUtf8(xml)));
+  pugi::xml_document tree;
+  doc.WriteXml(tree, true);
+  const std::string inMemory = XmlDocumentText(tree, true);
+  constexpr std::size_t kRoomLeft = 256 * 1024;
+  ASSERT_GT(inMemory.size(), 4 * kRoomLeft);
+
+  const std::string dir = kvztest::MakeTempDir("bigsave");
+  const std::string path = dir + "/big.mvdx";
+  ASSERT_TRUE(doc.Save(FromUtf8(path)));
+  EXPECT_EQ(Canonical(kvztest::ReadFileBytes(path)), Canonical(inMemory));
+
+  ASSERT_TRUE(kvztest::WriteFileBytes(path, "old content"));
+  {
+    kvztest::ScopedFileSizeLimit full(kRoomLeft);
+    ASSERT_TRUE(full.active());
+    EXPECT_FALSE(doc.Save(FromUtf8(path)));
+  }
+  EXPECT_EQ(kvztest::ReadFileBytes(path), "old content");
+  EXPECT_EQ(CountEntries(dir), 1);
 }
 
 TEST(TemplateSave, SaveThroughASymbolicLinkReplacesItsFileAndKeepsTheLink) {

@@ -412,7 +412,7 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string((std::string("<objects>") + c.element + "</objects>").c_str()));
     std::vector<std::unique_ptr<CDrawObj>> objects;
-    ReadDrawObjectsXml(doc.first_child(), objects, nullptr);
+    EXPECT_TRUE(ReadDrawObjectsXml(doc.first_child(), objects, nullptr));
     if (c.kind == 0) {
       EXPECT_TRUE(objects.empty()) << c.element;
     } else {
@@ -430,6 +430,33 @@ TEST(DrawObj, ObjectListReadsEveryKnownTypeAndSkipsTheRest) {
       fresh->SaveXml(freshRead.append_child("drawobj"));
       EXPECT_EQ(XmlDocumentText(listRead, false), XmlDocumentText(freshRead, false)) << c.element;
     }
+  }
+}
+
+// Object lists nest at most 32 deep (the list read the first): a list with
+// objects deeper than that answers false and reads nothing, from a layer's
+// list or from a group's own read; a list as deep as they go reads whole.
+TEST(DrawObj, ListsNestedTooDeepAreNotRead) {
+  const auto nested = [](int groups) {
+    std::string xml = "<drawobj type='drawtext' id='0'/>";
+    for (int i = 1; i <= groups; ++i)
+      xml = "<drawobj type='drawgroup' id='" + std::to_string(i) + "'><objects>" + xml + "</objects></drawobj>";
+    return "<objects>" + xml + "</objects>";
+  };
+  const struct {
+    int groups;
+    bool listReads;   // the list around the outermost group
+    bool groupReads;  // the outermost group on its own
+  } cases[] = {{31, true, true}, {32, false, true}, {33, false, false}, {500, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.groups);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(nested(c.groups).c_str()));
+    std::vector<std::unique_ptr<CDrawObj>> objects;
+    EXPECT_EQ(ReadDrawObjectsXml(doc.first_child(), objects, nullptr), c.listReads);
+    EXPECT_EQ(objects.size(), c.listReads ? 1u : 0u);
+    std::unique_ptr<CDrawObj> group = CreateDrawObject(u"drawgroup");
+    EXPECT_EQ(group->LoadXml(doc.first_child().first_child()), c.groupReads ? 0 : -1);
   }
 }
 
@@ -452,7 +479,7 @@ TEST(DrawObj, OnlyAnElementMakesAnObject) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(c.xml, pugi::parse_full));
     std::vector<std::unique_ptr<CDrawObj>> objects;
-    ReadDrawObjectsXml(c.list ? doc.first_child() : doc, objects, nullptr);
+    EXPECT_TRUE(ReadDrawObjectsXml(c.list ? doc.first_child() : doc, objects, nullptr));
     ASSERT_EQ(objects.size(), c.objects);
   }
   // A declaration named as an object, with an object's attributes.
@@ -461,14 +488,14 @@ TEST(DrawObj, OnlyAnElementMakesAnObject) {
   ASSERT_TRUE(declaration.set_name("drawobj"));
   declaration.append_attribute("type") = "drawtext";
   std::vector<std::unique_ptr<CDrawObj>> objects;
-  ReadDrawObjectsXml(doc, objects, nullptr);
+  EXPECT_TRUE(ReadDrawObjectsXml(doc, objects, nullptr));
   EXPECT_TRUE(objects.empty());
   // A processing instruction built by hand takes no attributes.
   pugi::xml_document list;
   pugi::xml_node instruction = list.append_child("objects").append_child(pugi::node_pi);
   ASSERT_TRUE(instruction.set_name("drawobj"));
   EXPECT_FALSE(instruction.append_attribute("type"));
-  ReadDrawObjectsXml(list.first_child(), objects, nullptr);
+  EXPECT_TRUE(ReadDrawObjectsXml(list.first_child(), objects, nullptr));
   EXPECT_TRUE(objects.empty());
 }
 
@@ -502,7 +529,7 @@ TEST(DrawObj, ObjectsReadByALayerLiveOnInAnyOrderAfterItGoes) {
   std::vector<std::unique_ptr<CDrawObj>> kept;
   {
     CLabelLayer layer(nullptr);
-    ReadDrawObjectsXml(doc.first_child(), layer.m_objects, &layer);
+    EXPECT_TRUE(ReadDrawObjectsXml(doc.first_child(), layer.m_objects, &layer));
     ASSERT_EQ(layer.m_objects.size(), static_cast<std::size_t>(kObjects + 1));
     for (std::size_t i = 0; i < static_cast<std::size_t>(kObjects); ++i) {
       std::unique_ptr<CDrawObj>& obj = layer.m_objects[i];
