@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/first_in_place_list.h"
 #include "engine/core/sparse_text.h"
 #include "engine/data/variable_dependent.h"
 #include "engine/objects/kept_font.h"
@@ -294,7 +293,7 @@ class CDrawObj : public CVariableDependent {
   SparseText m_caption;
   SparseText m_name;
   // The variables the object shows, nearly always one.
-  FirstInPlaceList<CVariable*> m_variables;
+  std::vector<CVariable*> m_variables;
   CLabelLayer* m_layer = nullptr;
   // The group object this object was copied into as a child; null for
   // children read from a template.

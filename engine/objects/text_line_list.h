@@ -1,7 +1,8 @@
 // A text object's laid-out lines: one line and the list that holds them.
 #pragma once
 
-#include "engine/core/first_in_place_list.h"
+#include <vector>
+
 #include "platform/text/ustring.h"
 
 // One laid-out line: its characters (without line feed or carriage return)
@@ -15,7 +16,5 @@ class CTextLineData {
   bool operator==(const CTextLineData&) const = default;
 };
 
-// The lines of a text in reading order; the list owns its lines. Nearly
-// every text is one line, and every text object keeps a list: the first
-// line is held in place.
-using CTextLineList = FirstInPlaceList<CTextLineData>;
+// The lines of a text in reading order; the list owns its lines.
+using CTextLineList = std::vector<CTextLineData>;

@@ -128,14 +128,14 @@ TEST(TemplateRoundTrip, ReadsEveryRecordOfTheFullTemplate) {
   // uses 3, the second layer's object 9 uses 2.
   const DrawObjList& objs = doc.m_layers[0]->m_objects;
   ASSERT_EQ(objs.size(), 7u);
-  EXPECT_EQ(objs[0]->m_variables, (FirstInPlaceList<CVariable*>{sn, date}));
-  EXPECT_EQ(objs[1]->m_variables, (FirstInPlaceList<CVariable*>{weight}));
+  EXPECT_EQ(objs[0]->m_variables, (std::vector<CVariable*>{sn, date}));
+  EXPECT_EQ(objs[1]->m_variables, (std::vector<CVariable*>{weight}));
   auto* children = objs[5]->ChildObjects();
   ASSERT_NE(children, nullptr);
   ASSERT_EQ(children->size(), 2u);
-  EXPECT_EQ((*children)[0]->m_variables, (FirstInPlaceList<CVariable*>{sn}));
-  EXPECT_EQ((*children)[1]->m_variables, (FirstInPlaceList<CVariable*>{date}));
-  EXPECT_EQ(objs[6]->m_variables, (FirstInPlaceList<CVariable*>{weight}));
+  EXPECT_EQ((*children)[0]->m_variables, (std::vector<CVariable*>{sn}));
+  EXPECT_EQ((*children)[1]->m_variables, (std::vector<CVariable*>{date}));
+  EXPECT_EQ(objs[6]->m_variables, (std::vector<CVariable*>{weight}));
   EXPECT_EQ(date->Dependents().size(), 3u);
   EXPECT_EQ(objs[1]->m_rotation, 1);
   EXPECT_EQ(objs[4]->m_rect, (LabelRect{9000, 9000, 100, 100}));
