@@ -50,8 +50,10 @@ const std::string& TestHome() {
 }
 
 std::string MakeTempDir(const std::string& prefix) {
+  // The process id keeps apart the folders of a forked child, whose
+  // counter is a copy of its parent's: both would name the same next folder.
   static std::atomic<int> counter{0};
-  std::string path = TestHome() + "/" + prefix + std::to_string(counter++);
+  std::string path = TestHome() + "/" + prefix + std::to_string(getpid()) + "-" + std::to_string(counter++);
   std::filesystem::create_directories(path);
   return path;
 }
