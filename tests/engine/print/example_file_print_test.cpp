@@ -120,10 +120,12 @@ TEST_F(CrossFileSystemPrint, AKilledPrintLeavesTheEarlierFileAndNothingElse) {
         // It ended before the kill: the new job, whole.
         ASSERT_EQ(WEXITSTATUS(status), 0) << kvztest::ReadFileBytes(log);
         EXPECT_TRUE(now == whole) << "a print that ended left " << now.size() << " bytes";
-        ASSERT_TRUE(kvztest::WriteFileBytes(target, earlier));
       } else {
-        EXPECT_TRUE(now == earlier) << "a killed print left " << now.size() << " bytes";
+        // Killed: the earlier file, or the new job whole when the kill came
+        // after the file was put in place, before the program ended.
+        EXPECT_TRUE(now == earlier || now == whole) << "a killed print left " << now.size() << " bytes";
       }
+      if (now != earlier) ASSERT_TRUE(kvztest::WriteFileBytes(target, earlier));
       EXPECT_EQ(Names(m_folder), std::set<std::string>{"labels.zpl"});
     }
   }
