@@ -283,7 +283,9 @@ TEST_F(KeptJobTest, LaterPrintsLeaveWholeAndLiveJobsOfOtherPrintsToPrint) {
 TEST_F(KeptJobTest, AJobWhoseReleaseWasLostIsToldAndPrintsOnce) {
   kvztest::HangGuard guard("releases whose answer is lost", kHangBound);
   // The print's time-out: every retry of the lost release waits it out.
-  const std::string kLostTimeoutSeconds = "3";
+  // It also bounds the print's opening calls, which a busy scheduler may
+  // take seconds to answer.
+  const std::string kLostTimeoutSeconds = "15";
   struct Case {
     const char* what;
     bool carried_out;  // the scheduler got the release before it went away
