@@ -125,7 +125,9 @@ TEST_F(CrossFileSystemPrint, AKilledPrintLeavesTheEarlierFileAndNothingElse) {
         // after the file was put in place, before the program ended.
         EXPECT_TRUE(now == earlier || now == whole) << "a killed print left " << now.size() << " bytes";
       }
-      if (now != earlier) ASSERT_TRUE(kvztest::WriteFileBytes(target, earlier));
+      if (now != earlier) {
+        ASSERT_TRUE(kvztest::WriteFileBytes(target, earlier));
+      }
       EXPECT_EQ(Names(m_folder), std::set<std::string>{"labels.zpl"});
     }
   }
