@@ -30,8 +30,9 @@ constexpr std::chrono::milliseconds kSilentTimeout{300};
 // later: long enough for a scheduler on a machine busy with other work to
 // answer the opening calls.
 constexpr std::chrono::milliseconds kPausedTimeout{15000};
-// After this long a call that should have given up counts as hung.
-constexpr std::chrono::seconds kHangBound{120};
+// After this long a call that should have given up counts as hung:
+// several times the longest time-out configured here.
+constexpr std::chrono::seconds kHangBound{300};
 
 // One private scheduler with a raw queue behind a loopback listener and a
 // label-printer queue with a driver description.
@@ -497,7 +498,9 @@ TEST_F(SpoolerTest, CancelLostWhileTheSchedulerStoodStillIsMadeAtTheNextJob) {
   ASSERT_TRUE(server.AddQueue("spool_lost", "socket://127.0.0.1:9")) << server.error();
   kvztest::HangGuard guard("a job whose scheduler is paused", kHangBound);
   platform::RawPrintJob job;
-  constexpr std::chrono::seconds kJobTimeout{15};
+  // Long enough that the margin below a second time-out, half a minute,
+  // covers a machine busy with other work.
+  constexpr std::chrono::seconds kJobTimeout{60};
   ASSERT_TRUE(job.Open("spool_lost", "lost", kJobTimeout).ok());
   const int lost = job.job_id();
   const std::string block(64 * 1024, 'x');

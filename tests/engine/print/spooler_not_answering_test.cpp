@@ -29,8 +29,8 @@ using kvztest::CupsServer;
 // spooler that does not answer waits it out.
 constexpr int kShortTimeoutSeconds = 1;
 // After this long a print or lookup that should have given up counts as
-// hung.
-constexpr std::chrono::seconds kHangBound{120};
+// hung: several times the longest time-out configured here.
+constexpr std::chrono::seconds kHangBound{300};
 
 // Sets the spooler time-out of the user's profile for a scope.
 class ScopedSpoolerTimeout {
@@ -129,8 +129,9 @@ TEST(SpoolerNotAnswering, LookupOfAnUnknownPrinterTellsSilenceFromAbsence) {
 // A frozen spooler fails one print with its own result within one
 // time-out (and a moment for the cancel), whether it froze before the print
 // or in the middle of the job. The bound tells one time-out from two; its
-// margin over one is for a machine busy with other work.
-constexpr int kFrozenTimeoutSeconds = 15;
+// margin over one, half a minute, is for a machine busy with other work, so
+// the time-out is long enough to leave that margin below a second one.
+constexpr int kFrozenTimeoutSeconds = 60;
 constexpr std::chrono::seconds kFrozenBound{kFrozenTimeoutSeconds * 3 / 2};
 
 TEST_F(PausedSpoolerTest, PrintGivesUpAndPrintsOnceTheSpoolerAnswersAgain) {
