@@ -282,10 +282,11 @@ TEST_F(KeptJobTest, LaterPrintsLeaveWholeAndLiveJobsOfOtherPrintsToPrint) {
 // operator releases it.
 TEST_F(KeptJobTest, AJobWhoseReleaseWasLostIsToldAndPrintsOnce) {
   kvztest::HangGuard guard("releases whose answer is lost", kHangBound);
-  // The print's time-out: every retry of the lost release waits it out.
-  // It also bounds the print's opening calls, which a busy scheduler may
-  // take seconds to answer.
-  const std::string kLostTimeoutSeconds = "15";
+  // The print's time-out: the retries of the lost release go on until it
+  // runs out. It also bounds the print's opening calls, which a scheduler
+  // on a machine busy with other work may take long to answer, so it is a
+  // minute.
+  const std::string kLostTimeoutSeconds = "60";
   struct Case {
     const char* what;
     bool carried_out;  // the scheduler got the release before it went away

@@ -54,7 +54,10 @@ class RestClientTest : public ::testing::Test {
     client.SetServer(platform::FromUtf8(url), kRestBasePath);
     client.SetAppKey(u"", platform::FromUtf8(kAppKey));
     client.SetClientIds(u"1", u"machine-1");
-    client.SetTimeouts(5, 20);
+    // Calls that are not about time-outs allow a machine busy with other
+    // work: a 60 MB reply read under the sanitizers may take a while.
+    const long wait = kvztest::kLoadedMachineWait.count();
+    client.SetTimeouts(wait, wait, wait);
   }
 
   // The requests the service saw, parsed.
