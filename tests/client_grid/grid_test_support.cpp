@@ -6,6 +6,7 @@
 
 #include "tests/support/libreoffice.h"
 #include "tests/support/required_tool.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace gridtest {
@@ -18,17 +19,8 @@ std::string MissingFileTools() {
 
 std::string DecodeCp936WithIconv(const std::string& path, std::string& error) {
   const std::string command = "iconv -f CP936 -t UTF-8 '" + path + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    error = "iconv cannot be started";
-    return "";
-  }
   std::string output;
-  char buffer[512];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  const int status = pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (kvztest::RunShell(command, &output) != 0) {
     error = "iconv refused " + path + ": " + output;
     return "";
   }

@@ -5,12 +5,13 @@
 #include <cstdlib>
 
 #include "platform/folders/folders.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace pagestest {
 
 bool HasCommand(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+  return kvztest::RunShell("command -v " + name + " >/dev/null 2>&1", nullptr) == 0;
 }
 
 std::string ShellQuote(const std::string& text) {

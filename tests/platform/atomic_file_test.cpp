@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/child_program.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
@@ -180,9 +181,8 @@ TEST(AtomicFile, FileBeingWrittenHasNoNameBesideTheTarget) {
 
 TEST(AtomicFile, TemporaryFilesOfEndedWritersAreRemovedAtTheNextWrite) {
   const std::string dir = kvztest::MakeTempDir("stale");
-  const pid_t ended = fork();
-  if (ended == 0) _exit(0);
-  waitpid(ended, nullptr, 0);
+  const pid_t ended = kvztest::EndedProcessId();
+  ASSERT_GT(ended, 0);
   const std::string gone = std::to_string(ended);
   const std::string running = std::to_string(getppid());
   struct Case {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/base/process_stamp.h"
+#include "tests/support/child_program.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/test_env.h"
@@ -394,14 +395,6 @@ int MakeHeldJob(const std::string& queue, const std::string* stamp, const std::s
   return job;
 }
 
-// The id of a process that has ended (and been waited for).
-pid_t EndedProcessId() {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  waitpid(pid, nullptr, 0);
-  return pid;
-}
-
 // Only a job that a print left midway is the clean-up's: held, never marked
 // whole, of an ended process of this machine and PID namespace. A document
 // tells nothing: the scheduler keeps what a killed print's connection
@@ -411,15 +404,15 @@ TEST_F(SpoolerTest, NextJobCancelsHeldJobsLeftMidwayByEndedProcessesOnly) {
   std::string host, boot, pid_namespace;
   own >> host >> boot >> pid_namespace;
   const std::string machine = host + " " + boot + " ";
-  const std::string ended = machine + pid_namespace + " " + std::to_string(EndedProcessId()) + " 1 7";
+  const std::string ended = machine + pid_namespace + " " + std::to_string(kvztest::EndedProcessId()) + " 1 7";
   const std::string ended_whole = ended + " whole";
   const std::string earlier_boot =
       host + " 00000000-0000-0000-0000-000000000000 " + pid_namespace + " " + std::to_string(getpid()) + " 1";
   const std::string running = machine + pid_namespace + " " + std::to_string(getppid()) + " -";
   const std::string elsewhere =
-      "another-machine " + boot + " " + pid_namespace + " " + std::to_string(EndedProcessId()) + " 1";
-  const std::string other_namespace = machine + "1 " + std::to_string(EndedProcessId()) + " 1";
-  const std::string older_form = machine + std::to_string(EndedProcessId()) + " 1 7";
+      "another-machine " + boot + " " + pid_namespace + " " + std::to_string(kvztest::EndedProcessId()) + " 1";
+  const std::string other_namespace = machine + "1 " + std::to_string(kvztest::EndedProcessId()) + " 1";
+  const std::string older_form = machine + std::to_string(kvztest::EndedProcessId()) + " 1 7";
   const std::string self = platform::OwnProcessStamp();
   const std::string document = "^XA^FDwhole^FS^XZ";
   struct Case {

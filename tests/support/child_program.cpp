@@ -51,6 +51,13 @@ pid_t ForkTiedChild() {
   return 0;
 }
 
+pid_t EndedProcessId() {
+  const pid_t pid = ForkTiedChild();
+  if (pid == 0) _exit(0);
+  if (pid > 0) WaitForExit(pid);
+  return pid;
+}
+
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& output) {
   std::vector<char*> argv;

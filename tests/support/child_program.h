@@ -22,6 +22,10 @@ namespace kvztest {
 // before the child could ask for that. Returns as fork() does.
 pid_t ForkTiedChild();
 
+// The id of a process that has ended and been waited for, as a process a
+// test names when it needs one that no longer runs.
+pid_t EndedProcessId();
+
 // Starts program (looked up on PATH) with the arguments, its standard
 // output and error appended to the file `output`; the child's id, or -1
 // when it could not be started.

@@ -9,6 +9,7 @@
 #include "engine/core/text_codecs.h"
 #include "platform/profile/profile.h"
 #include "tests/support/required_tool.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -33,12 +34,8 @@ std::string OpensslRc4(const std::string& key_hex, const std::string& plain) {
   kvztest::WriteFileBytes(dir + "/in", plain);
   const std::string command = "openssl enc -rc4 -provider legacy -provider default -nosalt -K " + key_hex +
                               " -in '" + dir + "/in' -out '" + dir + "/out' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "<popen failed>";
-  char line[256];
   std::string messages;
-  while (std::fgets(line, sizeof line, pipe)) messages += line;
-  if (pclose(pipe) != 0) return "<openssl failed: " + messages + ">";
+  if (kvztest::RunShell(command, &messages) != 0) return "<openssl failed: " + messages + ">";
   return kvztest::ReadFileBytes(dir + "/out");
 }
 

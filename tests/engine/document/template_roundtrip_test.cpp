@@ -18,6 +18,7 @@
 #include "engine/env/global_info.h"
 #include "engine/objects/draw_text.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::string SaveToTemp(CMVDocument& doc, const std::string& name) {
 
 bool XmllintAccepts(const std::string& path) {
   std::string cmd = "xmllint --noout '" + path + "' 2>/dev/null";
-  return std::system(cmd.c_str()) == 0;
+  return kvztest::RunShell(cmd, nullptr) == 0;
 }
 
 // A clock fixed at noon of the day the fixtures were written: text objects

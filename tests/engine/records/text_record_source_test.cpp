@@ -14,6 +14,7 @@
 #include "tests/support/encoded_text.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/required_tool.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -553,12 +554,8 @@ TEST(TextRecordSourceTest, ExportIsAnsiTextThatIconvReads) {
   const std::string path = kvztest::MakeTempDir("rec") + "/gbk.txt";
   kvztest::WriteFileBytes(path, bytes);
   const std::string command = "iconv -f CP936 -t UTF-8 '" + path + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  KVZ_REQUIRE_TOOL(pclose(pipe) == 0 ? "" : "iconv failed: " + out);
+  KVZ_REQUIRE_TOOL(kvztest::RunShell(command, &out) == 0 ? "" : "iconv failed: " + out);
   EXPECT_EQ(out, "\"code\",\"tail\"\r\n\"中文\",\"t\"\r\n\"亅\",\"t\"\r\n");
 }
 

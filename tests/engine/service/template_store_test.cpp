@@ -9,6 +9,7 @@
 #include "engine/service/template_items.h"
 #include "engine/service/user_template_db.h"
 #include "tests/support/required_tool.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 using platform::UString;
@@ -68,7 +69,7 @@ TEST_F(TemplateStoreTest, NewStoreHasExactlyTheFourTables) {
   ASSERT_TRUE(m_store.Open());
   ASSERT_TRUE(m_store.Close());
   const std::string out = m_path + ".schema";
-  ASSERT_EQ(std::system(("sqlite3 '" + m_path + "' .schema > '" + out + "'").c_str()), 0);
+  ASSERT_EQ(kvztest::RunShell("sqlite3 '" + m_path + "' .schema > '" + out + "'", nullptr), 0);
   // SQLite keeps each statement as written, with its first two words in
   // capitals.
   EXPECT_EQ(
