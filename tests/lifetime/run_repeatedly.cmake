@@ -25,11 +25,17 @@ set(ENV{XDG_DATA_HOME} "${WORK_DIR}/data")
 set(ENV{XDG_CACHE_HOME} "${WORK_DIR}/cache")
 unset(ENV{XDG_RUNTIME_DIR})
 
+# A run takes seconds; one still running after this long is hung, and is
+# ended and named long before the test's own limit.
+set(run_limit 300)
+
 set(failure "")
 foreach(run RANGE 1 ${RUNS})
-  execute_process(COMMAND "${PROGRAM}" ${arguments}
+  execute_process(COMMAND "${PROGRAM}" ${arguments} TIMEOUT ${run_limit}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
+  if(rc MATCHES "timeout")
+    set(failure "run ${run} of ${RUNS} hung: ended after ${run_limit} s")
+  elseif(NOT rc EQUAL 0)
     set(failure "run ${run} of ${RUNS} ended with ${rc}")
   elseif("${out}${err}" MATCHES "Sanitizer|runtime error:")
     set(failure "run ${run} of ${RUNS} printed a sanitizer report")
