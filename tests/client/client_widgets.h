@@ -13,6 +13,7 @@
 
 #include "client/common/ui_services.h"
 #include "platform/profile/profile.h"
+#include "tests/support/test_env.h"
 
 namespace kvztest {
 
@@ -31,10 +32,11 @@ inline QApplication& ClientApplication() {
   return *application;
 }
 
-// Saves the widget as KVZ_SCREENSHOT_DIR/<name>.png.
+// Saves the widget as <build>/screenshots/<name>.png.
 inline void SaveClientScreenshot(QWidget& widget, const std::string& name) {
-  ASSERT_TRUE(QDir().mkpath(KVZ_SCREENSHOT_DIR));
-  const QString path = QString::fromUtf8(KVZ_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+  const QString folder = QString::fromStdString(kvztest::BuildPath("screenshots"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + "/" + QString::fromStdString(name) + ".png";
   EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
 }
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "tests/client/client_widgets.h"
+#include "tests/support/child_program.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
@@ -62,9 +63,9 @@ TEST(ProgramLook, QtDialogsSpeakChineseAndTheProgramHasItsIcon) {
 
 TEST(ProgramLook, InstallPutsTheProgramItsEntryAndItsIconInPlace) {
   const std::string prefix = kvztest::MakeTempDir("install");
-  const std::string command =
-      "cmake --install '" KVZ_BUILD_DIR "' --prefix '" + prefix + "' > '" + prefix + "/install.log' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << kvztest::ReadFileBytes(prefix + "/install.log");
+  const std::string command = "cmake --install '" + kvztest::BuildPath("") + "' --prefix '" + prefix + "' > '" +
+                              prefix + "/install.log' 2>&1";
+  ASSERT_EQ(kvztest::RunShell(command, nullptr), 0) << kvztest::ReadFileBytes(prefix + "/install.log");
   for (const char* path : {"/bin/TamrixPrint", "/share/applications/tamrixprint.desktop",
                            "/share/icons/hicolor/scalable/apps/tamrixprint.svg",
                            "/share/icons/hicolor/64x64/apps/tamrixprint.png"}) {

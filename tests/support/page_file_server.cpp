@@ -16,7 +16,7 @@ PageFileServer::PageFileServer(const std::string& root) : m_folder(MakeTempDir("
   const std::string port_file = m_folder + "/port";
   WriteFileBytes(m_logFile, "");
   m_pid = SpawnProgram("python3",
-                       {KVZ_SOURCE_DIR "/tests/support/page_file_server.py", "--root", root, "--port-file",
+                       {SourcePath("tests/support/page_file_server.py"), "--root", root, "--port-file",
                         port_file, "--log", m_logFile},
                        m_folder + "/output.log");
   m_port = WaitForPortFile(m_pid, port_file);

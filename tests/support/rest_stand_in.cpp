@@ -53,7 +53,7 @@ RestStandIn::RestStandIn(const std::string& script, const std::string& app_key, 
   const std::string port_file = m_folder + "/port";
   SetScript(script);
   WriteFileBytes(m_logFile, "");
-  std::vector<std::string> args{KVZ_SOURCE_DIR "/tests/support/rest_stand_in.py",
+  std::vector<std::string> args{SourcePath("tests/support/rest_stand_in.py"),
                                 "--port-file",
                                 port_file,
                                 "--log",

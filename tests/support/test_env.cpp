@@ -59,7 +59,15 @@ std::string MakeTempDir(const std::string& prefix) {
 }
 
 std::string Fixture(const std::string& relative) {
-  return std::string(KVZ_FIXTURES_DIR) + "/" + relative;
+  return SourcePath("tests/fixtures/" + relative);
+}
+
+std::string SourcePath(const std::string& relative) {
+  return std::string(KVZ_SOURCE_DIR) + "/" + relative;
+}
+
+std::string BuildPath(const std::string& relative) {
+  return std::string(KVZ_BUILD_DIR) + "/" + relative;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -23,6 +23,9 @@ const std::string& TestHome();
 std::string MakeTempDir(const std::string& prefix = "t");
 // Path of a file below tests/fixtures.
 std::string Fixture(const std::string& relative);
+// Path of a file of the source tree, and of the build tree.
+std::string SourcePath(const std::string& relative);
+std::string BuildPath(const std::string& relative);
 // Whole file as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

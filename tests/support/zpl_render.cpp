@@ -17,7 +17,7 @@ namespace kvztest {
 namespace {
 
 std::string ToolsDir() {
-  return std::string(KVZ_SOURCE_DIR) + "/tests/tools";
+  return kvztest::SourcePath("tests/tools");
 }
 
 bool Exists(const std::string& path) {

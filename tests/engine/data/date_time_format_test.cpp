@@ -12,6 +12,7 @@
 
 #include "engine/data/variable.h"
 #include "tests/engine/data/variable_test_support.h"
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -42,21 +43,11 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 // The reference table from the C library's strftime, through Python.
 std::vector<std::string> ReferenceLines() {
-  const std::string command = "LC_ALL=C python3 '" KVZ_SOURCE_DIR
-                              "/tests/engine/data/date_time_reference.py' 1999 2000 2017 2018 2024 2026 2100";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::istringstream output(kvztest::ShellOutput("LC_ALL=C python3 '" +
+                                                 kvztest::SourcePath("tests/engine/data/date_time_reference.py") +
+                                                 "' 1999 2000 2017 2018 2024 2026 2100"));
   std::vector<std::string> lines;
-  if (!pipe) return lines;
-  std::string current;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
-    current += buffer;
-    if (!current.empty() && current.back() == '\n') {
-      current.pop_back();
-      lines.push_back(current);
-      current.clear();
-    }
-  }
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
   return lines;
 }
 

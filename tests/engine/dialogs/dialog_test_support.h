@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/test_env.h"
+
 namespace kvztest {
 
 // The program's application object; it lives to the end of the program.
@@ -28,10 +30,11 @@ inline QApplication& TestApplication() {
   return *application;
 }
 
-// Saves the widget as KVZ_SCREENSHOT_DIR/<name>.png.
+// Saves the widget as <build>/screenshots/<name>.png.
 inline void SaveScreenshot(QWidget& widget, const std::string& name) {
-  ASSERT_TRUE(QDir().mkpath(KVZ_SCREENSHOT_DIR));
-  const QString path = QString::fromUtf8(KVZ_SCREENSHOT_DIR) + "/" + QString::fromStdString(name) + ".png";
+  const QString folder = QString::fromStdString(kvztest::BuildPath("screenshots"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + "/" + QString::fromStdString(name) + ".png";
   EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
 }
 

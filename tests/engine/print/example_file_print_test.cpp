@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kExample = KVZ_PRINT_EXAMPLE;
 // The sample: about a kilobyte a label, every label its own serial.
-const std::string kTemplate = std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx";
+const std::string kTemplate = kvztest::SourcePath("examples/templates/sample.mvdx");
 // A job of some megabytes, which takes a few seconds to make and to copy.
 constexpr char kLabels[] = "20000";
 constexpr int kKillsPerSignal = 6;

@@ -36,7 +36,7 @@ const std::string kPrintProgram = KVZ_PRINT_EXAMPLE;
 // name, a box and lines; every label carries its own serial, about a
 // kilobyte a label, so a job of 100,000 labels streams for far longer than
 // the kills wait.
-const std::string kTemplate = std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx";
+const std::string kTemplate = kvztest::SourcePath("examples/templates/sample.mvdx");
 constexpr char kLabels[] = "100000";
 constexpr int kKillsPerSignal = 20;
 // Latest moment of a kill after the child starts, and after its job has

@@ -160,7 +160,7 @@ TEST_F(LabelBody, SerialBarcodeIsAPrinterCommandPerLabelAndTextAGraphic) {
   // The sample template of the example program: a Code 128 of the serial
   // number drawn by the printer, the serial and a typed value as texts.
   const std::string xml =
-      kvztest::ReadFileBytes(std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx");
+      kvztest::ReadFileBytes(kvztest::SourcePath("examples/templates/sample.mvdx"));
   ASSERT_FALSE(xml.empty());
   const std::string job = PrintTemplate(xml, 3, 1);
   ASSERT_FALSE(job.empty());
@@ -196,7 +196,7 @@ TEST_F(LabelBody, ColumnsBelowOneAndStartRecordsBelowOnePrintOneColumn) {
 // Two labels side by side: in the order "LTH" the first label of a row is
 // placed in the left column, in "LTV" (vertical order) in the right one.
 TEST_F(LabelBody, VerticalOrderPlacesARowFromTheRight) {
-  std::string xml = kvztest::ReadFileBytes(std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx");
+  std::string xml = kvztest::ReadFileBytes(kvztest::SourcePath("examples/templates/sample.mvdx"));
   ASSERT_FALSE(xml.empty());
   xml.replace(xml.find("cols=\"1\""), 8, "cols=\"2\"");
   // The x of the field command that writes the serial's Code 128.

@@ -40,7 +40,7 @@ constexpr int kFirstSerial = 1000;
 constexpr int kLabels = 3;
 
 std::string SampleTemplate() {
-  return std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx";
+  return kvztest::SourcePath("examples/templates/sample.mvdx");
 }
 
 // Prints the sample on the queue through the public API and returns the

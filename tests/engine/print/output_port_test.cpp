@@ -315,7 +315,7 @@ TEST_F(SerialPortTest, DocumentPrintsToItsPortPrinter) {
 // The sample template on a port printer of the catalogue: `printer` names
 // it, `port` is the label format's port settings text.
 std::string SampleOnPort(const std::string& printer, int language, const std::string& port) {
-  std::string xml = kvztest::ReadFileBytes(std::string(KVZ_SOURCE_DIR) + "/examples/templates/sample.mvdx");
+  std::string xml = kvztest::ReadFileBytes(kvztest::SourcePath("examples/templates/sample.mvdx"));
   const std::string unnamed = R"(<printer name="" dev="" dpix="203" dpiy="203" lang="1")";
   const std::size_t at = xml.find(unnamed);
   const std::size_t end = xml.find("</labelformat>");

@@ -105,7 +105,7 @@ class ChildKiller {
 // test kills the child itself, so the case holds whatever the library does
 // in this build.
 TEST(ChildRead, AnXlsChildThatDiesIsAFailedReadThatSaysSo) {
-  const std::string workbook_path = std::string(KVZ_SOURCE_DIR) + "/tests/fuzz/workbook_seeds/xls/plain.xls";
+  const std::string workbook_path = kvztest::SourcePath("tests/fuzz/workbook_seeds/xls/plain.xls");
   const std::string text = kvztest::MakeTempDir("xls") + "/text.xls";
   ASSERT_TRUE(kvztest::WriteFileBytes(text, "code,name\n1,a\n"));
   const struct Case {
