@@ -32,6 +32,10 @@ using platform::UStringView;
 
 namespace {
 
+// Digits a record number may have: more than any int holds means out of
+// range, and the value read never overflows.
+constexpr std::size_t kMaxRecordDigits = 10;
+
 // Whether a line split at the separator holds a field that begins with a
 // quote and holds no other.
 bool LineOpensUnclosedQuote(platform::UStringView line, char16_t separator) {
@@ -327,6 +331,19 @@ void LoadOdbcRecords(CMVDocument& doc) {
   if (doc.m_recordCount > 0) doc.RefreshRecordVariables();
 }
 
+// The record a search text names by its number (white space around it
+// allowed): 1 to count, or 0 when the text is no whole number in that range.
+int RecordNumber(UStringView text, int count) {
+  const UString number = platform::Trim(text);
+  if (number.empty() || number.size() > kMaxRecordDigits) return 0;
+  long long value = 0;
+  for (const char16_t c : number) {
+    if (c < u'0' || c > u'9') return 0;
+    value = value * 10 + (c - u'0');
+  }
+  return value >= 1 && value <= count ? static_cast<int>(value) : 0;
+}
+
 // Ends a failed load: whatever went wrong (an unreadable or refused file,
 // memory), the document stays usable to look at and the reason is kept; a
 // print of it fails (PrintDocument).
@@ -549,14 +566,16 @@ bool CMVDocument::SearchRecord(UStringView text) {
   const UStringView config = m_databaseFormat.m_config;
   const int mode = platform::Wtoi(Piece(config, 0, u'|'));
   if (mode == 0) {
-    m_pageFormat.m_startrecord = std::clamp(platform::Wtoi(text), 1, m_recordCount);
+    // Only a record that exists is found: a number out of range, or a text
+    // that is no number, leaves the current record where it was.
+    const int record = RecordNumber(text, m_recordCount);
+    if (record == 0) return false;
+    m_pageFormat.m_startrecord = record;
     RefreshRecordVariables();
     return true;
   }
-  if (mode != 1) {
-    RefreshRecordVariables();
-    return true;
-  }
+  // A mode the search does not know finds nothing.
+  if (mode != 1) return false;
   const UStringView name = Piece(config, 2, u'|');
   int column = -1;
   bool found = false;
