@@ -299,12 +299,14 @@ TEST(BoundData, FiftyMegabytesOfLineBreaksOpenWithinAGibibyte) {
 
 TEST(BoundData, OtherSourcesAndTheSkipFlag) {
   GetGlobalInfo().Init();
-  // Kind 0: the ODBC connection does not open here: no data, no error.
+  // Kind 0: the ODBC connection "x" does not open: the load fails and
+  // says why.
   std::string odbc = TemplateText("x", "0|0|0");
   odbc.replace(odbc.find("type=\"1\" table"), 8, "type=\"0\"");
   CMVDocument table;
   ASSERT_TRUE(table.LoadFromXmlText(platform::FromUtf8(odbc)));
-  EXPECT_EQ(table.m_recordCount, -1);
+  EXPECT_EQ(table.m_recordCount, -2);
+  EXPECT_FALSE(table.m_boundDataError.empty());
   // Kind 2 with a workbook: no spreadsheet backend, so the load fails.
   std::string sheet = TemplateText("book.xlsx", "0");
   sheet.replace(sheet.find("type=\"1\" table"), 8, "type=\"2\"");
