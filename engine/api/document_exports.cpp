@@ -75,6 +75,19 @@ int OpenAnsiXmlText(const char* xml, int* handle, unsigned char loadData, bool d
   });
 }
 
+// The document XML as the A forms hand it out: in the ANSI code page, with
+// the declaration naming that code page instead of the UTF-8 the wide text
+// was written with, so that an XML parser reads the bytes as they are.
+std::string AnsiXmlText(platform::UStringView wide) {
+  std::string text = ApiWideToAnsi(wide);
+  static constexpr std::string_view kUtf8Encoding = "encoding=\"utf-8\"";
+  const std::size_t declarationEnd = text.starts_with("<?xml") ? text.find("?>") : std::string::npos;
+  const std::size_t at = text.find(kUtf8Encoding);
+  if (declarationEnd != std::string::npos && at < declarationEnd)
+    text.replace(at, kUtf8Encoding.size(), "encoding=\"" + platform::AnsiCodePage() + "\"");
+  return text;
+}
+
 int SaveTo(int handle, const UString* newPath) {
   CDocumentLock doc = FindDocument(handle);
   if (!doc) return KVZ_ERR_NO_DOCUMENT;
@@ -205,7 +218,7 @@ KVZAPI int KVZGetDocumentXMLCPPA(int handle, std::string& xml) {
   return Guarded(KVZ_ERR_FAILED, [&] {
     std::u16string wide;
     int rc = KVZGetDocumentXMLCPPW(handle, wide);
-    xml = ApiWideToAnsi(wide);
+    xml = AnsiXmlText(wide);
     return rc;
   });
 }
@@ -233,7 +246,7 @@ KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml) {
     const char16_t* wide = nullptr;
     int rc = KVZGetDocumentXMLW(handle, &wide);
     if (rc != KVZ_OK) return rc;
-    doc.Texts().xml.ansi = ApiWideToAnsi(doc.Texts().xml.wide);
+    doc.Texts().xml.ansi = AnsiXmlText(doc.Texts().xml.wide);
     if (xml != nullptr) *xml = doc.Texts().xml.ansi.c_str();
     return KVZ_OK;
   });
@@ -320,8 +333,7 @@ KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* 
   return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_FALSE;
-    doc->AddPrintFormItem(type, prompt, varName);
-    return KVZ_TRUE;
+    return doc->AddPrintFormItem(type, prompt, varName) ? KVZ_TRUE : KVZ_FALSE;
   });
 }
 

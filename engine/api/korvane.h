@@ -84,6 +84,8 @@ typedef struct KVZBitmap* KVZBitmapHandle;
 #define KVZ_THUMB_OUTLINE 1    /* a grey outline instead of the label shape */
 #define KVZ_THUMB_LABEL_SIZE 2 /* the bitmap sized to the label */
 #define KVZ_THUMB_WORKSPACE 4  /* a workspace-coloured background */
+/* The longest side, in pixels, of a thumbnail KVZGetThumbnail(Ex) makes. */
+#define KVZ_THUMB_MAX_SIDE 8192
 
 /* ---- Library and documents ------------------------------------------------
  *
@@ -92,6 +94,11 @@ typedef struct KVZBitmap* KVZBitmapHandle;
  * library is initialised all the same, with no spooler printers). Open: KVZ_OK with the new handle,
  * KVZ_ERR_OPEN when the template cannot be opened or read, KVZ_ERR_FAILED otherwise (the handle is then 0).
  * Save and save as: KVZ_OK, KVZ_ERR_NO_DOCUMENT, KVZ_ERR_SAVE. Close: KVZ_OK or KVZ_ERR_NO_DOCUMENT.
+ * A save replaces a regular file (a symbolic link is followed to the file it
+ * names and stays a link); a folder, pipe, socket or device at the path is
+ * left alone and the save gives KVZ_ERR_SAVE. Save as does not change the
+ * document's own path: KVZSaveDocument after KVZSaveAsDocumentW/A still
+ * writes to the file the document was opened from, not to the copy.
  */
 KVZAPI int KVZInitLibrary(void);
 
@@ -114,7 +121,11 @@ KVZAPI int KVZCloseDocument(int handle);
 /* KVZ_OK, or KVZ_ERR_FAILED for an unknown handle (outputs untouched). */
 KVZAPI int KVZGetDocumentFormat(int handle, int* pageKind, int* labelWidth, int* labelHeight, int* columns,
                                 int* rows);
-/* KVZ_OK, KVZ_ERR_FAILED when the XML cannot be built, KVZ_ERR_NO_DOCUMENT. */
+/* KVZ_OK, KVZ_ERR_FAILED when the XML cannot be built, KVZ_ERR_NO_DOCUMENT.
+ * The W text declares encoding="utf-8" (as a file saved of it is); the A
+ * text (and KVZGetDocumentXMLCPPA's) declares the ANSI code page its bytes
+ * are in, e.g. encoding="CP936"; a character the code page cannot hold is
+ * a "?" there. */
 KVZAPI int KVZGetDocumentXMLW(int handle, const char16_t** xml);
 KVZAPI int KVZGetDocumentXMLA(int handle, const char** xml);
 /* Yes/no: KVZ_TRUE for an open document, KVZ_FALSE for an unknown handle. */
@@ -122,7 +133,9 @@ KVZAPI int KVZSetDocumentIDW(int handle, const char16_t* id);
 KVZAPI int KVZSetDocumentIDA(int handle, const char* id);
 
 /* Print-time input items: a prompt and the variable that takes the value.
- * The count, and yes/no answers; 0 (KVZ_FALSE) for an unknown handle. */
+ * The count, and yes/no answers; 0 (KVZ_FALSE) for an unknown handle. An
+ * item is an edit field, type 1: adding one of any other type adds nothing
+ * and answers KVZ_FALSE. */
 KVZAPI int KVZPrintFormGetItemCount(int handle);
 KVZAPI unsigned char KVZPrintFormClearItem(int handle);
 KVZAPI unsigned char KVZPrintFormAddItemW(int handle, int type, const char16_t* prompt,
@@ -134,7 +147,9 @@ KVZAPI unsigned char KVZPrintFormAddItemA(int handle, int type, const char* prom
  * KVZ_ERR_NO_VARIABLE; an unknown handle gives KVZ_ERR_NO_DOCUMENT (the Ex
  * form: KVZ_OK). Getters: KVZ_OK or KVZ_ERR_NO_DOCUMENT; the names and
  * names-ex getters share one text of the document, the value and value-ex
- * getters another. */
+ * getters another. A value getter given a name (or key) no variable has
+ * still answers KVZ_OK, with an empty text: it cannot tell an unknown
+ * variable from an empty one (the names getters list the known ones). */
 KVZAPI int KVZSetNamedVariableW(int handle, const char16_t* name, const char16_t* value);
 KVZAPI int KVZSetNamedVariableA(int handle, const char* name, const char* value);
 KVZAPI int KVZSetNamedVariableExW(int handle, const char16_t* key, const char16_t* value);
@@ -163,7 +178,10 @@ KVZAPI int KVZNamedVarsClearFields(int handle);
  * KVZSearchRecordW moves the document's current record to the record the
  * text finds by the template's search settings (by number, or by the value
  * of a search field): KVZ_OK found, KVZ_ERR_NOT_FOUND not found or no
- * records, KVZ_ERR_NO_DOCUMENT. KVZAfterPrintChange moves the current
+ * records, KVZ_ERR_NO_DOCUMENT. By number, only a whole number from 1 to
+ * the record count finds a record; any other text (0, a negative or too
+ * large number, a text that is no number) is not found, as is every text
+ * under search settings of an unknown kind. Not found moves no record. KVZAfterPrintChange moves the current
  * record on by the labels printed (at most to the last record) and
  * recomputes the serial and data-field variables: KVZ_OK or
  * KVZ_ERR_NO_DOCUMENT; the last two arguments have no effect.
@@ -263,7 +281,8 @@ KVZAPI int KVZEditTemplateXMLA(const char* xml, const char** edited);
  * pixels; the Ex form takes width, height and KVZ_THUMB_ flags, and marks
  * the objects that show variable number extra (above 0; 0 marks none)
  * with an orange dotted frame. KVZ_OK made, KVZ_ERR_FAILED not made (also when bitmap is
- * null), KVZ_ERR_NO_DOCUMENT. */
+ * null, and when a side is below 1 or above KVZ_THUMB_MAX_SIDE, whatever
+ * the flags), KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetThumbnail(int handle, KVZBitmapHandle* bitmap, int size);
 KVZAPI int KVZGetThumbnailEx(int handle, KVZBitmapHandle* bitmap, int width, int height, int flags,
                              int extra);

@@ -9,6 +9,7 @@
 static_assert(KVZ_THUMB_OUTLINE == kViewOutlineOnly);
 static_assert(KVZ_THUMB_LABEL_SIZE == kViewSizeToLabel);
 static_assert(KVZ_THUMB_WORKSPACE == kViewWorkspaceBackground);
+static_assert(KVZ_THUMB_MAX_SIDE == CMVDocument::kMaxThumbnailSide);
 
 KVZAPI int KVZGetThumbnailEx(int handle, KVZBitmapHandle* bitmap, int width, int height, int flags,
                              int extra) {

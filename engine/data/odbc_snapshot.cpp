@@ -59,6 +59,37 @@ std::vector<SQLWCHAR> ToSql(UStringView text) {
   return out;
 }
 
+char16_t AsciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool IsAscii(UStringView text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+// A driver without wide functions speaks UTF-8 through its narrow ones; the
+// driver manager widens and narrows those texts one byte to one unit. A
+// name so widened comes back as its UTF-8 bytes, one unit each: a name whose
+// units are all bytes, some not ASCII, that read as UTF-8 is taken as the
+// UTF-8 text. Any other name is the driver's UTF-16 as it is.
+UString DriverText(UStringView units) {
+  if (IsAscii(units) || !std::all_of(units.begin(), units.end(), [](char16_t c) { return c <= 0xFF; }))
+    return UString(units);
+  const std::string bytes(units.begin(), units.end());
+  UString decoded = platform::FromUtf8(bytes);
+  return platform::ToUtf8(decoded) == bytes ? decoded : UString(units);
+}
+
+// A text as a driver without wide functions gets it whole through the
+// driver manager: its UTF-8 bytes, one unit each.
+UString NarrowDriverText(UStringView text) {
+  const std::string bytes = platform::ToUtf8(text);
+  UString units;
+  units.reserve(bytes.size());
+  for (const char byte : bytes) units.push_back(static_cast<unsigned char>(byte));
+  return units;
+}
+
 // The first diagnostic record of a handle as text.
 std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
   SQLCHAR state[6] = {};
@@ -133,10 +164,20 @@ int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
   }
   connection.set_connected();
   Handle stmt(SQL_HANDLE_STMT, dbc.get());
-  std::vector<SQLWCHAR> sql = ToSql(statement);
-  if (!stmt || !SQL_SUCCEEDED(Odbc().ExecDirectW(stmt.get(), sql.data(), SQL_NTS))) {
-    error_ = stmt ? Diagnostic(SQL_HANDLE_STMT, stmt.get()) : "no ODBC statement handle";
+  if (!stmt) {
+    error_ = "no ODBC statement handle";
     return 2;
+  }
+  std::vector<SQLWCHAR> sql = ToSql(statement);
+  if (!SQL_SUCCEEDED(Odbc().ExecDirectW(stmt.get(), sql.data(), SQL_NTS))) {
+    error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
+    // A name that is not ASCII reaches a driver without wide functions
+    // only as its UTF-8 bytes: the statement is tried once so. When that
+    // fails too, the first reason stands.
+    if (IsAscii(statement)) return 2;
+    sql = ToSql(NarrowDriverText(statement));
+    if (!SQL_SUCCEEDED(Odbc().ExecDirectW(stmt.get(), sql.data(), SQL_NTS))) return 2;
+    error_.clear();
   }
   SQLSMALLINT columns = 0;
   if (!SQL_SUCCEEDED(Odbc().NumResultCols(stmt.get(), &columns)) || columns < 1) {
@@ -154,7 +195,7 @@ int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
       return 2;
     }
     const size_t length = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), 255);
-    names_.emplace_back(reinterpret_cast<const char16_t*>(name), length);
+    names_.push_back(DriverText(UStringView(reinterpret_cast<const char16_t*>(name), length)));
     types_.push_back(type);
   }
   for (;;) {
@@ -181,6 +222,16 @@ int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
 int COdbcSnapshot::FindColumn(UStringView name) const {
   for (size_t i = 0; i < names_.size(); ++i) {
     if (names_[i] == name) return static_cast<int>(i);
+  }
+  // SQL names are the same in any case of their letters: a field bound as
+  // "qty" reads the column "Qty".
+  const auto sameIgnoringCase = [](UStringView a, UStringView b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+             return AsciiLower(x) == AsciiLower(y);
+           });
+  };
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (sameIgnoringCase(names_[i], name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -30,7 +30,9 @@ class COdbcSnapshot {
   const platform::UString& ColumnName(int column) const { return names_[static_cast<size_t>(column)]; }
   // The column's SQL data type (SQL_DOUBLE, SQL_VARCHAR, ...).
   int ColumnType(int column) const { return types_[static_cast<size_t>(column)]; }
-  // The column whose name equals `name` exactly; -1 when none.
+  // The column whose name equals `name` exactly, else the first whose name
+  // equals it but for the case of ASCII letters (as SQL compares names);
+  // -1 when none.
   int FindColumn(platform::UStringView name) const;
   // The text of (row, column), both from 0; a null value is empty. False
   // when either is out of range.

@@ -144,6 +144,10 @@ class CVariable : public VariableFields {
   platform::UString GetSerialValue(const CLabelNo* label) const;
   // The data-field value of the current record plus the label's record index.
   platform::UString GetDatabaseValue(const CLabelNo* label) const;
+  // The name of the record field the variable takes its value from (a
+  // data field, or the start of a serial read from the record); empty when
+  // it reads none.
+  platform::UString BoundFieldName() const;
   // The date and time now (plus the offset); stored as the data, and the
   // dependents reload when the text changed.
   platform::UString GetDateValue(const CVariableDependent* obj);

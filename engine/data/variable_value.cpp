@@ -296,6 +296,16 @@ UString CVariable::GetDatabaseValue(const CLabelNo* label) const {
   return GetVariableServices().GetRecordFieldValue(*m_document, static_cast<int>(r), name, column);
 }
 
+UString CVariable::BoundFieldName() const {
+  int column = 0;
+  UString name;
+  if (m_kind == kDatabase)
+    SplitFieldReference(m_databasefield, column, name);
+  else if (m_kind == kSerial && m_serealsrc == 2)
+    SplitFieldReference(m_serealfield, column, name);
+  return name;
+}
+
 UString CVariable::GetTimeValue(const CVariableDependent* obj) {
   const CVariableServices& services = GetVariableServices();
   const std::time_t t = services.Now() + m_datatimeoffect;

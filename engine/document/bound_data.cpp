@@ -32,6 +32,14 @@ using platform::UStringView;
 
 namespace {
 
+// Digits a record number may have: more than any int holds means out of
+// range, and the value read never overflows.
+constexpr std::size_t kMaxRecordDigits = 10;
+
+// The connection keyword that keeps the SQLite driver from creating a
+// database file that does not exist.
+constexpr char16_t kNoCreateKeyword[] = u"NoCreat=1;";
+
 // Whether a line split at the separator holds a field that begins with a
 // quote and holds no other.
 bool LineOpensUnclosedQuote(platform::UStringView line, char16_t separator) {
@@ -297,10 +305,21 @@ void LoadSheetRecords(CMVDocument& doc) {
   doc.RefreshRecordVariables();
 }
 
-// Kind 0: an ODBC table, read whole as a snapshot. A connection that does
-// not open is no data and no error; a table that cannot be read is an error,
-// and so is a downloaded template's connection that reaches beyond the
-// user's folders (it is never tried).
+// A connection text that asks a file database's driver not to create a
+// missing file: the SQLite driver would otherwise leave an empty database
+// where the template named one, though the connection is read-only. A
+// driver that does not know the keyword ignores it.
+UString WithoutCreating(UStringView connect) {
+  UString text(connect);
+  if (!text.empty() && text.back() != u';') text += u';';
+  return text + kNoCreateKeyword;
+}
+
+// Kind 0: an ODBC table, read whole as a snapshot. Without a connection
+// text there is no data and no error. A connection that does not open, a
+// table that cannot be read, a column a variable reads that the table
+// lacks, and a downloaded template's connection that reaches beyond the
+// user's folders (it is never tried) are errors.
 void LoadOdbcRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   const UString connect = ReduceOdbcConnect(db.m_odbcFile);
@@ -314,9 +333,17 @@ void LoadOdbcRecords(CMVDocument& doc) {
   UString refused;
   if (doc.m_fromTemplateAddress && !CheckUserOdbcConnect(connect, refused)) throw BoundDataError{refused};
   COdbcSnapshot& rows = doc.m_odbcRows;
-  const int read = rows.Read(connect, statement);
-  if (read == 1) return;
+  // A source that does not open fails the load with the driver's reason:
+  // labels printed from it would carry no data and look printed.
+  const int read = rows.Read(WithoutCreating(connect), statement);
   if (read != 0) throw BoundDataError{platform::FromUtf8(rows.error())};
+  // A field the labels take from a column the table no longer has (renamed
+  // or dropped since the template was made) fails the load by its name.
+  for (const auto& var : doc.m_variables) {
+    const UString field = var->BoundFieldName();
+    if (!field.empty() && rows.FindColumn(field) < 0)
+      throw BoundDataError{u"the table \"" + db.m_table + u"\" has no column \"" + field + u"\""};
+  }
   doc.m_recordCount = rows.RowCount();
   if (doc.m_recordCount > 0) ClampCurrentRecord(doc);
   if (db.m_fields.empty()) {
@@ -325,6 +352,37 @@ void LoadOdbcRecords(CMVDocument& doc) {
     }
   }
   if (doc.m_recordCount > 0) doc.RefreshRecordVariables();
+}
+
+// The record a search text names by its number (white space around it
+// allowed): 1 to count, or 0 when the text is no whole number in that range.
+int RecordNumber(UStringView text, int count) {
+  const UString number = platform::Trim(text);
+  if (number.empty() || number.size() > kMaxRecordDigits) return 0;
+  long long value = 0;
+  for (const char16_t c : number) {
+    if (c < u'0' || c > u'9') return 0;
+    value = value * 10 + (c - u'0');
+  }
+  return value >= 1 && value <= count ? static_cast<int>(value) : 0;
+}
+
+// Whether a text is a decimal with a fraction and nothing else: an
+// optional sign, digits, ".", digits (digits on at least one side).
+bool IsPlainDecimal(UStringView text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
+  std::size_t digits = 0, points = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] == u'.') {
+      if (++points > 1) return false;
+    } else if (text[i] >= u'0' && text[i] <= u'9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return points == 1 && digits > 0;
 }
 
 // Ends a failed load: whatever went wrong (an unreadable or refused file,
@@ -418,10 +476,13 @@ UString ReduceOdbcConnect(UStringView connect) {
 UString TrimOdbcNumber(UStringView text, int sqlType) {
   UString value(text);
   const bool numeric = sqlType == 2 || sqlType == 3 || sqlType == 6 || sqlType == 7 || sqlType == 8;
-  if (!numeric || value.find(u'.') == UString::npos) return value;
+  if (!numeric || !IsPlainDecimal(value)) return value;
+  // Only the zeros that end a fraction go: an exponent ("1.0e+20") or a
+  // text that is no number keeps every character the driver gave.
   while (!value.empty() && value.back() == u'0') value.pop_back();
   if (!value.empty() && value.back() == u'.') value.pop_back();
-  return value.empty() ? UString(u"0") : value;
+  if (value.empty() || value == u"-" || value == u"+") return UString(u"0");
+  return value;
 }
 
 UString OdbcTableStatement(UStringView table) {
@@ -549,14 +610,16 @@ bool CMVDocument::SearchRecord(UStringView text) {
   const UStringView config = m_databaseFormat.m_config;
   const int mode = platform::Wtoi(Piece(config, 0, u'|'));
   if (mode == 0) {
-    m_pageFormat.m_startrecord = std::clamp(platform::Wtoi(text), 1, m_recordCount);
+    // Only a record that exists is found: a number out of range, or a text
+    // that is no number, leaves the current record where it was.
+    const int record = RecordNumber(text, m_recordCount);
+    if (record == 0) return false;
+    m_pageFormat.m_startrecord = record;
     RefreshRecordVariables();
     return true;
   }
-  if (mode != 1) {
-    RefreshRecordVariables();
-    return true;
-  }
+  // A mode the search does not know finds nothing.
+  if (mode != 1) return false;
   const UStringView name = Piece(config, 2, u'|');
   int column = -1;
   bool found = false;

@@ -449,13 +449,14 @@ void CMVDocument::ClearPrintForm() {
   m_printForm.clear();
 }
 
-void CMVDocument::AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName) {
-  if (type == 1) {
-    auto edit = std::make_unique<CFormItemEdit>();
-    edit->m_prompt = prompt ? UString(prompt) : UString();
-    edit->m_varName = varName ? UString(varName) : UString();
-    m_printForm.push_back(std::move(edit));
-  }
+bool CMVDocument::AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName) {
+  // An edit field is the only kind of item there is.
+  if (type != 1) return false;
+  auto edit = std::make_unique<CFormItemEdit>();
+  edit->m_prompt = prompt ? UString(prompt) : UString();
+  edit->m_varName = varName ? UString(varName) : UString();
+  m_printForm.push_back(std::move(edit));
+  return true;
 }
 
 CMVDocument::PrinterFontsSource CMVDocument::CurrentPrinterFontsSource() const {

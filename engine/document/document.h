@@ -73,9 +73,13 @@ class CMVDocument : public CDocumentContext {
   // The document XML without indentation, declaration first.
   void GetXml(platform::UString& text) const;
 
+  // The longest side of a thumbnail, in pixels: a bitmap of this size on
+  // both sides already takes 256 MB.
+  static constexpr int kMaxThumbnailSide = 8192;
   // A thumbnail of the current layer fitted into width x height pixels (a
   // new bitmap the caller deletes, null when none was made); flags as
-  // CMVViewInfo::RenderToBitmap, extra unused. Defined beside the view.
+  // CMVViewInfo::RenderToBitmap, extra unused. Sides below 1 or above
+  // kMaxThumbnailSide make none. Defined beside the view.
   bool RenderThumbnail(int width, int height, platform::HBitmap& bitmap, int flags, int extra);
   // The thumbnail outlined and sized to the label as base64 PNG text; text
   // unchanged when nothing could be rendered or encoded.
@@ -107,8 +111,8 @@ class CMVDocument : public CDocumentContext {
   void SavePrintForm(pugi::xml_node printform) const;
   bool GetPrintFormItem(int index, int& type, platform::UString& prompt, platform::UString& varName) const;
   void ClearPrintForm();
-  // Appends an edit item (type 1); any other type adds nothing.
-  void AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName);
+  // Appends an edit item (type 1); any other type adds nothing: false.
+  bool AddPrintFormItem(int type, const char16_t* prompt, const char16_t* varName);
 
   // Printer selection and printing are the print layer's
   // (engine/print/document_printer.h).

@@ -67,6 +67,7 @@ class LayerForView : public CViewLayer {
 bool CMVDocument::RenderThumbnail(int width, int height, platform::HBitmap& bitmap, int flags, int extra) {
   bitmap = nullptr;
   if (!m_currentLayer) return false;
+  if (width < 1 || height < 1 || width > kMaxThumbnailSide || height > kMaxThumbnailSide) return false;
   LayerForView layer(*this, *m_currentLayer);
   // The workspace colour of the user's profile, once the engine has read
   // its settings.

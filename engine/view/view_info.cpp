@@ -1,5 +1,7 @@
 #include "engine/view/view_info.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 
@@ -241,19 +243,24 @@ void CMVViewInfo::ZoomToFit(int w, int h) {
   int ph = units::HimetricToScreen(lh, m_settings.screenDpiY, kFullZoom);
   // A label without a pixel size at 100 % (zero or negative, from a damaged
   // template) cannot limit the zoom; with neither side it stays at 100 %.
-  int zx = pw > 0 ? w * kFullZoom / pw : -1, zy = ph > 0 ? h * kFullZoom / ph : -1;
+  // The products are taken in 64 bits: a side near the int range times 100
+  // does not fit in an int.
+  const long long zx = pw > 0 ? static_cast<long long>(w) * kFullZoom / pw : -1;
+  const long long zy = ph > 0 ? static_cast<long long>(h) * kFullZoom / ph : -1;
+  long long fit = kFullZoom;
   if (zx < 0 && zy < 0)
-    zoom = kFullZoom;
+    fit = kFullZoom;
   else if (zx < 0)
-    zoom = zy;
+    fit = zy;
   else if (zy < 0)
-    zoom = zx;
+    fit = zx;
   else
-    zoom = std::min(zx, zy);
-  // The rulers divide by the zoom: the smallest zoom is 1 %.
-  if (zoom < 1) zoom = 1;
-  originX = (w - MulDiv(std::max(pw, 0), zoom, kFullZoom)) / 2;
-  originY = (h - MulDiv(std::max(ph, 0), zoom, kFullZoom)) / 2;
+    fit = std::min(zx, zy);
+  // The rulers divide by the zoom: the smallest zoom is 1 %; the largest is
+  // what an int holds.
+  zoom = static_cast<int>(std::clamp<long long>(fit, 1, INT_MAX));
+  originX = static_cast<int>((static_cast<long long>(w) - MulDiv(std::max(pw, 0), zoom, kFullZoom)) / 2);
+  originY = static_cast<int>((static_cast<long long>(h) - MulDiv(std::max(ph, 0), zoom, kFullZoom)) / 2);
 }
 
 platform::HBitmap CMVViewInfo::RenderToBitmap(int w, int h, int flags, int highlight) {

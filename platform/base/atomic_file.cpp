@@ -153,6 +153,12 @@ bool AtomicFile::Open(const std::string& path, mode_t mode) {
     Fail("cannot replace " + m_target, EISDIR);
     return false;
   }
+  if (replacing && !S_ISREG(st.st_mode)) {
+    // A pipe, a socket or a device is not a file a save may take the place
+    // of: the rename would succeed and the node be gone.
+    Fail("cannot replace " + m_target + ", which is not a regular file", EINVAL);
+    return false;
+  }
   RemoveStaleTemporaries(m_target);
   // The bytes go to a file without a name, so a writer that is killed
   // leaves nothing behind; it is named only when whole. A file system that

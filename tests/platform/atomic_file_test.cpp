@@ -143,16 +143,20 @@ TEST(AtomicFile, WritesWhereSymbolicLinksLeadAndKeepsTheLinks) {
   EXPECT_EQ(CountEntries(there), 3);
 }
 
-TEST(AtomicFile, LinkLoopsAndFoldersFailBeforeAnythingIsWritten) {
+TEST(AtomicFile, LinkLoopsFoldersAndOtherNodesFailBeforeAnythingIsWritten) {
   const std::string dir = kvztest::MakeTempDir("atomic");
   ASSERT_EQ(symlink("loop-b", (dir + "/loop-a").c_str()), 0);
   ASSERT_EQ(symlink("loop-a", (dir + "/loop-b").c_str()), 0);
   fs::create_directories(dir + "/folder");
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0) << std::strerror(errno);
+  // A link to a device stands in for the device itself, which only root
+  // could make here.
+  ASSERT_EQ(symlink("/dev/null", (dir + "/device").c_str()), 0);
   struct Case {
     const char* name;
     int error_number;
   };
-  const Case cases[] = {{"loop-a", ELOOP}, {"folder", EISDIR}};
+  const Case cases[] = {{"loop-a", ELOOP}, {"folder", EISDIR}, {"pipe", EINVAL}, {"device", EINVAL}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AtomicFile file;
@@ -161,7 +165,10 @@ TEST(AtomicFile, LinkLoopsAndFoldersFailBeforeAnythingIsWritten) {
     EXPECT_FALSE(file.Write("x", 1));
     EXPECT_FALSE(file.Commit());
   }
-  EXPECT_EQ(CountEntries(dir), 3);
+  EXPECT_EQ(CountEntries(dir), 5);
+  // The nodes are still what they were.
+  EXPECT_TRUE(fs::is_fifo(dir + "/pipe"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST(AtomicFile, FileBeingWrittenHasNoNameBesideTheTarget) {

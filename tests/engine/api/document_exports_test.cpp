@@ -1,12 +1,17 @@
 // The exported document functions: handles, result codes and the W, A and
 // string-object forms.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/api/document_registry.h"
 #include "engine/api/korvane.h"
 #include "platform/text/codepage.h"
+#include "tests/support/child_program.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -24,6 +29,15 @@ S WithoutDate(S xml) {
   const S key = {C('d'), C('a'), C('t'), C('e'), C('='), C('"')};
   std::size_t at = xml.find(key);
   if (at != S::npos) xml.erase(at, key.size() + 20);  // "YYYY-MM-DD hh:mm:ss""
+  return xml;
+}
+
+// The XML with the declaration the A forms give it: the ANSI code page.
+UString AnsiDeclared(UString xml) {
+  const UString utf8 = u"encoding=\"utf-8\"";
+  const std::size_t at = xml.find(utf8);
+  if (at != UString::npos)
+    xml.replace(at, utf8.size(), u"encoding=\"" + FromUtf8(platform::AnsiCodePage()) + u"\"");
   return xml;
 }
 
@@ -246,6 +260,40 @@ TEST(DocumentExports, SavingFindsTheDocumentByItsHandle) {
   EXPECT_EQ(KVZCloseDocument(xmlHandle), KVZ_OK);
 }
 
+TEST(DocumentExports, SaveReplacesOnlyARegularFile) {
+  const std::string dir = kvztest::MakeTempDir("exports");
+  ASSERT_TRUE(kvztest::WriteFileBytes(dir + "/real.mvdx", "old"));
+  ASSERT_EQ(symlink("real.mvdx", (dir + "/link.mvdx").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "/pipe.mvdx").c_str(), 0600), 0);
+  // A link to a device stands in for a device node, which only root can
+  // make: the save follows the link and finds the device.
+  ASSERT_EQ(symlink("/dev/null", (dir + "/device.mvdx").c_str()), 0);
+  OpenDoc doc(kMinimal);
+  ASSERT_EQ(doc.rc, KVZ_OK);
+  struct Case {
+    const char* name;
+    int rc;
+    std::filesystem::file_type after;  // of the path, its link not followed
+  } cases[] = {
+      {"pipe.mvdx", KVZ_ERR_SAVE, std::filesystem::file_type::fifo},
+      {"device.mvdx", KVZ_ERR_SAVE, std::filesystem::file_type::symlink},
+      {"link.mvdx", KVZ_OK, std::filesystem::file_type::symlink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    EXPECT_EQ(KVZSaveAsDocumentA(doc.handle, path.c_str()), c.rc);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.after);
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  // The link was followed: the file it names holds the document.
+  EXPECT_NE(kvztest::ReadFileBytes(dir + "/real.mvdx").find("<mirovaddocument"), std::string::npos);
+  // Nothing else was left in the folder.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 4);
+}
+
 // A template store that knows one template.
 class OneTemplate : public CTemplateSource {
  public:
@@ -299,10 +347,11 @@ TEST(DocumentExports, FormatXmlAndIds) {
   EXPECT_EQ(firstText.rfind(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><mirovaddocument", 0), 0u);
   const char* ansi = nullptr;
   ASSERT_EQ(KVZGetDocumentXMLA(doc.handle, &ansi), KVZ_OK);
-  // The ANSI text is the wide one in the code page: the Chinese names come
-  // through as GBK.
-  EXPECT_EQ(platform::AnsiToWide(ansi), CDocumentRegistry::Instance().Lock(doc.handle).Texts().xml.wide);
-  EXPECT_EQ(WithoutDate(platform::AnsiToWide(ansi)), WithoutDate(firstText));
+  // The ANSI text is the wide one in the code page, which it declares: the
+  // Chinese names come through as GBK.
+  const UString declaredAnsi = AnsiDeclared(CDocumentRegistry::Instance().Lock(doc.handle).Texts().xml.wide);
+  EXPECT_EQ(platform::AnsiToWide(ansi), declaredAnsi);
+  EXPECT_EQ(WithoutDate(platform::AnsiToWide(ansi)), WithoutDate(AnsiDeclared(firstText)));
   std::u16string cppw;
   ASSERT_EQ(KVZGetDocumentXMLCPPW(doc.handle, cppw), KVZ_OK);
   std::string cppa;
@@ -314,6 +363,28 @@ TEST(DocumentExports, FormatXmlAndIds) {
   const char16_t* second = nullptr;
   ASSERT_EQ(KVZGetDocumentXMLW(doc.handle, &second), KVZ_OK);
   EXPECT_NE(UString(second).find(u"docid=\"new-id\""), UString::npos);
+}
+
+// An XML parser reads the A text by its declaration: the Chinese prompt of
+// the print form comes out as it is in the template.
+TEST(DocumentExports, NarrowXmlReadsInAnXmlParser) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("xmllint", "--version"));
+  OpenDoc doc(kFull);
+  ASSERT_EQ(doc.rc, KVZ_OK);
+  const char* ansi = nullptr;
+  ASSERT_EQ(KVZGetDocumentXMLA(doc.handle, &ansi), KVZ_OK);
+  std::string cppa;
+  ASSERT_EQ(KVZGetDocumentXMLCPPA(doc.handle, cppa), KVZ_OK);
+  const std::string dir = kvztest::MakeTempDir("exports");
+  for (const std::string& text : {std::string(ansi), cppa}) {
+    ASSERT_TRUE(kvztest::WriteFileBytes(dir + "/narrow.xml", text));
+    std::string prompt;
+    EXPECT_EQ(kvztest::RunShell(
+                  "xmllint --xpath 'string(//item[@varname=\"Weight\"]/@prompt)' '" + dir + "/narrow.xml'",
+                  &prompt),
+              0);
+    EXPECT_EQ(prompt, "请输入重量\n");  // xmllint ends the text with a line
+  }
 }
 
 // The narrow open reads text in the ANSI code page as the wide open reads
@@ -365,9 +436,17 @@ TEST(DocumentExports, PrintFormItems) {
 
   EXPECT_EQ(KVZPrintFormClearItem(doc.handle), KVZ_TRUE);
   EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), 0);
-  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 0, u"a", u"b"), KVZ_TRUE);
-  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 2, u"a", u"b"), KVZ_TRUE);
-  EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), 0);
+  // Only an edit field (type 1) is an item: any other type adds nothing
+  // and says so, in both forms.
+  for (int itemType = 0; itemType <= 7; ++itemType) {
+    SCOPED_TRACE(itemType);
+    const unsigned char added = itemType == 1 ? KVZ_TRUE : KVZ_FALSE;
+    EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, itemType, u"a", u"b"), added);
+    EXPECT_EQ(KVZPrintFormAddItemA(doc.handle, itemType, "a", "b"), added);
+    EXPECT_EQ(KVZPrintFormGetItemCount(doc.handle), itemType >= 1 ? 2 : 0);
+  }
+  EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, -1, u"a", u"b"), KVZ_FALSE);
+  EXPECT_EQ(KVZPrintFormClearItem(doc.handle), KVZ_TRUE);
   EXPECT_EQ(KVZPrintFormAddItemW(doc.handle, 1, nullptr, u"V1"), KVZ_TRUE);
   EXPECT_EQ(KVZPrintFormAddItemA(doc.handle, 1, platform::WideToAnsi(u"数量").c_str(), nullptr), KVZ_TRUE);
   ASSERT_EQ(KVZPrintFormGetItemCount(doc.handle), 2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/api/document_registry.h"
@@ -16,12 +17,18 @@ namespace {
 
 // The bound-records template in a new folder with its data file beside it
 // (the template names a Windows path, so the file is found by its name).
-std::string BoundTemplate(const std::string& records) {
+// The search settings can be given instead of the fixture's (a search by
+// the field Name).
+std::string BoundTemplate(const std::string& records, const std::string& searchConfig = "1||Name") {
   const std::string dir = kvztest::MakeTempDir("rec");
   EXPECT_TRUE(kvztest::WriteFileBytes(dir + "/bound_records.csv", records));
   const std::string path = dir + "/bound.mvdx";
-  EXPECT_TRUE(kvztest::WriteFileBytes(
-      path, kvztest::ReadFileBytes(kvztest::Fixture("templates/bound_records.mvdx"))));
+  std::string xml = kvztest::ReadFileBytes(kvztest::Fixture("templates/bound_records.mvdx"));
+  const std::string fixtureConfig = "config=\"1||Name\"";
+  const std::size_t at = xml.find(fixtureConfig);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) xml.replace(at, fixtureConfig.size(), "config=\"" + searchConfig + "\"");
+  EXPECT_TRUE(kvztest::WriteFileBytes(path, xml));
   return path;
 }
 
@@ -109,4 +116,37 @@ TEST(RecordExports, OneShotPrintSearchesTheRecords) {
   EXPECT_NE(job.find("KV-5"), std::string::npos) << job;
   EXPECT_EQ(job.find("KV-3"), std::string::npos) << job;
   EXPECT_EQ(KVZPrintLabelsW(u"file", path.c_str(), nullptr, u"Hammer", 0, 0, 0), KVZ_ERR_NOT_FOUND);
+}
+
+TEST(RecordExports, OnlyARecordThatExistsIsFound) {
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  struct Case {
+    const char* config;  // search settings: 0 by number, 7 a kind that does not exist
+    const char16_t* text;
+    int found;  // the record found; 0 not found
+  } cases[] = {
+      {"0", u"2", 2},   {"0", u" 5 ", 5},        {"0", u"0", 0},    {"0", u"-3", 0},     {"0", u"6", 0},
+      {"0", u"99", 0},  {"0", u"zzz", 0},        {"0", u"KV-3", 0}, {"0", u"3x", 0},     {"0", u"", 0},
+      {"0", u"1.5", 0}, {"0", u"4294967299", 0}, {"7", u"2", 0},    {"7", u"Chisel", 0},
+  };
+  const std::u16string byNumber = platform::FromUtf8(BoundTemplate(kFive, "0"));
+  const std::u16string otherKind = platform::FromUtf8(BoundTemplate(kFive, "7"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.config) + " " + platform::ToUtf8(c.text));
+    int h = 0;
+    const std::u16string& path = c.config[0] == '0' ? byNumber : otherKind;
+    ASSERT_EQ(KVZOpenDocumentW(path.c_str(), &h), KVZ_OK);
+    ASSERT_EQ(KVZSetMVDatabasePos(h, 3), KVZ_TRUE);
+    EXPECT_EQ(KVZSearchRecordW(h, c.text), c.found != 0 ? KVZ_OK : KVZ_ERR_NOT_FOUND);
+    const int current = c.found != 0 ? c.found : 3;  // not found: where it was
+    EXPECT_EQ(StartRecord(h), current);
+    EXPECT_EQ(Value(h, u"Code"), u"KV-" + platform::FromUtf8(std::to_string(current)));
+    EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
+
+    // The one-shot print of a text not found prints nothing.
+    if (c.found != 0 || c.text[0] == 0) continue;
+    std::remove(CPrinter::OutputFilePath().c_str());
+    EXPECT_EQ(KVZPrintLabelsW(u"file", path.c_str(), u"", c.text, 1, 1, 0), KVZ_ERR_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(CPrinter::OutputFilePath()));
+  }
 }

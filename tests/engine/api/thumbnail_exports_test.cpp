@@ -2,6 +2,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,46 @@ TEST(ThumbnailExports, BitmapShowsTheLabelFaceWhereTheViewPutsIt) {
   EXPECT_EQ(KVZGetThumbnailEx(9999, &none, 10, 10, 0, 0), KVZ_ERR_NO_DOCUMENT);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(KVZGetThumbnailEx(doc.handle, nullptr, 10, 10, 0, 0), KVZ_ERR_FAILED);
+}
+
+TEST(ThumbnailExports, SizesThatCannotBeMadeAreRefused) {
+  OpenFixture doc("templates/minimal.mvdx");
+  ASSERT_EQ(doc.rc, KVZ_OK);
+  constexpr int kMax = KVZ_THUMB_MAX_SIDE;
+  struct Case {
+    int width, height;
+    int rc;
+  } cases[] = {
+      {0, 0, KVZ_ERR_FAILED},
+      {-5, 10, KVZ_ERR_FAILED},
+      {10, -5, KVZ_ERR_FAILED},
+      {-100, -100, KVZ_ERR_FAILED},
+      {INT_MAX, 10, KVZ_ERR_FAILED},
+      {10, INT_MAX, KVZ_ERR_FAILED},
+      {INT_MIN, 10, KVZ_ERR_FAILED},
+      {kMax + 1, 1, KVZ_ERR_FAILED},
+      {1, kMax + 1, KVZ_ERR_FAILED},
+      {1, 1, KVZ_OK},
+      {kMax, 1, KVZ_OK},
+      {1, kMax, KVZ_OK},
+  };
+  for (const int flags : {0, KVZ_THUMB_LABEL_SIZE | KVZ_THUMB_OUTLINE}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " flags " +
+                   std::to_string(flags));
+      KVZBitmapHandle bitmap = reinterpret_cast<KVZBitmapHandle>(1);
+      ASSERT_EQ(KVZGetThumbnailEx(doc.handle, &bitmap, c.width, c.height, flags, 0), c.rc);
+      if (c.rc != KVZ_OK) {
+        EXPECT_EQ(bitmap, nullptr);
+        continue;
+      }
+      platform::UniqueBitmap owned(FromKvzBitmap(bitmap));
+      ASSERT_NE(owned.get(), nullptr);
+      if (flags != 0) continue;  // sized to the label at the zoom that fits
+      EXPECT_EQ(owned->width(), c.width);
+      EXPECT_EQ(owned->height(), c.height);
+    }
+  }
 }
 
 TEST(ThumbnailExports, Base64PngOfTheLabelSizedBitmap) {

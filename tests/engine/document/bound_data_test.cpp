@@ -299,12 +299,14 @@ TEST(BoundData, FiftyMegabytesOfLineBreaksOpenWithinAGibibyte) {
 
 TEST(BoundData, OtherSourcesAndTheSkipFlag) {
   GetGlobalInfo().Init();
-  // Kind 0: the ODBC connection does not open here: no data, no error.
+  // Kind 0: the ODBC connection "x" does not open: the load fails and
+  // says why.
   std::string odbc = TemplateText("x", "0|0|0");
   odbc.replace(odbc.find("type=\"1\" table"), 8, "type=\"0\"");
   CMVDocument table;
   ASSERT_TRUE(table.LoadFromXmlText(platform::FromUtf8(odbc)));
-  EXPECT_EQ(table.m_recordCount, -1);
+  EXPECT_EQ(table.m_recordCount, -2);
+  EXPECT_FALSE(table.m_boundDataError.empty());
   // Kind 2 with a workbook: no spreadsheet backend, so the load fails.
   std::string sheet = TemplateText("book.xlsx", "0");
   sheet.replace(sheet.find("type=\"1\" table"), 8, "type=\"2\"");
@@ -452,15 +454,19 @@ TEST(BoundData, SearchByNumber) {
   GetGlobalInfo().Init();
   CMVDocument doc;
   ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(xml)));
+  // A number outside 1..4 or a text that is no number finds nothing and
+  // leaves the record found before.
   struct Case {
     const char16_t* text;
+    bool found;
     int record;
-  } cases[] = {{u"2", 2}, {u"0", 1}, {u"-4", 1}, {u"99", 4}, {u"x", 1}, {u" 3", 3}};
+  } cases[] = {{u"2", true, 2},  {u"0", false, 2}, {u"-4", false, 2}, {u"99", false, 2},
+               {u"x", false, 2}, {u" 3", true, 3}, {u"4", true, 4},   {u"5", false, 4}};
   for (const Case& c : cases) {
-    EXPECT_TRUE(doc.SearchRecord(c.text)) << platform::ToUtf8(c.text);
+    EXPECT_EQ(doc.SearchRecord(c.text), c.found) << platform::ToUtf8(c.text);
     EXPECT_EQ(doc.m_pageFormat.m_startrecord, c.record) << platform::ToUtf8(c.text);
   }
-  EXPECT_EQ(doc.GetNamedVarValue(u"Code"), u"C");
+  EXPECT_EQ(doc.GetNamedVarValue(u"Code"), u"D");
 }
 
 TEST(BoundData, SearchByFieldValue) {
@@ -485,7 +491,7 @@ TEST(BoundData, SearchByFieldValue) {
       {u"1||Name", u"0\rCode\n-1\rName", false},    // a field without a column
       {u"1||name", u"0\rCode\n1\rName", false},     // names compared exactly
       {u"1|x", u"0\rCode\n1\rName", false},         // no field name
-      {u"7", u"", true},                            // another mode: no move
+      {u"7", u"", false},                           // a mode that does not exist
   };
   for (const Case& c : cases) {
     doc.m_databaseFormat.m_config = c.config;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/base/muldiv.h"
 
 namespace {
@@ -69,6 +71,17 @@ TEST(ViewTransformTest, ScalesAndFits) {
   layer.face = Label(10000, 0);
   view.ZoomToFit(200, 100);
   EXPECT_EQ(view.zoom, 52);
+  // A side near the int range does not overflow: the other side limits
+  // the zoom as before, and the label lies inside the width.
+  layer.face = Label(10000, 7000);
+  view.ZoomToFit(INT_MAX, 100);
+  EXPECT_EQ(view.zoom, 37);
+  EXPECT_EQ(view.originY, 1);
+  EXPECT_GT(view.originX, INT_MAX / 4);
+  view.ZoomToFit(INT_MAX, INT_MAX);
+  EXPECT_GT(view.zoom, 100);
+  EXPECT_GE(view.originX, 0);
+  EXPECT_GE(view.originY, 0);
 }
 
 class FakeScroller : public CViewScroller {
