@@ -36,7 +36,12 @@
  *   the document for its whole run, and a close waits for the call in
  *   progress, after which its handle is unknown. Documents still open when
  *   the library unloads or the process ends are closed then; no call may be
- *   running at that moment.
+ *   running at that moment but a print, which is stopped first: its job is
+ *   cancelled (an output file left as it was) and the call fails with
+ *   KVZ_ERR_PRINT.
+ *
+ * Signals: the engine installs no signal handlers; the program's
+ *   dispositions stay as it set them.
  */
 #ifndef KORVANE_H
 #define KORVANE_H

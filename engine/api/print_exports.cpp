@@ -9,6 +9,7 @@
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
+#include "platform/base/process_end.h"
 
 using platform::UString;
 
@@ -30,6 +31,10 @@ void SetValuesText(CMVDocument& doc, const UString& values) {
     pos = next + 1;
   }
 }
+
+// The library prints from its load on, also when it is loaded again after
+// an unload stopped the prints.
+[[maybe_unused]] const bool kPrintsAdmitted = (platform::AdmitPrints(), true);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/print/tec_printer.h"
 #include "engine/print/tspl_printer.h"
 #include "engine/print/zpl_printer.h"
+#include "platform/base/process_end.h"
 
 namespace {
 
@@ -279,6 +280,10 @@ int JobLanguage(const CPageFormat& page) {
 }
 
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
+  // The end of the process waits for this print to stop; once it has
+  // begun, nothing more is printed.
+  const platform::PrintInFlight in_flight;
+  if (!in_flight.admitted()) return kvz_result::kPrint;
   CPageFormat& page = doc.m_pageFormat;
   if (page.m_total <= 0) return kvz_result::kPrint;
   // The data connection did not load (a file refused, missing or damaged):

@@ -21,6 +21,7 @@
 #include "engine/printers/kept_job_options.h"
 #include "engine/printers/known_drivers.h"
 #include "engine/printers/spooler_timeout.h"
+#include "platform/base/process_end.h"
 #include "platform/print/devmode.h"
 
 namespace {
@@ -248,6 +249,8 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
   }
   if (result == kvz_result::kOk && status.ok()) {
     CPdfPageStream document(page.m_width, page.m_height, [&](std::string_view bytes) {
+      // A process that is ending takes no more pages; the job is cancelled.
+      if (platform::ProcessEnding()) return false;
       if (target == DriverTarget::kOutputFile)
         return file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
       status = spooler_job.Write(bytes.data(), bytes.size());
@@ -263,7 +266,8 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
     if (file.failed()) result = kvz_result::kPrint;
   } else {
     // A job the spooler did not take whole is cancelled, never printed in
-    // part.
+    // part, and so is one whose process began to end before its release.
+    if (result == kvz_result::kOk && platform::ProcessEnding()) result = kvz_result::kPrint;
     if (result == kvz_result::kOk && status.ok()) status = spooler_job.Close();
     if (!status.ok()) {
       result = status.error == platform::SpoolerError::kNotAnswering ? kvz_result::kSpoolerNotAnswering

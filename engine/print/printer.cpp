@@ -3,7 +3,15 @@
 #include <cstring>
 
 #include "engine/printers/spooler_timeout.h"
+#include "platform/base/process_end.h"
 #include "platform/folders/folders.h"
+
+namespace {
+
+// Why a job stopped when its process began to end.
+constexpr char kProcessEnding[] = "the program is ending: the job was cancelled";
+
+}  // namespace
 
 CPrinter::CPrinter() = default;
 
@@ -115,6 +123,10 @@ bool CPrinter::Write(const void* bytes, std::uint32_t count, std::uint32_t* writ
 
 bool CPrinter::WriteNow(const void* bytes, std::uint32_t count, std::uint32_t* written) {
   if (failed_) return false;
+  if (platform::ProcessEnding()) {
+    Abort(kProcessEnding);
+    return false;
+  }
   if (count == 0) return true;
   if (bytes == nullptr) return false;
   switch (type_) {
@@ -157,6 +169,9 @@ bool CPrinter::WriteString(const std::string& text) {
 
 int CPrinter::Close() {
   Flush();
+  // A process that began to end releases no job and puts no file in place:
+  // the program that asked for the print is going, and the print with it.
+  if (platform::ProcessEnding()) Abort(kProcessEnding);
   switch (type_) {
     case kOutputFile:
       if (failed_) {

@@ -42,7 +42,14 @@ MagickPassFail RefuseAccess(const ConfirmAccessMode mode, const char* path, Exce
 void InitializeOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
-    InitializeMagick(nullptr);
+    // Without its signal handlers: the program the engine lives in keeps
+    // its own dispositions, its crash handlers and core dumps, and a
+    // SIGTERM ends it as the program decided, never through an exit()
+    // run from a handler in the middle of a print.
+    ExceptionInfo exception;
+    GetExceptionInfo(&exception);
+    InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &exception);
+    DestroyExceptionInfo(&exception);
     MagickSetConfirmAccessHandler(RefuseAccess);
     SetMagickResourceLimit(PixelsResource, kMaxDecodedPixels);
     SetMagickResourceLimit(WidthResource, 65535);

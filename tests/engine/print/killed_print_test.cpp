@@ -3,6 +3,8 @@
 // any moment prints no label of its job, and the held job it leaves behind
 // is cancelled at the next print to the queue. A killed print to the output
 // file leaves the earlier file as it was and no temporary file beside it.
+// A print whose program calls exit() on another thread ends the same way:
+// nothing of it prints and its job is cancelled, not released.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -38,6 +40,10 @@ const std::string kPrintProgram = KVZ_PRINT_EXAMPLE;
 // the kills wait.
 const std::string kTemplate = kvztest::SourcePath("examples/templates/sample.mvdx");
 constexpr char kLabels[] = "100000";
+// A program that prints on one thread and, asked by SIGUSR1, calls exit()
+// on another with the print still running; it then ends with kExitAsked.
+const std::string kExitingProgram = KVZ_EXIT_WHILE_PRINTING;
+constexpr int kExitAsked = 3;
 constexpr int kKillsPerSignal = 20;
 // Latest moment of a kill after the child starts, and after its job has
 // appeared on the queue: a 100,000-label job streams far longer than this.
@@ -46,6 +52,58 @@ constexpr int kLatestStreamingKillMs = 2000;
 // After this long a child that has not made its job counts as stuck.
 constexpr std::chrono::seconds kJobAppears = kvztest::kLoadedMachineWait;
 constexpr std::chrono::seconds kHangBound{600};
+
+// The ways a print is ended midway: the example program killed by a
+// signal, or a program whose other thread calls exit().
+struct Ending {
+  const char* name;
+  int signal;      // sent to the printing program
+  bool exit_call;  // the program is kExitingProgram, which then calls exit()
+};
+constexpr Ending kEndings[] = {
+    {"SIGTERM", SIGTERM, false}, {"SIGKILL", SIGKILL, false}, {"exit() on another thread", SIGUSR1, true}};
+
+// Starts a print of kLabels labels, to the queue or, when it is empty, to
+// the output file (`output`, for the example program), that `ending` is to
+// end; its output goes to `log`, replaced.
+pid_t StartPrint(const Ending& ending, const std::string& queue, const std::string& output,
+                 const std::string& log) {
+  std::filesystem::remove(log);
+  std::vector<std::string> args = {kTemplate, kLabels};
+  if (!queue.empty()) {
+    args.insert(args.end(), {"--printer", queue});
+  } else if (ending.exit_call) {
+    args.push_back("--output-file");
+  } else {
+    args.insert(args.end(), {"--output", output});
+  }
+  return kvztest::SpawnProgram(ending.exit_call ? kExitingProgram : kPrintProgram, args, log);
+}
+
+// Waits until the exiting program has started its print (the example
+// program gives no sign; true at once), or the child ends.
+bool WaitUntilPrinting(const Ending& ending, const std::string& log, pid_t child) {
+  if (!ending.exit_call) return true;
+  const auto deadline = Clock::now() + kJobAppears;
+  while (Clock::now() < deadline) {
+    if (kvztest::ReadFileBytes(log).find("printing") != std::string::npos) return true;
+    if (waitpid(child, nullptr, WNOHANG) == child) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The child ended as `ending` ends it, not by finishing its print nor by
+// a crash: killed by the signal, or by the exit() it was asked for.
+::testing::AssertionResult EndedAsAsked(const Ending& ending, int status) {
+  if (ending.exit_call ? WIFEXITED(status) && WEXITSTATUS(status) == kExitAsked
+                       : WIFSIGNALED(status) && WTERMSIG(status) == ending.signal) {
+    return ::testing::AssertionSuccess();
+  }
+  auto failure = ::testing::AssertionFailure() << "the print of 100,000 labels ";
+  if (WIFSIGNALED(status)) return failure << "ended by signal " << WTERMSIG(status);
+  return failure << "ended with status " << WEXITSTATUS(status) << " before " << ending.name << " ended it";
+}
 
 std::set<int> JobIds(CupsServer& server, const std::string& queue) {
   std::set<int> ids;
@@ -90,16 +148,16 @@ TEST_F(KilledPrintTest, NoLabelOfAKilledJobPrintsAndNoJobOfItStays) {
   const std::string log = kvztest::MakeTempDir("killed") + "/child.log";
   // The jobs the killed prints made.
   std::set<int> killed_jobs;
-  for (int signal : {SIGTERM, SIGKILL}) {
+  for (const Ending& ending : kEndings) {
     for (int i = 0; i < kKillsPerSignal; ++i) {
-      SCOPED_TRACE(::testing::Message() << "signal " << signal << ", kill " << i);
+      SCOPED_TRACE(::testing::Message() << ending.name << ", kill " << i);
       const std::set<int> known = JobIds(m_server, kQueue);
-      const pid_t child =
-          kvztest::SpawnProgram(kPrintProgram, {kTemplate, kLabels, "--printer", kQueue}, log);
+      const pid_t child = StartPrint(ending, kQueue, "", log);
       ASSERT_GT(child, 0);
       // Every other kill waits for the job to stream, the rest strike at
       // any moment from the start (loading, looking the printer up,
-      // making the job).
+      // making the job); an exit() comes once the print was called.
+      ASSERT_TRUE(WaitUntilPrinting(ending, log, child)) << kvztest::ReadFileBytes(log);
       if (i % 2 == 0) {
         ASSERT_TRUE(WaitForNewJob(m_server, kQueue, known, child))
             << "the print made no job: " << kvztest::ReadFileBytes(log);
@@ -109,13 +167,19 @@ TEST_F(KilledPrintTest, NoLabelOfAKilledJobPrintsAndNoJobOfItStays) {
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(0, kLatestEarlyKillMs)(random)));
       }
-      kill(child, signal);
+      kill(child, ending.signal);
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status))
-          << "the print of 100,000 labels ended before it was killed: " << kvztest::ReadFileBytes(log);
-      for (int id : JobIds(m_server, kQueue)) {
-        if (!known.contains(id)) killed_jobs.insert(id);
+      ASSERT_TRUE(EndedAsAsked(ending, status)) << kvztest::ReadFileBytes(log);
+      for (const kvztest::CupsJobInfo& info : m_server.Jobs(kQueue)) {
+        if (known.contains(info.id)) continue;
+        killed_jobs.insert(info.id);
+        // A program that exits cancels its job on the way out; only a
+        // killed one leaves it held for the next print to cancel.
+        if (ending.exit_call) {
+          EXPECT_TRUE(info.state == IPP_JSTATE_CANCELED || info.state == IPP_JSTATE_ABORTED)
+              << "job " << info.id << " of a print ended by exit() is in state " << info.state;
+        }
       }
     }
   }
@@ -159,17 +223,17 @@ TEST_F(KilledPrintTest, KilledFilePrintLeavesNoTemporaryFile) {
   const std::string earlier = kvztest::ReadFileBytes(desktop + "/OutFile.txt");
   ASSERT_FALSE(earlier.empty());
   std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
-  for (int signal : {SIGTERM, SIGKILL}) {
-    SCOPED_TRACE(signal);
-    const pid_t child =
-        kvztest::SpawnProgram(kPrintProgram, {kTemplate, kLabels, "--output", work + "/never.zpl"}, log);
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(ending.name);
+    const pid_t child = StartPrint(ending, "", work + "/never.zpl", log);
     ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitUntilPrinting(ending, log, child)) << kvztest::ReadFileBytes(log);
     std::this_thread::sleep_for(
         std::chrono::milliseconds(std::uniform_int_distribution<int>(1000, 2500)(random)));
-    kill(child, signal);
+    kill(child, ending.signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << kvztest::ReadFileBytes(log);
+    ASSERT_TRUE(EndedAsAsked(ending, status)) << kvztest::ReadFileBytes(log);
     EXPECT_EQ(kvztest::ReadFileBytes(desktop + "/OutFile.txt"), earlier);
   }
   // The next print to the file.

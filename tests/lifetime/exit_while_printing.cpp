@@ -1,0 +1,96 @@
+// An outside program that prints through the public header on a thread of
+// its own while its main thread waits for SIGUSR1 and then calls exit(),
+// the print still running: the engine must stop the print, cancel its job
+// (or leave the output file as it was), and let the program end with the
+// status it chose.
+//
+// Usage: exit_while_printing TEMPLATE COUNT (--printer NAME | --output-file)
+//
+// It writes "printing" to its standard output right before the print
+// starts (the template is open and its printer set by then). Exit status
+// 3 after the exit SIGUSR1 asks for, 0 when the print ended before (it
+// printed every label), 1 on a usage error, 2 when the print failed before
+// any exit was asked for.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "korvane.h"
+
+namespace {
+
+constexpr int kExitAsked = 3;
+constexpr int kPrintFailed = 2;
+
+// Set by the main thread right before its exit(): a print that fails from
+// then on was stopped by it, and its thread only ends.
+std::atomic<bool> g_exiting{false};
+
+struct Job {
+  std::string template_path;
+  int count = 0;
+  std::string printer;  // empty: the output file
+};
+
+void Print(const Job& job) {
+  const auto failed = [](const char* what, int result) {
+    if (g_exiting.load()) return;
+    std::fprintf(stderr, "%s failed with result %d\n", what, result);
+    _exit(kPrintFailed);
+  };
+  int result = KVZInitLibrary();
+  // The output file needs no spooler.
+  const bool usable = result == KVZ_OK || (job.printer.empty() && result == KVZ_ERR_SPOOLER_NOT_ANSWERING);
+  if (!usable) return failed("KVZInitLibrary", result);
+  int document = 0;
+  result = KVZOpenDocumentA(job.template_path.c_str(), &document);
+  if (result != KVZ_OK) return failed("KVZOpenDocumentA", result);
+  if (!job.printer.empty()) {
+    result = KVZSetPrinterNameA(document, job.printer.c_str());
+    if (result != KVZ_OK) return failed("KVZSetPrinterNameA", result);
+  }
+  std::printf("printing\n");
+  std::fflush(stdout);
+  int labels = 0;
+  int language = 0;
+  result = KVZOutputDocumentEx(
+      document, job.count, 1, job.printer.empty() ? KVZ_TARGET_FILE : KVZ_TARGET_PRINTER, &labels, &language);
+  if (result != KVZ_OK) return failed("KVZOutputDocumentEx", result);
+  std::printf("%d label(s) printed\n", labels);
+  std::fflush(stdout);
+  _exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Blocked before any thread starts, so every thread inherits it and the
+  // signal waits for sigwait below however early it comes.
+  sigset_t asked;
+  sigemptyset(&asked);
+  sigaddset(&asked, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &asked, nullptr);
+
+  Job job;
+  if (argc == 5 && std::strcmp(argv[3], "--printer") == 0) {
+    job.printer = argv[4];
+  } else if (argc != 4 || std::strcmp(argv[3], "--output-file") != 0) {
+    std::fprintf(stderr, "usage: %s TEMPLATE COUNT (--printer NAME | --output-file)\n", argv[0]);
+    return 1;
+  }
+  job.template_path = argv[1];
+  job.count = std::atoi(argv[2]);
+  std::thread(Print, job).detach();
+
+  int signal = 0;
+  while (sigwait(&asked, &signal) != 0) {
+  }
+  g_exiting.store(true);
+  std::exit(kExitAsked);
+}
