@@ -161,6 +161,13 @@ bool CTqzGlobalInfo::WorkOffline() {
   return true;
 }
 
+void CTqzGlobalInfo::EndOfflineWork() {
+  if (!m_offline) return;
+  m_offline = false;
+  m_userId = kNoUser;
+  m_userName.clear();
+}
+
 void CTqzGlobalInfo::CreateProviders() {
   auto lock = LockProvider();
   if (m_localProvider == nullptr) {

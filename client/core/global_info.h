@@ -120,6 +120,9 @@ class CTqzGlobalInfo {
   // The logged-in member's name as the login answered it; empty while
   // nobody is logged in.
   platform::UString GetUserName() const { return m_loggedIn ? m_userName : platform::UString(); }
+  // The name of the member the client works for: the logged-in member's,
+  // or while it works offline the saved member's; empty for nobody.
+  platform::UString MemberName() const { return m_loggedIn || m_offline ? m_userName : platform::UString(); }
   // The logged-in member's id as the provider has it: 0 while nobody is
   // logged in (also while the client works offline for the saved member).
   std::int32_t ProviderUserId() const { return m_loggedIn ? m_userId.load() : 0; }
@@ -131,6 +134,8 @@ class CTqzGlobalInfo {
   // templates and recent entries are there while the service is not. False
   // (nothing changes) without a saved member or while logged in.
   bool WorkOffline();
+  // Ends working offline for the saved member: nobody is the member here.
+  void EndOfflineWork();
   // The profile in use.
   platform::Profile& profile() const;
 

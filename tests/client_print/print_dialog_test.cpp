@@ -851,7 +851,7 @@ TEST_F(PrintDialogTest, WithASavedLoginAndTheServiceDownTheClientStartsOfflineFo
   window.Initialise();
   EXPECT_TRUE(info.IsOffline());
   EXPECT_EQ(info.m_userId, kUserId);
-  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), Q(u"登录"));
+  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), Q(u"注销"));
   EXPECT_TRUE(window.button(CTamrixPrintDlg::kIdTemplatePrint)->isEnabled());
   EXPECT_FALSE(window.button(CTamrixPrintDlg::kIdMyTemplates)->isEnabled());
   const std::string page = kvztest::ReadFileBytes(window.start_page()->PagePath().toStdString());
