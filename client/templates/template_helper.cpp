@@ -106,7 +106,7 @@ bool CQvkTemplateHelper::CacheSaveXml(std::int32_t user_id, UStringView template
 bool CQvkTemplateHelper::ExecuteRemoteDataset(UStringView procedure, CSqlProcParamArray& params,
                                               CMVDataResult& result, UString* error) {
   if (m_webProvider == nullptr) return false;
-  std::unique_lock<std::mutex> lock;
+  CTqzProviderLock lock;
   if (m_info != nullptr) lock = m_info->LockProvider();
   return m_webProvider->ExecuteDataset(procedure, params, result, error, this);
 }
@@ -114,7 +114,7 @@ bool CQvkTemplateHelper::ExecuteRemoteDataset(UStringView procedure, CSqlProcPar
 bool CQvkTemplateHelper::ExecuteRemoteValue(UStringView procedure, CSqlProcParamArray& params,
                                             UString* error) {
   if (m_webProvider == nullptr) return false;
-  std::unique_lock<std::mutex> lock;
+  CTqzProviderLock lock;
   if (m_info != nullptr) lock = m_info->LockProvider();
   return m_webProvider->ExecuteValue(procedure, params, error, this);
 }

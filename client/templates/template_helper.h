@@ -60,8 +60,8 @@ class CQvkTemplateHelper : public CMVDataProviderContext {
   void OpenCache(platform::UStringView cache_path, CMVDataProvider* local, CMVDataProvider* web);
   // The same with the global state's template cache path, local provider
   // and active provider; every web-service call then holds the state's
-  // provider lock, as the print log threads share that provider. The state
-  // must outlive the helper.
+  // provider lock (but for the wait for its answer), as the print log
+  // threads share that provider. The state must outlive the helper.
   void OpenCache(const CTqzGlobalInfo& info);
 
   // ---- the local cache (through the local provider) ----

@@ -4,10 +4,12 @@
 // until the service answers, while one the service itself refuses is sent
 // once and its reason shown; template management tells a list or a
 // template it cannot read, as the other template windows do, and its
-// buttons follow a template that is open.
+// buttons follow a template that is open; a call that stalls after its
+// window closed holds up no later call.
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -16,8 +18,10 @@
 #include "client/common/background_calls.h"
 #include "client/grid/list_ctrl.h"
 #include "client/manage/template_dlg.h"
+#include "client/print/print_dialog.h"
 #include "client/recent/recent_helper.h"
 #include "client/ui/main_window.h"
+#include "engine/service/exchange_give_up.h"
 #include "tests/client/client_test_support.h"
 #include "tests/client/client_widgets.h"
 #include "tests/client_display/display_session.h"
@@ -177,6 +181,54 @@ TEST_F(ServiceFailuresOnDisplayTest, ASavedLoginTheServiceRefusesIsSentOnceAndIt
     EXPECT_EQ(Logins() - before, 1u);
     info.JoinLogThreads();
   }
+}
+
+// A call left stalled by a window that closed holds nothing the next ones
+// need: the print dialog opened again lists its templates, and the logout
+// goes out, while the stalled call still waits for its answer.
+TEST_F(ServiceFailuresOnDisplayTest, ACallLeftStalledHoldsUpNoLaterCall) {
+  // The stalled call waits far longer than the test takes, and is given up
+  // at its end.
+  constexpr int kStalledCallSeconds = 120;
+  kvztest::ScopedProfileValue stall(u"WebService", u"StallTimeoutSeconds",
+                                    platform::Format(u"%d", kStalledCallSeconds));
+  const std::string script = ManageScript("");
+  StartClient(script, true, kStalledCallSeconds);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(m_info->LoginToService(kvztest::kClientAccount, kvztest::kClientPassword));
+  m_service->stand_in().SetScript(kvztest::ScriptWith(script, R"("mode":"stall","stall_seconds":600)"));
+  const auto list_calls = [&] { return m_service->CallsOf("tqz_Qvk_Template_UserListProc").size(); };
+
+  // The calls outlive the dialogs, as the main window's do.
+  CTqzBackgroundCalls calls;
+  const auto open = [&] {
+    auto dialog = std::make_unique<CTqzPrintDlg>(m_info.get(), QString());
+    dialog->SetBackgroundCalls(&calls);
+    dialog->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    return dialog;
+  };
+  {
+    std::unique_ptr<CTqzPrintDlg> stalled = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list_calls() == 1; }, kWaitMs));
+    EXPECT_TRUE(stalled->Busy());
+  }
+  m_service->stand_in().SetScript(script);
+
+  std::unique_ptr<CTqzPrintDlg> dialog = open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Busy(); }, kWaitMs)) << "the list waited";
+  EXPECT_EQ(dialog->template_box()->currentText(), Q(u"箱标"));
+  EXPECT_TRUE(dialog->template_box()->isEnabled());
+  EXPECT_TRUE(m_ui.warnings.isEmpty()) << m_ui.warnings.join("|").toStdString();
+  dialog.reset();
+
+  EXPECT_TRUE(m_info->LogoutOnService(m_info->m_userId, m_info->m_loginTime));
+  EXPECT_TRUE(calls.Busy()) << "the stalled call had ended: nothing was shown";
+
+  CMVExchangesGivenUp give_up;
+  give_up.Begin();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.Busy(); }, kWaitMs));
+  m_info->JoinLogThreads();
 }
 
 TEST_F(ServiceFailuresOnDisplayTest, TemplateManagementTellsWhatItCannotReadAndOffersNothingForIt) {
