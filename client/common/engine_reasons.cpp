@@ -97,6 +97,28 @@ const ReasonForm kReasons[] = {
     {R"re(the sheet name "(.*)" cannot be used: .*)re", u"工作表名称“%1”不能使用"},
 };
 
+// A print language's refusal of a field value, wherever it stands in a
+// reason: the language, and what is wrong with the value.
+constexpr char kLanguageRefusal[] =
+    R"re(([A-Za-z0-9]+): a field value (.+?); the job is not sent rather than printing commands from field data)re";
+constexpr char16_t kLanguageRefusalForm[] =
+    u"%1 打印语言：字段值%2，任务没有发送，以免把字段数据当作打印命令";
+// What the languages find wrong with a value.
+const ReasonForm kFieldValueFaults[] = {
+    {R"re(holds a line break or a? ?NUL byte(, which end a command in either framing)?)re",
+     u"含有换行符或 NUL 字节"},
+    {R"re(holds a control character the printer would take as a command)re",
+     u"含有打印机会当作命令的控制字符"},
+    {R"re(needs a Code 128 function character the printer cannot take)re",
+     u"需要打印机无法接受的 Code 128 功能字符"},
+    {R"re(is no Code 128 data)re", u"不是 Code 128 条码数据"},
+    {R"re(\(an RFID password\) holds a line break or NUL byte)re", u"（RFID 密码）含有换行符或 NUL 字节"},
+    {R"re(for a hexadecimal RFID tag is not whole bytes of hexadecimal digits)re",
+     u"（十六进制 RFID 标签）不是整字节的十六进制数字"},
+};
+// A fault the client has no words for.
+constexpr char16_t kOtherFieldValueFault[] = u"含有该打印语言无法发送的内容";
+
 // The form with each %k put in by details[k - 1], in one pass: a detail
 // that holds "%2" (a file name may) stays as it is.
 QString Filled(const QString& form, const QStringList& details) {
@@ -141,4 +163,19 @@ QString ChineseEngineReason(platform::UStringView reason) {
   if (text.isEmpty()) return QString();
   const QString limit = Translate(text, std::begin(kLimits), std::end(kLimits), true);
   return !limit.isEmpty() ? limit : Translate(text, std::begin(kReasons), std::end(kReasons));
+}
+
+QString ChinesePrintReason(const QString& reason) {
+  static const QRegularExpression refusal(QString::fromUtf8(kLanguageRefusal));
+  QString chinese;
+  qsizetype copied = 0;
+  for (QRegularExpressionMatchIterator it = refusal.globalMatch(reason); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    QString fault = Translate(match.captured(2), std::begin(kFieldValueFaults), std::end(kFieldValueFaults));
+    if (fault.isEmpty()) fault = QString::fromUtf16(kOtherFieldValueFault);
+    chinese += reason.mid(copied, match.capturedStart() - copied);
+    chinese += Filled(QString::fromUtf16(kLanguageRefusalForm), {match.captured(1), fault});
+    copied = match.capturedEnd();
+  }
+  return chinese + reason.mid(copied);
 }

@@ -161,6 +161,13 @@ bool CTqzGlobalInfo::WorkOffline() {
   return true;
 }
 
+void CTqzGlobalInfo::EndOfflineWork() {
+  if (!m_offline) return;
+  m_offline = false;
+  m_userId = kNoUser;
+  m_userName.clear();
+}
+
 void CTqzGlobalInfo::CreateProviders() {
   auto lock = LockProvider();
   if (m_localProvider == nullptr) {
@@ -176,7 +183,7 @@ void CTqzGlobalInfo::CreateProviders() {
   provider->SetClientTexts(m_productCode, m_machineId);
   const UString texts[4] = {ConfiguredServerAddress(), kRestBasePath, UString(), ConfiguredAppKey()};
   provider->SetConnectionTexts(texts);
-  m_restClient = std::make_unique<CMVHttpRestBase>();
+  m_restClient = std::make_unique<CTqzRestClient>(m_providerMutex);
   // Every exchange has a time limit, so a service that stops answering
   // never hangs a window or keeps a log thread from ending.
   m_restClient->SetCaFile(ConfiguredCaFile());

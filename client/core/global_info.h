@@ -11,9 +11,10 @@
 // found back by value (LoginOnService with TakeLogin, LogoutOnService with
 // TakeLogout), and the owning thread takes it over. The print log threads
 // and those calls use the active provider, so every provider call (from any
-// thread) holds the provider lock for its whole duration, an exchange with
-// the service included: the user-interface thread therefore never takes
-// that lock. The user id, the logged-in flag and the own-service flag,
+// thread) holds the provider lock, a login's or logout's exchange with the
+// service included; a procedure call lets it go while it waits for its
+// answer, so a stalled call holds up no other. The user-interface thread
+// never takes that lock. The user id, the logged-in flag and the own-service flag,
 // which other threads read, are atomic. The pending log list has a lock of its
 // own, held only while an entry is added or removed. The log threads are
 // joined when the state is destroyed (or by JoinLogThreads), so no entry is
@@ -32,6 +33,7 @@
 
 #include "client/core/global_items.h"
 #include "client/core/print_log_store.h"
+#include "client/core/provider_lock.h"
 #include "engine/service/data_provider.h"
 #include "engine/service/http_rest.h"
 #include "platform/text/ustring.h"
@@ -120,6 +122,9 @@ class CTqzGlobalInfo {
   // The logged-in member's name as the login answered it; empty while
   // nobody is logged in.
   platform::UString GetUserName() const { return m_loggedIn ? m_userName : platform::UString(); }
+  // The name of the member the client works for: the logged-in member's,
+  // or while it works offline the saved member's; empty for nobody.
+  platform::UString MemberName() const { return m_loggedIn || m_offline ? m_userName : platform::UString(); }
   // The logged-in member's id as the provider has it: 0 while nobody is
   // logged in (also while the client works offline for the saved member).
   std::int32_t ProviderUserId() const { return m_loggedIn ? m_userId.load() : 0; }
@@ -131,6 +136,8 @@ class CTqzGlobalInfo {
   // templates and recent entries are there while the service is not. False
   // (nothing changes) without a saved member or while logged in.
   bool WorkOffline();
+  // Ends working offline for the saved member: nobody is the member here.
+  void EndOfflineWork();
   // The profile in use.
   platform::Profile& profile() const;
 
@@ -147,8 +154,9 @@ class CTqzGlobalInfo {
   // The REST client of the web-service provider, or null.
   CMVHttpRestBase* rest_client() const { return m_restClient.get(); }
   // Holds the provider lock: every call on the active provider, from any
-  // thread, runs under it.
-  std::unique_lock<std::mutex> LockProvider() const { return std::unique_lock(m_providerMutex); }
+  // thread, runs under it (let go while a procedure call waits for the
+  // service's answer: client/core/provider_lock.h).
+  CTqzProviderLock LockProvider() const { return CTqzProviderLock(m_providerMutex); }
 
   // ---- service calls (service_calls.cpp) ----
 

@@ -165,15 +165,15 @@ void CShareTemplateDlg::OnBnClickedShare() {
   // First the name check, then (after the question) the template itself,
   // in that order, each off the user-interface thread.
   const CTqzMemberGroupItem chosen = *group;
-  RunWithHelper<std::pair<bool, UString>>(
+  RunWithHelper<std::pair<CTqzNameCheck, UString>>(
       [group_id = chosen.m_groupId, name = texts.name](CQvkTemplateHelper& helper) {
         UString id = NewGuidString();
-        const bool exists = helper.GroupTemplateExists(group_id, name, id);
-        return std::make_pair(exists, id);
+        const CTqzNameCheck check = helper.GroupTemplateExists(group_id, name, id);
+        return std::make_pair(check, id);
       },
-      [this, chosen, texts](std::pair<bool, UString> found) {
-        const bool overwrite = found.first;
-        if (overwrite && !AskOverwriteSameName(this)) return;
+      [this, chosen, texts](std::pair<CTqzNameCheck, UString> found) {
+        bool overwrite = false;
+        if (!GoOnAfterNameCheck(this, found.first, overwrite)) return;
         CTqzTemplateItem shared;
         if (!BuildGroupTemplate(chosen, found.second, shared)) {
           UiServices().ShowWarning(this, QString::fromUtf16(kShareFailedText));

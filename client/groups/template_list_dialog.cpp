@@ -260,15 +260,15 @@ void CTqzTemplateListDlg::OnBnClickedAddToPrintList() {
   const std::int32_t user_id = UserId();
   // First the name check, then (after the question) the entry itself, in
   // that order, each off the user-interface thread.
-  RunWithHelper<std::pair<bool, UString>>(
+  RunWithHelper<std::pair<CTqzNameCheck, UString>>(
       [user_id, name = texts.name](CQvkTemplateHelper& helper) {
         UString id = NewGuidString();
-        const bool exists = helper.UserTemplateExists(user_id, name, id);
-        return std::make_pair(exists, id);
+        const CTqzNameCheck check = helper.UserTemplateExists(user_id, name, id);
+        return std::make_pair(check, id);
       },
-      [this, texts](std::pair<bool, UString> found) {
-        const bool overwrite = found.first;
-        if (overwrite && !AskOverwriteSameName(this)) return;
+      [this, texts](std::pair<CTqzNameCheck, UString> found) {
+        bool overwrite = false;
+        if (!GoOnAfterNameCheck(this, found.first, overwrite)) return;
         SendPrintListEntry(texts, found.second, overwrite);
       });
 }

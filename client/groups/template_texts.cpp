@@ -4,6 +4,7 @@
 
 #include "client/common/ui_services.h"
 #include "client/templates/template_item.h"
+#include "client/templates/template_messages.h"
 
 bool ReadTemplateTexts(QWidget* dialog, QLineEdit* name, QLineEdit* remark, QLineEdit* keywords,
                        CTqzTemplateTexts& texts) {
@@ -25,6 +26,15 @@ bool ReadTemplateTexts(QWidget* dialog, QLineEdit* name, QLineEdit* remark, QLin
 
 bool AskOverwriteSameName(QWidget* dialog) {
   return UiServices().AskYesNo(dialog, QString::fromUtf16(u"发现一个同名的模板存在，是否覆盖该模板？"), true);
+}
+
+bool GoOnAfterNameCheck(QWidget* dialog, CTqzNameCheck check, bool& overwrite) {
+  overwrite = check == CTqzNameCheck::kTaken;
+  if (check == CTqzNameCheck::kFailed) {
+    UiServices().ShowWarning(dialog, QString::fromUtf16(kNameCheckFailedText));
+    return false;
+  }
+  return !overwrite || AskOverwriteSameName(dialog);
 }
 
 void ApplyTemplateTexts(const CTqzTemplateTexts& texts, std::int32_t member, CTqzTemplateItem& item) {

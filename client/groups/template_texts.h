@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "client/templates/template_helper.h"
 #include "platform/text/ustring.h"
 
 class CTqzTemplateItem;
@@ -31,3 +32,9 @@ void ApplyTemplateTexts(const CTqzTemplateTexts& texts, std::int32_t member, CTq
 // Asks whether the template of the same name found in the target is to be
 // replaced (Yes/No, No the default); true for Yes.
 bool AskOverwriteSameName(QWidget* dialog);
+
+// What an add or a share does after its name check: goes on (true) with
+// overwrite telling whether the template of that name found is replaced
+// (the user asked first), or stops (false) when the user keeps that one or
+// when the check got no answer, which is told over dialog.
+bool GoOnAfterNameCheck(QWidget* dialog, CTqzNameCheck check, bool& overwrite);

@@ -67,6 +67,10 @@ QString ToQString(const UString& text) {
   return QString::fromStdU16String(text);
 }
 
+bool IsEnterKey(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
 QPushButton* MakeButton(const char16_t* text, int id, QWidget* parent) {
   auto* button = new QPushButton(Text(text), parent);
   button->setObjectName(QString::number(id));
@@ -664,11 +668,23 @@ void CTqzPrintDlg::showEvent(QShowEvent* event) {
 }
 
 void CTqzPrintDlg::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    OnBnClickedOk();
+  if (IsEnterKey(*event)) {
+    // A key held down (or stuck) repeats its press: only the press itself
+    // counts, so it moves on once or prints once, never label after label.
+    // The window system marks a repeat, or sends it as a release and a press
+    // at the same instant; a busy program may read the two apart and take
+    // them for a new press, which the shared time still tells.
+    const bool repeated =
+        event->isAutoRepeat() || (m_enterReleasedAt != 0 && event->timestamp() == m_enterReleasedAt);
+    if (!repeated) OnBnClickedOk();
     return;
   }
   CResizeDialog::keyPressEvent(event);
+}
+
+void CTqzPrintDlg::keyReleaseEvent(QKeyEvent* event) {
+  if (IsEnterKey(*event) && !event->isAutoRepeat()) m_enterReleasedAt = event->timestamp();
+  CResizeDialog::keyReleaseEvent(event);
 }
 
 bool CTqzPrintDlg::eventFilter(QObject* watched, QEvent* event) {

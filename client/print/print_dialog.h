@@ -116,7 +116,8 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   void OnBnClickedPrint();
   // Enter: moves from prompt to prompt and on to the quantity, from the
   // quantity to the copies and from there to the print button; anywhere
-  // else it prints. A second Enter never prints the same labels again.
+  // else it prints. A second Enter never prints the same labels again, and
+  // a held key's repeated presses do nothing.
   void OnBnClickedOk();
   // Imports the data file chosen by the user and binds it to the document;
   // a file that gives no records leaves none bound and nothing to print
@@ -151,6 +152,7 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   // the desktop it came from.
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -212,6 +214,9 @@ class CTqzPrintDlg : public CResizeDialog, public CTqzInputControls {
   int m_waiting = 0;
   // The service did not answer: templates come from the local cache.
   bool m_offline = false;
+  // The time of the last release of Enter (0: none yet), which a repeat of
+  // the key shares with the press that follows it.
+  quint64 m_enterReleasedAt = 0;
   platform::UString m_preselectedId;
   CQvkTemplateHelper m_helper;
   // Index of the chosen record of the helper's list; -1 before a choice.

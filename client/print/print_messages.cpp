@@ -52,7 +52,8 @@ QString PrintFailureText(int result, const QString& printer, const CTqzQueueRepo
   const std::optional<platform::QueueState>& queue = report.state;
   switch (result) {
     case KVZ_ERR_PRINT:
-      if (!refused.isEmpty()) return QString::fromUtf16(u"打印失败：") + refused + QString::fromUtf16(u"。");
+      if (!refused.isEmpty())
+        return QString::fromUtf16(u"打印失败：") + ChinesePrintReason(refused) + QString::fromUtf16(u"。");
       // A queue deleted since the printers were listed takes no job.
       if (report.missing) return NoPrinterText(printer);
       if (queue && !queue->accepting) {

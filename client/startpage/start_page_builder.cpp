@@ -115,7 +115,9 @@ bool CTqzStartPageBuilder::Build(const CTqzStartPageFiles& files) {
   CTextDataFile source;
   source.SetFileName(files.template_path);
   if (!source.OpenRead()) return false;
-  m_loggedIn = m_info.IsLoggedIn();
+  // Working offline, the saved member is the member shown: the client
+  // works for that member, from the member's cache.
+  m_memberShown = m_info.IsLoggedIn() || m_info.IsOffline();
   UString page;
   UString news;
   UString line;
@@ -149,7 +151,7 @@ UString CTqzStartPageBuilder::ValueOf(UStringView key) {
     if (!value.empty()) return value;
     break;
   }
-  if (key == kNameKey) return m_loggedIn ? m_info.GetUserName() : UString(kNotLoggedIn);
+  if (key == kNameKey) return m_memberShown ? m_info.MemberName() : UString(kNotLoggedIn);
   if (key == kPictureKey) return m_site + kDefaultPicturePath;
   return kNoFigure;
 }
@@ -177,8 +179,8 @@ UString CTqzStartPageBuilder::MemberLine(UStringView line) {
     return EscapeHtml(ValueOf(UStringView(key).substr(UStringView(kValuePrefix).size()))) + kLineEnd;
   }
   if (key == kNameKey || key == kPictureKey) {
-    const UString link = m_loggedIn ? kMemberLinkPrefix + m_site + kMemberHomePath : UString(kLoginLink);
-    const UString title = m_loggedIn ? UString(kMemberHomeTitle) : u"登录 " + UString(kSiteName);
+    const UString link = m_memberShown ? kMemberLinkPrefix + m_site + kMemberHomePath : UString(kLoginLink);
+    const UString title = m_memberShown ? UString(kMemberHomeTitle) : u"登录 " + UString(kSiteName);
     const UString value = EscapeHtml(ValueOf(key));
     const UString content = key == kNameKey ? value : u"<img src = \"" + value + u"\" />";
     return u"<a href = \"" + EscapeHtml(link) + u"\" title = \"" + EscapeHtml(title) + u"\">" + content +

@@ -50,5 +50,6 @@ class CTqzStartPageBuilder {
   CTqzGlobalInfo& m_info;
   CTqzRecentHelper& m_recent;
   platform::UString m_site;
-  bool m_loggedIn = false;
+  // A member is shown: logged in, or worked for offline.
+  bool m_memberShown = false;
 };

@@ -106,7 +106,7 @@ bool CQvkTemplateHelper::CacheSaveXml(std::int32_t user_id, UStringView template
 bool CQvkTemplateHelper::ExecuteRemoteDataset(UStringView procedure, CSqlProcParamArray& params,
                                               CMVDataResult& result, UString* error) {
   if (m_webProvider == nullptr) return false;
-  std::unique_lock<std::mutex> lock;
+  CTqzProviderLock lock;
   if (m_info != nullptr) lock = m_info->LockProvider();
   return m_webProvider->ExecuteDataset(procedure, params, result, error, this);
 }
@@ -114,7 +114,7 @@ bool CQvkTemplateHelper::ExecuteRemoteDataset(UStringView procedure, CSqlProcPar
 bool CQvkTemplateHelper::ExecuteRemoteValue(UStringView procedure, CSqlProcParamArray& params,
                                             UString* error) {
   if (m_webProvider == nullptr) return false;
-  std::unique_lock<std::mutex> lock;
+  CTqzProviderLock lock;
   if (m_info != nullptr) lock = m_info->LockProvider();
   return m_webProvider->ExecuteValue(procedure, params, error, this);
 }
@@ -197,23 +197,25 @@ bool CQvkTemplateHelper::UpdateGroupTemplate(const CTqzTemplateItem& item) {
   return ExecuteRemoteValue(kGroupUpdateProc, params, nullptr);
 }
 
-bool CQvkTemplateHelper::NameExists(UStringView procedure, CSqlProcParamArray& params, UString& id) {
+CTqzNameCheck CQvkTemplateHelper::NameExists(UStringView procedure, CSqlProcParamArray& params, UString& id) {
   CMVDataResult result;
-  if (!ExecuteRemoteDataset(procedure, params, result, nullptr)) return false;
+  // A check that got no answer is no "free": taken for one, a second
+  // template of the same name would be added.
+  if (!ExecuteRemoteDataset(procedure, params, result, nullptr)) return CTqzNameCheck::kFailed;
   const CTqzResultReader reader(result);
-  if (reader.RowCount() < 1) return false;
+  if (reader.RowCount() < 1) return CTqzNameCheck::kFree;
   id = reader.Text(0, "ID");
-  return true;
+  return CTqzNameCheck::kTaken;
 }
 
-bool CQvkTemplateHelper::UserTemplateExists(std::int32_t user_id, UStringView name, UString& id) {
+CTqzNameCheck CQvkTemplateHelper::UserTemplateExists(std::int32_t user_id, UStringView name, UString& id) {
   CSqlProcParamArray params;
   params.AddInt(u"@UID", user_id);
   params.AddString(u"@NAME", name);
   return NameExists(kUserExistProc, params, id);
 }
 
-bool CQvkTemplateHelper::GroupTemplateExists(std::int32_t group_id, UStringView name, UString& id) {
+CTqzNameCheck CQvkTemplateHelper::GroupTemplateExists(std::int32_t group_id, UStringView name, UString& id) {
   CSqlProcParamArray params;
   params.AddInt(u"@GID", group_id);
   params.AddString(u"@NAME", name);

@@ -44,6 +44,11 @@ inline constexpr std::int32_t kUpdateWhole = 2;
 // @TYPE of the fetch of one print-list or group template.
 inline constexpr std::int32_t kFetchTemplateType = 2;
 
+// What a name check found: no template of that name, one (its ID then
+// given), or nothing at all because the service gave no answer, which
+// tells neither.
+enum class CTqzNameCheck { kFree, kTaken, kFailed };
+
 class CQvkTemplateHelper : public CMVDataProviderContext {
  public:
   CQvkTemplateHelper() = default;
@@ -55,8 +60,8 @@ class CQvkTemplateHelper : public CMVDataProviderContext {
   void OpenCache(platform::UStringView cache_path, CMVDataProvider* local, CMVDataProvider* web);
   // The same with the global state's template cache path, local provider
   // and active provider; every web-service call then holds the state's
-  // provider lock, as the print log threads share that provider. The state
-  // must outlive the helper.
+  // provider lock (but for the wait for its answer), as the print log
+  // threads share that provider. The state must outlive the helper.
   void OpenCache(const CTqzGlobalInfo& info);
 
   // ---- the local cache (through the local provider) ----
@@ -94,10 +99,11 @@ class CQvkTemplateHelper : public CMVDataProviderContext {
   // always as a whole.
   bool UpdateUserTemplate(std::int32_t update_type, const CTqzTemplateItem& item);
   bool UpdateGroupTemplate(const CTqzTemplateItem& item);
-  // True when the member's print list (or the group) has a template of that
-  // name; its ID is then copied into id. False otherwise, id untouched.
-  bool UserTemplateExists(std::int32_t user_id, platform::UStringView name, platform::UString& id);
-  bool GroupTemplateExists(std::int32_t group_id, platform::UStringView name, platform::UString& id);
+  // Whether the member's print list (or the group) has a template of that
+  // name: kTaken copies its ID into id; kFree and kFailed (no answer) leave
+  // id untouched.
+  CTqzNameCheck UserTemplateExists(std::int32_t user_id, platform::UStringView name, platform::UString& id);
+  CTqzNameCheck GroupTemplateExists(std::int32_t group_id, platform::UStringView name, platform::UString& id);
   // Fetches one print-list or group template with its XML into item, which
   // carries Group and Link. The server is asked with the earlier of the
   // cached times (the floor time when nothing is cached) and sends the XML
@@ -135,7 +141,8 @@ class CQvkTemplateHelper : public CMVDataProviderContext {
   // One of the list calls: the template list refilled from the reply.
   bool ReadList(platform::UStringView procedure, CSqlProcParamArray& params);
   // One of the exists checks.
-  bool NameExists(platform::UStringView procedure, CSqlProcParamArray& params, platform::UString& id);
+  CTqzNameCheck NameExists(platform::UStringView procedure, CSqlProcParamArray& params,
+                           platform::UString& id);
   // Appends the template's fields, from @ID on, in the order the add and
   // update calls carry them; creator names @CREATEOPR or @MODIFYOPR.
   static void AddTemplateParams(const CTqzTemplateItem& item, const char16_t* creator,

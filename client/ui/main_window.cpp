@@ -138,6 +138,12 @@ void CTamrixPrintDlg::Initialise() {
 void CTamrixPrintDlg::OnBnClickedLogin() {
   QPushButton* login = button(kIdLogin);
   if (!login->isEnabled()) return;
+  // Offline the saved member has no session on the service to end: the
+  // client stops working for the member and stops trying its login.
+  if (!m_loggedIn && m_info->IsOffline()) {
+    EndOfflineWork();
+    return;
+  }
   if (m_loggedIn) {
     // A failed logout leaves everything as it was.
     login->setEnabled(false);
@@ -206,7 +212,7 @@ void CTamrixPrintDlg::SavedLoginDone(const CTqzLoginOutcome& outcome) {
     RefreshStartPage();
     return;
   }
-  if (!WrongAccountOrPassword(outcome)) {
+  if (!ServiceRefusedLogin(outcome)) {
     // An outage: no answer, a reset, a certificate that failed, a gateway's
     // error page or any other reply that is no login reply. The saved
     // member keeps working offline until the service answers.
@@ -218,13 +224,18 @@ void CTamrixPrintDlg::SavedLoginDone(const CTqzLoginOutcome& outcome) {
     });
     return;
   }
-  // The service said no to the saved login: nobody is its member here.
+  // The service said no to the saved login (whatever its code): sending
+  // the same password again gets the same answer, so nobody is its member
+  // here and the user reads the service's reason.
+  EndOfflineWork();
+  UiServices().ShowWarning(this, LoginFailureText(outcome));
+}
+
+void CTamrixPrintDlg::EndOfflineWork() {
   m_savedLoginWanted = false;
-  m_info->m_offline = false;
-  m_info->m_userId = CTqzGlobalInfo::kNoUser;
+  m_info->EndOfflineWork();
   ShowLoginState();
   RefreshStartPage();
-  UiServices().ShowWarning(this, LoginFailureText(outcome));
 }
 
 void CTamrixPrintDlg::OnStartPageCommand(int command, qint64 argument) {
@@ -264,7 +275,9 @@ void CTamrixPrintDlg::ShowLoginState() {
   // Once a member logged in, the saved login is not tried again: after a
   // logout the user stays logged out.
   if (m_loggedIn) m_savedLoginWanted = false;
-  button(kIdLogin)->setText(QString::fromUtf16(m_loggedIn ? u"注销" : u"登录"));
+  // Working offline, the saved member is the member here, as on the start
+  // page: the button ends that.
+  button(kIdLogin)->setText(QString::fromUtf16(m_loggedIn || m_info->IsOffline() ? u"注销" : u"登录"));
   for (int id : kMemberButtons) button(id)->setEnabled(m_loggedIn);
   // Offline the member prints from the local cache.
   if (m_info->IsOffline()) button(kIdTemplatePrint)->setEnabled(true);

@@ -58,7 +58,8 @@ class CTamrixPrintDlg : public CResizeDialog {
   // program, ends the splash and shows the window maximised.
   void Initialise();
 
-  // The login button: logs out when logged in, else runs the login dialog.
+  // The login button: logs out when logged in, ends working offline for
+  // the saved member, else runs the login dialog.
   void OnBnClickedLogin();
   // A start-page command.
   void OnStartPageCommand(int command, qint64 argument);
@@ -84,15 +85,19 @@ class CTamrixPrintDlg : public CResizeDialog {
   // Rebuilds and shows the start page.
   void RefreshStartPage();
   // Login state as the global state has it: caption of the login button
-  // and the buttons enabled (offline only "模板打印").
+  // ("注销" also while working offline for the saved member) and the
+  // buttons enabled (offline only "模板打印").
   void ShowLoginState();
   // Logs in with the saved login off the user-interface thread, working
   // offline for its member meanwhile.
   void StartSavedLogin();
   // The answer of the saved login: logged in; the offline member given up
-  // and why told when the service refused the account or password; else
+  // and why told when the service refused the login, with any code; else
   // (an outage of any kind) tried again later.
   void SavedLoginDone(const CTqzLoginOutcome& outcome);
+  // Ends working offline for the saved member, whose login is not tried
+  // again, and shows that nobody is logged in.
+  void EndOfflineWork();
   // Comes to the front maximised when a later start asks.
   void Activate();
   // Once no service call runs any more: the login state as the service has

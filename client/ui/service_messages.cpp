@@ -33,6 +33,10 @@ bool WrongAccountOrPassword(const CTqzLoginOutcome& outcome) {
   return outcome.failure == RestLoginFailure::kRefused && outcome.failureCode == kWrongAccountOrPassword;
 }
 
+bool ServiceRefusedLogin(const CTqzLoginOutcome& outcome) {
+  return outcome.failure == RestLoginFailure::kRefused && outcome.failureCode != kResultTokenExpired;
+}
+
 QString LoginFailureText(const CTqzLoginOutcome& outcome) {
   if (!ServiceConfigured()) return ServiceSetupText();
   switch (outcome.failure) {

@@ -15,7 +15,12 @@ QString ServiceSetupText();
 // Why a login failed, as its outcome tells it.
 QString LoginFailureText(const CTqzLoginOutcome& outcome);
 // Whether the service itself refused the login for a wrong account or
-// password: the one failure a retry cannot mend. Anything else (no
-// answer, a gateway's error page, a reply that is no login reply, another
-// refusal) may pass.
+// password.
 bool WrongAccountOrPassword(const CTqzLoginOutcome& outcome);
+// Whether the service itself answered no to the login: a well-formed login
+// reply with a result code other than success and the expired token's. A
+// retry with the same password cannot mend it (and services that count
+// failed logins lock the account). Anything else (no answer, a reset, a
+// certificate that failed, a gateway's error page, a reply that is no login
+// reply) is an outage that may pass.
+bool ServiceRefusedLogin(const CTqzLoginOutcome& outcome);

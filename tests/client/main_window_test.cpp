@@ -182,6 +182,41 @@ TEST_F(MainWindowTest, ASavedLoginTheServiceRefusesIsToldAndEndsWorkingOffline) 
   info.JoinLogThreads();
 }
 
+// Working offline for the saved member (the service down), the window
+// shows that member and "注销" ends the work for it, with no call to the
+// service: nobody is the member, and the saved login is not tried again.
+TEST_F(MainWindowTest, LogoutWhileWorkingOfflineEndsItForTheSavedMember) {
+  m_info->CreateProviders();
+  ASSERT_TRUE(m_info->LoginToService(kClientAccount, kClientPassword));
+  m_info->m_autoLogin = 1;
+  m_info->SaveSettings();
+  m_info->JoinLogThreads();
+  m_service->stand_in().SetScript(kvztest::ScriptWith(kvztest::ClientScript(), R"("down":true)"));
+
+  CTqzGlobalInfo info(m_machine.Sources());
+  info.Init();
+  CTamrixPrintDlg window(&info);
+  window.Initialise();
+  ASSERT_TRUE(info.IsOffline());
+  EXPECT_EQ(info.MemberName(), info.m_savedUserName);
+  EXPECT_FALSE(info.MemberName().empty());
+  QPushButton* login = window.button(CTamrixPrintDlg::kIdLogin);
+  EXPECT_EQ(login->text(), QString::fromUtf16(u"注销"));
+  QTRY_VERIFY_WITH_TIMEOUT(!window.background_calls()->Busy(), kEventWaitMs);
+  const std::size_t requests = m_service->Requests().size();
+
+  QTest::mouseClick(login, Qt::LeftButton);
+  EXPECT_FALSE(info.IsOffline());
+  EXPECT_EQ(info.m_userId, CTqzGlobalInfo::kNoUser);
+  EXPECT_TRUE(info.MemberName().empty());
+  EXPECT_EQ(login->text(), QString::fromUtf16(u"登录"));
+  for (int id : kMemberButtons) EXPECT_FALSE(window.button(id)->isEnabled()) << id;
+  EXPECT_FALSE(window.background_calls()->Busy());
+  EXPECT_EQ(m_service->Requests().size(), requests);
+  EXPECT_TRUE(m_ui.warnings.isEmpty()) << m_ui.warnings.join("|").toStdString();
+  info.JoinLogThreads();
+}
+
 // A logout the service does not take is told, and the member stays logged
 // in; once the service answers again the logout goes through.
 TEST_F(MainWindowTest, AFailedLogoutIsToldAndTheMemberStaysLoggedIn) {

@@ -3,15 +3,18 @@
 // preview, the prompts, the job, the print log and the recent list always
 // name one template; a template that cannot be fetched is told and leaves
 // nothing to print until one opens, and a template that prints records
-// prints only records. Every job is read back from the printer's side:
-// its labels rendered and their barcodes decoded.
+// prints only records. Enter held down on the keyboard (the X server
+// repeating it) prints once. Every job is read back from the printer's
+// side: its labels rendered and their barcodes decoded.
 #include <gtest/gtest.h>
 #include <json/value.h>
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "tests/client_display/display_session.h"
 #include "tests/client_print/print_queue.h"
 #include "tests/client_print/print_templates.h"
+#include "tests/support/child_program.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/zpl_job.h"
 #include "tests/support/zpl_render.h"
@@ -63,6 +67,35 @@ std::string ServiceScript(const std::vector<ListedTemplate>& templates, bool fet
   return kvztest::PrintListScript(
       templates, kUserId, fetch_fails ? std::string(R"("status500_procs":[")") + kFetchProc + "\"]" : "");
 }
+
+// How long a key is held down: the X server repeats it many times over.
+constexpr int kKeyHeldMs = 2000;
+
+// Counts the presses of Enter the program receives, those it reads as
+// repeated apart, and the key's last release.
+class EnterPresses : public QObject {
+ public:
+  EnterPresses() { QApplication::instance()->installEventFilter(this); }
+  ~EnterPresses() override { QApplication::instance()->removeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    // Each press reaches the focus widget and its parents: count it once.
+    if (key && watched == QApplication::focusWidget()) {
+      const auto* press = static_cast<QKeyEvent*>(event);
+      if (press->key() == Qt::Key_Return && event->type() == QEvent::KeyPress) {
+        ++(press->isAutoRepeat() ? repeated : pressed);
+      } else if (press->key() == Qt::Key_Return && !press->isAutoRepeat()) {
+        released = true;
+      }
+    }
+    return false;
+  }
+
+  int pressed = 0;
+  int repeated = 0;
+  bool released = false;
+};
 
 class FileUiServices : public kvztest::RecordingUiServices {
  public:
@@ -193,6 +226,37 @@ TEST_F(PrintOnDisplayTest, ATemplateThatCannotBeFetchedIsToldAndNothingElsePrint
   EXPECT_EQ(LoggedTemplates(), (std::vector<std::string>{"T1", "T2"}));
   EXPECT_EQ(RecentTitles(), (std::vector<std::u16string>{u"批量模板0004", u"数据标签"}));
   kvztest::SaveClientScreenshot(*m_dialog, "print_dialog_on_display");
+}
+
+// Enter held down on the print button: the first press prints, and the
+// press the X server repeats while the key is down neither prints again nor
+// moves on through the prompts and counts to print from there.
+TEST_F(PrintOnDisplayTest, EnterHeldDownPrintsOneJob) {
+  ASSERT_NO_FATAL_FAILURE(StartWith({ProductTemplate("T1", "商品标签（输入）", "HELD1")}));
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get(), kWaitMs));
+  // Typed into 货号, then Enter through the counts to the print button, as
+  // a user does; each a press of its own.
+  m_dialog->input_edit(0)->setFocus();
+  for (QWidget* next :
+       {static_cast<QWidget*>(m_dialog->quantity_box()), static_cast<QWidget*>(m_dialog->copies_box()),
+        m_dialog->control(CTqzPrintDlg::kIdPrint)}) {
+    ASSERT_EQ(kvztest::RunShell("xdotool key Return", nullptr), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return next->isAncestorOf(QApplication::focusWidget()) || next->hasFocus(); }, kWaitMs));
+  }
+  EXPECT_TRUE(LoggedTemplates().empty());
+
+  EnterPresses presses;
+  ASSERT_EQ(kvztest::RunShell("xdotool keydown Return", nullptr), 0);
+  QTest::qWait(kKeyHeldMs);
+  ASSERT_EQ(kvztest::RunShell("xdotool keyup Return", nullptr), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return presses.released; }, kWaitMs));
+  // However the program read the repeats apart, the key was repeated.
+  ASSERT_GT(presses.pressed + presses.repeated, 1) << "the display did not repeat the key held down";
+  EXPECT_EQ(LoggedTemplates(), std::vector<std::string>{"T1"});
+  EXPECT_EQ(NextJobCodes(), std::vector<std::string>{"HELD1"});
+  EXPECT_EQ(kvztest::PrintQueueListener()->Received().size(), m_jobsSeen);
 }
 
 TEST_F(PrintOnDisplayTest, ATemplateOfRecordsPrintsOnlyRecords) {

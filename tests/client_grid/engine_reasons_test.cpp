@@ -130,4 +130,39 @@ TEST(EngineReasons, DetailsStayAsTheyAreAndUnknownReasonsGiveNone) {
       ChineseEngineReason(u"the thing is larger than 1 MiB (the profile's [Data] MaxFileMiB)").isEmpty());
 }
 
+// The print languages' refusals of a field value, as the engine words
+// them, wherever they stand in a print's reason: each in Chinese with its
+// language, the reason's own Chinese around it kept.
+TEST(EngineReasons, PrintLanguageRefusalsAreToldInChinese) {
+  const std::string tail = "; the job is not sent rather than printing commands from field data";
+  const std::pair<std::string, const char16_t*> cases[] = {
+      {"EPL2: a field value holds a line break or NUL byte", u"EPL2 打印语言：字段值含有换行符或 NUL 字节"},
+      {"TPCL: a field value holds a line break or a NUL byte, which end a command in either framing",
+       u"TPCL 打印语言：字段值含有换行符或 NUL 字节"},
+      {"TSPL: a field value holds a control character the printer would take as a command",
+       u"TSPL 打印语言：字段值含有打印机会当作命令的控制字符"},
+      {"EPL2: a field value needs a Code 128 function character the printer cannot take",
+       u"EPL2 打印语言：字段值需要打印机无法接受的 Code 128 功能字符"},
+      {"TSPL: a field value is no Code 128 data", u"TSPL 打印语言：字段值不是 Code 128 条码数据"},
+      {"PPLB: a field value (an RFID password) holds a line break or NUL byte",
+       u"PPLB 打印语言：字段值（RFID 密码）含有换行符或 NUL 字节"},
+      {"PPLB: a field value for a hexadecimal RFID tag is not whole bytes of hexadecimal digits",
+       u"PPLB 打印语言：字段值（十六进制 RFID 标签）不是整字节的十六进制数字"},
+      // A fault of a newer engine: still Chinese, naming the language.
+      {"GPR: a field value is too long for its object", u"GPR 打印语言：字段值含有该打印语言无法发送的内容"},
+  };
+  const QString after = Q(u"，任务没有发送，以免把字段数据当作打印命令");
+  for (const auto& [english, chinese] : cases) {
+    SCOPED_TRACE(english);
+    EXPECT_EQ(ChinesePrintReason(QString::fromStdString(english + tail)), Q(chinese) + after);
+    // Inside the reason the print gives, the rest stays.
+    EXPECT_EQ(ChinesePrintReason(Q(u"对象“品名”的值无法打印：含有打印机语言无法发送的字符（") +
+                                 QString::fromStdString(english + tail) + Q(u"）")),
+              Q(u"对象“品名”的值无法打印：含有打印机语言无法发送的字符（") + Q(chinese) + after + Q(u"）"));
+  }
+  EXPECT_EQ(ChinesePrintReason(Q(u"对象“品名”的值无法打印：Code 128 条码只能编码 ASCII 字符")),
+            Q(u"对象“品名”的值无法打印：Code 128 条码只能编码 ASCII 字符"));
+  EXPECT_TRUE(ChinesePrintReason(QString()).isEmpty());
+}
+
 }  // namespace

@@ -46,10 +46,14 @@ class StartPageBuilderTest : public ::testing::Test {
   pagestest::ClientState m_state;
 };
 
+// Who the client works for: nobody, a logged-in member, or the saved
+// member while the service cannot be reached.
+enum class Member { kNobody, kLoggedIn, kOffline };
+
 // One placeholder line and the line it becomes.
 struct MemberCase {
   const char* name;
-  bool logged_in;
+  Member member;
   std::vector<std::pair<std::string, std::string>> user_info;
   std::string line;
   std::string expected;
@@ -57,54 +61,65 @@ struct MemberCase {
 
 TEST_F(StartPageBuilderTest, MemberPlaceholdersBecomeOneLineEach) {
   const MemberCase cases[] = {
-      {"bare name, logged out", false, {}, "<p>{$USER_V_UNAME}</p>", "未登录\r\n"},
-      {"bare name, logged in", true, {}, "\t{$USER_V_UNAME}", "Ann\r\n"},
-      {"bare figure without value", true, {}, "{$USER_V_COIN}", "0\r\n"},
+      {"bare name, logged out", Member::kNobody, {}, "<p>{$USER_V_UNAME}</p>", "未登录\r\n"},
+      {"bare name, logged in", Member::kLoggedIn, {}, "\t{$USER_V_UNAME}", "Ann\r\n"},
+      {"bare figure without value", Member::kLoggedIn, {}, "{$USER_V_COIN}", "0\r\n"},
       {"figure with text around it",
-       true,
+       Member::kLoggedIn,
        {{"COIN", "12"}},
        "<td> x {$USER_COIN} y </td>",
        "<a href=\"mirovad:OpenULogin:https://www.example.test/member/account_coin_list.aspx\" "
        "title=\"会员积分\"><strong>12</strong>积分</a>\r\n"},
       {"figure without value",
-       true,
+       Member::kLoggedIn,
        {},
        "{$USER_COUPON}",
        "<a href=\"mirovad:OpenULogin:https://www.example.test/member/member_coupon.aspx\" "
        "title=\"优惠券\"><strong>0</strong>优惠券</a>\r\n"},
       {"orders of the second kind",
-       true,
+       Member::kLoggedIn,
        {{"ORDERS", "0_3_1"}},
        "{$USER_ORDERS}",
        "<a href=\"mirovad:OpenULogin:https://www.example.test/member/print_all.aspx\" "
        "title=\"全部订单\"><strong>0_3_1</strong>全部订单</a>\r\n"},
-      {"licences are never delivered", true, {{"ORDERSD", "0_0_2"}}, "{$USER_ORDERSD}", "\r\n"},
+      {"licences are never delivered", Member::kLoggedIn, {{"ORDERSD", "0_0_2"}}, "{$USER_ORDERSD}", "\r\n"},
       {"name, logged out",
-       false,
+       Member::kNobody,
        {},
        "{$USER_UNAME}",
        "<a href = \"mirovad:UserLogin\" title = \"登录 Parvex\">未登录</a>\r\n"},
       {"picture, logged in",
-       true,
+       Member::kLoggedIn,
        {{"UIMG", "a.png"}},
        "{$USER_UIMG}",
        "<a href = \"mirovad:OpenULogin:https://www.example.test/member/index.aspx\" title = \"会员中心\">"
        "<img src = \"https://www.example.test/upload/member/a.png\" /></a>\r\n"},
       {"picture of nobody",
-       false,
+       Member::kNobody,
        {},
        "{$USER_UIMG}",
        "<a href = \"mirovad:UserLogin\" title = \"登录 Parvex\">"
        "<img src = \"https://www.example.test/images/member_default.png\" /></a>\r\n"},
-      {"unknown key", true, {}, "{$USER_NOSUCH}", ""},
+      {"unknown key", Member::kLoggedIn, {}, "{$USER_NOSUCH}", ""},
+      // Working offline, the saved member is the member shown.
+      {"bare name, offline", Member::kOffline, {}, "{$USER_V_UNAME}", "Ann\r\n"},
+      {"name, offline",
+       Member::kOffline,
+       {},
+       "{$USER_UNAME}",
+       "<a href = \"mirovad:OpenULogin:https://www.example.test/member/index.aspx\" title = \"会员中心\">"
+       "Ann</a>\r\n"},
   };
   for (const MemberCase& c : cases) {
     SCOPED_TRACE(c.name);
     m_state.info.m_userInfoList.clear();
-    if (c.logged_in) {
-      m_state.LogIn(kMember, "Ann");
-    } else {
-      m_state.LogOut();
+    m_state.LogOut();
+    m_state.info.m_offline = false;
+    if (c.member == Member::kLoggedIn) m_state.LogIn(kMember, "Ann");
+    if (c.member == Member::kOffline) {
+      m_state.info.m_offline = true;
+      m_state.info.m_userId = kMember;
+      m_state.info.m_userName = u"Ann";
     }
     for (const auto& [name, value] : c.user_info) m_state.AddUserInfo(name, value);
     EXPECT_EQ(Build("<b>\r\n" + c.line + "\r\n</b>\r\n"), "<b>\r\n" + c.expected + "</b>\r\n");

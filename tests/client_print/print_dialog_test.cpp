@@ -851,7 +851,7 @@ TEST_F(PrintDialogTest, WithASavedLoginAndTheServiceDownTheClientStartsOfflineFo
   window.Initialise();
   EXPECT_TRUE(info.IsOffline());
   EXPECT_EQ(info.m_userId, kUserId);
-  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), Q(u"登录"));
+  EXPECT_EQ(window.button(CTamrixPrintDlg::kIdLogin)->text(), Q(u"注销"));
   EXPECT_TRUE(window.button(CTamrixPrintDlg::kIdTemplatePrint)->isEnabled());
   EXPECT_FALSE(window.button(CTamrixPrintDlg::kIdMyTemplates)->isEnabled());
   const std::string page = kvztest::ReadFileBytes(window.start_page()->PagePath().toStdString());
@@ -1071,6 +1071,33 @@ TEST_F(PrintDialogTest, AValueThatCannotPrintIsToldWithItsObjectAndWhy) {
   Enter();
   Click(CTqzPrintDlg::kIdPrint);
   EXPECT_EQ(LabelsInJob(NextJob()), 1);
+}
+
+// A print language's refusal of a value (here EPL2's, of a tab that its
+// printers would take as a command) reaches the user in Chinese, naming
+// the language and what is wrong, as the client's other reasons do.
+TEST_F(PrintDialogTest, ALanguagesRefusalIsToldInChinese) {
+  PrintTemplateOptions options;
+  options.variables = {{"Product", "SAMPLE"}};
+  options.inputs = {{"产品：", "Product"}};
+  options.printer = kvztest::kClientQueue;
+  options.language = 11;
+  ASSERT_NO_FATAL_FAILURE(StartWith({{"E1", "EPL2 标签", kvztest::PrintTemplateXml(options)}}));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(m_dialog->document().is_open());
+  Control(1025)->setFocus();
+  qobject_cast<QLineEdit*>(Control(1025))->setText("A\tB");
+  Click(CTqzPrintDlg::kIdPrint);
+  ASSERT_EQ(m_ui.warnings.size(), 1);
+  const QString told = m_ui.warnings[0];
+  EXPECT_TRUE(told.startsWith(Q(u"打印失败：对象“"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(Q(u"EPL2 打印语言：字段值"))) << told.toStdString();
+  // No English left, and no fault the client has no words for.
+  EXPECT_FALSE(told.contains("field value") || told.contains("job is not sent")) << told.toStdString();
+  EXPECT_FALSE(told.contains(Q(u"含有该打印语言无法发送的内容"))) << told.toStdString();
+  EXPECT_EQ(TextOf(CTqzPrintDlg::kIdPrintStatus), told);
+  m_info->JoinLogThreads();
+  EXPECT_TRUE(m_service->CallsOf(kPrintLog).empty());
 }
 
 TEST_F(PrintDialogTest, TheLauncherOpensItForItsButtonsAndForARecentTemplate) {

@@ -118,8 +118,8 @@ std::string PrintTemplateXml(const PrintTemplateOptions& options) {
       << R"(maxid=")" << id << R"(">)"
       << R"(<paper size="256" atuoset="0" width=")" << w * options.columns << R"(" height=")" << h
       << R"(" orientation="1" color="255,255,255" leftoffect="0" topoffect="0" />)"
-      << R"(<printer name=")" << options.printer
-      << R"(" dev="" dpix="203" dpiy="203" lang="1" set="0" total="1" repeat="1" copy="1" startrecord="1" )"
+      << R"(<printer name=")" << options.printer << R"(" dev="" dpix="203" dpiy="203" lang=")"
+      << options.language << R"(" set="0" total="1" repeat="1" copy="1" startrecord="1" )"
       << R"(gcopy="1" amount="0" script="" /></paper>)"
       << R"(<labellayer><labelformat name="未命名" uint="0"><page left="0" top="0" right="0" bottom="0" )"
       << R"(viewrotate="0" /><label width=")" << w << R"(" height=")" << h << R"(" rows="1" cols=")"

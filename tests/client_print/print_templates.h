@@ -26,8 +26,10 @@ struct PrintTemplateOptions {
   // A comma-separated file whose first line names the columns; a database
   // variable "Code" takes the first column.
   std::string data_file;
-  // The printer the template names, and its language (1 ZPL II).
+  // The printer the template names, and its command language (the engine's
+  // code: 1 ZPL II, 11 EPL2).
   std::string printer;
+  int language = 1;
 };
 
 // The template's XML text.

@@ -364,6 +364,48 @@ TEST_F(ShareDialogTest, SharesIntoTheGroupAsANewTemplateAndCloses) {
   EXPECT_EQ(shared["Name"].asString(), "分享的标签");
 }
 
+// A name check the service does not answer (HTTP 500) tells neither "free"
+// nor "taken": adding a group template to the print list and sharing into
+// a group each say so and add nothing, and ask nothing.
+TEST_F(ShareDialogTest, AFailedNameCheckIsToldAndAddsNothing) {
+  Json::Value store;
+  store["groups"].append(Group(5, kGroupName, 0, 1));
+  store["group"].append(TemplateRow("g1", "群组标签", 5));
+  store["user"].append(TemplateRow("u1", "群组标签", 0));
+  ASSERT_NO_FATAL_FAILURE(Start(store));
+  m_service->stand_in().SetScript(kvztest::ScriptWith(
+      Script(), R"("status500_procs":["tqz_Qvk_Template_UserExistProc","tqz_Qvk_Template_GroupExistProc"])"));
+  m_ui.answer = true;
+  // What a failed check of `target` ("User" or "Group") leaves: told once,
+  // nothing asked, added or replaced.
+  const auto expect_nothing_added = [&](const std::string& target) {
+    const std::string procs = "tqz_Qvk_Template_" + target;
+    EXPECT_EQ(CallCount(procs + "ExistProc"), 1u);
+    EXPECT_EQ(m_ui.warnings,
+              QStringList{QString::fromUtf16(u"检查模板名称时出现意外的错误，模板没有加入，请稍后重试！！")});
+    EXPECT_TRUE(m_ui.questions.isEmpty());
+    EXPECT_TRUE(m_ui.informations.isEmpty());
+    EXPECT_EQ(CallCount(procs + "AddProc") + CallCount(procs + "UpdateProc"), 0u);
+    m_ui.warnings.clear();
+  };
+
+  CTqzGroupTmplDlg group(m_info.get());
+  WaitForAnswers(group);
+  SelectRow(group, 0);
+  ClickAdd(group);
+  expect_nothing_added("User");
+  EXPECT_EQ(m_service->TemplateStore()["user"].size(), 1u);
+
+  const CTqzTemplateItem entry = Entry();
+  CShareTemplateDlg share(m_info.get(), &entry);
+  WaitForAnswers(share);
+  share.share_button()->click();
+  WaitForAnswers(share);
+  expect_nothing_added("Group");
+  EXPECT_EQ(m_service->TemplateStore()["group"].size(), 1u);
+  EXPECT_NE(share.result(), QDialog::Accepted);
+}
+
 TEST_F(ShareDialogTest, AdminOnlyGroupAndMissingRemarkShareNothing) {
   Json::Value store;
   // Grade 1, administered by another member.

@@ -232,9 +232,9 @@ TEST(TemplateHelperRequests, EachOperationSendsItsParametersInOrder) {
       {[&](CQvkTemplateHelper& h) { return h.UpdateGroupTemplate(item); },
        "tqz_Qvk_Template_GroupUpdateProc: @UPTYPE=2" + fields + " @MODIFYOPR=8 @STATE=0"},
       // No rows: the name is free and the caller's text stays.
-      {[&](CQvkTemplateHelper& h) { return !h.UserTemplateExists(7, u"n", found); },
+      {[&](CQvkTemplateHelper& h) { return h.UserTemplateExists(7, u"n", found) == CTqzNameCheck::kFree; },
        "tqz_Qvk_Template_UserExistProc: @UID=7 @NAME='n'"},
-      {[&](CQvkTemplateHelper& h) { return !h.GroupTemplateExists(12, u"n", found); },
+      {[&](CQvkTemplateHelper& h) { return h.GroupTemplateExists(12, u"n", found) == CTqzNameCheck::kFree; },
        "tqz_Qvk_Template_GroupExistProc: @GID=12 @NAME='n'"},
       {[](CQvkTemplateHelper& h) {
          CTqzTemplateItem out;
@@ -268,10 +268,8 @@ TEST(TemplateHelperRequests, EachOperationSendsItsParametersInOrder) {
     // Without a web-service provider the same operation fails at once.
     CQvkTemplateHelper offline;
     offline.OpenCache(platform::FromUtf8(dir), &local, nullptr);
-    // (The name checks answer "not found", which their cases turn into true.)
-    if (c.expected.find("Exist") == std::string::npos) {
-      EXPECT_FALSE(c.call(offline));
-    }
+    // (A name check without an answer is no "not found" either.)
+    EXPECT_FALSE(c.call(offline));
   }
   EXPECT_TRUE(found.empty());
 }

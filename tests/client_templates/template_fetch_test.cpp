@@ -212,11 +212,11 @@ TEST_F(TemplateFetchTest, ListsAddUpdateAndNameChecks) {
   added.CreateOpr = added.ModifyOpr = kMember;
   ASSERT_TRUE(m_helper.AddUserTemplate(added));
   UString id = u"untouched";
-  EXPECT_FALSE(m_helper.UserTemplateExists(kMember, u"没有", id));
+  EXPECT_EQ(m_helper.UserTemplateExists(kMember, u"没有", id), CTqzNameCheck::kFree);
   EXPECT_EQ(id, u"untouched");
-  ASSERT_TRUE(m_helper.UserTemplateExists(kMember, u"新的", id));
+  ASSERT_EQ(m_helper.UserTemplateExists(kMember, u"新的", id), CTqzNameCheck::kTaken);
   EXPECT_EQ(id, u"n1");
-  ASSERT_TRUE(m_helper.GroupTemplateExists(3, u"G", id));
+  ASSERT_EQ(m_helper.GroupTemplateExists(3, u"G", id), CTqzNameCheck::kTaken);
   EXPECT_EQ(id, u"g");
 
   added.XML = u"<n2/>";
