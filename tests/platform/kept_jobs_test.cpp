@@ -4,7 +4,8 @@
 // print still streaming in another
 // process of this machine (one in a PID namespace of its own, one on the
 // host while the later print runs in such a namespace, the child of a
-// process that printed, forked and ended). Each row's print is made by a
+// process that printed, forked and ended, a worker of a process whose main
+// thread ended). Each row's print is made by a
 // process of its own (tests/platform/spooler_print_probe.cpp); after
 // several later prints its job is still there and prints whole once it is
 // released or its print ends.
@@ -259,6 +260,13 @@ TEST_F(KeptJobTest, LaterPrintsLeaveWholeAndLiveJobsOfOtherPrintsToPrint) {
        Where::kForkedChild,
        true,
        Where::kHere},
+      {"a long print on a worker after the process's main thread ended",
+       {},
+       false,
+       {"--end-main-thread"},
+       Where::kOwnProcess,
+       true,
+       Where::kHere},
   };
   int index = 0;
   for (const Row& row : rows) {
@@ -272,6 +280,30 @@ TEST_F(KeptJobTest, LaterPrintsLeaveWholeAndLiveJobsOfOtherPrintsToPrint) {
     }
     EXPECT_TRUE(m_server.RemoveQueue(queue)) << m_server.error();
   }
+}
+
+// A job held until a time of day keeps that hold when the print server
+// restarts (it saves its jobs and reloads them), so it prints at that time
+// and not never: the print server keeps on disk only a hold the job was
+// made with or given by a hold request.
+TEST_F(KeptJobTest, AJobHeldUntilATimeKeepsItsHoldAcrossARestartOfTheServer) {
+  kvztest::HangGuard guard("a job held until a time across a restart", kHangBound);
+  const std::string queue = "held_restart";
+  const std::string log = m_work + "/" + queue + ".log";
+  const std::string when = HalfADayAhead();
+  ASSERT_TRUE(m_server.AddQueue(queue, m_printer.uri())) << m_server.error();
+  const pid_t probe = SpawnProbe(Where::kOwnProcess, queue, "^XA^FDheld until " + when + "^FS^XZ",
+                                 {"--hold-until", when}, log);
+  ASSERT_GT(probe, 0);
+  EXPECT_EQ(ExitStatus(probe), 0) << kvztest::ReadFileBytes(log);
+  ASSERT_EQ(WaitForLine(log, "closed"), "ok");
+  const int job = std::atoi(WaitForLine(log, "open").value_or("0").c_str());
+  ASSERT_GT(job, 0) << kvztest::ReadFileBytes(log);
+  EXPECT_EQ(m_server.JobAttribute(job, "job-hold-until"), when);
+  ASSERT_TRUE(m_server.Restart()) << m_server.error();
+  EXPECT_EQ(m_server.JobState(queue, job), IPP_JSTATE_HELD);
+  EXPECT_EQ(m_server.JobAttribute(job, "job-hold-until"), when) << m_server.LogTail();
+  EXPECT_TRUE(m_server.RemoveQueue(queue)) << m_server.error();
 }
 
 // A release whose answer never comes (the print server went away while it
