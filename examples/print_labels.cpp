@@ -14,14 +14,17 @@
 //
 // A print to a file is whole or nothing: the job is written completely
 // before it takes the file's name, so a print that fails or is killed
-// leaves an earlier file of that name as it was.
+// leaves an earlier file of that name as it was. File prints of one
+// desktop take turns, so each publishes its own job.
 //
 // Exit status 0 when the labels were printed, 1 on a usage error, 2 when
 // the engine refused (its result code is shown) or the file could not be
 // written.
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -235,43 +239,79 @@ bool CopyWhole(int from, int to) {
   return fsync(to) == 0;
 }
 
-// A name in the folder beside the target's that no file has yet.
+// A name in the folder beside the target's that no file has yet:
+// ".NAME.PID.NUMBER".
 std::string SiblingName(const std::string& folder, const std::string& target_name) {
   std::random_device random;
   return folder + "/." + target_name + "." + std::to_string(getpid()) + "." + std::to_string(random());
 }
 
-// A new file in the folder to write the target's bytes into: without a
-// name (O_TMPFILE), so that a kill leaves nothing of it, or, on a file
-// system that cannot make such files, under a new name given in `named`.
-int OpenNewFile(const std::string& folder, const std::string& target_name, std::string& named) {
-  constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
-  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  named = SiblingName(folder, target_name);
-  return open(named.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, kNewFileMode);
+// True for a file name SiblingName gives for that target.
+bool IsSiblingName(const std::string& name, const std::string& target_name) {
+  const std::string prefix = "." + target_name + ".";
+  if (!name.starts_with(prefix)) return false;
+  const std::string rest = name.substr(prefix.size());
+  const std::size_t dot = rest.find('.');
+  const auto digits = [](const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return dot != std::string::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1));
 }
 
-// Puts the engine's output file `from` (written whole) in the place of
-// `target`, whole or not at all. Within one file system it is renamed.
-// Otherwise its bytes go into a new file in the target's own folder, which
-// takes the target's name only once every byte is on the disk, so a full
-// disk or a kill leaves an earlier target as it was. The engine's file is
-// unlinked as soon as it is open, so nothing of the job stays there
-// either.
+// Removes the files a print to the target killed between naming its copy
+// and giving it the target's name left in the folder. A print holds a lock
+// on its copy until the copy has the target's name, so a copy whose lock
+// can be taken belongs to a print that has ended.
+void RemoveLeftCopies(const std::string& folder, const std::string& target_name) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(opendir(folder.c_str()), closedir);
+  if (!entries) return;
+  while (const dirent* entry = readdir(entries.get())) {
+    if (!IsSiblingName(entry->d_name, target_name)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    const FileDescriptor left(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (left.get() < 0 || fstat(left.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (flock(left.get(), LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+  }
+}
+
+// A new file in the folder to write the target's bytes into, locked until
+// it is closed: without a name (O_TMPFILE), or, on a file system that
+// cannot make such files, under a new name given in `named`.
+int OpenNewFile(const std::string& folder, const std::string& target_name, std::string& named) {
+  constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    named = SiblingName(folder, target_name);
+    fd = open(named.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, kNewFileMode);
+  }
+  if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+    const int error = errno;
+    close(fd);
+    if (!named.empty()) unlink(named.c_str());
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Puts a copy of the engine's output file `from` (written whole) in the
+// place of `target`, whole or not at all; the engine's file stays. The
+// bytes go into a new file in the target's own folder, which takes the
+// target's name only once every byte is on the disk, so a full disk or a
+// kill leaves an earlier target as it was; a copy a killed print had named
+// but not yet moved is removed by the next print to that target.
 bool PublishOutput(const std::string& from, const std::string& target) {
-  if (std::rename(from.c_str(), target.c_str()) == 0) return true;
   const auto fail = [&](const char* what) {
     std::fprintf(stderr, "cannot write %s (%s): %s\n", target.c_str(), what, std::strerror(errno));
     return false;
   };
-  if (errno != EXDEV) return fail("rename");
   const FileDescriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (source.get() < 0) return fail("open the job");
-  unlink(from.c_str());
   const std::filesystem::path target_path(target);
   const std::string folder = target_path.has_parent_path() ? target_path.parent_path().string() : ".";
   const std::string name = target_path.filename().string();
+  RemoveLeftCopies(folder, name);
   std::string temporary;
   const FileDescriptor copy(OpenNewFile(folder, name, temporary));
   if (copy.get() < 0) return fail("create a file in its folder");
@@ -292,6 +332,32 @@ bool PublishOutput(const std::string& from, const std::string& target) {
   if (std::rename(temporary.c_str(), target.c_str()) != 0) return discard("rename");
   return true;
 }
+
+// Holds the desktop folder locked (flock) while it lives: file prints of
+// the example on one desktop take turns, so that the engine's output file
+// each copies is the job it made, never that of a print beside it. The
+// lock goes with the process, however it ends.
+class DesktopTurn {
+ public:
+  explicit DesktopTurn(const std::string& desktop) {
+    std::error_code error;
+    std::filesystem::create_directories(desktop, error);
+    fd_ = open(desktop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~DesktopTurn() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DesktopTurn(const DesktopTurn&) = delete;
+  DesktopTurn& operator=(const DesktopTurn&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 int Run(const Options& options) {
   int result = KVZInitLibrary();
@@ -335,10 +401,16 @@ int Run(const Options& options) {
     if (result != KVZ_OK) return Fail("KVZSetPrinterLanguage", result);
   }
   // The engine writes the file job into its output file, whole or not at
-  // all, from where it moves to the caller's path.
+  // all, from where it is copied to the caller's path.
+  const std::string desktop = DesktopFolder();
+  const DesktopTurn turn(desktop);
+  if (!turn.held()) {
+    std::fprintf(stderr, "cannot lock the desktop folder %s: %s\n", desktop.c_str(), std::strerror(errno));
+    return 2;
+  }
   result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_FILE, &labels, &language);
   if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result);
-  if (!PublishOutput(DesktopFolder() + "/OutFile.txt", options.output)) return 2;
+  if (!PublishOutput(desktop + "/OutFile.txt", options.output)) return 2;
   std::printf("%d label(s) written to %s: %s\n", labels, options.output.c_str(), JobKind(language).c_str());
   return 0;
 }

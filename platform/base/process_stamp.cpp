@@ -1,5 +1,6 @@
 #include "platform/base/process_stamp.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <climits>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -112,10 +114,23 @@ std::string OwnProcessStamp() {
 bool ProcessRunning(pid_t pid) {
   if (pid <= 0) return false;
   if (kill(pid, 0) != 0 && errno == ESRCH) return false;
-  char state = 0;
-  std::string start;
-  if (!ReadProcessStat(pid, &state, &start)) return true;  // it exists; /proc says no more
-  return state != 'Z' && state != 'X';
+  // A process runs while any of its threads does: one whose main thread
+  // called pthread_exit shows that thread as a zombie while its other
+  // threads go on working.
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(tasks.c_str()), closedir);
+  if (!folder) return true;  // it exists; /proc says no more
+  bool read_any = false;
+  while (const dirent* entry = readdir(folder.get())) {
+    if (entry->d_name[0] == '.') continue;
+    ProcessStat stat;
+    if (!ReadStatFile(tasks + "/" + entry->d_name + "/stat", &stat)) continue;
+    read_any = true;
+    if (stat.state != 'Z' && stat.state != 'X') return true;
+  }
+  // Every thread has ended; a process whose threads could not be read
+  // (it ended meanwhile, or /proc hides them) is not taken for ended.
+  return !read_any;
 }
 
 StampedProcess JudgeProcessStamp(std::string_view stamp) {
@@ -124,9 +139,10 @@ StampedProcess JudgeProcessStamp(std::string_view stamp) {
   StampParts own;
   SplitStamp(OwnProcessStamp(), &own);
   if (parts.host != own.host || parts.host == "-") return StampedProcess::kElsewhere;
-  // The machine booted since: whatever ran then has ended.
-  if (parts.boot != own.boot)
-    return parts.boot == "-" || own.boot == "-" ? StampedProcess::kElsewhere : StampedProcess::kGone;
+  // Another boot id is another machine as often as an earlier boot of this
+  // one: cloned images and containers with a fixed host name share one
+  // print server. Nothing can be said of it.
+  if (parts.boot != own.boot || own.boot == "-") return StampedProcess::kElsewhere;
   // An id of another PID namespace names another process here, if any.
   if (parts.name_space != own.name_space || own.name_space == "-") return StampedProcess::kElsewhere;
   if (parts.pid == own.pid && parts.start == own.start) return StampedProcess::kThis;

@@ -22,10 +22,13 @@ namespace platform {
 // them (or is not this namespace's own /proc).
 std::string OwnProcessStamp();
 
+// Another host name or boot id is another machine: a machine of the same
+// name that booted apart (a cloned image, a container with a fixed host
+// name) cannot be told from this one before a reboot.
 enum class StampedProcess {
   kThis,       // this very process
   kRunning,    // another process of this machine that still runs
-  kGone,       // a process of this machine (this boot or an earlier one) that has ended
+  kGone,       // a process of this machine's current boot that has ended
   kElsewhere,  // another machine's or PID namespace's, or no stamp at all: nothing can be said
 };
 
@@ -34,8 +37,9 @@ enum class StampedProcess {
 // (without the namespace) reads as one of another namespace: never gone.
 StampedProcess JudgeProcessStamp(std::string_view stamp);
 
-// True while a process of that id exists and has not ended (a zombie that
-// waits for its parent has ended).
+// True while a process of that id exists and has not ended: while any of
+// its threads runs (a zombie that waits for its parent has ended; one whose
+// main thread alone ended has not).
 bool ProcessRunning(pid_t pid);
 
 }  // namespace platform

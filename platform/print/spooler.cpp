@@ -258,14 +258,23 @@ SpoolerStatus SchedulerLink::NotAnswering(const std::string& what) const {
 }
 
 // Turns the last IPP status of this thread into a spooler status for a
-// request about one printer.
-SpoolerStatus StatusFromLastError(const std::string& printer, const std::string& what) {
+// request about one printer, or about one job of it when `job` is given:
+// then "not found" means that the scheduler no longer has the job, not
+// that the printer is missing.
+SpoolerStatus StatusFromLastError(const std::string& printer, const std::string& what, int job = 0) {
   SpoolerStatus status;
   ipp_status_t ipp = cupsLastError();
   const char* text = cupsLastErrorString();
   std::string detail = text != nullptr ? text : "";
   switch (ipp) {
     case IPP_STATUS_ERROR_NOT_FOUND:
+      if (job > 0) {
+        status.error = SpoolerError::kRefused;
+        status.message = "the print server (CUPS) at \"" + ServerName() + "\" no longer has job " +
+                         std::to_string(job) + " of printer \"" + printer + "\" (" + what + ": " + detail +
+                         ")";
+        break;
+      }
       status = NoSuchPrinter(printer);
       break;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
@@ -282,9 +291,10 @@ SpoolerStatus StatusFromLastError(const std::string& printer, const std::string&
 
 // The status of a failed call on a link about one printer: not answering
 // when the call was abandoned, else what the scheduler said.
-SpoolerStatus CallFailure(const SchedulerLink& link, const std::string& printer, const std::string& what) {
+SpoolerStatus CallFailure(const SchedulerLink& link, const std::string& printer, const std::string& what,
+                          int job = 0) {
   if (link.timed_out()) return link.NotAnswering(what + " on printer \"" + printer + "\"");
-  return StatusFromLastError(printer, what);
+  return StatusFromLastError(printer, what, job);
 }
 
 // Reads the scheduler's destinations into `dests`. False, with the status
@@ -828,20 +838,9 @@ ipp_tag_t HoldValueTag(std::string_view hold) {
   return keyword ? IPP_TAG_KEYWORD : IPP_TAG_NAME;
 }
 
-// Sends a request about one job over the link; `release`, when given, is
-// what a Set-Job-Attributes request sets.
-JobAnswer AskAboutJob(SchedulerLink& link, ipp_op_t operation, const std::string& printer, int job,
-                      const JobRelease* release = nullptr) {
-  ipp_t* request = JobRequest(operation, printer, job);
-  if (request == nullptr) return JobAnswer::kRefused;
-  if (release != nullptr) {
-    ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, kOwnerAttribute, nullptr, release->whole_mark.c_str());
-    if (!release->hold.empty())
-      ippAddString(request, IPP_TAG_JOB, HoldValueTag(release->hold), kHoldUntil, nullptr,
-                   release->hold.c_str());
-  }
-  IppPtr response(cupsDoRequest(link.Call(), request, "/jobs/"));
-  if (link.timed_out() || !response) return JobAnswer::kNoAnswer;
+// What the answer to a request about a job (null: none came) says.
+JobAnswer AnswerTo(const SchedulerLink& link, const ipp_t* response) {
+  if (link.timed_out() || response == nullptr) return JobAnswer::kNoAnswer;
   const ipp_status_t status = cupsLastError();
   if (status <= IPP_STATUS_OK_CONFLICTING) return JobAnswer::kDone;
   if (status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_NOT_FOUND)
@@ -849,6 +848,60 @@ JobAnswer AskAboutJob(SchedulerLink& link, ipp_op_t operation, const std::string
   if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status >= IPP_STATUS_ERROR_INTERNAL)
     return JobAnswer::kNoAnswer;
   return JobAnswer::kRefused;
+}
+
+// Sends a request about one job over the link; `release`, when given, is
+// what a Set-Job-Attributes request sets, or the hold a Hold-Job request
+// gives.
+JobAnswer AskAboutJob(SchedulerLink& link, ipp_op_t operation, const std::string& printer, int job,
+                      const JobRelease* release = nullptr) {
+  ipp_t* request = JobRequest(operation, printer, job);
+  if (request == nullptr) return JobAnswer::kRefused;
+  if (release != nullptr && operation == IPP_OP_HOLD_JOB) {
+    ippAddString(request, IPP_TAG_OPERATION, HoldValueTag(release->hold), kHoldUntil, nullptr,
+                 release->hold.c_str());
+  } else if (release != nullptr) {
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, kOwnerAttribute, nullptr, release->whole_mark.c_str());
+    if (!release->hold.empty())
+      ippAddString(request, IPP_TAG_JOB, HoldValueTag(release->hold), kHoldUntil, nullptr,
+                   release->hold.c_str());
+  }
+  IppPtr response(cupsDoRequest(link.Call(), request, "/jobs/"));
+  return AnswerTo(link, response.get());
+}
+
+// Reads a job again by its id, over the link: its state and its mark as the
+// scheduler has them now. kNotPossible when the scheduler no longer has it.
+JobAnswer ReadJob(SchedulerLink& link, const std::string& printer, int id, OwnJob* out) {
+  ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer, id);
+  if (request == nullptr) return JobAnswer::kRefused;
+  static const char* const kAttributes[] = {"job-state", kOwnerAttribute};
+  RequestAttributes(request, kAttributes);
+  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
+  const JobAnswer answer = AnswerTo(link, response.get());
+  if (answer != JobAnswer::kDone) return answer;
+  *out = OwnJob();
+  out->id = id;
+  if (ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM))
+    out->state = ippGetInteger(state, 0);
+  if (ipp_attribute_t* owner = ippFindAttribute(response.get(), kOwnerAttribute, IPP_TAG_ZERO)) {
+    if (const char* text = ippGetString(owner, 0, nullptr)) out->owner = text;
+  }
+  return answer;
+}
+
+// Cancels a job only while the scheduler, asked again just before, has it
+// held and carrying exactly that mark: a job listed earlier may have been
+// marked whole and released since, and an id remembered from before a
+// restart of the scheduler may have been given to another job. kNotPossible
+// when the job is gone or no longer so.
+JobAnswer CancelIfStillMarked(SchedulerLink& link, const std::string& printer, int id,
+                              const std::string& mark) {
+  OwnJob now;
+  const JobAnswer read = ReadJob(link, printer, id, &now);
+  if (read != JobAnswer::kDone) return read;
+  if (now.state != IPP_JSTATE_HELD || now.owner != mark) return JobAnswer::kNotPossible;
+  return AskAboutJob(link, IPP_OP_CANCEL_JOB, printer, id);
 }
 
 // The pause between two tries of a request the scheduler could not take
@@ -876,35 +929,45 @@ JobAnswer AskUntil(ipp_op_t operation, const std::string& printer, int job,
   }
 }
 
+// A job of this process whose cancel the scheduler did not take, with the
+// mark it carries.
+struct AbandonedJob {
+  std::string printer;
+  int id = 0;
+  std::string mark;
+};
+
 // Jobs of this process whose cancel the scheduler did not take: each is
 // held and never released, so cancelling it later cuts no print short.
-// They are cancelled again at the next job this process opens.
+// They are cancelled again at the next job this process opens, each only
+// while it still carries its mark.
 class AbandonedJobs {
  public:
   static AbandonedJobs& Instance() {
     static AbandonedJobs* jobs = new AbandonedJobs();  // outlives every job, even at exit
     return *jobs;
   }
-  void Add(const std::string& printer, int job) {
+  void Add(AbandonedJob job) {
     std::lock_guard lock(mutex_);
-    jobs_.emplace_back(printer, job);
+    jobs_.push_back(std::move(job));
   }
-  std::vector<std::pair<std::string, int>> Take() {
+  std::vector<AbandonedJob> Take() {
     std::lock_guard lock(mutex_);
     return std::exchange(jobs_, {});
   }
 
  private:
   std::mutex mutex_;
-  std::vector<std::pair<std::string, int>> jobs_;
+  std::vector<AbandonedJob> jobs_;
 };
 
-// Cancels a held job that will never be released, retrying while the
-// deadline lasts; a job the scheduler could not be told about is kept for
-// the next job of this process to cancel.
-void CancelHeldJob(const std::string& printer, int job, std::chrono::steady_clock::time_point deadline) {
+// Cancels a held job of that mark that will never be released, retrying
+// while the deadline lasts; a job the scheduler could not be told about is
+// kept for the next job of this process to cancel.
+void CancelHeldJob(const std::string& printer, int job, const std::string& mark,
+                   std::chrono::steady_clock::time_point deadline) {
   if (AskUntil(IPP_OP_CANCEL_JOB, printer, job, deadline) == JobAnswer::kNoAnswer)
-    AbandonedJobs::Instance().Add(printer, job);
+    AbandonedJobs::Instance().Add({printer, job, mark});
 }
 
 // True for a job a print of this engine left midway: held, never marked
@@ -918,21 +981,24 @@ bool LeftMidway(const OwnJob& job) {
 // this process whose cancel was lost, and on the queue, the jobs of this
 // user that a print left midway. Jobs of processes that still run, of
 // other users, other machines and other PID namespaces, jobs no engine
-// marked, and every job marked whole, are not touched.
+// marked, and every job marked whole, are not touched. Each job is read
+// again right before it is cancelled, once its owner is known to have
+// ended (an ended process changes its job no more): the list may be old by
+// then.
 void CancelLeftBehindJobs(SchedulerLink& link, const std::string& printer) {
-  for (const auto& [queue, job] : AbandonedJobs::Instance().Take()) {
-    if (AskAboutJob(link, IPP_OP_CANCEL_JOB, queue, job) == JobAnswer::kNoAnswer) {
-      AbandonedJobs::Instance().Add(queue, job);
+  for (AbandonedJob& job : AbandonedJobs::Instance().Take()) {
+    if (CancelIfStillMarked(link, job.printer, job.id, job.mark) == JobAnswer::kNoAnswer) {
+      AbandonedJobs::Instance().Add(std::move(job));
       if (link.timed_out()) return;
     }
   }
-  std::vector<int> left_behind;
+  std::vector<OwnJob> left_behind;
   const bool listed = ForEachOwnJob(link, printer, [&](const OwnJob& job) {
-    if (LeftMidway(job)) left_behind.push_back(job.id);
+    if (LeftMidway(job)) left_behind.push_back(job);
   });
   if (!listed) return;
-  for (int job : left_behind) {
-    if (AskAboutJob(link, IPP_OP_CANCEL_JOB, printer, job) == JobAnswer::kNoAnswer) return;
+  for (const OwnJob& job : left_behind) {
+    if (CancelIfStillMarked(link, printer, job.id, job.owner) == JobAnswer::kNoAnswer) return;
   }
 }
 
@@ -1171,7 +1237,7 @@ SpoolerStatus ReleasedJobState(const std::string& printer, int job, std::chrono:
                           job);
   ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
   if (state == nullptr)
-    return ReleaseUnknown(StatusFromLastError(printer, "ask for the state of the job"), job);
+    return ReleaseUnknown(StatusFromLastError(printer, "ask for the state of the job", job), job);
   const int value = ippGetInteger(state, 0);
   if (value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED || value == IPP_JSTATE_HELD) {
     status.error = SpoolerError::kRefused;
@@ -1280,7 +1346,7 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
     status = document_link.ConnectFailure();
   } else if (cupsStartDocument(document_link.Call(), queue.c_str(), job, job_title.c_str(),
                                document.format.c_str(), 1) != HTTP_STATUS_CONTINUE) {
-    status = CallFailure(document_link, queue, "start the job's document");
+    status = CallFailure(document_link, queue, "start the job's document", job);
   } else {
     connection_ = std::move(connection);
     return status;
@@ -1343,7 +1409,7 @@ SpoolerStatus RawPrintJob::Close() {
     // An answer lost on the way (the connection broke) may hide a document
     // the scheduler took whole: the job says whether it has it. Else the
     // job is still held, and cancelling it cuts no print short.
-    status = CallFailure(link, printer_, "finish the job");
+    status = CallFailure(link, printer_, "finish the job", job_id_);
     if (link.timed_out() || finished < IPP_STATUS_ERROR_INTERNAL ||
         !JobHasDocument(printer_, job_id_, timeout_)) {
       Abandon(status);
@@ -1371,22 +1437,25 @@ SpoolerStatus RawPrintJob::Close() {
   if (marked != JobAnswer::kDone) {
     status = marked == JobAnswer::kNoAnswer
                  ? NotAnsweringStatus(timeout_, "mark the job whole on printer \"" + printer + "\"")
-                 : StatusFromLastError(printer, "mark the job whole");
+                 : StatusFromLastError(printer, "mark the job whole", job);
     Abandon(status);
     return status;
   }
-  // One request releases it (or gives it the hold the caller or the queue
-  // asks for, which it then waits for as any other job would), marking it
-  // whole again. A release whose connection broke is sent again on fresh
+  // One request releases it, marking it whole again, or gives it the hold
+  // the caller or the queue asks for, which it then waits for as any other
+  // job would. A release whose connection broke is sent again on fresh
   // connections while the time-out lasts: a second release of a job that
   // the first one reached finds it no longer held and changes nothing, so
   // the job never prints twice. One that went unanswered within the
-  // time-out is not repeated.
+  // time-out is not repeated. A job that keeps a hold gets it by Hold-Job,
+  // the one request whose hold the scheduler also saves with the job: the
+  // hold Set-Job-Attributes sets lives in its memory only, and after a
+  // restart the job is back on the hold it was made with, held for good.
   const JobRelease release{hold_after_.empty() ? "no-hold" : hold_after_, whole.whole_mark};
-  JobAnswer released = AskAboutJob(link, IPP_OP_SET_JOB_ATTRIBUTES, printer, job, &release);
+  const ipp_op_t releasing = hold_after_.empty() ? IPP_OP_SET_JOB_ATTRIBUTES : IPP_OP_HOLD_JOB;
+  JobAnswer released = AskAboutJob(link, releasing, printer, job, &release);
   if (released == JobAnswer::kNoAnswer && !link.timed_out())
-    released = AskUntil(IPP_OP_SET_JOB_ATTRIBUTES, printer, job, std::chrono::steady_clock::now() + timeout_,
-                        &release);
+    released = AskUntil(releasing, printer, job, std::chrono::steady_clock::now() + timeout_, &release);
   connection_.reset();
   job_id_ = 0;
   switch (released) {
@@ -1401,7 +1470,7 @@ SpoolerStatus RawPrintJob::Close() {
       status.error = SpoolerError::kRefused;
       status.message = "the print server refused to release the job on printer \"" + printer +
                        "\": " + cupsLastErrorString();
-      CancelHeldJob(printer, job, std::chrono::steady_clock::now() + timeout_);
+      CancelHeldJob(printer, job, whole.whole_mark, std::chrono::steady_clock::now() + timeout_);
       return status;
     case JobAnswer::kNoAnswer:
       break;
@@ -1424,7 +1493,7 @@ void RawPrintJob::Abandon(const SpoolerStatus& why) {
   // and gives the cancel a moment only.
   connection_.reset();
   const auto wait = why.error == SpoolerError::kNotAnswering ? kCancelGrace : timeout_;
-  CancelHeldJob(printer_, job_id_, std::chrono::steady_clock::now() + wait);
+  CancelHeldJob(printer_, job_id_, mark_, std::chrono::steady_clock::now() + wait);
   job_id_ = 0;
 }
 

@@ -4,7 +4,8 @@
 // print still streaming in another
 // process of this machine (one in a PID namespace of its own, one on the
 // host while the later print runs in such a namespace, the child of a
-// process that printed, forked and ended). Each row's print is made by a
+// process that printed, forked and ended, a worker of a process whose main
+// thread ended). Each row's print is made by a
 // process of its own (tests/platform/spooler_print_probe.cpp); after
 // several later prints its job is still there and prints whole once it is
 // released or its print ends.
@@ -259,6 +260,13 @@ TEST_F(KeptJobTest, LaterPrintsLeaveWholeAndLiveJobsOfOtherPrintsToPrint) {
        Where::kForkedChild,
        true,
        Where::kHere},
+      {"a long print on a worker after the process's main thread ended",
+       {},
+       false,
+       {"--end-main-thread"},
+       Where::kOwnProcess,
+       true,
+       Where::kHere},
   };
   int index = 0;
   for (const Row& row : rows) {
@@ -272,6 +280,83 @@ TEST_F(KeptJobTest, LaterPrintsLeaveWholeAndLiveJobsOfOtherPrintsToPrint) {
     }
     EXPECT_TRUE(m_server.RemoveQueue(queue)) << m_server.error();
   }
+}
+
+// A job held until a time of day keeps that hold when the print server
+// restarts (it saves its jobs and reloads them), so it prints at that time
+// and not never: the print server keeps on disk only a hold the job was
+// made with or given by a hold request.
+TEST_F(KeptJobTest, AJobHeldUntilATimeKeepsItsHoldAcrossARestartOfTheServer) {
+  kvztest::HangGuard guard("a job held until a time across a restart", kHangBound);
+  const std::string queue = "held_restart";
+  const std::string log = m_work + "/" + queue + ".log";
+  const std::string when = HalfADayAhead();
+  ASSERT_TRUE(m_server.AddQueue(queue, m_printer.uri())) << m_server.error();
+  const pid_t probe = SpawnProbe(Where::kOwnProcess, queue, "^XA^FDheld until " + when + "^FS^XZ",
+                                 {"--hold-until", when}, log);
+  ASSERT_GT(probe, 0);
+  EXPECT_EQ(ExitStatus(probe), 0) << kvztest::ReadFileBytes(log);
+  ASSERT_EQ(WaitForLine(log, "closed"), "ok");
+  const int job = std::atoi(WaitForLine(log, "open").value_or("0").c_str());
+  ASSERT_GT(job, 0) << kvztest::ReadFileBytes(log);
+  EXPECT_EQ(m_server.JobAttribute(job, "job-hold-until"), when);
+  ASSERT_TRUE(m_server.Restart()) << m_server.error();
+  EXPECT_EQ(m_server.JobState(queue, job), IPP_JSTATE_HELD);
+  EXPECT_EQ(m_server.JobAttribute(job, "job-hold-until"), when) << m_server.LogTail();
+  EXPECT_TRUE(m_server.RemoveQueue(queue)) << m_server.error();
+}
+
+// A later print's clean-up lists the queue's jobs, judges the prints that
+// made them, and only then cancels. A job it listed as held and not yet
+// whole, whose print has since marked it whole, released it and ended, is
+// read again and keeps its labels: here the list comes late, and the queue
+// is stopped, so the released job waits on it.
+TEST_F(KeptJobTest, AJobReleasedWhileTheCleanUpsListCameLateKeepsItsLabels) {
+  kvztest::HangGuard guard("a clean-up whose list of jobs comes late", kHangBound);
+  const std::string queue = "late_list";
+  const std::string log = m_work + "/" + queue + ".log";
+  const std::string fifo = m_work + "/" + queue + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  platform::FileDescriptor go(open(fifo.c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(go.valid());
+  ASSERT_TRUE(m_server.AddQueue(queue, m_printer.uri())) << m_server.error();
+  ASSERT_TRUE(m_server.StopQueue(queue, "")) << m_server.error();
+  const std::string document = "^XA^FDreleased while the list came late^FS^XZ";
+  const pid_t probe = SpawnProbe(Where::kOwnProcess, queue, document, {"--wait", fifo}, log);
+  ASSERT_GT(probe, 0);
+  const int job = std::atoi(WaitForLine(log, "open").value_or("0").c_str());
+  ASSERT_GT(job, 0) << kvztest::ReadFileBytes(log);
+
+  // The later print talks to the print server through a proxy that keeps
+  // the answer to its list of jobs ("my-jobs") until told.
+  kvztest::AnswerHoldingProxy proxy(m_server.socket_path(), "my-jobs");
+  ASSERT_TRUE(proxy.listening());
+  platform::SpoolerStatus later;
+  std::thread print([&] {
+    kvztest::ScopedCupsServer scoped(proxy.path());
+    platform::RawPrintJob next;
+    later = next.Open(queue, "later", std::chrono::seconds(60));
+    if (later.ok()) later = next.Write("later", 5);
+    if (later.ok()) later = next.Close();
+  });
+  const bool listed = proxy.WaitForHeldAnswer(kProbeBound);
+  // The print ends while the answer waits: the job is whole and released.
+  const bool went = write(go.get(), "g", 1) == 1;
+  const std::optional<std::string> closed = WaitForLine(log, "closed");
+  const int exit_status = ExitStatus(probe);
+  proxy.Release();
+  print.join();
+  EXPECT_TRUE(listed) << "the later print never listed the queue's jobs";
+  EXPECT_TRUE(went);
+  EXPECT_EQ(closed, "ok") << kvztest::ReadFileBytes(log);
+  EXPECT_EQ(exit_status, 0);
+  EXPECT_TRUE(later.ok()) << later.message;
+  EXPECT_EQ(m_server.JobState(queue, job), IPP_JSTATE_PENDING) << "the clean-up took the released job";
+  ASSERT_TRUE(m_server.ResumeQueue(queue)) << m_server.error();
+  EXPECT_TRUE(m_printer.WaitForPayload(document, kPrintBound)) << m_server.LogTail();
+  EXPECT_TRUE(m_server.WaitForJobDone(queue, job, kPrintBound));
+  EXPECT_EQ(m_server.JobState(queue, job), IPP_JSTATE_COMPLETED);
+  EXPECT_TRUE(m_server.RemoveQueue(queue)) << m_server.error();
 }
 
 // A release whose answer never comes (the print server went away while it

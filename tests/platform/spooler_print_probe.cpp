@@ -5,6 +5,7 @@
 // print the test keeps open). It ends saying "closed ok" or why not.
 //
 // Usage: spooler_print_probe QUEUE DOCUMENT [--hold-until WHEN] [--timeout SECONDS] [--wait FIFO] [--fork]
+//                            [--end-main-thread]
 //   --hold-until  the job's job-hold-until once whole
 //   --timeout     the time-out of each call to the print server
 //   --wait        waits for a byte on the FIFO before the rest; the end of
@@ -12,7 +13,11 @@
 //   --fork        prints a short job first, then forks and lets the parent
 //                 end at once: the child prints the document, as a daemon
 //                 that printed, forked and left its parent would
+//   --end-main-thread  prints on a thread of its own while the main
+//                 thread ends (pthread_exit), as a program that leaves
+//                 its work to workers does
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/print/spooler.h"
 
@@ -69,6 +75,7 @@ int main(int argc, char** argv) {
   platform::JobDocument options;
   const char* fifo = nullptr;
   bool fork_first = false;
+  bool end_main_thread = false;
   std::chrono::milliseconds timeout = platform::kDefaultSpoolerTimeout;
   for (int i = 3; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -80,6 +87,8 @@ int main(int argc, char** argv) {
       fifo = argv[++i];
     } else if (arg == "--fork") {
       fork_first = true;
+    } else if (arg == "--end-main-thread") {
+      end_main_thread = true;
     } else {
       return kUsage;
     }
@@ -91,6 +100,16 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child < 0) return kPrintFailed;
     if (child > 0) _exit(kPrinted);
+  }
+  if (end_main_thread) {
+    // The thread has its own copies: the main thread's end unwinds its
+    // stack.
+    std::thread([=] {
+      const int status = Print(queue, document, options, timeout, fifo, true);
+      std::fflush(stdout);
+      _exit(status);
+    }).detach();
+    pthread_exit(nullptr);
   }
   return Print(queue, document, options, timeout, fifo, true);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/process_stamp.h"
 #include "tests/support/child_program.h"
@@ -396,7 +397,7 @@ int MakeHeldJob(const std::string& queue, const std::string* stamp, const std::s
 }
 
 // Only a job that a print left midway is the clean-up's: held, never marked
-// whole, of an ended process of this machine and PID namespace. A document
+// whole, of an ended process of this machine, boot and PID namespace. A document
 // tells nothing: the scheduler keeps what a killed print's connection
 // brought as one.
 TEST_F(SpoolerTest, NextJobCancelsHeldJobsLeftMidwayByEndedProcessesOnly) {
@@ -406,8 +407,8 @@ TEST_F(SpoolerTest, NextJobCancelsHeldJobsLeftMidwayByEndedProcessesOnly) {
   const std::string machine = host + " " + boot + " ";
   const std::string ended = machine + pid_namespace + " " + std::to_string(kvztest::EndedProcessId()) + " 1 7";
   const std::string ended_whole = ended + " whole";
-  const std::string earlier_boot =
-      host + " 00000000-0000-0000-0000-000000000000 " + pid_namespace + " " + std::to_string(getpid()) + " 1";
+  const std::string other_boot = host + " 00000000-0000-0000-0000-000000000000 " + pid_namespace + " " +
+                                 std::to_string(kvztest::EndedProcessId()) + " 1 7";
   const std::string running = machine + pid_namespace + " " + std::to_string(getppid()) + " -";
   const std::string elsewhere =
       "another-machine " + boot + " " + pid_namespace + " " + std::to_string(kvztest::EndedProcessId()) + " 1";
@@ -423,7 +424,9 @@ TEST_F(SpoolerTest, NextJobCancelsHeldJobsLeftMidwayByEndedProcessesOnly) {
   };
   const Case cases[] = {
       {"a process that has ended", &ended, nullptr, true},
-      {"a process of an earlier boot", &earlier_boot, nullptr, true},
+      // A machine of the same name with a boot id of its own (a cloned
+      // image, a container with a fixed host name) sharing the server.
+      {"a process of another boot id", &other_boot, nullptr, false},
       {"a process that still runs", &running, nullptr, false},
       {"this process", &self, nullptr, false},
       {"a process of another machine", &elsewhere, nullptr, false},
@@ -486,39 +489,94 @@ TEST_F(SpoolerTest, FullSpoolFailsWithTheServersReasonAndPrintsNothing) {
   EXPECT_TRUE(state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) << state;
 }
 
+// A cancel sent while the scheduler stood still is made again at the next
+// job, but only while the job still carries the mark of the print that
+// left it: a scheduler restarted meanwhile may have given that id to
+// another print's job.
 TEST_F(SpoolerTest, CancelLostWhileTheSchedulerStoodStillIsMadeAtTheNextJob) {
   CupsServer& server = CupsServer::Shared();
   ASSERT_TRUE(server.AddQueue("spool_lost", "socket://127.0.0.1:9")) << server.error();
   kvztest::HangGuard guard("a job whose scheduler is paused", kHangBound);
-  platform::RawPrintJob job;
+  struct Case {
+    const char* what;
+    bool another_print;  // the id now names another print's job
+    int state;           // the job's state after the next job
+  };
+  const Case cases[] = {{"still the print's own job", false, IPP_JSTATE_CANCELED},
+                        {"now another print's job", true, IPP_JSTATE_HELD}};
+  constexpr std::size_t kCases = std::size(cases);
+  platform::RawPrintJob jobs[kCases];
+  int lost[kCases] = {};
   // Long enough that the margin below a second time-out, half a minute,
   // covers a machine busy with other work.
   constexpr std::chrono::seconds kJobTimeout{60};
-  ASSERT_TRUE(job.Open("spool_lost", "lost", kJobTimeout).ok());
-  const int lost = job.job_id();
-  const std::string block(64 * 1024, 'x');
-  platform::SpoolerStatus status;
-  std::chrono::steady_clock::duration failing_write{};
+  for (std::size_t i = 0; i < kCases; ++i) {
+    ASSERT_TRUE(jobs[i].Open("spool_lost", "lost", kJobTimeout).ok()) << cases[i].what;
+    lost[i] = jobs[i].job_id();
+  }
+  platform::SpoolerStatus status[kCases];
+  std::chrono::steady_clock::duration failing_write[kCases] = {};
   {
     kvztest::PausedScheduler paused(server);
     ASSERT_TRUE(paused.paused());
-    for (int blocks = 0; status.ok() && blocks < 1000; ++blocks) {
-      const auto start = std::chrono::steady_clock::now();
-      status = job.Write(block.data(), block.size());
-      failing_write = std::chrono::steady_clock::now() - start;
+    // The jobs' writes wait out their time-outs side by side.
+    std::vector<std::thread> writers;
+    for (std::size_t i = 0; i < kCases; ++i) {
+      writers.emplace_back([&, i] {
+        const std::string block(64 * 1024, 'x');
+        for (int blocks = 0; status[i].ok() && blocks < 1000; ++blocks) {
+          const auto start = std::chrono::steady_clock::now();
+          status[i] = jobs[i].Write(block.data(), block.size());
+          failing_write[i] = std::chrono::steady_clock::now() - start;
+        }
+      });
+    }
+    for (std::thread& writer : writers) writer.join();
+  }
+  for (std::size_t i = 0; i < kCases; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(status[i].error, SpoolerError::kNotAnswering) << status[i].message;
+    // The write waited its time-out and the cancel only a moment more, far
+    // less than a second time-out.
+    EXPECT_LE(failing_write[i], kJobTimeout * 3 / 2);
+    ASSERT_EQ(JobState("spool_lost", lost[i]), IPP_JSTATE_HELD);
+    // This process never gives a job the number 0.
+    if (cases[i].another_print) {
+      ASSERT_TRUE(server.SetJobText(lost[i], "mirovad-job-owner", platform::OwnProcessStamp() + " 0"))
+          << "another print's mark";
     }
   }
-  EXPECT_EQ(status.error, SpoolerError::kNotAnswering) << status.message;
-  // The write waited its time-out and the cancel only a moment more, far
-  // less than a second time-out.
-  EXPECT_LE(failing_write, kJobTimeout * 3 / 2);
-  // The cancel was sent to a scheduler that stood still; it is made again
-  // at the next job.
+  // The cancels were sent to a scheduler that stood still; each is made
+  // again at the next job, to a job that is still the print's own.
   platform::RawPrintJob next;
   ASSERT_TRUE(next.Open("spool_lost", "next", kTimeout).ok());
   next.Cancel();
-  EXPECT_EQ(JobState("spool_lost", lost), IPP_JSTATE_CANCELED);
+  for (std::size_t i = 0; i < kCases; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(JobState("spool_lost", lost[i]), cases[i].state);
+  }
   EXPECT_TRUE(server.RemoveQueue("spool_lost")) << server.error();
+}
+
+// A job the print server no longer has (an operator purged it, or a server
+// restarted without it) fails as a lost job of a printer that is there,
+// never as a missing printer.
+TEST_F(SpoolerTest, AJobTheServerNoLongerHasIsToldAsLostNotAsAMissingPrinter) {
+  platform::RawPrintJob job;
+  ASSERT_TRUE(job.Open("spool_raw", "purged", kTimeout).ok());
+  const int id = job.job_id();
+  ASSERT_TRUE(job.Write("^XA^FDpurged^FS^XZ", 18).ok());
+  http_t* http = httpConnect2(CupsServer::Shared().socket_path().c_str(), 0, nullptr, AF_UNSPEC,
+                              HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  ASSERT_NE(http, nullptr);
+  EXPECT_EQ(cupsCancelJob2(http, "spool_raw", id, 1), IPP_STATUS_OK) << cupsLastErrorString();
+  httpClose(http);
+  const platform::SpoolerStatus status = job.Close();
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message.find("no longer has job " + std::to_string(id) + " of printer \"spool_raw\""),
+            std::string::npos)
+      << status.message;
+  EXPECT_EQ(status.message.find("printer \"spool_raw\" does not exist"), std::string::npos) << status.message;
 }
 
 }  // namespace

@@ -293,43 +293,54 @@ bool CupsServer::Start() {
       error_ = "cannot prepare the scheduler's configuration";
       return false;
     }
-    // The scheduler ignores SIGXFSZ (an ignored signal stays ignored
-    // through exec), so that the file size limit FullSpool sets fails its
-    // writes as a full disk does instead of killing it.
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    pid_ = SpawnProgram("cupsd",
-                        {"-f", "-c", folder_ + "/etc/cupsd.conf", "-s", folder_ + "/etc/cups-files.conf"},
-                        folder_ + "/log/cupsd.out");
-    sigaction(SIGXFSZ, &previous, nullptr);
-    if (pid_ <= 0) {
-      pid_ = -1;
-      error_ = "cannot start cupsd";
-      return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kLoadedMachineWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      if (SocketAnswers(socket_path_)) {
-        error_.clear();
-        return true;
-      }
-      usleep(20000);
-    }
-    if (pid_ > 0) {  // started but never answered
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-    error_ = "cupsd did not start: " + LogTail() + ReadFileBytes(folder_ + "/log/cupsd.out");
+    if (Spawn()) return true;
   }
   return false;
+}
+
+bool CupsServer::Spawn() {
+  // The scheduler ignores SIGXFSZ (an ignored signal stays ignored
+  // through exec), so that the file size limit FullSpool sets fails its
+  // writes as a full disk does instead of killing it.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  pid_ =
+      SpawnProgram("cupsd", {"-f", "-c", folder_ + "/etc/cupsd.conf", "-s", folder_ + "/etc/cups-files.conf"},
+                   folder_ + "/log/cupsd.out");
+  sigaction(SIGXFSZ, &previous, nullptr);
+  if (pid_ <= 0) {
+    pid_ = -1;
+    error_ = "cannot start cupsd";
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kLoadedMachineWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    if (SocketAnswers(socket_path_)) {
+      error_.clear();
+      return true;
+    }
+    usleep(20000);
+  }
+  if (pid_ > 0) {  // started but never answered
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  error_ = "cupsd did not start: " + LogTail() + ReadFileBytes(folder_ + "/log/cupsd.out");
+  return false;
+}
+
+bool CupsServer::Restart() {
+  if (pid_ <= 0 || folder_.empty()) return false;
+  EndProcess();
+  return Spawn();
 }
 
 bool CupsServer::Pause() {
@@ -353,7 +364,7 @@ bool CupsServer::LimitFileSize(rlim_t bytes) {
   return prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) == 0;
 }
 
-void CupsServer::Stop() {
+void CupsServer::EndProcess() {
   Resume();
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
@@ -371,6 +382,10 @@ void CupsServer::Stop() {
     }
     pid_ = -1;
   }
+}
+
+void CupsServer::Stop() {
+  EndProcess();
   if (!folder_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -503,16 +518,37 @@ int CupsServer::JobState(const std::string& printer, int job_id) {
   return 0;
 }
 
+namespace {
+
+// A request about one job, made by the current user.
+ipp_t* NewJobRequest(ipp_op_t operation, int job_id) {
+  ipp_t* request = ippNewRequest(operation);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/jobs/%d", job_id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  return request;
+}
+
+}  // namespace
+
+bool CupsServer::SetJobText(int job_id, const std::string& name, const std::string& text) {
+  http_t* http =
+      httpConnect2(socket_path_.c_str(), port_, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+  if (http == nullptr) return false;
+  ipp_t* request = NewJobRequest(IPP_OP_SET_JOB_ATTRIBUTES, job_id);
+  ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, name.c_str(), nullptr, text.c_str());
+  ippDelete(cupsDoRequest(http, request, "/jobs/"));
+  httpClose(http);
+  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
+
 std::string CupsServer::JobAttribute(int job_id, const std::string& name) {
   std::string value;
   http_t* http =
       httpConnect2(socket_path_.c_str(), port_, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
   if (http == nullptr) return value;
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/jobs/%d", job_id);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* request = NewJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, job_id);
   ipp_t* response = cupsDoRequest(http, request, "/");
   ipp_attribute_t* attribute = ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO);
   if (attribute != nullptr) {

@@ -150,6 +150,9 @@ class CupsServer {
   // "media", "document-format", ...): its first value as text, empty when
   // the job has no such attribute.
   std::string JobAttribute(int job_id, const std::string& name);
+  // Sets a text attribute of a job as its owner may; true when the
+  // scheduler took it.
+  bool SetJobText(int job_id, const std::string& name, const std::string& text);
   // Waits until the job has left the pending and processing states.
   bool WaitForJobDone(const std::string& printer, int job_id, std::chrono::milliseconds timeout);
   // Tail of the scheduler's error log, for failure messages.
@@ -165,12 +168,21 @@ class CupsServer {
   bool Pause();
   bool Resume();
 
+  // Ends the scheduler as a system shutdown does (SIGTERM: it saves its
+  // jobs and queues) and starts it again on the same folder, port and
+  // socket; false, with the error, when it does not answer again.
+  bool Restart();
+
   // Stops the scheduler and removes its folder (also done at program end).
   void Stop();
 
  private:
   CupsServer();
   bool Start();
+  // Starts cupsd on the prepared folder and waits until it answers.
+  bool Spawn();
+  // Ends the running cupsd: SIGTERM, then SIGKILL should it not end.
+  void EndProcess();
   bool WriteConfiguration();
   int RunTool(const std::string& program, const std::vector<std::string>& args, std::string* output);
   // Runs a queue administration tool; true when it exits with 0, its output

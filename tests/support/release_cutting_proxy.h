@@ -1,12 +1,25 @@
-// A scheduler that goes away while it releases a job: a local socket in
-// front of the private scheduler that passes every connection through until
-// a request releases a job (sets job-hold-until to no-hold). That request
-// it passes on or drops, as told; then it ends the connection before the
-// answer and refuses every later one, so the client never learns what
-// became of the release.
+// Stand-ins for a scheduler that misbehaves in the middle of a print: local
+// sockets in front of the private scheduler that pass every connection
+// through, each relayed by a thread of its own, and step in at one request.
+//
+// ReleaseCuttingProxy plays a scheduler that goes away while it releases a
+// job: it passes every connection through until a request releases a job
+// (sets job-hold-until to no-hold). That request it passes on or drops, as
+// told; then it ends the connection before the answer and refuses every
+// later one, so the client never learns what became of the release.
+//
+// AnswerHoldingProxy plays a scheduler whose answer to one request comes
+// late: once a request carrying a marker (a text its bytes hold) has gone
+// through, the scheduler's answers on that connection wait in the proxy
+// until the test lets them go, so the client acts on an answer that is old
+// by then.
 #pragma once
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,34 +27,81 @@
 
 namespace kvztest {
 
-class ReleaseCuttingProxy {
+class SchedulerProxy {
  public:
-  // Listens at a new socket in a folder of its own, in front of the
-  // scheduler's socket `scheduler`.
-  ReleaseCuttingProxy(const std::string& scheduler, bool pass_release);
-  ~ReleaseCuttingProxy();
-  ReleaseCuttingProxy(const ReleaseCuttingProxy&) = delete;
-  ReleaseCuttingProxy& operator=(const ReleaseCuttingProxy&) = delete;
+  SchedulerProxy(const SchedulerProxy&) = delete;
+  SchedulerProxy& operator=(const SchedulerProxy&) = delete;
 
   bool listening() const { return listen_fd_ >= 0; }
   // The socket's path, a server address for the CUPS client.
   const std::string& path() const { return path_; }
+
+ protected:
+  // Listens at a new socket in a folder of its own, in front of the
+  // scheduler's socket `scheduler`; Start takes connections.
+  explicit SchedulerProxy(const std::string& scheduler);
+  // The proxies end their relays in their own destructors (Stop).
+  ~SchedulerProxy();
+  void Start();
+  void Stop();
+
+  // Relays one client connection until either side closes or the proxy
+  // stops; the client's descriptor is the relay's to close.
+  virtual void Relay(int client) = 0;
+  // True once the proxy takes no more connections.
+  virtual bool Refusing() const { return false; }
+  // A new connection to the scheduler; -1 when it cannot be made.
+  int ConnectUpstream() const;
+  // Polled beside a relay's sockets: readable once the proxy stops.
+  pollfd StopPoll() const { return {stop_pipe_[0], POLLIN, 0}; }
+
+ private:
+  void Accept();
+
+  std::string scheduler_;
+  std::string path_;
+  int listen_fd_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  std::mutex mutex_;
+  std::vector<std::thread> relays_;
+  std::thread acceptor_;
+};
+
+class ReleaseCuttingProxy : public SchedulerProxy {
+ public:
+  ReleaseCuttingProxy(const std::string& scheduler, bool pass_release);
+  ~ReleaseCuttingProxy();
+
   // True once a release was met.
   bool cut() const { return cut_; }
 
  private:
-  void Accept();
-  void Relay(int client);
+  void Relay(int client) override;
+  bool Refusing() const override { return cut_; }
 
-  std::string scheduler_;
   bool pass_release_;
-  std::string path_;
-  int listen_fd_ = -1;
-  int stop_pipe_[2] = {-1, -1};
   std::atomic<bool> cut_{false};
+};
+
+class AnswerHoldingProxy : public SchedulerProxy {
+ public:
+  AnswerHoldingProxy(const std::string& scheduler, const std::string& marker);
+  ~AnswerHoldingProxy();
+
+  // Waits until the scheduler has begun to answer the marked request (the
+  // answer waits in the proxy); false on time-out.
+  bool WaitForHeldAnswer(std::chrono::milliseconds timeout);
+  // Lets the held answers go, and every later one pass.
+  void Release();
+
+ private:
+  void Relay(int client) override;
+
+  std::string marker_;
   std::mutex mutex_;
-  std::vector<std::thread> relays_;
-  std::thread acceptor_;
+  std::condition_variable changed_;
+  bool holding_ = false;
+  bool released_ = false;
 };
 
 }  // namespace kvztest

@@ -2,9 +2,12 @@
 // lies on another file system than the engine's output file: killed at any
 // moment, or stopped by a full file system, it leaves the earlier file of
 // that name as it was, nothing beside it and no private copy of the
-// template anywhere.
+// template anywhere. Prints started together each write their own labels,
+// and a copy a killed print left beside its file goes at the next print.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/file_descriptor.h"
 #include "tests/support/child_program.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/required_tool.h"
@@ -181,8 +185,97 @@ ls -A "$1" >"$4/left"
   ASSERT_FALSE(earlier.empty());
   EXPECT_TRUE(kvztest::ReadFileBytes(m_work + "/after.zpl") == earlier);
   EXPECT_EQ(kvztest::ReadFileBytes(m_work + "/left"), "labels.zpl\n");
-  // The engine's own output file went with the failed print too.
-  EXPECT_FALSE(std::filesystem::exists(m_desktop + "/OutFile.txt"));
+  // The engine's own output file stays: the job it wrote whole.
+  EXPECT_TRUE(std::filesystem::exists(m_desktop + "/OutFile.txt"));
+}
+
+class ExampleFilePrint : public ::testing::Test {
+ protected:
+  const std::string m_work = kvztest::MakeTempDir("example-prints");
+};
+
+// Prints to files started at the same moment: each file holds the job of
+// its own command, byte for byte as that command makes it alone, as each
+// print reports. The engine writes every file job into the one output file
+// on the desktop.
+TEST_F(ExampleFilePrint, PrintsStartedTogetherEachWriteTheirOwnLabels) {
+  kvztest::HangGuard guard("file prints started together", kHangBound);
+  constexpr int kPrints = 6;
+  constexpr int kRounds = 4;
+  constexpr char kCount[] = "300";
+  const auto args = [&](int print, const std::string& target) {
+    return std::vector<std::string>{kTemplate, kCount, "--output", target,
+                                    std::string("Product=PRINT-") + static_cast<char>('A' + print)};
+  };
+  // Each command's job, made alone.
+  std::string alone[kPrints];
+  for (int i = 0; i < kPrints; ++i) {
+    const std::string target = m_work + "/alone.zpl";
+    ASSERT_EQ(RunExample(args(i, target), m_work + "/alone.log"), 0)
+        << kvztest::ReadFileBytes(m_work + "/alone.log");
+    alone[i] = kvztest::ReadFileBytes(target);
+    for (int other = 0; other < i; ++other) ASSERT_NE(alone[i], alone[other]);
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    pid_t children[kPrints] = {};
+    for (int i = 0; i < kPrints; ++i) {
+      const std::string base = m_work + "/p" + std::to_string(i);
+      children[i] = kvztest::SpawnProgram(kExample, args(i, base + ".zpl"), base + ".log");
+      ASSERT_GT(children[i], 0);
+    }
+    for (int i = 0; i < kPrints; ++i) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ", print " << i);
+      const std::string base = m_work + "/p" + std::to_string(i);
+      int status = 0;
+      ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+      const std::string log = kvztest::ReadFileBytes(base + ".log");
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+      EXPECT_NE(log.find(std::string(kCount) + " label(s) written to " + base + ".zpl"), std::string::npos)
+          << log;
+      EXPECT_TRUE(kvztest::ReadFileBytes(base + ".zpl") == alone[i]) << "the file holds another job";
+    }
+  }
+}
+
+// A print killed after naming its copy beside the file, before giving it
+// the file's name, leaves that copy; the next print to that file removes
+// it, and leaves what is not such a copy, or is one a print still writes.
+TEST_F(ExampleFilePrint, ACopyAKilledPrintLeftBesideItsFileGoesAtTheNextPrint) {
+  const std::string folder = m_work + "/out";
+  std::filesystem::create_directories(folder);
+  struct Row {
+    const char* name;
+    bool folder;   // a folder, not a file
+    bool writing;  // a print still writes it (holds its lock)
+    bool removed;
+  };
+  const Row rows[] = {
+      {".labels.zpl.4242.17", false, false, true},  // a killed print's copy
+      {".labels.zpl.4242.18", false, true, false},  // a live print's copy
+      {".labels.zpl.notes", false, false, false},   // no name a print gives
+      {".other.zpl.4242.19", false, false, false},  // another file's copy
+      {".labels.zpl.4242.20", true, false, false},  // a folder
+  };
+  // The lock of the one copy a print still writes.
+  platform::FileDescriptor writer;
+  for (const Row& row : rows) {
+    const std::string path = folder + "/" + row.name;
+    if (row.folder) {
+      ASSERT_TRUE(std::filesystem::create_directory(path));
+      continue;
+    }
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, "part of a job"));
+    if (row.writing) {
+      writer.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(flock(writer.get(), LOCK_EX), 0);
+    }
+  }
+  const std::string log = m_work + "/print.log";
+  ASSERT_EQ(RunExample({kTemplate, "2", "--output", folder + "/labels.zpl"}, log), 0)
+      << kvztest::ReadFileBytes(log);
+  const std::set<std::string> left = Names(folder);
+  EXPECT_TRUE(left.contains("labels.zpl"));
+  for (const Row& row : rows) EXPECT_EQ(left.contains(row.name), !row.removed) << row.name;
 }
 
 }  // namespace

@@ -236,14 +236,16 @@ TEST_F(KilledPrintTest, KilledFilePrintLeavesNoTemporaryFile) {
     ASSERT_TRUE(EndedAsAsked(ending, status)) << kvztest::ReadFileBytes(log);
     EXPECT_EQ(kvztest::ReadFileBytes(desktop + "/OutFile.txt"), earlier);
   }
-  // The next print to the file.
+  // The next print to the file: the desktop holds the engine's output
+  // file, that print's job, and nothing else.
   ASSERT_EQ(
       kvztest::RunProgram(kPrintProgram, {kTemplate, "2", "--output", work + "/next.zpl"}, log, nullptr), 0)
       << kvztest::ReadFileBytes(log);
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(desktop))
     left.push_back(entry.path().filename());
-  EXPECT_TRUE(left.empty()) << "left on the desktop: " << ::testing::PrintToString(left);
+  EXPECT_EQ(left, std::vector<std::string>{"OutFile.txt"}) << "left on the desktop";
+  EXPECT_EQ(kvztest::ReadFileBytes(desktop + "/OutFile.txt"), kvztest::ReadFileBytes(work + "/next.zpl"));
 }
 
 }  // namespace
