@@ -166,8 +166,9 @@ class CVariable : public VariableFields {
   bool HasOutputRules() const;
   // The serial alphabet of "serialtype"; empty for an unknown type.
   platform::UString GetSerialAlphabet() const;
-  // The step of a printer-side counter for `count` labels of a layer laid
-  // out by `format`.
+  // The step of a printer-side counter for `count` rows of a layer laid
+  // out by `format`, each row issued with its copies: the labels a row's
+  // copies print that read alike are not stepped between.
   int GetPrinterSerialIncrement(const CLabelFormat& format, int count) const;
   // True when a bound named-variable table has a column of this name.
   bool IsBoundToRecordColumn() const;

@@ -578,19 +578,23 @@ int CVariable::GetPrinterSerialIncrement(const CLabelFormat& format, int count) 
   if (m_serealreptype == 1 && m_document != nullptr && m_document->PageFormat().m_total == 1) {
     return m_serialstep;
   }
-  // A copies or repeat value below 1 from a template counts as 1 rather than
-  // dividing by zero.
+  // A copies or repeat value below 1 from a template counts as 1.
   const long long copies = m_document != nullptr ? std::max(m_document->PageFormat().m_copy, 1) : 1;
   const long long repeat = std::max(m_serialrepeat, 1);
+  const long long columns = std::max(format.m_cols, 1);
+  // The counter steps once per issued row, and the printer repeats each
+  // value itself by the row's copies (the quantity command's copies or
+  // replicates, which carry the serial's copies and repeat): a row that
+  // holds one value steps once; a row of several values, fewer labels per
+  // value than columns, steps past all of them.
+  const long long labels_per_value = copies * repeat;  // both in 1..INT_MAX: no overflow
+  const long long values_per_row = labels_per_value < columns ? columns / labels_per_value : 1;
   // Template values can be anything; the products saturate instead of
   // overflowing.
-  long long numerator = 0;
-  long long divisor = 0;
-  if (__builtin_mul_overflow(static_cast<long long>(m_serialstep),
-                             static_cast<long long>(std::max(format.m_cols, 1)), &numerator) ||
-      __builtin_mul_overflow(numerator, static_cast<long long>(count), &numerator)) {
-    numerator = ((m_serialstep < 0) != (count < 0)) ? LLONG_MIN : LLONG_MAX;
+  long long steps = 0;
+  if (__builtin_mul_overflow(static_cast<long long>(m_serialstep), values_per_row, &steps) ||
+      __builtin_mul_overflow(steps, static_cast<long long>(count), &steps)) {
+    steps = ((m_serialstep < 0) != (count < 0)) ? LLONG_MIN : LLONG_MAX;
   }
-  divisor = copies * repeat;  // both in 1..INT_MAX: no overflow
-  return platform::SaturateToInt(numerator / divisor);
+  return platform::SaturateToInt(steps);
 }

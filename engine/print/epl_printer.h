@@ -59,6 +59,9 @@ class CEPLPrinter : public CPrnProcessor {
   void WriteSetup(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                   int print_mode) override;
+  // "P" (PPLB's "W") takes 1 to 65,535 label sets and as many copies of each.
+  static constexpr int kMaxLabelSets = 65535;
+  IssueLimits MaxIssue() const override { return {kMaxLabelSets, kMaxLabelSets, 0}; }
   // "GK" and "GM" with the graphic as a PCX image.
   void DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap) override;
   void OffsetToColumn(int& x, int& y, int column) override;

@@ -2,6 +2,7 @@
 // and the job's print mode and label count.
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "engine/data/label_no.h"
 #include "engine/data/script_engine.h"
@@ -178,8 +179,20 @@ bool CPrnProcessor::BeginPrint(bool printing) {
         static_cast<long long>(document_->m_recordCount) - std::max(1, page.m_startrecord) + 1;
     if (left < page.m_total) page.m_total = static_cast<int>(std::max(0LL, left));
   }
-  if (IsGroupedPrintMode(print_mode)) BuildRecordGroups(rule);
+  if (IsGroupedPrintMode(print_mode) && !BuildRecordGroups(rule)) {
+    EndPrint();
+    return false;
+  }
   LoadFormat();
+  // Label numbers are ints: a job of more labels could only print fewer
+  // than asked, so it is refused, saying how many were asked for.
+  const long long labels = static_cast<long long>(format.Copies()) * format.total;
+  if (!IsGroupedPrintMode(print_mode) && labels > INT_MAX) {
+    RefuseLabelTotal(platform::FromUtf8(std::to_string(format.Copies()) + " × " +
+                                        std::to_string(format.total) + " = " + std::to_string(labels)));
+    EndPrint();
+    return false;
+  }
   if (GetTotalLabelCount() <= 0) {
     EndPrint();
     return false;
@@ -187,7 +200,12 @@ bool CPrnProcessor::BeginPrint(bool printing) {
   return true;
 }
 
-void CPrnProcessor::BuildRecordGroups(const CSameColumnRule& rule) {
+void CPrnProcessor::RefuseLabelTotal(platform::UStringView asked) {
+  refused_value_ = u"标签总数无法计数：" + platform::UString(asked) + u" 超过了一次打印最多的 " +
+                   platform::FromUtf8(std::to_string(INT_MAX)) + u" 张";
+}
+
+bool CPrnProcessor::BuildRecordGroups(const CSameColumnRule& rule) {
   const CPageFormat& page = document_->m_pageFormat;
   // With records, "total" has been cut to the records left. Without any,
   // every group after the first would be empty: they end the job where the
@@ -199,21 +217,34 @@ void CPrnProcessor::BuildRecordGroups(const CSameColumnRule& rule) {
   long long first = 0;
   for (size_t i = 0; i < record_groups.size(); ++i) {
     long long count;
+    const long long record = static_cast<long long>(page.m_startrecord) + static_cast<long long>(i);
+    platform::UString text;
     if (i == 0 && rule.m_firstFromCopies != 0) {
       count = page.m_copy;
     } else {
-      const long long record = static_cast<long long>(page.m_startrecord) + static_cast<long long>(i);
-      count = record > INT_MAX ? 0
-                               : platform::Wtoi(document_->GetRecordFieldValue(
-                                     static_cast<int>(record), rule.m_fieldName, rule.m_fieldIndex));
+      // Read whole: a count past the int range stays past it (and is
+      // refused below) rather than being read as the largest int.
+      if (record <= INT_MAX)
+        text = document_->GetRecordFieldValue(static_cast<int>(record), rule.m_fieldName, rule.m_fieldIndex);
+      count = platform::Wtoi64(text);
     }
-    // The counts come from the data: a negative one prints no label (rather
-    // than pulling the later records' labels back over earlier ones), and
-    // the job stops growing where label numbers would leave the int range.
-    count = std::clamp<long long>(count, 0, INT_MAX - first);
+    // A negative count from the data prints no label (rather than pulling
+    // the later records' labels back over earlier ones).
+    if (count < 0) count = 0;
+    // Label numbers are ints: labels past them could only be left out, so
+    // the print is refused, naming the record where the count runs out.
+    if (count > INT_MAX - first) {
+      const platform::UString where = u"第 " + platform::FromUtf8(std::to_string(record)) + u" 条记录";
+      RefuseLabelTotal(count > INT_MAX
+                           ? where + u"的数量“" + text + u"”"
+                           : where + u"为止共 " + platform::FromUtf8(std::to_string(first + count)) + u" 张");
+      record_groups.clear();
+      return false;
+    }
     record_groups[i] = {static_cast<int>(count), static_cast<int>(first)};
     first += count;
   }
+  return true;
 }
 
 void CPrnProcessor::EndPrint() {

@@ -3,11 +3,14 @@
 // copy of a label number; the job's print mode; the graphic names.
 //
 // Every count here comes from a template or a script, so none is trusted:
-// columns and copies below 1 count as 1, products are taken in 64 bits and
-// cut to the int range, and every loop advances. Every loop also ends once
+// columns and copies below 1 count as 1, products are taken in 64 bits
+// (BeginPrint refuses a job whose labels leave the int range), and every
+// loop advances. Every loop also ends once
 // the sink has failed: the labels after a failed write reach nobody, and a
 // long job would otherwise go on rendering all of them.
 #include <algorithm>
+#include <climits>
+#include <string>
 
 #include "engine/data/label_no.h"
 #include "engine/print/prn_processor.h"
@@ -121,13 +124,13 @@ void CPrnProcessor::PrintCounterJob(CPrinter& sink) {
   const long long g = t % (r * c);
   if (g >= 1) {
     // The labels left over: whole rows, then one part row, numbered on from
-    // the last label issued. A row of no labels is not issued (it would
-    // print a blank label).
+    // the last label issued. Fewer rows are left than one value repeats
+    // over, so the whole rows are copies of one row. A row of no labels is
+    // not issued (it would print a blank label).
     long long next = f * c * r;
     const long long h = g / c;
     if (h >= 1) {
-      IssueRow(sink, SaturateToInt(next), static_cast<int>(c), static_cast<int>(h), static_cast<int>(h),
-               kPrintCounter);
+      IssueRow(sink, SaturateToInt(next), static_cast<int>(c), 1, static_cast<int>(h), kPrintCounter);
       next += h * c;
     }
     if (g % c >= 1) IssueRow(sink, SaturateToInt(next), static_cast<int>(g % c), 1, 1, kPrintCounter);
@@ -223,8 +226,46 @@ void CPrnProcessor::IssueScriptedRows(CPrinter& sink, long long count, bool pers
 
 void CPrnProcessor::IssueRow(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                              int mode) {
-  IssueLabel(sink, first_label, labels_in_row, quantity, copies, mode);
-  sink.Flush();
+  const IssueLimits limits = MaxIssue();
+  const long long max_quantity = limits.quantity > 0 ? limits.quantity : INT_MAX;
+  const long long max_copies = limits.copies > 0 ? limits.copies : INT_MAX;
+  const long long max_labels = limits.labels > 0 ? limits.labels : LLONG_MAX;
+  const long long q = std::max(0, quantity);
+  const long long c = std::max(1, copies);
+  if (q <= max_quantity && c <= max_copies && q * c <= max_labels) {
+    IssueLabel(sink, first_label, labels_in_row, quantity, copies, mode);
+    sink.Flush();
+    return;
+  }
+  // A stored program holds one quantity command: pieces of it would store
+  // the program again and again rather than print more labels.
+  if (format.form_prefix) {
+    sink.Abort("a stored program prints at most " + std::to_string(std::min(max_quantity, max_labels)) +
+               " labels in one run; " + std::to_string(q * c) + " were asked for");
+    return;
+  }
+  // The label numbers one unit of the quantity covers: the row's labels and
+  // their copies. Each piece starts at its own first label, so the values
+  // (and printer counters' start values) of its labels are theirs.
+  const long long unit = static_cast<long long>(std::max(1, labels_in_row)) * c;
+  auto issue = [&](long long first_unit, long long units, long long piece_copies) {
+    IssueLabel(sink, SaturateToInt(first_label + first_unit * unit), labels_in_row, static_cast<int>(units),
+               static_cast<int>(piece_copies), mode);
+    sink.Flush();
+  };
+  if (c <= max_copies && c <= max_labels) {
+    const long long chunk = std::min(max_quantity, max_labels / c);
+    for (long long done = 0; done < q && !sink.failed(); done += chunk)
+      issue(done, std::min(chunk, q - done), c);
+    return;
+  }
+  // More copies than one command takes: each unit goes out alone, its
+  // copies in pieces.
+  const long long chunk = std::min(max_copies, max_labels);
+  for (long long u = 0; u < q && !sink.failed(); ++u) {
+    for (long long done = 0; done < c && !sink.failed(); done += chunk)
+      issue(u, 1, std::min(chunk, c - done));
+  }
 }
 
 std::string CPrnProcessor::MakeGraphicName(int object_id, int column) {

@@ -97,9 +97,20 @@ class CPrnProcessor : public CDocumentProcessor {
   // One row of labels with its quantity command; the base writes nothing.
   virtual void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                           int print_mode);
+  // The largest counts one quantity command of the language takes, as its
+  // printer's manual gives them: the quantity, the copies of each label,
+  // and their product where the command counts every label; 0 is no limit.
+  struct IssueLimits {
+    int quantity = 0;
+    int copies = 0;
+    int labels = 0;
+  };
+  virtual IssueLimits MaxIssue() const { return {}; }
   // IssueLabel, then the row's commands sent to the target as one write:
   // how the walkers issue every row, so a failed write stops the job before
-  // the next label is rendered.
+  // the next label is rendered. A row the quantity command cannot hold
+  // goes out in pieces that add up to it, each piece a row of its own
+  // numbered from its first label, so printer counters go on across them.
   void IssueRow(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies, int print_mode);
   // Sends a one-bit graphic to the printer's memory under a name.
   virtual void DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap);
@@ -162,6 +173,9 @@ class CPrnProcessor : public CDocumentProcessor {
   // Ends the job because the object's value on a label cannot print, with
   // the reason the user is told (refused_value()).
   void RefuseObjectValue(CPrinter& sink, const CDrawObj& object, platform::UStringView why);
+  // Keeps why the print is refused as refused_value(): it asks for more
+  // labels than label numbers count (`asked` says how many, or where).
+  void RefuseLabelTotal(platform::UStringView asked);
   // The same for a barcode no symbol can be made of when the encoder's
   // error code (barcode_error.h) is the value's (too long, a character
   // outside the set), with its message; false, refusing nothing, for any
@@ -268,7 +282,8 @@ class CPrnProcessor : public CDocumentProcessor {
   // When the last job was ended because a label object's value cannot
   // print (a value too long for its symbol, a character its symbology or
   // the printer's language cannot carry): which object and why, as the
-  // user is told; empty otherwise.
+  // user is told; when the print was refused because its labels cannot be
+  // counted, why; empty otherwise.
   const platform::UString& refused_value() const { return refused_value_; }
   // True when the last RunJob failed because the print spooler did not
   // answer within its time-out.
@@ -277,13 +292,16 @@ class CPrnProcessor : public CDocumentProcessor {
   // Prepares a print of the document: copies at least 1, the current layer
   // turned to its shown orientation, its printable objects collected and
   // classified, the print mode, the quantity cut to the data records left.
-  // False (after EndPrint) when the job has no label.
+  // False (after EndPrint) when the job has no label, or more than label
+  // numbers count (refused_value() says so).
   bool BeginPrint(bool printing);
   // The record groups of the grouped print modes: one per record of the
   // print ("total" records from the start record), as many labels as the
   // rule's field holds in that record (the first record "copy" labels when
   // the rule says so), each group starting where the one before it ends.
-  void BuildRecordGroups(const CSameColumnRule& rule);
+  // False, with the reason in refused_value(), when the labels add up to
+  // more than label numbers count or a record's count is past that.
+  bool BuildRecordGroups(const CSameColumnRule& rule);
   // Turns the layer back and forgets the job's objects and graphic names.
   void EndPrint();
   // Appends the printable objects of a list (groups entered) that lie

@@ -280,9 +280,10 @@ std::string CTECPrinter::IssueText(int quantity) const {
   // have (0 included) is sent as one every model has.
   const int speed = s.issue_speed >= kMinIssueSpeed && s.issue_speed <= kMaxIssueSpeed ? s.issue_speed
                                                                                        : kFallbackIssueSpeed;
-  return Printf("{XS;I,%04d,%03d%c%c%c%c%01d%01d|}\r\n", InRange(quantity, 0, kMaxTenths), cut,
-                IssueChar(s.sensor, kSensorNone), IssueChar(s.issue_mode, kIssueBatch),
-                static_cast<char>('0' + speed), IssueChar(s.ribbon, kRibbonNone), 0, 1);
+  // IssueRow keeps the quantity within the command's four digits.
+  return Printf("{XS;I,%04d,%03d%c%c%c%c%01d%01d|}\r\n", quantity, cut, IssueChar(s.sensor, kSensorNone),
+                IssueChar(s.issue_mode, kIssueBatch), static_cast<char>('0' + speed),
+                IssueChar(s.ribbon, kRibbonNone), 0, 1);
 }
 
 void CTECPrinter::IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,

@@ -58,6 +58,11 @@ class CTECPrinter : public CPrnProcessor {
   void WriteSetup(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                   int print_mode) override;
+  // The issue command counts every label in four digits and has no copies:
+  // a field's step applies on every label it issues, so a row's copies,
+  // which must read alike, are issued one by one.
+  static constexpr int kMaxIssueQuantity = 9999;
+  IssueLimits MaxIssue() const override { return {0, 1, kMaxIssueQuantity}; }
   // Encodes the graphic in the job's graphic mode and keeps it; sends
   // nothing.
   void DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap) override;

@@ -80,6 +80,9 @@ class CTSPLPrinter : public CPrnProcessor {
   void WriteSetup(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                   int print_mode) override;
+  // "PRINT" takes up to 999,999,999 label sets and copies of each.
+  static constexpr int kMaxLabelSets = 999999999;
+  IssueLimits MaxIssue() const override { return {kMaxLabelSets, kMaxLabelSets, 0}; }
   // "DOWNLOAD" of the graphic as a PCX image.
   void DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap) override;
   void OffsetToColumn(int& x, int& y, int column) override;

@@ -47,6 +47,9 @@ class CZPLPrinter : public CPrnProcessor {
   void FinishJob(CPrinter& sink) override;
   void IssueLabel(CPrinter& sink, int first_label, int labels_in_row, int quantity, int copies,
                   int print_mode) override;
+  // "^PQ" counts every label, copies included, up to 99,999,999.
+  static constexpr int kMaxPrintQuantity = 99999999;
+  IssueLimits MaxIssue() const override { return {0, 0, kMaxPrintQuantity}; }
   void DownloadGraphic(CPrinter& sink, const std::string& name, const platform::MonoBitmap& bitmap) override;
   void OffsetToColumn(int& x, int& y, int column) override;
   void HimetricToDots(int& x, int& y) override;

@@ -243,16 +243,55 @@ std::string Stepped(const std::string& start, long long step, int i) {
 
 using Op = std::function<void(Canvas&, int label)>;
 
+// What a job prints: every label drawn, or only counted (a job of many
+// labels costs nothing per label then).
+struct JobOutput {
+  bool draw = true;
+  // Counting: the first and last label of each print command are drawn.
+  bool ends = false;
+  long long counted = 0;
+  std::vector<RenderedLabel> labels;
+};
+
 // The labels of a list of operations printed `count` times (label i
 // passed on for counters), `copies` of each.
-void Issue(std::vector<RenderedLabel>& out, const std::vector<Op>& ops, int count, int copies, int width,
-           int height) {
-  for (int i = 0; i < count; ++i) {
+void Issue(JobOutput& out, const std::vector<Op>& ops, int count, int copies, int width, int height) {
+  const int each = std::max(1, copies);
+  out.counted += static_cast<long long>(std::max(0, count)) * each;
+  auto draw = [&](int i) {
     Canvas canvas(width, height);
     for (const Op& op : ops) op(canvas, i);
-    for (int c = 0; c < std::max(1, copies); ++c) out.push_back(canvas.label);
+    return canvas.label;
+  };
+  if (!out.draw) {
+    if (out.ends && count >= 1) {
+      out.labels.push_back(draw(0));
+      out.labels.push_back(draw(count - 1));
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    const RenderedLabel label = draw(i);
+    for (int c = 0; c < each; ++c) out.labels.push_back(label);
   }
 }
+
+// A number written as the whole argument (blanks and a unit after it
+// allowed); NaN when the argument does not begin with one.
+double Number(const std::string& text) {
+  const char* begin = text.c_str();
+  while (*begin == ' ') ++begin;
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  return end == begin ? std::nan("") : value;
+}
+
+// The largest counts of the print commands, from the printers' manuals:
+// TSPL's PRINT sets and copies, EPL2's P and PPLB's W label sets and
+// copies, TPCL's issue quantity.
+constexpr double kMaxTsplSets = 999999999;
+constexpr double kMaxEplSets = 65535;
+constexpr double kMaxTpclIssue = 9999;
 
 // The first header value of a job that its printer would not take, as a
 // reason; empty while every one is within the manual's range.
@@ -267,6 +306,10 @@ class HeaderCheck {
       Reject(what + " " + Format(value) + " is outside " + Format(low) + " to " + Format(high));
     }
   }
+  // A count argument of a print command: written, and in [1, high].
+  void Count(const std::string& what, const std::string& arg, double high) {
+    Range(what, arg.empty() ? std::nan("") : Number(arg), 1, high);
+  }
   const std::string& reason() const { return reason_; }
 
  private:
@@ -277,16 +320,6 @@ class HeaderCheck {
   }
   std::string reason_;
 };
-
-// A number written as the whole argument (blanks and a unit after it
-// allowed); NaN when the argument does not begin with one.
-double Number(const std::string& text) {
-  const char* begin = text.c_str();
-  while (*begin == ' ') ++begin;
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  return end == begin ? std::nan("") : value;
-}
 
 // ---- TSPL -------------------------------------------------------------
 
@@ -359,9 +392,7 @@ int TsplSymbology(const std::string& name) {
   return found != kNames.end() ? found->second : 0;
 }
 
-std::vector<RenderedLabel> RenderTspl(const std::string& job, int width, int height, int dpi,
-                                      HeaderCheck& check) {
-  std::vector<RenderedLabel> out;
+void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCheck& check, JobOutput& out) {
   std::map<std::string, InkImage> files;
   std::map<std::string, std::pair<std::string, long long>> counters;  // @n: start, step
   std::vector<Op> ops;
@@ -429,10 +460,12 @@ std::vector<RenderedLabel> RenderTspl(const std::string& job, int width, int hei
     } else if (command == "TEXT") {
       ops.push_back([](Canvas& c, int) { c.Add(TextItem()); });
     } else if (command == "PRINT" && !args.empty()) {
+      // PRINT m[,n]: m label sets, n copies of each, each 1 to 999,999,999.
+      check.Count("PRINT sets", args[0], kMaxTsplSets);
+      if (args.size() > 1) check.Count("PRINT copies", args[1], kMaxTsplSets);
       Issue(out, ops, Int(args[0]), args.size() > 1 ? Int(args[1]) : 1, width, height);
     }
   }
-  return out;
 }
 
 // ---- EPL2 and PPLB -------------------------------------------------------
@@ -491,9 +524,7 @@ void CheckEplHeader(const std::string& line, bool pplb, int height, HeaderCheck&
   }
 }
 
-std::vector<RenderedLabel> RenderEpl(const std::string& job, bool pplb, int width, int height,
-                                     HeaderCheck& check) {
-  std::vector<RenderedLabel> out;
+void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderCheck& check, JobOutput& out) {
   std::map<std::string, InkImage> graphics;
   std::map<int, std::pair<std::string, long long>> counters;  // Cn: start, step
   std::map<std::string, std::vector<std::string>> forms;
@@ -578,6 +609,11 @@ std::vector<RenderedLabel> RenderEpl(const std::string& job, bool pplb, int widt
     } else if (line[0] == 'A' && args.size() >= 8) {
       ops.push_back([](Canvas& c, int) { c.Add(TextItem()); });
     } else if ((line[0] == (pplb ? 'W' : 'P')) && !args.empty()) {
+      // P (PPLB: W) p1[,p2]: p1 label sets, p2 copies of each, each 1 to
+      // 65,535.
+      const std::string name(1, line[0]);
+      check.Count(name + " label sets", args[0].substr(1), kMaxEplSets);
+      if (args.size() > 1) check.Count(name + " copies", args[1], kMaxEplSets);
       Issue(out, ops, arg(0, 1), args.size() > 1 ? Int(args[1]) : 1, width, height);
       pending_counter = -1;
     }
@@ -615,7 +651,6 @@ std::vector<RenderedLabel> RenderEpl(const std::string& job, bool pplb, int widt
       run(line);
     }
   }
-  return out;
 }
 
 // ---- TPCL ---------------------------------------------------------------
@@ -757,9 +792,7 @@ bool NextTpclCommand(const std::string& job, size_t& at, TpclCommand& command) {
   return true;
 }
 
-std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int height, int dpi,
-                                      HeaderCheck& check) {
-  std::vector<RenderedLabel> out;
+void RenderTpcl(const std::string& job, int width, int height, int dpi, HeaderCheck& check, JobOutput& out) {
   std::vector<Op> ops;
   auto dots = [dpi](int tenths) { return static_cast<int>(static_cast<long long>(tenths) * dpi / 254); };
   size_t at = 0;
@@ -861,10 +894,13 @@ std::vector<RenderedLabel> RenderTpcl(const std::string& job, int width, int hei
       ops.push_back([data](Canvas& c, int) { c.Add(TextItem(data)); });
     } else if (name == "XS") {
       const std::vector<std::string> args = SplitArgs(body);
-      if (args.size() >= 2) Issue(out, ops, Int(args[1]), 1, width, height);
+      // XS;I,aaaa,...: aaaa labels, 0001 to 9999.
+      if (args.size() >= 2) {
+        check.Count("XS quantity", args[1], kMaxTpclIssue);
+        Issue(out, ops, Int(args[1]), 1, width, height);
+      }
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -877,34 +913,57 @@ std::vector<std::string> TpclCommandTexts(const std::string& job) {
   return texts;
 }
 
-std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
-                                          int height, int dpi, std::string* error) {
+namespace {
+
+// Reads the job as its printer would into `out`; false, with the reason
+// (given to `error`, or failing the running test without it), when the
+// printer would refuse it.
+bool ReadLabelJob(const std::string& job, LabelLanguage language, int width, int height, int dpi,
+                  std::string* error, JobOutput& out) {
   if (error != nullptr) error->clear();
   HeaderCheck check;
-  std::vector<RenderedLabel> labels;
   switch (language) {
     case LabelLanguage::kTspl:
-      labels = RenderTspl(job, width, height, dpi, check);
+      RenderTspl(job, width, height, dpi, check, out);
       break;
     case LabelLanguage::kEpl2:
-      labels = RenderEpl(job, false, width, height, check);
+      RenderEpl(job, false, width, height, check, out);
       break;
     case LabelLanguage::kPplb:
-      labels = RenderEpl(job, true, width, height, check);
+      RenderEpl(job, true, width, height, check, out);
       break;
     case LabelLanguage::kTpcl:
-      labels = RenderTpcl(job, width, height, dpi, check);
+      RenderTpcl(job, width, height, dpi, check, out);
       break;
   }
-  if (check.reason().empty()) return labels;
-  // A printer refuses (or misprints) a job whose header it cannot take:
-  // no label comes out of it.
+  if (check.reason().empty()) return true;
+  // A printer refuses (or misprints) a job whose header or print command
+  // it cannot take: no label comes out of it.
   if (error != nullptr) {
-    *error = "the printer refuses the header: " + check.reason();
+    *error = "the printer refuses the job: " + check.reason();
   } else {
-    ADD_FAILURE() << "the printer refuses the header: " << check.reason();
+    ADD_FAILURE() << "the printer refuses the job: " << check.reason();
   }
-  return {};
+  return false;
+}
+
+}  // namespace
+
+std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
+                                          int height, int dpi, std::string* error) {
+  JobOutput out;
+  if (!ReadLabelJob(job, language, width, height, dpi, error, out)) return {};
+  return std::move(out.labels);
+}
+
+long long CountLabelJob(const std::string& job, LabelLanguage language, int width, int height, int dpi,
+                        std::string* error, std::vector<RenderedLabel>* ends) {
+  JobOutput out;
+  out.draw = false;
+  out.ends = ends != nullptr;
+  const bool read = ReadLabelJob(job, language, width, height, dpi, error, out);
+  if (ends != nullptr) *ends = read ? std::move(out.labels) : std::vector<RenderedLabel>{};
+  return read ? out.counted : 0;
 }
 
 std::string ZplSetupRefusal(const std::string& job) {

@@ -49,6 +49,17 @@ std::vector<std::string> TpclCommandTexts(const std::string& job);
 std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
                                           int height, int dpi, std::string* error = nullptr);
 
+// The labels the same job prints, copies included, read with the same
+// checks but drawn nowhere, for jobs of many labels. A print command's
+// count outside its manual's range (TSPL's PRINT 1 to 999,999,999 sets and
+// copies, EPL2's P and PPLB's W 1 to 65,535, TPCL's issue 1 to 9,999)
+// prints nothing, here as in RenderLabelJob: 0, and `error` says why.
+// With `ends`, the first and last label of each print command (one copy
+// each; a command of one label gives it twice) are drawn into it, in
+// order: where the command's counters start and end.
+long long CountLabelJob(const std::string& job, LabelLanguage language, int width, int height, int dpi,
+                        std::string* error = nullptr, std::vector<RenderedLabel>* ends = nullptr);
+
 // The first setup value of a ZPL job that a printer's manual does not
 // allow, as a reason; empty when every one is allowed: darkness ~SD 00 to
 // 30 in two digits and ^MD -30 to 30, ^PR speeds 1 to 14 inches per second (or A to E),

@@ -28,6 +28,29 @@ std::vector<ZplPiece> SplitZplJob(const std::string& job);
 // or end ("^XZ"), whichever comes first.
 std::vector<std::string> ZplFields(const std::string& format);
 
+// What a ZPL job prints, read from its label formats as the printer's
+// manual describes them (not from the engine's generator). A format with a
+// field or a quantity prints "^PQq,p,r" q labels, copies included (1
+// without "^PQ"), each serial number on r of them in turn (0 counts as 1);
+// a format of setup commands alone prints none. Each label's data fields
+// in the format's order: "^FD" data as written and "^SN" data with its
+// rightmost digits stepped by the increment once per r labels (their
+// number of digits kept), both without Code 128's invocation codes (">"
+// and the character after it). A "^PQ" value outside the manual's range (q
+// and p 1 to 99,999,999, p also 0; r 0 to 99,999,999) prints nothing: the
+// job then prints no label and `error` says why.
+enum class ZplData {
+  kNone,   // the labels are only counted
+  kEnds,   // the first and last label's of each format (twice for one label)
+  kEvery,  // the data of every label
+};
+struct ZplPrinted {
+  long long labels = 0;
+  std::vector<std::vector<std::string>> data;  // the labels' data fields, as asked for
+  std::string error;
+};
+ZplPrinted ReadZplLabels(const std::string& job, ZplData data);
+
 // The graphic name a download defines ("~DGNAME,..." gives "NAME").
 std::string DownloadName(const std::string& download);
 

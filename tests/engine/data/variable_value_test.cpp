@@ -616,27 +616,49 @@ TEST(PrintValue, ChangeBetweenLabelsGivesAFreshValue) {
   }
 }
 
-TEST(PrinterSerialIncrement, StepPerCountedLabels) {
+TEST(PrinterSerialIncrement, StepsOncePerValueOfAnIssuedRow) {
+  // The printer repeats a row by its copies itself (the serial's copies and
+  // repeat), so the counter steps once per row of one value and past every
+  // value of a row that holds several.
+  const struct {
+    int columns, copies, repeat, step, rows, increment;
+  } cases[] = {
+      {1, 1, 1, 1, 1, 1},   {1, 1, 2, 1, 1, 1},  {1, 2, 1, 5, 1, 5},  {1, 2, 3, 5, 1, 5},
+      {2, 2, 2, 1, 1, 1},   {2, 1, 2, 3, 1, 3},  {3, 1, 1, 2, 1, 6},  {4, 2, 1, 1, 1, 2},
+      {4, 1, 2, -3, 1, -6}, {3, 1, 1, 2, 4, 24}, {3, 0, 0, 2, 4, 24},  // copies and repeat 0 count as 1
+  };
+  for (const auto& c : cases) {
+    CMVDocument doc;
+    CLabelLayer layer(&doc);
+    layer.m_labelFormat.m_cols = c.columns;
+    doc.m_pageFormat.m_copy = c.copies;
+    doc.m_pageFormat.m_total = 10;
+    CVariable v;
+    v.SetDocument(&doc);
+    v.m_serialstep = c.step;
+    v.m_serialrepeat = c.repeat;
+    EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, c.rows), c.increment)
+        << c.columns << " columns, copies " << c.copies << ", repeat " << c.repeat << ", step " << c.step;
+  }
+}
+
+TEST(PrinterSerialIncrement, OneLabelPerPrintStepsByTheStepAndNothingOverflows) {
   CMVDocument doc;
   CLabelLayer layer(&doc);
   layer.m_labelFormat.m_cols = 3;
   doc.m_pageFormat.m_copy = 2;
-  doc.m_pageFormat.m_total = 10;
+  doc.m_pageFormat.m_total = 1;
   CVariable v;
   v.SetDocument(&doc);
   v.m_serialstep = 2;
-  v.m_serialrepeat = 1;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 2 * 3 * 4 / 2);
   v.m_serealreptype = 1;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 12);
-  doc.m_pageFormat.m_total = 1;
   EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 2);
   doc.m_pageFormat.m_total = 5;
-  doc.m_pageFormat.m_copy = 0;
-  v.m_serialrepeat = 0;
-  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, 4), 24);  // no division by zero
+  v.m_serealreptype = 0;
   v.m_serialstep = INT_MAX;
   EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, INT_MAX), INT_MAX);
+  v.m_serialstep = INT_MIN;
+  EXPECT_EQ(v.GetPrinterSerialIncrement(layer.m_labelFormat, INT_MAX), INT_MIN);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // each record is seen on as many labels as its quantity field asks for.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -141,10 +142,10 @@ TEST(BoundRecordsPrint, TheQuantityIsCutToTheRecordsLeft) {
 
 TEST(BoundRecordsPrint, QuantitiesFromTheDataAreChecked) {
   // A negative or non-numeric quantity prints no label for its record.
-  Prepared odd(BoundXml(DataFile("h\nA,a,-3\nB,b,abc\nC,c,2\nD,d,99999999999\n")));
+  Prepared odd(BoundXml(DataFile("h\nA,a,-3\nB,b,abc\nC,c,2\nD,d,5\n")));
   ASSERT_TRUE(odd.begun);
   EXPECT_EQ(Groups(*DocumentProcessor(odd.doc)),
-            (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {2, 0}, {2147483645, 2}}));
+            (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {2, 0}, {5, 2}}));
   // Quantities of 0 everywhere: nothing to print.
   GetGlobalInfo().Init();
   CMVDocument zero;
@@ -157,6 +158,35 @@ TEST(BoundRecordsPrint, QuantitiesFromTheDataAreChecked) {
   ASSERT_EQ(gone.m_recordCount, -2);
   gone.m_pageFormat.m_total = 2000000000;
   EXPECT_EQ(PrintDocument(gone, u"file"), KVZ_ERR_PRINT);
+}
+
+TEST(BoundRecordsPrint, QuantitiesPastLabelNumbersAreRefusedWithTheReason) {
+  // Label numbers are ints: a job of more labels is refused, saying where
+  // the count runs out, never printed short.
+  const struct {
+    const char* data;
+    bool printed;
+    const char* reason;  // a part of the reason given
+  } cases[] = {
+      {"h\nA,a,1000000000\nB,b,1000000000\nC,c,147483647\n", true, ""},
+      {"h\nA,a,1000000000\nB,b,1000000000\nC,c,1000000000\n", false, "第 3 条记录为止共 3000000000 张"},
+      {"h\nA,a,2147483647\nB,b,2147483647\nC,c,2147483647\nD,d,2147483647\n", false, "第 2 条记录"},
+      {"h\nA,a,1\nB,b,99999999999999999999\n", false, "第 2 条记录的数量“99999999999999999999”"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    Prepared p(BoundXml(DataFile(c.data)));
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.begun, c.printed);
+    const CPrnProcessor& processor = *DocumentProcessor(p.doc);
+    if (c.printed) {
+      EXPECT_EQ(processor.GetTotalLabelCount(), INT_MAX);
+      continue;
+    }
+    EXPECT_NE(platform::ToUtf8(processor.refused_value()).find(c.reason), std::string::npos)
+        << platform::ToUtf8(processor.refused_value());
+    EXPECT_EQ(PrintDocument(p.doc, u"file"), KVZ_ERR_PRINT);
+  }
 }
 
 TEST(BoundRecordsPrint, LabelCountingSerialsGiveMode5) {

@@ -65,6 +65,11 @@ TEST(LabelLoop, RowsOfEachPrintMode) {
   EXPECT_EQ(p.Walk(kPrintCounter, 1, 16, 4), (Rows{{0, 4, 2, 2, kPrintCounter}}));
   // 5 labels of repeat 2 on 1 column: two counted steps, then the fifth.
   EXPECT_EQ(p.Walk(kPrintCounter, 1, 5, 1), (Rows{{0, 1, 2, 2, kPrintCounter}, {4, 1, 1, 1, kPrintCounter}}));
+  // 5 labels of repeat 3: one counted step, then two copies of the next
+  // value (5 labels, not 3 + 2 x 2).
+  p.counter_repeat = 3;
+  EXPECT_EQ(p.Walk(kPrintCounter, 1, 5, 1), (Rows{{0, 1, 1, 3, kPrintCounter}, {3, 1, 1, 2, kPrintCounter}}));
+  p.counter_repeat = 2;
   // Left-over labels never come as a row of no labels.
   EXPECT_EQ(p.Walk(kPrintCounter, 1, 18, 4),
             (Rows{{0, 4, 2, 2, kPrintCounter}, {16, 2, 1, 1, kPrintCounter}}));
