@@ -34,6 +34,12 @@ UString DataSizeLimits::FieldTooLarge(UStringView what) const {
          kDataLimitsSection + u"] " + kMaxFieldKiBValue + u")";
 }
 
+UString DataSizeLimits::LineTooLong(UStringView what, int line) const {
+  return platform::Format(u"line %d of %s is longer than %d KiB (the profile's [%s] %s)", line,
+                          UString(what).c_str(), static_cast<int>(fieldBytes >> 10), kDataLimitsSection,
+                          kMaxFieldKiBValue);
+}
+
 UString DataSizeLimits::RecordsTooLarge(UStringView what) const {
   return UString(what) +
          u" holds too many records or fields: apart from their text they would take more than " +

@@ -39,6 +39,9 @@ struct DataSizeLimits {
   // Why a file or a field is refused, naming the setting that allows more.
   platform::UString FileTooLarge(platform::UStringView what) const;
   platform::UString FieldTooLarge(platform::UStringView what) const;
+  // Why a file is refused at its line `line` (from 1), longer than a field
+  // may be: a record is read whole or not at all.
+  platform::UString LineTooLong(platform::UStringView what, int line) const;
   // Why the records of a file are refused: apart from their text they would
   // take more memory than the file limit.
   platform::UString RecordsTooLarge(platform::UStringView what) const;

@@ -258,6 +258,14 @@ int WeekOfYearMondayFirst(const std::tm& t) {
   return (t.tm_yday + 7 - (t.tm_wday + 6) % 7) / 7;
 }
 
+int LabelWeekOfYear(const std::tm& t, bool mondayFirst) {
+  constexpr int kWeekDays = 7;
+  const int weekday = mondayFirst ? (t.tm_wday + kWeekDays - 1) % kWeekDays : t.tm_wday;
+  // The days of New Year's week before New Year's day.
+  const int before = ((weekday - t.tm_yday) % kWeekDays + kWeekDays) % kWeekDays;
+  return (t.tm_yday + before) / kWeekDays + 1;
+}
+
 void EnsureDateTimeFormatTexts() {
   static std::once_flag once;
   std::call_once(once, RegisterFormatTexts);

@@ -20,6 +20,9 @@ platform::UString FormatDateTime(platform::UStringView format, const std::tm& ti
 // "%U" (or "%W") give it: 0 for the days before the first such weekday.
 int WeekOfYearSundayFirst(const std::tm& time);
 int WeekOfYearMondayFirst(const std::tm& time);
+// The week number a label prints: the week that holds New Year's day is
+// week 1 and a new week starts on each Sunday (or Monday).
+int LabelWeekOfYear(const std::tm& time, bool mondayFirst);
 
 // String-table ids of the date and time formats: the format text, a line
 // feed and a description the formatting result is cut at.

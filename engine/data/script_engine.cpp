@@ -26,6 +26,7 @@ CScriptEngine::~CScriptEngine() = default;
 
 bool CScriptEngine::StartEngine() {
   m_errors.clear();
+  m_variableFailure.clear();
   m_engine.reset();
   m_stopped = false;
   try {
@@ -146,6 +147,25 @@ UString CScriptEngine::GetErrorText() const {
     text += entry;
   }
   return text;
+}
+
+void CScriptEngine::NoteVariableFailure(UStringView variable, std::size_t firstError) {
+  if (!m_variableFailure.empty()) return;
+  if (firstError >= m_errors.size()) firstError = 0;
+  UString errors;
+  for (std::size_t i = firstError; i < m_errors.size(); ++i) {
+    if (!errors.empty()) errors += u"; ";
+    errors += m_errors[i];
+  }
+  if (errors.empty()) errors = u"the script engine is not running";
+  m_variableFailure = u"变量“" + UString(variable) + u"”的脚本出错：" + errors;
+}
+
+bool CScriptEngine::TakeVariableFailure(UString& reason) {
+  if (m_variableFailure.empty()) return false;
+  reason = std::move(m_variableFailure);
+  m_variableFailure.clear();
+  return true;
 }
 
 void CScriptEngine::SetLimits(const script::ScriptLimits& limits) {

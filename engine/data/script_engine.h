@@ -11,6 +11,7 @@
 // again, so a print or preview never hangs on a script.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,15 @@ class CScriptEngine {
   // The error list as one text, entries separated by line feeds.
   platform::UString GetErrorText() const;
 
+  // Notes that a variable's script failed during a print: the reason names
+  // the variable and holds the error entries added since entry
+  // `firstError` (all of them when none were added: the namespace was
+  // stopped by an earlier failure). Only the first failure is kept until
+  // it is taken.
+  void NoteVariableFailure(platform::UStringView variable, std::size_t firstError);
+  // Takes the failure noted: true with its reason, false when none was.
+  bool TakeVariableFailure(platform::UString& reason);
+
   // Replaces the step and time limit of every later call.
   void SetLimits(const platform::script::ScriptLimits& limits);
 
@@ -104,4 +114,6 @@ class CScriptEngine {
   // this namespace.
   bool m_stopped = false;
   std::vector<platform::UString> m_errors;
+  // Why a variable's script failed, until taken; empty when none did.
+  platform::UString m_variableFailure;
 };

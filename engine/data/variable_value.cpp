@@ -195,6 +195,23 @@ std::tm LocalTime(std::time_t t) {
   return tm;
 }
 
+// The same local time of day `days` calendar days later (earlier when
+// negative). A day across a change to or from daylight-saving time is 23 or
+// 25 hours long: counting days in seconds would move a time near midnight
+// into the next or the previous day.
+std::time_t AddCalendarDays(std::time_t t, int days) {
+  constexpr std::time_t kSecondsPerDay = 86400;
+  if (days == 0) return t;
+  std::tm tm{};
+  if (localtime_r(&t, &tm) != nullptr) {
+    tm.tm_mday += days;
+    tm.tm_isdst = -1;  // whichever holds on the new day
+    const std::time_t moved = std::mktime(&tm);
+    if (moved != static_cast<std::time_t>(-1)) return moved;
+  }
+  return t + static_cast<std::time_t>(days) * kSecondsPerDay;
+}
+
 }  // namespace
 
 UStringView CVariable::SerialAlphabetView() const {
@@ -326,7 +343,9 @@ UString CVariable::GetTimeValue(const CVariableDependent* obj) {
 
 UString CVariable::GetDateValue(const CVariableDependent* obj) {
   const CVariableServices& services = GetVariableServices();
-  const std::time_t t = services.Now() + static_cast<std::time_t>(m_datatimeoffect / 86400) * 86400;
+  // The offset counts whole days; a part of a day is dropped.
+  constexpr int kSecondsPerDay = 86400;
+  const std::time_t t = AddCalendarDays(services.Now(), m_datatimeoffect / kSecondsPerDay);
   UString value;
   if (obj == nullptr || m_document == nullptr || !obj->IsTextObject() ||
       !services.FormatPrinterClock(*m_document, obj, true, m_rtctype, t, value)) {
@@ -338,14 +357,27 @@ UString CVariable::GetDateValue(const CVariableDependent* obj) {
     const std::tm tm = LocalTime(t);
     // These formats take one number: the week of the year counted from 1
     // (Sunday or Monday first) or the weekday from Monday 1 to Sunday 7.
-    // The format text is our own, with one integer conversion.
+    // The format text is our own, with one integer conversion. The year in
+    // one or three digits is the year's last digits, as their names say.
+    constexpr int kOneDigitYear = 19;
+    constexpr int kThreeDigitYear = 22;
+    const int year = tm.tm_year + 1900;
+    // Beyond the years "%Y" prints (0 to 9999) the format gives no text.
+    constexpr int kLastYear = 9999;
+    const bool yearShown = !format.empty() && year >= 0 && year <= kLastYear;
     switch (m_datatimetype) {
       case 25:
       case 26:
-        value = platform::Format(format.c_str(), WeekOfYearSundayFirst(tm) + 1);
+        value = platform::Format(format.c_str(), LabelWeekOfYear(tm, false));
         break;
       case 34:
-        value = platform::Format(format.c_str(), WeekOfYearMondayFirst(tm) + 1);
+        value = platform::Format(format.c_str(), LabelWeekOfYear(tm, true));
+        break;
+      case kOneDigitYear:
+        value = yearShown ? platform::Format(u"%d", year % 10) : UString();
+        break;
+      case kThreeDigitYear:
+        value = yearShown ? platform::Format(u"%03d", year % 1000) : UString();
         break;
       case 35:
         value = platform::Format(format.c_str(), tm.tm_wday == 0 ? 7 : tm.tm_wday);

@@ -114,13 +114,14 @@ DataFileSearch FindDataFile(const UString& path, bool userFoldersOnly, std::stri
   return DataFileSearch::kFound;
 }
 
-// Opens a data file found by FindDataFile.
+// Opens a data file found by FindDataFile, for lines of at most
+// `maxLineUnits` units.
 DataFileSearch OpenDataFile(BoundTextLines& file, const UString& path, bool userFoldersOnly,
-                            UString& reason) {
+                            std::size_t maxLineUnits, UString& reason) {
   std::string target;
   const DataFileSearch found = FindDataFile(path, userFoldersOnly, target, reason);
   if (found != DataFileSearch::kFound) return found;
-  if (file.Open(target)) return found;
+  if (file.Open(target, maxLineUnits)) return found;
   reason = u"the data file \"" + path + u"\" cannot be opened";
   return DataFileSearch::kRefused;
 }
@@ -194,27 +195,41 @@ bool ScanQuotedRecord(UStringView record, char16_t separator, bool insideQuotes,
 }
 
 // Kind 1: every line of the text file after the field-name line (when the
-// options have one) is a record, kept as read.
+// options have one) is a record, kept as read. A blank line is no record,
+// and a file without any record is refused: its labels would print blank.
 void LoadTextRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   if (db.m_textFile.empty()) return;
+  const DataSizeLimits limits = ConfiguredDataSizeLimits();
   BoundTextLines file;
   const bool userFoldersOnly = doc.m_fromTemplateAddress;
   db.m_textFile = ReadBoundFile(doc, db.m_textFile, [&](const UString& path, UString& reason) {
-    return OpenDataFile(file, path, userFoldersOnly, reason);
+    return OpenDataFile(file, path, userFoldersOnly, limits.FieldUnits(), reason);
   });
-  // A read that fails half-way is an error, not the end of the records.
+  const UString shown = u"the data file \"" + db.m_textFile + u"\"";
+  // A read that fails half-way is an error, not the end of the records;
+  // so is a line longer than a record may be, which is never cut into
+  // records of its pieces.
+  int lineNumber = 0;
   const auto readLine = [&](UString& line) {
-    if (file.Next(line)) return true;
-    if (file.Failed()) throw BoundDataError{u"the data file \"" + db.m_textFile + u"\" cannot be read"};
+    if (file.Next(line)) {
+      ++lineNumber;
+      return true;
+    }
+    if (file.TooLong()) throw BoundDataError{limits.LineTooLong(shown, lineNumber + 1)};
+    if (file.Failed()) throw BoundDataError{shown + u" cannot be read"};
     return false;
   };
-  UString line;
-  if (!readLine(line)) {
-    doc.m_recordCount = 0;
-    return;
-  }
+  // The next line that is not blank.
+  const auto readRecordLine = [&](UString& line) {
+    while (readLine(line)) {
+      if (!line.empty()) return true;
+    }
+    return false;
+  };
   const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
+  UString line;
+  if (!readRecordLine(line)) throw BoundDataError{shown + u" holds no records"};
   CompactTextRows& rows = doc.m_textRows;
   // Every unit of the lines comes from at least one byte read: their text
   // is made room for at once instead of being copied as it grows.
@@ -222,30 +237,27 @@ void LoadTextRecords(CMVDocument& doc) {
   // The file's size was checked, so its lines fit; a file that grew while
   // it was read may not. Millions of empty lines would still take four
   // bytes each.
-  const DataSizeLimits limits = ConfiguredDataSizeLimits();
   RecordMemoryBudget budget(limits);
   auto append = [&](const UString& text) {
-    if (!budget.Take(CompactTextRows::kLineBytes))
-      throw BoundDataError{limits.RecordsTooLarge(u"the data file \"" + db.m_textFile + u"\"")};
-    if (!rows.Append(text)) throw BoundDataError{u"the data file \"" + db.m_textFile + u"\" is too large"};
+    if (!budget.Take(CompactTextRows::kLineBytes)) throw BoundDataError{limits.RecordsTooLarge(shown)};
+    if (!rows.Append(text)) throw BoundDataError{shown + u" is too large"};
   };
   // With quotes a record runs on over the line breaks inside a quoted
   // field; a quote without its match is an error rather than a field that
   // takes in the rest of the file. Only the lines added are read again for
   // the closing quote (a record open at a line's end is inside quotes), and
-  // a record stops at the length the record source allows one.
+  // a record stops at the length a line may have.
   const bool quotes = options.Quotes();
   const auto wholeRecord = [&](UString& record) {
     if (!quotes || SplitQuotedRecord(record, options.separator, nullptr)) return;
+    const int first = lineNumber;
     UString next;
     do {
       if (!readLine(next))
-        throw BoundDataError{u"the data file \"" + db.m_textFile +
-                             u"\" has a quote without a closing quote before its end"};
+        throw BoundDataError{shown + u" has a quote without a closing quote before its end"};
       next.insert(0, u"\r\n");
       record += next;
-      if (record.size() > CMVTextDatabase::kMaxRecordBytes)
-        throw BoundDataError{u"a record of the data file \"" + db.m_textFile + u"\" is too long"};
+      if (record.size() > limits.FieldUnits()) throw BoundDataError{limits.LineTooLong(shown, first)};
     } while (!ScanQuotedRecord(next, options.separator, true, nullptr));
   };
   // Without quotes, a field that opens a quote it never closes fails the
@@ -255,18 +267,19 @@ void LoadTextRecords(CMVDocument& doc) {
   const auto checkQuotes = [&](const UString& text) {
     ++record;
     if (quotes || options.fieldMode != 0 || !LineOpensUnclosedQuote(text, options.separator)) return;
-    throw BoundDataError{platform::Format(u"record %d of the data file \"%s\" opens a quote it never closes",
-                                          record, db.m_textFile.c_str())};
+    throw BoundDataError{
+        platform::Format(u"record %d of %s opens a quote it never closes", record, shown.c_str())};
   };
   wholeRecord(line);
   checkQuotes(line);
   if (!options.headerLine) append(line);
   // Record numbers are ints: a file of more lines keeps the first INT_MAX.
-  while (rows.size() < static_cast<std::size_t>(INT_MAX) && readLine(line)) {
+  while (rows.size() < static_cast<std::size_t>(INT_MAX) && readRecordLine(line)) {
     wholeRecord(line);
     checkQuotes(line);
     append(line);
   }
+  if (rows.empty()) throw BoundDataError{shown + u" holds no records"};
   doc.m_recordCount = static_cast<int>(rows.size());
   ClampCurrentRecord(doc);
   doc.RefreshRecordVariables();

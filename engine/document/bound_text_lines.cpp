@@ -7,7 +7,6 @@
 #include "engine/core/text_codecs.h"
 #include "engine/data/text_data_file.h"
 #include "engine/data/text_encoding.h"
-#include "engine/records/text_record_source.h"
 
 namespace {
 
@@ -20,14 +19,20 @@ DelimitedFormat LinesOnly() {
   return format;
 }
 
+// The most bytes of UTF-8 one UTF-16 unit stands for (a character of three
+// bytes is one unit; one of four bytes is two).
+constexpr std::size_t kUtf8BytesPerUnit = 3;
+
 }  // namespace
 
-bool BoundTextLines::Open(const std::string& path) {
+bool BoundTextLines::Open(const std::string& path, std::size_t maxLineUnits) {
   m_reader.reset();
   m_widened.reset();
   m_units = DelimitedReader::LineUnits::kBytes;
   m_bytes = 0;
+  m_maxLineUnits = maxLineUnits;
   m_failed = false;
+  m_tooLong = false;
   m_file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (!m_file.valid() || fstat(m_file.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -45,16 +50,27 @@ bool BoundTextLines::Open(const std::string& path) {
   if (fd < 0 || fstat(fd, &st) != 0) return false;
   m_bytes = st.st_size;
   m_codePage = ReadsAsUtf8(encoding) ? kCodePageUtf8 : 0;
-  m_reader.emplace(fd, LinesOnly(), CMVTextDatabase::kMaxRecordBytes);
+  // The reader holds a line of as many bytes as the longest line allowed
+  // may take, and one unit more to tell that a line is longer.
+  m_reader.emplace(fd, LinesOnly(), (m_maxLineUnits + 1) * kUtf8BytesPerUnit + 1);
   return true;
 }
 
 bool BoundTextLines::Next(platform::UString& line) {
+  if (!m_reader || m_tooLong) return false;
+  // A piece of this many bytes or units, cut before its line end, holds
+  // more units than allowed.
+  const std::size_t most = m_units == DelimitedReader::LineUnits::kUtf16
+                               ? m_maxLineUnits + 1
+                               : (m_maxLineUnits + 1) * kUtf8BytesPerUnit;
   DelimitedField bytes{};
-  if (!m_reader || !m_reader->NextLine(CTextDataFile::kMaxLineUnits, m_units, bytes)) {
-    m_failed = m_failed || (m_reader && m_reader->ReadFailed());
+  if (!m_reader->NextLine(most, m_units, bytes)) {
+    m_failed = m_failed || m_reader->ReadFailed();
+    m_tooLong = m_reader->TooLong();
     return false;
   }
   // A code page iconv does not know ends the lines, as it ends ReadLine's.
-  return DecodeTextLine(std::string_view(bytes.bytes, bytes.size), m_codePage, line);
+  if (!DecodeTextLine(std::string_view(bytes.bytes, bytes.size), m_codePage, line)) return false;
+  m_tooLong = line.size() > m_maxLineUnits;
+  return !m_tooLong;
 }

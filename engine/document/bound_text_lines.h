@@ -2,12 +2,14 @@
 // delimited record reader the record sources use (large blocks, lines found
 // a word at a time) and decoded as CTextDataFile::ReadLine decodes them:
 // the byte-order mark or the bytes themselves tell the encoding (UTF-8,
-// UTF-16 of either order, else the ANSI code page), a line longer than
-// CTextDataFile::kMaxLineUnits comes in pieces of that many characters, and
-// a line is its text up to its first zero character without its line
+// UTF-16 of either order, else the ANSI code page), a line ends at a line
+// feed, a carriage return or the two together, it is read whole up to the
+// longest line the caller allows (a longer one ends the lines: TooLong),
+// and a line is its text up to its first zero character without its line
 // break.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,13 +19,15 @@
 
 class BoundTextLines {
  public:
-  // Opens the file at `path` for reading (in place of any opened before);
-  // false when it cannot be opened or read.
-  bool Open(const std::string& path);
-  // The next line; false at the end of the file or when it cannot be read
-  // further (Failed).
+  // Opens the file at `path` for reading (in place of any opened before),
+  // for lines of at most `maxLineUnits` UTF-16 units; false when it cannot
+  // be opened or read.
+  bool Open(const std::string& path, std::size_t maxLineUnits);
+  // The next line; false at the end of the file, when it cannot be read
+  // further (Failed) or at a line longer than allowed (TooLong).
   bool Next(platform::UString& line);
   bool Failed() const { return m_failed; }
+  bool TooLong() const { return m_tooLong; }
   // The bytes the lines are read from: at least as many as the UTF-16
   // units of all the lines together.
   long long Bytes() const { return m_bytes; }
@@ -36,5 +40,7 @@ class BoundTextLines {
   unsigned m_codePage = 0;
   DelimitedReader::LineUnits m_units = DelimitedReader::LineUnits::kBytes;
   long long m_bytes = 0;
+  std::size_t m_maxLineUnits = 0;
   bool m_failed = false;
+  bool m_tooLong = false;
 };

@@ -142,7 +142,7 @@ std::vector<std::pair<std::string, std::string>> DriverJobOptions(
   return options;
 }
 
-void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platform::DeviceContext& dc,
+bool DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platform::DeviceContext& dc,
                     int page) {
   const long long cells = static_cast<long long>(label.Rows()) * label.Cols();
   const DeviceMetrics metrics{dc.dpiX(), dc.dpiY(), 0, 0};
@@ -170,12 +170,17 @@ void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platfor
       if (part.left >= part.right || part.top >= part.bottom) continue;
       if ((object->m_style & CDrawObj::kStyleNotPrinted) != 0) continue;
       object->DrawOutput(dc, &position, platform::Point{x, y}, false);
+      if (processor.NoteFailedScript(*object)) {
+        processor.EndLabelScript();
+        return false;
+      }
     }
     dc.SelectBrush(platform::Brush::Null());
     dc.SelectPen(platform::Pen::Solid(1, platform::Rgb(0, 0, 0)));
     if (outlines) DrawCellOutline(dc, label, x, y, width, height);
     processor.EndLabelScript();
   }
+  return true;
 }
 
 bool WriteDriverPages(CPrnProcessor& processor, const CLabelFormat& label, int pages, int width, int height,
@@ -187,8 +192,9 @@ bool WriteDriverPages(CPrnProcessor& processor, const CLabelFormat& label, int p
     page.Clear();
     {
       platform::DeviceContext dc(page, dpix, dpiy);
-      DrawDriverPage(processor, label, dc, n);
+      const bool drawn = DrawDriverPage(processor, label, dc, n);
       dc.Flush();
+      if (!drawn) return false;
     }
     if (!document.AddPage(page, dpix, dpiy)) return false;
   }

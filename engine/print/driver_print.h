@@ -41,13 +41,15 @@ std::vector<std::pair<std::string, std::string>> DriverJobOptions(
 // units of dc's resolution: cell d holds label (page - 1) x cells - start
 // offset + d when that label exists, with the label script's page, row
 // and column globals set for it. Needs a processor whose BeginPrint
-// succeeded.
-void DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platform::DeviceContext& dc,
+// succeeded. False, with the page left unfinished, when a variable's script
+// failed for an object (the processor's refused_value() says which).
+bool DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platform::DeviceContext& dc,
                     int page);
 
 // Draws pages 1 to `pages` of the job begun on the processor, each a
 // width x height bitmap at dpix x dpiy, into the document one after the
-// other; false when the document refused a page (its writer failed).
+// other; false when the document refused a page (its writer failed) or a
+// page could not be drawn (DrawDriverPage).
 bool WriteDriverPages(CPrnProcessor& processor, const CLabelFormat& label, int pages, int width, int height,
                       int dpix, int dpiy, CPdfPageStream& document);
 

@@ -11,6 +11,7 @@
 #include "engine/barcode/symbology.h"
 #include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
+#include "engine/data/script_engine.h"
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/objects/draw_barcode.h"
@@ -54,6 +55,13 @@ void CPrnProcessor::NoteRefusal(const CDrawObj& object, platform::UStringView wh
   const platform::UString name =
       object.m_name.empty() ? platform::Format(u"#%d", object.m_id) : object.m_name.str();
   refused_value_ = u"对象“" + name + u"”的值无法打印：" + platform::UString(why);
+}
+
+bool CPrnProcessor::NoteFailedScript(const CDrawObj& object) {
+  platform::UString why;
+  if (!script_running_ || !script_ || !script_->TakeVariableFailure(why)) return false;
+  NoteRefusal(object, why);
+  return true;
 }
 
 void CPrnProcessor::RefuseObjectValue(CPrinter& sink, const CDrawObj& object, platform::UStringView why) {

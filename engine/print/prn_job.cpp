@@ -169,6 +169,13 @@ bool CPrnProcessor::BeginPrint(bool printing) {
       ClassifyJobObjects(effective, grouped);
     }
   }
+  // A variable's script that failed while the objects were classified
+  // fails again when its label reads it, and is refused there, naming the
+  // object of that label.
+  if (script_running_) {
+    platform::UString failed;
+    script_->TakeVariableFailure(failed);
+  }
   if (page.m_total <= 0) {
     EndPrint();
     return false;

@@ -126,6 +126,10 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
     if (constant != (which == kConstantGraphics)) continue;
     const std::string name = MakeGraphicName(object->m_id, column);
     const platform::UniqueBitmap bitmap = object->RenderBitmap(&label, 0);
+    if (NoteFailedScript(*object)) {
+      sink.Abort(platform::ToUtf8(refused_value()));
+      return;
+    }
     const platform::MonoBitmap* bits = bitmap != nullptr ? bitmap->mono() : nullptr;
     if (bits != nullptr && !bits->empty()) {
       DownloadGraphic(sink, name, *bits);
@@ -312,12 +316,18 @@ void CPrnProcessor::PrintLabelBody(CPrinter& sink, int label_number, int column,
     value.clear();
     if (object.m_kind == CDrawObj::kBarcode || object.m_kind == CDrawObj::kText) {
       object.ReadLabelValue(&label, value);
+      if (NoteFailedScript(object)) {
+        sink.Abort(platform::ToUtf8(refused_value()));
+        break;
+      }
       if (value.empty()) continue;
     }
     const bool kept = replay && IsReplayable(object);
     if (kept && ReplayObject(sink, i, object, value, placement, mode)) continue;
     const CPrnObjectReplay::Mark mark = MarkObject(sink);
     EmitJobObject(sink, object, label, value, column, mode);
+    // An RFID tag reads its value while its commands are made.
+    if (!sink.failed() && NoteFailedScript(object)) sink.Abort(platform::ToUtf8(refused_value()));
     if (sink.failed()) {
       NoteRefusedValue(sink, object);
       break;

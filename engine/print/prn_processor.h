@@ -170,6 +170,9 @@ class CPrnProcessor : public CDocumentProcessor {
                      int column, int print_mode);
   // Keeps why the object's value cannot print as refused_value().
   void NoteRefusal(const CDrawObj& object, platform::UStringView why);
+  // When a variable's script failed while the object's value was read,
+  // keeps that as the object's refusal (refused_value()) and says true.
+  bool NoteFailedScript(const CDrawObj& object);
   // Ends the job because the object's value on a label cannot print, with
   // the reason the user is told (refused_value()).
   void RefuseObjectValue(CPrinter& sink, const CDrawObj& object, platform::UStringView why);

@@ -159,13 +159,31 @@ bool DelimitedReader::Refill() {
   }
 }
 
+std::size_t DelimitedReader::LineEndBytes(const char* start, std::size_t at, std::size_t available) const {
+  if (start[at] == '\n') return at + 1;
+  // A carriage return ends a line too, and takes a line feed right after
+  // it along; whether one follows is known only once it is read.
+  if (at + 1 < available) return start[at + 1] == '\n' ? at + 2 : at + 1;
+  return m_eof ? at + 1 : 0;
+}
+
+std::size_t DelimitedReader::LineWithEnd(const char* start, std::size_t looked, std::size_t available) const {
+  // Nearly every line ends at a line feed: the carriage return is looked
+  // for only before it.
+  const void* feed = std::memchr(start, '\n', looked);
+  const std::size_t before =
+      feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : looked;
+  if (const void* ret = std::memchr(start, '\r', before))
+    return LineEndBytes(start, static_cast<std::size_t>(static_cast<const char*>(ret) - start), available);
+  return feed != nullptr ? before + 1 : 0;
+}
+
 std::size_t DelimitedReader::PieceBytes(std::size_t most, LineUnits units) const {
   const char* start = m_block.data() + m_pos;
   const std::size_t available = m_end - m_pos;
   if (units == LineUnits::kBytes) {
     const std::size_t looked = std::min(available, most);
-    const void* feed = std::memchr(start, '\n', looked);
-    if (feed != nullptr) return static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+    if (const std::size_t line = LineWithEnd(start, looked, available); line != 0) return line;
     return looked == most ? most : 0;
   }
   // Every byte that does not continue a character starts one: one unit,
@@ -180,7 +198,7 @@ std::size_t DelimitedReader::PieceBytes(std::size_t most, LineUnits units) const
       count += byte >= kFourByteLead ? 2 : 1;
       if (count > most) return i;
     }
-    if (byte == '\n') return i + 1;
+    if (byte == '\n' || byte == '\r') return LineEndBytes(start, i, available);
   }
   return 0;
 }
@@ -190,8 +208,8 @@ bool DelimitedReader::NextLine(std::size_t most, LineUnits units, DelimitedField
     std::size_t take = PieceBytes(most, units);
     if (take == 0 && !Refill()) {
       // The end of the file ends the last line; a line longer than the
-      // block has grown to is given as it is.
-      if (m_readError || m_pos == m_end) return false;
+      // reader's limit is not read at all (TooLong).
+      if (m_readError || m_tooLong || m_pos == m_end) return false;
       take = m_end - m_pos;
     }
     if (take != 0) {
@@ -239,17 +257,18 @@ DelimitedReader::Result DelimitedReader::Next() {
 DelimitedReader::Parse DelimitedReader::ParseLine() {
   m_spans.clear();
   const char* start = m_block.data() + m_pos;
-  const void* feed = std::memchr(start, '\n', m_end - m_pos);
-  std::size_t length = m_end - m_pos;
-  if (feed != nullptr)
-    length = static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
-  else if (!m_eof)
-    return Parse::kNeedMore;
+  const std::size_t available = m_end - m_pos;
+  std::size_t length = LineWithEnd(start, available, available);
+  if (length == 0) {
+    if (!m_eof) return Parse::kNeedMore;
+    length = available;
+  }
   if (length > m_maxRecordBytes) {
     m_tooLong = true;
     m_eof = true;  // nothing more is read
     return Parse::kNeedMore;
   }
+  m_blankLine = std::all_of(start, start + length, [](char b) { return b == '\r' || b == '\n'; });
   m_pos += length;
   return Parse::kDone;
 }
@@ -280,6 +299,8 @@ DelimitedReader::Parse DelimitedReader::ParseRecord() {
       m_eof = true;
       return Parse::kNeedMore;
     }
+    m_blankLine =
+        std::all_of(bytes + start, bytes + after, [](unsigned char b) { return b == '\r' || b == '\n'; });
     m_pos = after;
     return Parse::kDone;
   };
@@ -339,6 +360,7 @@ DelimitedReader::Parse DelimitedReader::ParseRecord() {
           case Class::kReturn:
             endField();
             state = State::kEnded;
+            ++p;
             break;
           case Class::kLineFeed:
             endField();
@@ -366,15 +388,10 @@ DelimitedReader::Parse DelimitedReader::ParseRecord() {
         }
         break;
       }
-      case State::kEnded: {
-        // The rest of the line after a carriage return is not read.
-        const void* feed = std::memchr(m_block.data() + p, '\n', end - p);
-        if (feed == nullptr) {
-          p = end;
-          break;
-        }
-        return finish(static_cast<std::size_t>(static_cast<const char*>(feed) - m_block.data()) + 1);
-      }
+      case State::kEnded:
+        // The carriage return before p ended the record, with the line feed
+        // after it when there is one.
+        return finish(bytes[p] == '\n' ? p + 1 : p);
     }
   }
 }

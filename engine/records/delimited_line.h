@@ -42,11 +42,12 @@ struct DelimitedField {
 };
 
 // Reads the records of a delimited file in one pass over large blocks of
-// its bytes: a record ends at the first line feed outside quotes (or at the
-// end of the file; kOpenQuote when a quoted field is still open there), and its fields are found in the same
-// pass. A carriage return outside quotes ends the record's fields (the rest of its line is not read). A
-// record longer than the limit fails the reading instead of growing without bound. In modes that do not
-// split, every line is a record without fields.
+// its bytes: a record ends at the first line end outside quotes (a line
+// feed, a carriage return, or the two together) or at the end of the file
+// (kOpenQuote when a quoted field is still open there), and its fields are
+// found in the same pass. A record longer than the limit fails the reading
+// instead of growing without bound. In modes that do not split, every line
+// is a record without fields.
 class DelimitedReader {
  public:
   enum class Result { kRecord, kEnd, kTooLong, kReadError, kOpenQuote };
@@ -60,21 +61,27 @@ class DelimitedReader {
   // How the length of a line piece is counted: in bytes, or in the UTF-16
   // units the bytes (UTF-8) stand for.
   enum class LineUnits { kBytes, kUtf16 };
-  // Reads the next line as it is, its line feed included, but at most
+  // Reads the next line as it is, its line end included, but at most
   // `most` units: a longer line comes in pieces of that many (a piece
   // counted in UTF-16 units ends before a character that does not fit
   // whole). The bytes stay good until the next read. False at the end of
-  // the file or when the file cannot be read (ReadFailed).
+  // the file, when the file cannot be read (ReadFailed) or when the line,
+  // `most` units not reached, is longer than the reader's limit (TooLong).
   bool NextLine(std::size_t most, LineUnits units, DelimitedField& line);
-  // Skips one line (its line feed included) but at most `maxBytes` bytes;
+  // Skips one line (its line end included) but at most `maxBytes` bytes;
   // false at the end of the file.
   bool SkipLine(std::size_t maxBytes);
   // Whether a read of the file failed.
   bool ReadFailed() const { return m_readError; }
+  // Whether a line or record outgrew the reader's limit.
+  bool TooLong() const { return m_tooLong; }
   // Reads the next record. At the end of the file (kEnd) the fields are
   // those of an empty line.
   Result Next();
   const std::vector<DelimitedField>& Fields() const { return m_fields; }
+  // Whether the record read last was a blank line: nothing but its line
+  // end.
+  bool BlankLine() const { return m_blankLine; }
   // Bytes of the file consumed so far.
   long long Position() const { return m_offset + static_cast<long long>(m_pos); }
 
@@ -94,9 +101,17 @@ class DelimitedReader {
   std::size_t SkipPlainWords(const unsigned char* bytes, std::size_t p, std::size_t end) const;
   // Parses a record of a mode that does not split: up to a line feed.
   Parse ParseLine();
-  // The length of the next line piece in the unread bytes, its line feed
+  // The length of the next line piece in the unread bytes, its line end
   // included; 0 when the unread bytes end before the piece does.
   std::size_t PieceBytes(std::size_t most, LineUnits units) const;
+  // The length of a line whose line end (a line feed or a carriage return)
+  // is at start[at], with the line feed after a carriage return; 0 when
+  // that cannot be told before more bytes are read.
+  std::size_t LineEndBytes(const char* start, std::size_t at, std::size_t available) const;
+  // The length of the line at start with its line end when that is among
+  // the first `looked` of the `available` bytes; 0 when it is not or
+  // cannot be told yet.
+  std::size_t LineWithEnd(const char* start, std::size_t looked, std::size_t available) const;
   // Where a field's bytes are while its record is parsed: [begin, end) of
   // the block, or of the scratch buffer (a quoted field, gathered there).
   struct Span {
@@ -121,6 +136,7 @@ class DelimitedReader {
   bool m_readError = false;
   bool m_tooLong = false;
   bool m_openQuote = false;
+  bool m_blankLine = false;
   std::string m_scratch;
   std::vector<Span> m_spans;
   std::vector<DelimitedField> m_fields;

@@ -252,10 +252,12 @@ bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& 
   const FieldBytes kind = FieldBytesOf(encoding);
   DelimitedReader reader(fd, Format(encoding), kMaxRecordBytes);
   for (int i = 0; i < m_startLine; ++i) {
-    if (!reader.SkipLine(CTextDataFile::kMaxLineUnits)) break;
+    if (!reader.SkipLine(kMaxRecordBytes)) break;
   }
-  // An empty file still gives a first line: an empty one.
+  // A blank line is no record. An empty file still gives a first line: an
+  // empty one.
   DelimitedReader::Result result = reader.Next();
+  while (result == DelimitedReader::Result::kRecord && reader.BlankLine()) result = reader.Next();
   if (!ReadSucceeded(result, m_lastError)) {
     m_importFailure = FailureOf(result);
     return false;
@@ -307,6 +309,7 @@ bool CMVTextDatabase::ReadRecords(int fd, TextEncoding encoding, CMVFieldTable& 
   while ((maxRows < 0 || table.GetRowCount() < maxRows) && table.GetRowCount() < INT_MAX) {
     result = reader.Next();
     if (result != DelimitedReader::Result::kRecord) break;
+    if (reader.BlankLine()) continue;
     ++lines;
     record = lines + 1;
     if (!reporter.Report(lines, reader.Position(), length)) break;

@@ -1,6 +1,6 @@
-// The record source of delimited text files: one record per line (in the
-// mode with quotes a quoted field may hold line breaks), fields split at one
-// separator byte. A file is read in the encoding DetectTextEncoding finds
+// The record source of delimited text files: one record per line, a blank
+// line none (in the mode with quotes a quoted field may hold line breaks),
+// fields split at one separator byte. A file is read in the encoding DetectTextEncoding finds
 // (UTF-8 with or without a byte-order mark, UTF-16 by its mark, else the ANSI
 // code page) and written in the encoding the source holds, the one of the
 // file read last.

@@ -43,21 +43,21 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 // The reference table from the C library's strftime, through Python.
 std::vector<std::string> ReferenceLines() {
-  std::istringstream output(kvztest::ShellOutput("LC_ALL=C python3 '" +
-                                                 kvztest::SourcePath("tests/engine/data/date_time_reference.py") +
-                                                 "' 1999 2000 2017 2018 2024 2026 2100"));
+  std::istringstream output(kvztest::ShellOutput(
+      "LC_ALL=C python3 '" + kvztest::SourcePath("tests/engine/data/date_time_reference.py") +
+      "' 1999 2000 2017 2018 2019 2020 2024 2026 2100"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(output, line);) lines.push_back(line);
   return lines;
 }
 
 // Every date and time format, through the variable's own value path, for
-// every day of seven years (leap years, a century that is not one, every
+// every day of nine years (leap years, a century that is not one, every
 // weekday as New Year's day) and for times across a whole day.
 TEST(DateTimeFormat, MatchesCLibraryForEveryDayOfSeveralYears) {
   const kvztest::ScopedTimeZone utc("UTC");
   const std::vector<std::string> lines = ReferenceLines();
-  ASSERT_GT(lines.size(), 7u * 365u * 2u) << "python3 reference did not run";
+  ASSERT_GT(lines.size(), 9u * 365u * 2u) << "python3 reference did not run";
   kvztest::FakeVariableServices services;
   CVariable date;
   date.m_kind = CVariable::kDate;

@@ -6,9 +6,11 @@ of the engine's own formatter.
 Usage: date_time_reference.py YEAR...
 
 Prints one line per day of each year, "D", the epoch seconds of noon UTC and
-the 36 date texts; then lines "T", epoch seconds and the 17 time texts for
-the times of day 00:00:00 to 23:59:59 in steps of 59 seconds plus one time
-per day of the years. Fields are separated by tabs. glibc's "-" flag stands
+the 36 date texts (the years of one and three digits are the year's last
+digits; the week numbers count the week holding New Year's day as week
+1); then lines "T", epoch seconds and the 17 time texts for the times of
+day 00:00:00 to 23:59:59 in steps of 59 seconds plus one time per day of
+the years. Fields are separated by tabs. glibc's "-" flag stands
 for the "#" flag of the formats (no leading zeros).
 """
 import datetime
@@ -30,17 +32,30 @@ TIME_FORMATS = [
 ]
 
 
+def week_number(day, first_weekday):
+    """The week of the year counted from 1, the week holding New Year's day
+    being week 1; first_weekday is the weekday a week starts on (Monday 0,
+    Sunday 6, as date.weekday() counts)."""
+    new_year = datetime.date(day.year, 1, 1)
+    week_start = new_year - datetime.timedelta(days=(new_year.weekday() - first_weekday) % 7)
+    return (day - week_start).days // 7 + 1
+
+
 def date_texts(epoch):
     tm = time.gmtime(epoch)
     day = datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc).date()
     out = []
     for index, fmt in enumerate(DATE_FORMATS):
-        if index == 25:
-            out.append("%02d" % (int(time.strftime("%U", tm)) + 1))
+        if index == 19:
+            out.append(str(day.year)[-1:])
+        elif index == 22:
+            out.append(str(day.year)[-3:])
+        elif index == 25:
+            out.append("%02d" % week_number(day, 6))
         elif index == 26:
-            out.append("%d" % (int(time.strftime("%U", tm)) + 1))
+            out.append("%d" % week_number(day, 6))
         elif index == 34:
-            out.append("%d" % (int(time.strftime("%W", tm)) + 1))
+            out.append("%d" % week_number(day, 0))
         elif index == 35:
             out.append("%d" % day.isocalendar()[2])
         else:

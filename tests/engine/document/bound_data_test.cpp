@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,24 +216,91 @@ TEST(BoundData, DamagedOrMissingFilesNeverBreakTheDocument) {
     for (int c = 0; c < 4; ++c) binary.doc.GetRecordFieldValue(r, u"", c);
   }
 
-  // One huge line: pieces of 4096 characters, each a record.
-  BoundDoc huge("h\n" + std::string(100000, 'x'), "0|0|0");
-  EXPECT_EQ(huge.doc.m_recordCount, 25);
-  EXPECT_EQ(huge.Field(1, 0).size(), 4096u);
-  EXPECT_EQ(huge.Field(25, 0).size(), 100000u - 24 * 4096);
-
   // Invalid UTF-8 behind a UTF-8 mark: replacement characters.
   BoundDoc bad("\xEF\xBB\xBFh\n\xFF\xFE\xC3,ok\n");
   EXPECT_EQ(bad.doc.m_recordCount, 1);
   EXPECT_EQ(bad.doc.GetRecordFieldValue(1, u"", 0), u"\uFFFD\uFFFD\uFFFD");
   EXPECT_EQ(bad.Field(1, 1), "ok");
+}
 
-  // Empty file and a file with the name line alone.
-  BoundDoc empty("");
-  EXPECT_EQ(empty.doc.m_recordCount, 0);
-  BoundDoc names("Code,Name\n");
-  EXPECT_EQ(names.doc.m_recordCount, 0);
-  EXPECT_EQ(names.doc.GetRecordFieldValue(1, u"", 0), u"");
+// Lines end at a line feed, a carriage return or both; a blank line is no
+// record; a record is read whole however long, up to the profile's field
+// limit, and a file without records is refused, saying why: its labels
+// would print blank.
+TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
+  const std::string name5000 = std::string(5000, 'N');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char16_t* fieldLimitKiB;   // the profile's MaxFieldKiB, or none
+    std::vector<std::string> codes;  // column 0 of each record
+    const char* reason;              // the load fails with this reason
+  } cases[] = {
+      {"carriage returns alone", "Code,Name\rKV-1,a\rKV-2,b\r", nullptr, {"KV-1", "KV-2"}, nullptr},
+      {"all three line ends",
+       "Code,Name\rKV-1,a\r\nKV-2,b\nKV-3,c",
+       nullptr,
+       {"KV-1", "KV-2", "KV-3"},
+       nullptr},
+      {"blank lines between and after",
+       "\nCode,Name\n\nKV-1,a\r\n\r\n\rKV-2,b\n\n\n",
+       nullptr,
+       {"KV-1", "KV-2"},
+       nullptr},
+      {"a line of separators is a record", "Code,Name\n,\n", nullptr, {""}, nullptr},
+      {"a record of 5,000 characters",
+       "Code,Name,Qty\nKV-1," + name5000 + ",3\nKV-2,b,1\n",
+       nullptr,
+       {"KV-1", "KV-2"},
+       nullptr},
+      {"a quoted field of 5,000 characters",
+       "Code,Name,Qty\nKV-1,\"" + name5000 + "\",3\n",
+       nullptr,
+       {"KV-1"},
+       nullptr},
+      {"a record of 100,000 characters",
+       "Code\n" + std::string(100000, 'x') + "\n",
+       nullptr,
+       {std::string(100000, 'x')},
+       nullptr},
+      {"a record longer than the field limit",
+       "Code,Name\nKV-1," + name5000 + "\nKV-2,b\n",
+       u"4",
+       {},
+       "line 2 of the data file"},
+      {"an empty file", "", nullptr, {}, "holds no records"},
+      {"blank lines alone", "\r\n\n\r", nullptr, {}, "holds no records"},
+      {"the name line alone", "Code,Name\n", nullptr, {}, "holds no records"},
+      {"the name line and blank lines", "Code,Name\r\n\r\n", nullptr, {}, "holds no records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<kvztest::ScopedProfileValue> limit;
+    if (c.fieldLimitKiB != nullptr) limit.emplace(u"Data", u"MaxFieldKiB", c.fieldLimitKiB);
+    BoundDoc b(c.bytes);
+    const std::string error = platform::ToUtf8(b.doc.m_boundDataError);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(b.doc.m_recordCount, -2);
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+      EXPECT_EQ(b.doc.GetRecordFieldValue(1, u"", 0), u"");
+      continue;
+    }
+    ASSERT_EQ(b.doc.m_recordCount, static_cast<int>(c.codes.size())) << error;
+    for (std::size_t r = 0; r < c.codes.size(); ++r)
+      EXPECT_EQ(b.Field(static_cast<int>(r + 1), 0), c.codes[r]);
+  }
+  // The long name is one field, and the fields after it are where they were.
+  BoundDoc wide("Code,Name,Qty\nKV-1," + name5000 + ",3\n");
+  EXPECT_EQ(wide.Field(1, 1), name5000);
+  EXPECT_EQ(wide.Field(1, 2), "3");
+  BoundDoc quoted("Code,Name,Qty\nKV-1,\"" + name5000 + "\",3\n", "0|0|2");
+  EXPECT_EQ(quoted.Field(1, 1), name5000);
+  EXPECT_EQ(quoted.Field(1, 2), "3");
+  const kvztest::ScopedProfileValue limit(u"Data", u"MaxFieldKiB", u"4");
+  BoundDoc refused("Code,Name\nKV-1," + name5000 + "\n");
+  EXPECT_EQ(platform::ToUtf8(refused.doc.m_boundDataError),
+            "line 2 of the data file \"" + refused.path +
+                "\" is longer than 4 KiB (the profile's [Data] MaxFieldKiB)");
 }
 
 // With quotes a record runs on over line breaks until its quote closes:
@@ -250,7 +318,7 @@ TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
   } cases[] = {
       {"closed after 100,000 lines", "h\n\"a" + lines + "b\",c\nd\n", 2, nullptr},
       {"never closed", "h\n\"a" + lines, -2, "without a closing quote"},
-      {"closed beyond the record length", "h\n\"" + std::string(600000, '\n') + "\"\n", -2, "is too long"},
+      {"closed beyond the record length", "h\n\"" + std::string(600000, '\n') + "\"\n", -2, "is longer than"},
       {"closed and opened again on a later line", "h\n\"a\nb\",\"c\nd\"\ne\n", 2, nullptr},
   };
   for (const Case& c : cases) {
@@ -276,12 +344,12 @@ TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
   EXPECT_EQ(reopened.Field(2, 0), "e");
 }
 
-// 50 MB of line breaks are 50 million records of four bytes each: they open
-// in a child that may take at most 1 GiB.
-TEST(BoundData, FiftyMegabytesOfLineBreaksOpenWithinAGibibyte) {
+// 50 MB of one-letter lines are 25 million records of four bytes and a
+// letter each: they open in a child that may take at most 1 GiB.
+TEST(BoundData, FiftyMegabytesOfOneLetterLinesOpenWithinAGibibyte) {
   constexpr std::size_t kFileBytes = 50u << 20;
   const std::string path = kvztest::MakeTempDir("huge") + "/lines.csv";
-  ASSERT_TRUE(kvztest::WriteRepeatedFile(path, "\n", kFileBytes));
+  ASSERT_TRUE(kvztest::WriteRepeatedFile(path, "x\n", kFileBytes));
   const kvztest::LimitedRun run = kvztest::RunUnderMemoryLimit(kvztest::kHostileInputMemory, [&] {
     GetGlobalInfo().Init();
     CMVDocument doc;
@@ -293,7 +361,7 @@ TEST(BoundData, FiftyMegabytesOfLineBreaksOpenWithinAGibibyte) {
   std::remove(path.c_str());
   ASSERT_TRUE(run.completed) << run.failure;
   // The first line names the fields.
-  EXPECT_EQ(run.answer, std::to_string(kFileBytes - 1) + " records");
+  EXPECT_EQ(run.answer, std::to_string(kFileBytes / 2 - 1) + " records");
   EXPECT_LT(run.peak_growth, kvztest::kHostileInputMemory);
 }
 

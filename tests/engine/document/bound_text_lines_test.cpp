@@ -1,7 +1,7 @@
-// The lines of a bound text file read through the record reader are the
-// lines the text data file gives: the same encodings, the same pieces of
-// long lines, the same ends of lines, whatever block of the reader a line
-// crosses.
+// The lines of a bound text file read through the record reader: the
+// encodings the text data file reads, whatever block of the reader a line
+// crosses; a carriage return alone ends a line too; a long line is read
+// whole up to the limit the caller sets, and a longer one ends the lines.
 #include "engine/document/bound_text_lines.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +27,18 @@ std::vector<UString> ByTextDataFile(const std::string& path) {
   return lines;
 }
 
-std::vector<UString> ByBoundLines(const std::string& path) {
+// The default limit of a line: the profile's field limit.
+constexpr std::size_t kLineUnits = 512 * 1024;
+
+std::vector<UString> ByBoundLines(const std::string& path, std::size_t maxUnits = kLineUnits,
+                                  bool tooLong = false) {
   BoundTextLines file;
   std::vector<UString> lines;
-  EXPECT_TRUE(file.Open(path));
+  EXPECT_TRUE(file.Open(path, maxUnits));
   UString line;
   while (file.Next(line)) lines.push_back(line);
   EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(file.TooLong(), tooLong);
   EXPECT_GE(file.Bytes(), 0);
   return lines;
 }
@@ -58,8 +63,13 @@ std::string Repeat(const std::string& piece, std::size_t times) {
 
 TEST(BoundTextLines, ReadsTheLinesTheTextDataFileReads) {
   const std::size_t block = DelimitedReader::kBlockBytes;
+  // Junk without carriage returns, which the text data file does not take
+  // for line ends (BoundTextLines.LineEndsAndLongLines has them).
   std::string junk;
-  for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+  for (int i = 0; i < 70000; ++i) {
+    const char byte = static_cast<char>((i * 7919 + 13) % 256);
+    junk += byte == '\r' ? ' ' : byte;
+  }
   const struct Case {
     const char* name;
     std::string bytes;
@@ -72,17 +82,11 @@ TEST(BoundTextLines, ReadsTheLinesTheTextDataFileReads) {
       {"UTF-16 big-endian", std::string("\xFE\xFF\0a\0\r\0\n\x4E\x2D\0\n", 12)},
       {"two bytes FF FE", "\xFF\xFE"},
       {"empty", ""},
-      {"line breaks only", "\n\n\r\n\r\r\n"},
+      {"line feeds only", "\n\n\r\n\n"},
       {"a zero ends a line", std::string("ab\0cd\nx", 7)},
-      {"a carriage return inside a line", "a\rb\nc\r"},
       {"invalid UTF-8 behind a mark", "\xEF\xBB\xBFh\n\xFF\xFE\xC3,ok\n"},
-      {"a line of 5,000 letters", std::string(5000, 'x') + "\r\nend"},
-      {"a line of 4,096 letters and its line feed", std::string(4096, 'x') + "\nnext"},
       {"a line of 4,095 letters and its line feed", std::string(4095, 'x') + "\nnext"},
-      {"UTF-8 characters cut by a piece", "h\n" + Repeat("\xE4\xB8\xAD", 3000) + "\n"},
-      {"a UTF-16 line of 5,000 characters", Utf16Le(Repeat("\xE4\xB8\xAD", 5000) + "\nz")},
       {"lines across the reader's blocks", Repeat("KV-12345,Item number 12345,3\r\n", 3 * block / 30 + 7)},
-      {"a line longer than a block", "a\n" + std::string(block + 10, 'y') + "\nb"},
       {"binary junk", junk},
   };
   for (const Case& c : cases) {
@@ -93,23 +97,86 @@ TEST(BoundTextLines, ReadsTheLinesTheTextDataFileReads) {
   }
 }
 
-// A piece of a UTF-16 line is counted in units, and a character of two
-// units that would be cut by the piece's end goes whole into the next one.
-TEST(BoundTextLines, APieceKeepsASurrogatePairWhole) {
-  const std::string path = kvztest::MakeTempDir("pair") + "/data.csv";
-  // 4,095 letters, then U+20000 (two units), then a letter.
-  ASSERT_TRUE(kvztest::WriteFileBytes(path, Utf16Le(std::string(4095, 'a') + "\xF0\xA0\x80\x80"
-                                                                             "b")));
-  const std::vector<UString> lines = ByBoundLines(path);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], UString(4095, u'a'));
-  EXPECT_EQ(lines[1], u"\U00020000b");
+// Where the text data file would cut a line into pieces or leave a
+// carriage return inside it, the bound lines end at every line end and
+// keep a long line whole; a line longer than the limit ends the lines.
+TEST(BoundTextLines, LineEndsAndLongLines) {
+  const std::size_t block = DelimitedReader::kBlockBytes;
+  const UString chinese3000(3000, u'中');
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t maxUnits;
+    std::vector<UString> lines;
+    bool tooLong;
+  } cases[] = {
+      {"carriage returns alone", "a\rb\r\rc", kLineUnits, {u"a", u"b", u"", u"c"}, false},
+      {"every kind of line end", "a\rb\nc\r\nd\r", kLineUnits, {u"a", u"b", u"c", u"d"}, false},
+      {"line breaks only", "\n\n\r\n\r\r\n", kLineUnits, {u"", u"", u"", u"", u""}, false},
+      {"a carriage return at a block's end",
+       std::string(block - 1, 'x') + "\r\ny",
+       kLineUnits,
+       {UString(block - 1, u'x'), u"y"},
+       false},
+      {"UTF-16 with carriage returns alone", Utf16Le("a\rb\r"), kLineUnits, {u"a", u"b"}, false},
+      {"a line of 5,000 letters",
+       std::string(5000, 'x') + "\r\nend",
+       kLineUnits,
+       {UString(5000, u'x'), u"end"},
+       false},
+      {"a line of 4,096 letters and its line feed",
+       std::string(4096, 'x') + "\nnext",
+       kLineUnits,
+       {UString(4096, u'x'), u"next"},
+       false},
+      {"a line longer than a block",
+       "a\n" + std::string(block + 10, 'y') + "\nb",
+       kLineUnits,
+       {u"a", UString(block + 10, u'y'), u"b"},
+       false},
+      {"UTF-8 characters beyond a piece",
+       "h\n" + Repeat("\xE4\xB8\xAD", 3000) + "\n",
+       kLineUnits,
+       {u"h", chinese3000},
+       false},
+      {"a UTF-16 line of 3,000 characters",
+       Utf16Le(Repeat("\xE4\xB8\xAD", 3000) + "\nz"),
+       kLineUnits,
+       {chinese3000, u"z"},
+       false},
+      {"a line at the limit",
+       "a\n" + std::string(100, 'x') + "\nb",
+       100,
+       {u"a", UString(100, u'x'), u"b"},
+       false},
+      {"a line over the limit", "a\n" + std::string(101, 'x') + "\nb", 100, {u"a"}, true},
+      {"the last line over the limit", "a\n" + std::string(101, 'x'), 100, {u"a"}, true},
+      {"UTF-8 at the limit", Repeat("\xE4\xB8\xAD", 100) + "\n", 100, {UString(100, u'中')}, false},
+      {"UTF-8 over the limit", Repeat("\xE4\xB8\xAD", 101) + "\n", 100, {}, true},
+      {"a pair of UTF-16 units over the limit",
+       Utf16Le(std::string(99, 'a') + "\xF0\xA0\x80\x80"),
+       100,
+       {},
+       true},
+      {"a pair of UTF-16 units at the limit",
+       Utf16Le(std::string(98, 'a') + "\xF0\xA0\x80\x80"),
+       100,
+       {UString(98, u'a') + u"\U00020000"},
+       false},
+      {"over the limit past a block", "a\n" + std::string(3 * block, 'x') + "\nb", 2 * block, {u"a"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = kvztest::MakeTempDir("ends") + "/data.csv";
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, c.bytes));
+    EXPECT_EQ(ByBoundLines(path, c.maxUnits, c.tooLong), c.lines);
+  }
 }
 
 TEST(BoundTextLines, FilesThatCannotBeRead) {
   BoundTextLines file;
-  EXPECT_FALSE(file.Open("/no/such/folder/data.csv"));
-  EXPECT_FALSE(file.Open(kvztest::MakeTempDir("folder")));
+  EXPECT_FALSE(file.Open("/no/such/folder/data.csv", kLineUnits));
+  EXPECT_FALSE(file.Open(kvztest::MakeTempDir("folder"), kLineUnits));
   UString line;
   EXPECT_FALSE(file.Next(line));
 }

@@ -303,11 +303,17 @@ TEST(RecordBinding, DataBeyondTheSizeLimitsFailsItsLoadWithAReasonTheDefinitionT
   const std::string folder = kvztest::MakeTempDir("limits");
   const std::string big_text = folder + "/big.csv";
   ASSERT_TRUE(kvztest::WriteFileBytes(big_text, "Code\n" + std::string((1u << 20) + 1, '\n')));
+  // Records of one letter (a blank line is no record).
+  const auto letters = [](std::size_t count) {
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) lines += "x\n";
+    return lines;
+  };
   const std::string small_text = folder + "/small.csv";
-  // Each line is held in four bytes: as many as fit in 1 MiB.
-  ASSERT_TRUE(kvztest::WriteFileBytes(small_text, "Code\n" + std::string(1u << 18, '\n')));
+  // Each line is held in four bytes beside its text: as many as fit in 1 MiB.
+  ASSERT_TRUE(kvztest::WriteFileBytes(small_text, "Code\n" + letters(1u << 18)));
   const std::string many_lines = folder + "/lines.csv";
-  ASSERT_TRUE(kvztest::WriteFileBytes(many_lines, "Code\n" + std::string((1u << 18) + 1, '\n')));
+  ASSERT_TRUE(kvztest::WriteFileBytes(many_lines, "Code\n" + letters((1u << 18) + 1)));
   const std::string long_cell = folder + "/cell.xlsx";
   ASSERT_TRUE(kvztest::WriteZipParts(
       long_cell, kvztest::OneSheetParts(R"(<row><c t="inlineStr"><is><t>)" + std::string(600, 'x') +
@@ -320,9 +326,9 @@ TEST(RecordBinding, DataBeyondTheSizeLimitsFailsItsLoadWithAReasonTheDefinitionT
   } cases[] = {
       {"text file over the limit", "<Connection type=\"1\" file=\"" + big_text + "\" parameter=\"0|0|0\">",
        -2, u"MaxFileMiB"},
-      {"text file of line breaks within it",
+      {"text file of short lines within it",
        "<Connection type=\"1\" file=\"" + small_text + "\" parameter=\"0|0|0\">", 1 << 18, nullptr},
-      {"text file of more line breaks than fit",
+      {"text file of more short lines than fit",
        "<Connection type=\"1\" file=\"" + many_lines + "\" parameter=\"0|0|0\">", -2, u"too many records"},
       {"shared string copied beyond the limit",
        "<Connection type=\"2\" table=\"\" file=\"" + SharedStringBook(folder, 1100, 500) +

@@ -305,3 +305,40 @@ TEST(BoundRecordsPrint, ACallersRecordSourcePrintsLabelByLabel) {
   ASSERT_TRUE(doc.SetRecordSource(source, true));
   ExpectEveryRecordsLabels(doc);
 }
+
+// Each record of the data file prints its label, and nothing else does: a
+// blank line is no record, a carriage return alone ends a line, a long
+// record is one record, and a file without records fails the print with
+// the reason instead of printing blank labels.
+TEST(BoundRecordsPrint, BlankLinesAndLineEndsPrintNoLabels) {
+  const std::string note(5000, 'n');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int labels;  // 0: the print fails
+  } cases[] = {
+      {"blank lines between and after", "Code,Name,Qty\r\nKV-1,a,1\r\n\r\nKV-2,b,1\r\n\r\n\r\n", 2},
+      {"carriage returns alone", "Code,Name,Qty\rKV-1,a,1\rKV-2,b,1\r", 2},
+      {"a record of 5,000 characters", "Code,Name,Qty,Note\nKV-1,a,1," + note + "\nKV-2,b,1,x\n", 2},
+      {"the name line alone", "Code,Name,Qty\r\n", 0},
+      {"the name line and blank lines", "Code,Name,Qty\r\n\r\n\n", 0},
+      {"an empty file", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGlobalInfo().Init();
+    CMVDocument doc;
+    ASSERT_TRUE(doc.LoadFromXmlText(platform::FromUtf8(BoundXml(DataFile(c.bytes), ""))));
+    std::remove(CPrinter::OutputFilePath().c_str());
+    const int result = PrintDocument(doc, u"file");
+    if (c.labels == 0) {
+      EXPECT_NE(result, KVZ_OK);
+      EXPECT_NE(doc.m_boundDataError.find(u"holds no records"), std::u16string::npos);
+      continue;
+    }
+    ASSERT_EQ(result, KVZ_OK) << platform::ToUtf8(doc.m_boundDataError);
+    EXPECT_EQ(DocumentProcessor(doc)->GetTotalLabelCount(), c.labels);
+    const std::string job = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
+    for (const char* code : {"KV-1^FS", "KV-2^FS"}) EXPECT_NE(job.find(code), std::string::npos) << code;
+  }
+}

@@ -71,8 +71,12 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
       {"header line", "a\tb\r\n1\t2\r\n", 0, '\t', true, 0, -1, {u"a", u"b"}, {{u"1", u"2"}}},
       {"no header", "a\tb\r\n1\t2\r\n", 0, '\t', false, 0, -1, {u"字段1", u"字段2"}, {{u"a", u"b"}, {u"1", u"2"}}},
       {"start line 2", "x\ny\na,b\n1,2\n", 0, ',', true, 2, -1, {u"a", u"b"}, {{u"1", u"2"}}},
-      {"rows keep their own width", "a,b\n1\n1,2,3\n\n", 0, ',', true, 0, -1, {u"a", u"b"},
-       {{u"1"}, {u"1", u"2", u"3"}, {u""}}},
+      {"rows keep their own width", "a,b\n1\n1,2,3\n,\n", 0, ',', true, 0, -1, {u"a", u"b"},
+       {{u"1"}, {u"1", u"2", u"3"}, {u"", u""}}},
+      {"blank lines are no records", "\r\na,b\r\r\n1,2\n\n\n3,4\r", 0, ',', true, 0, -1, {u"a", u"b"},
+       {{u"1", u"2"}, {u"3", u"4"}}},
+      {"carriage returns alone end lines", "a\r1\r\"q\rr\"\r", 1, ',', true, 0, -1, {u"a"},
+       {{u"1"}, {u"q\rr"}}},
       {"maximum counts the first record", "1\n2\n3\n4\n", 0, ',', false, 0, 3, {u"字段1"}, {{u"1"}, {u"2"}, {u"3"}}},
       {"quotes hold separators and doubled quotes", "n,m\n\"a,b\",\"say \"\"hi\"\"\"\n", 1, ',', true, 0, -1,
        {u"n", u"m"}, {{u"a,b", u"say \"hi\""}}},
@@ -214,9 +218,10 @@ TEST(TextRecordSourceTest, BytesThatAreNoTextFailTheImport) {
 
 // Files are read in blocks: wherever a block ends inside a record (inside
 // quotes, between a doubled quote, between the two bytes of a GBK
-// character, after a carriage return), the record reads whole.
+// character, between a carriage return and its line feed), the record reads
+// whole.
 TEST(TextRecordSourceTest, RecordsAcrossReadBlocksReadWhole) {
-  const std::string record = "\"a|\r\n\"\"b\"|\x81|\xD6\xD0|x\rjunk|\"z\n";
+  const std::string record = "\"a|\r\n\"\"b\"|\x81|\xD6\xD0|x\r\n";
   const std::vector<UString> fields = {u"a|\r\n\"b", u"亅中", u"x"};
   const std::string header = "n|m|o\n";
   for (std::size_t shift = 0; shift <= record.size(); ++shift) {
@@ -253,11 +258,16 @@ TEST(TextRecordSourceTest, EverySpecialByteIsSeenInsideLongFields) {
        [](const UString& p, const UString& a) {
          return std::vector<std::vector<UString>>{{p, a}};
        }},
-      {"carriage return ends the fields", "\r",
-       [](const UString& p, const UString&) { return std::vector<std::vector<UString>>{{p}}; }},
+      {"carriage return alone ends the line", "\r",
+       [](const UString& p, const UString& a) {
+         // A line of nothing before its line end is no record.
+         return p.empty() ? std::vector<std::vector<UString>>{{a}}
+                          : std::vector<std::vector<UString>>{{p}, {a}};
+       }},
       {"line feed", "\n",
        [](const UString& p, const UString& a) {
-         return std::vector<std::vector<UString>>{{p}, {a}};
+         return p.empty() ? std::vector<std::vector<UString>>{{a}}
+                          : std::vector<std::vector<UString>>{{p}, {a}};
        }},
       {"GBK character", "\x81|",
        [](const UString& p, const UString& a) { return std::vector<std::vector<UString>>{{p + u"亅" + a}}; }},
@@ -328,7 +338,7 @@ TEST(TextRecordSourceTest, FileBeyondTheProfilesSizeLimitIsRefused) {
 }
 
 // Every record and field is held in a few dozen bytes however short it is,
-// so a file of separators or line breaks would take tens of times its size.
+// so a file of separators or short lines would take tens of times its size.
 // Apart from their text the records may take what the profile lets a data
 // file be large (here 1 MiB); a file whose records take more fails with the
 // reason, and the records read before stay.
@@ -344,7 +354,13 @@ TEST(TextRecordSourceTest, RecordsHeldBeyondTheFileLimitAreRefused) {
     int rows;  // -1: refused
   } cases[] = {
       {"100 lines of 1,000 separators", separators, -1},
-      {"100,000 line breaks", std::string(100000, '\n'), -1},
+      {"100,000 lines of one letter",
+       [] {
+         std::string lines;
+         for (int i = 0; i < 100000; ++i) lines += "x\n";
+         return lines;
+       }(),
+       -1},
       {"2,000 short records", shortRecords, 2000},
       // The text itself is bounded by the file's size.
       {"one field of 800,000 letters", "a\n" + std::string(800000, 'x') + "\n", 1},
@@ -371,7 +387,7 @@ TEST(TextRecordSourceTest, RecordsHeldBeyondTheFileLimitAreRefused) {
   }
 }
 
-// 200 MB of separators or of line breaks, within the default file limit:
+// 200 MB of separators or of short lines, within the default file limit:
 // read in a child process that may take at most 1 GiB, the import fails
 // with the reason well before that instead of taking gigabytes.
 TEST(TextRecordSourceTest, HundredsOfMegabytesOfSeparatorsFailWithinAGibibyte) {
@@ -383,7 +399,7 @@ TEST(TextRecordSourceTest, HundredsOfMegabytesOfSeparatorsFailWithinAGibibyte) {
   } cases[] = {
       {"separators with a line break after every 1,000", std::string(1000, '\t') + "\n",
        "too many records or fields"},
-      {"line breaks", "\n", "too many records or fields"},
+      {"lines of one letter", "x\n", "too many records or fields"},
       {"separators on one line", "\t", "too long"},
   };
   const std::string folder = kvztest::MakeTempDir("huge");
