@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -273,6 +274,31 @@ TEST(DriverPrint, TwoColumnJobReachesQueueAsPdfWithEveryCellReadable) {
   EXPECT_EQ(PrintDocument(doc, nullptr), KVZ_ERR_PRINT);
 }
 
+// What is wrong with a PDF's cross-reference table, which the readers a
+// test renders with rebuild without a word when it is wrong (a printer's
+// may not): startxref must name the table, and each entry the place where
+// its object starts. Empty when nothing is.
+std::string CrossReferenceFault(const std::string& pdf) {
+  const std::size_t start = pdf.rfind("startxref\n");
+  if (start == std::string::npos) return "no startxref";
+  const std::size_t table = std::stoull(pdf.substr(start + 10));
+  if (pdf.compare(table, 5, "xref\n") != 0) return "startxref names no table";
+  std::istringstream lines(pdf.substr(table + 5));
+  std::size_t first = 0, count = 0;
+  lines >> first >> count;
+  std::string line;
+  std::getline(lines, line);
+  for (std::size_t n = first; n < first + count; ++n) {
+    if (!std::getline(lines, line) || line.size() != 19)
+      return "entry " + std::to_string(n) + " is not 20 bytes";
+    if (line.ends_with(" f ")) continue;
+    const std::size_t at = std::stoull(line.substr(0, 10));
+    if (pdf.compare(at, std::to_string(n).size() + 6, std::to_string(n) + " 0 obj") != 0)
+      return "object " + std::to_string(n) + " is not where its entry says";
+  }
+  return {};
+}
+
 }  // namespace
 
 TEST(DriverPrint, PagesLeaveAsTheyAreDrawn) {
@@ -316,6 +342,7 @@ TEST(DriverPrint, PagesLeaveAsTheyAreDrawn) {
   for (std::size_t size : blocks) EXPECT_LE(size, CPdfPageStream::kBlockSize + largest_page + 4096);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  EXPECT_EQ(CrossReferenceFault(pdf), "");
   // A writer that stops taking bytes ends the document as a failure.
   CPdfPageStream refused(10000, 7000, [](std::string_view) { return false; });
   platform::Bitmap32 bitmap(799, 559);
