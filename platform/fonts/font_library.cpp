@@ -119,6 +119,7 @@ FontLibrary::FontLibrary() {
     constexpr int kVersionStep = 100;
     freetypeVersion_ = (major * kVersionStep + minor) * kVersionStep + patch;
   }
+  made_ = true;
   aliasFile_ = FindAliasFile();
   snapshotPath_ = FontSnapshot::PathFor(FontFingerprint::Process(aliasFile_, freetypeVersion_));
   std::optional<FontSnapshot> saved = FontSnapshot::Read(snapshotPath_);
@@ -131,6 +132,7 @@ FontLibrary::FontLibrary() {
 }
 
 FontLibrary::~FontLibrary() {
+  made_ = false;
   faces_.clear();
   if (config_) FcConfigDestroy(config_);
 }
@@ -168,16 +170,19 @@ std::uint64_t FontLibrary::SnapshotWrites() {
   return snapshotWrites_;
 }
 
+std::atomic<int> FontLibrary::batches_{0};
+std::atomic<bool> FontLibrary::made_{false};
+
 FontLibrary::SnapshotBatch::SnapshotBatch() {
-  FontLibrary& library = Instance();
-  std::lock_guard<std::recursive_mutex> lock(library.mutex_);
-  ++library.batches_;
+  ++batches_;
 }
 
 FontLibrary::SnapshotBatch::~SnapshotBatch() {
+  // The last batch writes what the others held back; a batch begun in the
+  // meantime finds the answers written, or writes them itself.
+  if (--batches_ > 0 || !made_.load()) return;
   FontLibrary& library = Instance();
   std::lock_guard<std::recursive_mutex> lock(library.mutex_);
-  if (--library.batches_ > 0) return;
   try {
     library.SaveSnapshotLocked();
   } catch (...) {

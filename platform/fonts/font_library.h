@@ -82,7 +82,8 @@ class FontLibrary {
   // a template asks for every face it names, and each new answer would
   // otherwise rewrite the whole snapshot (with fsync): the answers are
   // written once, when the last batch of the process ends. Batches nest
-  // and may live on several threads at once.
+  // and may live on several threads at once. A batch does not make the
+  // store: a template without text never reads the fonts.
   class SnapshotBatch {
    public:
     SnapshotBatch();
@@ -182,8 +183,9 @@ class FontLibrary {
   FontSnapshot snapshot_;
   std::string snapshotPath_;
   bool snapshotChanged_ = false;
-  // Batches alive, and the snapshots written.
-  int batches_ = 0;
+  // Batches alive in the process; whether the one store is made.
+  static std::atomic<int> batches_;
+  static std::atomic<bool> made_;
   std::uint64_t snapshotWrites_ = 0;
   // Counts the snapshots replaced by new inputs.
   std::uint64_t snapshotGeneration_ = 0;
