@@ -14,8 +14,8 @@
 //   rules as filled rectangles, the texts in Liberation Sans at the same
 //   sizes without antialiasing, the Code 128 bars zint encodes for the
 //   serial as rectangles with the serial below them) and lays it on a page
-//   of a cairo PDF surface the way ours does: black through the image as a
-//   mask, nearest-pixel filter.
+//   of a cairo PDF surface as the same page ours writes: black through the
+//   image as a mask, nearest-pixel filter.
 // Both count the ink pixels of their first page ("ink_ours", "ink_cairo";
 // -1 when ours came out in colour), to
 // show that they draw pages of the same kind. Times are the thread's CPU

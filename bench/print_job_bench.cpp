@@ -41,6 +41,10 @@
 // child's peak resident size in MiB, the time until the job's first bytes
 // are in the file and the time of the whole job, each in milliseconds.
 // Streamed pages keep the peak and the first bytes the same at any count.
+// DriverJobHomePaths runs the 1,000-label driver job five times each in
+// children whose home folders' paths differ in length by 200 characters,
+// interleaved: the medians of the two and long_over_short, which must stay
+// within 20% of 1.
 //
 // PeakMemory runs a 100,000-label job of the outline sample, and the same
 // job of 10,000 labels, into the output file in a child process started
@@ -504,14 +508,16 @@ int RunPeakJob(const char* labels, const char* home) {
   return peakKiB > 0 ? WriteFigures(home, {peakKiB}) : 5;
 }
 
-// The bytes of the files in a folder (the output file as it is written).
-long long FolderBytes(const std::string& folder) {
-  std::error_code error;
-  long long bytes = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) bytes += static_cast<long long>(entry.file_size(error));
+// The bytes this process has written so far (the output file is written
+// unnamed and takes its name only once whole, so its folder shows nothing
+// until the end).
+long long BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string line;
+  while (std::getline(io, line)) {
+    if (line.rfind("wchar:", 0) == 0) return std::atoll(line.c_str() + 6);
   }
-  return bytes;
+  return -1;
 }
 
 // The child's side of a driver job: the outline sample through the
@@ -520,20 +526,15 @@ int RunDriverJob(const char* labels, const char* home) {
   CMVDocument doc;
   if (!OpenSampleJob(doc, labels, home)) return 2;
   doc.m_pageFormat.m_lang = 0;  // the driver's pages instead of ZPL
-  // The desktop holds no output file of an earlier job: the first bytes
-  // seen are this job's.
-  const std::string desktop = std::string(home) + "/desktop";
-  std::error_code ignored;
-  std::filesystem::remove_all(desktop, ignored);
-  std::filesystem::create_directories(desktop);
   using Clock = std::chrono::steady_clock;
+  const long long before = BytesWritten();
   const Clock::time_point start = Clock::now();
   std::atomic<bool> done{false};
   std::atomic<long long> firstMicros{-1};
   std::thread watcher([&] {
     constexpr auto kPoll = std::chrono::microseconds(500);
     while (!done.load()) {
-      if (FolderBytes(desktop) > 0) {
+      if (BytesWritten() > before) {
         firstMicros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         return;
       }
@@ -635,6 +636,43 @@ void BM_DriverJob(benchmark::State& state) {
   }
 }
 
+// The driver job of 1,000 labels in children whose home folders' paths
+// differ only in length (a short one and one of some 200 characters more),
+// interleaved: the job's time must not depend on where the heap happens to
+// lie, which the paths' lengths move.
+void BM_DriverJobHomePaths(benchmark::State& state) {
+  constexpr int kRuns = 5;
+  constexpr std::size_t kLongName = 200;
+  // The peak in KiB, the first bytes' and the whole job's time in
+  // microseconds.
+  constexpr size_t kFigures = 3;
+  const ChildHome base;
+  if (base.path().empty()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string homes[] = {base.path() + "/h", base.path() + "/" + std::string(kLongName, 'h')};
+  std::vector<double> jobMs[2];
+  for (auto _ : state) {
+    for (int run = 0; run < kRuns; ++run) {
+      for (int h = 0; h < 2; ++h) {
+        std::filesystem::create_directories(homes[h]);
+        const std::vector<long long> figures = ChildFigures(kDriverJobSwitch, kDriverSmallLabels, homes[h]);
+        if (figures.size() != kFigures) {
+          state.SkipWithError("the job's child process failed");
+          return;
+        }
+        jobMs[h].push_back(static_cast<double>(figures[2]) / kMicrosecondsPerMillisecond);
+      }
+    }
+  }
+  for (std::vector<double>& runs : jobMs) std::sort(runs.begin(), runs.end());
+  const double shortMs = jobMs[0][kRuns / 2], longMs = jobMs[1][kRuns / 2];
+  state.counters["job_ms_short_home"] = shortMs;
+  state.counters["job_ms_long_home"] = longMs;
+  state.counters["long_over_short"] = longMs / shortMs;
+}
+
 }  // namespace
 
 BENCHMARK(BM_PrintJob_PrinterFonts)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -652,6 +690,7 @@ BENCHMARK(BM_PrintJobInLanguage)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DriverJob)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverJobHomePaths)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The benchmarks, or with --peak-job LABELS HOME the peak-memory child, or
 // with --driver-job LABELS HOME the driver-job child.

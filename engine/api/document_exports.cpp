@@ -9,6 +9,7 @@
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
+#include "platform/fonts/font_library.h"
 #include "platform/text/codepage.h"
 
 using platform::UString;
@@ -20,6 +21,9 @@ template <typename LoadFn>
 int OpenWith(int* handle, LoadFn&& load) noexcept {
   if (handle != nullptr) *handle = 0;
   try {
+    // Reading the template and settling its printer both match faces: the
+    // font store writes what it learnt once, when the open is done.
+    platform::FontLibrary::SnapshotBatch fontAnswers;
     CDocumentRegistry& registry = CDocumentRegistry::Instance();
     GetGlobalInfo().Init();
     auto doc = std::make_unique<CMVDocument>();

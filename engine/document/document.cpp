@@ -18,6 +18,7 @@
 #include "engine/records/record_source.h"
 #include "platform/base/atomic_file.h"
 #include "platform/fonts/font_enum.h"
+#include "platform/fonts/font_library.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -240,6 +241,9 @@ bool CMVDocument::LoadFromXmlUtf8(std::string_view xml) {
 }
 
 bool CMVDocument::ParseXml(const pugi::xml_document& doc) {
+  // The faces a template names are matched as its objects are read: the
+  // font store writes what it learnt once, when the read is done.
+  platform::FontLibrary::SnapshotBatch fontAnswers;
   Close();
   // What reading changes before it can still refuse the template is kept
   // aside, so a refusal leaves the document as a refusal at load does.
@@ -380,6 +384,9 @@ void CMVDocument::WriteTree(pugi::xml_document& doc, bool variables) const {
 
 bool CMVDocument::Save(const UString& path) {
   if (path.empty()) return false;
+  // Writing the objects can match faces: the font store writes what it
+  // learnt once, when the save is done.
+  platform::FontLibrary::SnapshotBatch fontAnswers;
   // The tree of every setting of every variable takes kilobytes a variable,
   // many times the text of a template of bare variables: the rest of the
   // document is written as one tree, the variables a batch at a time in

@@ -14,6 +14,7 @@
 #include "engine/print/tspl_printer.h"
 #include "engine/print/zpl_printer.h"
 #include "platform/base/process_end.h"
+#include "platform/fonts/font_library.h"
 
 namespace {
 
@@ -286,6 +287,9 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   if (!in_flight.admitted()) return kvz_result::kPrint;
   CPageFormat& page = doc.m_pageFormat;
   if (page.m_total <= 0) return kvz_result::kPrint;
+  // The faces the labels draw in are matched as they are laid out: the
+  // font store writes what it learnt once, when the print is done.
+  platform::FontLibrary::SnapshotBatch fontAnswers;
   // The data connection did not load (a file refused, missing or damaged):
   // its labels would go out without their data and be counted as printed.
   // Nothing is printed; the reason stays with the data connection.

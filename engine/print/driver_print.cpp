@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/core/label_units.h"
 #include "engine/core/result_codes.h"
@@ -220,6 +221,13 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
   const int pages = DriverPageCount(processor->GetTotalLabelCount(), label.m_startOffset, label.Rows(),
                                     label.Cols(), page.m_lang, page.m_set);
   page.m_pageCount = pages;
+  if (pages > kMaxDriverPages) {
+    processor->RefuseJob(u"驱动打印作业共 " + platform::FromUtf8(std::to_string(pages)) +
+                         u" 页，超过一个作业最多的 " + platform::FromUtf8(std::to_string(kMaxDriverPages)) +
+                         u" 页：请分批打印，或用打印机语言打印");
+    processor->EndPrint();
+    return kvz_result::kPrint;
+  }
 
   const int dpix = page.m_dpix > 0 ? page.m_dpix : kFallbackDpi;
   const int dpiy = page.m_dpiy > 0 ? page.m_dpiy : kFallbackDpi;

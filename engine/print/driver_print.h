@@ -18,6 +18,13 @@ class CLabelFormat;
 class CPrnProcessor;
 class CPdfPageStream;
 
+// The most pages a driver job holds: each page is drawn and compressed
+// (some 4 ms and 650 bytes a label a page), so 100,000 pages take minutes
+// and a spool file of some 65 MB. A job of more is refused before anything
+// is sent, with the reason; it prints in parts, or as a few labels with
+// copies through the printer's language.
+inline constexpr int kMaxDriverPages = 100000;
+
 // Pages a driver job needs for `labels` labels: cells per page are rows x
 // columns (only the columns when the page has a command language and does
 // not ask for the driver), and the start offset leaves that many cells

@@ -288,6 +288,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // user is told; when the print was refused because its labels cannot be
   // counted, why; empty otherwise.
   const platform::UString& refused_value() const { return refused_value_; }
+  // Refuses the whole job before anything of it is sent, for a reason the
+  // user is told through refused_value() (a driver job of more pages than
+  // one holds).
+  void RefuseJob(platform::UString why) { refused_value_ = std::move(why); }
   // True when the last RunJob failed because the print spooler did not
   // answer within its time-out.
   bool spooler_not_answering() const { return spooler_not_answering_; }

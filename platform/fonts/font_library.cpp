@@ -119,17 +119,20 @@ FontLibrary::FontLibrary() {
     constexpr int kVersionStep = 100;
     freetypeVersion_ = (major * kVersionStep + minor) * kVersionStep + patch;
   }
+  made_ = true;
   aliasFile_ = FindAliasFile();
   snapshotPath_ = FontSnapshot::PathFor(FontFingerprint::Process(aliasFile_, freetypeVersion_));
   std::optional<FontSnapshot> saved = FontSnapshot::Read(snapshotPath_);
   if (saved && saved->fingerprint.Holds(aliasFile_, freetypeVersion_)) {
     snapshot_ = std::move(*saved);
+    BoundKeptMatches();
     return;
   }
   LoadConfig();
 }
 
 FontLibrary::~FontLibrary() {
+  made_ = false;
   faces_.clear();
   if (config_) FcConfigDestroy(config_);
 }
@@ -162,19 +165,55 @@ bool FontLibrary::ConfigLoaded() {
   return config_ != nullptr;
 }
 
+std::uint64_t FontLibrary::SnapshotWrites() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return snapshotWrites_;
+}
+
+std::atomic<int> FontLibrary::batches_{0};
+std::atomic<bool> FontLibrary::made_{false};
+
+FontLibrary::SnapshotBatch::SnapshotBatch() {
+  ++batches_;
+}
+
+FontLibrary::SnapshotBatch::~SnapshotBatch() {
+  // The last batch writes what the others held back; a batch begun in the
+  // meantime finds the answers written, or writes them itself.
+  if (--batches_ > 0 || !made_.load()) return;
+  FontLibrary& library = Instance();
+  std::lock_guard<std::recursive_mutex> lock(library.mutex_);
+  try {
+    library.SaveSnapshotLocked();
+  } catch (...) {
+    // Out of memory for the file's bytes: the answers stay in this process
+    // and go with the next write.
+  }
+}
+
+void FontLibrary::BoundKeptMatches() {
+  const std::size_t before = snapshot_.matches.size();
+  std::erase_if(snapshot_.matches,
+                [](const auto& match) { return std::get<0>(match.first).size() > kMaxKeptFaceNameLength; });
+  // Which of too many names matter is not known: all are matched again
+  // as they are asked for, and kept while the bound allows.
+  if (snapshot_.matches.size() > kMaxKeptFaceNames) snapshot_.matches.clear();
+  if (snapshot_.matches.size() != before) snapshotChanged_ = true;
+}
+
 void FontLibrary::SaveSnapshot() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   SaveSnapshotLocked();
 }
 
 void FontLibrary::SaveSnapshotLocked() {
-  if (!snapshotChanged_) return;
+  if (!snapshotChanged_ || batches_ > 0) return;
   // Answers worked out while the inputs changed are not kept: the next
   // question that reads the configuration again replaces them.
   if (!snapshot_.fingerprint.Holds(aliasFile_, freetypeVersion_)) return;
   // Without a cache folder that can be written the answers stay in this
   // process.
-  snapshot_.Write(snapshotPath_);
+  if (snapshot_.Write(snapshotPath_)) ++snapshotWrites_;
   snapshotChanged_ = false;
 }
 
@@ -405,8 +444,12 @@ const FaceInfo* FontLibrary::Match(const std::u16string& faceName, int weight, b
   }
   FcPatternDestroy(pattern);
   matches_[key] = face;
-  snapshot_.matches[key] = std::move(answer);
-  snapshotChanged_ = true;
+  // A template can name any number of faces, of any length: what it adds
+  // to the snapshot is bounded.
+  if (faceName.size() <= kMaxKeptFaceNameLength && snapshot_.matches.size() < kMaxKeptFaceNames) {
+    snapshot_.matches[key] = std::move(answer);
+    snapshotChanged_ = true;
+  }
   SaveSnapshotLocked();
   return face;
 }

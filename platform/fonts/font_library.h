@@ -78,6 +78,28 @@ class FontLibrary {
  public:
   using ListedFace = platform::ListedFace;
 
+  // Holds back the snapshot's writing while it lives. Opening or printing
+  // a template asks for every face it names, and each new answer would
+  // otherwise rewrite the whole snapshot (with fsync): the answers are
+  // written once, when the last batch of the process ends. Batches nest
+  // and may live on several threads at once. A batch does not make the
+  // store: a template without text never reads the fonts.
+  class SnapshotBatch {
+   public:
+    SnapshotBatch();
+    ~SnapshotBatch();
+    SnapshotBatch(const SnapshotBatch&) = delete;
+    SnapshotBatch& operator=(const SnapshotBatch&) = delete;
+  };
+
+  // What templates can add to the snapshot, which every later process of
+  // the user reads: the face a name matched is kept for names of at most
+  // kMaxKeptFaceNameLength UTF-16 units (a Windows face name has at most
+  // 31) and for at most kMaxKeptFaceNames names, weights and slants in
+  // all. Other names are matched again by each process that asks.
+  static constexpr std::size_t kMaxKeptFaceNameLength = 64;
+  static constexpr std::size_t kMaxKeptFaceNames = 1024;
+
   // The one instance; built on first use, answering from the snapshot at
   // FontSnapshot::PathFor this process while it holds.
   static FontLibrary& Instance();
@@ -103,6 +125,8 @@ class FontLibrary {
   // Whether this process has read fontconfig's configuration: false while
   // every answer came from the snapshot.
   bool ConfigLoaded();
+  // How many times this process has written the snapshot.
+  std::uint64_t SnapshotWrites();
 
   // The family name a Simplified Chinese system shows for a pattern: the
   // zh-cn name where the font has one, else the English one, else the first;
@@ -136,8 +160,13 @@ class FontLibrary {
   // The faces the fallback search goes through, from the snapshot or
   // fontconfig.
   const std::vector<FontSnapshot::FallbackFace>& FallbackFaces();
-  // Writes the snapshot when it changed and its inputs still hold.
+  // Writes the snapshot when it changed and its inputs still hold, unless
+  // a batch holds the writing back.
   void SaveSnapshotLocked();
+  // Drops the face-name answers beyond what the snapshot keeps (from a
+  // snapshot written before the bounds held): the names too long, and every
+  // name when there are too many.
+  void BoundKeptMatches();
 
   // Recursive: a face read under the lock (a fallback search) describes
   // itself on first use, which takes the lock again.
@@ -154,6 +183,10 @@ class FontLibrary {
   FontSnapshot snapshot_;
   std::string snapshotPath_;
   bool snapshotChanged_ = false;
+  // Batches alive in the process; whether the one store is made.
+  static std::atomic<int> batches_;
+  static std::atomic<bool> made_;
+  std::uint64_t snapshotWrites_ = 0;
   // Counts the snapshots replaced by new inputs.
   std::uint64_t snapshotGeneration_ = 0;
 };

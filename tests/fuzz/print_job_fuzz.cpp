@@ -5,7 +5,8 @@
 // TSPL, GPR, TPCL, EPL2 or PPLB). Nothing may crash, leak, hang or read out
 // of bounds, whatever the template says.
 //
-// Build and run with clang (not part of the normal build or CI):
+// Build and run with clang (scripts/test runs it for 200 inputs in its fuzz
+// smoke stage, see README.md here):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target print_job_fuzz

@@ -9,7 +9,8 @@
 // every attribute of the template whose value is a whole number) and its
 // new value (from a table of extremes, or four raw bytes of the input).
 //
-// Build and run with clang (not part of the normal build or CI):
+// Build and run with clang (scripts/test runs it for 200 inputs in its fuzz
+// smoke stage, see README.md here):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target template_numbers_fuzz

@@ -4,7 +4,8 @@
 // hang or read out of bounds. The files live in a private temporary folder
 // that is removed at exit.
 //
-// Build and run with clang (not part of the normal build or CI):
+// Build and run with clang (scripts/test runs it for 200 inputs in its fuzz
+// smoke stage, see README.md here):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target text_records_fuzz

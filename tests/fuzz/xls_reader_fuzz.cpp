@@ -12,13 +12,16 @@
 // entry the library reads is cut to 64 before the file is written, and
 // everything else of the input goes to the reader as it is.
 //
-// Build and run with clang (not part of the normal build or CI):
+// Build and run with clang (scripts/test runs it for 200 inputs in its fuzz
+// smoke stage, see README.md here):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target xls_reader_fuzz
-//   tests/fuzz/make_workbook_seeds.sh /tmp/workbook-seeds
+//   mkdir -p /tmp/xls-corpus  # new inputs go into the first folder
 //   build-fuzz/tests/xls_reader_fuzz -max_total_time=600 -rss_limit_mb=4096 -dict=tests/fuzz/xls.dict \
-//     /tmp/workbook-seeds/xls
+//     /tmp/xls-corpus tests/fuzz/workbook_seeds/xls
+// The seeds in tests/fuzz/workbook_seeds were made once with
+// make_workbook_seeds.sh, which needs LibreOffice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -2,12 +2,16 @@
 // memory and every sheet is read. Nothing may crash, leak, hang or read out
 // of bounds, and memory stays bounded (a part stops at its inflated limit).
 //
-// Build and run with clang (not part of the normal build or CI):
+// Build and run with clang (scripts/test runs it for 200 inputs in its fuzz
+// smoke stage, see README.md here):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKVZ_FUZZ=ON -DKVZ_SANITIZE=ON \
 //     -DKVZ_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target xlsx_reader_fuzz
-//   tests/fuzz/make_workbook_seeds.sh /tmp/workbook-seeds
-//   build-fuzz/tests/xlsx_reader_fuzz -max_total_time=600 -rss_limit_mb=4096 /tmp/workbook-seeds/xlsx
+//   mkdir -p /tmp/xlsx-corpus  # new inputs go into the first folder
+//   build-fuzz/tests/xlsx_reader_fuzz -max_total_time=600 -rss_limit_mb=4096 /tmp/xlsx-corpus \
+//     tests/fuzz/workbook_seeds/xlsx
+// The seeds in tests/fuzz/workbook_seeds were made once with
+// make_workbook_seeds.sh, which needs LibreOffice.
 #include <cstddef>
 #include <cstdint>
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/fonts/font_library.h"
+#include "platform/text/ustring.h"
 #include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
@@ -263,6 +264,36 @@ TEST_F(FontSnapshotTest, ProcessesWritingAtOnceLeaveAValidFile) {
   const Answers after = Probe();
   EXPECT_FALSE(after.configurationRead);
   EXPECT_EQ(after.text, first.text);
+}
+
+// A snapshot that kept every face name a template gave (thousands, of any
+// length) is cut to what the store keeps by the next process that writes
+// it, which answers as before; the names it asks for are kept again.
+TEST_F(FontSnapshotTest, AnOverfullSnapshotIsCutToWhatTheStoreKeeps) {
+  const Answers cold = ColdStart();
+  const std::string file = SnapshotFile();
+  std::optional<FontSnapshot> snapshot = FontSnapshot::Read(file);
+  ASSERT_TRUE(snapshot.has_value());
+  ASSERT_FALSE(snapshot->matches.empty());
+  const FontSnapshot::Match answer = snapshot->matches.begin()->second;
+  for (std::size_t i = 0; i < FontLibrary::kMaxKeptFaceNames + 50; ++i) {
+    const std::u16string number = FromUtf8(std::to_string(i));
+    snapshot->matches[{u"Face " + number, false, false}] = answer;
+    snapshot->matches[{std::u16string(500, u'L') + number, false, false}] = answer;
+  }
+  ASSERT_TRUE(snapshot->Write(file));
+
+  EXPECT_EQ(Probe().text, cold.text);
+  const std::optional<FontSnapshot> cut = FontSnapshot::Read(file);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_LE(cut->matches.size(), FontLibrary::kMaxKeptFaceNames);
+  std::size_t longNames = 0;
+  for (const auto& [key, kept] : cut->matches)
+    longNames += std::get<0>(key).size() > FontLibrary::kMaxKeptFaceNameLength ? 1 : 0;
+  EXPECT_EQ(longNames, 0u);
+  const Answers next = Probe();
+  EXPECT_FALSE(next.configurationRead);
+  EXPECT_EQ(next.text, cold.text);
 }
 
 TEST_F(FontSnapshotTest, WorksWithoutAWritableCacheFolder) {

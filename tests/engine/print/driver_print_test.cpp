@@ -1,5 +1,5 @@
-// Printing through the printer's driver: the page count, the driver
-// settings and job options, and a whole job through a private scheduler
+// Printing through the printer's driver: the page count and its bound, the
+// driver settings and job options, and a whole job through a private scheduler
 // whose queue passes the PDF on to a loopback printer, checked with
 // poppler's tools and the ZXing reader.
 #include "engine/print/driver_print.h"
@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +24,12 @@
 #include "engine/print/document_printer.h"
 #include "engine/print/gdi_printer.h"
 #include "engine/print/pdf_page_stream.h"
+#include "engine/print/printer.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/print_page.h"
 #include "platform/print/devmode.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/pdf_check.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/test_env.h"
@@ -269,6 +274,31 @@ TEST(DriverPrint, TwoColumnJobReachesQueueAsPdfWithEveryCellReadable) {
   EXPECT_EQ(PrintDocument(doc, nullptr), KVZ_ERR_PRINT);
 }
 
+// What is wrong with a PDF's cross-reference table, which the readers a
+// test renders with rebuild without a word when it is wrong (a printer's
+// may not): startxref must name the table, and each entry the place where
+// its object starts. Empty when nothing is.
+std::string CrossReferenceFault(const std::string& pdf) {
+  const std::size_t start = pdf.rfind("startxref\n");
+  if (start == std::string::npos) return "no startxref";
+  const std::size_t table = std::stoull(pdf.substr(start + 10));
+  if (pdf.compare(table, 5, "xref\n") != 0) return "startxref names no table";
+  std::istringstream lines(pdf.substr(table + 5));
+  std::size_t first = 0, count = 0;
+  lines >> first >> count;
+  std::string line;
+  std::getline(lines, line);
+  for (std::size_t n = first; n < first + count; ++n) {
+    if (!std::getline(lines, line) || line.size() != 19)
+      return "entry " + std::to_string(n) + " is not 20 bytes";
+    if (line.ends_with(" f ")) continue;
+    const std::size_t at = std::stoull(line.substr(0, 10));
+    if (pdf.compare(at, std::to_string(n).size() + 6, std::to_string(n) + " 0 obj") != 0)
+      return "object " + std::to_string(n) + " is not where its entry says";
+  }
+  return {};
+}
+
 }  // namespace
 
 TEST(DriverPrint, PagesLeaveAsTheyAreDrawn) {
@@ -312,6 +342,7 @@ TEST(DriverPrint, PagesLeaveAsTheyAreDrawn) {
   for (std::size_t size : blocks) EXPECT_LE(size, CPdfPageStream::kBlockSize + largest_page + 4096);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  EXPECT_EQ(CrossReferenceFault(pdf), "");
   // A writer that stops taking bytes ends the document as a failure.
   CPdfPageStream refused(10000, 7000, [](std::string_view) { return false; });
   platform::Bitmap32 bitmap(799, 559);
@@ -390,4 +421,70 @@ TEST(DriverPrint, OneBitPagesRenderAsTheirColourPages) {
   EXPECT_EQ(unmatched, 0);
   EXPECT_GT(ink[0], 5000);
   EXPECT_NEAR(ink[0], ink[1], ink[1] / 20);
+}
+
+// A driver job draws every page it holds: 2^31-1 copies of one label drew
+// PDF pages without end. A job of more pages than a driver job holds is
+// refused at once with its reason, before a spool job or the output file
+// is opened; a job within the bound prints.
+TEST(DriverPrint, AJobOfMorePagesThanADriverJobHoldsIsRefusedWithItsReason) {
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  kvztest::LoopbackListener listener;
+  ASSERT_TRUE(listener.listening());
+  ASSERT_TRUE(server.AddQueue("drv_bound", listener.uri(), "", {})) << server.error();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
+
+  // The fixture's sheet has four cells a page.
+  constexpr int kCells = 4;
+  const struct {
+    int total, copies;
+    bool toFile;
+    bool refused;
+  } cases[] = {
+      {1, INT_MAX, false, true},
+      {1, INT_MAX, true, true},
+      {INT_MAX, 1, true, true},
+      {INT_MAX, INT_MAX, true, true},
+      {kMaxDriverPages, kCells + 1, true, true},
+      {kMaxDriverPages * kCells + 1, 1, true, true},
+      {3, 2, true, false},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.total) + " labels x " + std::to_string(c.copies) + " copies" +
+                             (c.toFile ? " to the output file" : " to a queue");
+    SCOPED_TRACE(what);
+    CMVDocument doc;
+    ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));
+    ASSERT_EQ(SetPrinterName(doc, u"drv_bound"), KVZ_OK);
+    ASSERT_EQ(doc.m_pageFormat.m_lang, 0);
+    doc.m_pageFormat.m_total = c.total;
+    doc.m_pageFormat.m_copy = c.copies;
+    std::remove(CPrinter::OutputFilePath().c_str());
+    const std::size_t jobsBefore = server.Jobs("drv_bound").size();
+    int result = KVZ_OK;
+    {
+      kvztest::HangGuard guard("driver job of " + what, std::chrono::seconds(60));
+      result = PrintDocument(doc, c.toFile ? u"file" : nullptr);
+    }
+    const platform::UString reason = DocumentProcessor(doc)->refused_value();
+    if (!c.refused) {
+      EXPECT_EQ(result, KVZ_OK);
+      EXPECT_TRUE(reason.empty()) << platform::ToUtf8(reason);
+      EXPECT_EQ(doc.m_pageFormat.m_pageCount, 2);
+      EXPECT_TRUE(kvztest::ReadFileBytes(CPrinter::OutputFilePath()).starts_with("%PDF"));
+      continue;
+    }
+    EXPECT_EQ(result, KVZ_ERR_PRINT);
+    // The labels are counted up to INT_MAX.
+    const long long labels = std::min<long long>(static_cast<long long>(c.total) * c.copies, INT_MAX);
+    const long long pages = (labels + kCells - 1) / kCells;
+    EXPECT_NE(platform::ToUtf8(reason).find(std::to_string(pages)), std::string::npos)
+        << platform::ToUtf8(reason);
+    EXPECT_FALSE(std::filesystem::exists(CPrinter::OutputFilePath()));
+    EXPECT_EQ(server.Jobs("drv_bound").size(), jobsBefore);
+  }
+  EXPECT_EQ(listener.Received().size(), 0u);
+  ASSERT_TRUE(server.RemoveQueue("drv_bound"));
 }
