@@ -297,9 +297,10 @@ KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
 /* Why the document's last print was refused for a value of its own: the
  * label object (its name) whose value cannot print, and the reason, in the
  * user's language (a value too long for its barcode, a character the
- * symbology or the printer's language cannot carry). Empty when the last
- * print was not refused so (it printed, or failed at the spooler or the
- * printer). KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
+ * symbology or the printer's language cannot carry); or for its printer: a
+ * queue whose option mirovad-language names no printer language. Empty
+ * when the last print was not refused so (it printed, or failed at the
+ * spooler or the printer). KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
 
 /* Record sources (engine/records/record_source.h; the caller compiles the

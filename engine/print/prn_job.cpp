@@ -32,7 +32,8 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
     if (object->m_rect.left < 0 || object->m_rect.top < 0) continue;
     if (object->m_rect.right <= frame_width && object->m_rect.bottom <= frame_height) {
       job_objects_.push_back(object);
-    } else if (object->m_kind == CDrawObj::kBarcode && overflowing_ == nullptr) {
+    } else if ((object->m_kind == CDrawObj::kBarcode || object->m_kind == CDrawObj::kText) &&
+               overflowing_ == nullptr) {
       overflowing_ = object;
     }
   }
@@ -138,9 +139,11 @@ bool CPrnProcessor::BeginPrint(bool printing) {
   }
   LoadFormat();
   if (printing && overflowing_ != nullptr) {
-    // The printer would cut the symbol off at the label's edge, or the
-    // label would go out without it: the print is refused, naming it.
-    NoteRefusal(*overflowing_, u"值太长，条码超出了标签");
+    // The printer would cut the symbol or the text off at the label's
+    // edge, or the label would go out without it: the print is refused,
+    // naming it.
+    NoteRefusal(*overflowing_, overflowing_->m_kind == CDrawObj::kText ? u"值太长，文字超出了标签"
+                                                                       : u"值太长，条码超出了标签");
     EndPrint();
     return false;
   }

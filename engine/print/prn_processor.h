@@ -159,6 +159,11 @@ class CPrnProcessor : public CDocumentProcessor {
                      int column, int print_mode);
   // Keeps why the object's value cannot print as refused_value().
   void NoteRefusal(const CDrawObj& object, platform::UStringView why);
+  // A setting of the print queue that the job's language has no command
+  // for (or none within the printer's range), read as the job begins: the
+  // job is refused, naming it, rather than printed without it. The first
+  // one named is kept.
+  void RefuseQueueSetting(const char* language, platform::UStringView setting);
   // Ends the job because the object's value on a label cannot print, with
   // the reason the user is told (refused_value()).
   void RefuseObjectValue(CPrinter& sink, const CDrawObj& object, platform::UStringView why);
@@ -268,8 +273,12 @@ class CPrnProcessor : public CDocumentProcessor {
   // When the last job was ended because a label object's value cannot
   // print (a value too long for its symbol, a character its symbology or
   // the printer's language cannot carry): which object and why, as the
-  // user is told; empty otherwise.
+  // user is told; or why the print was refused before its job began;
+  // empty otherwise.
   const platform::UString& refused_value() const { return refused_value_; }
+  // Keeps why a print was refused before its job began (a setting of its
+  // printer that cannot be used) as refused_value().
+  void NoteJobRefusal(const platform::UString& why) { refused_value_ = why; }
   // True when the last RunJob failed because the print spooler did not
   // answer within its time-out.
   bool spooler_not_answering() const { return spooler_not_answering_; }
@@ -289,8 +298,8 @@ class CPrnProcessor : public CDocumentProcessor {
   // Appends the printable objects of a list (groups entered) that lie
   // inside the label frame (0.01 mm) to the job, normalising their
   // rectangles; every object's and variable's printer field is reset. A
-  // barcode that starts inside the frame but whose symbol runs past it
-  // (its value is too long for it) is noted in overflowing_.
+  // barcode or text that starts inside the frame but whose symbol or line
+  // runs past it (its value is too long for it) is noted in overflowing_.
   void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
   // The job list of a driver print: every printable object in order (a
   // group as itself, drawing its children), untouched; the page renderer
@@ -359,6 +368,8 @@ class CPrnProcessor : public CDocumentProcessor {
   int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
   platform::UString refused_value_;
+  // The queue setting RefuseQueueSetting named during BeginJob.
+  platform::UString uncarried_setting_;
   bool spooler_not_answering_ = false;
   std::set<std::string> downloaded_;
   std::unique_ptr<CScriptEngine> script_;
