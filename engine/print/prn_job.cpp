@@ -29,11 +29,16 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
       continue;
     }
     object->m_rect = object->m_rect.Normalized();
-    if (object->m_rect.left < 0 || object->m_rect.top < 0) continue;
-    if (object->m_rect.right <= frame_width && object->m_rect.bottom <= frame_height) {
+    const LabelRect& r = object->m_rect;
+    // An object wholly above or left of the label is none of its objects;
+    // a text or barcode that reaches into it from there has grown past its
+    // edge, as a centred or right-aligned line does leftwards.
+    const bool before_frame = r.left < 0 || r.top < 0;
+    const bool reaches_frame = r.right > 0 && r.bottom > 0;
+    if (!before_frame && r.right <= frame_width && r.bottom <= frame_height) {
       job_objects_.push_back(object);
     } else if ((object->m_kind == CDrawObj::kBarcode || object->m_kind == CDrawObj::kText) &&
-               overflowing_ == nullptr) {
+               (!before_frame || reaches_frame) && overflowing_ == nullptr) {
       overflowing_ = object;
     }
   }

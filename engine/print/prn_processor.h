@@ -298,8 +298,9 @@ class CPrnProcessor : public CDocumentProcessor {
   // Appends the printable objects of a list (groups entered) that lie
   // inside the label frame (0.01 mm) to the job, normalising their
   // rectangles; every object's and variable's printer field is reset. A
-  // barcode or text that starts inside the frame but whose symbol or line
-  // runs past it (its value is too long for it) is noted in overflowing_.
+  // barcode or text whose symbol or line runs past the frame on any side
+  // (its value is too long for it) is noted in overflowing_; one wholly
+  // above or left of the frame is left out.
   void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
   // The job list of a driver print: every printable object in order (a
   // group as itself, drawing its children), untouched; the page renderer

@@ -95,15 +95,18 @@ Printed PrintTemplate(const std::string& xml, int language, const std::u16string
 }
 
 // A 60 x 40 mm label of one single-line text, named "Note", 49 x 6 mm at
-// (4, 4) mm, whose value is the typed variable "Value", above a box (a
-// label of graphics alone is no label to the ZPL renderer).
-std::string OneTextTemplate() {
+// (4, 4) mm, aligned by `align` (0 left, 1 right, 2 centre), whose value
+// is the typed variable "Value", above a box (a label of graphics alone is
+// no label to the ZPL renderer).
+std::string OneTextTemplate(int align) {
   kvztest::RollTemplate parts;
   parts.width = 6000;
   parts.height = 4000;
   parts.objects =
       R"(<drawobj type="drawtext" id="1" name="Note" left="400" top="400" right="5300" bottom="1000" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
-<text type="1" width="0" align="0" cut="0" spactype="0" spacing="0" charextra="0" template="0" templtestr="" circr="0" circradian="0" circstart="0" circtw="0" circway="0" />
+<text type="1" width="0" align=")" +
+      std::to_string(align) +
+      R"(" cut="0" spactype="0" spacing="0" charextra="0" template="0" templtestr="" circr="0" circradian="0" circstart="0" circtw="0" circway="0" />
 <font facename="Liberation Sans" style="0" charset="1" height="1000" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
 </drawobj>
 <drawobj type="drawrect" id="2" name="Box" left="400" top="2000" right="5600" bottom="3600" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
@@ -223,21 +226,26 @@ TEST(PrintableValues, AValueNoSymbolCanHoldEndsThePrintNamingTheObject) {
 }
 
 TEST(PrintableValues, ATextLongerThanItsLabelEndsThePrintNamingTheObject) {
-  // A thousand-character line is metres wide: rather than a label without
+  // A thousand-character line is metres wide, past the label's right edge
+  // or (centred, right-aligned) its left one: rather than a label without
   // it, every language refuses the print, naming the text; a text that
   // fits prints, and the printer draws ink where it stands.
-  const std::string xml = OneTextTemplate();
+  const std::string xml = OneTextTemplate(0);
   const std::u16string long_line(1000, u'W');
   const std::u16string fits = u"LOT 42";
   // The text's rectangle in dots at 203 dpi (8 dots a millimetre).
   constexpr int kLeft = 32, kTop = 32, kRight = 424, kBottom = 80;
   for (const LanguageOf& language : kLanguages) {
     SCOPED_TRACE(language.name);
-    const Printed refused = PrintTemplate(xml, language.code, &long_line);
-    EXPECT_FALSE(refused.printed) << refused.bytes.size() << " bytes";
-    EXPECT_NE(refused.refused.find(u"对象“Note”"), std::u16string::npos) << platform::ToUtf8(refused.refused);
-    EXPECT_NE(refused.refused.find(u"文字超出了标签"), std::u16string::npos)
-        << platform::ToUtf8(refused.refused);
+    for (const int align : {0, 1, 2}) {
+      SCOPED_TRACE(align);
+      const Printed refused = PrintTemplate(OneTextTemplate(align), language.code, &long_line);
+      EXPECT_FALSE(refused.printed) << refused.bytes.size() << " bytes";
+      EXPECT_NE(refused.refused.find(u"对象“Note”"), std::u16string::npos)
+          << platform::ToUtf8(refused.refused);
+      EXPECT_NE(refused.refused.find(u"文字超出了标签"), std::u16string::npos)
+          << platform::ToUtf8(refused.refused);
+    }
 
     const Printed printed = PrintTemplate(xml, language.code, &fits);
     ASSERT_TRUE(printed.printed) << platform::ToUtf8(printed.refused);
