@@ -10,7 +10,8 @@
 // It reports the labels the job held (a template bound to a data file
 // prints its records, each as many labels as its quantity field says when
 // the template has such a rule) and the language the job was written in,
-// or that it went as PDF pages through the queue's driver.
+// or that it went as PDF pages (through the queue's driver, or into the
+// file for a printer driver).
 //
 // A print to a file is whole or nothing: the job is written completely
 // before it takes the file's name, so a print that fails or is killed
@@ -18,8 +19,9 @@
 // desktop take turns, so each publishes its own job.
 //
 // Exit status 0 when the labels were printed, 1 on a usage error, 2 when
-// the engine refused (its result code is shown) or the file could not be
-// written.
+// the engine refused (its result code is shown with the reason it gives:
+// the label object or printer setting that cannot print, why the data file
+// did not load) or the file could not be written.
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -68,6 +70,24 @@ bool ToUtf16(const std::string& text, std::u16string& out) {
 std::u16string Utf16(const std::string& text) {
   std::u16string out;
   ToUtf16(text, out);
+  return out;
+}
+
+// The UTF-8 form of a UTF-16 text the engine gave; what converts of it
+// when part of it is not text.
+std::string Utf8(const std::u16string& text) {
+  const char* source = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+  iconv_t converter = iconv_open("UTF-8", source);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+  // A UTF-16 unit never needs more than three UTF-8 bytes.
+  std::string out(text.size() * 3, '\0');
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
+  size_t in_left = text.size() * sizeof(char16_t);
+  char* written = out.data();
+  size_t out_left = out.size();
+  iconv(converter, &in, &in_left, &written, &out_left);
+  iconv_close(converter);
+  out.resize(out.size() - out_left);
   return out;
 }
 
@@ -129,9 +149,11 @@ int LanguageCode(const std::string& name) {
   return 0;
 }
 
-// How a job of that language went, for the report.
-std::string JobKind(int code) {
-  if (code == 0) return "PDF through the queue's driver";
+// How a job of that language went, for the report: a job without a label
+// language is PDF pages, for the queue's driver or, in a file, for a
+// printer driver to print.
+std::string JobKind(int code, bool to_file) {
+  if (code == 0) return to_file ? "PDF pages for a printer driver" : "PDF through the queue's driver";
   for (const Language& language : kLanguages) {
     if (language.code == code) return language.shown;
   }
@@ -167,7 +189,13 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   }
   if (options.printer.empty() && options.output.empty()) return false;
   int first_value = 5;
-  if (argc > 6 && std::string(argv[5]) == "--language" && !options.output.empty()) {
+  if (argc > 5 && std::string(argv[5]) == "--language" && options.output.empty()) {
+    std::fprintf(stderr,
+                 "--language goes with --output only: a queue prints in the language its option "
+                 "mirovad-language or its driver names\n");
+    return false;
+  }
+  if (argc > 6 && std::string(argv[5]) == "--language") {
     options.language = LanguageCode(argv[6]);
     if (options.language == 0) {
       std::fprintf(stderr, "unknown printer language: %s\n", argv[6]);
@@ -200,9 +228,77 @@ class DocumentHandle {
   int handle_ = 0;
 };
 
-int Fail(const char* what, int code) {
-  std::fprintf(stderr, "%s failed with result %d\n", what, code);
+// What a result code of the engine means (korvane.h).
+const char* ResultMeaning(int code) {
+  switch (code) {
+    case KVZ_ERR_NO_DOCUMENT:
+      return "no open document has the handle";
+    case KVZ_ERR_OPEN:
+      return "the template cannot be opened or read";
+    case KVZ_ERR_PRINT:
+      return "printing failed";
+    case KVZ_ERR_NO_VARIABLE:
+      return "the template has no such variable";
+    case KVZ_ERR_NO_PRINTER:
+      return "no printer has that name";
+    case KVZ_ERR_SPOOLER_NOT_ANSWERING:
+      return "the print spooler (CUPS) does not answer";
+    default:
+      return "failed";
+  }
+}
+
+int Fail(const char* what, int code, const std::string& reason = {}) {
+  std::fprintf(stderr, "%s failed with result %d (%s)%s%s\n", what, code, ResultMeaning(code),
+               reason.empty() ? "" : ": ", reason.c_str());
   return 2;
+}
+
+// The value of an attribute in the engine's XML text, its entities read;
+// empty when it has none.
+std::string XmlAttribute(const std::string& xml, const std::string& name) {
+  const std::string opening = " " + name + "=\"";
+  const size_t start = xml.find(opening);
+  if (start == std::string::npos) return {};
+  const size_t from = start + opening.size();
+  const size_t end = xml.find('"', from);
+  if (end == std::string::npos) return {};
+  static constexpr std::pair<const char*, char> kEntities[] = {
+      {"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
+  std::string value;
+  for (size_t at = from; at < end;) {
+    bool replaced = false;
+    for (const auto& [entity, character] : kEntities) {
+      if (xml.compare(at, std::strlen(entity), entity) == 0) {
+        value += character;
+        at += std::strlen(entity);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) value += xml[at++];
+  }
+  return value;
+}
+
+// Why the engine refused to print the document: the object or printer
+// setting it names, else why its data file did not load; empty when it
+// tells nothing more.
+std::string PrintRefusal(int document) {
+  std::u16string reason;
+  if (KVZGetPrintErrorCPPW(document, reason) == KVZ_OK && !reason.empty()) return Utf8(reason);
+  std::u16string data;
+  if (KVZGetDatabaseInfoW(document, data) == KVZ_TRUE) {
+    const std::string load_error = XmlAttribute(Utf8(data), "loaderror");
+    if (!load_error.empty()) return "the data file did not load: " + load_error;
+  }
+  return {};
+}
+
+// Why a template does not open, as far as the file system tells.
+std::string OpenRefusal(const std::string& path) {
+  if (access(path.c_str(), R_OK) != 0) return path + ": " + std::strerror(errno);
+  return path + " is no template the engine reads";
 }
 
 // Closes a file descriptor when it goes out of scope.
@@ -372,7 +468,7 @@ int Run(const Options& options) {
   DocumentHandle document;
   const std::u16string path = Utf16(options.template_path);
   result = KVZOpenDocumentW(path.c_str(), document.out());
-  if (result != KVZ_OK) return Fail("KVZOpenDocumentW", result);
+  if (result != KVZ_OK) return Fail("KVZOpenDocumentW", result, OpenRefusal(options.template_path));
 
   for (const auto& [name, value] : options.values) {
     const std::u16string wide_name = Utf16(name);
@@ -391,8 +487,9 @@ int Run(const Options& options) {
     result = KVZSetPrinterNameW(document.get(), printer.c_str());
     if (result != KVZ_OK) return Fail("KVZSetPrinterNameW (is the printer a CUPS queue?)", result);
     result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_PRINTER, &labels, &language);
-    if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result);
-    std::printf("%d label(s) sent to %s: %s\n", labels, options.printer.c_str(), JobKind(language).c_str());
+    if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result, PrintRefusal(document.get()));
+    std::printf("%d label(s) sent to %s: %s\n", labels, options.printer.c_str(),
+                JobKind(language, false).c_str());
     return 0;
   }
 
@@ -409,9 +506,10 @@ int Run(const Options& options) {
     return 2;
   }
   result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_FILE, &labels, &language);
-  if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result);
+  if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result, PrintRefusal(document.get()));
   if (!PublishOutput(desktop + "/OutFile.txt", options.output)) return 2;
-  std::printf("%d label(s) written to %s: %s\n", labels, options.output.c_str(), JobKind(language).c_str());
+  std::printf("%d label(s) written to %s: %s\n", labels, options.output.c_str(),
+              JobKind(language, true).c_str());
   return 0;
 }
 

@@ -322,9 +322,11 @@ KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
  * label object (its name) whose value cannot print, and the reason, in the
  * user's language (a value too long for its barcode, a character the
  * symbology or the printer's language cannot carry); or why the whole job
- * was refused (a driver job of more pages than one holds). Empty when the
- * last print was not refused so (it printed, or failed at the spooler or
- * the printer). KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
+ * was refused: a driver job of more pages than one holds, or its printer (a
+ * queue whose option mirovad-language names no printer language, a queue
+ * setting the language cannot carry). Empty when the last print was not
+ * refused so (it printed, or failed at the spooler or the printer).
+ * KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
 
 /* Record sources (engine/records/record_source.h; the caller compiles the

@@ -74,16 +74,8 @@ void FitToPrinterLanguage(CMVDocument& doc, Settling settling) {
   }
 }
 
-// The printer languages a generator of the engine writes.
-constexpr int kLabelLanguages[] = {printer_language::kZpl,         printer_language::kTspl,
-                                   printer_language::kTpcl,        printer_language::kEpl,
-                                   printer_language::kPplb,        printer_language::kGpr,
-                                   printer_language::kXprinter,    printer_language::kZmin,
-                                   printer_language::kGprinterZpl, printer_language::kVudivod};
-
 bool IsLabelLanguage(int language) {
-  return std::find(std::begin(kLabelLanguages), std::end(kLabelLanguages), language) !=
-         std::end(kLabelLanguages);
+  return printer_language::IsWritten(language);
 }
 
 // True when the printer prints the page on sheets: its driver lists A4 and
@@ -296,6 +288,17 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   if (doc.m_recordCount == kBoundDataFailed) return kvz_result::kPrint;
   const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
   const bool to_file = platform::EqualsNoCase(t, u"file");
+  // A queue whose language option names no language gets nothing: PDF or a
+  // guessed language would reach a printer that may not read it.
+  if (t.empty()) {
+    const CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
+    if (printer != nullptr && !printer->language_refusal.empty()) {
+      if (!doc.m_processor) CreatePrinterDriver(doc);
+      if (CPrnProcessor* processor = DocumentProcessor(doc))
+        processor->RefuseJob(printer->language_refusal);
+      return kvz_result::kPrint;
+    }
+  }
   if (JobLanguage(page) == 0) {
     // A driver job goes to the document's printer, or to the output file
     // when that is asked for; its failures are reported: nothing printed

@@ -295,12 +295,38 @@ void CEPLPrinter::ReadQueueSettings() {
   s.media_type = queue.thermal_transfer.value_or(true) ? 1 : 0;
   s.keep_print_mode = queue.print_mode ? 0 : 1;
   s.direct_thermal_alone = !queue.print_mode && queue.thermal_transfer == false ? 1 : 0;
-  // The print modes by the queue's: tear-off, peel-off, cutter, rewind.
-  constexpr int kModes[] = {1, 2, 4, 0};
+  // The print modes by the queue's: tear-off, peel-off, cutter, rewind
+  // (and the applicator, refused below).
+  constexpr int kModes[] = {1, 2, 4, 0, 0};
   s.print_mode = kModes[static_cast<std::size_t>(queue.print_mode.value_or(PrintMode::kRewind))];
   const prn::QueueMedia media = prn::MediaOfQueue(format, queue.tracking);
   s.media_tracking = media.tracking;
   s.queue_gap = media.gap;
+  // The offsets move the reference point "R" (the label's own offset on
+  // the page included); a point EPL2 cannot take is refused, naming the
+  // offset. The tear-off position, the reprint after an error and the
+  // applicator mode have no command in either language.
+  using prn::QueueSetting;
+  s.queue_left = queue.left_offset.value_or(0);
+  s.queue_top = queue.top_offset.value_or(0);
+  if (!ReferenceTakesNegative()) {
+    const long long left =
+        static_cast<long long>(units::HimetricToDots(format.page_left, format.dpix)) + s.queue_left;
+    const long long top =
+        static_cast<long long>(units::HimetricToDots(format.page_top, format.dpiy)) + s.queue_top;
+    if (queue.left_offset && left < 0)
+      RefuseQueueSetting(LanguageName(),
+                         prn::QueueSettingText(QueueSetting::kLeftOffset, *queue.left_offset));
+    if (queue.top_offset && top < 0)
+      RefuseQueueSetting(LanguageName(), prn::QueueSettingText(QueueSetting::kTopOffset, *queue.top_offset));
+  }
+  if (queue.tear_off)
+    RefuseQueueSetting(LanguageName(), prn::QueueSettingText(QueueSetting::kTearOff, *queue.tear_off));
+  if (queue.error_reprint)
+    RefuseQueueSetting(LanguageName(),
+                       prn::QueueSettingText(QueueSetting::kErrorReprint, *queue.error_reprint));
+  if (queue.print_mode == PrintMode::kApplicator)
+    RefuseQueueSetting(LanguageName(), prn::QueueSettingText(QueueSetting::kApplicator));
 }
 
 std::string CEPLPrinter::SetupText() const {
@@ -378,8 +404,10 @@ std::string CEPLPrinter::SetupText() const {
         break;
     }
   }
-  const int left = units::HimetricToDots(format.page_left, format.dpix);
-  const int top = units::HimetricToDots(format.page_top, format.dpiy);
+  const int left = platform::SaturateToInt(
+      static_cast<long long>(units::HimetricToDots(format.page_left, format.dpix)) + s.queue_left);
+  const int top = platform::SaturateToInt(
+      static_cast<long long>(units::HimetricToDots(format.page_top, format.dpiy)) + s.queue_top);
   if (left != 0 || top != 0) out += Printf("R%d,%d\r\n", std::max(0, left), std::max(0, top));
   return out;
 }

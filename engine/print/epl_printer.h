@@ -45,6 +45,10 @@ class CEPLPrinter : public CPrnProcessor {
     int queue_gap = -1;
     // A queue's direct-thermal media without a print mode: "OD" alone.
     int direct_thermal_alone = 0;
+    // A queue's offsets of the label image, dots right and down, added to
+    // the reference point "R".
+    int queue_left = 0;
+    int queue_top = 0;
   };
 
   // Capability 1 (largest module): 4 for EAN/UPC, 8 otherwise;
@@ -121,6 +125,9 @@ class CEPLPrinter : public CPrnProcessor {
   bool CheckValue(CPrinter& sink, std::string_view value) const;
   // The language a refusal names.
   virtual const char* LanguageName() const { return "EPL2"; }
+  // Whether the reference point "R" takes a point left of or above the
+  // label's corner (EPL2's margins count from it, 0 or more).
+  virtual bool ReferenceTakesNegative() const { return false; }
   // Writes a barcode's, line's, box's or graphic's command; EPL2 sends it
   // to the sink.
   virtual void Out(CPrinter& sink, const std::string& text);

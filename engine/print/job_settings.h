@@ -19,7 +19,7 @@ struct JobSettings {
   std::int32_t media_type = 0;  // 0 direct thermal, 1 thermal transfer
   std::int32_t keep_media_tracking = 0;
   std::int32_t media_tracking = 0;  // 0 continuous, 1 gap/web, 2 black mark
-  std::int32_t print_mode = 0;      // 0 none, 1 tear-off, 2 peel-off, 3 rewind, 4 cutter
+  std::int32_t print_mode = 0;      // 0 none, 1 tear-off, 2 peel-off, 3 rewind, 4 cutter, 5 applicator
   std::int32_t keep_label_top = 0;
   std::int32_t label_top = 0;  // dots
   // A left shift of the label image, only ever from the print queue: 1

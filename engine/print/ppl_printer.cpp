@@ -182,8 +182,11 @@ std::string CPPLPrinter::SetupText() const {
   out += format.form_prefix ? "ZT\r\n" : "ZB\r\n";
   // The reference point keeps the page offset's sign: a label moved left
   // or up is moved that way, not mirrored to the other side.
-  out += Printf("R%d,%d\r\n", Dots(units::HimetricToDots(format.page_left, format.dpix)),
-                Dots(units::HimetricToDots(format.page_top, format.dpiy)));
+  // The queue's offsets move it too.
+  out += Printf(
+      "R%d,%d\r\n",
+      Dots(static_cast<long long>(units::HimetricToDots(format.page_left, format.dpix)) + s.queue_left),
+      Dots(static_cast<long long>(units::HimetricToDots(format.page_top, format.dpiy)) + s.queue_top));
   return out;
 }
 

@@ -64,6 +64,7 @@ class CPPLPrinter : public CEPLPrinter {
   // Form lines in form mode, else the sink.
   void Out(CPrinter& sink, const std::string& text) override;
   const char* LanguageName() const override { return "PPLB"; }
+  bool ReferenceTakesNegative() const override { return true; }
   int QueueDarknessSteps() const override;
   // Whole inches per second.
   int QueueSpeedSelection(int micrometres_per_second) const override;

@@ -1,5 +1,7 @@
 #include "engine/print/prn_geometry.h"
 
+#include <string>
+
 #include "engine/barcode/symbology.h"
 #include "engine/core/label_units.h"
 #include "platform/base/muldiv.h"
@@ -89,6 +91,23 @@ QueueMedia MediaOfQueue(const PrnJobFormat& format, std::optional<queue_settings
   media.tracking = kind == MediaTracking::kGap ? QueueMedia::kGap : QueueMedia::kMark;
   media.gap = format_gap > 0 ? format_gap : kQueueMediaGapDots;
   return media;
+}
+
+platform::UString QueueSettingText(QueueSetting setting, int value) {
+  const platform::UString number = platform::FromUtf8(std::to_string(value));
+  switch (setting) {
+    case QueueSetting::kTopOffset:
+      return u"标签顶部偏移 " + number + u" 点";
+    case QueueSetting::kLeftOffset:
+      return u"水平偏移 " + number + u" 点";
+    case QueueSetting::kTearOff:
+      return u"撕纸位置 " + number + u" 点";
+    case QueueSetting::kErrorReprint:
+      return value != 0 ? u"出错后重打标签" : u"出错后不重打标签";
+    case QueueSetting::kApplicator:
+      return u"打印模式 Applicator（贴标机）";
+  }
+  return {};
 }
 
 }  // namespace prn

@@ -60,4 +60,9 @@ inline constexpr int kQueueMediaGapDots = 24;
 // is kQueueMediaGapDots.
 QueueMedia MediaOfQueue(const PrnJobFormat& format, std::optional<queue_settings::MediaTracking> tracking);
 
+// The queue settings as the user is told of one a language cannot carry
+// (CPrnProcessor::RefuseQueueSetting), with the queue's value.
+enum class QueueSetting { kTopOffset, kLeftOffset, kTearOff, kErrorReprint, kApplicator };
+platform::UString QueueSettingText(QueueSetting setting, int value = 0);
+
 }  // namespace prn

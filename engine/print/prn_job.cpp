@@ -30,10 +30,16 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
       continue;
     }
     object->m_rect = object->m_rect.Normalized();
-    if (object->m_rect.left < 0 || object->m_rect.top < 0) continue;
-    if (object->m_rect.right <= frame_width && object->m_rect.bottom <= frame_height) {
+    const LabelRect& r = object->m_rect;
+    // An object wholly above or left of the label is none of its objects;
+    // a text or barcode that reaches into it from there has grown past its
+    // edge, as a centred or right-aligned line does leftwards.
+    const bool before_frame = r.left < 0 || r.top < 0;
+    const bool reaches_frame = r.right > 0 && r.bottom > 0;
+    if (!before_frame && r.right <= frame_width && r.bottom <= frame_height) {
       job_objects_.push_back(object);
-    } else if (object->m_kind == CDrawObj::kBarcode && overflowing_ == nullptr) {
+    } else if ((object->m_kind == CDrawObj::kBarcode || object->m_kind == CDrawObj::kText) &&
+               (!before_frame || reaches_frame) && overflowing_ == nullptr) {
       overflowing_ = object;
     }
   }
@@ -139,9 +145,11 @@ bool CPrnProcessor::BeginPrint(bool printing) {
   }
   LoadFormat();
   if (printing && overflowing_ != nullptr) {
-    // The printer would cut the symbol off at the label's edge, or the
-    // label would go out without it: the print is refused, naming it.
-    NoteRefusal(*overflowing_, u"值太长，条码超出了标签");
+    // The printer would cut the symbol or the text off at the label's
+    // edge, or the label would go out without it: the print is refused,
+    // naming it.
+    NoteRefusal(*overflowing_, overflowing_->m_kind == CDrawObj::kText ? u"值太长，文字超出了标签"
+                                                                       : u"值太长，条码超出了标签");
     EndPrint();
     return false;
   }

@@ -94,8 +94,20 @@ void CPrnProcessor::EmitBox(CPrinter&, int, int, int, int, int) {}
 void CPrnProcessor::EmitGraphic(CPrinter&, int, int, const std::string&) {}
 void CPrnProcessor::EmitRfid(CPrinter&, const PrnRfidField&, int) {}
 
+void CPrnProcessor::RefuseQueueSetting(const char* language, platform::UStringView setting) {
+  if (!uncarried_setting_.empty()) return;
+  uncarried_setting_ = u"打印机语言 " + platform::FromUtf8(language) + u" 没有命令执行打印队列的设置：" +
+                       platform::UString(setting);
+}
+
 void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
+  uncarried_setting_.clear();
   BeginJob(port_printer);
+  if (!uncarried_setting_.empty()) {
+    refused_value_ = uncarried_setting_;
+    sink.Abort(platform::ToUtf8(refused_value_));
+    return;
+  }
   stored_field_counter = 0;
   // What was kept in an earlier job is not trusted in this one.
   ForgetKeptJobState();

@@ -173,6 +173,11 @@ class CPrnProcessor : public CDocumentProcessor {
   // When a variable's script failed while the object's value was read,
   // keeps that as the object's refusal (refused_value()) and says true.
   bool NoteFailedScript(const CDrawObj& object);
+  // A setting of the print queue that the job's language has no command
+  // for (or none within the printer's range), read as the job begins: the
+  // job is refused, naming it, rather than printed without it. The first
+  // one named is kept.
+  void RefuseQueueSetting(const char* language, platform::UStringView setting);
   // Ends the job because the object's value on a label cannot print, with
   // the reason the user is told (refused_value()).
   void RefuseObjectValue(CPrinter& sink, const CDrawObj& object, platform::UStringView why);
@@ -285,12 +290,12 @@ class CPrnProcessor : public CDocumentProcessor {
   // When the last job was ended because a label object's value cannot
   // print (a value too long for its symbol, a character its symbology or
   // the printer's language cannot carry): which object and why, as the
-  // user is told; when the print was refused because its labels cannot be
-  // counted, why; empty otherwise.
+  // user is told; when the print was refused before its job began (its
+  // labels cannot be counted, a driver job of more pages than one holds, a
+  // setting of its printer that cannot be used), why; empty otherwise.
   const platform::UString& refused_value() const { return refused_value_; }
   // Refuses the whole job before anything of it is sent, for a reason the
-  // user is told through refused_value() (a driver job of more pages than
-  // one holds).
+  // user is told through refused_value().
   void RefuseJob(platform::UString why) { refused_value_ = std::move(why); }
   // True when the last RunJob failed because the print spooler did not
   // answer within its time-out.
@@ -314,8 +319,9 @@ class CPrnProcessor : public CDocumentProcessor {
   // Appends the printable objects of a list (groups entered) that lie
   // inside the label frame (0.01 mm) to the job, normalising their
   // rectangles; every object's and variable's printer field is reset. A
-  // barcode that starts inside the frame but whose symbol runs past it
-  // (its value is too long for it) is noted in overflowing_.
+  // barcode or text whose symbol or line runs past the frame on any side
+  // (its value is too long for it) is noted in overflowing_; one wholly
+  // above or left of the frame is left out.
   void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
   // The job list of a driver print: every printable object in order (a
   // group as itself, drawing its children), untouched; the page renderer
@@ -384,6 +390,8 @@ class CPrnProcessor : public CDocumentProcessor {
   int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
   platform::UString refused_value_;
+  // The queue setting RefuseQueueSetting named during BeginJob.
+  platform::UString uncarried_setting_;
   bool spooler_not_answering_ = false;
   std::set<std::string> downloaded_;
   std::unique_ptr<CScriptEngine> script_;

@@ -52,6 +52,7 @@ constexpr int kMaxFeed = 2000;
 constexpr int kMaxCutInterval = 100;
 // Micrometres per 0.1 mm.
 constexpr int kMicrometresPerTenth = 100;
+constexpr int kMicrometresPerHimetric = 10;
 // Strokes of a line are at most 9 tenths wide; box borders step by 8.
 constexpr int kStroke = 9;
 constexpr int kMaxLineTenths = 1000;
@@ -225,6 +226,31 @@ void CTECPrinter::ReadQueueSettings() {
   } else {
     s.no_darkness = 1;
   }
+  // The label top moves the print start by the feed fine adjustment
+  // ("{AX;", 0.1 mm, at most 50 mm either way; "+" starts it further into
+  // the label). TPCL has no command for a horizontal offset, a tear-off
+  // position, a reprint after an error or an applicator: the print is
+  // refused, naming the setting, as it is for a label top beyond the range.
+  using prn::QueueSetting;
+  if (queue.top_offset) {
+    const long long micrometres =
+        static_cast<long long>(units::DotsToHimetric(*queue.top_offset, format.dpiy)) *
+        kMicrometresPerHimetric;
+    if (prn::Magnitude(micrometres / kMicrometresPerTenth) <= kMaxFeedAdjust) {
+      s.fine_adjust = 1;
+      s.feed_adjust = static_cast<int>(micrometres);
+    } else {
+      RefuseQueueSetting("TPCL", prn::QueueSettingText(QueueSetting::kTopOffset, *queue.top_offset));
+    }
+  }
+  if (queue.left_offset)
+    RefuseQueueSetting("TPCL", prn::QueueSettingText(QueueSetting::kLeftOffset, *queue.left_offset));
+  if (queue.tear_off)
+    RefuseQueueSetting("TPCL", prn::QueueSettingText(QueueSetting::kTearOff, *queue.tear_off));
+  if (queue.error_reprint)
+    RefuseQueueSetting("TPCL", prn::QueueSettingText(QueueSetting::kErrorReprint, *queue.error_reprint));
+  if (queue.print_mode == PrintMode::kApplicator)
+    RefuseQueueSetting("TPCL", prn::QueueSettingText(QueueSetting::kApplicator));
 }
 
 std::string CTECPrinter::FeedText(bool after_issue) const {
@@ -237,9 +263,13 @@ std::string CTECPrinter::FeedText(bool after_issue) const {
 std::string CTECPrinter::SetupText() const {
   const Settings& s = settings_;
   const long long width = prn::PrintWidth(format);
+  // The pitch is the label and its gap on gap and mark media; continuous
+  // media (no sensor) feed the label's own length, as every other language
+  // and the driver's pages do.
+  const bool continuous = IssueChar(s.sensor, kSensorNone) == kSensorNone;
+  const long long pitch = static_cast<long long>(format.label_height) + (continuous ? 0 : format.row_gap);
   std::string out =
-      Printf("{D%04d,%04d,%04d|}\r\n", Tenths(static_cast<long long>(format.label_height) + format.row_gap),
-             Tenths(width), Tenths(format.label_height));
+      Printf("{D%04d,%04d,%04d|}\r\n", Tenths(pitch), Tenths(width), Tenths(format.label_height));
   if (s.fine_adjust == 1) {
     auto adjust = [](int micrometres, int limit) {
       return std::min<long long>(prn::Magnitude(micrometres / kMicrometresPerTenth), limit);

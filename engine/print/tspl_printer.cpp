@@ -263,15 +263,44 @@ void CTSPLPrinter::ReadQueueSettings() {
                     ? 0
                     : platform::SaturateToInt(gap * kMicrometresPerHimetric);
   s.mark_height = s.queue_gap;
+  // The label image moved down and right by the queue's offsets (SHIFT
+  // y, or SHIFT x,y, in dots) and the stop position by its tear-off
+  // position (OFFSET), each at most an inch either way; beyond that the
+  // print is refused, naming the setting.
+  using prn::QueueSetting;
+  const auto within_inch = [](int dots, int dpi) { return dots >= -dpi && dots <= dpi; };
+  const auto micrometres = [](int dots, int dpi) {
+    return platform::SaturateToInt(static_cast<long long>(units::DotsToHimetric(dots, dpi)) *
+                                   kMicrometresPerHimetric);
+  };
   s.keep_offset = 1;
-  // The label image moved down by the queue's offset: SHIFT, in dots.
-  s.keep_shift = queue.top_offset ? 0 : 1;
-  s.shift = platform::SaturateToInt(
-      static_cast<long long>(units::DotsToHimetric(queue.top_offset.value_or(0), format.dpiy)) *
-      kMicrometresPerHimetric);
+  if (queue.tear_off) {
+    if (within_inch(*queue.tear_off, format.dpiy)) {
+      s.keep_offset = 0;
+      s.offset = micrometres(*queue.tear_off, format.dpiy);
+    } else {
+      RefuseQueueSetting(LanguageName(), prn::QueueSettingText(QueueSetting::kTearOff, *queue.tear_off));
+    }
+  }
+  s.keep_shift = queue.top_offset || queue.left_offset ? 0 : 1;
+  s.shift = micrometres(queue.top_offset.value_or(0), format.dpiy);
+  if (queue.top_offset && !within_inch(*queue.top_offset, format.dpiy))
+    RefuseQueueSetting(LanguageName(), prn::QueueSettingText(QueueSetting::kTopOffset, *queue.top_offset));
+  if (queue.left_offset) {
+    s.send_left_shift = true;
+    s.left_shift = *queue.left_offset;
+    if (!within_inch(*queue.left_offset, format.dpix))
+      RefuseQueueSetting(LanguageName(),
+                         prn::QueueSettingText(QueueSetting::kLeftOffset, *queue.left_offset));
+  }
+  if (queue.error_reprint) s.reprint = *queue.error_reprint ? 1 : 0;
   s.cut_interval = 1;
   if (!queue.print_mode) {
     s.post_print = kPostNone;
+    return;
+  }
+  if (*queue.print_mode == PrintMode::kApplicator) {
+    RefuseQueueSetting(LanguageName(), prn::QueueSettingText(QueueSetting::kApplicator));
     return;
   }
   // The post-print actions by the queue's print mode: tear-off, peel-off,
@@ -339,8 +368,13 @@ std::string CTSPLPrinter::SetupText() const {
   if (s.keep_offset == 0) out += Printf("OFFSET %.2f mm\r\n", static_cast<double>(Millimetres(s.offset)));
   // SHIFT moves the image at most an inch either way.
   const int shift = units::HimetricToDots(s.shift / kMicrometresPerHimetric, format.dpiy);
-  if (s.keep_shift == 0 && shift >= -format.dpiy && shift <= format.dpiy)
-    out += Printf("SHIFT %d\r\n", shift);
+  if (s.keep_shift == 0 && shift >= -format.dpiy && shift <= format.dpiy) {
+    if (s.send_left_shift)
+      out += Printf("SHIFT %d,%d\r\n", s.left_shift, shift);
+    else
+      out += Printf("SHIFT %d\r\n", shift);
+  }
+  if (s.reprint >= 0) out += s.reprint == 1 ? "SET REPRINT ON\r\n" : "SET REPRINT OFF\r\n";
   out += "REFERENCE 0,0\r\n";
   return out;
 }
@@ -476,11 +510,11 @@ std::string CTSPLPrinter::Quoted(std::string_view value) {
 void CTSPLPrinter::WriteField(CPrinter& sink, const std::string& command, const std::string& value,
                               bool counter, int increment, const PrnStoredField& stored) {
   if (prn::HoldsLineBreakOrNul(value)) {
-    prn::RefuseValue(sink, "TSPL", "holds a line break or NUL byte");
+    prn::RefuseValue(sink, LanguageName(), "holds a line break or NUL byte");
     return;
   }
   if (prn::HoldsControlByte(value)) {
-    prn::RefuseValue(sink, "TSPL", prn::kControlByteReason);
+    prn::RefuseValue(sink, LanguageName(), prn::kControlByteReason);
     return;
   }
   if (format.form_prefix && stored.number >= 0) {
@@ -536,7 +570,7 @@ void CTSPLPrinter::EmitBarcode(CPrinter& sink, int x, int y, const PrnBarcodeFie
       if (plain128) break;
       data = ConvertBarcodeData(field.value, Code128SetTypeOf(field.gs1, field.code_set));
       if (data.empty()) {
-        prn::RefuseValue(sink, "TSPL", "is no Code 128 data");
+        prn::RefuseValue(sink, LanguageName(), "is no Code 128 data");
         return;
       }
       data = EscapeCode128Controls(data);

@@ -57,6 +57,12 @@ class CTSPLPrinter : public CPrnProcessor {
     int offset = 0;  // micrometres
     int keep_shift = 0;
     int shift = 0;  // micrometres
+    // A queue's horizontal shift of the image (SHIFT x,y), in dots; sent
+    // only when set.
+    bool send_left_shift = false;
+    int left_shift = 0;
+    // A queue's reprint after an error: -1 none sent, 0 SET REPRINT OFF, 1 ON.
+    int reprint = -1;
     int gap_offset = 0;
     int mark_height = 0;
     int mark_offset = 0;
@@ -114,6 +120,8 @@ class CTSPLPrinter : public CPrnProcessor {
   static std::string Quoted(std::string_view value);
 
   const Settings& settings() const { return settings_; }
+  // The language's name in the reason a refused value gives.
+  virtual const char* LanguageName() const { return "TSPL"; }
 
  protected:
   // Reads the Europlus layout GPR drivers (and TSPL variant 3) keep.
@@ -150,4 +158,5 @@ class CGPRPrinter : public CTSPLPrinter {
   CGPRPrinter(CMVDocument* document, const PrnDriverEntry* driver);
   // Reads the Europlus layout for a variant-1 row or a matching header.
   void BeginJob(bool port_printer) override;
+  const char* LanguageName() const override { return "GPR"; }
 };

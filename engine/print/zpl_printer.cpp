@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "engine/barcode/code128.h"
 #include "engine/core/label_units.h"
@@ -63,6 +64,8 @@ constexpr int kMaxLabelShift = 9999;
 constexpr int kMaxDarkness = 30;
 constexpr int kMinSpeed = 1;
 constexpr int kMaxSpeed = 14;
+// The job's print mode of ^MMA (applicator), after the drivers' 1 to 4.
+constexpr int kApplicatorMode = 5;
 // The job settings' values that send no ~JS and no ^JZ.
 constexpr int kNoBackfeedCommand = -1;
 constexpr int kNoErrorReprintCommand = 2;
@@ -347,9 +350,11 @@ void CZPLPrinter::ReadQueueSettings() {
   using queue_settings::MediaTracking;
   using queue_settings::PrintMode;
   const queue_settings::LabelSettings queue = queue_settings::ReadLabelSettings(devmode);
-  // Tear-off, backfeed, power-up and head-close actions, error reprint and
-  // label top are the shop's own adjustments on the printer: no queue
-  // option carries them, so the job leaves them as they are.
+  // Backfeed, power-up and head-close actions are the shop's own
+  // adjustments on the printer: no queue option carries them, so the job
+  // leaves them as they are. Tear-off, error reprint and label top go out
+  // when the queue sets them (zebra.ppd's options, as CUPS's own filter
+  // sends them).
   job.keep_tear_off = 1;
   job.backfeed_kind = kNoBackfeedCommand;
   job.skip_media_feed = 1;
@@ -386,26 +391,52 @@ void CZPLPrinter::ReadQueueSettings() {
   job.keep_media_type = queue.thermal_transfer ? 0 : 1;
   job.media_type = queue.thermal_transfer.value_or(false) ? 1 : 0;
   if (queue.print_mode) {
-    // ^MM's tear-off, peel-off, cutter and rewind as the job numbers them.
-    constexpr int kModes[] = {1, 2, 4, 3};
+    // ^MM's tear-off, peel-off, cutter, rewind and applicator as the job
+    // numbers them.
+    constexpr int kModes[] = {1, 2, 4, 3, kApplicatorMode};
     job.print_mode = kModes[static_cast<std::size_t>(*queue.print_mode)];
   }
-  if (queue.top_offset && *queue.top_offset >= -kMaxShift && *queue.top_offset <= kMaxShift) {
-    job.keep_label_top = 0;
-    job.label_top = *queue.top_offset;
+  using prn::QueueSetting;
+  // An offset or tear-off position beyond the printer's range is refused,
+  // not left out: the labels would print where the queue does not want
+  // them. ^LT and ~TA take kMaxShift dots either way; ^LS moves the image
+  // left for a positive value (the queue's offset counts to the right),
+  // and a shift of the whole print width or more leaves a blank label.
+  const long long width = units::HimetricToDots(prn::PrintWidth(format), format.dpix);
+  const struct {
+    const std::optional<int>& value;
+    long long bound;  // the value's magnitude stays below it
+    QueueSetting setting;
+    int& keep;
+    int keep_value;
+    int& sent;
+    int sign;
+  } settings[] = {
+      {queue.top_offset, kMaxShift + 1, QueueSetting::kTopOffset, job.keep_label_top, 0, job.label_top, 1},
+      {queue.tear_off, kMaxShift + 1, QueueSetting::kTearOff, job.keep_tear_off, 0, job.tear_off, 1},
+      {queue.left_offset, std::min<long long>(width, kMaxLabelShift + 1), QueueSetting::kLeftOffset,
+       job.send_label_shift, 1, job.label_shift, -1},
+  };
+  for (const auto& s : settings) {
+    if (!s.value) continue;
+    if (std::abs(static_cast<long long>(*s.value)) < s.bound) {
+      s.keep = s.keep_value;
+      s.sent = s.sign * *s.value;
+    } else {
+      RefuseQueueSetting("ZPL II", prn::QueueSettingText(s.setting, *s.value));
+    }
   }
-  // ^LS moves the image left for a positive value; the queue's offset
-  // counts to the right.
-  if (queue.left_offset && *queue.left_offset >= -kMaxLabelShift && *queue.left_offset <= kMaxLabelShift) {
-    job.send_label_shift = 1;
-    job.label_shift = -*queue.left_offset;
-  }
+  if (queue.error_reprint) job.error_reprint = *queue.error_reprint ? 0 : 1;
 }
 
 std::string CZPLPrinter::SetupText() const {
   std::string out = "^XA^SZ2^MCY";
   if (job.keep_media_type == 0) out += job.media_type == 1 ? "^MTT" : "^MTD";
-  if (job.keep_tear_off == 0) out += Printf("~TA%d", InRange(job.tear_off, -kMaxShift, kMaxShift));
+  // ~TA takes three digits, after a minus sign for a move back.
+  if (job.keep_tear_off == 0) {
+    const int tear_off = InRange(job.tear_off, -kMaxShift, kMaxShift);
+    out += tear_off < 0 ? Printf("~TA-%03d", -tear_off) : Printf("~TA%03d", tear_off);
+  }
   switch (job.backfeed_kind) {
     case 0:
       out += "~JSN";
@@ -432,8 +463,8 @@ std::string CZPLPrinter::SetupText() const {
   if (job.keep_label_top == 0) out += Printf("^LT%d", InRange(job.label_top, -kMaxShift, kMaxShift));
   if (job.send_label_shift == 1)
     out += Printf("^LS%d", InRange(job.label_shift, -kMaxLabelShift, kMaxLabelShift));
-  constexpr const char* kModes[] = {"", "^MMT", "^MMP", "^MMR", "^MMC"};
-  if (job.print_mode >= 1 && job.print_mode <= 4) out += kModes[job.print_mode];
+  constexpr const char* kModes[] = {"", "^MMT", "^MMP", "^MMR", "^MMC", "^MMA"};
+  if (job.print_mode >= 1 && job.print_mode <= kApplicatorMode) out += kModes[job.print_mode];
   if (job.skip_media_feed == 0) {
     out += "^MF";
     out += ActionLetter(job.power_up_action);
@@ -446,10 +477,11 @@ std::string CZPLPrinter::SetupText() const {
   out += Printf("^PW%d", InRange(units::HimetricToDots(width, format.dpix), kMinPrintWidth, kMaxDots));
   // The label's length goes out with every job: a printer keeps the last
   // ^LL it was sent, and one shorter than this label would cut its image
-  // off whatever the media. Continuous media feed the label and its gap;
-  // gap and mark media the label, the printer finding the gap itself.
-  const bool sensed = job.keep_media_tracking == 0 && (job.media_tracking == 1 || job.media_tracking == 2);
-  const long long length = static_cast<long long>(format.label_height) + (sensed ? 0 : format.row_gap);
+  // off whatever the media. Every media feeds the label's own length, as
+  // every other language, the driver's pages and CUPS's own filter feed
+  // it: gap and mark media find the gap themselves, and continuous media
+  // have none to feed.
+  const long long length = format.label_height;
   if (job.keep_media_tracking == 0) {
     out += job.media_tracking == 1 ? "^MNW" : job.media_tracking == 2 ? "^MNM" : "^MNN";
   }

@@ -1,5 +1,8 @@
 #include "engine/printers/known_drivers.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Seagull, ZDesigner, Europlus, ZMIN, CODESOFT and Leden drivers of the
@@ -72,3 +75,13 @@ std::span<const PrnDriverEntry> KnownDriverTable() {
 std::span<const PrnPortModel> PortModelList() {
   return kPortModels;
 }
+
+namespace printer_language {
+
+bool IsWritten(int code) {
+  static constexpr int kWritten[] = {kZpl, kTspl,     kTpcl, kEpl,         kPplb,
+                                     kGpr, kXprinter, kZmin, kGprinterZpl, kVudivod};
+  return std::find(std::begin(kWritten), std::end(kWritten), code) != std::end(kWritten);
+}
+
+}  // namespace printer_language

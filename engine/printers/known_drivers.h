@@ -66,4 +66,8 @@ inline constexpr int kVudivod = 24;
 inline constexpr int kLeden = 101;
 inline constexpr int kFallbackNone = 255;
 inline constexpr int kPortFallback = 200;
+
+// True for a code of a language the engine writes: the six languages and
+// the catalogue's other codes of printers that speak one of them.
+bool IsWritten(int code);
 }  // namespace printer_language

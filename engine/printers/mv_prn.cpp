@@ -1,7 +1,11 @@
 #include "engine/printers/mv_prn.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "engine/printers/kept_job_options.h"
 #include "engine/printers/queue_label_settings.h"
@@ -104,8 +108,28 @@ int CMVPrn::ReadCapabilities(const platform::PrintDestination* info, int screen_
   // The queue's own word on its language outranks the table: a name alone
   // cannot tell a Zebra EPL queue from a Zebra ZPL one, which the table
   // tells apart by Windows driver versions that CUPS queues do not have.
-  if (info->language.has_value()) {
-    language = *info->language;
+  // A word that names no language leaves the queue without one, and its
+  // prints are refused with the reason: guessing could send a label
+  // printer PDF or a language it does not speak.
+  language_refusal.clear();
+  std::optional<int> queue_language = info->language;
+  if (!info->language_option.empty()) queue_language = LanguageOfQueueOption(info->language_option);
+  const bool option_set = !info->language_option.empty() || info->language.has_value();
+  const bool no_language = queue_language == printer_language::kNone;
+  if (option_set && (!queue_language || (!no_language && !printer_language::IsWritten(*queue_language)))) {
+    const platform::UString value = !info->language_option.empty()
+                                        ? platform::FromUtf8(info->language_option)
+                                        : platform::FromUtf8(std::to_string(*info->language));
+    language_refusal = u"打印机“" + platform::FromUtf8(info->name) + u"”的队列选项 mirovad-language 的值“" +
+                       value +
+                       u"”不是能打印的语言：应为 zpl、tspl、gpr、tpcl、epl2、pplb 或其代码 "
+                       u"1、3、20、10、11、15（0：经队列的驱动程序打印）";
+    language = printer_language::kNone;
+    driver_entry = nullptr;
+    return 1;
+  }
+  if (queue_language.has_value()) {
+    language = *queue_language;
     if (driver_entry == nullptr || driver_entry->language != language) {
       // The maker's row of that language, when the table has one, gives
       // the family of its resident fonts.
@@ -158,6 +182,27 @@ std::optional<int> LanguageNamedByModel(const platform::UString& model) {
     at = end;
   }
   return std::nullopt;
+}
+
+std::optional<int> LanguageOfQueueOption(std::string_view value) {
+  static constexpr struct {
+    std::string_view name;
+    int language;
+  } kNames[] = {{"zpl", printer_language::kZpl},  {"tspl", printer_language::kTspl},
+                {"gpr", printer_language::kGpr},  {"tpcl", printer_language::kTpcl},
+                {"epl2", printer_language::kEpl}, {"pplb", printer_language::kPplb}};
+  std::string lower(value);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const auto& known : kNames) {
+    if (lower == known.name) return known.language;
+  }
+  int code = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), code);
+  if (error != std::errc() || end != value.data() + value.size() ||
+      (code != printer_language::kNone && !printer_language::IsWritten(code)))
+    return std::nullopt;
+  return code;
 }
 
 int CMVPrn::MatchKnownDriver() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/printers/known_drivers.h"
@@ -117,6 +118,11 @@ class CMVPrn {
   int sheet = 0;
   // What the spooler told of the destination, for the papers read later.
   platform::PrintDestination destination;
+  // Why the queue's language option cannot be used (a value that names no
+  // language the engine writes), in the user's language; empty when the
+  // queue sets none or a usable one. A print to the queue is refused with
+  // it rather than sent in a language the printer may not speak.
+  platform::UString language_refusal;
 };
 
 // The resolution a driver name states: the number right in front of "dpi"
@@ -127,3 +133,9 @@ int ResolutionFromDriverName(const platform::UString& driver_name);
 // kNone for CPCL and EPL1, which no generator writes; nothing when the
 // name has no such word.
 std::optional<int> LanguageNamedByModel(const platform::UString& model);
+// The language a queue's option mirovad-language names: a language code
+// the engine writes (1, 3, 10, 11, 15, 20 and the catalogue's other codes
+// of those languages) or a name the example program's --language takes
+// (zpl, tspl, gpr, tpcl, epl2, pplb; any case), or 0 (kNone: the queue's
+// driver prints); nothing for another value.
+std::optional<int> LanguageOfQueueOption(std::string_view value);

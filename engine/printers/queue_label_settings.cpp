@@ -37,6 +37,11 @@ constexpr std::string_view kLeftOffsetNames[] = {"zeHorizontalOffset", "Horizont
 // top" (outside every printer's range).
 constexpr std::string_view kZebraLabelTopName = "zeLabelTop";
 constexpr int kZebraPrinterDefaultTop = 200;
+// The tear-off position in dots; Zebra's driver descriptions give "the
+// printer's own" as 1000.
+constexpr std::string_view kTearOffNames[] = {"zeTearOffPosition"};
+constexpr int kZebraPrinterDefaultTearOff = 1000;
+constexpr std::string_view kErrorReprintNames[] = {"zeErrorReprint"};
 // Bound of what an offset option can sensibly carry, in dots.
 constexpr int kMaxOffsetDots = 10000;
 
@@ -153,6 +158,24 @@ std::optional<PrintMode> ReadPrintMode(const JobOptionList& options) {
   if (v == "peel" || v == "peeloff") return PrintMode::kPeelOff;
   if (v == "cutter" || v == "cut") return PrintMode::kCutter;
   if (v == "rewind") return PrintMode::kRewind;
+  if (v == "applicator") return PrintMode::kApplicator;
+  return std::nullopt;
+}
+
+std::optional<int> ReadTearOff(const JobOptionList& options) {
+  const std::string* value = FindValue(options, kTearOffNames);
+  if (value == nullptr) return std::nullopt;
+  const std::optional<int> dots = WholeNumber(*value, kMaxOffsetDots);
+  if (dots == kZebraPrinterDefaultTearOff) return std::nullopt;
+  return dots;
+}
+
+std::optional<bool> ReadErrorReprint(const JobOptionList& options) {
+  const std::string* value = FindValue(options, kErrorReprintNames);
+  if (value == nullptr) return std::nullopt;
+  const std::string v = Lower(*value);
+  if (v == "always" || v == "on" || v == "true") return true;
+  if (v == "never" || v == "off" || v == "false") return false;
   return std::nullopt;
 }
 
@@ -183,7 +206,8 @@ JobOptionList LabelOptionsOfQueue(const std::vector<std::pair<std::string, std::
   for (const auto& [name, value] : options) {
     if (IsNamed(name, kDarknessNames) || IsNamed(name, kInchSpeedNames) || name == kIppSpeedName ||
         IsNamed(name, kTrackingNames) || IsNamed(name, kMediaTypeNames) || IsNamed(name, kPrintModeNames) ||
-        IsNamed(name, kTopOffsetNames) || IsNamed(name, kLeftOffsetNames))
+        IsNamed(name, kTopOffsetNames) || IsNamed(name, kLeftOffsetNames) || IsNamed(name, kTearOffNames) ||
+        IsNamed(name, kErrorReprintNames))
       SetJobOption(out, name, value);
   }
   return out;
@@ -198,6 +222,8 @@ LabelSettings ReadLabelSettings(const JobOptionList& options) {
   settings.print_mode = ReadPrintMode(options);
   settings.top_offset = ReadOffset(options, kTopOffsetNames);
   settings.left_offset = ReadOffset(options, kLeftOffsetNames);
+  settings.tear_off = ReadTearOff(options);
+  settings.error_reprint = ReadErrorReprint(options);
   return settings;
 }
 

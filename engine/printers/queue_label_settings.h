@@ -3,7 +3,8 @@
 // media type and print mode come from its options (the defaults of its
 // driver description, overridden by the queue's own options and the
 // user's), under the names label-printer driver descriptions and IPP label
-// printers use; so do the offsets of the label image, in dots. The printer record keeps those options in its
+// printers use; so do the offsets of the label image, the tear-off
+// position (in dots) and the reprint after an error. The printer record keeps those options in its
 // settings block as kept job options, so that they go with the document as a driver's block would, and every
 // label language reads them back here.
 //
@@ -31,7 +32,7 @@ namespace queue_settings {
 // How the printer finds the start of a label.
 enum class MediaTracking { kContinuous, kGap, kMark };
 // What the printer does with a printed label.
-enum class PrintMode { kTearOff, kPeelOff, kCutter, kRewind };
+enum class PrintMode { kTearOff, kPeelOff, kCutter, kRewind, kApplicator };
 
 // Micrometres per inch, the unit the driver descriptions' speeds come in.
 inline constexpr int kMicrometresPerInch = 25400;
@@ -50,10 +51,16 @@ struct LabelSettings {
   // (left) by so many dots, either way.
   std::optional<int> top_offset;
   std::optional<int> left_offset;
+  // Where a printed label stops for tearing off, moved out (positive) or
+  // back by so many dots.
+  std::optional<int> tear_off;
+  // Whether a label printed during an error (ribbon or media out, head
+  // open) is printed again.
+  std::optional<bool> error_reprint;
 
   bool empty() const {
     return !darkness && !darkness_percent && !speed && !tracking && !thermal_transfer && !print_mode &&
-           !top_offset && !left_offset;
+           !top_offset && !left_offset && !tear_off && !error_reprint;
   }
 };
 

@@ -610,6 +610,7 @@ void DescribeDestination(SchedulerLink& link, cups_dest_t* dest, PrintDestinatio
   if (const char* v = OptionValue(dest, "printer-info")) out->info = v;
   if (const char* v = OptionValue(dest, "printer-location")) out->location = v;
   out->language = ParseLanguageCode(OptionValue(dest, "mirovad-language"));
+  if (const char* v = OptionValue(dest, "mirovad-language")) out->language_option = v;
 
   http_t* http = link.Call();
   DestInfoPtr info(cupsCopyDestInfo(http, dest));

@@ -84,6 +84,9 @@ struct PrintDestination {
   // The queue option mirovad-language (a printer language code), when set
   // to a number.
   std::optional<int> language;
+  // The same option as the queue spells it (a code or a language's name),
+  // empty when the queue does not set it.
+  std::string language_option;
   // The queue's current option values, by option name: the defaults of its
   // driver description ("*DefaultDarkness: 10" gives Darkness=10),
   // replaced by the destination's own options (the queue's "-default"

@@ -267,9 +267,9 @@ TEST(LabelLanguageSafety, ControlBytesNeverReachThePrinterRaw) {
   const struct {
     const char* name;
     Capture print;
-    const char* named;  // the language the refusal names (GPR is TSPL's dialect)
+    const char* named;  // the language the refusal names
   } languages[] = {{"TSPL", PrintField<CTSPLPrinter>, "TSPL: "},
-                   {"GPR", PrintField<CGPRPrinter>, "TSPL: "},
+                   {"GPR", PrintField<CGPRPrinter>, "GPR: "},
                    {"TPCL", PrintField<CTECPrinter>, "TPCL: "},
                    {"EPL2", PrintField<CEPLPrinter>, "EPL2: "},
                    {"PPLB", PrintField<CPPLPrinter>, "PPLB: "}};

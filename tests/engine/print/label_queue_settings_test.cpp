@@ -190,8 +190,8 @@ TEST(LabelQueueSettings, HeadersCarryTheQueueSettingsOrNoneAndEveryLabelReads) {
 TEST(LabelQueueSettings, OffsetsReachTheHeaderOnlyWithinTheManualsRange) {
   // A queue whose driver description carries the label image's offsets:
   // TSPL moves it with SHIFT (at most an inch, 203 dots here), ZPL with ^LT
-  // (at most 120 dots) and ^LS; an offset beyond the range is not sent, and
-  // the labels still print and read back.
+  // (at most 120 dots) and ^LS; the labels still print and read back. (An
+  // offset beyond the range refuses the print: OffsetsAndZebraSettings...)
   KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
   kvztest::CupsServer& server = kvztest::CupsServer::Shared();
   ASSERT_TRUE(server.running()) << server.error();
@@ -211,12 +211,6 @@ TEST(LabelQueueSettings, OffsetsReachTheHeaderOnlyWithinTheManualsRange) {
        {"VerticalOffset=-16"},
        {"\r\nSHIFT -16\r\n"},
        {}},
-      {"offsets_tspl_far",
-       own + "/te210.ppd",
-       printer_language::kTspl,
-       {"VerticalOffset=300"},
-       {},
-       {"SHIFT"}},
       {"offsets_zpl",
        samples + "/zebra.ppd",
        printer_language::kZpl,
@@ -461,11 +455,18 @@ std::vector<std::string> EplSettingLines(const std::string& job) {
   return lines;
 }
 
-// The darkness commands of a ZPL job ("~SD08").
-std::vector<std::string> ZplDarkness(const std::string& job) {
+// The darkness, tear-off, label top and error reprint commands of a ZPL
+// job ("~SD08", "~TA050", "^LT-20", "^JZY") and its print mode's letter
+// ("^MMA": the prepeel choice CUPS adds is left out), sorted.
+std::vector<std::string> ZplSettings(const std::string& job) {
   std::vector<std::string> found;
-  for (size_t at = job.find("~SD"); at != std::string::npos; at = job.find("~SD", at + 1))
-    found.push_back(job.substr(at, job.find_first_of("^~\r\n", at + 1) - at));
+  for (const char* command : {"~SD", "~TA", "^LT", "^JZ"}) {
+    for (size_t at = job.find(command); at != std::string::npos; at = job.find(command, at + 1))
+      found.push_back(job.substr(at, job.find_first_of("^~\r\n", at + 1) - at));
+  }
+  for (size_t at = job.find("^MM"); at != std::string::npos; at = job.find("^MM", at + 1))
+    found.push_back(job.substr(at, 4));
+  std::sort(found.begin(), found.end());
   return found;
 }
 
@@ -501,6 +502,18 @@ TEST(LabelQueueSettings, CupsDescriptionQueuesSendWhatCupsOwnDriverSends) {
       // Below 3 inches per second EPL2 selects speeds in half inches.
       {"cups_driver_epl2_speed", epl2, printer_language::kEpl, {"zePrintRate=1.5"}, {"S1"}},
       {"cups_driver_zpl_d8", samples + "/zebra.ppd", printer_language::kZpl, {"Darkness=8"}, {"~SD08"}},
+      // zebra.ppd's tear-off position, reprint after an error, applicator
+      // mode and label top.
+      {"cups_driver_zpl_settings",
+       samples + "/zebra.ppd",
+       printer_language::kZpl,
+       {"zeTearOffPosition=50", "zeErrorReprint=Always", "zePrintMode=Applicator", "zeLabelTop=-20"},
+       {"^JZY", "^LT-20", "^MMA", "~TA050"}},
+      {"cups_driver_zpl_back",
+       samples + "/zebra.ppd",
+       printer_language::kZpl,
+       {"zeTearOffPosition=-5", "zeErrorReprint=Never", "zePrintMode=Cutter"},
+       {"^JZN", "^MMC", "~TA-005"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.queue);
@@ -516,12 +529,258 @@ TEST(LabelQueueSettings, CupsDescriptionQueuesSendWhatCupsOwnDriverSends) {
     ASSERT_TRUE(reference_came) << server.LogTail();
     ASSERT_FALSE(job.empty());
     const std::string& reference = received.back();
-    const auto settings = c.language == printer_language::kZpl ? ZplDarkness : EplSettingLines;
+    const auto settings = c.language == printer_language::kZpl ? ZplSettings : EplSettingLines;
     EXPECT_EQ(settings(reference), c.settings) << reference.substr(0, 80);
     EXPECT_EQ(settings(job), settings(reference)) << job.substr(0, 400);
     // The header is one the printer takes: its labels print and read.
     const std::vector<FoundSerial> serials = ReadSerials(job, c.language);
     ASSERT_FALSE(serials.empty());
     EXPECT_EQ(serials.front().text, std::to_string(kFirstSerial));
+  }
+}
+
+namespace {
+
+// What a print of the sample on a queue gave: the engine's result and
+// print error, and the bytes the printer received.
+struct QueuePrint {
+  int result = -1;
+  std::string reason;
+  std::string bytes;
+};
+
+// The language the catalogue gives a queue.
+int LanguageOfQueue(const std::string& queue) {
+  EXPECT_EQ(KVZInitLibrary(), KVZ_OK);
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
+  const CMVPrn* record = GetGlobalInfo().printers.FindPrinter(platform::FromUtf8(queue));
+  return record != nullptr ? record->language : -1;
+}
+
+QueuePrint PrintSampleOrRefusal(const std::string& queue, kvztest::LoopbackListener& printer) {
+  QueuePrint out;
+  EXPECT_EQ(KVZInitLibrary(), KVZ_OK);
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
+  const std::u16string path = platform::FromUtf8(SampleTemplate());
+  int handle = 0;
+  EXPECT_EQ(KVZOpenDocumentW(path.c_str(), &handle), KVZ_OK);
+  EXPECT_EQ(KVZSetPrinterNameW(handle, platform::FromUtf8(queue).c_str()), KVZ_OK);
+  out.result = KVZOutputDocument(handle, kLabels, 1, 0);
+  std::u16string reason;
+  EXPECT_EQ(KVZGetPrintErrorCPPW(handle, reason), KVZ_OK);
+  out.reason = platform::ToUtf8(reason);
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+  if (out.result == KVZ_OK && printer.WaitForConnections(1, kvztest::kLoadedMachineWait)) {
+    const std::vector<std::string> received = printer.Received();
+    if (!received.empty()) out.bytes = received.back();
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(LabelQueueSettings, ALanguageOptionTakesTheNamesAndRefusesOtherValues) {
+  // A raw queue's language option as a name (any case) or a code prints in
+  // that language; a value that names no language refuses every print
+  // with a reason naming the queue and the value, and the printer gets
+  // nothing (neither PDF nor a guessed language).
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  const struct {
+    const char* queue;
+    const char* value;
+    int language;
+    bool refused;
+  } cases[] = {
+      {"language_name_zpl", "zpl", printer_language::kZpl, false},
+      {"language_name_epl2", "EPL2", printer_language::kEpl, false},
+      {"language_name_gpr", "gpr", printer_language::kGpr, false},
+      {"language_code_tspl", "3", printer_language::kTspl, false},
+      // 0 asks for the queue's driver: PDF pages, said as such.
+      {"language_code_none", "0", printer_language::kNone, false},
+      {"language_unknown_name", "zpl2", printer_language::kNone, true},
+      {"language_unknown_code", "99", printer_language::kNone, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    kvztest::LoopbackListener printer;
+    ASSERT_TRUE(printer.listening());
+    ASSERT_TRUE(
+        server.AddQueue(c.queue, printer.uri(), "", {std::string("mirovad-language-default=") + c.value}))
+        << server.error();
+    const int language = LanguageOfQueue(c.queue);
+    const QueuePrint job = PrintSampleOrRefusal(c.queue, printer);
+    EXPECT_TRUE(server.RemoveQueue(c.queue)) << server.error();
+    EXPECT_EQ(language, c.language);
+    if (c.refused) {
+      EXPECT_EQ(job.result, KVZ_ERR_PRINT);
+      EXPECT_NE(job.reason.find(c.queue), std::string::npos) << job.reason;
+      EXPECT_NE(job.reason.find(std::string("“") + c.value + "”"), std::string::npos) << job.reason;
+      EXPECT_TRUE(printer.Received().empty());
+      continue;
+    }
+    ASSERT_EQ(job.result, KVZ_OK) << job.reason;
+    EXPECT_EQ(job.reason, "");
+    if (c.language == printer_language::kNone) {
+      EXPECT_EQ(job.bytes.rfind("%PDF-", 0), 0u) << job.bytes.substr(0, 40);
+      continue;
+    }
+    const std::vector<FoundSerial> serials = ReadSerials(job.bytes, c.language);
+    ASSERT_EQ(serials.size(), static_cast<size_t>(kLabels));
+    EXPECT_EQ(serials.front().text, std::to_string(kFirstSerial));
+  }
+}
+
+TEST(LabelQueueSettings, OffsetsAndZebraSettingsReachEveryLanguageWithTheCommand) {
+  // Raw queues of each language with the offsets and zebra.ppd's settings
+  // as their own options: each goes out in the command its language has
+  // (and its labels still print and read back); one the language has no
+  // command for, or one beyond its range, refuses the print naming the
+  // language and the setting, instead of printing without it.
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  const struct {
+    const char* queue;
+    int language;
+    std::vector<std::string> options;
+    std::vector<std::string> present;  // in the job header, when it prints
+    std::vector<std::string> refused;  // in the print error, when refused
+  } cases[] = {
+      {"set_zpl",
+       printer_language::kZpl,
+       {"zeLabelTop-default=-20", "HorizontalOffset-default=8", "zeTearOffPosition-default=50",
+        "zeErrorReprint-default=Always", "zePrintMode-default=Applicator"},
+       {"^LT-20", "^LS-8", "~TA050", "^JZY", "^MMA"},
+       {}},
+      {"set_zpl_back", printer_language::kZpl, {"zeTearOffPosition-default=-5"}, {"~TA-005"}, {}},
+      // Shifted a whole label width: nothing of it would print.
+      {"set_zpl_off_label",
+       printer_language::kZpl,
+       {"HorizontalOffset-default=-3000"},
+       {},
+       {"ZPL II", "水平偏移 -3000 点"}},
+      {"set_tspl",
+       printer_language::kTspl,
+       {"VerticalOffset-default=-16", "HorizontalOffset-default=8", "zeTearOffPosition-default=50",
+        "zeErrorReprint-default=Always"},
+       {"\r\nSHIFT 8,-16\r\n", "\r\nOFFSET 6.26 mm\r\n", "\r\nSET REPRINT ON\r\n"},
+       {}},
+      {"set_tspl_far",
+       printer_language::kTspl,
+       {"VerticalOffset-default=300"},
+       {},
+       {"TSPL", "标签顶部偏移 300 点"}},
+      {"set_gpr_applicator",
+       printer_language::kGpr,
+       {"zePrintMode-default=Applicator"},
+       {},
+       {"GPR", "Applicator"}},
+      {"set_epl2",
+       printer_language::kEpl,
+       {"VerticalOffset-default=16", "HorizontalOffset-default=8"},
+       {"\r\nR8,16\r\n"},
+       {}},
+      {"set_epl2_up",
+       printer_language::kEpl,
+       {"VerticalOffset-default=-16"},
+       {},
+       {"EPL2", "标签顶部偏移 -16 点"}},
+      {"set_epl2_tear",
+       printer_language::kEpl,
+       {"zeTearOffPosition-default=50"},
+       {},
+       {"EPL2", "撕纸位置 50 点"}},
+      {"set_pplb",
+       printer_language::kPplb,
+       {"VerticalOffset-default=-16", "HorizontalOffset-default=8"},
+       {"\r\nR8,-16\r\n"},
+       {}},
+      {"set_pplb_reprint",
+       printer_language::kPplb,
+       {"zeErrorReprint-default=Never"},
+       {},
+       {"PPLB", "出错后不重打标签"}},
+      {"set_tpcl", printer_language::kTpcl, {"VerticalOffset-default=16"}, {"{AX;+020,+000,+00|}"}, {}},
+      {"set_tpcl_left",
+       printer_language::kTpcl,
+       {"HorizontalOffset-default=8"},
+       {},
+       {"TPCL", "水平偏移 8 点"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    kvztest::LoopbackListener printer;
+    ASSERT_TRUE(printer.listening());
+    std::vector<std::string> options = c.options;
+    options.push_back("mirovad-language-default=" + std::to_string(c.language));
+    ASSERT_TRUE(server.AddQueue(c.queue, printer.uri(), "", options)) << server.error();
+    const QueuePrint job = PrintSampleOrRefusal(c.queue, printer);
+    EXPECT_TRUE(server.RemoveQueue(c.queue)) << server.error();
+    if (!c.refused.empty()) {
+      EXPECT_EQ(job.result, KVZ_ERR_PRINT);
+      for (const std::string& text : c.refused)
+        EXPECT_NE(job.reason.find(text), std::string::npos) << job.reason;
+      EXPECT_TRUE(printer.Received().empty());
+      continue;
+    }
+    ASSERT_EQ(job.result, KVZ_OK) << job.reason;
+    for (const std::string& text : c.present)
+      EXPECT_NE(job.bytes.find(text), std::string::npos) << "no " << text << " in\n"
+                                                         << job.bytes.substr(0, 400);
+    const std::vector<FoundSerial> serials = ReadSerials(job.bytes, c.language);
+    ASSERT_EQ(serials.size(), static_cast<size_t>(kLabels));
+    EXPECT_EQ(serials.front().text, std::to_string(kFirstSerial));
+  }
+}
+
+TEST(LabelQueueSettings, ContinuousMediaFeedTheLabelsOwnLengthInEveryLanguage) {
+  // The sample with a 3 mm row gap (40 mm labels) on continuous media: every
+  // language feeds 40 mm a label, as the driver's pages and CUPS's own
+  // filter do, none 43 mm.
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  const struct {
+    const char* queue;
+    int language;
+    const char* pitch;  // the form length or pitch command of 40 mm
+  } cases[] = {
+      {"pitch_zpl", printer_language::kZpl, "^MNN^LL320"},
+      {"pitch_tspl", printer_language::kTspl, "SIZE 60.00 mm,40.00 mm\r\nGAP 0,0\r\n"},
+      {"pitch_epl2", printer_language::kEpl, "\r\nQ320,0\r\n"},
+      {"pitch_pplb", printer_language::kPplb, "\r\nQ320,0\r\n"},
+      {"pitch_tpcl", printer_language::kTpcl, "{D0400,0600,0400|}"},
+  };
+  std::string xml = kvztest::ReadFileBytes(SampleTemplate());
+  const std::string no_gap = "rowgap=\"0\"";
+  ASSERT_NE(xml.find(no_gap), std::string::npos);
+  xml.replace(xml.find(no_gap), no_gap.size(), "rowgap=\"300\"");
+  const std::string path = kvztest::MakeTempDir("pitch") + "/gapped.mvdx";
+  ASSERT_TRUE(kvztest::WriteFileBytes(path, xml));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    kvztest::LoopbackListener printer;
+    ASSERT_TRUE(printer.listening());
+    ASSERT_TRUE(server.AddQueue(
+        c.queue, printer.uri(), "",
+        {"mirovad-language-default=" + std::to_string(c.language), "MediaTracking-default=Continuous"}))
+        << server.error();
+    EXPECT_EQ(KVZInitLibrary(), KVZ_OK);
+    std::string job;
+    {
+      const kvztest::ScopedPrinterCatalogue catalogue;
+      GetGlobalInfo().printers.Refresh();
+      int handle = 0;
+      ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+      EXPECT_EQ(KVZSetPrinterNameW(handle, platform::FromUtf8(c.queue).c_str()), KVZ_OK);
+      EXPECT_EQ(KVZOutputDocument(handle, 1, 1, 0), KVZ_OK);
+      EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+      if (printer.WaitForConnections(1, kvztest::kLoadedMachineWait)) job = printer.Received().back();
+    }
+    EXPECT_TRUE(server.RemoveQueue(c.queue)) << server.error();
+    EXPECT_NE(job.find(c.pitch), std::string::npos) << job.substr(0, 400);
   }
 }

@@ -25,6 +25,13 @@
 
 namespace {
 
+// The typed variable "Value" of the one-object templates below.
+constexpr char kValueVariable[] =
+    R"(<variable type="keyboard" id="1" name="Value" shareid="Value" data="MQ==" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
+<limit filled="left" fillchar="0" cutout="right" />
+<cut />
+</variable>)";
+
 // A 60 x 40 mm label of one barcode, named "ItemCode", of symbology
 // `btype` and code page `codepage`, whose value is the typed variable
 // "Value".
@@ -44,11 +51,7 @@ std::string OneBarcodeTemplate(int btype, int codepage) {
       std::to_string(codepage) + R"(" stdisx="4" stdisy="4" stdot="1" width2d="1800" height2d="1800" />
 </drawobj>)";
   parts.links = ":1,1";
-  parts.variables =
-      R"(<variable type="keyboard" id="1" name="Value" shareid="Value" data="MQ==" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
-<limit filled="left" fillchar="0" cutout="right" />
-<cut />
-</variable>)";
+  parts.variables = kValueVariable;
   return kvztest::RollTemplateXml(parts);
 }
 
@@ -89,6 +92,29 @@ Printed PrintTemplate(const std::string& xml, int language, const std::u16string
   out.bytes = job.str();
   out.refused = processor->refused_value();
   return out;
+}
+
+// A 60 x 40 mm label of one single-line text, named "Note", 49 x 6 mm at
+// (4, 4) mm, aligned by `align` (0 left, 1 right, 2 centre), whose value
+// is the typed variable "Value", above a box (a label of graphics alone is
+// no label to the ZPL renderer).
+std::string OneTextTemplate(int align) {
+  kvztest::RollTemplate parts;
+  parts.width = 6000;
+  parts.height = 4000;
+  parts.objects =
+      R"(<drawobj type="drawtext" id="1" name="Note" left="400" top="400" right="5300" bottom="1000" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
+<text type="1" width="0" align=")" +
+      std::to_string(align) +
+      R"(" cut="0" spactype="0" spacing="0" charextra="0" template="0" templtestr="" circr="0" circradian="0" circstart="0" circtw="0" circway="0" />
+<font facename="Liberation Sans" style="0" charset="1" height="1000" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
+</drawobj>
+<drawobj type="drawrect" id="2" name="Box" left="400" top="2000" right="5600" bottom="3600" rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">
+<rect type="rect" linewidth="40" linecolor="0,0,0" />
+</drawobj>)";
+  parts.links = ":1,1";
+  parts.variables = kValueVariable;
+  return kvztest::RollTemplateXml(parts);
 }
 
 Printed PrintOneBarcode(int btype, int codepage, int language, const std::u16string& value) {
@@ -196,6 +222,58 @@ TEST(PrintableValues, AValueNoSymbolCanHoldEndsThePrintNamingTheObject) {
     const Printed fine = PrintOneBarcode(kCode128, kCodePageAnsi, language.code, u"AB-1234");
     EXPECT_TRUE(fine.printed) << platform::ToUtf8(fine.refused);
     EXPECT_EQ(fine.refused, u"");
+  }
+}
+
+TEST(PrintableValues, ATextLongerThanItsLabelEndsThePrintNamingTheObject) {
+  // A thousand-character line is metres wide, past the label's right edge
+  // or (centred, right-aligned) its left one: rather than a label without
+  // it, every language refuses the print, naming the text; a text that
+  // fits prints, and the printer draws ink where it stands.
+  const std::string xml = OneTextTemplate(0);
+  const std::u16string long_line(1000, u'W');
+  const std::u16string fits = u"LOT 42";
+  // The text's rectangle in dots at 203 dpi (8 dots a millimetre).
+  constexpr int kLeft = 32, kTop = 32, kRight = 424, kBottom = 80;
+  for (const LanguageOf& language : kLanguages) {
+    SCOPED_TRACE(language.name);
+    for (const int align : {0, 1, 2}) {
+      SCOPED_TRACE(align);
+      const Printed refused = PrintTemplate(OneTextTemplate(align), language.code, &long_line);
+      EXPECT_FALSE(refused.printed) << refused.bytes.size() << " bytes";
+      EXPECT_NE(refused.refused.find(u"对象“Note”"), std::u16string::npos)
+          << platform::ToUtf8(refused.refused);
+      EXPECT_NE(refused.refused.find(u"文字超出了标签"), std::u16string::npos)
+          << platform::ToUtf8(refused.refused);
+    }
+
+    const Printed printed = PrintTemplate(xml, language.code, &fits);
+    ASSERT_TRUE(printed.printed) << platform::ToUtf8(printed.refused);
+    if (language.code == printer_language::kZpl) {
+      // The ZPL renderer draws no recalled graphic: the label recalls one
+      // where the text stands, and its download carries ink.
+      EXPECT_NE(printed.bytes.find("^FO32,32^XG"), std::string::npos) << printed.bytes.substr(0, 200);
+      const size_t graphic = printed.bytes.find("~DG");
+      ASSERT_NE(graphic, std::string::npos);
+      const std::string data = printed.bytes.substr(graphic, printed.bytes.find("^XA", graphic) - graphic);
+      EXPECT_NE(data.substr(data.rfind(',') + 1).find_first_not_of("0\r\n"), std::string::npos);
+      continue;
+    }
+    const kvztest::LabelLanguage renderer =
+        language.code == printer_language::kEpl    ? kvztest::LabelLanguage::kEpl2
+        : language.code == printer_language::kPplb ? kvztest::LabelLanguage::kPplb
+        : language.code == printer_language::kTpcl ? kvztest::LabelLanguage::kTpcl
+                                                   : kvztest::LabelLanguage::kTspl;
+    std::string reader_refused;
+    const std::vector<kvztest::RenderedLabel> labels =
+        kvztest::RenderLabelJob(printed.bytes, renderer, 479, 319, 203, &reader_refused);
+    EXPECT_EQ(reader_refused, "");
+    ASSERT_EQ(labels.size(), 1u);
+    int ink = 0;
+    for (int y = kTop; y < kBottom; ++y) {
+      for (int x = kLeft; x < kRight; ++x) ink += labels[0].image.IsDark(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(ink, 0) << "no text where the object stands";
   }
 }
 

@@ -80,14 +80,14 @@ TEST(ZplHeader, UnknownPrinterKeepsItsSpeedAndDarkness) {
 
 TEST(ZplHeader, QueueDarknessGoesOutInTwoDigits) {
   // ~SD reads two digits; the queue's media tracking outranks the row
-  // gap's.
+  // gap's, and continuous media feed the label's own length, not its gap.
   const struct {
     const char* darkness;
     const char* tracking;
     const char* expected;
   } cases[] = {
-      {"0", "Continuous", "~SD00^MD0^PW799^MNN^LL575"},
-      {"8", "Continuous", "~SD08^MD0^PW799^MNN^LL575"},
+      {"0", "Continuous", "~SD00^MD0^PW799^MNN^LL559"},
+      {"8", "Continuous", "~SD08^MD0^PW799^MNN^LL559"},
       {"30", "Web", "~SD30^MD0^PW799^MNW^LL559"},
       {"31", "Mark", "^PW799^MNM^LL559"},
   };
@@ -125,12 +125,12 @@ TEST(ZplHeader, LayoutOneFromTheKnownDriverRow) {
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 1);
   EXPECT_EQ(z.zpl.SetupText(),
-            "^XA^SZ2^MCY^MTT~TA5~JS90^MD10^LT-3^MMT^MFN,C^JZY^PW799^MNM^LL559^PR4,6,2" + kTail);
+            "^XA^SZ2^MCY^MTT~TA005~JS90^MD10^LT-3^MMT^MFN,C^JZY^PW799^MNM^LL559^PR4,6,2" + kTail);
   d.WriteI32(L1::kMediaType, zpl_settings::kKeepPrinterSetting);
   d.WriteI32(L1::kMediaTracking, 1);
   d.WriteI32(L1::kFlags, L1::kFlagKeepLabelTop | L1::kFlagKeepTearOff);  // reprint off
   z.zpl.BeginJob(false);
-  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JS90^MD10^MMT^MFN,C^JZN^PW799^MNN^LL575^PR4,6,2" + kTail);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JS90^MD10^MMT^MFN,C^JZN^PW799^MNN^LL559^PR4,6,2" + kTail);
 }
 
 TEST(ZplHeader, LayoutTwoFromTheSettingsHeader) {
@@ -150,7 +150,7 @@ TEST(ZplHeader, LayoutTwoFromTheSettingsHeader) {
              L2::kFlagSendLabelTop | L2::kFlagSendSpeed | L2::kFlagSendDarkness | L2::kFlagAbsoluteDarkness);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 2);
-  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSB~SD20^MD0^LT8^MMC^PW799^MNN^LL575^PR3,3,3" + kTail);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSB~SD20^MD0^LT8^MMC^PW799^MNN^LL559^PR3,3,3" + kTail);
   EXPECT_EQ(z.zpl.job.graphics_compressed, 1);
 }
 
@@ -163,7 +163,7 @@ TEST(ZplHeader, LayoutThreeKeepsPrinterSettingsWhenFlagged) {
   d.WriteI32(L3::kKeepPrinter, 1);
   z.zpl.BeginJob(false);
   EXPECT_EQ(z.zpl.settings_layout(), 3);
-  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSN^MMC^PW799^LL575" + kTail);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY~JSN^MMC^PW799^LL559" + kTail);
   d.WriteI32(L3::kKeepPrinter, 0);
   d.WriteI32(L3::kDarkness, 15);
   d.WriteI32(L3::kSpeed, 4);
@@ -171,7 +171,7 @@ TEST(ZplHeader, LayoutThreeKeepsPrinterSettingsWhenFlagged) {
   d.WriteI32(L3::kLabelTop, 20);  // 2 mm
   d.WriteI32(L3::kMediaType, 0);  // thermal transfer
   z.zpl.BeginJob(false);
-  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^MTT~TA0~JSN~SD15^MD0^LT16^MMC^PW799^MNN^LL575^PR4,4,4" + kTail);
+  EXPECT_EQ(z.zpl.SetupText(), "^XA^SZ2^MCY^MTT~TA000~JSN~SD15^MD0^LT16^MMC^PW799^MNN^LL559^PR4,4,4" + kTail);
   // A block too short for the layout's offsets is no layout.
   z.zpl.devmode = MakeDevMode(zpl_settings::kDriverVersion400, L3::kDriverExtra);
   z.zpl.devmode = platform::DevModeBlock(
@@ -198,7 +198,7 @@ TEST(ZplHeader, SizesAreHeldInTheCommandsRanges) {
     int dpi, width, height, columns, column_gap, row_gap, label_top;
     const char* expected;
   } cases[] = {
-      {203, 10000, 7000, 1, 0, 200, 1000, "^LT8^MMC^PW799^MNN^LL575"},  // an ordinary label
+      {203, 10000, 7000, 1, 0, 200, 1000, "^LT8^MMC^PW799^MNN^LL559"},  // an ordinary label
       {2147483647, 10000, 7000, 1, 0, 200, 1000, "^LT120^MMC^PW32000^MNN^LL32000"},
       {-2147483647 - 1, 10000, 7000, 1, 0, 200, 1000, "^LT-120^MMC^PW2^MNN^LL1"},
       {203, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647,

@@ -123,6 +123,32 @@ TEST(QueueLabelSettings, OffsetsInDotsAndThePrinterDefaultIsNone) {
             (JobOptionList{{"zeLabelTop", "-20"}, {"HorizontalOffset", "4"}}));
 }
 
+TEST(QueueLabelSettings, ZebraTearOffReprintAndApplicatorAndTheirPrinterDefaults) {
+  // zebra.ppd's "Printer Default" choices (1000, Saved) are no setting.
+  const struct {
+    JobOptionList options;
+    std::optional<int> tear_off;
+    std::optional<bool> reprint;
+    std::optional<PrintMode> mode;
+  } cases[] = {
+      {{{"zeTearOffPosition", "1000"}, {"zeErrorReprint", "Saved"}, {"zePrintMode", "Saved"}}, {}, {}, {}},
+      {{{"zeTearOffPosition", "50"}, {"zeErrorReprint", "Always"}, {"zePrintMode", "Applicator"}},
+       50,
+       true,
+       PrintMode::kApplicator},
+      {{{"zeTearOffPosition", "-5"}, {"zeErrorReprint", "Never"}}, -5, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.front().first + "=" + c.options.front().second);
+    const LabelSettings s = ReadLabelSettings(c.options);
+    EXPECT_EQ(s.tear_off, c.tear_off);
+    EXPECT_EQ(s.error_reprint, c.reprint);
+    EXPECT_EQ(s.print_mode, c.mode);
+    // They go with the queue's other label options.
+    EXPECT_EQ(queue_settings::LabelOptionsOfQueue(c.options).size(), c.options.size());
+  }
+}
+
 TEST(QueueLabelSettings, DarknessOfCupsLabelDriversIsReadOnItsOwnScale) {
   // CUPS's sample EPL2 and ZPL descriptions: darkness 1 to 30 set 4 to 100
   // % of the printer's range ("-1" sets none); its driver scales the
