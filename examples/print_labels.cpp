@@ -296,6 +296,17 @@ std::string PrintRefusal(int document) {
 }
 
 // Why a template does not open, as far as the file system tells.
+// A file job carries the label settings (darkness, speed, media, offsets)
+// of the document's printer: the template's own, or those of the queue
+// chosen in place of a printer the template names and this machine lacks.
+// The same command can so write other bytes on another machine; the report
+// says whose settings the job took.
+std::string SettingsSource(int document) {
+  std::u16string name;
+  if (KVZGetPrinterNameCPPW(document, name) != KVZ_OK || name.empty()) return {};
+  return ", with the label settings of printer \"" + Utf8(name) + "\"";
+}
+
 std::string OpenRefusal(const std::string& path) {
   if (access(path.c_str(), R_OK) != 0) return path + ": " + std::strerror(errno);
   return path + " is no template the engine reads";
@@ -508,8 +519,8 @@ int Run(const Options& options) {
   result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_FILE, &labels, &language);
   if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result, PrintRefusal(document.get()));
   if (!PublishOutput(desktop + "/OutFile.txt", options.output)) return 2;
-  std::printf("%d label(s) written to %s: %s\n", labels, options.output.c_str(),
-              JobKind(language, true).c_str());
+  std::printf("%d label(s) written to %s: %s%s\n", labels, options.output.c_str(),
+              JobKind(language, true).c_str(), SettingsSource(document.get()).c_str());
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/child_program.h"
+#include "tests/support/cups_server.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -81,4 +82,31 @@ TEST(ExampleMessages, FailuresCarryTheEnginesReasonAndReportsSayWhatTheJobIs) {
     for (const std::string& text : c.said) EXPECT_NE(output.find(text), std::string::npos) << output;
     EXPECT_EQ(output.find("failed with result 6\n"), std::string::npos) << "a bare result code: " << output;
   }
+}
+
+// A file print of a template whose printer this machine lacks takes the
+// settings of a queue in its place: the report names that queue, so that
+// the same command writing other bytes elsewhere is no surprise.
+TEST(ExampleMessages, AFileJobNamesTheQueueWhoseSettingsItTook) {
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  kvztest::LoopbackListener printer;
+  ASSERT_TRUE(printer.listening());
+  const std::string queue = "settings_source";
+  ASSERT_TRUE(server.AddQueue(queue, printer.uri(), "", {"mirovad-language-default=1"})) << server.error();
+  ASSERT_TRUE(server.SetDefaultQueue(queue)) << server.error();
+  const std::string work = kvztest::MakeTempDir("example-settings");
+  const kvztest::ScopedEnvironmentVariable home("MIROVAD_HOME", (work + "/home").c_str());
+  std::string output;
+  EXPECT_EQ(kvztest::RunProgram(kExample,
+                                {kvztest::SourcePath("examples/templates/sample.mvdx"), "1", "--output",
+                                 work + "/labels.zpl"},
+                                work + "/example.log", &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("1 label(s) written to " + work +
+                        "/labels.zpl: ZPL II, with the label settings of printer \"" + queue + "\""),
+            std::string::npos)
+      << output;
+  EXPECT_TRUE(server.RemoveQueue(queue)) << server.error();
 }
