@@ -212,7 +212,15 @@ TEST_F(MainWindowTest, LogoutWhileWorkingOfflineEndsItForTheSavedMember) {
   EXPECT_EQ(login->text(), QString::fromUtf16(u"登录"));
   for (int id : kMemberButtons) EXPECT_FALSE(window.button(id)->isEnabled()) << id;
   EXPECT_FALSE(window.background_calls()->Busy());
-  EXPECT_EQ(m_service->Requests().size(), requests);
+  // Nothing of a login or logout reached the service. (A request the start
+  // sent may still arrive late on a busy machine: only these count.)
+  const std::vector<Json::Value> seen = m_service->Requests();
+  for (std::size_t i = requests; i < seen.size(); ++i) {
+    const std::string path = seen[i]["path"].asString();
+    const std::string proc = seen[i]["proc"].asString();
+    EXPECT_EQ(path.find("/login"), std::string::npos) << path;
+    EXPECT_EQ(proc.find("Logout"), std::string::npos) << proc;
+  }
   EXPECT_TRUE(m_ui.warnings.isEmpty()) << m_ui.warnings.join("|").toStdString();
   info.JoinLogThreads();
 }

@@ -89,7 +89,9 @@ TEST(EngineReasons, ImportRefusalsAreToldInChineseWithTheirDetails) {
       {"records beyond the profile's size limit",
        [] {
          const kvztest::ScopedProfileValue limit(u"Data", u"MaxFileMiB", u"1");
-         return TextImportReason(FileOf(std::string(100000, '\n')));
+         std::string lines;
+         for (int i = 0; i < 100000; ++i) lines += "a\n";
+         return TextImportReason(FileOf(lines));
        },
        Q(u"数据文件的记录或字段太多：不计文字本身也要占用超过 1 MiB 内存（配置文件 [Data] 段 MaxFileMiB "
          u"的限制）")},

@@ -372,15 +372,15 @@ TEST_F(PrintDialogTest, RecordsPrintUpToTheLastAndNeverBeyond) {
   }
 }
 
-// A template bound to 50 MB of line breaks opens in the dialog like any
-// other (the dialog binds the records the user imports, not the template's
-// own). Imported, the same file would be 50 million records of a row and a
-// field each: the import fails at once and the user is told why, the
-// dialog keeps no records, and all of it takes less than a gibibyte more
-// than the program held.
+// A template bound to 50 MB of one-letter lines opens in the dialog like
+// any other (the dialog binds the records the user imports, not the
+// template's own). Imported, the same file would be 25 million records of a
+// row and a field each: the import fails at once and the user is told why,
+// the dialog keeps no records, and all of it takes less than a gibibyte
+// more than the program held.
 TEST_F(PrintDialogTest, FiftyMegabytesOfLineBreaksOpenAndFailTheirImportWithinAGibibyte) {
   const std::string data = kvztest::MakeTempDir("huge") + "/lines.csv";
-  ASSERT_TRUE(kvztest::WriteRepeatedFile(data, "\n", 50u << 20));
+  ASSERT_TRUE(kvztest::WriteRepeatedFile(data, "a\n", 50u << 20));
   ASSERT_NO_FATAL_FAILURE(StartWith({RecordTemplate(data)}));
   const kvztest::ResidentPeak peak;
   ASSERT_TRUE(peak.active());

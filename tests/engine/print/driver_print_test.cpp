@@ -477,11 +477,12 @@ TEST(DriverPrint, AJobOfMorePagesThanADriverJobHoldsIsRefusedWithItsReason) {
       continue;
     }
     EXPECT_EQ(result, KVZ_ERR_PRINT);
-    // The labels are counted up to INT_MAX.
-    const long long labels = std::min<long long>(static_cast<long long>(c.total) * c.copies, INT_MAX);
-    const long long pages = (labels + kCells - 1) / kCells;
-    EXPECT_NE(platform::ToUtf8(reason).find(std::to_string(pages)), std::string::npos)
-        << platform::ToUtf8(reason);
+    // A job of more labels than a print counts is refused for its total
+    // before its pages are counted; any other names its pages.
+    const long long labels = static_cast<long long>(c.total) * c.copies;
+    const std::string said =
+        labels > INT_MAX ? " = " + std::to_string(labels) : std::to_string((labels + kCells - 1) / kCells);
+    EXPECT_NE(platform::ToUtf8(reason).find(said), std::string::npos) << platform::ToUtf8(reason);
     EXPECT_FALSE(std::filesystem::exists(CPrinter::OutputFilePath()));
     EXPECT_EQ(server.Jobs("drv_bound").size(), jobsBefore);
   }
