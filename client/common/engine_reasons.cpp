@@ -45,6 +45,11 @@ const ReasonForm kReasons[] = {
     {R"re(a record of the data file "(.*)" is too long)re", u"数据文件“%1”中有一条记录太长"},
     {R"re(a quote of the data file has no closing quote before the end of the file)re",
      u"数据文件中有引号到文件结束都没有结束"},
+    {R"re(the data file "(.*)" holds no records)re", u"数据文件“%1”中没有数据记录"},
+    {R"re(line (\d+) of the data file "(.*)" is longer than (\d+) KiB \(the profile's \[(.+)\] (.+)\))re",
+     u"数据文件“%2”的第 %1 行大于 %3 KiB（配置文件 [%4] 段 %5 的限制）"},
+    // Database tables.
+    {R"re(the table "(.*)" has no column "(.*)")re", u"数据表“%1”中没有字段“%2”"},
     {R"re(the data file "(.*)" is missing or not a regular file)re", u"数据文件“%1”不存在或不是普通文件"},
     {R"re(the data file "(.*)" does not exist)re", u"数据文件“%1”不存在"},
     {R"re(the data file "(.*)" cannot be opened)re", u"数据文件“%1”无法打开"},

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/grid/list_ctrl.h"
+#include "engine/data/data_size_limits.h"
 #include "engine/records/sheet_record_source.h"
 #include "engine/records/text_record_source.h"
 #include "platform/text/codepage.h"
@@ -119,6 +120,28 @@ TEST(EngineReasons, AnExportRefusalIsToldInChineseWithTheValue) {
   ASSERT_FALSE(source.Export(platform::FromUtf8(path), &table, nullptr, nullptr, 0));
   EXPECT_EQ(ChineseEngineReason(source.LastError()),
             Q(u"值“笑😀”无法按代码页 %1 写入").arg(QString::fromStdString(platform::AnsiCodePage())));
+}
+
+// Why a template's own data did not load reaches the print dialog after
+// "打印失败：模板的数据文件没有读入": each reason a data file or table gives
+// there is told in Chinese, not left out.
+TEST(EngineReasons, BoundDataRefusalsAreToldInChinese) {
+  const struct {
+    const char* name;
+    platform::UString reason;
+    QString expected;
+  } cases[] = {
+      {"a file without records", u"the data file \"/d/a.csv\" holds no records",
+       Q(u"数据文件“/d/a.csv”中没有数据记录")},
+      {"a line longer than a field may be", DataSizeLimits{}.LineTooLong(u"the data file \"/d/a.csv\"", 7),
+       Q(u"数据文件“/d/a.csv”的第 7 行大于 1024 KiB（配置文件 [Data] 段 MaxFieldKiB 的限制）")},
+      {"a bound column the table lacks", u"the table \"产品\" has no column \"Name\"",
+       Q(u"数据表“产品”中没有字段“Name”")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChineseEngineReason(c.reason), c.expected);
+  }
 }
 
 TEST(EngineReasons, DetailsStayAsTheyAreAndUnknownReasonsGiveNone) {
