@@ -215,10 +215,10 @@ bool CDibBitmap::Attach(DibBlock block) {
   return true;
 }
 
-bool CDibBitmap::LoadFile(const UString& path) {
+bool CDibBitmap::LoadFile(const UString& path, const platform::PictureBound& bound) {
   if (path.empty() || (HasImage() && path == m_path)) return true;
   // The path is kept even when the file holds no picture.
-  const bool loaded = Attach(LoadImageFile(path));
+  const bool loaded = Attach(LoadImageFile(path, bound));
   m_path = path;
   return loaded;
 }
@@ -640,15 +640,26 @@ int ImageTypeFromExtension(UStringView ext) {
   return 0;
 }
 
-DibBlock LoadImageFile(const UString& path) {
+DibBlock LoadImageFile(const UString& path, const platform::PictureBound& bound) {
   // A zero inside the path would cut it short on its way to the system and
   // open another file than the one named.
   if (path.find(u'\0') != UString::npos) return {};
   const UString ext = platform::ToLower(GetFileExtension(path));
   if (ext.empty() || ImageTypeFromExtension(ext) == 0) return {};
   std::optional<platform::DecodedImage> image =
-      platform::DecodeImageFile(platform::ToUtf8(path).c_str(), platform::ToUtf8(ext));
+      platform::DecodeImageFile(platform::ToUtf8(path).c_str(), platform::ToUtf8(ext), bound);
   if (!image) return {};
+  // A reduced picture keeps the physical size of the file's: its resolution
+  // is the file's (or the screen's where the file gives none) scaled by the
+  // reduction, never so low that it would read as no resolution.
+  auto keptResolution = [](int pels, int pixels, int filePixels) {
+    if (filePixels <= pixels || pixels <= 0) return pels;
+    const int physical = PhysicalLength(filePixels, pels);
+    if (physical <= 0) return pels;
+    return std::max(kUnsetPelsPerMeter + 1, platform::MulDiv(pixels, kHimetricPerMetre, physical));
+  };
+  image->xPelsPerMeter = keptResolution(image->xPelsPerMeter, image->width, image->fileWidth);
+  image->yPelsPerMeter = keptResolution(image->yPelsPerMeter, image->height, image->fileHeight);
   // A transparent colour shows as white: in a palette picture its entry
   // becomes white, in a colour picture every pixel of that colour.
   const platform::ColorRef white = platform::Rgb(255, 255, 255);

@@ -11,6 +11,7 @@
 
 #include "platform/gdi/bitmap32.h"
 #include "platform/gdi/device_context.h"
+#include "platform/image/decoded_image.h"
 #include "platform/text/ustring.h"
 
 // An image block: the bytes of a complete BMP file image.
@@ -38,8 +39,9 @@ class CDibBitmap {
   // Loads a picture file; true at once without a change when the path is
   // empty or is the current path of a held image. Otherwise the current
   // image goes, the path is remembered, and the result says whether the
-  // file gave an image.
-  bool LoadFile(const platform::UString& path);
+  // file gave an image. A picture larger than the bound is kept reduced to
+  // it, at the physical size of the file's picture.
+  bool LoadFile(const platform::UString& path, const platform::PictureBound& bound = {});
   // Loads one of the engine's DIB resources; false when there is none with
   // that number (the image is then gone). The placeholder's pixels are
   // shared by every bitmap that holds it, and turning it takes a turned
@@ -167,8 +169,9 @@ bool IsValidDibBlock(const std::uint8_t* data, size_t size);
 
 // Loads a picture file by its extension into a new image block (empty when
 // the file gives no picture). A transparent colour other than white becomes
-// white.
-DibBlock LoadImageFile(const platform::UString& path);
+// white. A picture larger than the bound is reduced to it and keeps the
+// physical size of the file's picture.
+DibBlock LoadImageFile(const platform::UString& path, const platform::PictureBound& bound = {});
 // The imaging format number of a lower-case extension; 0 when unknown.
 int ImageTypeFromExtension(platform::UStringView extension);
 // The text after the last "." of a path; empty when there is none.

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/core/path_helpers.h"
@@ -186,13 +187,39 @@ void CDrawPicture::ApplyChangeFlags(CDibBitmap& bmp) const {
   if (m_change & kChangeInvert) bmp.Invert();
 }
 
+// A picture can show no more on a label than the label has dots, so a
+// larger one is kept reduced: a file of 8192 x 8192 pixels would otherwise
+// hold hundreds of megabytes while it is read, drawn and printed. The bound
+// is twice the label's resolution across and down (four times its dots),
+// so that a box anywhere on the label, turned or not, draws from at least
+// as many pixels as it has dots, also after the label moves to a printer of
+// up to twice the resolution.
+platform::PictureBound CDrawPicture::KeptPictureBound() const {
+  if (m_layer == nullptr) return {};
+  const CLabelFormat& label = m_layer->m_labelFormat;
+  const CPageFormat* page = label.m_pageFormat;
+  constexpr long long kHimetricPerInch = 2540;
+  auto dots = [](long long length, int dpi) {
+    return std::max(1LL, std::max(0LL, length) * std::clamp(dpi, 1, 100000) / kHimetricPerInch);
+  };
+  const long long across = dots(label.m_width, page != nullptr ? page->m_dpix : 600);
+  const long long down = dots(label.m_height, page != nullptr ? page->m_dpiy : 600);
+  platform::PictureBound bound;
+  bound.maxSide = static_cast<int>(std::min<long long>(2 * std::max(across, down), INT_MAX));
+  bound.maxPixels = std::min(platform::kMaxDecodedPixels,
+                             across > platform::kMaxDecodedPixels / down / 4 ? platform::kMaxDecodedPixels
+                                                                             : 4 * across * down);
+  return bound;
+}
+
 bool CDrawPicture::LoadPictureFile(CDibBitmap& bmp, const UString& path) const {
   const CDocumentContext* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
-  if (doc == nullptr || !doc->UserFoldersOnly()) return bmp.LoadFile(path);
+  const platform::PictureBound bound = KeptPictureBound();
+  if (doc == nullptr || !doc->UserFoldersOnly()) return bmp.LoadFile(path, bound);
   std::string resolved;
   UString refused;
   if (path.empty() || !ResolveUserDataPath(platform::ToUtf8(path), resolved, refused)) return false;
-  return bmp.LoadFile(platform::FromUtf8(resolved));
+  return bmp.LoadFile(platform::FromUtf8(resolved), bound);
 }
 
 bool CDrawPicture::LoadOwnPicture() {

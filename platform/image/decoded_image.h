@@ -24,7 +24,11 @@ struct DecodedImage {
   // Rows top-down without padding: one palette index per pixel for palette
   // pictures, red, green and blue bytes per pixel for colour pictures.
   std::vector<std::uint8_t> pixels;
-  // Resolution; 0 when the file does not say.
+  // The picture's size in its file, of which the resolution speaks: larger
+  // than width and height when the picture was reduced to a bound.
+  int fileWidth = 0;
+  int fileHeight = 0;
+  // Resolution of the file's pixels; 0 when the file does not say.
   int xPelsPerMeter = 0;
   int yPelsPerMeter = 0;
   // The transparent colour: in a palette picture the palette index whose
@@ -45,6 +49,15 @@ inline constexpr long long kMaxDecodedPixels = 64LL * 1024 * 1024;
 // The largest picture file we read.
 inline constexpr long long kMaxImageFileBytes = 256LL * 1024 * 1024;
 
+// The most pixels a decoded picture is kept at; a larger one is reduced to
+// fit (picture_reducer.h). Zero in both: kept as the file has it.
+struct PictureBound {
+  int maxSide = 0;          // either side
+  long long maxPixels = 0;  // width x height
+
+  bool Bounds() const { return maxSide > 0 || maxPixels > 0; }
+};
+
 // The picture as a complete BMP file image: 14-byte file header, 40-byte
 // info header, the full palette (2^bitCount entries) for palette pictures,
 // rows bottom-up padded to 4 bytes, no compression. Empty for an empty or
@@ -58,13 +71,17 @@ std::vector<std::uint8_t> EncodeBmp(const DecodedImage& image);
 // decoder is the one the extension names, never one guessed from the
 // content. Empty for emf (no decoder on this platform), any other
 // extension, a picture the decoder rejects or one larger than
-// kMaxDecodedPixels. Never throws.
-std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::uint8_t* data, size_t size);
+// kMaxDecodedPixels. A picture larger than the bound comes reduced to it; a
+// PNG is then read row by row and never held at its own size. Never
+// throws.
+std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::uint8_t* data, size_t size,
+                                        const PictureBound& bound = {});
 
 // Reads and decodes a picture file. Only regular files of at most
 // kMaxImageFileBytes are read; empty when the file cannot be read or does
 // not decode.
-std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view extension);
+std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view extension,
+                                            const PictureBound& bound = {});
 
 // True when the extension names a format DecodeImage reads.
 bool IsDecodableImageExtension(std::string_view extension);

@@ -101,8 +101,10 @@ int PelsPerMeter(double resolution, ResolutionType units) {
 
 // A palette picture from a colour-mapped image. An image whose palette has
 // exactly one transparent entry (the others opaque) reports that entry;
-// other transparency is laid over white in the palette.
-bool FromPseudoClass(Image* image, DecodedImage& out, ExceptionInfo* ex) {
+// other transparency is laid over white in the palette. An image whose
+// pixels carry an opacity of their own (grey with alpha) cannot be told by
+// its palette: perPixelAlpha is set and the result is false.
+bool FromPseudoClass(Image* image, DecodedImage& out, ExceptionInfo* ex, bool& perPixelAlpha) {
   const int colours = static_cast<int>(image->colors);
   if (colours <= 0 || colours > 256 || image->colormap == nullptr) return false;
   const int bits = PaletteBitsFor(colours);
@@ -132,13 +134,18 @@ bool FromPseudoClass(Image* image, DecodedImage& out, ExceptionInfo* ex) {
   const long w = static_cast<long>(image->columns), h = static_cast<long>(image->rows);
   out.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (long y = 0; y < h; ++y) {
-    if (AcquireImagePixels(image, 0, y, static_cast<unsigned long>(w), 1, ex) == nullptr) return false;
+    const PixelPacket* p = AcquireImagePixels(image, 0, y, static_cast<unsigned long>(w), 1, ex);
+    if (p == nullptr) return false;
     const IndexPacket* idx = AccessImmutableIndexes(image);
     if (idx == nullptr) return false;
     std::uint8_t* row = out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
     for (long x = 0; x < w; ++x) {
       const unsigned v = idx[x];
       if (v >= static_cast<unsigned>(colours)) return false;
+      if (image->matte && p[x].opacity != image->colormap[v].opacity) {
+        perPixelAlpha = true;
+        return false;
+      }
       row[x] = static_cast<std::uint8_t>(v);
     }
   }
@@ -472,8 +479,19 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   out.height = static_cast<int>(first->rows);
   out.xPelsPerMeter = PelsPerMeter(first->x_resolution, first->units);
   out.yPelsPerMeter = PelsPerMeter(first->y_resolution, first->units);
-  const bool ok = first->storage_class == PseudoClass ? FromPseudoClass(first, out, &ex.info)
-                                                      : FromDirectClass(first, out, &ex.info);
+  // A colour map of more than 256 entries (a grey picture of 16 bits), or
+  // pixels with an opacity of their own (grey with alpha), are read as the
+  // colours of the pixels.
+  bool perPixelAlpha = false;
+  bool ok = first->storage_class == PseudoClass && first->colors <= 256 &&
+            FromPseudoClass(first, out, &ex.info, perPixelAlpha);
+  if (!ok && (first->storage_class != PseudoClass || first->colors > 256 || perPixelAlpha)) {
+    out.palette.clear();
+    out.pixels = std::vector<std::uint8_t>();
+    out.transparentIndex = -1;
+    out.transparentColor.reset();
+    ok = FromDirectClass(first, out, &ex.info);
+  }
   if (!ok) return std::nullopt;
   if (std::strcmp(magick, "ICO") == 0 && !first->matte) ApplyIconMask(data, size, out);
   if (std::strcmp(magick, "PNG") == 0 && !out.transparentColor && out.transparentIndex < 0) {

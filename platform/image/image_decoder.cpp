@@ -8,6 +8,7 @@
 
 #include "platform/image/decoded_image.h"
 #include "platform/image/image_decoders_internal.h"
+#include "platform/image/picture_reducer.h"
 
 namespace platform {
 
@@ -85,11 +86,20 @@ bool IsDecodableImageExtension(std::string_view extension) {
   return MagickOf(ext) != nullptr || IsJpeg2000(ext) || ext == "pgx";
 }
 
-std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::uint8_t* data, size_t size) {
+std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::uint8_t* data, size_t size,
+                                        const PictureBound& bound) {
   if (data == nullptr || size == 0) return std::nullopt;
   const std::string ext = Lower(extension);
   std::optional<DecodedImage> image;
   try {
+    int width = 0, height = 0;
+    if (ext == "png" && bound.Bounds() && image_detail::PngSize(data, size, width, height) &&
+        image_detail::SizeWithinLimits(width, height)) {
+      const KeptSize kept = KeptPictureSize(width, height, bound);
+      // Only a PNG larger than the bound is read by rows; GraphicsMagick
+      // reads every other one as it always has.
+      if (kept.width != width || kept.height != height) return image_detail::DecodePngReduced(data, size, bound);
+    }
     if (const char* magick = MagickOf(ext)) {
       image = image_detail::DecodeWithGraphicsMagick(magick, data, size);
     } else if (IsJpeg2000(ext)) {
@@ -102,11 +112,20 @@ std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::u
     // there.
     return std::nullopt;
   }
-  if (image && !image_detail::SizeWithinLimits(image->width, image->height)) return std::nullopt;
-  return image;
+  if (!image || !image_detail::SizeWithinLimits(image->width, image->height)) return std::nullopt;
+  image->fileWidth = image->width;
+  image->fileHeight = image->height;
+  const KeptSize kept = KeptPictureSize(image->width, image->height, bound);
+  if (kept.width == image->width && kept.height == image->height) return image;
+  try {
+    return ReducePicture(*image, kept.width, kept.height);
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
-std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view extension) {
+std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view extension,
+                                            const PictureBound& bound) {
   if (path == nullptr || *path == '\0' || !IsDecodableImageExtension(extension)) return std::nullopt;
   // O_NONBLOCK keeps a FIFO or a device from stalling the open; the type
   // check right after turns them away.
@@ -131,7 +150,7 @@ std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view e
     done += static_cast<size_t>(n);
   }
   // A file that shrank while we read it is decoded as far as it goes.
-  return DecodeImage(extension, bytes.data(), done);
+  return DecodeImage(extension, bytes.data(), done, bound);
 }
 
 }  // namespace platform

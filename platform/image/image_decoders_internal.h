@@ -26,6 +26,10 @@ std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const s
 // A JPEG-2000 file: the JP2 box format or a bare code stream, told apart by
 // their signatures.
 std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size);
+// The size an IHDR chunk gives; false when the data does not begin as a PNG.
+bool PngSize(const std::uint8_t* data, size_t size, int& width, int& height);
+// A PNG read row by row and reduced to the bound as it is read.
+std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t size, const PictureBound& bound);
 // A PGX file (one grey component, JPEG-2000 conformance format).
 std::optional<DecodedImage> DecodePgx(const std::uint8_t* data, size_t size);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seed inputs of picture_reader_fuzz into the folder given (one
-# per reader: image blocks, embedded-picture streams, .bmp files) from the
-# BMP fixtures. Usage: tests/fuzz/make_picture_seeds.sh /tmp/picture-seeds
+# per reader: image blocks, embedded-picture streams, .bmp files, .png
+# files) from the BMP and PNG fixtures. Usage: tests/fuzz/make_picture_seeds.sh /tmp/picture-seeds
 set -euo pipefail
 out=${1:?folder}
 here=$(cd "$(dirname "$0")/../fixtures/images" && pwd)
@@ -13,4 +13,7 @@ for f in "$here"/*.bmp; do
   python3 -c 'import sys, zlib, struct
 d = open(sys.argv[1], "rb").read()
 sys.stdout.buffer.write(b"\1" + struct.pack("<I", len(d)) + zlib.compress(d, 9))' "$f" > "$out/embedded-$name"
+done
+for f in "$here"/*.png; do
+  { printf '\3'; cat "$f"; } > "$out/png-$(basename "$f")"
 done

@@ -1,12 +1,15 @@
 // Fuzz target for the picture readers: the image-block check and every
 // pixel operation of the device-independent bitmap, the embedded-picture
-// decoder of templates (length, base64, zlib, headers), and the BMP file
-// decoder. The first byte chooses the reader:
+// decoder of templates (length, base64, zlib, headers), the BMP file
+// decoder and the PNG reader that reduces a picture as it reads its rows.
+// The first byte chooses the reader:
 //   0: the rest is an image block, attached and then turned, mirrored,
 //      flipped, inverted, drawn and embedded and read back;
 //   1: four bytes of declared length (little-endian), then a zlib stream,
 //      read as an embedded picture's text;
-//   2: the rest is a .bmp file.
+//   2: the rest is a .bmp file;
+//   3: the rest is a .png file, kept within 6 pixels a side (read row by
+//      row when larger).
 // Nothing may crash, leak or read out of bounds.
 //
 // Build and run with clang (scripts/test runs it for 200 inputs in its fuzz
@@ -84,6 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: {
       auto image = platform::DecodeImage("bmp", data, size);
       if (image) {
+        CDibBitmap bmp;
+        if (bmp.Attach(platform::EncodeBmp(*image))) Exercise(bmp);
+      }
+      break;
+    }
+    case 3: {
+      auto image = platform::DecodeImage("png", data, size, platform::PictureBound{6, 0});
+      if (image) {
+        if (image->width > 6 || image->height > 6) std::abort();
         CDibBitmap bmp;
         if (bmp.Attach(platform::EncodeBmp(*image))) Exercise(bmp);
       }

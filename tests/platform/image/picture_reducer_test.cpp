@@ -1,0 +1,384 @@
+// Pictures kept at the size the label can draw: the kept size under a
+// bound, the reduction itself (the pixel at the centre for one and four
+// bits, the average for eight and more), PNGs read row by row against the
+// same picture decoded whole by GraphicsMagick and then reduced, and an
+// 8 KB PNG of 8192 x 8192 one-bit pixels read within a small fraction of
+// what it costs at its own size.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/image/decoded_image.h"
+#include "platform/image/picture_reducer.h"
+#include "tests/support/memory_limit.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using platform::DecodedImage;
+using platform::PictureBound;
+
+// A PNG written with libpng: each sample from `sample(x, y, channel)`.
+struct PngSpec {
+  int width = 0;
+  int height = 0;
+  int depth = 8;
+  int colourType = PNG_COLOR_TYPE_RGB;
+  bool interlaced = false;
+  std::vector<png_color> palette;
+  std::vector<png_byte> alphas;          // tRNS of a palette picture
+  std::optional<png_color_16> key;       // tRNS of a grey or colour picture
+  std::function<unsigned(int x, int y, int channel)> sample;
+  // For large pictures: row y as PNG stores it, in place of the samples.
+  std::function<std::vector<png_byte>(int y)> packedRow;
+};
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
+// The samples of one row packed as PNG stores them.
+std::vector<png_byte> PackedRow(const PngSpec& s, int y, int channels) {
+  std::vector<png_byte> row;
+  if (s.depth < 8) {
+    row.assign((static_cast<size_t>(s.width) * s.depth + 7) / 8, 0);
+    for (int x = 0; x < s.width; ++x) {
+      const unsigned v = s.sample(x, y, 0) & ((1u << s.depth) - 1);
+      const int bit = x * s.depth;
+      row[static_cast<size_t>(bit / 8)] |= static_cast<png_byte>(v << (8 - s.depth - bit % 8));
+    }
+    return row;
+  }
+  const int bytes = s.depth / 8;
+  for (int x = 0; x < s.width; ++x) {
+    for (int c = 0; c < channels; ++c) {
+      const unsigned v = s.sample(x, y, c);
+      if (bytes == 2) row.push_back(static_cast<png_byte>(v >> 8));
+      row.push_back(static_cast<png_byte>(v));
+    }
+  }
+  return row;
+}
+
+bool WritePngRows(std::string* out, const PngSpec& s) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, Append, NoFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), s.depth,
+               s.colourType, s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!s.palette.empty())
+    png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
+  if (!s.alphas.empty())
+    png_set_tRNS(png, info, s.alphas.data(), static_cast<int>(s.alphas.size()), nullptr);
+  if (s.key) png_set_tRNS(png, info, nullptr, 0, &*s.key);
+  png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dots per inch
+  png_set_compression_level(png, 9);
+  // Rows that repeat become rows of zeros: the large pictures here fill
+  // few kilobytes.
+  png_set_filter(png, 0, PNG_FILTER_UP);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  std::vector<std::vector<png_byte>> rows;
+  std::vector<png_bytep> pointers;
+  for (int y = 0; y < s.height; ++y) rows.push_back(s.packedRow ? s.packedRow(y) : PackedRow(s, y, channels));
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::string WritePng(const PngSpec& s) {
+  std::string out;
+  EXPECT_TRUE(WritePngRows(&out, s));
+  return out;
+}
+
+std::optional<DecodedImage> Decode(const std::string& png, const PictureBound& bound = {}) {
+  return platform::DecodeImage("png", reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), bound);
+}
+
+std::vector<png_color> Colours(int count) {
+  std::vector<png_color> colours;
+  for (int i = 0; i < count; ++i)
+    colours.push_back({static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11),
+                       static_cast<png_byte>(i * 91)});
+  return colours;
+}
+
+// Every pixel's colour, and the form, alike; `tolerance` per channel.
+void ExpectSamePicture(const DecodedImage& got, const DecodedImage& want, int tolerance) {
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  EXPECT_EQ(got.bitCount, want.bitCount);
+  EXPECT_EQ(got.transparentIndex, want.transparentIndex);
+  EXPECT_EQ(got.transparentColor, want.transparentColor);
+  EXPECT_EQ(got.fileWidth, want.fileWidth);
+  EXPECT_EQ(got.xPelsPerMeter, want.xPelsPerMeter);
+  int differ = 0;
+  for (int y = 0; y < got.height; ++y) {
+    for (int x = 0; x < got.width; ++x) {
+      const platform::ColorRef a = got.PixelColor(x, y), b = want.PixelColor(x, y);
+      if (std::abs(platform::RedOf(a) - platform::RedOf(b)) > tolerance ||
+          std::abs(platform::GreenOf(a) - platform::GreenOf(b)) > tolerance ||
+          std::abs(platform::BlueOf(a) - platform::BlueOf(b)) > tolerance) {
+        ++differ;
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+
+TEST(PictureReducer, KeptSizeKeepsProportionsWithinTheBound) {
+  struct Case {
+    int width, height, maxSide;
+    long long maxPixels;
+    int keptWidth, keptHeight;
+  } cases[] = {
+      {100, 50, 0, 0, 100, 50},             // no bound
+      {100, 50, 100, 5000, 100, 50},        // fits exactly
+      {8192, 8192, 2048, 0, 2048, 2048},    // a side too long
+      {8000, 2000, 1000, 0, 1000, 250},     // proportions kept
+      {8192, 8192, 0, 1000000, 1000, 1000}, // too many pixels
+      {8192, 4096, 10000, 2000000, 2000, 1000},
+      {65535, 1, 100, 0, 100, 1},           // a side never below one pixel
+      {1, 65535, 0, 10, 1, 10},
+      {3, 3, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const platform::KeptSize kept = platform::KeptPictureSize(c.width, c.height, {c.maxSide, c.maxPixels});
+    EXPECT_EQ(kept.width, c.keptWidth);
+    EXPECT_EQ(kept.height, c.keptHeight);
+  }
+}
+
+TEST(PictureReducer, FewBitsKeepTheCentrePixelAndMoreBitsTheAverage) {
+  // A one-bit picture of 4 x 2 in columns black, white, white, black: the
+  // kept 2 x 1 pixels are those at the centres (columns 1 and 3 of row 1),
+  // its palette and bits stay.
+  DecodedImage mono;
+  mono.width = 4;
+  mono.height = 2;
+  mono.bitCount = 1;
+  mono.palette = {platform::Rgb(0, 0, 0), platform::Rgb(255, 255, 255)};
+  mono.pixels = {0, 1, 1, 0, 0, 1, 1, 0};
+  mono.transparentIndex = 1;
+  mono.transparentColor = platform::Rgb(255, 255, 255);
+  auto kept = platform::ReducePicture(mono, 2, 1);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->bitCount, 1);
+  EXPECT_EQ(kept->pixels, (std::vector<std::uint8_t>{1, 0}));
+  EXPECT_EQ(kept->palette, mono.palette);
+  EXPECT_EQ(kept->transparentIndex, 1);
+  EXPECT_EQ(kept->fileWidth, 4);
+  // Colour: each kept pixel the rounded average of the pixels it stands
+  // for, the transparent colour counted as white.
+  DecodedImage colour;
+  colour.width = 3;
+  colour.height = 2;
+  colour.pixels = {10, 20, 30, 0, 255, 0, 7, 7, 7,  //
+                   11, 21, 31, 1, 2, 3, 7, 7, 7};
+  colour.transparentColor = platform::Rgb(0, 255, 0);
+  kept = platform::ReducePicture(colour, 1, 1);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->bitCount, 24);
+  EXPECT_FALSE(kept->transparentColor.has_value());
+  // (10 + 255 + 7 + 11 + 1 + 7) / 6 = 48.5, and so on.
+  EXPECT_EQ(kept->pixels, (std::vector<std::uint8_t>{49, 52, 56}));
+  // A grey palette of eight bits stays grey; a coloured one becomes colour.
+  DecodedImage grey;
+  grey.width = 2;
+  grey.height = 1;
+  grey.bitCount = 8;
+  for (int i = 0; i < 256; ++i) grey.palette.push_back(platform::Rgb(i, i, i));
+  grey.pixels = {100, 201};
+  kept = platform::ReducePicture(grey, 1, 1);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->bitCount, 8);
+  EXPECT_EQ(kept->PixelColor(0, 0), platform::Rgb(151, 151, 151));
+  grey.palette[100] = platform::Rgb(100, 0, 0);
+  kept = platform::ReducePicture(grey, 1, 1);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->bitCount, 24);
+  EXPECT_EQ(kept->PixelColor(0, 0), platform::Rgb(151, 101, 101));
+  // Rows out of order or missing fail rather than leave pixels unset.
+  platform::PictureReducer shuffled(colour, 1, 1, false);
+  shuffled.AddRow(1, colour.pixels.data() + 9);
+  DecodedImage out;
+  EXPECT_FALSE(shuffled.Finish(out));
+  platform::PictureReducer missing(mono, 2, 2, false);
+  missing.AddRow(0, mono.pixels.data());
+  EXPECT_FALSE(missing.Finish(out));
+}
+
+// Each kind of PNG, larger than its bound, is read by rows; GraphicsMagick
+// decodes the same file whole and our reduction of that must be the same
+// picture. Interlaced files come in passes and are sampled.
+TEST(PictureReducer, PngsReadByRowsMatchTheWholePictureReduced) {
+  auto pattern = [](int x, int y, int c) { return static_cast<unsigned>((x * 7 + y * 13 + c * 29) ^ (x * y)); };
+  png_color_16 rgbKey{};
+  rgbKey.red = pattern(3, 4, 0) & 0xFF;
+  rgbKey.green = pattern(3, 4, 1) & 0xFF;
+  rgbKey.blue = pattern(3, 4, 2) & 0xFF;
+  png_color_16 greyKey{};
+  greyKey.gray = 2;
+  std::vector<png_byte> oneClear = {255, 0, 255, 255};
+  std::vector<png_byte> partial(200);
+  for (size_t i = 0; i < partial.size(); ++i) partial[i] = static_cast<png_byte>(i * 5);
+  struct Case {
+    const char* name;
+    int depth, colourType;
+    int paletteSize;
+    std::vector<png_byte> alphas;
+    std::optional<png_color_16> key;
+    int keptBits;
+    int tolerance;
+  } cases[] = {
+      {"palette 1 bit", 1, PNG_COLOR_TYPE_PALETTE, 2, {}, {}, 1, 0},
+      {"palette 2 bits", 2, PNG_COLOR_TYPE_PALETTE, 3, {}, {}, 4, 0},
+      {"palette 4 bits, one clear entry", 4, PNG_COLOR_TYPE_PALETTE, 12, oneClear, {}, 24, 0},
+      {"palette 8 bits, partly clear", 8, PNG_COLOR_TYPE_PALETTE, 200, partial, {}, 24, 0},
+      {"grey 1 bit", 1, PNG_COLOR_TYPE_GRAY, 0, {}, {}, 1, 0},
+      {"grey 2 bits", 2, PNG_COLOR_TYPE_GRAY, 0, {}, {}, 4, 0},
+      {"grey 4 bits", 4, PNG_COLOR_TYPE_GRAY, 0, {}, {}, 4, 0},
+      {"grey 2 bits with a key", 2, PNG_COLOR_TYPE_GRAY, 0, {}, greyKey, 24, 0},
+      {"grey 8 bits", 8, PNG_COLOR_TYPE_GRAY, 0, {}, {}, 8, 0},
+      {"grey 16 bits", 16, PNG_COLOR_TYPE_GRAY, 0, {}, {}, 8, 1},
+      {"grey and alpha", 8, PNG_COLOR_TYPE_GRAY_ALPHA, 0, {}, {}, 24, 0},
+      {"colour", 8, PNG_COLOR_TYPE_RGB, 0, {}, {}, 24, 0},
+      {"colour 16 bits", 16, PNG_COLOR_TYPE_RGB, 0, {}, {}, 24, 1},
+      {"colour and alpha", 8, PNG_COLOR_TYPE_RGBA, 0, {}, {}, 24, 0},
+      {"colour with a key", 8, PNG_COLOR_TYPE_RGB, 0, {}, rgbKey, 24, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool interlaced : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (interlaced ? ", interlaced" : ""));
+      PngSpec spec;
+      spec.width = 61;
+      spec.height = 43;
+      spec.depth = c.depth;
+      spec.colourType = c.colourType;
+      spec.interlaced = interlaced;
+      spec.palette = Colours(c.paletteSize);
+      spec.alphas = c.alphas;
+      spec.key = c.key;
+      const int levels = c.paletteSize > 0 ? c.paletteSize : 1 << std::min(c.depth, 16);
+      spec.sample = [&](int x, int y, int ch) {
+        const unsigned v = pattern(x, y, ch);
+        return c.depth == 16 ? v * 257u % 65536u : v % static_cast<unsigned>(levels);
+      };
+      const std::string png = WritePng(spec);
+      const PictureBound bound{20, 0};
+      auto whole = Decode(png);
+      ASSERT_TRUE(whole.has_value());
+      const platform::KeptSize kept = platform::KeptPictureSize(whole->width, whole->height, bound);
+      ASSERT_EQ(kept.width, 20);
+      std::optional<DecodedImage> want;
+      if (interlaced) {
+        // Sampled as the picture shows: a key colour white.
+        if (!whole->IsPalette() && whole->transparentColor) {
+          for (size_t i = 0; i < whole->pixels.size(); i += 3) {
+            std::uint8_t* p = &whole->pixels[i];
+            if (platform::Rgb(p[0], p[1], p[2]) == *whole->transparentColor) p[0] = p[1] = p[2] = 255;
+          }
+          whole->transparentColor.reset();
+        }
+        platform::PictureReducer reducer(*whole, kept.width, kept.height, true);
+        const size_t bytes = whole->IsPalette() ? 1 : 3;
+        for (int y = 0; y < whole->height; ++y)
+          reducer.AddRow(y, whole->pixels.data() + static_cast<size_t>(y) * whole->width * bytes);
+        want.emplace();
+        ASSERT_TRUE(reducer.Finish(*want));
+      } else {
+        want = platform::ReducePicture(*whole, kept.width, kept.height);
+        ASSERT_TRUE(want.has_value());
+        EXPECT_EQ(want->bitCount, c.keptBits);
+      }
+      auto got = Decode(png, bound);
+      ASSERT_TRUE(got.has_value());
+      ExpectSamePicture(*got, *want, c.tolerance);
+      EXPECT_EQ(got->fileWidth, 61);
+      EXPECT_EQ(got->fileHeight, 43);
+    }
+  }
+}
+
+// The file promises 64 million pixels in 18 KB: decoded whole it held about
+// 750 MB (GraphicsMagick's pixels at 16 bits a channel, a byte a pixel of
+// ours, the bitmap). Read by rows under a bound it holds the kept picture
+// and a row: a megabyte here, held to 32 MB against the child's heap.
+TEST(PictureReducer, ALargeOneBitPngIsReadWithinTheKeptPicturesCost) {
+  PngSpec spec;
+  spec.width = spec.height = 8192;
+  spec.depth = 1;
+  spec.colourType = PNG_COLOR_TYPE_GRAY;
+  // White, with a black square in the middle.
+  const std::vector<png_byte> white(1024, 0xFF);
+  std::vector<png_byte> square = white;
+  std::fill(square.begin() + 256, square.begin() + 768, 0);
+  spec.packedRow = [&](int y) { return y >= 2048 && y < 6144 ? square : white; };
+  const std::string png = WritePng(spec);
+  ASSERT_LT(png.size(), 32u * 1024);
+  const kvztest::LimitedRun run = kvztest::RunUnderMemoryLimit(std::size_t{32} << 20, [&] {
+    auto image = Decode(png, PictureBound{2048, 2048LL * 2048});
+    if (!image) return std::string("no picture");
+    std::string answer = std::to_string(image->width) + "x" + std::to_string(image->height) + " " +
+                         std::to_string(image->bitCount) + " bit ";
+    // The square in the middle, white around it.
+    for (const auto& [x, y] : {std::pair{1024, 1024}, {200, 200}, {1800, 1000}, {1000, 1535}, {1000, 1536}})
+      answer += image->PixelColor(x, y) == platform::Rgb(0, 0, 0) ? "B" : "w";
+    return answer + " " + std::to_string(image->fileWidth) + " " + std::to_string(image->xPelsPerMeter);
+  });
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_EQ(run.answer, "2048x2048 1 bit BwwBw 8192 11811");
+}
+
+// Damaged and cut files give no picture and never more than a small cost.
+TEST(PictureReducer, DamagedLargePngsGiveNoPicture) {
+  PngSpec spec;
+  spec.width = spec.height = 2048;
+  spec.colourType = PNG_COLOR_TYPE_RGB;
+  std::vector<png_byte> row(2048 * 3);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<png_byte>(i * 7);
+  spec.packedRow = [&](int y) {
+    std::vector<png_byte> shifted = row;
+    shifted[static_cast<size_t>(y) * 3] ^= 0xFF;
+    return shifted;
+  };
+  const std::string png = WritePng(spec);
+  const PictureBound bound{512, 0};
+  ASSERT_TRUE(Decode(png, bound).has_value());
+  for (size_t cut : {size_t{40}, png.size() / 3, png.size() - 20}) {
+    SCOPED_TRACE(cut);
+    EXPECT_FALSE(Decode(png.substr(0, cut), bound).has_value());
+  }
+  // A palette index past the palette's entries.
+  PngSpec indexes;
+  indexes.width = indexes.height = 300;
+  indexes.depth = 2;
+  indexes.colourType = PNG_COLOR_TYPE_PALETTE;
+  indexes.palette = Colours(3);
+  indexes.sample = [](int x, int, int) { return x == 299 ? 3u : 1u; };
+  const std::string broken = WritePng(indexes);
+  EXPECT_FALSE(Decode(broken, bound).has_value());
+  EXPECT_FALSE(Decode(broken, PictureBound{50, 0}).has_value());
+}
