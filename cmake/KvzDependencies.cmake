@@ -32,6 +32,8 @@ if(KVZ_TESTS)
   # The tests read barcodes back with ZXing, check our encoders against
   # zint and drive the dialogs and windows with QTest.
   pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
+  # Large photographs for the picture tests are written with libjpeg.
+  pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
   find_package(Qt6 REQUIRED COMPONENTS Test)
 endif()
 if(KVZ_TESTS OR KVZ_BENCH)

@@ -13,6 +13,7 @@
 #include "engine/objects/object_imaging.h"
 #include "platform/base/muldiv.h"
 #include "platform/image/decoded_image.h"
+#include "platform/image/picture_reducer.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -299,6 +300,56 @@ platform::Bitmap32 CDibBitmap::ToBitmap32() const {
   return out;
 }
 
+platform::Bitmap32 CDibBitmap::ToBitmap32Within(const platform::PictureBound& bound) const {
+  if (!HasImage()) return {};
+  const platform::KeptSize kept = platform::KeptPictureSize(m_width, m_height, bound);
+  if (kept.width == m_width && kept.height == m_height) return ToBitmap32();
+  // The rows go to the reducer top-down, in its form: palette indexes, or
+  // red, green and blue.
+  platform::DecodedImage form;
+  form.width = m_width;
+  form.height = m_height;
+  const bool palette = m_bitCount <= 8;
+  form.bitCount = palette ? m_bitCount : 24;
+  if (palette) {
+    const std::uint8_t* table = m_block->data() + 54;
+    for (int i = 0; i < ColourCountFor(m_bitCount); ++i)
+      form.palette.push_back(platform::Rgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]));
+  }
+  platform::PictureReducer reducer(form, kept.width, kept.height, false);
+  std::vector<std::uint8_t> converted(static_cast<size_t>(m_width) * (palette ? 1 : 3));
+  const int rowBytes = RowBytes();
+  for (int y = 0; y < m_height; ++y) {
+    if (!reducer.WantsRow(y)) continue;
+    const std::uint8_t* row = Pixels() + static_cast<size_t>(m_height - 1 - y) * rowBytes;
+    for (int x = 0; x < m_width; ++x) {
+      const std::uint32_t v = GetPixel(row, x, m_bitCount);
+      if (palette) {
+        converted[static_cast<size_t>(x)] = static_cast<std::uint8_t>(v);
+        continue;
+      }
+      int r, g, b;
+      if (m_bitCount == 16) {
+        auto widen = [](std::uint32_t c) { return static_cast<int>((c << 3) | (c >> 2)); };
+        r = widen((v >> 10) & 31), g = widen((v >> 5) & 31), b = widen(v & 31);
+      } else {
+        b = v & 0xFF, g = (v >> 8) & 0xFF, r = (v >> 16) & 0xFF;
+      }
+      std::uint8_t* p = &converted[3 * static_cast<size_t>(x)];
+      p[0] = static_cast<std::uint8_t>(r), p[1] = static_cast<std::uint8_t>(g), p[2] = static_cast<std::uint8_t>(b);
+    }
+    reducer.AddRow(y, converted.data());
+  }
+  platform::DecodedImage small;
+  if (!reducer.Finish(small)) return ToBitmap32();
+  platform::Bitmap32 out(small.width, small.height);
+  for (int y = 0; y < small.height; ++y) {
+    std::uint32_t* dst = out.row(y);
+    for (int x = 0; x < small.width; ++x) dst[x] = platform::ColorToPixel(small.PixelColor(x, y));
+  }
+  return out;
+}
+
 // The FlipImage direction a mirror mode asks for at a rotation, or -1 for
 // none.
 int CDibBitmap::FlipFor(int mirrorMode, int rotation) {
@@ -315,7 +366,7 @@ const platform::Bitmap32& CDibBitmap::DrawnImage(int flip, bool blackWhite) {
       d.sourceHeight == m_height && d.sourceBitCount == m_bitCount)
     return d.image;
   d = DrawnPixels{};
-  d.image = ToBitmap32();
+  d.image = ToBitmap32Within(m_drawBound);
   if (flip >= 0) FlipImage(d.image, flip != 0);
   if (blackWhite) {
     // Onto one bit, pictures of few colours are mapped colour by colour to
@@ -349,6 +400,12 @@ const platform::Bitmap32& CDibBitmap::DrawnStretched(int width, int height, plat
 
 void CDibBitmap::PixelsChanged() {
   m_drawn = DrawnPixels{};
+}
+
+void CDibBitmap::SetDrawBound(const platform::PictureBound& bound) {
+  if (bound.maxSide == m_drawBound.maxSide && bound.maxPixels == m_drawBound.maxPixels) return;
+  m_drawBound = bound;
+  PixelsChanged();
 }
 
 bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int height, bool transparent,
@@ -390,7 +447,8 @@ bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int 
       platform::DeviceContext maskDc(mask, dc.dpiX(), dc.dpiY());
       maskDc.SetBkColor(platform::Rgb(255, 255, 255));
       maskDc.SetStretchBltMode(platform::StretchMode::kColorOnColor);
-      maskDc.StretchBlt(0, 0, width, height, image, 0, 0, m_width, m_height, platform::RasterOp::kSrcCopy);
+      maskDc.StretchBlt(0, 0, width, height, image, 0, 0, image.width(), image.height(),
+                       platform::RasterOp::kSrcCopy);
     }
     // Picture XOR destination, cleared where the mask is dark, XOR picture
     // again: the destination where the picture is white, the picture

@@ -64,6 +64,11 @@ class CDibBitmap {
   bool Draw(platform::DeviceContext& dc, int x, int y, int width, int height, bool transparent,
             int mirrorMode, int rotation);
 
+  // The most pixels a draw converts the picture to: a larger picture is
+  // drawn from a copy reduced to the bound (picture_reducer.h), its stored
+  // pixels untouched. No bound until one is set.
+  void SetDrawBound(const platform::PictureBound& bound);
+
   // Turns the pixels by 90 (counter-clockwise as displayed), 180 or 270
   // degrees; any other angle fails with kBadAngle. Width and height (pixels
   // and physical) swap for a quarter turn.
@@ -89,6 +94,10 @@ class CDibBitmap {
   // The picture as 32-bit colour pixels, top row first; empty without an
   // image.
   platform::Bitmap32 ToBitmap32() const;
+  // The same reduced to the bound where the picture is larger: one- and
+  // four-bit pictures by the pixel at each kept pixel's centre, others by
+  // the average.
+  platform::Bitmap32 ToBitmap32Within(const platform::PictureBound& bound) const;
 
   int m_status = 0;
   int m_colorTableSize = 0;
@@ -155,6 +164,7 @@ class CDibBitmap {
   // cache's placeholder block of that turn; -1 for any other block.
   int m_placeholderTurn = -1;
   DrawnPixels m_drawn;
+  platform::PictureBound m_drawBound;
 };
 
 // Row bytes of a BMP row of the given width and bit count, padded to 4.

@@ -193,7 +193,9 @@ void CDrawPicture::ApplyChangeFlags(CDibBitmap& bmp) const {
 // is twice the label's resolution across and down (four times its dots),
 // so that a box anywhere on the label, turned or not, draws from at least
 // as many pixels as it has dots, also after the label moves to a printer of
-// up to twice the resolution.
+// up to twice the resolution. A picture embedded larger (from a template
+// made elsewhere) keeps its stored pixels and is drawn from a copy reduced
+// to the same bound.
 platform::PictureBound CDrawPicture::KeptPictureBound() const {
   if (m_layer == nullptr) return {};
   const CLabelFormat& label = m_layer->m_labelFormat;
@@ -341,6 +343,7 @@ platform::UniqueBitmap CDrawPicture::RenderBitmap(const CLabelNo* label, int fla
       if (LoadLabelPicture(label, labelPicture))
         labelPicture.Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
     } else {
+      m_bitmap->SetDrawBound(KeptPictureBound());
       m_bitmap->Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
     }
   }
@@ -352,6 +355,7 @@ void CDrawPicture::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   if (view != nullptr) view->ModelToDevice(r, true);
   r = r.Normalized();
   if (m_bitmap->HasImage()) {
+    m_bitmap->SetDrawBound(KeptPictureBound());
     m_bitmap->Draw(dc, r.left, r.top, r.Width(), r.Height(), Transparent(), MirrorMode(), m_rotation);
     return;
   }
@@ -382,6 +386,7 @@ void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
       labelPicture.Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
     }
   } else if (m_bitmap->HasImage()) {
+    m_bitmap->SetDrawBound(KeptPictureBound());
     m_bitmap->Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
   }
 }

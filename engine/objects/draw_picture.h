@@ -103,9 +103,9 @@ class CDrawPicture : public CDrawObj, public DrawPictureFields {
   // folders, as with its data files, so that it cannot print or embed any
   // image the user can read. False when it does not load or is refused.
   bool LoadPictureFile(CDibBitmap& bmp, const platform::UString& path) const;
-  // The most pixels a picture of this object is kept at: twice the label's
-  // resolution across and down (see the definition); no bound for an object
-  // on no label.
+  // The most pixels a picture of this object is kept and drawn at: twice
+  // the label's resolution across and down (see the definition); no bound
+  // for an object on no label.
   platform::PictureBound KeptPictureBound() const;
   int MirrorMode() const { return (m_style >> 4) & 3; }
   bool Transparent() const { return (m_style & kStyleOpaque) == 0; }

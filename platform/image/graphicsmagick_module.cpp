@@ -22,6 +22,7 @@
 #include "platform/base/file_descriptor.h"
 #include "platform/base/module_calls_entry.h"
 #include "platform/image/image_decoders_internal.h"
+#include "platform/image/picture_reducer.h"
 
 namespace platform::image_detail {
 
@@ -336,7 +337,8 @@ void ApplyIconMask(const std::uint8_t* d, size_t n, DecodedImage& image) {
   }
 }
 
-std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8_t* data, size_t size);
+std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8_t* data, size_t size,
+                                            const PictureBound& bound);
 
 // The plain numbers of a decoded picture, as they cross the pipe from an
 // isolated decoder.
@@ -389,7 +391,7 @@ std::optional<DecodedImage> DecodeIsolated(const char* magick, const std::uint8_
     }
     int status = 1;
     try {
-      std::optional<DecodedImage> image = DecodeInProcess(magick, data, size);
+      std::optional<DecodedImage> image = DecodeInProcess(magick, data, size, PictureBound{});
       if (image) {
         WireHeader h{image->width,
                      image->height,
@@ -452,7 +454,19 @@ std::optional<DecodedImage> DecodeIsolated(const char* magick, const std::uint8_
   return result;
 }
 
-std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8_t* data, size_t size) {
+// The size a JPEG's header gives, read without decoding its pixels; false
+// when the header does not read.
+bool JpegSize(ImageInfo* info, const std::uint8_t* data, size_t size, long long& width, long long& height) {
+  Exception ex;
+  std::unique_ptr<Image, ImageListDeleter> header(PingBlob(info, data, size, &ex.info));
+  if (!header || ex.info.severity >= ErrorException) return false;
+  width = static_cast<long long>(header->columns);
+  height = static_cast<long long>(header->rows);
+  return true;
+}
+
+std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8_t* data, size_t size,
+                                            const PictureBound& bound) {
   InitializeOnce();
   std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
   if (!info) return std::nullopt;
@@ -463,6 +477,21 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   info->affirm = MagickTrue;
   info->subimage = 0;
   info->subrange = 1;
+  // A JPEG larger than the bound is decoded at a smaller scale: libjpeg
+  // takes the smallest of 1/2, 1/4 and 1/8 that still holds the size
+  // asked for, so a photograph of 24 million pixels on a small label
+  // never exists at its own size.
+  long long fileWidth = 0, fileHeight = 0;
+  if (std::strcmp(magick, "JPEG") == 0 && bound.Bounds()) {
+    if (!JpegSize(info.get(), data, size, fileWidth, fileHeight) || !SizeWithinLimits(fileWidth, fileHeight))
+      return std::nullopt;
+    const KeptSize kept = KeptPictureSize(static_cast<int>(fileWidth), static_cast<int>(fileHeight), bound);
+    if (kept.width < fileWidth || kept.height < fileHeight) {
+      char hint[64];
+      std::snprintf(hint, sizeof hint, "%dx%d", kept.width, kept.height);
+      CloneString(&info->size, hint);
+    }
+  }
   Exception ex;
   std::unique_ptr<Image, ImageListDeleter> image(BlobToImage(info.get(), data, size, &ex.info));
   if (!image || ex.info.severity >= ErrorException) return std::nullopt;
@@ -479,6 +508,10 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   out.height = static_cast<int>(first->rows);
   out.xPelsPerMeter = PelsPerMeter(first->x_resolution, first->units);
   out.yPelsPerMeter = PelsPerMeter(first->y_resolution, first->units);
+  if (fileWidth > 0 && fileHeight > 0) {
+    out.fileWidth = static_cast<int>(fileWidth);
+    out.fileHeight = static_cast<int>(fileHeight);
+  }
   // A colour map of more than 256 entries (a grey picture of 16 bits), or
   // pixels with an opacity of their own (grey with alpha), are read as the
   // colours of the pixels.
@@ -507,11 +540,12 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
 namespace {
 
 bool DecodeWithModule(const char* magick, const std::uint8_t* data, size_t size,
-                      platform::DecodedImage* out) {
+                      const platform::PictureBound* bound, platform::DecodedImage* out) {
   using namespace platform::image_detail;
-  std::optional<platform::DecodedImage> image = std::strcmp(magick, "WMF") == 0
-                                                    ? DecodeIsolated(magick, data, size)
-                                                    : DecodeInProcess(magick, data, size);
+  std::optional<platform::DecodedImage> image =
+      std::strcmp(magick, "WMF") == 0
+          ? DecodeIsolated(magick, data, size)
+          : DecodeInProcess(magick, data, size, bound != nullptr ? *bound : platform::PictureBound{});
   if (!image) return false;
   *out = std::move(*image);
   return true;

@@ -101,7 +101,7 @@ std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::u
       if (kept.width != width || kept.height != height) return image_detail::DecodePngReduced(data, size, bound);
     }
     if (const char* magick = MagickOf(ext)) {
-      image = image_detail::DecodeWithGraphicsMagick(magick, data, size);
+      image = image_detail::DecodeWithGraphicsMagick(magick, data, size, bound);
     } else if (IsJpeg2000(ext)) {
       image = image_detail::DecodeJpeg2000(data, size);
     } else if (ext == "pgx") {
@@ -113,9 +113,14 @@ std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::u
     return std::nullopt;
   }
   if (!image || !image_detail::SizeWithinLimits(image->width, image->height)) return std::nullopt;
-  image->fileWidth = image->width;
-  image->fileHeight = image->height;
-  const KeptSize kept = KeptPictureSize(image->width, image->height, bound);
+  if (image->fileWidth <= 0 || image->fileHeight <= 0) {
+    image->fileWidth = image->width;
+    image->fileHeight = image->height;
+  }
+  // A JPEG may come decoded at a smaller scale of the file; what is kept is
+  // the file's size reduced to the bound.
+  const KeptSize kept = KeptPictureSize(image->fileWidth, image->fileHeight, bound);
+  if (kept.width > image->width || kept.height > image->height) return image;
   if (kept.width == image->width && kept.height == image->height) return image;
   try {
     return ReducePicture(*image, kept.width, kept.height);

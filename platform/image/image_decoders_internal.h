@@ -15,14 +15,18 @@ namespace platform::image_detail {
 inline constexpr char kGraphicsMagickModule[] = "libmirovad-graphicsmagick.so";
 inline constexpr char kGraphicsMagickCallsEntry[] = "MirovadGraphicsMagickCalls";
 struct GraphicsMagickCalls {
-  // True with the picture in *out; magick names the coder.
-  bool (*decode)(const char* magick, const std::uint8_t* data, size_t size, DecodedImage* out);
+  // True with the picture in *out; magick names the coder. A JPEG larger
+  // than the bound is decoded at the smallest of its scales (1/2, 1/4,
+  // 1/8) that still holds the bound's kept size; out->fileWidth and
+  // fileHeight give the file's own size.
+  bool (*decode)(const char* magick, const std::uint8_t* data, size_t size, const PictureBound* bound,
+                 DecodedImage* out);
 };
 
 // GraphicsMagick with the coder named by magick ("PNG", "GIF", ...); the
 // first frame of a multi-frame file. Loads the module on first use.
-std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data,
-                                                     size_t size);
+std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data, size_t size,
+                                                     const PictureBound& bound);
 // A JPEG-2000 file: the JP2 box format or a bare code stream, told apart by
 // their signatures.
 std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size);

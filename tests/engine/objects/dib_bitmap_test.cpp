@@ -524,6 +524,40 @@ TEST(DibBitmap, CopyAndCompare) {
   EXPECT_FALSE(copy.HasImage());
 }
 
+// A picture larger than its draw bound is drawn from a reduced copy, its
+// stored block untouched: opaque and transparent (the mask made from the
+// copy). One-bit pictures drawn so are printed in PictureCost.
+TEST(DibBitmap, APictureLargerThanItsDrawBoundDrawsFromAReducedCopy) {
+  const std::uint32_t K = 0x000000, W = 0xFFFFFF;
+  for (const int bits : {16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    // 40 x 40: the left half black, the right half white.
+    std::vector<std::vector<std::uint32_t>> rows(40, std::vector<std::uint32_t>(40, W));
+    for (auto& row : rows) std::fill(row.begin(), row.begin() + 20, K);
+    CDibBitmap bmp;
+    ASSERT_TRUE(bmp.Attach(MakeBlock(bits, rows)));
+    const DibBlock stored = bmp.Block();
+    bmp.SetDrawBound(platform::PictureBound{10, 0});
+    for (const bool transparent : {false, true}) {
+      SCOPED_TRACE(transparent);
+      platform::Bitmap32 target(20, 20);
+      const platform::ColorRef fill = platform::Rgb(10, 20, 30);
+      target.Fill(fill);
+      {
+        platform::DeviceContext dc(target);
+        ASSERT_TRUE(bmp.Draw(dc, 0, 0, 20, 20, transparent, 0, 0));
+        dc.Flush();
+      }
+      for (int y = 0; y < 20; y += 3) {
+        EXPECT_EQ(target.row(y)[2], K);
+        EXPECT_EQ(target.row(y)[17], transparent ? platform::ColorToPixel(fill) : W);
+      }
+    }
+    EXPECT_EQ(bmp.Block(), stored);
+    EXPECT_EQ(bmp.ToBitmap32Within(platform::PictureBound{10, 0}).width(), 10);
+  }
+}
+
 TEST(DibBitmap, DrawOpaqueTransparentAndMirrored) {
   // 3 x 2: red, white, blue / white, green, white.
   const std::uint32_t R = 0xFF0000, W = 0xFFFFFF, B = 0x0000FF, G = 0x00FF00;

@@ -8,12 +8,16 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>  // before jpeglib.h, which uses FILE
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/image/decoded_image.h"
 #include "platform/image/picture_reducer.h"
@@ -107,6 +111,39 @@ bool WritePngRows(std::string* out, const PngSpec& s) {
 std::string WritePng(const PngSpec& s) {
   std::string out;
   EXPECT_TRUE(WritePngRows(&out, s));
+  return out;
+}
+
+// A JPEG of three channels at 300 dots per inch, quality 90, each row
+// filled by `fill`.
+std::string WriteJpeg(int width, int height, const std::function<void(int y, std::uint8_t* row)>& fill) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  c.write_JFIF_header = TRUE;
+  c.density_unit = 1;
+  c.X_density = c.Y_density = 300;
+  jpeg_start_compress(&c, TRUE);
+  std::vector<std::uint8_t> row(static_cast<size_t>(width) * 3);
+  while (c.next_scanline < c.image_height) {
+    fill(static_cast<int>(c.next_scanline), row.data());
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&c);
+  std::free(buffer);
   return out;
 }
 
@@ -350,6 +387,43 @@ TEST(PictureReducer, ALargeOneBitPngIsReadWithinTheKeptPicturesCost) {
   });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.answer, "2048x2048 1 bit BwwBw 8192 11811");
+}
+
+// A photograph of 12 million pixels for a bound of 600 pixels a side is
+// decoded by libjpeg at a quarter of its size (1000 x 750) and reduced from
+// there: decoded whole it held about 130 MB (GraphicsMagick's pixels at 16
+// bits a channel and ours), here a few megabytes, held to 40 MB. The
+// colours are the photograph's, its size and resolution the file's.
+TEST(PictureReducer, ALargePhotographIsDecodedAtASmallerScale) {
+  const int width = 4000, height = 3000;
+  const std::string jpeg = WriteJpeg(width, height, [&](int y, std::uint8_t* row) {
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<std::uint8_t>(x * 255 / (width - 1));
+      row[3 * x + 1] = static_cast<std::uint8_t>(y * 255 / (height - 1));
+      row[3 * x + 2] = 100;
+    }
+  });
+  const kvztest::LimitedRun run = kvztest::RunUnderMemoryLimit(std::size_t{40} << 20, [&] {
+    auto image = platform::DecodeImage("jpg", reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size(),
+                                       PictureBound{600, 0});
+    if (!image) return std::string("no picture");
+    // Each kept pixel against the gradient at its centre.
+    int off = 0;
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) {
+        const double cx = (x + 0.5) * width / image->width, cy = (y + 0.5) * height / image->height;
+        const platform::ColorRef c = image->PixelColor(x, y);
+        if (std::abs(platform::RedOf(c) - cx * 255 / (width - 1)) > 4 ||
+            std::abs(platform::GreenOf(c) - cy * 255 / (height - 1)) > 4 || std::abs(platform::BlueOf(c) - 100) > 4)
+          ++off;
+      }
+    }
+    return std::to_string(image->width) + "x" + std::to_string(image->height) + " of " +
+           std::to_string(image->fileWidth) + "x" + std::to_string(image->fileHeight) + " at " +
+           std::to_string(image->xPelsPerMeter) + ", " + std::to_string(off) + " off";
+  });
+  ASSERT_TRUE(run.completed) << run.failure;
+  EXPECT_EQ(run.answer, "600x450 of 4000x3000 at 11811, 0 off");
 }
 
 // Damaged and cut files give no picture and never more than a small cost.
