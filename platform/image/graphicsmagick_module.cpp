@@ -467,6 +467,10 @@ bool JpegSize(ImageInfo* info, const std::uint8_t* data, size_t size, long long&
 
 std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8_t* data, size_t size,
                                             const PictureBound& bound) {
+  // A TIFF larger than the bound in a layout the row reader takes never
+  // exists at its own size.
+  std::optional<DecodedImage> rows;
+  if (std::strcmp(magick, "TIFF") == 0 && bound.Bounds() && DecodeTiffRows(data, size, bound, rows)) return rows;
   InitializeOnce();
   std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
   if (!info) return std::nullopt;

@@ -34,6 +34,13 @@ std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size
 bool PngSize(const std::uint8_t* data, size_t size, int& width, int& height);
 // A PNG read row by row and reduced to the bound as it is read.
 std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t size, const PictureBound& bound);
+// A TIFF larger than the bound read row by row and reduced as it is read
+// (in the GraphicsMagick module, which links libtiff). False, out empty,
+// when the file is not one this reader takes (not larger than the bound,
+// tiles, samples apart, JPEG, alpha, ...): GraphicsMagick reads it whole.
+// True when it was: out holds the picture, or is empty for a damaged file.
+bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& bound,
+                    std::optional<DecodedImage>& out);
 // A PGX file (one grey component, JPEG-2000 conformance format).
 std::optional<DecodedImage> DecodePgx(const std::uint8_t* data, size_t size);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seed inputs of picture_reader_fuzz into the folder given (one
-# per reader: image blocks, embedded-picture streams, .bmp files, .png
-# files) from the BMP and PNG fixtures. Usage: tests/fuzz/make_picture_seeds.sh /tmp/picture-seeds
+# per reader: image blocks, embedded-picture streams, .bmp, .png and .tif
+# files) from the BMP, PNG and TIFF fixtures. Usage: tests/fuzz/make_picture_seeds.sh /tmp/picture-seeds
 set -euo pipefail
 out=${1:?folder}
 here=$(cd "$(dirname "$0")/../fixtures/images" && pwd)
@@ -16,4 +16,7 @@ sys.stdout.buffer.write(b"\1" + struct.pack("<I", len(d)) + zlib.compress(d, 9))
 done
 for f in "$here"/*.png; do
   { printf '\3'; cat "$f"; } > "$out/png-$(basename "$f")"
+done
+for f in "$here"/*.tif; do
+  { printf '\4'; cat "$f"; } > "$out/tiff-$(basename "$f")"
 done

@@ -1,7 +1,8 @@
 // Fuzz target for the picture readers: the image-block check and every
 // pixel operation of the device-independent bitmap, the embedded-picture
 // decoder of templates (length, base64, zlib, headers), the BMP file
-// decoder and the PNG reader that reduces a picture as it reads its rows.
+// decoder and the PNG and TIFF readers that reduce a picture as they read
+// its rows.
 // The first byte chooses the reader:
 //   0: the rest is an image block, attached and then turned, mirrored,
 //      flipped, inverted, drawn and embedded and read back;
@@ -9,7 +10,8 @@
 //      read as an embedded picture's text;
 //   2: the rest is a .bmp file;
 //   3: the rest is a .png file, kept within 6 pixels a side (read row by
-//      row when larger).
+//      row when larger);
+//   4: the rest is a .tif file, kept likewise.
 // Nothing may crash, leak or read out of bounds.
 //
 // Build and run with clang (scripts/test runs it for 200 inputs in its fuzz
@@ -92,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       break;
     }
-    case 3: {
-      auto image = platform::DecodeImage("png", data, size, platform::PictureBound{6, 0});
+    case 3:
+    case 4: {
+      auto image = platform::DecodeImage(mode == 3 ? "png" : "tif", data, size, platform::PictureBound{6, 0});
       if (image) {
         if (image->width > 6 || image->height > 6) std::abort();
         CDibBitmap bmp;

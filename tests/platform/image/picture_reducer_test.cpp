@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include "platform/image/decoded_image.h"
 #include "platform/image/picture_reducer.h"
@@ -147,6 +148,83 @@ std::string WriteJpeg(int width, int height, const std::function<void(int y, std
   return out;
 }
 
+// A TIFF of strips written with libtiff, 300 dots per inch; each sample
+// from `sample(x, y, channel)`, or whole rows from `packedRow`.
+struct TiffSpec {
+  int width = 0;
+  int height = 0;
+  int bits = 8;
+  int samples = 1;
+  int photometric = PHOTOMETRIC_MINISBLACK;
+  int compression = COMPRESSION_NONE;
+  std::function<unsigned(int x, int y, int channel)> sample;
+  std::function<std::vector<std::uint8_t>(int y)> packedRow;
+};
+
+std::string WriteTiff(const TiffSpec& s) {
+  const std::string path = kvztest::MakeTempDir("tiff") + "/picture.tif";
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  EXPECT_NE(t, nullptr);
+  if (t == nullptr) return {};
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(s.width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(s.height));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(s.bits));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(s.samples));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(s.photometric));
+  TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(s.compression));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(s.compression == COMPRESSION_CCITTFAX4 ? s.height : 16));
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  if (s.samples == 4) {
+    const std::uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, alpha);
+  }
+  std::vector<std::uint16_t> red, green, blue;
+  if (s.photometric == PHOTOMETRIC_PALETTE) {
+    for (int i = 0; i < (1 << s.bits); ++i) {
+      red.push_back(static_cast<std::uint16_t>(i * 37 % 256 * 257));
+      green.push_back(static_cast<std::uint16_t>((255 - i * 11 % 256) * 257));
+      blue.push_back(static_cast<std::uint16_t>(i * 91 % 256 * 257));
+    }
+    TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
+  for (int y = 0; y < s.height; ++y) {
+    std::vector<std::uint8_t> row;
+    if (s.packedRow) {
+      row = s.packedRow(y);
+    } else if (s.bits < 8) {
+      row.assign((static_cast<size_t>(s.width) * s.bits + 7) / 8, 0);
+      for (int x = 0; x < s.width; ++x) {
+        const unsigned v = s.sample(x, y, 0) & ((1u << s.bits) - 1);
+        const int bit = x * s.bits;
+        row[static_cast<size_t>(bit / 8)] |= static_cast<std::uint8_t>(v << (8 - s.bits - bit % 8));
+      }
+    } else {
+      for (int x = 0; x < s.width; ++x) {
+        for (int c = 0; c < s.samples; ++c) {
+          const unsigned v = s.sample(x, y, c);
+          if (s.bits == 16) {
+            const std::uint16_t v16 = static_cast<std::uint16_t>(v);
+            const auto* b = reinterpret_cast<const std::uint8_t*>(&v16);
+            row.insert(row.end(), b, b + 2);
+          } else {
+            row.push_back(static_cast<std::uint8_t>(v));
+          }
+        }
+      }
+    }
+    EXPECT_EQ(TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+  }
+  TIFFClose(t);
+  return kvztest::ReadFileBytes(path);
+}
+
+std::optional<DecodedImage> DecodeAs(const std::string& ext, const std::string& bytes, const PictureBound& bound) {
+  return platform::DecodeImage(ext, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), bound);
+}
+
 std::optional<DecodedImage> Decode(const std::string& png, const PictureBound& bound = {}) {
   return platform::DecodeImage("png", reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), bound);
 }
@@ -159,11 +237,14 @@ std::vector<png_color> Colours(int count) {
   return colours;
 }
 
-// Every pixel's colour, and the form, alike; `tolerance` per channel.
-void ExpectSamePicture(const DecodedImage& got, const DecodedImage& want, int tolerance) {
+// Every pixel's colour alike, `tolerance` per channel; and the form unless
+// only the colours are compared.
+void ExpectSamePicture(const DecodedImage& got, const DecodedImage& want, int tolerance, bool sameForm = true) {
   ASSERT_EQ(got.width, want.width);
   ASSERT_EQ(got.height, want.height);
-  EXPECT_EQ(got.bitCount, want.bitCount);
+  if (sameForm) {
+    EXPECT_EQ(got.bitCount, want.bitCount);
+  }
   EXPECT_EQ(got.transparentIndex, want.transparentIndex);
   EXPECT_EQ(got.transparentColor, want.transparentColor);
   EXPECT_EQ(got.fileWidth, want.fileWidth);
@@ -359,10 +440,74 @@ TEST(PictureReducer, PngsReadByRowsMatchTheWholePictureReduced) {
   }
 }
 
+// Each plain kind of TIFF larger than its bound is read by rows through
+// libtiff and must equal the file decoded whole by GraphicsMagick and then
+// reduced; a layout the row reader leaves (alpha) is decoded whole and
+// reduced all the same.
+TEST(PictureReducer, TiffsReadByRowsMatchTheWholePictureReduced) {
+  auto pattern = [](int x, int y, int c) { return static_cast<unsigned>((x * 7 + y * 13 + c * 29) ^ (x * y)); };
+  struct Case {
+    const char* name;
+    int bits, samples, photometric, compression;
+    int keptBits;
+    int tolerance;
+  } cases[] = {
+      {"white is zero, 1 bit, G4", 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, 1, 0},
+      {"black is zero, 1 bit", 1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 1, 0},
+      {"grey 2 bits, LZW", 2, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 4, 0},
+      {"grey 4 bits, PackBits", 4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS, 4, 0},
+      {"grey 8 bits, Deflate", 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 8, 0},
+      {"white is zero, 8 bits", 8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE, 8, 0},
+      {"grey 16 bits", 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 8, 1},
+      {"palette 1 bit", 1, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, 1, 0},
+      {"palette 4 bits", 4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, 4, 0},
+      {"palette 8 bits", 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, 24, 0},
+      {"colour 8 bits, LZW", 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, 24, 0},
+      {"colour 16 bits", 16, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, 24, 1},
+      {"colour and alpha, read whole", 8, 4, PHOTOMETRIC_RGB, COMPRESSION_NONE, 24, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiffSpec spec;
+    spec.width = 61;
+    spec.height = 43;
+    spec.bits = c.bits;
+    spec.samples = c.samples;
+    spec.photometric = c.photometric;
+    spec.compression = c.compression;
+    spec.sample = [&](int x, int y, int ch) {
+      const unsigned v = pattern(x, y, ch);
+      if (c.samples == 4 && ch == 3) return 255u;  // opaque
+      return c.bits == 16 ? v * 257u % 65536u : v % (1u << c.bits);
+    };
+    const std::string tiff = WriteTiff(spec);
+    const PictureBound bound{20, 0};
+    auto whole = DecodeAs("tif", tiff, {});
+    ASSERT_TRUE(whole.has_value());
+    const platform::KeptSize kept = platform::KeptPictureSize(whole->width, whole->height, bound);
+    // GraphicsMagick gives grey TIFFs of fewer than 8 bits as 8-bit grey;
+    // the row reader keeps their bits, so the whole picture is sampled as
+    // such a picture is.
+    const bool sampled = c.keptBits < 8;
+    platform::PictureReducer reducer(*whole, kept.width, kept.height, sampled);
+    const size_t bytes = whole->IsPalette() ? 1 : 3;
+    for (int y = 0; y < whole->height; ++y)
+      reducer.AddRow(y, whole->pixels.data() + static_cast<size_t>(y) * whole->width * bytes);
+    DecodedImage want;
+    ASSERT_TRUE(reducer.Finish(want));
+    auto got = DecodeAs("tif", tiff, bound);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->bitCount, c.keptBits);
+    ExpectSamePicture(*got, want, c.tolerance, !sampled);
+    EXPECT_EQ(got->fileWidth, 61);
+  }
+}
+
 // The file promises 64 million pixels in 18 KB: decoded whole it held about
 // 750 MB (GraphicsMagick's pixels at 16 bits a channel, a byte a pixel of
 // ours, the bitmap). Read by rows under a bound it holds the kept picture
-// and a row: a megabyte here, held to 32 MB against the child's heap.
+// and a row: some megabytes here, held to 32 MB against the child's heap.
+// The same for a G4 TIFF.
 TEST(PictureReducer, ALargeOneBitPngIsReadWithinTheKeptPicturesCost) {
   PngSpec spec;
   spec.width = spec.height = 8192;
@@ -387,6 +532,29 @@ TEST(PictureReducer, ALargeOneBitPngIsReadWithinTheKeptPicturesCost) {
   });
   ASSERT_TRUE(run.completed) << run.failure;
   EXPECT_EQ(run.answer, "2048x2048 1 bit BwwBw 8192 11811");
+  // The same picture as a one-bit G4 TIFF of a few kilobytes.
+  TiffSpec tiff;
+  tiff.width = tiff.height = 8192;
+  tiff.bits = 1;
+  tiff.photometric = PHOTOMETRIC_MINISWHITE;
+  tiff.compression = COMPRESSION_CCITTFAX4;
+  const std::vector<std::uint8_t> blank(1024, 0);
+  std::vector<std::uint8_t> middle = blank;
+  std::fill(middle.begin() + 256, middle.begin() + 768, 0xFF);
+  tiff.packedRow = [&](int y) { return y >= 2048 && y < 6144 ? middle : blank; };
+  const std::string g4 = WriteTiff(tiff);
+  ASSERT_LT(g4.size(), 32u * 1024);
+  const kvztest::LimitedRun rows = kvztest::RunUnderMemoryLimit(std::size_t{32} << 20, [&] {
+    auto image = DecodeAs("tif", g4, PictureBound{2048, 2048LL * 2048});
+    if (!image) return std::string("no picture");
+    std::string answer = std::to_string(image->width) + "x" + std::to_string(image->height) + " " +
+                         std::to_string(image->bitCount) + " bit ";
+    for (const auto& [x, y] : {std::pair{1024, 1024}, {200, 200}, {1800, 1000}, {1000, 1535}, {1000, 1536}})
+      answer += image->PixelColor(x, y) == platform::Rgb(0, 0, 0) ? "B" : "w";
+    return answer + " " + std::to_string(image->fileWidth) + " " + std::to_string(image->xPelsPerMeter);
+  });
+  ASSERT_TRUE(rows.completed) << rows.failure;
+  EXPECT_EQ(rows.answer, "2048x2048 1 bit BwwBw 8192 11811");
 }
 
 // A photograph of 12 million pixels for a bound of 600 pixels a side is
@@ -427,7 +595,7 @@ TEST(PictureReducer, ALargePhotographIsDecodedAtASmallerScale) {
 }
 
 // Damaged and cut files give no picture and never more than a small cost.
-TEST(PictureReducer, DamagedLargePngsGiveNoPicture) {
+TEST(PictureReducer, DamagedLargePicturesGiveNoPicture) {
   PngSpec spec;
   spec.width = spec.height = 2048;
   spec.colourType = PNG_COLOR_TYPE_RGB;
@@ -455,4 +623,15 @@ TEST(PictureReducer, DamagedLargePngsGiveNoPicture) {
   const std::string broken = WritePng(indexes);
   EXPECT_FALSE(Decode(broken, bound).has_value());
   EXPECT_FALSE(Decode(broken, PictureBound{50, 0}).has_value());
+  // A TIFF cut short.
+  TiffSpec tiff;
+  tiff.width = tiff.height = 2048;
+  tiff.compression = COMPRESSION_LZW;
+  tiff.packedRow = [&](int y) { return std::vector<std::uint8_t>(row.begin() + y % 3, row.begin() + y % 3 + 2048); };
+  const std::string lzw = WriteTiff(tiff);
+  ASSERT_TRUE(DecodeAs("tif", lzw, bound).has_value());
+  for (size_t cut : {size_t{8}, lzw.size() / 3, lzw.size() - 20}) {
+    SCOPED_TRACE(cut);
+    EXPECT_FALSE(DecodeAs("tif", lzw.substr(0, cut), bound).has_value());
+  }
 }

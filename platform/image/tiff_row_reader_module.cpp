@@ -1,0 +1,229 @@
+// A TIFF larger than its bound, read row by row through libtiff into the
+// picture reducer, part of the GraphicsMagick module (which links libtiff
+// with it): a one-bit G4 file of a few kilobytes that holds 64 million
+// pixels costs the reduced picture and a row. The rows reach the reducer in
+// the form GraphicsMagick gives such a picture (grey and palette pictures
+// of up to 8 bits keep their levels or palette as a palette, 16-bit samples
+// are rounded to 8 bits as GraphicsMagick's are), so that a picture reduced
+// here and one decoded whole and then reduced come out alike.
+//
+// Only the plain layouts are read here: strips (not tiles), the samples of
+// a pixel together, unsigned samples, grey or palette of 1, 2, 4, 8 or 16
+// bits and colour of 8 or 16 bits without alpha, in any compression but
+// JPEG. GraphicsMagick reads any other file whole, as before.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/image/image_decoders_internal.h"
+#include "platform/image/picture_reducer.h"
+
+namespace platform::image_detail {
+
+namespace {
+
+struct Memory {
+  const std::uint8_t* data;
+  size_t size;
+  size_t at;
+};
+
+tmsize_t ReadMemory(thandle_t handle, void* out, tmsize_t length) {
+  auto* m = static_cast<Memory*>(handle);
+  if (length < 0) return -1;
+  const size_t n = std::min(static_cast<size_t>(length), m->size - std::min(m->at, m->size));
+  if (n > 0) std::memcpy(out, m->data + m->at, n);
+  m->at += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t WriteNothing(thandle_t, void*, tmsize_t) {
+  return -1;
+}
+
+toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
+  auto* m = static_cast<Memory*>(handle);
+  toff_t base = 0;
+  if (whence == SEEK_CUR) base = m->at;
+  if (whence == SEEK_END) base = m->size;
+  if (offset > static_cast<toff_t>(m->size) || base + offset > static_cast<toff_t>(m->size))
+    return static_cast<toff_t>(-1);
+  m->at = static_cast<size_t>(base + offset);
+  return m->at;
+}
+
+int CloseNothing(thandle_t) {
+  return 0;
+}
+
+toff_t MemorySize(thandle_t handle) {
+  return static_cast<Memory*>(handle)->size;
+}
+
+// libtiff reads the strips in place.
+int MapMemory(thandle_t handle, void** base, toff_t* size) {
+  auto* m = static_cast<Memory*>(handle);
+  *base = const_cast<std::uint8_t*>(m->data);
+  *size = m->size;
+  return 1;
+}
+
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
+int Quiet(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;  // handled: nothing is printed
+}
+
+struct TiffCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+struct OptionsDeleter {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+// 16 bits to 8, rounded as GraphicsMagick scales its samples.
+std::uint8_t To8(unsigned v) {
+  return static_cast<std::uint8_t>((v + 128) / 257);
+}
+
+// Sample i of a row of 16-bit samples (libtiff gives them in the
+// machine's order).
+unsigned Sample16(const std::uint8_t* row, size_t i) {
+  std::uint16_t v;
+  std::memcpy(&v, row + 2 * i, sizeof v);
+  return v;
+}
+
+// Pixels per metre from a resolution and its unit; 0 without a unit.
+int PelsPerMeter(float resolution, int unit) {
+  if (!(resolution > 0) || resolution > 1e7f) return 0;
+  if (unit == RESUNIT_INCH) return static_cast<int>(std::lround(resolution * 10000.0 / 254.0));
+  if (unit == RESUNIT_CENTIMETER) return static_cast<int>(std::lround(resolution * 100.0));
+  return 0;
+}
+
+enum class Layout { kLevels, kGrey16, kRgb8, kRgb16 };
+
+}  // namespace
+
+bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& bound,
+                    std::optional<DecodedImage>& out) {
+  out.reset();
+  Memory memory{data, size, 0};
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) return false;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+  // No single allocation of libtiff's beyond the largest file we read (a
+  // strip's data is never larger than its file).
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxImageFileBytes);
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("picture", "r", &memory, ReadMemory, WriteNothing,
+                                                          SeekMemory, CloseNothing, MemorySize, MapMemory,
+                                                          UnmapNothing, options.get()));
+  if (!tif) return false;
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT,
+                compression = COMPRESSION_NONE, unit = RESUNIT_INCH;
+  if (TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+      TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) != 1 ||
+      TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric) != 1) {
+    return false;
+  }
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (!SizeWithinLimits(width, height)) return false;
+  const KeptSize kept = KeptPictureSize(static_cast<int>(width), static_cast<int>(height), bound);
+  if (kept.width == static_cast<int>(width) && kept.height == static_cast<int>(height)) return false;
+  const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+  if (TIFFIsTiled(tif.get()) || format != SAMPLEFORMAT_UINT || compression == COMPRESSION_JPEG ||
+      compression == COMPRESSION_OJPEG || (samples > 1 && planar != PLANARCONFIG_CONTIG)) {
+    return false;
+  }
+  Layout layout;
+  DecodedImage form;
+  form.width = static_cast<int>(width);
+  form.height = static_cast<int>(height);
+  if ((grey || photometric == PHOTOMETRIC_PALETTE) && samples == 1 &&
+      (bits == 1 || bits == 2 || bits == 4 || bits == 8)) {
+    layout = Layout::kLevels;
+    const int levels = 1 << bits;
+    form.bitCount = PaletteBitsFor(levels);
+    form.palette.assign(size_t{1} << form.bitCount, Rgb(0, 0, 0));
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (photometric == PHOTOMETRIC_PALETTE &&
+        TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &red, &green, &blue) != 1) {
+      return false;
+    }
+    for (int i = 0; i < levels; ++i) {
+      if (photometric == PHOTOMETRIC_PALETTE) {
+        form.palette[static_cast<size_t>(i)] = Rgb(To8(red[i]), To8(green[i]), To8(blue[i]));
+      } else {
+        const int level = (photometric == PHOTOMETRIC_MINISWHITE ? levels - 1 - i : i) * 255 / (levels - 1);
+        form.palette[static_cast<size_t>(i)] = Rgb(level, level, level);
+      }
+    }
+  } else if (grey && samples == 1 && bits == 16) {
+    layout = Layout::kGrey16;
+    SetGreyPalette(form, 8);
+  } else if (photometric == PHOTOMETRIC_RGB && samples == 3 && (bits == 8 || bits == 16)) {
+    layout = bits == 8 ? Layout::kRgb8 : Layout::kRgb16;
+    form.bitCount = 24;
+  } else {
+    return false;
+  }
+  float resolutionX = 0, resolutionY = 0;
+  if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &resolutionX) == 1 &&
+      TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &resolutionY) == 1) {
+    form.xPelsPerMeter = PelsPerMeter(resolutionX, unit);
+    form.yPelsPerMeter = PelsPerMeter(resolutionY, unit);
+  }
+  const tmsize_t lineBytes = TIFFScanlineSize(tif.get());
+  const size_t pixelBytes = layout == Layout::kRgb8 || layout == Layout::kRgb16 ? 3 : 1;
+  const size_t needed = (static_cast<size_t>(width) * samples * bits + 7) / 8;
+  if (lineBytes <= 0 || static_cast<size_t>(lineBytes) < needed) return false;
+  // From here the file is ours: a damaged one gives no picture.
+  PictureReducer reducer(form, kept.width, kept.height, false);
+  std::vector<std::uint8_t> line(static_cast<size_t>(lineBytes));
+  std::vector<std::uint8_t> converted(static_cast<size_t>(width) * pixelBytes);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tif.get(), line.data(), y, 0) != 1) return true;
+    if (!reducer.WantsRow(static_cast<int>(y))) continue;
+    const std::uint8_t* in = line.data();
+    switch (layout) {
+      case Layout::kLevels:
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const std::uint32_t bit = x * bits;
+          converted[x] = static_cast<std::uint8_t>((in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
+        }
+        break;
+      case Layout::kGrey16:
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const std::uint8_t level = To8(Sample16(in, x));
+          converted[x] = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<std::uint8_t>(255 - level) : level;
+        }
+        break;
+      case Layout::kRgb8:
+        std::memcpy(converted.data(), in, converted.size());
+        break;
+      case Layout::kRgb16:
+        for (size_t i = 0; i < converted.size(); ++i) converted[i] = To8(Sample16(in, i));
+        break;
+    }
+    reducer.AddRow(static_cast<int>(y), converted.data());
+  }
+  DecodedImage picture;
+  if (reducer.Finish(picture)) out = std::move(picture);
+  return true;
+}
+
+}  // namespace platform::image_detail
