@@ -508,7 +508,7 @@ TEST(PictureReducer, TiffsReadByRowsMatchTheWholePictureReduced) {
 // ours, the bitmap). Read by rows under a bound it holds the kept picture
 // and a row: some megabytes here, held to 32 MB against the child's heap.
 // The same for a G4 TIFF.
-TEST(PictureReducer, ALargeOneBitPngIsReadWithinTheKeptPicturesCost) {
+TEST(PictureReducer, ALargeOneBitPngOrTiffIsReadWithinTheKeptPicturesCost) {
   PngSpec spec;
   spec.width = spec.height = 8192;
   spec.depth = 1;
@@ -518,21 +518,7 @@ TEST(PictureReducer, ALargeOneBitPngIsReadWithinTheKeptPicturesCost) {
   std::vector<png_byte> square = white;
   std::fill(square.begin() + 256, square.begin() + 768, 0);
   spec.packedRow = [&](int y) { return y >= 2048 && y < 6144 ? square : white; };
-  const std::string png = WritePng(spec);
-  ASSERT_LT(png.size(), 32u * 1024);
-  const kvztest::LimitedRun run = kvztest::RunUnderMemoryLimit(std::size_t{32} << 20, [&] {
-    auto image = Decode(png, PictureBound{2048, 2048LL * 2048});
-    if (!image) return std::string("no picture");
-    std::string answer = std::to_string(image->width) + "x" + std::to_string(image->height) + " " +
-                         std::to_string(image->bitCount) + " bit ";
-    // The square in the middle, white around it.
-    for (const auto& [x, y] : {std::pair{1024, 1024}, {200, 200}, {1800, 1000}, {1000, 1535}, {1000, 1536}})
-      answer += image->PixelColor(x, y) == platform::Rgb(0, 0, 0) ? "B" : "w";
-    return answer + " " + std::to_string(image->fileWidth) + " " + std::to_string(image->xPelsPerMeter);
-  });
-  ASSERT_TRUE(run.completed) << run.failure;
-  EXPECT_EQ(run.answer, "2048x2048 1 bit BwwBw 8192 11811");
-  // The same picture as a one-bit G4 TIFF of a few kilobytes.
+  // The same picture as a one-bit G4 TIFF.
   TiffSpec tiff;
   tiff.width = tiff.height = 8192;
   tiff.bits = 1;
@@ -542,19 +528,23 @@ TEST(PictureReducer, ALargeOneBitPngIsReadWithinTheKeptPicturesCost) {
   std::vector<std::uint8_t> middle = blank;
   std::fill(middle.begin() + 256, middle.begin() + 768, 0xFF);
   tiff.packedRow = [&](int y) { return y >= 2048 && y < 6144 ? middle : blank; };
-  const std::string g4 = WriteTiff(tiff);
-  ASSERT_LT(g4.size(), 32u * 1024);
-  const kvztest::LimitedRun rows = kvztest::RunUnderMemoryLimit(std::size_t{32} << 20, [&] {
-    auto image = DecodeAs("tif", g4, PictureBound{2048, 2048LL * 2048});
-    if (!image) return std::string("no picture");
-    std::string answer = std::to_string(image->width) + "x" + std::to_string(image->height) + " " +
-                         std::to_string(image->bitCount) + " bit ";
-    for (const auto& [x, y] : {std::pair{1024, 1024}, {200, 200}, {1800, 1000}, {1000, 1535}, {1000, 1536}})
-      answer += image->PixelColor(x, y) == platform::Rgb(0, 0, 0) ? "B" : "w";
-    return answer + " " + std::to_string(image->fileWidth) + " " + std::to_string(image->xPelsPerMeter);
-  });
-  ASSERT_TRUE(rows.completed) << rows.failure;
-  EXPECT_EQ(rows.answer, "2048x2048 1 bit BwwBw 8192 11811");
+  const std::pair<std::string, std::string> files[] = {{"png", WritePng(spec)}, {"tif", WriteTiff(tiff)}};
+  for (const auto& [extension, bytes] : files) {
+    SCOPED_TRACE(extension);
+    ASSERT_LT(bytes.size(), 32u * 1024);
+    const kvztest::LimitedRun run = kvztest::RunUnderMemoryLimit(std::size_t{32} << 20, [&] {
+      auto image = DecodeAs(extension, bytes, PictureBound{2048, 2048LL * 2048});
+      if (!image) return std::string("no picture");
+      std::string answer = std::to_string(image->width) + "x" + std::to_string(image->height) + " " +
+                           std::to_string(image->bitCount) + " bit ";
+      // The square in the middle, white around it.
+      for (const auto& [x, y] : {std::pair{1024, 1024}, {200, 200}, {1800, 1000}, {1000, 1535}, {1000, 1536}})
+        answer += image->PixelColor(x, y) == platform::Rgb(0, 0, 0) ? "B" : "w";
+      return answer + " " + std::to_string(image->fileWidth) + " " + std::to_string(image->xPelsPerMeter);
+    });
+    ASSERT_TRUE(run.completed) << run.failure;
+    EXPECT_EQ(run.answer, "2048x2048 1 bit BwwBw 8192 11811");
+  }
 }
 
 // A photograph of 12 million pixels for a bound of 600 pixels a side is
