@@ -45,6 +45,7 @@ class DesignerTest : public ::testing::Test {
     m_path.emplace(m_key, u"InstallPath", FromUtf8(m_folder));
     m_version.emplace(m_key, u"Version", version);
     m_mode.emplace("KVZ_STAND_IN_DESIGNER", mode);
+    m_modeName = mode;
     m_recordVar.emplace("KVZ_STAND_IN_RECORD", m_record.c_str());
   }
   // The stand-in's record lines; empty when it did not run.
@@ -54,11 +55,14 @@ class DesignerTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  // Runs the edit of the template file; a reserved exit code whose low
-  // 8 bits were 0 is an ordinary exit, so such a second is tried again.
+  // Runs the edit of the template file. A reserved exit code (the modes
+  // that fail or give no result) whose low 8 bits were 0 is an ordinary
+  // exit, whatever the stand-in did to the file, so such a second is tried
+  // again.
   int EditFile() {
     int result = KVZEditTemplateA(m_template.c_str());
-    if (Record().size() == 4 && Record()[3] == "0" && result == KVZ_ERR_UNCHANGED) {
+    const bool reserved = m_modeName == "fail" || m_modeName == "save-fail" || m_modeName == "no-result";
+    if (reserved && Record().size() == 4 && Record()[3] == "0") {
       sleep(1);
       result = KVZEditTemplateA(m_template.c_str());
     }
@@ -66,7 +70,7 @@ class DesignerTest : public ::testing::Test {
   }
 
   std::u16string m_key;
-  std::string m_folder, m_record, m_template;
+  std::string m_folder, m_record, m_template, m_modeName;
   std::optional<kvztest::ScopedProfileValue> m_path, m_version;
   std::optional<kvztest::ScopedEnvironmentVariable> m_mode, m_recordVar;
 };
