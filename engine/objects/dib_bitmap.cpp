@@ -59,6 +59,22 @@ std::uint32_t GetPixel(const std::uint8_t* row, int x, int bits) {
   }
 }
 
+// The colour of a stored pixel value: from the colour table for 1, 4 and
+// 8 bits, 5-5-5 widened to 8 bits a channel for 16, blue, green and red
+// bytes for 24 and 32.
+platform::ColorRef ColourOf(std::uint32_t v, int bits, const std::uint8_t* table) {
+  if (bits <= 8) {
+    const std::uint8_t* q = table + 4 * v;
+    return platform::Rgb(q[2], q[1], q[0]);
+  }
+  if (bits == 16) {
+    auto widen = [](std::uint32_t c) { return static_cast<int>((c << 3) | (c >> 2)); };
+    return platform::Rgb(widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31));
+  }
+  return platform::Rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                       static_cast<int>(v & 0xFF));
+}
+
 void SetPixel(std::uint8_t* row, int x, int bits, std::uint32_t v) {
   switch (bits) {
     case 1: {
@@ -281,21 +297,8 @@ platform::Bitmap32 CDibBitmap::ToBitmap32() const {
   for (int y = 0; y < m_height; ++y) {
     const std::uint8_t* row = Pixels() + static_cast<size_t>(m_height - 1 - y) * rowBytes;
     std::uint32_t* dst = out.row(y);
-    for (int x = 0; x < m_width; ++x) {
-      const std::uint32_t v = GetPixel(row, x, m_bitCount);
-      int r, g, b;
-      if (m_bitCount <= 8) {
-        const std::uint8_t* q = table + 4 * v;
-        b = q[0], g = q[1], r = q[2];
-      } else if (m_bitCount == 16) {
-        // 5-5-5, each channel widened to 8 bits.
-        auto widen = [](std::uint32_t c) { return static_cast<int>((c << 3) | (c >> 2)); };
-        r = widen((v >> 10) & 31), g = widen((v >> 5) & 31), b = widen(v & 31);
-      } else {
-        b = v & 0xFF, g = (v >> 8) & 0xFF, r = (v >> 16) & 0xFF;
-      }
-      dst[x] = platform::ColorToPixel(platform::Rgb(r, g, b));
-    }
+    for (int x = 0; x < m_width; ++x)
+      dst[x] = platform::ColorToPixel(ColourOf(GetPixel(row, x, m_bitCount), m_bitCount, table));
   }
   return out;
 }
@@ -328,15 +331,11 @@ platform::Bitmap32 CDibBitmap::ToBitmap32Within(const platform::PictureBound& bo
         converted[static_cast<size_t>(x)] = static_cast<std::uint8_t>(v);
         continue;
       }
-      int r, g, b;
-      if (m_bitCount == 16) {
-        auto widen = [](std::uint32_t c) { return static_cast<int>((c << 3) | (c >> 2)); };
-        r = widen((v >> 10) & 31), g = widen((v >> 5) & 31), b = widen(v & 31);
-      } else {
-        b = v & 0xFF, g = (v >> 8) & 0xFF, r = (v >> 16) & 0xFF;
-      }
+      const platform::ColorRef c = ColourOf(v, m_bitCount, nullptr);
       std::uint8_t* p = &converted[3 * static_cast<size_t>(x)];
-      p[0] = static_cast<std::uint8_t>(r), p[1] = static_cast<std::uint8_t>(g), p[2] = static_cast<std::uint8_t>(b);
+      p[0] = static_cast<std::uint8_t>(platform::RedOf(c));
+      p[1] = static_cast<std::uint8_t>(platform::GreenOf(c));
+      p[2] = static_cast<std::uint8_t>(platform::BlueOf(c));
     }
     reducer.AddRow(y, converted.data());
   }

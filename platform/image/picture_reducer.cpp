@@ -213,13 +213,13 @@ bool PictureReducer::Finish(DecodedImage& out) {
   return true;
 }
 
-std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, int height) {
+std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, int height, bool sampled) {
   const size_t bytes = image.IsPalette() ? 1 : 3;
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * bytes) {
     return std::nullopt;
   }
-  PictureReducer reducer(image, width, height, false);
+  PictureReducer reducer(image, width, height, sampled);
   for (int y = 0; y < image.height; ++y)
     reducer.AddRow(y, image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * bytes);
   DecodedImage out;

@@ -77,8 +77,8 @@ class PictureReducer {
   int m_nextRow = 0;
 };
 
-// A whole decoded picture reduced to width x height (see PictureReducer).
-// Empty when the picture is inconsistent.
-std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, int height);
+// A whole decoded picture reduced to width x height (see PictureReducer;
+// sampled as there). Empty when the picture is inconsistent.
+std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, int height, bool sampled = false);
 
 }  // namespace platform

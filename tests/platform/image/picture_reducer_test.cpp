@@ -31,7 +31,7 @@ using platform::DecodedImage;
 using platform::PictureBound;
 
 // A PNG written with libpng: each sample from `sample(x, y, channel)`.
-struct PngSpec {
+struct PngLayout {
   int width = 0;
   int height = 0;
   int depth = 8;
@@ -53,7 +53,7 @@ void Append(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // The samples of one row packed as PNG stores them.
-std::vector<png_byte> PackedRow(const PngSpec& s, int y, int channels) {
+std::vector<png_byte> PackedRow(const PngLayout& s, int y, int channels) {
   std::vector<png_byte> row;
   if (s.depth < 8) {
     row.assign((static_cast<size_t>(s.width) * s.depth + 7) / 8, 0);
@@ -75,7 +75,7 @@ std::vector<png_byte> PackedRow(const PngSpec& s, int y, int channels) {
   return row;
 }
 
-bool WritePngRows(std::string* out, const PngSpec& s) {
+bool WritePngRows(std::string* out, const PngLayout& s) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
@@ -109,7 +109,7 @@ bool WritePngRows(std::string* out, const PngSpec& s) {
   return true;
 }
 
-std::string WritePng(const PngSpec& s) {
+std::string WritePng(const PngLayout& s) {
   std::string out;
   EXPECT_TRUE(WritePngRows(&out, s));
   return out;
@@ -150,7 +150,7 @@ std::string WriteJpeg(int width, int height, const std::function<void(int y, std
 
 // A TIFF of strips written with libtiff, 300 dots per inch; each sample
 // from `sample(x, y, channel)`, or whole rows from `packedRow`.
-struct TiffSpec {
+struct TiffLayout {
   int width = 0;
   int height = 0;
   int bits = 8;
@@ -161,7 +161,7 @@ struct TiffSpec {
   std::function<std::vector<std::uint8_t>(int y)> packedRow;
 };
 
-std::string WriteTiff(const TiffSpec& s) {
+std::string WriteTiff(const TiffLayout& s) {
   const std::string path = kvztest::MakeTempDir("tiff") + "/picture.tif";
   TIFF* t = TIFFOpen(path.c_str(), "w");
   EXPECT_NE(t, nullptr);
@@ -390,45 +390,37 @@ TEST(PictureReducer, PngsReadByRowsMatchTheWholePictureReduced) {
   for (const Case& c : cases) {
     for (const bool interlaced : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (interlaced ? ", interlaced" : ""));
-      PngSpec spec;
-      spec.width = 61;
-      spec.height = 43;
-      spec.depth = c.depth;
-      spec.colourType = c.colourType;
-      spec.interlaced = interlaced;
-      spec.palette = Colours(c.paletteSize);
-      spec.alphas = c.alphas;
-      spec.key = c.key;
+      PngLayout layout;
+      layout.width = 61;
+      layout.height = 43;
+      layout.depth = c.depth;
+      layout.colourType = c.colourType;
+      layout.interlaced = interlaced;
+      layout.palette = Colours(c.paletteSize);
+      layout.alphas = c.alphas;
+      layout.key = c.key;
       const int levels = c.paletteSize > 0 ? c.paletteSize : 1 << std::min(c.depth, 16);
-      spec.sample = [&](int x, int y, int ch) {
+      layout.sample = [&](int x, int y, int ch) {
         const unsigned v = pattern(x, y, ch);
         return c.depth == 16 ? v * 257u % 65536u : v % static_cast<unsigned>(levels);
       };
-      const std::string png = WritePng(spec);
+      const std::string png = WritePng(layout);
       const PictureBound bound{20, 0};
       auto whole = Decode(png);
       ASSERT_TRUE(whole.has_value());
       const platform::KeptSize kept = platform::KeptPictureSize(whole->width, whole->height, bound);
       ASSERT_EQ(kept.width, 20);
-      std::optional<DecodedImage> want;
-      if (interlaced) {
+      if (interlaced && !whole->IsPalette() && whole->transparentColor) {
         // Sampled as the picture shows: a key colour white.
-        if (!whole->IsPalette() && whole->transparentColor) {
-          for (size_t i = 0; i < whole->pixels.size(); i += 3) {
-            std::uint8_t* p = &whole->pixels[i];
-            if (platform::Rgb(p[0], p[1], p[2]) == *whole->transparentColor) p[0] = p[1] = p[2] = 255;
-          }
-          whole->transparentColor.reset();
+        for (size_t i = 0; i < whole->pixels.size(); i += 3) {
+          std::uint8_t* p = &whole->pixels[i];
+          if (platform::Rgb(p[0], p[1], p[2]) == *whole->transparentColor) p[0] = p[1] = p[2] = 255;
         }
-        platform::PictureReducer reducer(*whole, kept.width, kept.height, true);
-        const size_t bytes = whole->IsPalette() ? 1 : 3;
-        for (int y = 0; y < whole->height; ++y)
-          reducer.AddRow(y, whole->pixels.data() + static_cast<size_t>(y) * whole->width * bytes);
-        want.emplace();
-        ASSERT_TRUE(reducer.Finish(*want));
-      } else {
-        want = platform::ReducePicture(*whole, kept.width, kept.height);
-        ASSERT_TRUE(want.has_value());
+        whole->transparentColor.reset();
+      }
+      const auto want = platform::ReducePicture(*whole, kept.width, kept.height, interlaced);
+      ASSERT_TRUE(want.has_value());
+      if (!interlaced) {
         EXPECT_EQ(want->bitCount, c.keptBits);
       }
       auto got = Decode(png, bound);
@@ -468,19 +460,19 @@ TEST(PictureReducer, TiffsReadByRowsMatchTheWholePictureReduced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TiffSpec spec;
-    spec.width = 61;
-    spec.height = 43;
-    spec.bits = c.bits;
-    spec.samples = c.samples;
-    spec.photometric = c.photometric;
-    spec.compression = c.compression;
-    spec.sample = [&](int x, int y, int ch) {
+    TiffLayout layout;
+    layout.width = 61;
+    layout.height = 43;
+    layout.bits = c.bits;
+    layout.samples = c.samples;
+    layout.photometric = c.photometric;
+    layout.compression = c.compression;
+    layout.sample = [&](int x, int y, int ch) {
       const unsigned v = pattern(x, y, ch);
       if (c.samples == 4 && ch == 3) return 255u;  // opaque
       return c.bits == 16 ? v * 257u % 65536u : v % (1u << c.bits);
     };
-    const std::string tiff = WriteTiff(spec);
+    const std::string tiff = WriteTiff(layout);
     const PictureBound bound{20, 0};
     auto whole = DecodeAs("tif", tiff, {});
     ASSERT_TRUE(whole.has_value());
@@ -489,16 +481,12 @@ TEST(PictureReducer, TiffsReadByRowsMatchTheWholePictureReduced) {
     // the row reader keeps their bits, so the whole picture is sampled as
     // such a picture is.
     const bool sampled = c.keptBits < 8;
-    platform::PictureReducer reducer(*whole, kept.width, kept.height, sampled);
-    const size_t bytes = whole->IsPalette() ? 1 : 3;
-    for (int y = 0; y < whole->height; ++y)
-      reducer.AddRow(y, whole->pixels.data() + static_cast<size_t>(y) * whole->width * bytes);
-    DecodedImage want;
-    ASSERT_TRUE(reducer.Finish(want));
+    const auto want = platform::ReducePicture(*whole, kept.width, kept.height, sampled);
+    ASSERT_TRUE(want.has_value());
     auto got = DecodeAs("tif", tiff, bound);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->bitCount, c.keptBits);
-    ExpectSamePicture(*got, want, c.tolerance, !sampled);
+    ExpectSamePicture(*got, *want, c.tolerance, !sampled);
     EXPECT_EQ(got->fileWidth, 61);
   }
 }
@@ -509,17 +497,17 @@ TEST(PictureReducer, TiffsReadByRowsMatchTheWholePictureReduced) {
 // and a row: some megabytes here, held to 32 MB against the child's heap.
 // The same for a G4 TIFF.
 TEST(PictureReducer, ALargeOneBitPngOrTiffIsReadWithinTheKeptPicturesCost) {
-  PngSpec spec;
-  spec.width = spec.height = 8192;
-  spec.depth = 1;
-  spec.colourType = PNG_COLOR_TYPE_GRAY;
+  PngLayout layout;
+  layout.width = layout.height = 8192;
+  layout.depth = 1;
+  layout.colourType = PNG_COLOR_TYPE_GRAY;
   // White, with a black square in the middle.
   const std::vector<png_byte> white(1024, 0xFF);
   std::vector<png_byte> square = white;
   std::fill(square.begin() + 256, square.begin() + 768, 0);
-  spec.packedRow = [&](int y) { return y >= 2048 && y < 6144 ? square : white; };
+  layout.packedRow = [&](int y) { return y >= 2048 && y < 6144 ? square : white; };
   // The same picture as a one-bit G4 TIFF.
-  TiffSpec tiff;
+  TiffLayout tiff;
   tiff.width = tiff.height = 8192;
   tiff.bits = 1;
   tiff.photometric = PHOTOMETRIC_MINISWHITE;
@@ -528,7 +516,7 @@ TEST(PictureReducer, ALargeOneBitPngOrTiffIsReadWithinTheKeptPicturesCost) {
   std::vector<std::uint8_t> middle = blank;
   std::fill(middle.begin() + 256, middle.begin() + 768, 0xFF);
   tiff.packedRow = [&](int y) { return y >= 2048 && y < 6144 ? middle : blank; };
-  const std::pair<std::string, std::string> files[] = {{"png", WritePng(spec)}, {"tif", WriteTiff(tiff)}};
+  const std::pair<std::string, std::string> files[] = {{"png", WritePng(layout)}, {"tif", WriteTiff(tiff)}};
   for (const auto& [extension, bytes] : files) {
     SCOPED_TRACE(extension);
     ASSERT_LT(bytes.size(), 32u * 1024);
@@ -586,17 +574,17 @@ TEST(PictureReducer, ALargePhotographIsDecodedAtASmallerScale) {
 
 // Damaged and cut files give no picture and never more than a small cost.
 TEST(PictureReducer, DamagedLargePicturesGiveNoPicture) {
-  PngSpec spec;
-  spec.width = spec.height = 2048;
-  spec.colourType = PNG_COLOR_TYPE_RGB;
+  PngLayout layout;
+  layout.width = layout.height = 2048;
+  layout.colourType = PNG_COLOR_TYPE_RGB;
   std::vector<png_byte> row(2048 * 3);
   for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<png_byte>(i * 7);
-  spec.packedRow = [&](int y) {
+  layout.packedRow = [&](int y) {
     std::vector<png_byte> shifted = row;
     shifted[static_cast<size_t>(y) * 3] ^= 0xFF;
     return shifted;
   };
-  const std::string png = WritePng(spec);
+  const std::string png = WritePng(layout);
   const PictureBound bound{512, 0};
   ASSERT_TRUE(Decode(png, bound).has_value());
   for (size_t cut : {size_t{40}, png.size() / 3, png.size() - 20}) {
@@ -604,7 +592,7 @@ TEST(PictureReducer, DamagedLargePicturesGiveNoPicture) {
     EXPECT_FALSE(Decode(png.substr(0, cut), bound).has_value());
   }
   // A palette index past the palette's entries.
-  PngSpec indexes;
+  PngLayout indexes;
   indexes.width = indexes.height = 300;
   indexes.depth = 2;
   indexes.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -614,7 +602,7 @@ TEST(PictureReducer, DamagedLargePicturesGiveNoPicture) {
   EXPECT_FALSE(Decode(broken, bound).has_value());
   EXPECT_FALSE(Decode(broken, PictureBound{50, 0}).has_value());
   // A TIFF cut short.
-  TiffSpec tiff;
+  TiffLayout tiff;
   tiff.width = tiff.height = 2048;
   tiff.compression = COMPRESSION_LZW;
   tiff.packedRow = [&](int y) { return std::vector<std::uint8_t>(row.begin() + y % 3, row.begin() + y % 3 + 2048); };
