@@ -46,7 +46,8 @@ endif()
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
-# Workbook sheets and shared strings are read as streams of XML events.
+# Workbook sheets and shared strings are read as streams of XML events, and
+# so are fontconfig's configuration files for the face names they hold.
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 # The print client keeps its saved login in the desktop's Secret Service, or
 # enciphered under a key file of the user's own.

@@ -46,6 +46,15 @@ std::string FindAliasFile() {
   return {};
 }
 
+// The families every face name is followed by: faces without a name of
+// their own fall to the sans-serif face with Chinese coverage, as the
+// system font of a Chinese desktop would.
+constexpr const char* kNamesAfterEachFace[] = {"sans-serif"};
+
+// A face name no configuration or font uses, asked in place of every name
+// the configuration does not know.
+constexpr const char* kUnknownFaceName = "Korvane Unknown Face 7c1e";
+
 // Destroy callback of the cairo faces: nothing to free, the library owns the
 // FreeType face until the process ends.
 const cairo_user_data_key_t kFaceKey{};
@@ -154,6 +163,10 @@ void FontLibrary::LoadConfig() {
     matches_.clear();
     fallbacks_.clear();
   }
+  // The names and faces may have changed with the inputs.
+  nameTable_.reset();
+  for (auto& answers : unknownNameAnswers_)
+    for (auto& answer : answers) answer.reset();
 }
 
 void FontLibrary::EnsureConfig() {
@@ -413,36 +426,21 @@ const FaceInfo* FontLibrary::Match(const std::u16string& faceName, int weight, b
     return face;
   }
   EnsureConfig();
-  FcPattern* pattern = FcPatternCreate();
-  std::string name = ToUtf8(faceName);
-  if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  // Faces without a name of their own fall to the sans-serif face with
-  // Chinese coverage, as the system font of a Chinese desktop would.
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config_, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config_, pattern, &result);
-  const FaceInfo* face = nullptr;
+  // fontconfig sees the name up to its first NUL.
+  const std::string name = ToUtf8(faceName);
   FontSnapshot::Match answer;
-  if (match) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      answer = {true, reinterpret_cast<const char*>(file), index};
-      face = OpenLocked(answer.file, index);
-      // Text in the face will need its description: read while the
-      // configuration is at hand, and written with the answer.
-      if (face) DescribeLocked(*face);
-    }
-    FcPatternDestroy(match);
+  if (!name.empty() && !NameTable().Knows(name.c_str())) {
+    // A name no rule and no face knows matches what every such name does.
+    std::optional<FontSnapshot::Match>& unknown = unknownNameAnswers_[bold][italic];
+    if (!unknown) unknown = MatchInConfig(kUnknownFaceName, bold, italic);
+    answer = *unknown;
+  } else {
+    answer = MatchInConfig(name.empty() ? nullptr : name.c_str(), bold, italic);
   }
-  FcPatternDestroy(pattern);
+  const FaceInfo* face = answer.found ? OpenLocked(answer.file, answer.index) : nullptr;
+  // Text in the face will need its description: read while the
+  // configuration is at hand, and written with the answer.
+  if (face) DescribeLocked(*face);
   matches_[key] = face;
   // A template can name any number of faces, of any length: what it adds
   // to the snapshot is bounded.
@@ -452,6 +450,52 @@ const FaceInfo* FontLibrary::Match(const std::u16string& faceName, int weight, b
   }
   SaveSnapshotLocked();
   return face;
+}
+
+FontSnapshot::Match FontLibrary::MatchInConfig(const char* family, bool bold, bool italic) {
+  ++configMatches_;
+  FontSnapshot::Match answer;
+  if (!config_) return answer;
+  FcPattern* pattern = FcPatternCreate();
+  if (family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  for (const char* name : kNamesAfterEachFace)
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config_, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(config_, pattern, &result)) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      answer = {true, reinterpret_cast<const char*>(file), index};
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return answer;
+}
+
+const FaceNameTable& FontLibrary::NameTable() {
+  if (!nameTable_) {
+    std::vector<std::string> files;
+    if (!aliasFile_.empty()) files.push_back(aliasFile_);
+    std::vector<std::string> names(std::begin(kNamesAfterEachFace), std::end(kNamesAfterEachFace));
+    nameTable_ = FaceNameTable::Read(config_, files, names);
+    // The stand-in must itself be unknown, or no name can be answered
+    // through it.
+    if (!nameTable_->Usable() || nameTable_->Knows(kUnknownFaceName)) nameTable_ = FaceNameTable();
+  }
+  return *nameTable_;
+}
+
+std::uint64_t FontLibrary::ConfigMatches() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return configMatches_;
 }
 
 const std::vector<FontSnapshot::FallbackFace>& FontLibrary::FallbackFaces() {

@@ -19,11 +19,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/fonts/character_set.h"
+#include "platform/fonts/face_name_table.h"
 #include "platform/fonts/face_records.h"
 #include "platform/fonts/font_snapshot.h"
 
@@ -106,7 +108,8 @@ class FontLibrary {
 
   // The face fontconfig chooses for a face name (Windows names resolve
   // through our alias file), weight and slant. Never null while any font is
-  // installed.
+  // installed. A name fontconfig cannot tell from a name it never heard of
+  // (FaceNameTable) gets the face such a name matches, asked once.
   const FaceInfo* Match(const std::u16string& faceName, int weight, bool italic);
   // A face that has the character, for text whose face lacks it (CJK text
   // in a Latin face); null when no installed face has it.
@@ -127,6 +130,8 @@ class FontLibrary {
   bool ConfigLoaded();
   // How many times this process has written the snapshot.
   std::uint64_t SnapshotWrites();
+  // How many face names this process has asked fontconfig to match.
+  std::uint64_t ConfigMatches();
 
   // The family name a Simplified Chinese system shows for a pattern: the
   // zh-cn name where the font has one, else the English one, else the first;
@@ -160,6 +165,11 @@ class FontLibrary {
   // The faces the fallback search goes through, from the snapshot or
   // fontconfig.
   const std::vector<FontSnapshot::FallbackFace>& FallbackFaces();
+  // fontconfig's answer for a family (null: none) followed by the names
+  // every face name is followed by, a weight and a slant.
+  FontSnapshot::Match MatchInConfig(const char* family, bool bold, bool italic);
+  // The names the configuration read knows, read on first use.
+  const FaceNameTable& NameTable();
   // Writes the snapshot when it changed and its inputs still hold, unless
   // a batch holds the writing back.
   void SaveSnapshotLocked();
@@ -178,6 +188,11 @@ class FontLibrary {
   std::map<std::pair<std::string, int>, std::unique_ptr<FaceInfo>> faces_;
   std::map<std::tuple<std::u16string, bool, bool>, const FaceInfo*> matches_;
   std::map<char32_t, const FaceInfo*> fallbacks_;
+  // Of the configuration read: the names it knows, and what a name it does
+  // not know matches, by bold and italic.
+  std::optional<FaceNameTable> nameTable_;
+  std::optional<FontSnapshot::Match> unknownNameAnswers_[2][2];
+  std::uint64_t configMatches_ = 0;
   // The answers so far with the fingerprint of their inputs, and where
   // they are kept between processes.
   FontSnapshot snapshot_;
