@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <thread>
 
@@ -31,6 +32,10 @@ struct DisplayState {
   bool tool_missing = false;
   pid_t server = -1;
   pid_t manager = -1;
+  std::string manager_log;
+  Clock::time_point manager_started;
+  // How the last window manager ended, once it did.
+  std::string manager_end;
 };
 
 DisplayState& State() {
@@ -47,8 +52,8 @@ bool PollUntil(const std::function<bool()>& done) {
   return true;
 }
 
-bool Running(pid_t pid) {
-  return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+bool Running(pid_t& pid) {
+  return ChildEnded(pid).empty();
 }
 
 void Stop(pid_t& pid) {
@@ -99,12 +104,20 @@ class DisplayEnvironment : public ::testing::Environment {
     // the new display (and keep its buffers to the end), and a desktop the
     // tests run on is not theirs to talk to.
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-session-bus").c_str(), 1);
-    const std::string manager_log = folder + "/openbox.log";
-    state.manager = SpawnProgram("openbox", {"--sm-disable"}, manager_log);
+    state.manager_log = folder + "/openbox.log";
+    StartManager();
+  }
+
+  // Starts openbox on the display and waits until it manages it.
+  static void StartManager() {
+    DisplayState& state = State();
+    state.manager = SpawnProgram("openbox", {"--sm-disable"}, state.manager_log);
+    state.manager_started = Clock::now();
+    state.manager_end.clear();
     // The current desktop is the window manager's to say: once it does, it
     // manages the windows that map.
     if (!PollUntil([] { return !ShellOutput("xdotool get_desktop 2>/dev/null").empty(); })) {
-      state.error = "openbox did not start: " + ReadFileBytes(manager_log);
+      state.error = "openbox did not start: " + ReadFileBytes(state.manager_log);
     }
   }
 
@@ -118,6 +131,18 @@ class DisplayEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
 }  // namespace
+
+std::string WindowManagerEnded() {
+  DisplayState& state = State();
+  if (state.manager > 0) {
+    const std::string ended = ChildEnded(state.manager);
+    if (ended.empty()) return {};
+    const auto ran = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - state.manager_started);
+    state.manager_end = "openbox " + ended + " " + std::to_string(ran.count()) +
+                        " s after it started; its log: " + ReadFileBytes(state.manager_log);
+  }
+  return state.manager_end;
+}
 
 const std::string& DisplayError() {
   return State().error;
@@ -144,6 +169,13 @@ void DisplayClientTest::SetUp() {
   if (IsSkipped() || HasFatalFailure()) return;
   if (DisplayToolMissing()) KVZ_REQUIRE_TOOL(DisplayError());
   ASSERT_TRUE(DisplayError().empty()) << DisplayError();
+  // A window manager that ended under an earlier test is told of and
+  // started again: each test shows its windows to a running one.
+  if (const std::string ended = WindowManagerEnded(); !ended.empty()) {
+    std::cerr << "The window manager had ended before this test: " << ended << "; starting it again\n";
+    DisplayEnvironment::StartManager();
+    ASSERT_TRUE(DisplayError().empty()) << DisplayError();
+  }
   DisplayApplication();
 }
 

@@ -19,6 +19,9 @@ const std::string& DisplayError();
 // Whether the missing piece is a tool, which KVZ_REQUIRE_TOOL decides on.
 bool DisplayToolMissing();
 
+// How the window manager ended (with its log); empty while it runs.
+std::string WindowManagerEnded();
+
 // The program's application object on the display, made on first use.
 QApplication& DisplayApplication();
 

@@ -86,8 +86,11 @@ class MaximisedWindowsTest : public kvztest::DisplayClientTest {
       ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
       const QSize screen = window->screen()->availableGeometry().size();
       ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().size() == screen; }, kWaitMs))
-          << "never maximised: " << window->frameGeometry().width() << "x"
-          << window->frameGeometry().height();
+          << "never maximised: " << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+          << "; window manager: " << [] {
+               const std::string ended = kvztest::WindowManagerEnded();
+               return ended.empty() ? std::string("running") : ended;
+             }();
       QTest::qWait(kSettleMs);
       ASSERT_GT(window->width(), first_size.width());
       ASSERT_GT(window->height(), first_size.height());

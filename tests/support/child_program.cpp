@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "tests/support/test_env.h"
@@ -74,6 +75,17 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
   Redirect(open("/dev/null", O_RDONLY), STDIN_FILENO);
   execvp(program.c_str(), argv.data());
   _exit(kNotStarted);
+}
+
+std::string ChildEnded(pid_t& pid) {
+  if (pid <= 0) return "not started";
+  int status = 0;
+  const pid_t got = waitpid(pid, &status, WNOHANG);
+  if (got == 0) return {};
+  pid = -1;
+  if (got < 0) return "gone (" + std::string(std::strerror(errno)) + ")";
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "exited with status " + std::to_string(WEXITSTATUS(status));
 }
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args,

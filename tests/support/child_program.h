@@ -32,6 +32,12 @@ pid_t EndedProcessId();
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& output);
 
+// How a child of this process stands, without waiting for it: empty while
+// it runs; else how it ended ("exited with status N", "killed by signal
+// N"), and the child is reaped and pid becomes -1, so that nothing signals
+// that number again once another process may have it.
+std::string ChildEnded(pid_t& pid);
+
 // Runs program to its end with its output in the file `output_file`
 // (replaced), which *output receives when asked for; the exit status, or
 // -1 when it could not run or was killed.

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -50,6 +52,7 @@ class ChildProcess {
   ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& log)
       : m_pid(kvztest::SpawnProgram(program, args, log)) {}
   ~ChildProcess() {
+    // One that ended was reaped: its number may be another process's now.
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
@@ -58,10 +61,16 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return m_pid; }
-  bool Running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+  bool Running() { return Ended().empty(); }
+  // How the program ended; empty while it runs.
+  std::string Ended() {
+    if (m_pid > 0) m_ended = kvztest::ChildEnded(m_pid);
+    return m_ended;
+  }
 
  private:
   pid_t m_pid;
+  std::string m_ended;
 };
 
 bool WaitUntil(Clock::duration limit, const std::function<bool()>& done) {
@@ -123,11 +132,16 @@ TEST_F(SlowServiceOnADisplay, TheMainWindowShowsAtOnceAndAnswersAKey) {
   kvztest::ScopedEnvironmentVariable platform_name("QT_QPA_PLATFORM", "xcb");
   // The single-instance socket goes into a runtime folder of the test's own.
   kvztest::ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.c_str());
-  ChildProcess manager("openbox", {"--sm-disable"}, folder + "/openbox.log");
-  ASSERT_TRUE(WaitUntil(kDisplayLimit, [] {
-    // The current desktop is the window manager's to say.
-    return !kvztest::ShellOutput("xdotool get_desktop 2>/dev/null").empty();
-  })) << kvztest::ReadFileBytes(folder + "/openbox.log");
+  std::optional<ChildProcess> manager;
+  // Starts the window manager and waits until it manages the display.
+  auto start_manager = [&] {
+    manager.emplace("openbox", std::vector<std::string>{"--sm-disable"}, folder + "/openbox.log");
+    return WaitUntil(kDisplayLimit, [] {
+      // The current desktop is the window manager's to say.
+      return !kvztest::ShellOutput("xdotool get_desktop 2>/dev/null").empty();
+    });
+  };
+  ASSERT_TRUE(start_manager()) << kvztest::ReadFileBytes(folder + "/openbox.log");
 
   const auto start = Clock::now();
   ChildProcess client(KVZ_TAMRIX_PROGRAM, {}, folder + "/client.log");
@@ -151,14 +165,25 @@ TEST_F(SlowServiceOnADisplay, TheMainWindowShowsAtOnceAndAnswersAKey) {
   // The window has the focus (on its first button, 登录); Space presses
   // it, and the login dialog shows.
   // A window manager that has just started may not list what it supports
-  // yet (seen once on a busy machine: it answered the desktop, then refused
-  // the activation); the activation is tried until it takes. Only the key's
-  // answer below is timed.
+  // yet (seen on a busy machine: it answered the desktop, then refused the
+  // activation); the activation is tried until it takes. One that ended
+  // meanwhile is told of and started again. Only the key's answer below is
+  // timed.
   std::string refused;
-  ASSERT_TRUE(WaitUntil(kDisplayLimit, [&] {
-    refused = kvztest::ShellOutput("xdotool windowactivate --sync " + windows.front() + " 2>&1");
-    return refused.empty();
-  })) << refused;
+  ASSERT_TRUE(WaitUntil(kDisplayLimit,
+                        [&] {
+                          if (!manager->Running()) {
+                            std::cerr << "The window manager ended: " << manager->Ended()
+                                      << "; its log: " << kvztest::ReadFileBytes(folder + "/openbox.log")
+                                      << "\nstarting it again\n";
+                            start_manager();
+                          }
+                          refused = kvztest::ShellOutput("xdotool windowactivate --sync " + windows.front() +
+                                                         " 2>&1");
+                          return refused.empty();
+                        }))
+      << refused << "window manager: " << (manager->Running() ? "running" : manager->Ended())
+      << "; its log: " << kvztest::ReadFileBytes(folder + "/openbox.log");
   const auto pressed = Clock::now();
   kvztest::ShellOutput("xdotool key --clearmodifiers space");
   const bool answered = WaitUntil(kAnswerLimit, [] { return !VisibleWindows("^登录$").empty(); });
