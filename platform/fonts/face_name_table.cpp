@@ -118,7 +118,9 @@ bool FaceNameTable::ReadFile(const std::string& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   // fontconfig lists the files it looked for, found or not, and the
-  // folders it read the files of (its own rule: the names ending ".conf").
+  // folders it read files of. Of a folder, every file ending ".conf" is
+  // read: the ones fontconfig took (those of them that begin with a digit)
+  // and a few more, which can only add names or make the table give up.
   if (status.type() == fs::file_type::not_found) return true;
   if (status.type() == fs::file_type::directory) {
     bool read = true;
