@@ -317,7 +317,7 @@ platform::Bitmap32 CDibBitmap::ToBitmap32Within(const platform::PictureBound& bo
   if (palette) {
     const std::uint8_t* table = m_block->data() + 54;
     for (int i = 0; i < ColourCountFor(m_bitCount); ++i)
-      form.palette.push_back(platform::Rgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]));
+      form.palette.push_back(ColourOf(static_cast<std::uint32_t>(i), m_bitCount, table));
   }
   platform::PictureReducer reducer(form, kept.width, kept.height, false);
   std::vector<std::uint8_t> converted(static_cast<size_t>(m_width) * (palette ? 1 : 3));
@@ -402,7 +402,7 @@ void CDibBitmap::PixelsChanged() {
 }
 
 void CDibBitmap::SetDrawBound(const platform::PictureBound& bound) {
-  if (bound.maxSide == m_drawBound.maxSide && bound.maxPixels == m_drawBound.maxPixels) return;
+  if (bound == m_drawBound) return;
   m_drawBound = bound;
   PixelsChanged();
 }
@@ -447,7 +447,7 @@ bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int 
       maskDc.SetBkColor(platform::Rgb(255, 255, 255));
       maskDc.SetStretchBltMode(platform::StretchMode::kColorOnColor);
       maskDc.StretchBlt(0, 0, width, height, image, 0, 0, image.width(), image.height(),
-                       platform::RasterOp::kSrcCopy);
+                        platform::RasterOp::kSrcCopy);
     }
     // Picture XOR destination, cleared where the mask is dark, XOR picture
     // again: the destination where the picture is white, the picture

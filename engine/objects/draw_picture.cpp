@@ -208,10 +208,16 @@ platform::PictureBound CDrawPicture::KeptPictureBound() const {
   const long long down = dots(label.m_height, page != nullptr ? page->m_dpiy : 600);
   platform::PictureBound bound;
   bound.maxSide = static_cast<int>(std::min<long long>(2 * std::max(across, down), INT_MAX));
-  bound.maxPixels = std::min(platform::kMaxDecodedPixels,
-                             across > platform::kMaxDecodedPixels / down / 4 ? platform::kMaxDecodedPixels
-                                                                             : 4 * across * down);
+  bound.maxPixels = std::min(platform::kMaxDecodedPixels, across > platform::kMaxDecodedPixels / down / 4
+                                                              ? platform::kMaxDecodedPixels
+                                                              : 4 * across * down);
   return bound;
+}
+
+void CDrawPicture::DrawOwnPicture(platform::DeviceContext& dc, int x, int y, int width, int height,
+                                  bool transparent) {
+  m_bitmap->SetDrawBound(KeptPictureBound());
+  m_bitmap->Draw(dc, x, y, width, height, transparent, MirrorMode(), m_rotation);
 }
 
 bool CDrawPicture::LoadPictureFile(CDibBitmap& bmp, const UString& path) const {
@@ -343,8 +349,7 @@ platform::UniqueBitmap CDrawPicture::RenderBitmap(const CLabelNo* label, int fla
       if (LoadLabelPicture(label, labelPicture))
         labelPicture.Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
     } else {
-      m_bitmap->SetDrawBound(KeptPictureBound());
-      m_bitmap->Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
+      DrawOwnPicture(dc, 0, 0, w, h, false);
     }
   }
   return platform::UniqueBitmap(platform::CreateBitmapHandle(std::move(bits)));
@@ -355,8 +360,7 @@ void CDrawPicture::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
   if (view != nullptr) view->ModelToDevice(r, true);
   r = r.Normalized();
   if (m_bitmap->HasImage()) {
-    m_bitmap->SetDrawBound(KeptPictureBound());
-    m_bitmap->Draw(dc, r.left, r.top, r.Width(), r.Height(), Transparent(), MirrorMode(), m_rotation);
+    DrawOwnPicture(dc, r.left, r.top, r.Width(), r.Height(), Transparent());
     return;
   }
   // No picture: the outline with both diagonals.
@@ -386,8 +390,7 @@ void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
       labelPicture.Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
     }
   } else if (m_bitmap->HasImage()) {
-    m_bitmap->SetDrawBound(KeptPictureBound());
-    m_bitmap->Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
+    DrawOwnPicture(dc, r.left, r.top, w, h, Transparent());
   }
 }
 

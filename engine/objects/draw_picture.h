@@ -107,6 +107,9 @@ class CDrawPicture : public CDrawObj, public DrawPictureFields {
   // the label's resolution across and down (see the definition); no bound
   // for an object on no label.
   platform::PictureBound KeptPictureBound() const;
+  // Draws the object's own picture (not a record's) into the box, from at
+  // most the pixels KeptPictureBound allows.
+  void DrawOwnPicture(platform::DeviceContext& dc, int x, int y, int width, int height, bool transparent);
   int MirrorMode() const { return (m_style >> 4) & 3; }
   bool Transparent() const { return (m_style & kStyleOpaque) == 0; }
 

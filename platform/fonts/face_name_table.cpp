@@ -82,20 +82,19 @@ struct FileClose {
 
 }  // namespace
 
-FaceNameTable FaceNameTable::Read(FcConfig* config, const std::vector<std::string>& moreFiles,
-                                  const std::vector<std::string>& moreNames) {
+FaceNameTable FaceNameTable::Read(FcConfig* config, const std::vector<std::string>& moreNames) {
   FaceNameTable table;
   if (config == nullptr) return table;
   table.usable_ = true;
-  std::vector<std::string> files = moreFiles;
+  // Every file fontconfig parsed into the configuration, those of its
+  // folders and those loaded by FcConfigParseAndLoad (our alias file) alike.
   if (FcStrList* list = FcConfigGetConfigFiles(config)) {
-    while (FcChar8* path = FcStrListNext(list)) files.emplace_back(reinterpret_cast<const char*>(path));
+    while (FcChar8* path = FcStrListNext(list))
+      if (!table.ReadFile(reinterpret_cast<const char*>(path))) table.usable_ = false;
     FcStrListDone(list);
   } else {
     table.usable_ = false;
   }
-  for (const std::string& file : files)
-    if (!table.ReadFile(file)) table.usable_ = false;
   for (const std::string& name : moreNames) table.Add(name);
   // Every family of every face, in each of its languages.
   FcPattern* all = FcPatternCreate();
@@ -117,19 +116,9 @@ bool FaceNameTable::ReadFile(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  // fontconfig lists the files it looked for, found or not, and the
-  // folders it read files of. Of a folder, every file ending ".conf" is
-  // read: the ones fontconfig took (those of them that begin with a digit)
-  // and a few more, which can only add names or make the table give up.
-  if (status.type() == fs::file_type::not_found) return true;
-  if (status.type() == fs::file_type::directory) {
-    bool read = true;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().extension() == ".conf" && it->is_regular_file(ec))
-        read = ReadFile(it->path().string()) && read;
-    }
-    return read && !ec;
-  }
+  // fontconfig lists the files it looked for, found or not, and each folder
+  // it read beside the files it read of it.
+  if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::directory) return true;
   std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
   std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));

@@ -28,11 +28,9 @@ namespace platform {
 class FaceNameTable {
  public:
   // The table of a configuration: the names in its files
-  // (FcConfigGetConfigFiles), in `moreFiles` (files loaded into it by other
-  // means), in `moreNames` (names a pattern adds to every face name) and
-  // the families of its faces.
-  static FaceNameTable Read(FcConfig* config, const std::vector<std::string>& moreFiles,
-                            const std::vector<std::string>& moreNames);
+  // (FcConfigGetConfigFiles), in `moreNames` (names a pattern adds to every
+  // face name) and the families of its faces.
+  static FaceNameTable Read(FcConfig* config, const std::vector<std::string>& moreNames);
 
   // Whether every name outside the table matches alike.
   bool Usable() const { return usable_; }

@@ -482,10 +482,8 @@ FontSnapshot::Match FontLibrary::MatchInConfig(const char* family, bool bold, bo
 
 const FaceNameTable& FontLibrary::NameTable() {
   if (!nameTable_) {
-    std::vector<std::string> files;
-    if (!aliasFile_.empty()) files.push_back(aliasFile_);
-    std::vector<std::string> names(std::begin(kNamesAfterEachFace), std::end(kNamesAfterEachFace));
-    nameTable_ = FaceNameTable::Read(config_, files, names);
+    const std::vector<std::string> names(std::begin(kNamesAfterEachFace), std::end(kNamesAfterEachFace));
+    nameTable_ = FaceNameTable::Read(config_, names);
     // The stand-in must itself be unknown, or no name can be answered
     // through it.
     if (!nameTable_->Usable() || nameTable_->Knows(kUnknownFaceName)) nameTable_ = FaceNameTable();

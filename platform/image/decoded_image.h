@@ -56,6 +56,7 @@ struct PictureBound {
   long long maxPixels = 0;  // width x height
 
   bool Bounds() const { return maxSide > 0 || maxPixels > 0; }
+  bool operator==(const PictureBound&) const = default;
 };
 
 // The picture as a complete BMP file image: 14-byte file header, 40-byte

@@ -15,8 +15,8 @@ const GraphicsMagickCalls* LoadDecoder() {
 
 }  // namespace
 
-std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data, size_t size,
-                                                     const PictureBound& bound) {
+std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data,
+                                                     size_t size, const PictureBound& bound) {
   const GraphicsMagickCalls* decoder = LoadDecoder();
   DecodedImage image;
   if (decoder == nullptr || !decoder->decode(magick, data, size, &bound, &image)) return std::nullopt;

@@ -470,7 +470,8 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   // A TIFF larger than the bound in a layout the row reader takes never
   // exists at its own size.
   std::optional<DecodedImage> rows;
-  if (std::strcmp(magick, "TIFF") == 0 && bound.Bounds() && DecodeTiffRows(data, size, bound, rows)) return rows;
+  if (std::strcmp(magick, "TIFF") == 0 && bound.Bounds() && DecodeTiffRows(data, size, bound, rows))
+    return rows;
   InitializeOnce();
   std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
   if (!info) return std::nullopt;
@@ -519,10 +520,10 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   // A colour map of more than 256 entries (a grey picture of 16 bits), or
   // pixels with an opacity of their own (grey with alpha), are read as the
   // colours of the pixels.
+  const bool mapped = first->storage_class == PseudoClass && first->colors <= 256;
   bool perPixelAlpha = false;
-  bool ok = first->storage_class == PseudoClass && first->colors <= 256 &&
-            FromPseudoClass(first, out, &ex.info, perPixelAlpha);
-  if (!ok && (first->storage_class != PseudoClass || first->colors > 256 || perPixelAlpha)) {
+  bool ok = mapped && FromPseudoClass(first, out, &ex.info, perPixelAlpha);
+  if (!mapped || perPixelAlpha) {
     out.palette.clear();
     out.pixels = std::vector<std::uint8_t>();
     out.transparentIndex = -1;

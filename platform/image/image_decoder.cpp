@@ -35,6 +35,15 @@ int PaletteBitsFor(int count) {
   return 8;
 }
 
+void SetGreyLevels(DecodedImage& image, int levels, bool whiteIsZero) {
+  image.bitCount = PaletteBitsFor(levels);
+  image.palette.assign(size_t{1} << image.bitCount, Rgb(0, 0, 0));
+  for (int i = 0; i < levels; ++i) {
+    const int level = (whiteIsZero ? levels - 1 - i : i) * 255 / (levels - 1);
+    image.palette[static_cast<size_t>(i)] = Rgb(level, level, level);
+  }
+}
+
 }  // namespace image_detail
 
 namespace {
@@ -98,7 +107,8 @@ std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::u
       const KeptSize kept = KeptPictureSize(width, height, bound);
       // Only a PNG larger than the bound is read by rows; GraphicsMagick
       // reads every other one as it always has.
-      if (kept.width != width || kept.height != height) return image_detail::DecodePngReduced(data, size, bound);
+      if (kept.width != width || kept.height != height)
+        return image_detail::DecodePngReduced(data, size, bound);
     }
     if (const char* magick = MagickOf(ext)) {
       image = image_detail::DecodeWithGraphicsMagick(magick, data, size, bound);

@@ -25,15 +25,16 @@ struct GraphicsMagickCalls {
 
 // GraphicsMagick with the coder named by magick ("PNG", "GIF", ...); the
 // first frame of a multi-frame file. Loads the module on first use.
-std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data, size_t size,
-                                                     const PictureBound& bound);
+std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data,
+                                                     size_t size, const PictureBound& bound);
 // A JPEG-2000 file: the JP2 box format or a bare code stream, told apart by
 // their signatures.
 std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size);
 // The size an IHDR chunk gives; false when the data does not begin as a PNG.
 bool PngSize(const std::uint8_t* data, size_t size, int& width, int& height);
 // A PNG read row by row and reduced to the bound as it is read.
-std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t size, const PictureBound& bound);
+std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t size,
+                                             const PictureBound& bound);
 // A TIFF larger than the bound read row by row and reduced as it is read
 // (in the GraphicsMagick module, which links libtiff). False, out empty,
 // when the file is not one this reader takes (not larger than the bound,
@@ -53,5 +54,10 @@ void SetGreyPalette(DecodedImage& image, int bits);
 
 // The smallest palette depth (1, 4 or 8) that holds count colours.
 int PaletteBitsFor(int count);
+
+// Fills a palette picture's palette with `levels` grey levels, black to
+// white (white to black when whiteIsZero), in the smallest depth that holds
+// them; entries past the levels are black.
+void SetGreyLevels(DecodedImage& image, int levels, bool whiteIsZero);
 
 }  // namespace platform::image_detail

@@ -38,8 +38,8 @@ KeptSize KeptPictureSize(int width, int height, const PictureBound& bound) {
   if (width <= 0 || height <= 0 || !bound.Bounds()) return kept;
   double scale = 1.0;
   if (bound.maxSide > 0) {
-    scale = std::min({scale, static_cast<double>(bound.maxSide) / width,
-                      static_cast<double>(bound.maxSide) / height});
+    scale = std::min(
+        {scale, static_cast<double>(bound.maxSide) / width, static_cast<double>(bound.maxSide) / height});
   }
   if (bound.maxPixels > 0) {
     scale = std::min(scale, std::sqrt(static_cast<double>(bound.maxPixels) /
@@ -126,7 +126,8 @@ void PictureReducer::AddRow(int y, const std::uint8_t* pixels) {
   const ColorRef key = m_key.value_or(0);
   for (int tx = 0; tx < m_out.width; ++tx) {
     std::uint64_t r = 0, g = 0, b = 0;
-    for (int x = m_columnStart[static_cast<size_t>(tx)]; x < m_columnStart[static_cast<size_t>(tx) + 1]; ++x) {
+    for (int x = m_columnStart[static_cast<size_t>(tx)]; x < m_columnStart[static_cast<size_t>(tx) + 1];
+         ++x) {
       ColorRef c;
       if (palette) {
         const std::uint8_t index = pixels[x];
@@ -163,9 +164,8 @@ void PictureReducer::EmitAveragedRow() {
                                                         m_rowStart[static_cast<size_t>(m_keptRow)]);
   std::uint8_t* out = m_out.pixels.data() + static_cast<size_t>(m_keptRow) * m_out.width * channels;
   for (int tx = 0; tx < m_out.width; ++tx) {
-    const std::uint64_t count =
-        rows * static_cast<std::uint64_t>(m_columnStart[static_cast<size_t>(tx) + 1] -
-                                          m_columnStart[static_cast<size_t>(tx)]);
+    const std::uint64_t count = rows * static_cast<std::uint64_t>(m_columnStart[static_cast<size_t>(tx) + 1] -
+                                                                  m_columnStart[static_cast<size_t>(tx)]);
     for (size_t c = 0; c < channels; ++c) {
       std::uint64_t& sum = m_sums[static_cast<size_t>(tx) * channels + c];
       out[static_cast<size_t>(tx) * channels + c] = static_cast<std::uint8_t>((sum + count / 2) / count);
@@ -221,7 +221,8 @@ std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, 
   }
   PictureReducer reducer(image, width, height, sampled);
   for (int y = 0; y < image.height; ++y)
-    reducer.AddRow(y, image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * bytes);
+    reducer.AddRow(y,
+                   image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * bytes);
   DecodedImage out;
   if (!reducer.Finish(out)) return std::nullopt;
   return out;

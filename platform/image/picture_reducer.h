@@ -79,6 +79,7 @@ class PictureReducer {
 
 // A whole decoded picture reduced to width x height (see PictureReducer;
 // sampled as there). Empty when the picture is inconsistent.
-std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, int height, bool sampled = false);
+std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, int height,
+                                          bool sampled = false);
 
 }  // namespace platform

@@ -42,10 +42,10 @@ void Quiet(png_structp, png_const_charp) {}
 
 // How the rows are turned into the reducer's form.
 enum class RowForm {
-  kIndexes,   // palette indexes or grey levels, one byte each after packing
-  kGrey,      // grey, one byte
-  kRgbOver,   // red, green, blue and alpha, laid over white
-  kRgb,       // red, green and blue
+  kIndexes,  // palette indexes or grey levels, one byte each after packing
+  kGrey,     // grey, one byte
+  kRgbOver,  // red, green, blue and alpha, laid over white
+  kRgb,      // red, green and blue
 };
 
 struct Header {
@@ -87,8 +87,8 @@ bool ReadHeader(Png& p, Header& h, DecodedImage& form, RowForm& rows, int& chann
   form.height = static_cast<int>(h.height);
   png_uint_32 resX = 0, resY = 0;
   int unit = 0;
-  if (png_get_pHYs(png, info, &resX, &resY, &unit) != 0 && unit == PNG_RESOLUTION_METER &&
-      resX <= 10000000 && resY <= 10000000) {
+  if (png_get_pHYs(png, info, &resX, &resY, &unit) != 0 && unit == PNG_RESOLUTION_METER && resX <= 10000000 &&
+      resY <= 10000000) {
     form.xPelsPerMeter = static_cast<int>(resX);
     form.yPelsPerMeter = static_cast<int>(resY);
   }
@@ -108,14 +108,8 @@ bool ReadHeader(Png& p, Header& h, DecodedImage& form, RowForm& rows, int& chann
     if (h.depth < 8) png_set_packing(png);
     rows = RowForm::kIndexes;
   } else if (h.colourType == PNG_COLOR_TYPE_GRAY && h.depth <= 8 && !hasTrns) {
-    const int levels = 1 << h.depth;
-    h.indexes = levels;
-    SetGreyPalette(form, PaletteBitsFor(levels));
-    for (int i = 0; i < levels; ++i) {
-      const int level = i * 255 / (levels - 1);
-      form.palette[static_cast<size_t>(i)] = Rgb(level, level, level);
-    }
-    for (size_t i = static_cast<size_t>(levels); i < form.palette.size(); ++i) form.palette[i] = Rgb(0, 0, 0);
+    h.indexes = 1 << h.depth;
+    SetGreyLevels(form, h.indexes, false);
     if (h.depth < 8) png_set_packing(png);
     rows = RowForm::kIndexes;
   } else {
@@ -197,8 +191,8 @@ bool ReadRows(Png& p, const Header& h, RowForm form, std::uint8_t* row, std::uin
       if (!reducer.WantsRow(static_cast<int>(PNG_ROW_FROM_PASS_ROW(i, pass)))) continue;
       if (!ToReducerForm(form, h.indexes, row, converted, columns)) return false;
       reducer.AddPassRow(static_cast<int>(PNG_ROW_FROM_PASS_ROW(i, pass)),
-                         static_cast<int>(PNG_COL_FROM_PASS_COL(0, pass)), static_cast<int>(PNG_PASS_COL_OFFSET(pass)),
-                         static_cast<int>(columns), converted);
+                         static_cast<int>(PNG_COL_FROM_PASS_COL(0, pass)),
+                         static_cast<int>(PNG_PASS_COL_OFFSET(pass)), static_cast<int>(columns), converted);
     }
   }
   return true;
@@ -223,7 +217,8 @@ bool PngSize(const std::uint8_t* data, size_t size, int& width, int& height) {
   return true;
 }
 
-std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t size, const PictureBound& bound) {
+std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t size,
+                                             const PictureBound& bound) {
   Png p(data, size);
   if (p.png == nullptr || p.info == nullptr) return std::nullopt;
   Header h;

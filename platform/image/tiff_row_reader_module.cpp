@@ -128,8 +128,8 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
                                                           UnmapNothing, options.get()));
   if (!tif) return false;
   std::uint32_t width = 0, height = 0;
-  std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT,
-                compression = COMPRESSION_NONE, unit = RESUNIT_INCH;
+  std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG,
+                format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, unit = RESUNIT_INCH;
   if (TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
       TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) != 1 ||
       TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric) != 1) {
@@ -157,20 +157,12 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
       (bits == 1 || bits == 2 || bits == 4 || bits == 8)) {
     layout = Layout::kLevels;
     const int levels = 1 << bits;
-    form.bitCount = PaletteBitsFor(levels);
-    form.palette.assign(size_t{1} << form.bitCount, Rgb(0, 0, 0));
-    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (photometric == PHOTOMETRIC_PALETTE &&
-        TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &red, &green, &blue) != 1) {
-      return false;
-    }
-    for (int i = 0; i < levels; ++i) {
-      if (photometric == PHOTOMETRIC_PALETTE) {
+    SetGreyLevels(form, levels, photometric == PHOTOMETRIC_MINISWHITE);
+    if (photometric == PHOTOMETRIC_PALETTE) {
+      std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+      if (TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &red, &green, &blue) != 1) return false;
+      for (int i = 0; i < levels; ++i)
         form.palette[static_cast<size_t>(i)] = Rgb(To8(red[i]), To8(green[i]), To8(blue[i]));
-      } else {
-        const int level = (photometric == PHOTOMETRIC_MINISWHITE ? levels - 1 - i : i) * 255 / (levels - 1);
-        form.palette[static_cast<size_t>(i)] = Rgb(level, level, level);
-      }
     }
   } else if (grey && samples == 1 && bits == 16) {
     layout = Layout::kGrey16;
@@ -203,13 +195,15 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
       case Layout::kLevels:
         for (std::uint32_t x = 0; x < width; ++x) {
           const std::uint32_t bit = x * bits;
-          converted[x] = static_cast<std::uint8_t>((in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
+          converted[x] =
+              static_cast<std::uint8_t>((in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
         }
         break;
       case Layout::kGrey16:
         for (std::uint32_t x = 0; x < width; ++x) {
           const std::uint8_t level = To8(Sample16(in, x));
-          converted[x] = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<std::uint8_t>(255 - level) : level;
+          converted[x] =
+              photometric == PHOTOMETRIC_MINISWHITE ? static_cast<std::uint8_t>(255 - level) : level;
         }
         break;
       case Layout::kRgb8:

@@ -150,7 +150,7 @@ TEST(FaceNameTable, NamesItDoesNotKnowMatchAsAnUnknownNameDoes) {
   for (const Setup& setup : setups) {
     SCOPED_TRACE(setup.what);
     Configuration c(setup.rules);
-    const FaceNameTable table = FaceNameTable::Read(c.config, {}, {"sans-serif"});
+    const FaceNameTable table = FaceNameTable::Read(c.config, {"sans-serif"});
     EXPECT_EQ(table.Usable(), setup.usable);
     for (bool bold : {false, true}) {
       const std::string unknown = FontconfigAnswer(c.config, "Kvz Unused Face 41", bold, bold);
@@ -174,7 +174,7 @@ TEST(FaceNameTable, NamesItDoesNotKnowMatchAsAnUnknownNameDoes) {
   }
   // Text that is not UTF-8 is left to fontconfig.
   Configuration c("");
-  const FaceNameTable table = FaceNameTable::Read(c.config, {}, {});
+  const FaceNameTable table = FaceNameTable::Read(c.config, {});
   EXPECT_TRUE(table.Knows("Bad \xff name"));
   EXPECT_TRUE(FaceNameTable().Knows("No Such Face"));
 }
