@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/api/korvane.h"
+#include "engine/core/xml_helpers.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/objects/draw_picture.h"
@@ -93,18 +94,7 @@ std::string PictureTemplate(const PictureLabel& label) {
                   (label.sourceType == 1 ? label.file : std::string()) + R"("/></drawobj>)";
   if (label.sourceType == 2) {
     // A constant variable holds the path (base64 in the template).
-    std::string b64;
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::string& in = label.file;
-    for (size_t i = 0; i < in.size(); i += 3) {
-      const unsigned n = (static_cast<unsigned char>(in[i]) << 16) |
-                         (i + 1 < in.size() ? static_cast<unsigned char>(in[i + 1]) << 8 : 0) |
-                         (i + 2 < in.size() ? static_cast<unsigned char>(in[i + 2]) : 0);
-      b64 += kAlphabet[(n >> 18) & 63];
-      b64 += kAlphabet[(n >> 12) & 63];
-      b64 += i + 1 < in.size() ? kAlphabet[(n >> 6) & 63] : '=';
-      b64 += i + 2 < in.size() ? kAlphabet[n & 63] : '=';
-    }
+    const std::string b64 = platform::ToUtf8(EncodeBase64Bytes(label.file));
     parts.links = ":1,1";
     parts.variables =
         R"(<variable type="constant" id="1" name="P" shareid="P" data=")" + b64 +
@@ -211,7 +201,9 @@ int LinesFound(const kvztest::GreyImage& image, int left, int top, int width, co
 // the picture's own pixels, at the resolution the job prints at: a strip
 // stretched out of its proportions (one bit and grey, and through the
 // driver's PDF), lines 0.95 dot thick at 203, 300 and 600 dots per inch,
-// and a template of 203 dots per inch printed at 600. Each is set beside
+// and a template of 203 dots per inch printed at 600, with those lines of
+// one bit and with grey lines 1.8 dots thick (kept smaller than the file
+// at 203 dots per inch, so read again for 600). Each is set beside
 // pamscale's reduction of the picture to the printed box (nearest pixel for
 // one bit, mixed for grey): every line the reference shows, the print shows
 // within one dot of it, and the reference shows them all.
@@ -222,19 +214,23 @@ TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
   const kvztest::ScopedPrinterCatalogue catalogue;
   struct Case {
     const char* name;
-    bool thinLines;  // else a strip of 25 lines stretched into an 80 x 40 mm box
+    // 200 lines across a box of 80 x 80 mm, each from lineFrom to lineTo
+    // of a dot past a whole dot; both 0: a strip of 25 lines stretched
+    // into an 80 x 40 mm box.
+    double lineFrom, lineTo;
     bool oneBit;
     int dpi;
     int printDpi;  // the printer's, when it differs from the template's
     int language;
   } cases[] = {
-      {"one-bit strip stretched", false, true, 203, 0, printer_language::kTspl},
-      {"grey strip stretched", false, false, 203, 0, printer_language::kTspl},
-      {"one-bit strip stretched, PDF", false, true, 203, 0, printer_language::kNone},
-      {"thin lines at 203 dpi", true, true, 203, 0, printer_language::kTspl},
-      {"thin lines at 300 dpi", true, true, 300, 0, printer_language::kTspl},
-      {"thin lines at 600 dpi", true, true, 600, 0, printer_language::kTspl},
-      {"thin lines, 203 dpi template at 600", true, true, 203, 600, printer_language::kTspl},
+      {"one-bit strip stretched", 0, 0, true, 203, 0, printer_language::kTspl},
+      {"grey strip stretched", 0, 0, false, 203, 0, printer_language::kTspl},
+      {"one-bit strip stretched, PDF", 0, 0, true, 203, 0, printer_language::kNone},
+      {"thin lines at 203 dpi", 0.3, 1.25, true, 203, 0, printer_language::kTspl},
+      {"thin lines at 300 dpi", 0.3, 1.25, true, 300, 0, printer_language::kTspl},
+      {"thin lines at 600 dpi", 0.3, 1.25, true, 600, 0, printer_language::kTspl},
+      {"thin lines, 203 dpi template at 600", 0.3, 1.25, true, 203, 600, printer_language::kTspl},
+      {"grey lines, 203 dpi template at 600", -0.4, 1.4, false, 203, 600, printer_language::kTspl},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +238,8 @@ TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
     PictureLabel label;
     label.dpi = c.dpi;
     label.language = c.language;
-    if (!c.thinLines) {
+    const bool lines = c.lineTo > c.lineFrom;
+    if (!lines) {
       label.height = 6000;
       label.box = {1000, 1000, 9000, 5000};
     }
@@ -256,16 +253,20 @@ TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
 
     Picture picture;
     std::vector<int> rows;  // the box's row each line should print at
-    if (c.thinLines) {
-      // 200 lines 0.95 dot thick, each from 0.3 to 1.25 of a dot past a
-      // whole dot: one sampling, at the dots' centres or their corners,
-      // meets every one; a picture sampled twice loses some.
+    if (lines) {
+      // 200 lines. At 0.95 dot thick (from 0.3 to 1.25 of a dot past a
+      // whole dot) one sampling, at the dots' centres or their corners,
+      // meets every one; a picture sampled twice loses some. At 1.8 dots
+      // a whole dot lies inside each with 0.4 of a dot to spare on either
+      // side: a grey picture kept with fewer rows than the box has dots
+      // (as read for 203 dots per inch, not again for 600) blurs some of
+      // them into grey.
       picture = BlankPicture(400, 8000);
       const double perDot = 8000.0 / boxH;
       for (int k = 0; k < 200; ++k) {
         const int dot = static_cast<int>(k * boxH / 200.0);
-        DarkRows(picture, static_cast<int>(std::lround((dot + 0.3) * perDot)),
-                 static_cast<int>(std::lround((dot + 1.25) * perDot)));
+        DarkRows(picture, static_cast<int>(std::lround((dot + c.lineFrom) * perDot)),
+                 static_cast<int>(std::lround((dot + c.lineTo) * perDot)));
         rows.push_back(dot);
       }
     } else {
@@ -284,7 +285,7 @@ TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
     ASSERT_GT(sheet.image.width, 0);
     const kvztest::GreyImage reference = kvztest::PamScaled(picture, boxW, boxH, c.oneBit, folder);
     ASSERT_EQ(reference.width, boxW);
-    const int slack = c.thinLines ? 1 : 0;
+    const int slack = lines ? 1 : 0;
     EXPECT_EQ(LinesFound(reference, 0, 0, boxW, rows, slack + 1), static_cast<int>(rows.size()));
     EXPECT_EQ(LinesFound(sheet.image, sheet.left, sheet.top, boxW, rows, slack + 1),
               static_cast<int>(rows.size()));

@@ -7,18 +7,22 @@
 #include "platform/image/picture_reducer.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+// jpeglib.h uses FILE without including <cstdio>: it comes after it.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "platform/image/decoded_image.h"
 #include "tests/support/child_program.h"
