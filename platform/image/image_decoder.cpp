@@ -97,6 +97,9 @@ bool SizeWithinStreamLimits(long long width, long long height) {
          width * height <= kMaxStreamedPixels;
 }
 
+namespace {
+
+// DecodeImage, with why there is no picture in fault.
 std::optional<DecodedImage> DecodeWithin(std::string_view extension, const std::uint8_t* data, size_t size,
                                          const PictureBound& bound, PictureFault& fault) {
   fault = PictureFault::kDamaged;
@@ -123,9 +126,9 @@ std::optional<DecodedImage> DecodeWithin(std::string_view extension, const std::
     if (const char* magick = MagickOf(ext)) {
       image = DecodeWithGraphicsMagick(magick, data, size, bound, fault);
     } else if (IsJpeg2000(ext)) {
-      image = DecodeJpeg2000(data, size);
+      image = DecodeJpeg2000(data, size, fault);
     } else if (ext == "pgx") {
-      image = DecodePgx(data, size);
+      image = DecodePgx(data, size, fault);
     }
   } catch (...) {
     // Out of memory inside our own conversion: the picture is simply not
@@ -152,6 +155,8 @@ std::optional<DecodedImage> DecodeWithin(std::string_view extension, const std::
     return std::nullopt;
   }
 }
+
+}  // namespace
 
 }  // namespace image_detail
 

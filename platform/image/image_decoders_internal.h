@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "platform/image/decoded_image.h"
 
@@ -30,12 +29,10 @@ struct GraphicsMagickCalls {
 std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data,
                                                      size_t size, const PictureBound& bound,
                                                      PictureFault& fault);
-// DecodeImage without catching the reason's way out: the reason in fault.
-std::optional<DecodedImage> DecodeWithin(std::string_view extension, const std::uint8_t* data, size_t size,
-                                         const PictureBound& bound, PictureFault& fault);
 // A JPEG-2000 file: the JP2 box format or a bare code stream, told apart by
-// their signatures.
-std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size);
+// their signatures. Empty for a damaged file, or with fault
+// kTooManyPixels for one of more pixels than it may hold.
+std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size, PictureFault& fault);
 // The size an IHDR chunk gives; false when the data does not begin as a PNG.
 bool PngSize(const std::uint8_t* data, size_t size, int& width, int& height);
 // A PNG read row by row and reduced to the bound as it is read; up to
@@ -51,8 +48,9 @@ std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t si
 // whose pixels libtiff warns about counts as damaged).
 bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& bound,
                     std::optional<DecodedImage>& out, PictureFault& fault);
-// A PGX file (one grey component, JPEG-2000 conformance format).
-std::optional<DecodedImage> DecodePgx(const std::uint8_t* data, size_t size);
+// A PGX file (one grey component, JPEG-2000 conformance format); fault as
+// for DecodeJpeg2000.
+std::optional<DecodedImage> DecodePgx(const std::uint8_t* data, size_t size, PictureFault& fault);
 
 // Checks a picture size against the limits: both sides positive and the
 // pixel count at most kMaxDecodedPixels.
