@@ -382,10 +382,9 @@ platform::Bitmap32 CDibBitmap::SampledBitmap32(int width, int height, int flip) 
   // The column and row each drawn pixel takes: the one at its centre, as
   // the colour-on-colour stretch picks it, in the flipped picture.
   auto centres = [](int length, int kept, bool reversed) {
-    std::vector<int> at(static_cast<size_t>(kept));
-    for (int i = 0; i < kept; ++i) {
-      const int c = static_cast<int>((2LL * i + 1) * length / (2LL * kept));
-      at[static_cast<size_t>(i)] = reversed ? length - 1 - c : c;
+    std::vector<int> at = platform::PartCentres(length, kept);
+    if (reversed) {
+      for (int& c : at) c = length - 1 - c;
     }
     return at;
   };

@@ -41,7 +41,7 @@ platform::UString FaultText(platform::PictureFault fault) {
     case platform::PictureFault::kNotAFile:
       return u"不是图片文件（文件夹、设备或空文件）";
     case platform::PictureFault::kFileTooLarge:
-      return u"文件超过 256 MB";
+      return u"文件超过 " + platform::FromUtf8(std::to_string(platform::kMaxImageFileBytes >> 20)) + u" MB";
     case platform::PictureFault::kUnknownFormat:
       return u"不支持这种图片格式";
     case platform::PictureFault::kTooManyPixels:

@@ -17,14 +17,6 @@ std::vector<int> PartStarts(int length, int kept) {
   return starts;
 }
 
-// The centre of each of `kept` equal parts of `length`.
-std::vector<int> PartCentres(int length, int kept) {
-  std::vector<int> centres(static_cast<size_t>(kept));
-  for (int i = 0; i < kept; ++i)
-    centres[static_cast<size_t>(i)] = static_cast<int>((2LL * i + 1) * length / (2LL * kept));
-  return centres;
-}
-
 bool IsGrey(ColorRef c) {
   return RedOf(c) == GreenOf(c) && GreenOf(c) == BlueOf(c);
 }
@@ -50,6 +42,13 @@ KeptSize WithinPixels(int width, int height, long long pixels) {
 }
 
 }  // namespace
+
+std::vector<int> PartCentres(int length, int kept) {
+  std::vector<int> centres(static_cast<size_t>(std::max(kept, 0)));
+  for (int i = 0; i < kept; ++i)
+    centres[static_cast<size_t>(i)] = static_cast<int>((2LL * i + 1) * length / (2LL * kept));
+  return centres;
+}
 
 KeptSize KeptPictureSize(int width, int height, const PictureBound& bound, bool sampled) {
   KeptSize kept{width, height};

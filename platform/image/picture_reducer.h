@@ -39,6 +39,10 @@ struct KeptSize {
 };
 KeptSize KeptPictureSize(int width, int height, const PictureBound& bound, bool sampled = false);
 
+// The pixel at the centre of each of `kept` equal parts of `length` pixels:
+// the one a picture drawn by its nearest pixel shows for that part.
+std::vector<int> PartCentres(int length, int kept);
+
 class PictureReducer {
  public:
   // form: the picture's size, bit count, palette, transparency and
