@@ -1,7 +1,8 @@
 // What fontconfig's answers depend on, in a form that is checked with a
 // round of stat calls: the library versions, the environment that changes
 // its answers, our alias file, and every configuration file and folder,
-// font folder and cache folder it read, each with its stamp.
+// font folder and cache folder it read, each with its stamp, and every
+// place it looked for a configuration file that was not there.
 #pragma once
 
 #include <fontconfig/fontconfig.h>
@@ -34,8 +35,12 @@ struct FontFingerprint {
   std::string aliasFile;
   std::vector<FileStamp> files;
 
-  // The fingerprint of a loaded configuration as things are now.
-  static FontFingerprint Take(FcConfig* config, const std::string& aliasFile, int freetypeVersion);
+  // The fingerprint of a loaded configuration: the places the reading of
+  // its files looked at (ConfigReading::Places), as they were when read,
+  // then the alias file and every file and folder fontconfig lists (its
+  // configuration files, font and cache folders) as they are now.
+  static FontFingerprint Take(FcConfig* config, const std::vector<FileStamp>& places,
+                              const std::string& aliasFile, int freetypeVersion);
   // The versions and environment of this process with that alias file;
   // without files.
   static FontFingerprint Process(const std::string& aliasFile, int freetypeVersion);
