@@ -38,7 +38,10 @@
  *   the library unloads or the process ends are closed then; no call may be
  *   running at that moment but a print, which is stopped first: its job is
  *   cancelled (an output file left as it was) and the call fails with
- *   KVZ_ERR_PRINT.
+ *   KVZ_ERR_PRINT. A child the program forks has only the forking thread:
+ *   when it ends (exit() before or instead of an exec) it waits for no
+ *   print or call of the parent's other threads, leaves the documents they
+ *   held as they were, and the parent's prints go on.
  *
  * Signals: the engine installs no signal handlers; the program's
  *   dispositions stay as it set them.
