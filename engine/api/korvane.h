@@ -221,7 +221,15 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * The reserved arguments have no effect. The desktop is
  * $MIROVAD_HOME/desktop when MIROVAD_HOME is set, else $XDG_DESKTOP_DIR
  * when it is an absolute path, else $HOME/Desktop; it is made when
- * missing. */
+ * missing. A job takes the name OutFile.txt in the desktop's turn: an
+ * exclusive flock on the desktop folder. A program that reads OutFile.txt
+ * back after its print takes that lock itself (LOCK_EX on the folder,
+ * opened O_RDONLY | O_DIRECTORY) around the print and its read: its own
+ * prints go on within its turn, and no other program's job replaces the
+ * file until it lets go. A print waits at most 60 seconds for another
+ * program's turn, then fails with KVZ_ERR_PRINT, leaving the file as it
+ * was; the print error (KVZGetPrintErrorCPPW) names the process that held
+ * it. */
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);
