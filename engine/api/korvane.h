@@ -329,14 +329,21 @@ KVZAPI int KVZGetNamedVarValueExCPPW(int handle, const char16_t* key, std::u16st
 KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& value);
 KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name);
 KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
-/* Why the document's last print was refused for a value of its own: the
- * label object (its name) whose value cannot print, and the reason, in the
- * user's language (a value too long for its barcode, a character the
- * symbology or the printer's language cannot carry); or why the whole job
- * was refused: a driver job of more pages than one holds, or its printer (a
- * queue whose option mirovad-language names no printer language, a queue
- * setting the language cannot carry). Empty when the last print was not
- * refused so (it printed, or failed at the spooler or the printer).
+/* Why the document's last print failed. When it was refused for a value of
+ * its own: the label object (its name) whose value cannot print, and the
+ * reason, in the user's language (a value too long for its barcode, a
+ * character the symbology or the printer's language cannot carry); when the
+ * whole job was refused: why (a driver job of more pages than one holds, or
+ * its printer: a queue whose option mirovad-language names no printer
+ * language, a queue setting the language cannot carry). Otherwise why its
+ * job did not reach the printer or the output file, in the words of the
+ * spooler, the file system or the port: a queue that refuses jobs, a
+ * spooler that went away or restarted mid-print, a release whose answer was
+ * lost (the job has its whole document and may print: the text names it
+ * and says to look at the queue before printing again), a desktop that is
+ * read-only or cannot be made, another program's turn at the desktop that
+ * did not end in time. Empty when the last print printed, or failed only
+ * because its data connection did not load (KVZGetDatabaseInfoW tells why).
  * KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
 
