@@ -145,7 +145,7 @@ KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason) {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
     const CPrnProcessor* processor = DocumentProcessor(*doc);
-    reason = processor != nullptr ? processor->refused_value() : std::u16string();
+    reason = processor != nullptr ? processor->print_error() : std::u16string();
     return KVZ_OK;
   });
 }

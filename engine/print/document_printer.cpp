@@ -273,6 +273,8 @@ int JobLanguage(const CPageFormat& page) {
 }
 
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
+  // The failure of an earlier print is not this one's.
+  if (CPrnProcessor* processor = DocumentProcessor(doc)) processor->ForgetPrintError();
   // The end of the process waits for this print to stop; once it has
   // begun, nothing more is printed.
   const platform::PrintInFlight in_flight;

@@ -331,6 +331,18 @@ class CPrnProcessor : public CDocumentProcessor {
   // True when the last RunJob failed because the print spooler did not
   // answer within its time-out.
   bool spooler_not_answering() const { return spooler_not_answering_; }
+  // Why the last print failed, as its caller is told (KVZGetPrintErrorCPPW):
+  // the refused value or job (refused_value()) when it was refused, else
+  // what stopped its bytes on their way (last_error()): the spooler's own
+  // words (a release whose answer was lost names the job and says to look
+  // at the queue before printing again), the output file's or the port's.
+  // Empty after a print that printed.
+  platform::UString print_error() const;
+  // Forgets the last print's failure, as a print begins.
+  void ForgetPrintError();
+  // Keeps why a job the print writes itself (through the printer's driver)
+  // did not reach its target, as last_error().
+  void FailOutput(std::string why, bool spooler_not_answering);
 
   // Prepares a print of the document: copies at least 1, the current layer
   // turned to its shown orientation, its printable objects collected and
