@@ -223,10 +223,9 @@ TEST(BoundData, DamagedOrMissingFilesNeverBreakTheDocument) {
   EXPECT_EQ(bad.Field(1, 1), "ok");
 }
 
-// Lines end at a line feed, a carriage return or both; a blank line is no
-// record; a record is read whole however long, up to the profile's field
-// limit, and a file without records is refused, saying why: its labels
-// would print blank.
+// Lines end at line feeds (CR LF too) or, in a file of carriage returns
+// alone, at carriage returns; a blank line is no record; a record is read whole however long, up to the
+// profile's field limit, and a file without records is refused, saying why: its labels would print blank.
 TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
   const std::string name5000 = std::string(5000, 'N');
   struct Case {
@@ -237,10 +236,22 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
     const char* reason;              // the load fails with this reason
   } cases[] = {
       {"carriage returns alone", "Code,Name\rKV-1,a\rKV-2,b\r", nullptr, {"KV-1", "KV-2"}, nullptr},
-      {"all three line ends",
-       "Code,Name\rKV-1,a\r\nKV-2,b\nKV-3,c",
+      {"CR LF and a last line without",
+       "Code,Name\r\nKV-1,a\r\nKV-2,b\r\nKV-3,c",
        nullptr,
        {"KV-1", "KV-2", "KV-3"},
+       nullptr},
+      // A file of line feeds (or CR LF) keeps a bare carriage return in
+      // its field: the record is one.
+      {"a bare CR in a field of an LF file",
+       "Code,Name,Qty\nKV-100,Anvil\rcast iron,2\nKV-200,b,1\n",
+       nullptr,
+       {"KV-100", "KV-200"},
+       nullptr},
+      {"a bare CR in a field of a CR LF file",
+       "Code,Name,Qty\r\nKV-100,Anvil\rcast iron,2\r\nKV-200,b,1\r\n",
+       nullptr,
+       {"KV-100", "KV-200"},
        nullptr},
       {"blank lines between and after",
        "\nCode,Name\n\nKV-1,a\r\n\r\n\rKV-2,b\n\n\n",
@@ -289,6 +300,10 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
     for (std::size_t r = 0; r < c.codes.size(); ++r)
       EXPECT_EQ(b.Field(static_cast<int>(r + 1), 0), c.codes[r]);
   }
+  // The bare carriage return stays inside its field.
+  BoundDoc bare("Code,Name,Qty\nKV-100,Anvil\rcast iron,2\n");
+  EXPECT_EQ(bare.Field(1, 1), "Anvil\rcast iron");
+  EXPECT_EQ(bare.Field(1, 2), "2");
   // The long name is one field, and the fields after it are where they were.
   BoundDoc wide("Code,Name,Qty\nKV-1," + name5000 + ",3\n");
   EXPECT_EQ(wide.Field(1, 1), name5000);
