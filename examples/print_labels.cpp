@@ -281,17 +281,17 @@ std::string XmlAttribute(const std::string& xml, const std::string& name) {
   return value;
 }
 
-// Why the engine refused to print the document: the object or printer
-// setting it names, else why its data file did not load; empty when it
-// tells nothing more.
+// Why the engine refused to print the document: why its data did not load
+// (such a print never reaches the printer), else the object or printer
+// setting it names; empty when it tells nothing more.
 std::string PrintRefusal(int document) {
-  std::u16string reason;
-  if (KVZGetPrintErrorCPPW(document, reason) == KVZ_OK && !reason.empty()) return Utf8(reason);
   std::u16string data;
   if (KVZGetDatabaseInfoW(document, data) == KVZ_TRUE) {
     const std::string load_error = XmlAttribute(Utf8(data), "loaderror");
     if (!load_error.empty()) return "the data file did not load: " + load_error;
   }
+  std::u16string reason;
+  if (KVZGetPrintErrorCPPW(document, reason) == KVZ_OK && !reason.empty()) return Utf8(reason);
   return {};
 }
 

@@ -206,9 +206,13 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * count labels (count > 0; else the stored count) of copies each
  * (copies > 0; else the stored copies) on the document's printer: KVZ_OK
  * printed, KVZ_ERR_PRINT, KVZ_ERR_SPOOLER_NOT_ANSWERING, KVZ_ERR_NO_DOCUMENT.
- * A document whose data connection did not load as it opened (see
- * KVZGetDatabaseInfoW: its "loaderror" tells why) prints nothing and gives
- * KVZ_ERR_PRINT, as does KVZPrintLabelsW for such a template.
+ * A print reads the document's data connection as it is then: a data
+ * file changed, emptied or removed since the last read is read again (the
+ * current record kept while it exists), and a table that did not load is
+ * tried again. A document whose data connection did not load (see
+ * KVZGetDatabaseInfoW: its "loaderror" tells why, as does
+ * KVZGetPrintErrorCPPW) prints nothing and gives KVZ_ERR_PRINT, as does
+ * KVZPrintLabelsW for such a template.
  * KVZPrintLabelsW opens a template, sets named variables from a text
  * "[name]value[name]value...", and prints it to the target (null or empty:
  * its printer; "file" or a printer name: the output file OutFile.txt on the
@@ -324,9 +328,10 @@ KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
  * symbology or the printer's language cannot carry); or why the whole job
  * was refused: a driver job of more pages than one holds, or its printer (a
  * queue whose option mirovad-language names no printer language, a queue
- * setting the language cannot carry). Empty when the last print was not
- * refused so (it printed, or failed at the spooler or the printer).
- * KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
+ * setting the language cannot carry); or, while the document's data
+ * connection did not load, why (the definition's "loaderror"). Empty when
+ * the last print was not refused so (it printed, or failed at the spooler
+ * or the printer). KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
 
 /* Record sources (engine/records/record_source.h; the caller compiles the
@@ -339,12 +344,15 @@ KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
  * unknown handle. KVZGetDatabaseInfoW gives the text or workbook data
  * connection as a record source definition ("mvdbsfile" XML) to build a
  * source from: KVZ_TRUE with the text; KVZ_FALSE (string untouched) for an
- * ODBC or unknown connection, one without a file, or an unknown handle.
- * When the data file did not load as the template opened (missing,
- * refused, larger than the profile's [Data] MaxFileMiB, a field beyond
- * MaxFieldKiB), the open still succeeds, the definition's attribute
- * "loaderror" tells why, and printing the document fails until a record
- * source is bound. The A form assigns in every case. */
+ * ODBC connection that loaded, an unknown connection, one without a file,
+ * or an unknown handle. When the data did not load as the template opened
+ * or as a print read it again (missing, refused, without records, larger
+ * than the profile's [Data] MaxFileMiB, a field beyond MaxFieldKiB; a
+ * table that did not open or lacks a bound column), the open still
+ * succeeds, the definition's attribute "loaderror" tells why (for an ODBC
+ * connection the definition is "mvdbsfile" of filetype "ODBC" with that
+ * attribute alone), and printing the document fails until the data loads
+ * or a record source is bound. The A form assigns in every case. */
 class CMVDatabase;
 KVZAPI unsigned char KVZSetMVDatabase(int handle, CMVDatabase* source, int owned);
 KVZAPI unsigned char KVZSetNamedVarTable(int handle, CMVDatabase* table, int owned);
