@@ -293,17 +293,18 @@ std::string XmlAttribute(const std::string& xml, const std::string& name) {
   return value;
 }
 
-// Why the print failed, in the engine's words: the object or printer
-// setting it refused, or what the spooler or the output file said; else
-// why its data file did not load; empty when it tells nothing more.
+// Why the print failed, in the engine's words: why its data did not load
+// (such a print never reaches the printer), else the object or printer
+// setting it refused, or what the spooler or the output file said; empty
+// when it tells nothing more.
 std::string PrintFailure(int document) {
-  std::u16string reason;
-  if (KVZGetPrintErrorCPPW(document, reason) == KVZ_OK && !reason.empty()) return Utf8(reason);
   std::u16string data;
   if (KVZGetDatabaseInfoW(document, data) == KVZ_TRUE) {
     const std::string load_error = XmlAttribute(Utf8(data), "loaderror");
     if (!load_error.empty()) return "the data file did not load: " + load_error;
   }
+  std::u16string reason;
+  if (KVZGetPrintErrorCPPW(document, reason) == KVZ_OK && !reason.empty()) return Utf8(reason);
   return {};
 }
 

@@ -1,7 +1,5 @@
 #include "platform/fonts/font_fingerprint.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <unordered_set>
 
@@ -18,8 +16,6 @@ constexpr const char* kEnvironment[] = {
     "LC_ALL",          "LC_CTYPE",        "LANGUAGE",
 };
 
-constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
-
 // Appends a stamp of every path of a fontconfig list not stamped yet, and
 // frees the list.
 void AddStamps(FcStrList* list, std::vector<FileStamp>& files, std::unordered_set<std::string>& stamped) {
@@ -32,18 +28,6 @@ void AddStamps(FcStrList* list, std::vector<FileStamp>& files, std::unordered_se
 }
 
 }  // namespace
-
-FileStamp FileStamp::Of(const std::string& path) {
-  FileStamp stamp;
-  stamp.path = path;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return stamp;
-  stamp.exists = true;
-  stamp.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanosecondsPerSecond + st.st_mtim.tv_nsec;
-  stamp.size = static_cast<std::int64_t>(st.st_size);
-  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-  return stamp;
-}
 
 FontFingerprint FontFingerprint::Process(const std::string& aliasFile, int freetypeVersion) {
   FontFingerprint print;

@@ -7,24 +7,12 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/base/file_stamp.h"
+
 namespace platform {
-
-// A file or folder as stat saw it; a path that was missing is recorded as
-// missing, so that its appearing counts as a change.
-struct FileStamp {
-  std::string path;
-  bool exists = false;
-  std::int64_t mtimeNs = 0;
-  std::int64_t size = 0;
-  std::uint64_t inode = 0;
-
-  static FileStamp Of(const std::string& path);
-  bool operator==(const FileStamp&) const = default;
-};
 
 struct FontFingerprint {
   int fontconfigVersion = 0;
