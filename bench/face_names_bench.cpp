@@ -7,7 +7,9 @@
 // and "names_ratio" = many / one (the goal: below 3).
 //
 // The run keeps its font store in a folder of its own (MIROVAD_HOME), so
-// the names never reach the user's snapshot.
+// the names never reach the user's snapshot. With
+// FONTCONFIG_FILE=bench/fonts/font_rules.conf (an absolute path) it runs on
+// a configuration with font rules that compare families by part.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -3,7 +3,8 @@
 # that add up to COUNT labels (the template has one column), as the
 # example reports; bound to a data file of three records it prints and
 # reports three; the example template bound to records with quantities
-# prints and reports each record's quantity.
+# prints and reports each record's quantity, also from a spreadsheet's
+# export with quoted fields.
 # Arguments: EXAMPLE, TEMPLATE, WORK (a scratch folder), COUNT.
 # The labels of a ZPL job: its quantity commands added up.
 function(count_labels job result)
@@ -69,6 +70,21 @@ check_records_print("a three-record print" ${WORK}/bound.mvdx 5 ${WORK}/bound.zp
 # are read beside the template.
 get_filename_component(templates ${TEMPLATE} DIRECTORY)
 check_records_print("the products print" ${templates}/products.mvdx 100 ${WORK}/products.zpl 10)
+# A spreadsheet's own export quotes its fields: the example's template reads
+# them as the values inside the quotes (a comma inside a name included), so
+# the quantities still add up to 10 and no barcode carries a quote.
+file(MAKE_DIRECTORY ${WORK}/quoted)
+file(COPY ${templates}/products.mvdx DESTINATION ${WORK}/quoted)
+file(WRITE ${WORK}/quoted/products.csv
+     "\"Code\",\"Name\",\"Qty\"\r\n\"KV-100\",\"Anvil, cast\",\"3\"\r\n\"KV-200\",\"Bellows\",\"1\"\r\n"
+     "\"KV-300\",\"Chisel\",\"2\"\r\n\"KV-400\",\"Drill\",\"4\"\r\n")
+check_records_print("the products print from quoted fields" ${WORK}/quoted/products.mvdx 100 ${WORK}/quoted.zpl 10)
+file(READ ${WORK}/quoted.zpl quoted_job)
+string(FIND "${quoted_job}" "KV-100" code)
+string(FIND "${quoted_job}" "\"KV-100" quoted_code)
+if(code EQUAL -1 OR NOT quoted_code EQUAL -1)
+  message(FATAL_ERROR "the quoted products print no code KV-100 without its quotes:\n${quoted_job}")
+endif()
 # Another language is named in the report.
 execute_process(
   COMMAND ${EXAMPLE} ${templates}/products.mvdx 2 --output ${WORK}/products.tspl --language tspl

@@ -15,30 +15,42 @@
 //
 // A print to a file is whole or nothing: the job is written completely
 // before it takes the file's name, so a print that fails or is killed
-// leaves an earlier file of that name as it was. File prints of one
-// desktop take turns, so each publishes its own job.
+// leaves an earlier file of that name as it was. The engine writes a file
+// job as the desktop's OutFile.txt in the desktop's turn (a lock on the
+// desktop folder); the example holds that turn around its print and its
+// copy of OutFile.txt, so the copy is its own job whatever other programs
+// print there. A print that waits for the turn says whose it is, and gives
+// up after a minute.
 //
 // Exit status 0 when the labels were printed, 1 on a usage error, 2 when
-// the engine refused (its result code is shown with the reason it gives:
-// the label object or printer setting that cannot print, why the data file
-// did not load) or the file could not be written.
+// the engine refused or the print failed (its result code is shown with
+// the reason it gives: the label object or printer setting that cannot
+// print, why the data file did not load, what the spooler or the file
+// system said; a release whose answer was lost names the job, whose labels
+// may print) or the file could not be written.
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -281,17 +293,18 @@ std::string XmlAttribute(const std::string& xml, const std::string& name) {
   return value;
 }
 
-// Why the engine refused to print the document: the object or printer
-// setting it names, else why its data file did not load; empty when it
-// tells nothing more.
-std::string PrintRefusal(int document) {
-  std::u16string reason;
-  if (KVZGetPrintErrorCPPW(document, reason) == KVZ_OK && !reason.empty()) return Utf8(reason);
+// Why the print failed, in the engine's words: why its data did not load
+// (such a print never reaches the printer), else the object or printer
+// setting it refused, or what the spooler or the output file said; empty
+// when it tells nothing more.
+std::string PrintFailure(int document) {
   std::u16string data;
   if (KVZGetDatabaseInfoW(document, data) == KVZ_TRUE) {
     const std::string load_error = XmlAttribute(Utf8(data), "loaderror");
     if (!load_error.empty()) return "the data file did not load: " + load_error;
   }
+  std::u16string reason;
+  if (KVZGetPrintErrorCPPW(document, reason) == KVZ_OK && !reason.empty()) return Utf8(reason);
   return {};
 }
 
@@ -440,27 +453,95 @@ bool PublishOutput(const std::string& from, const std::string& target) {
   return true;
 }
 
-// Holds the desktop folder locked (flock) while it lives: file prints of
-// the example on one desktop take turns, so that the engine's output file
-// each copies is the job it made, never that of a print beside it. The
-// lock goes with the process, however it ends.
+// How long a file print waits for another program's turn at the desktop
+// (as long as the engine waits for it).
+constexpr int kTurnWaitSeconds = 60;
+
+// Who holds the lock (flock) on the open folder, as /proc/locks tells:
+// "process 1234 (NAME)", with ", stopped" when it is stopped; "another
+// program" when it cannot be told.
+std::string LockHolder(int folder) {
+  struct stat info {};
+  if (fstat(folder, &info) != 0) return "another program";
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  const auto read_whole = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; a waiter has "->".
+  std::istringstream locks(read_whole("/proc/locks"));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, file;
+    long pid = 0;
+    if (!(fields >> number >> kind >> advisory >> mode >> pid >> file)) continue;
+    if (kind != "FLOCK" || mode != "WRITE" || file != id || pid <= 0) continue;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    // The program as its command line names it, without its folder.
+    std::string name = read_whole(proc + "/cmdline");
+    name = name.substr(0, name.find('\0'));
+    name = name.substr(name.rfind('/') + 1);
+    // "PID (NAME) STATE ...": T or t, stopped.
+    const std::string stat = read_whole(proc + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end != std::string::npos && end + 2 < stat.size() && (stat[end + 2] == 'T' || stat[end + 2] == 't'))
+      name += ", stopped";
+    return "process " + std::to_string(pid) + " (" + name + ")";
+  }
+  return "another program";
+}
+
+// The desktop's turn, held (a lock on the desktop folder) while it lives:
+// the engine's print in this program writes OutFile.txt within it, and no
+// other program's job replaces the file before the example has copied it.
+// The lock goes with the process, however it ends.
 class DesktopTurn {
  public:
-  explicit DesktopTurn(const std::string& desktop) {
-    std::error_code error;
-    std::filesystem::create_directories(desktop, error);
-    fd_ = open(desktop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
+  DesktopTurn() = default;
   ~DesktopTurn() {
     if (fd_ >= 0) close(fd_);
   }
   DesktopTurn(const DesktopTurn&) = delete;
   DesktopTurn& operator=(const DesktopTurn&) = delete;
-  bool held() const { return fd_ >= 0; }
+
+  // Takes the turn, the folder made when missing, waiting up to
+  // kTurnWaitSeconds for another program's, and saying so; false, with the
+  // reason shown, when the folder cannot be made or locked or the wait ran
+  // out.
+  bool Take(const std::string& desktop) {
+    std::error_code made;
+    std::filesystem::create_directories(desktop, made);
+    fd_ = open(desktop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+      const std::string why = made ? made.message() : std::strerror(errno);
+      std::fprintf(stderr, "cannot make the desktop folder %s: %s\n", desktop.c_str(), why.c_str());
+      return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTurnWaitSeconds);
+    for (bool told = false;;) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        std::fprintf(stderr, "cannot lock the desktop folder %s: %s\n", desktop.c_str(),
+                     std::strerror(errno));
+        return false;
+      }
+      const std::string holder = LockHolder(fd_);
+      if (std::chrono::steady_clock::now() >= deadline) {
+        std::fprintf(stderr, "gave up after %d s waiting for the desktop folder %s, which %s still holds\n",
+                     kTurnWaitSeconds, desktop.c_str(), holder.c_str());
+        return false;
+      }
+      if (!told) {
+        std::fprintf(stderr, "waiting up to %d s for the desktop folder %s, which %s holds\n",
+                     kTurnWaitSeconds, desktop.c_str(), holder.c_str());
+        told = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
 
  private:
   int fd_ = -1;
@@ -498,7 +579,7 @@ int Run(const Options& options) {
     result = KVZSetPrinterNameW(document.get(), printer.c_str());
     if (result != KVZ_OK) return Fail("KVZSetPrinterNameW (is the printer a CUPS queue?)", result);
     result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_PRINTER, &labels, &language);
-    if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result, PrintRefusal(document.get()));
+    if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result, PrintFailure(document.get()));
     std::printf("%d label(s) sent to %s: %s\n", labels, options.printer.c_str(),
                 JobKind(language, false).c_str());
     return 0;
@@ -511,13 +592,10 @@ int Run(const Options& options) {
   // The engine writes the file job into its output file, whole or not at
   // all, from where it is copied to the caller's path.
   const std::string desktop = DesktopFolder();
-  const DesktopTurn turn(desktop);
-  if (!turn.held()) {
-    std::fprintf(stderr, "cannot lock the desktop folder %s: %s\n", desktop.c_str(), std::strerror(errno));
-    return 2;
-  }
+  DesktopTurn turn;
+  if (!turn.Take(desktop)) return 2;
   result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_FILE, &labels, &language);
-  if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result, PrintRefusal(document.get()));
+  if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result, PrintFailure(document.get()));
   if (!PublishOutput(desktop + "/OutFile.txt", options.output)) return 2;
   std::printf("%d label(s) written to %s: %s%s\n", labels, options.output.c_str(),
               JobKind(language, true).c_str(), SettingsSource(document.get()).c_str());

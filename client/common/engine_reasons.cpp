@@ -1,6 +1,7 @@
 #include "client/common/engine_reasons.h"
 
 #include <QRegularExpression>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -18,6 +19,7 @@ const ReasonForm kSubjects[] = {
     {R"re(the data file)re", u"数据文件"},
     {R"re(the workbook "(.*)")re", u"工作簿“%1”"},
     {R"re(the workbook)re", u"工作簿"},
+    {R"re(line (\d+) of the data file "(.*)")re", u"数据文件“%2”的第 %1 行"},
 };
 
 // The profile's limits on data: their first capture is what they limit, a
@@ -46,10 +48,25 @@ const ReasonForm kReasons[] = {
     {R"re(a quote of the data file has no closing quote before the end of the file)re",
      u"数据文件中有引号到文件结束都没有结束"},
     {R"re(the data file "(.*)" holds no records)re", u"数据文件“%1”中没有数据记录"},
-    {R"re(line (\d+) of the data file "(.*)" is longer than (\d+) KiB \(the profile's \[(.+)\] (.+)\))re",
-     u"数据文件“%2”的第 %1 行大于 %3 KiB（配置文件 [%4] 段 %5 的限制）"},
-    // Database tables.
+    {R"re(the workbook "(.*)" holds no records)re", u"工作簿“%1”中没有数据记录"},
+    // Database tables; the driver's own words stay as they are.
     {R"re(the table "(.*)" has no column "(.*)")re", u"数据表“%1”中没有字段“%2”"},
+    {R"re(the table "(.*)" holds no records)re", u"数据表“%1”中没有数据记录"},
+    {R"re(the table "(.*)" cannot be read: (.*))re", u"数据表“%1”无法读取：%2"},
+    {R"re(the table name "(.*)" cannot be used in a statement)re", u"数据表名称“%1”不能用在查询语句中"},
+    {R"re(the database connection did not open: (.*))re", u"数据库连接无法打开：%1"},
+    {R"re(the ODBC connection entry "(.*)" has no value)re", u"ODBC 连接项“%1”没有值"},
+    {R"re(the ODBC connection entry "(.*)" has braces inside its value)re",
+     u"ODBC 连接项“%1”的值中含有花括号"},
+    {R"re(the ODBC driver "(.*)" is a library path, not a registered driver)re",
+     u"ODBC 驱动程序“%1”是库文件路径，不是已注册的驱动程序"},
+    {R"re(the ODBC connection entry "(.*)" is not allowed in a downloaded template)re",
+     u"下载的模板中不能使用 ODBC 连接项“%1”"},
+    // Data files a template names.
+    {R"re(the data file "(.*)" is missing)re", u"数据文件“%1”不存在"},
+    {R"re(the data file "(.*)" is not a regular file)re", u"数据文件“%1”不是普通文件"},
+    {R"re(the data file "(.*)" \((.*)\) lies outside the user's folders)re",
+     u"数据文件“%1”（%2）不在用户自己的文件夹中"},
     {R"re(the data file "(.*)" is missing or not a regular file)re", u"数据文件“%1”不存在或不是普通文件"},
     {R"re(the data file "(.*)" does not exist)re", u"数据文件“%1”不存在"},
     {R"re(the data file "(.*)" cannot be opened)re", u"数据文件“%1”无法打开"},
@@ -101,6 +118,11 @@ const ReasonForm kReasons[] = {
     {R"re(a value cannot be written: .*)re", u"有值无法写入工作簿"},
     {R"re(the sheet name "(.*)" cannot be used: .*)re", u"工作表名称“%1”不能使用"},
 };
+
+// What joins the reason a data file is missing where the template names it
+// to the reason it is not beside the template either.
+constexpr char kBesideTheTemplate[] = "; beside the template: ";
+constexpr char16_t kBesideForm[] = u"；模板所在文件夹中：";
 
 // A print language's refusal of a field value, wherever it stands in a
 // reason: the language, and what is wrong with the value.
@@ -166,6 +188,15 @@ QString Translate(const QString& text, const ReasonForm* begin, const ReasonForm
 QString ChineseEngineReason(platform::UStringView reason) {
   const QString text = QString::fromUtf16(reason.data(), static_cast<qsizetype>(reason.size()));
   if (text.isEmpty()) return QString();
+  // A data file missing where the template names it and not found beside
+  // it either: both reasons, each in Chinese.
+  const qsizetype beside = text.indexOf(QString::fromUtf8(kBesideTheTemplate));
+  if (beside > 0) {
+    const QString named = ChineseEngineReason(text.left(beside).toStdU16String());
+    const QString there =
+        ChineseEngineReason(text.mid(beside + qsizetype(std::strlen(kBesideTheTemplate))).toStdU16String());
+    return named.isEmpty() || there.isEmpty() ? QString() : named + QString::fromUtf16(kBesideForm) + there;
+  }
   const QString limit = Translate(text, std::begin(kLimits), std::end(kLimits), true);
   return !limit.isEmpty() ? limit : Translate(text, std::begin(kReasons), std::end(kReasons));
 }

@@ -1,6 +1,7 @@
 #include "client/print/print_messages.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "client/common/engine_reasons.h"
 #include "engine/api/korvane.h"
@@ -19,6 +20,15 @@ QString WithReason(QString text, const std::optional<platform::QueueState>& queu
 
 QString NoPrinterText(const QString& printer) {
   return QString::fromUtf16(u"打印失败：找不到打印机 %1。").arg(printer);
+}
+
+// The job a release whose answer was lost left on its queue, as the
+// spooler's reason names it; 0 when the reason tells of no such job.
+int JobOfUnknownRelease(const QString& reason) {
+  static const QRegularExpression lost(
+      QStringLiteral("job (\\d+) has its whole document, but whether it was released is unknown"));
+  const QRegularExpressionMatch match = lost.match(reason);
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 }  // namespace
@@ -48,18 +58,31 @@ QString PrintSentText(int labels, const QString& printer, const std::optional<pl
 }
 
 QString PrintFailureText(int result, const QString& printer, const CTqzQueueReport& report,
-                         const QString& refused) {
+                         const QString& reason) {
   const std::optional<platform::QueueState>& queue = report.state;
+  // A release whose answer was lost: the job is whole on the queue and its
+  // labels may print, so printing again might print them twice.
+  if (const int job = JobOfUnknownRelease(reason); job > 0) {
+    return QString::fromUtf16(
+               u"打印结果不明：打印任务 %1 已完整送到打印机 %2 的打印队列，但打印系统（CUPS）"
+               u"没有回答是否已放行，标签可能已经打印。请先查看打印队列，再决定是否重新打印，"
+               u"以免重复打印。")
+        .arg(job)
+        .arg(printer);
+  }
   switch (result) {
     case KVZ_ERR_PRINT:
-      if (!refused.isEmpty())
-        return QString::fromUtf16(u"打印失败：") + ChinesePrintReason(refused) + QString::fromUtf16(u"。");
-      // A queue deleted since the printers were listed takes no job.
+      // A queue deleted since the printers were listed, or one that refuses
+      // jobs, takes no job: the scheduler says so of the queue.
       if (report.missing) return NoPrinterText(printer);
       if (queue && !queue->accepting) {
         return WithReason(
             QString::fromUtf16(u"打印失败：打印机 %1 的打印队列拒绝接受打印任务。").arg(printer), queue);
       }
+      // The engine's reason: the value or job it refused, or what the
+      // spooler said of the job.
+      if (!reason.isEmpty())
+        return QString::fromUtf16(u"打印失败：") + ChinesePrintReason(reason) + QString::fromUtf16(u"。");
       if (queue && queue->stopped) {
         return WithReason(QString::fromUtf16(u"打印失败：打印机 %1 的打印队列已停止。").arg(printer), queue);
       }

@@ -29,12 +29,15 @@ CTqzQueueReport AskQueueState(const QString& printer);
 // there until it runs again, and the scheduler's reason.
 QString PrintSentText(int labels, const QString& printer,
                       const std::optional<platform::QueueState>& queue = std::nullopt);
-// The reason of a failed print from the engine's result code; a job the
-// spooler did not take is explained by the queue: gone, refusing jobs or
-// stopped, with the scheduler's reason; one the engine refused for a value
-// of the template by the engine's reason (`refused`: which object and why).
+// The reason of a failed print from the engine's result code, its print
+// error (`reason`) and the printer's queue: a queue that is gone or refuses
+// jobs says so, with the scheduler's reason; otherwise the engine's reason
+// (the object whose value it refused and why, or what the spooler said of
+// the job); else a stopped queue. A release whose answer was lost is told
+// as what it is: the labels may print, and the user looks at the queue
+// before printing again.
 QString PrintFailureText(int result, const QString& printer, const CTqzQueueReport& queue = {},
-                         const QString& refused = QString());
+                         const QString& reason = QString());
 // A print refused because the template's own data did not load, with the
 // engine's reason in Chinese (left out when the client has no words for it).
 QString DataNotLoadedText(const platform::UString& reason);

@@ -1,5 +1,7 @@
 #include "engine/api/document_registry.h"
 
+#include <pthread.h>
+
 #include "engine/env/global_info.h"
 #include "platform/text/codepage.h"
 
@@ -8,6 +10,25 @@ CDocumentRegistry::CDocumentRegistry() {
   // object (printer records, providers) is made before the list, so that the
   // documents the list closes at unload still find it.
   GetGlobalInfo();
+  pthread_atfork([] { Instance().m_mutex.lock(); }, [] { Instance().m_mutex.unlock(); },
+                 [] { Instance().StartInChild(); });
+}
+
+void CDocumentRegistry::StartInChild() {
+  // The forking thread holds the list's lock (taken for the fork, so the
+  // child gets the list whole).
+  m_mutex.unlock();
+  // Documents kept as the fork found them; never freed, as freeing would
+  // close what a call of the parent's was changing.
+  static auto* held_elsewhere = new std::vector<std::shared_ptr<OpenDocument>>();
+  std::erase_if(m_documents, [](const std::shared_ptr<OpenDocument>& entry) {
+    if (entry->mutex.try_lock()) {
+      entry->mutex.unlock();
+      return false;
+    }
+    held_elsewhere->push_back(entry);
+    return true;
+  });
 }
 
 CDocumentRegistry& CDocumentRegistry::Instance() {

@@ -10,6 +10,11 @@
 // on one document never interleave. Closing takes a document out of the
 // list first (no new caller finds it), then waits for the caller that holds
 // it; callers that were waiting meanwhile find it gone.
+//
+// A forked child has only the thread that forked. A document another
+// thread of the parent held at the fork (a print in progress) is that
+// thread's, mid-call: the child leaves it out of its list, so that its end
+// neither waits for the call nor closes what the call was changing.
 #pragma once
 
 #include <atomic>
@@ -104,6 +109,9 @@ class CDocumentRegistry {
   // Takes the document out of an entry already removed from the list,
   // waiting for the caller that holds it.
   static std::unique_ptr<CMVDocument> TakeDocument(OpenDocument& entry);
+  // In a forked child: the list without the documents held by threads of
+  // the parent's.
+  void StartInChild();
 
   mutable std::mutex m_mutex;
   std::vector<std::shared_ptr<OpenDocument>> m_documents;

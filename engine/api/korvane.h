@@ -38,7 +38,10 @@
  *   the library unloads or the process ends are closed then; no call may be
  *   running at that moment but a print, which is stopped first: its job is
  *   cancelled (an output file left as it was) and the call fails with
- *   KVZ_ERR_PRINT.
+ *   KVZ_ERR_PRINT. A child the program forks has only the forking thread:
+ *   when it ends (exit() before or instead of an exec) it waits for no
+ *   print or call of the parent's other threads, leaves the documents they
+ *   held as they were, and the parent's prints go on.
  *
  * Signals: the engine installs no signal handlers; the program's
  *   dispositions stay as it set them.
@@ -206,9 +209,13 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * count labels (count > 0; else the stored count) of copies each
  * (copies > 0; else the stored copies) on the document's printer: KVZ_OK
  * printed, KVZ_ERR_PRINT, KVZ_ERR_SPOOLER_NOT_ANSWERING, KVZ_ERR_NO_DOCUMENT.
- * A document whose data connection did not load as it opened (see
- * KVZGetDatabaseInfoW: its "loaderror" tells why) prints nothing and gives
- * KVZ_ERR_PRINT, as does KVZPrintLabelsW for such a template.
+ * A print reads the document's data connection as it is then: a data
+ * file changed, emptied or removed since the last read is read again (the
+ * current record kept while it exists), and a table that did not load is
+ * tried again. A document whose data connection did not load (see
+ * KVZGetDatabaseInfoW: its "loaderror" tells why, as does
+ * KVZGetPrintErrorCPPW) prints nothing and gives KVZ_ERR_PRINT, as does
+ * KVZPrintLabelsW for such a template.
  * KVZPrintLabelsW opens a template, sets named variables from a text
  * "[name]value[name]value...", and prints it to the target (null or empty:
  * its printer; "file" or a printer name: the output file OutFile.txt on the
@@ -218,7 +225,15 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * The reserved arguments have no effect. The desktop is
  * $MIROVAD_HOME/desktop when MIROVAD_HOME is set, else $XDG_DESKTOP_DIR
  * when it is an absolute path, else $HOME/Desktop; it is made when
- * missing. */
+ * missing. A job takes the name OutFile.txt in the desktop's turn: an
+ * exclusive flock on the desktop folder. A program that reads OutFile.txt
+ * back after its print takes that lock itself (LOCK_EX on the folder,
+ * opened O_RDONLY | O_DIRECTORY) around the print and its read: its own
+ * prints go on within its turn, and no other program's job replaces the
+ * file until it lets go. A print waits at most 60 seconds for another
+ * program's turn, then fails with KVZ_ERR_PRINT, leaving the file as it
+ * was; the print error (KVZGetPrintErrorCPPW) names the process that held
+ * it. */
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);
@@ -318,14 +333,22 @@ KVZAPI int KVZGetNamedVarValueExCPPW(int handle, const char16_t* key, std::u16st
 KVZAPI int KVZGetNamedVarValueExCPPA(int handle, const char* key, std::string& value);
 KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name);
 KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
-/* Why the document's last print was refused for a value of its own: the
- * label object (its name) whose value cannot print, and the reason, in the
- * user's language (a value too long for its barcode, a character the
- * symbology or the printer's language cannot carry); or why the whole job
- * was refused: a driver job of more pages than one holds, or its printer (a
- * queue whose option mirovad-language names no printer language, a queue
- * setting the language cannot carry). Empty when the last print was not
- * refused so (it printed, or failed at the spooler or the printer).
+/* Why the document's last print failed. While the document's data
+ * connection did not load: why (the definition's "loaderror", as
+ * KVZGetDatabaseInfoW tells it). When it was refused for a value of its
+ * own: the label object (its name) whose value cannot print, and the
+ * reason, in the user's language (a value too long for its barcode, a
+ * character the symbology or the printer's language cannot carry); when the
+ * whole job was refused: why (a driver job of more pages than one holds, or
+ * its printer: a queue whose option mirovad-language names no printer
+ * language, a queue setting the language cannot carry). Otherwise why its
+ * job did not reach the printer or the output file, in the words of the
+ * spooler, the file system or the port: a queue that refuses jobs, a
+ * spooler that went away or restarted mid-print, a release whose answer was
+ * lost (the job has its whole document and may print: the text names it
+ * and says to look at the queue before printing again), a desktop that is
+ * read-only or cannot be made, another program's turn at the desktop that
+ * did not end in time. Empty when the last print printed.
  * KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
 
@@ -339,12 +362,15 @@ KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
  * unknown handle. KVZGetDatabaseInfoW gives the text or workbook data
  * connection as a record source definition ("mvdbsfile" XML) to build a
  * source from: KVZ_TRUE with the text; KVZ_FALSE (string untouched) for an
- * ODBC or unknown connection, one without a file, or an unknown handle.
- * When the data file did not load as the template opened (missing,
- * refused, larger than the profile's [Data] MaxFileMiB, a field beyond
- * MaxFieldKiB), the open still succeeds, the definition's attribute
- * "loaderror" tells why, and printing the document fails until a record
- * source is bound. The A form assigns in every case. */
+ * ODBC connection that loaded, an unknown connection, one without a file,
+ * or an unknown handle. When the data did not load as the template opened
+ * or as a print read it again (missing, refused, without records, larger
+ * than the profile's [Data] MaxFileMiB, a field beyond MaxFieldKiB; a
+ * table that did not open or lacks a bound column), the open still
+ * succeeds, the definition's attribute "loaderror" tells why (for an ODBC
+ * connection the definition is "mvdbsfile" of filetype "ODBC" with that
+ * attribute alone), and printing the document fails until the data loads
+ * or a record source is bound. The A form assigns in every case. */
 class CMVDatabase;
 KVZAPI unsigned char KVZSetMVDatabase(int handle, CMVDatabase* source, int owned);
 KVZAPI unsigned char KVZSetNamedVarTable(int handle, CMVDatabase* table, int owned);

@@ -144,8 +144,14 @@ KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason) {
   return Guarded(KVZ_ERR_FAILED, [&] {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_ERR_NO_DOCUMENT;
+    // A print refused because the data connection did not load says why;
+    // a refusal the processor keeps is of an earlier print then.
+    if (doc->m_recordCount == kBoundDataFailed) {
+      reason = doc->m_boundDataError;
+      return KVZ_OK;
+    }
     const CPrnProcessor* processor = DocumentProcessor(*doc);
-    reason = processor != nullptr ? processor->refused_value() : std::u16string();
+    reason = processor != nullptr ? processor->print_error() : std::u16string();
     return KVZ_OK;
   });
 }

@@ -34,10 +34,20 @@ UString DataSizeLimits::FieldTooLarge(UStringView what) const {
          kDataLimitsSection + u"] " + kMaxFieldKiBValue + u")";
 }
 
-UString DataSizeLimits::LineTooLong(UStringView what, int line) const {
-  return platform::Format(u"line %d of %s is longer than %d KiB (the profile's [%s] %s)", line,
-                          UString(what).c_str(), static_cast<int>(fieldBytes >> 10), kDataLimitsSection,
-                          kMaxFieldKiBValue);
+bool DataSizeLimits::FieldFits(UStringView text) const {
+  // Nearly every field is too short to reach the limit in any characters.
+  if (platform::MaxUtf8Bytes(text.size()) <= fieldBytes) return true;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t units = 0;
+    const char32_t c = platform::CodePointAt(text, i, units);
+    i += units;
+    // UTF-8 takes one byte below U+0080, two below U+0800, three below
+    // U+10000 (an unpaired surrogate is written as U+FFFD) and four above.
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (bytes > fieldBytes) return false;
+  }
+  return true;
 }
 
 UString DataSizeLimits::RecordsTooLarge(UStringView what) const {

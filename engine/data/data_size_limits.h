@@ -30,18 +30,17 @@ struct DataSizeLimits {
   // The largest data file read, in bytes; a workbook's cells may hold as
   // much text in all (counted as UTF-16, two bytes a unit).
   std::size_t fileBytes = static_cast<std::size_t>(kDefaultMaxFileMiB) << 20;
-  // The largest text of one field or cell, in bytes (two a UTF-16 unit).
+  // The largest text of one field or cell, in bytes of its UTF-8 (the
+  // bytes of a UTF-8 or ASCII data file, or of a workbook's XML).
   std::size_t fieldBytes = static_cast<std::size_t>(kDefaultMaxFieldKiB) << 10;
 
-  // The limits as units of UTF-16 text.
+  // The file limit as units of UTF-16 text.
   std::size_t FileUnits() const { return fileBytes / sizeof(char16_t); }
-  std::size_t FieldUnits() const { return fieldBytes / sizeof(char16_t); }
+  // Whether a field's text fits the field limit.
+  bool FieldFits(platform::UStringView text) const;
   // Why a file or a field is refused, naming the setting that allows more.
   platform::UString FileTooLarge(platform::UStringView what) const;
   platform::UString FieldTooLarge(platform::UStringView what) const;
-  // Why a file is refused at its line `line` (from 1), longer than a field
-  // may be: a record is read whole or not at all.
-  platform::UString LineTooLong(platform::UStringView what, int line) const;
   // Why the records of a file are refused: apart from their text they would
   // take more memory than the file limit.
   platform::UString RecordsTooLarge(platform::UStringView what) const;

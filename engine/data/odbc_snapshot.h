@@ -24,6 +24,12 @@ class COdbcSnapshot {
   int Read(platform::UStringView connect, platform::UStringView statement);
   // Empties the snapshot.
   void Clear();
+  // Removes the rows `remove` is true for (it gets each row's texts); the
+  // rows after them move up.
+  template <typename Predicate>
+  void RemoveRowsIf(Predicate remove) {
+    std::erase_if(rows_, remove);
+  }
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
   int ColumnCount() const { return static_cast<int>(names_.size()); }

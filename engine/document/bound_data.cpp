@@ -26,6 +26,7 @@
 #include "engine/records/record_source.h"
 #include "engine/records/sheet_record_source.h"
 #include "engine/records/text_record_source.h"
+#include "platform/base/file_stamp.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -131,19 +132,74 @@ DataFileSearch OpenDataFile(BoundTextLines& file, const UString& path, bool user
 // under its name in the template's folder, within the same limits. A file
 // that is there but refused (outside the user's folders, too large,
 // damaged) is not looked for elsewhere, and its own reason is the reason.
-// The path read; throws BoundDataError when none was.
+// Each path is stamped in the document's m_boundFiles before it is read,
+// so a print sees whether it changed since. The path read; throws
+// BoundDataError when none was.
 template <typename Read>
-UString ReadBoundFile(const CMVDocument& doc, const UString& path, Read read) {
+UString ReadBoundFile(CMVDocument& doc, const UString& path, Read read) {
+  const auto readStamped = [&](const UString& file, UString& reason) {
+    doc.m_boundFiles.push_back(platform::FileStamp::Of(platform::ToUtf8(file)));
+    return read(file, reason);
+  };
   UString reason;
-  const DataFileSearch found = read(path, reason);
+  const DataFileSearch found = readStamped(path, reason);
   if (found == DataFileSearch::kFound) return path;
   if (found == DataFileSearch::kRefused) throw BoundDataError{reason};
   const UString resolved = doc.ResolveRelativePath(GetFileNamePart(path));
   if (resolved == path) throw BoundDataError{reason};
   UString besideReason;
-  if (read(resolved, besideReason) != DataFileSearch::kFound)
+  if (readStamped(resolved, besideReason) != DataFileSearch::kFound)
     throw BoundDataError{reason + u"; beside the template: " + besideReason};
   return resolved;
+}
+
+// Whether a text is empty or white space only (as Trim leaves it empty).
+bool BlankValue(UStringView text) {
+  return std::all_of(text.begin(), text.end(), platform::IsSpace);
+}
+
+// Whether a row of a workbook or a table holds no value: every cell empty
+// or white space. Such a row is no record, as a blank line of a text file
+// is none.
+bool BlankRow(const std::vector<UString>& row) {
+  return std::all_of(row.begin(), row.end(), [](const UString& cell) { return BlankValue(cell); });
+}
+
+// Whether a record of a text file holds no value: every field, split as
+// the options read fields, empty or white space (a blank line, a line of
+// spaces, a line of separators as a spreadsheet writes an empty row). Most
+// records tell at their first character.
+bool BlankTextRecord(UStringView record, const TextFileOptions& options) {
+  bool quoted = false;
+  for (const char16_t c : record) {
+    if (c == options.separator || platform::IsSpace(c)) continue;
+    if (c != u'"' || !options.Quotes()) return false;
+    quoted = true;
+  }
+  if (!quoted) return true;
+  // Nothing but quotes, separators and white space: the quoted fields say.
+  std::vector<QuotedField> fields;
+  if (!SplitQuotedRecord(record, options.separator, &fields)) return false;
+  return std::all_of(fields.begin(), fields.end(), [](const QuotedField& f) { return BlankValue(f.text); });
+}
+
+// Whether every field of a record of a text file fits the profile's field
+// limit. A record too short to hold a field beyond it (nearly every one) is
+// not split.
+bool TextFieldsFit(UStringView record, const TextFileOptions& options, const DataSizeLimits& limits) {
+  if (options.fieldMode != 0 || platform::MaxUtf8Bytes(record.size()) <= limits.fieldBytes) return true;
+  std::vector<QuotedField> fields;
+  if (options.Quotes() && SplitQuotedRecord(record, options.separator, &fields)) {
+    return std::all_of(fields.begin(), fields.end(),
+                       [&](const QuotedField& f) { return limits.FieldFits(f.text); });
+  }
+  for (std::size_t start = 0;;) {
+    std::size_t end = record.find(options.separator, start);
+    if (end == UStringView::npos) end = record.size();
+    if (!limits.FieldFits(record.substr(start, end - start))) return false;
+    if (end == record.size()) return true;
+    start = end + 1;
+  }
 }
 
 // The current record brought into 1..record count (1 when outside).
@@ -195,39 +251,43 @@ bool ScanQuotedRecord(UStringView record, char16_t separator, bool insideQuotes,
 }
 
 // Kind 1: every line of the text file after the field-name line (when the
-// options have one) is a record, kept as read. A blank line is no record,
-// and a file without any record is refused: its labels would print blank.
+// options have one) is a record, kept as read. A blank record (no field
+// holds anything but white space) is no record, and a file without any
+// record is refused: its labels would print blank.
 void LoadTextRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   if (db.m_textFile.empty()) return;
   const DataSizeLimits limits = ConfiguredDataSizeLimits();
   BoundTextLines file;
   const bool userFoldersOnly = doc.m_fromTemplateAddress;
+  // A line is bounded by the file, whose size was checked: only fields
+  // have a limit of their own. Every unit of a line comes from a byte.
   db.m_textFile = ReadBoundFile(doc, db.m_textFile, [&](const UString& path, UString& reason) {
-    return OpenDataFile(file, path, userFoldersOnly, limits.FieldUnits(), reason);
+    return OpenDataFile(file, path, userFoldersOnly, limits.fileBytes, reason);
   });
   const UString shown = u"the data file \"" + db.m_textFile + u"\"";
+  const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
   // A read that fails half-way is an error, not the end of the records;
-  // so is a line longer than a record may be, which is never cut into
-  // records of its pieces.
+  // so is a line longer than the file may be (it grew while it was read).
   int lineNumber = 0;
   const auto readLine = [&](UString& line) {
     if (file.Next(line)) {
       ++lineNumber;
       return true;
     }
-    if (file.TooLong()) throw BoundDataError{limits.LineTooLong(shown, lineNumber + 1)};
+    if (file.TooLong()) throw BoundDataError{limits.FileTooLarge(shown)};
     if (file.Failed()) throw BoundDataError{shown + u" cannot be read"};
     return false;
   };
-  // The next line that is not blank.
+  // The next line that is not blank, and the number of its line.
+  int recordLine = 0;
   const auto readRecordLine = [&](UString& line) {
     while (readLine(line)) {
-      if (!line.empty()) return true;
+      recordLine = lineNumber;
+      if (!BlankTextRecord(line, options)) return true;
     }
     return false;
   };
-  const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
   UString line;
   if (!readRecordLine(line)) throw BoundDataError{shown + u" holds no records"};
   CompactTextRows& rows = doc.m_textRows;
@@ -245,38 +305,39 @@ void LoadTextRecords(CMVDocument& doc) {
   // With quotes a record runs on over the line breaks inside a quoted
   // field; a quote without its match is an error rather than a field that
   // takes in the rest of the file. Only the lines added are read again for
-  // the closing quote (a record open at a line's end is inside quotes), and
-  // a record stops at the length a line may have.
+  // the closing quote (a record open at a line's end is inside quotes).
   const bool quotes = options.Quotes();
   const auto wholeRecord = [&](UString& record) {
     if (!quotes || SplitQuotedRecord(record, options.separator, nullptr)) return;
-    const int first = lineNumber;
     UString next;
     do {
       if (!readLine(next))
         throw BoundDataError{shown + u" has a quote without a closing quote before its end"};
       next.insert(0, u"\r\n");
       record += next;
-      if (record.size() > limits.FieldUnits()) throw BoundDataError{limits.LineTooLong(shown, first)};
     } while (!ScanQuotedRecord(next, options.separator, true, nullptr));
   };
   // Without quotes, a field that opens a quote it never closes fails the
   // file as it fails the record source (OpensUnclosedQuote): the two read a
-  // file alike.
+  // file alike. A field longer than the profile allows fails it too,
+  // naming the line its record begins on.
   int record = 0;
-  const auto checkQuotes = [&](const UString& text) {
+  const auto checkFields = [&](const UString& text) {
     ++record;
+    if (!TextFieldsFit(text, options, limits))
+      throw BoundDataError{
+          limits.FieldTooLarge(platform::Format(u"line %d of %s", recordLine, shown.c_str()))};
     if (quotes || options.fieldMode != 0 || !LineOpensUnclosedQuote(text, options.separator)) return;
     throw BoundDataError{
         platform::Format(u"record %d of %s opens a quote it never closes", record, shown.c_str())};
   };
   wholeRecord(line);
-  checkQuotes(line);
+  checkFields(line);
   if (!options.headerLine) append(line);
   // Record numbers are ints: a file of more lines keeps the first INT_MAX.
   while (rows.size() < static_cast<std::size_t>(INT_MAX) && readRecordLine(line)) {
     wholeRecord(line);
-    checkQuotes(line);
+    checkFields(line);
     append(line);
   }
   if (rows.empty()) throw BoundDataError{shown + u" holds no records"};
@@ -297,9 +358,9 @@ DataFileSearch ReadBoundSheet(const CMVDocument& doc, const UString& path, Sheet
 }
 
 // Kind 2: the rows of the sheet the data connection names (the first sheet
-// when it names none), after the header row when the first line of the
-// sheet parameter is 0. A workbook that has moved is looked for beside the
-// template as a text file is.
+// when it names none) that are not blank, after the header row when the
+// first line of the sheet parameter is 0. A workbook that has moved is
+// looked for beside the template as a text file is.
 void LoadSheetRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   if (db.m_sheetFile.empty()) return;
@@ -309,9 +370,12 @@ void LoadSheetRecords(CMVDocument& doc) {
   });
   const bool header = platform::Wtoi(Piece(db.m_sheetParameter, 0, u'\n')) == 0;
   std::vector<std::vector<UString>>& rows = doc.m_sheetRows;
+  std::erase_if(grid.rows, BlankRow);
   const std::size_t first = header && !grid.rows.empty() ? 1 : 0;
   rows.assign(std::make_move_iterator(grid.rows.begin() + static_cast<std::ptrdiff_t>(first)),
               std::make_move_iterator(grid.rows.end()));
+  // An empty sheet, or its header row alone, would print blank labels.
+  if (rows.empty()) throw BoundDataError{u"the workbook \"" + db.m_sheetFile + u"\" holds no records"};
   doc.m_recordCount = static_cast<int>(rows.size());
   doc.m_columnCount = grid.columnCount;
   ClampCurrentRecord(doc);
@@ -328,11 +392,12 @@ UString WithoutCreating(UStringView connect) {
   return text + kNoCreateKeyword;
 }
 
-// Kind 0: an ODBC table, read whole as a snapshot. Without a connection
-// text there is no data and no error. A connection that does not open, a
-// table that cannot be read, a column a variable reads that the table
-// lacks, and a downloaded template's connection that reaches beyond the
-// user's folders (it is never tried) are errors.
+// Kind 0: an ODBC table, read whole as a snapshot, without its blank rows.
+// Without a connection text there is no data and no error. A connection
+// that does not open, a table that cannot be read, a column a variable
+// reads that the table lacks, a table without records, and a downloaded
+// template's connection that reaches beyond the user's folders (it is
+// never tried) are errors.
 void LoadOdbcRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   const UString connect = ReduceOdbcConnect(db.m_odbcFile);
@@ -349,7 +414,11 @@ void LoadOdbcRecords(CMVDocument& doc) {
   // A source that does not open fails the load with the driver's reason:
   // labels printed from it would carry no data and look printed.
   const int read = rows.Read(WithoutCreating(connect), statement);
-  if (read != 0) throw BoundDataError{platform::FromUtf8(rows.error())};
+  if (read == 1)
+    throw BoundDataError{u"the database connection did not open: " + platform::FromUtf8(rows.error())};
+  if (read != 0)
+    throw BoundDataError{u"the table \"" + db.m_table + u"\" cannot be read: " +
+                         platform::FromUtf8(rows.error())};
   // A field the labels take from a column the table no longer has (renamed
   // or dropped since the template was made) fails the load by its name.
   for (const auto& var : doc.m_variables) {
@@ -357,14 +426,17 @@ void LoadOdbcRecords(CMVDocument& doc) {
     if (!field.empty() && rows.FindColumn(field) < 0)
       throw BoundDataError{u"the table \"" + db.m_table + u"\" has no column \"" + field + u"\""};
   }
-  doc.m_recordCount = rows.RowCount();
-  if (doc.m_recordCount > 0) ClampCurrentRecord(doc);
   if (db.m_fields.empty()) {
     for (int c = 0; c < rows.ColumnCount(); ++c) {
       db.m_fields += platform::Format(u"%d\r%s\n", c, rows.ColumnName(c).c_str());
     }
   }
-  if (doc.m_recordCount > 0) doc.RefreshRecordVariables();
+  // A table without records would print blank labels.
+  rows.RemoveRowsIf(BlankRow);
+  if (rows.RowCount() == 0) throw BoundDataError{u"the table \"" + db.m_table + u"\" holds no records"};
+  doc.m_recordCount = rows.RowCount();
+  ClampCurrentRecord(doc);
+  doc.RefreshRecordVariables();
 }
 
 // The record a search text names by its number (white space around it
@@ -400,9 +472,13 @@ bool IsPlainDecimal(UStringView text) {
 
 // Ends a failed load: whatever went wrong (an unreadable or refused file,
 // memory), the document stays usable to look at and the reason is kept; a
-// print of it fails (PrintDocument).
+// print of it fails (PrintDocument) unless the source changed since. The
+// files the load looked at stay stamped.
 void FailBoundData(CMVDocument& doc, const UString& reason) {
+  std::vector<platform::FileStamp> files = std::move(doc.m_boundFiles);
   doc.ReleaseBoundData();
+  doc.m_boundDataRead = true;
+  doc.m_boundFiles = std::move(files);
   doc.m_recordCount = kBoundDataFailed;
   doc.m_boundDataError = reason;
 }
@@ -506,6 +582,7 @@ UString OdbcTableStatement(UStringView table) {
 void CMVDocument::LoadBoundData() {
   try {
     ReleaseBoundData();
+    m_boundDataRead = true;
     switch (m_databaseFormat.m_type) {
       case 0:
         LoadOdbcRecords(*this);
@@ -528,7 +605,22 @@ void CMVDocument::LoadBoundData() {
   }
 }
 
+void CMVDocument::RefreshBoundData() {
+  if (!m_boundDataRead) return;
+  // A source without files to stamp (a table) is read again only when it
+  // did not load.
+  const bool changed =
+      m_boundFiles.empty()
+          ? m_recordCount == kBoundDataFailed
+          : std::any_of(m_boundFiles.begin(), m_boundFiles.end(), [](const platform::FileStamp& file) {
+              return !(platform::FileStamp::Of(file.path) == file);
+            });
+  if (changed) LoadBoundData();
+}
+
 void CMVDocument::ReleaseBoundData() {
+  m_boundDataRead = false;
+  m_boundFiles.clear();
   m_recordSource = nullptr;
   m_ownedRecordSource.reset();
   m_textRows.Release();

@@ -2,11 +2,12 @@
 // delimited record reader the record sources use (large blocks, lines found
 // a word at a time) and decoded as CTextDataFile::ReadLine decodes them:
 // the byte-order mark or the bytes themselves tell the encoding (UTF-8,
-// UTF-16 of either order, else the ANSI code page), a line ends at a line
-// feed, a carriage return or the two together, it is read whole up to the
-// longest line the caller allows (a longer one ends the lines: TooLong),
-// and a line is its text up to its first zero character without its line
-// break.
+// UTF-16 of either order, else the ANSI code page), a line ends as the
+// reader decides once for the file (DelimitedReader: at a line feed, or in
+// a file of carriage returns alone at a carriage return), it is read whole
+// up to the longest line the caller allows (a longer one ends the lines:
+// TooLong), and a line is its text up to its first zero character without
+// its line break.
 #pragma once
 
 #include <cstddef>

@@ -24,6 +24,7 @@
 #include "engine/format/page_format.h"
 #include "engine/objects/document_context.h"
 #include "engine/objects/label_layer.h"
+#include "platform/base/file_stamp.h"
 #include "platform/gdi/bitmap_handle.h"
 #include "platform/text/ustring.h"
 
@@ -141,9 +142,18 @@ class CMVDocument : public CDocumentContext {
   // the records read, -1 for no data, kBoundDataFailed (-2) when the source could not be read,
   // the reason then in m_boundDataError. Never throws.
   void LoadBoundData();
+  // Before a print: loads the data connection again when its source may
+  // have changed since the last load, so that the print reads it as it is
+  // now. A data file is read again when its stamp (size, modification time,
+  // inode) or that of the file looked for beside the template differs; a
+  // table only when its last load failed, as nothing tells cheaply whether
+  // it changed. The current record stays where it is while the source still
+  // has it. Nothing for data never loaded (a caller's record source, an
+  // open that skipped the data).
+  void RefreshBoundData();
   // Drops the records, a bound record source (deleted when the document
-  // owns it) and the reason of a failed load: record count -1, column
-  // count 0.
+  // owns it), the files the last load looked at and the reason of a failed
+  // load: record count -1, column count 0.
   void ReleaseBoundData();
   // The text of one field of record `record` (from 1): of a caller's
   // record source by field name (case ignored) or else by column index, of
@@ -184,9 +194,11 @@ class CMVDocument : public CDocumentContext {
   // table handed over as owned is deleted. Always true.
   bool SetNamedVarTable(CMVDatabase* table, bool owned);
   // The data connection as a record source definition XML ("mvdbsfile"):
-  // false for an ODBC or unknown connection or one without a file name.
-  // When the last load of the bound data failed, the definition carries
-  // the reason in the attribute kLoadErrorAttribute.
+  // false for an unknown connection, one without a file name, and an ODBC
+  // connection that loaded. When the last load of the bound data failed,
+  // the definition carries the reason in the attribute kLoadErrorAttribute;
+  // an ODBC connection then gives a definition of its kind ("ODBC") with
+  // the reason alone.
   bool GetDataSourceDefinition(platform::UString& xml) const;
   // The named-variable table's column of that name (case ignored); -1
   // without a table or such a column.
@@ -232,6 +244,11 @@ class CMVDocument : public CDocumentContext {
   // Why the last load of the bound data failed (record count -2); empty
   // otherwise.
   platform::UString m_boundDataError;
+  // Whether the bound data was loaded from the data connection since it
+  // was last released, and the data files that load looked at, each
+  // stamped before it was read (RefreshBoundData).
+  bool m_boundDataRead = false;
+  std::vector<platform::FileStamp> m_boundFiles;
   // One raw line per record of a bound text file, in file order.
   CompactTextRows m_textRows;
   // The rows of a bound ODBC table.

@@ -30,6 +30,19 @@ constexpr int kCommaKind = 0;
 constexpr int kTabKind = 1;
 constexpr int kQuotedCommaKind = 2;
 
+// The data connection kind of an ODBC table, and the file type its
+// definition names.
+constexpr int kOdbcConnection = 0;
+constexpr char kOdbcFileType[] = "ODBC";
+
+constexpr char kDefinitionElement[] = "mvdbsfile";
+
+// The text of a definition whose element says why the load failed.
+UString WithLoadError(const pugi::xml_document& document, pugi::xml_node element, const UString& reason) {
+  XmlSetAttr(element, kLoadErrorAttribute, reason);
+  return platform::FromUtf8(XmlDocumentText(document, false));
+}
+
 }  // namespace
 
 bool CMVDocument::SetRecordSource(CMVDatabase* source, bool owned) {
@@ -68,6 +81,17 @@ bool CMVDocument::GetNamedVarFieldText(int row, int column, UString& text) const
 bool CMVDocument::GetDataSourceDefinition(UString& xml) const {
   std::unique_ptr<CMVDatabase> source;
   const CDatabaseFormat& db = m_databaseFormat;
+  if (db.m_type == kOdbcConnection) {
+    // No record source reads a table, so a table that loaded has no
+    // definition; one that did not says why as a file does, without the
+    // connection text (it may hold a password).
+    if (m_boundDataError.empty()) return false;
+    pugi::xml_document document;
+    pugi::xml_node element = document.append_child(kDefinitionElement);
+    element.append_attribute("filetype") = kOdbcFileType;
+    xml = WithLoadError(document, element, m_boundDataError);
+    return true;
+  }
   if (db.m_type == 1) {
     auto text = std::make_unique<CMVTextDatabase>();
     text->m_fileName = db.m_textFile;
@@ -103,9 +127,8 @@ bool CMVDocument::GetDataSourceDefinition(UString& xml) const {
   // A load that failed says why here, since opening the template succeeds
   // all the same; a source built from the definition leaves it aside.
   pugi::xml_document document;
-  pugi::xml_node element = document.append_child("mvdbsfile");
+  pugi::xml_node element = document.append_child(kDefinitionElement);
   source->WriteDefinition(document, element);
-  XmlSetAttr(element, kLoadErrorAttribute, m_boundDataError);
-  xml = platform::FromUtf8(XmlDocumentText(document, false));
+  xml = WithLoadError(document, element, m_boundDataError);
   return true;
 }

@@ -273,6 +273,8 @@ int JobLanguage(const CPageFormat& page) {
 }
 
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
+  // The failure of an earlier print is not this one's.
+  if (CPrnProcessor* processor = DocumentProcessor(doc)) processor->ForgetPrintError();
   // The end of the process waits for this print to stop; once it has
   // begun, nothing more is printed.
   const platform::PrintInFlight in_flight;
@@ -282,6 +284,9 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   // The faces the labels draw in are matched as they are laid out: the
   // font store writes what it learnt once, when the print is done.
   platform::FontLibrary::SnapshotBatch fontAnswers;
+  // The print reads the data connection as it is now: a data file changed,
+  // emptied or removed since the document opened is read again.
+  doc.RefreshBoundData();
   // The data connection did not load (a file refused, missing or damaged):
   // its labels would go out without their data and be counted as printed.
   // Nothing is printed; the reason stays with the data connection.
@@ -294,8 +299,7 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
     const CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
     if (printer != nullptr && !printer->language_refusal.empty()) {
       if (!doc.m_processor) CreatePrinterDriver(doc);
-      if (CPrnProcessor* processor = DocumentProcessor(doc))
-        processor->RefuseJob(printer->language_refusal);
+      if (CPrnProcessor* processor = DocumentProcessor(doc)) processor->RefuseJob(printer->language_refusal);
       return kvz_result::kPrint;
     }
   }

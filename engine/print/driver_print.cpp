@@ -277,15 +277,19 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
     // A failed file is never put in place of the last good one.
     if (result != kvz_result::kOk) file.Abort("the page description could not be written");
     file.Close();
-    if (file.failed()) result = kvz_result::kPrint;
+    if (file.failed()) {
+      result = kvz_result::kPrint;
+      processor->FailOutput(file.error(), false);
+    }
   } else {
     // A job the spooler did not take whole is cancelled, never printed in
     // part, and so is one whose process began to end before its release.
     if (result == kvz_result::kOk && platform::ProcessEnding()) result = kvz_result::kPrint;
     if (result == kvz_result::kOk && status.ok()) status = spooler_job.Close();
     if (!status.ok()) {
-      result = status.error == platform::SpoolerError::kNotAnswering ? kvz_result::kSpoolerNotAnswering
-                                                                     : kvz_result::kPrint;
+      const bool not_answering = status.error == platform::SpoolerError::kNotAnswering;
+      result = not_answering ? kvz_result::kSpoolerNotAnswering : kvz_result::kPrint;
+      processor->FailOutput(status.message, not_answering);
     }
   }
   // A page numbering that continues over prints starts after these pages.

@@ -1,8 +1,10 @@
 #include "engine/print/printer.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/printers/spooler_timeout.h"
+#include "platform/base/folder_turn.h"
 #include "platform/base/process_end.h"
 #include "platform/folders/folders.h"
 
@@ -53,11 +55,19 @@ void CPrinter::Fail(const platform::SpoolerStatus& status) {
   spooler_not_answering_ = status.error == platform::SpoolerError::kNotAnswering;
 }
 
-std::string CPrinter::OutputFilePath() {
+std::string CPrinter::OutputFolder(std::string* why) {
   // The desktop is created when the user has none yet; without a desktop
   // there is no output file (never a file in the working folder).
-  std::string desktop = platform::EnsureSpecialFolder(platform::SpecialFolder::kDesktop);
-  return desktop.empty() ? std::string() : desktop + "/OutFile.txt";
+  const std::string desktop = platform::GetSpecialFolder(platform::SpecialFolder::kDesktop);
+  if (platform::CreateFolders(desktop)) return desktop;
+  if (why != nullptr)
+    *why = "the desktop folder " + desktop + " cannot be made (" + std::strerror(errno) + ")";
+  return {};
+}
+
+std::string CPrinter::OutputFilePath() {
+  const std::string desktop = OutputFolder(nullptr);
+  return desktop.empty() ? std::string() : desktop + "/" + kOutputFileName;
 }
 
 int CPrinter::Open() {
@@ -68,11 +78,13 @@ int CPrinter::Open() {
   switch (type_) {
     case kOutputFile: {
       file_.Discard();
-      std::string path = OutputFilePath();
-      if (path.empty()) {
-        Fail("the desktop folder for the output file cannot be made");
+      std::string why;
+      output_folder_ = OutputFolder(&why);
+      if (output_folder_.empty()) {
+        Fail(why + ": there is no output file");
         return 1;
       }
+      const std::string path = output_folder_ + "/" + kOutputFileName;
       if (!file_.Open(path)) {
         Fail("cannot create the output file " + path + " (" + file_.error() + ")");
         return 1;
@@ -177,8 +189,17 @@ int CPrinter::Close() {
       if (failed_) {
         // A job that did not go out whole leaves the earlier file as it was.
         file_.Discard();
-      } else if (file_.is_open() && !file_.Commit()) {
-        Fail("writing the output file failed (" + file_.error() + ")");
+      } else if (file_.is_open()) {
+        // The job takes the file's name in the desktop's turn: a program
+        // that reads the file back holds the turn around its print and its
+        // read, and no other program's job replaces the file meanwhile.
+        platform::FolderTurn turn;
+        if (!turn.Take(output_folder_, kOutputFileTurnWait)) {
+          Fail(std::string("the output file was not replaced: ") + turn.error());
+          file_.Discard();
+        } else if (!file_.Commit()) {
+          Fail("writing the output file failed (" + file_.error() + ")");
+        }
       }
       return 1;
     case kSpooler: {

@@ -13,8 +13,15 @@
 // the print processor stops rendering labels nobody will receive. A failed
 // output file replaces no earlier one (the job is written beside it and
 // takes its name only when whole); a failed spooler job is cancelled.
+//
+// The output file takes its name in the desktop's turn (platform/base/
+// folder_turn.h): a lock on the desktop folder, which a program that reads
+// the file back after its print holds around both, so that no other
+// program's job comes between. A print waits for another program's turn at
+// most kOutputFileTurnWait, and then fails naming the holder.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -24,6 +31,11 @@
 #include "platform/base/atomic_file.h"
 #include "platform/print/spooler.h"
 #include "platform/text/ustring.h"
+
+// The output file's name, in the desktop folder.
+inline constexpr char kOutputFileName[] = "OutFile.txt";
+// The longest a print waits for another program's turn at the desktop.
+inline constexpr std::chrono::seconds kOutputFileTurnWait{60};
 
 class CPrinter {
  public:
@@ -93,7 +105,7 @@ class CPrinter {
   // time-out (rather than refusing the job or a missing printer).
   bool spooler_not_answering() const { return spooler_not_answering_; }
   const std::string& error() const { return error_; }
-  // Path of the output file.
+  // Path of the output file; empty when the desktop folder cannot be made.
   static std::string OutputFilePath();
 
  private:
@@ -101,6 +113,9 @@ class CPrinter {
   // large graphics does not hold them all in memory.
   static constexpr std::size_t kFlushBytes = 64 * 1024;
 
+  // The desktop folder, made when missing; empty, with why (when asked)
+  // saying so, when it cannot be made.
+  static std::string OutputFolder(std::string* why);
   // Writes bytes straight to the target.
   bool WriteNow(const void* bytes, std::uint32_t count, std::uint32_t* written);
   void Fail(const std::string& message);
@@ -111,6 +126,7 @@ class CPrinter {
   platform::UString document_name_;
   platform::RawPrintJob job_;
   platform::AtomicFile file_;
+  std::string output_folder_;
   std::ostream* stream_ = nullptr;
   Type type_ = kOutputFile;
   bool stream_open_ = false;

@@ -225,22 +225,30 @@ int CPrnProcessor::ClassifyContentObject(CDrawObj& object, int variation) {
 
 void CPrnProcessor::EmitRecalledGraphic(CPrinter& sink, const CDrawObj& object, const LabelRect& rect,
                                         int placement, int column, int mode) {
-  LabelPoint p = GetAnchorPoint(rect, 0);
-  OffsetToColumn(p.x, p.y, placement);
   const int key_column = object.m_variationClass != 0 && mode != 3 ? column : 0;
   const std::string name = MakeGraphicName(object.m_id, key_column);
-  if (HasGraphic(name)) EmitGraphic(sink, p.x, p.y, name);
+  const auto downloaded = downloaded_.find(name);
+  if (downloaded == downloaded_.end()) return;
+  // A graphic cut to the label stands where its part stood.
+  LabelPoint p = GetAnchorPoint(rect, 0);
+  p.x = platform::SaturateToInt(static_cast<long long>(p.x) + downloaded->second.x);
+  p.y = platform::SaturateToInt(static_cast<long long>(p.y) + downloaded->second.y);
+  OffsetToColumn(p.x, p.y, placement);
+  EmitGraphic(sink, p.x, p.y, name);
 }
 
-void CPrnProcessor::EmitPrinterText(CPrinter& sink, const LabelRect& rect, int placement,
-                                    const PrnTextField& field, const std::string& text, int mode) {
+bool CPrnProcessor::EmitPrinterText(CPrinter& sink, const CDrawObj& object, const CLabelNo& label,
+                                    const LabelRect& rect, int placement, const PrnTextField& field,
+                                    const std::string& text, int mode) {
+  if (RefusePastEdge(sink, object, label, rect)) return false;
   LabelPoint p = GetAnchorPoint(rect, field.rotation);
   OffsetToColumn(p.x, p.y, placement);
   EmitTextField(sink, p.x, p.y, field, text, mode);
+  return true;
 }
 
-void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const platform::UString& value,
-                                   int placement, int mode) {
+void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label,
+                                   const platform::UString& value, int placement, int mode) {
   if (text.m_outputMode != 0) return;
   PrnTextField field = MakeTextField(text, text.m_facename, text.m_height, text.m_fontWidth, mode);
   field.stored = StoredFieldOf(text, mode);
@@ -251,7 +259,7 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const platfo
   if (text.m_type == CDrawText::kTypeArc) return;  // arcs need outline glyphs; never mode 0
   if (text.m_type != CDrawText::kTypeLines) {
     WideToAnsiCString(value, text_bytes_);
-    EmitPrinterText(sink, r, placement, field, text_bytes_, mode);
+    EmitPrinterText(sink, text, label, r, placement, field, text_bytes_, mode);
     return;
   }
   // The lines the bounds just broke the value into; without kept layouts,
@@ -270,7 +278,7 @@ void CPrnProcessor::EmitTextObject(CPrinter& sink, CDrawText& text, const platfo
                                 s, line_rect);
     if (line.text.empty()) continue;
     WideToAnsiCString(line.text, text_bytes_);
-    EmitPrinterText(sink, line_rect, placement, field, text_bytes_, mode);
+    if (!EmitPrinterText(sink, text, label, line_rect, placement, field, text_bytes_, mode)) return;
   }
 }
 
@@ -278,7 +286,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
                                       const platform::UString& value, int column, int mode) {
   const int placement = format.Placement(column);
   if (object.m_kind == CDrawObj::kText) {
-    EmitTextObject(sink, static_cast<CDrawText&>(object), value, placement, mode);
+    EmitTextObject(sink, static_cast<CDrawText&>(object), label, value, placement, mode);
     return;
   }
   if (object.m_kind != CDrawObj::kBarcode) return;
@@ -287,9 +295,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   if (output != 0 && output != 2 && output != 3) return;
   platform::Rect whole, bars, text;
   // The label body read the label's value once: the layout and the lines
-  // are worked out from it, not read again. For a field the printer draws,
-  // its ANSI bytes, converted once, both size the symbol and go out as the
-  // field's data.
+  // are worked out from it, not read again.
   const bool sends_field = output != 3;
   if (sends_field) {
     const platform::UString why = PrinterBarcodeRefusal(barcode, value);
@@ -298,11 +304,15 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
       return;
     }
   }
-  std::string bytes = sends_field ? WideToAnsiCString(value) : std::string();
-  barcode.GetValueLayout(nullptr, value, sends_field ? &bytes : nullptr, whole, bars, text);
+  std::string bytes;
+  LayOutBarcodeValue(barcode, value, bytes, whole, bars, text);
   if (sends_field && (bars.right <= bars.left || bars.bottom <= bars.top) &&
       RefuseSymbolError(sink, object, barcode.SymbolErrorOf(value)))
     return;
+  // What the printer draws itself: the bars, and the line unless it goes
+  // out as a graphic (mode 2, judged with its graphic) or as printer text
+  // (mode 3, judged as it is written).
+  if (sends_field && RefusePastEdge(sink, object, label, ToLabelRect(output == 0 ? whole : bars))) return;
   const int readable = barcode.m_readable;
   const bool line_as_text =
       (output == 0 && (readable == 2 || readable == 3 ||
@@ -315,7 +325,9 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
       PrnTextField field =
           MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
       field.stored = StoredFieldOf(barcode, mode);
-      EmitPrinterText(sink, ToLabelRect(text), placement, field, barcode.HumanReadableAnsiOf(value), mode);
+      if (!EmitPrinterText(sink, object, label, ToLabelRect(text), placement, field,
+                           barcode.HumanReadableAnsiOf(value), mode))
+        return;
     }
     EmitRecalledGraphic(sink, object, ToLabelRect(bars), placement, column, mode);
     return;
@@ -357,6 +369,7 @@ void CPrnProcessor::EmitContentObject(CPrinter& sink, CDrawObj& object, const CL
   if (output == 0 && line_as_text) {
     PrnTextField line = MakeTextField(barcode, barcode.m_facename, barcode.m_height, barcode.m_width, mode);
     line.stored = StoredFieldOf(barcode, mode);
-    EmitPrinterText(sink, ToLabelRect(text), placement, line, barcode.HumanReadableAnsiOf(value), mode);
+    EmitPrinterText(sink, object, label, ToLabelRect(text), placement, line,
+                    barcode.HumanReadableAnsiOf(value), mode);
   }
 }

@@ -30,18 +30,14 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
       continue;
     }
     object->m_rect = object->m_rect.Normalized();
-    const LabelRect& r = object->m_rect;
-    // An object wholly above or left of the label is none of its objects;
-    // a text or barcode that reaches into it from there has grown past its
-    // edge, as a centred or right-aligned line does leftwards.
-    const bool before_frame = r.left < 0 || r.top < 0;
-    const bool reaches_frame = r.right > 0 && r.bottom > 0;
-    if (!before_frame && r.right <= frame_width && r.bottom <= frame_height) {
+    const LabelRect frame{0, 0, frame_width, frame_height};
+    // A text or barcode partly on the label is judged by the ink it puts
+    // on each label (RefusePastEdge). An object parked wholly off the
+    // label, on any side, is none of its objects, as on the driver's page;
+    // so is a line, box, picture or tag not wholly on it.
+    const bool judged_by_ink = object->m_kind == CDrawObj::kBarcode || object->m_kind == CDrawObj::kText;
+    if (object->IsInsideRect(frame) || (judged_by_ink && !object->GetClippedRect(frame).IsEmpty()))
       job_objects_.push_back(object);
-    } else if ((object->m_kind == CDrawObj::kBarcode || object->m_kind == CDrawObj::kText) &&
-               (!before_frame || reaches_frame) && overflowing_ == nullptr) {
-      overflowing_ = object;
-    }
   }
 }
 
@@ -127,32 +123,23 @@ bool CPrnProcessor::BeginPrint(bool printing) {
   const int effective = (page.m_set & CPageFormat::kSetDriverPrint) != 0 ? 0 : language;
   if (page.m_copy < 1) page.m_copy = 1;
   job_objects_.clear();
-  overflowing_ = nullptr;
   CLabelLayer* layer = document_->m_currentLayer;
   if (layer != nullptr) {
     const CLabelFormat& label = layer->m_labelFormat;
     const int orientation = ((label.ShownOrientation() % 4) + 4) % 4;
+    // The template shows the label turned by its orientation, and its
+    // objects stand on the label as shown; this turns them onto the label
+    // as it leaves the printer, "width" by "height" whatever the turn (the
+    // job's label size and the driver's page are that too), where they are
+    // collected.
     if (orientation != 0) layer->RotateObjects(layer->m_objects, 0, orientation);
     rotated_ = orientation;
-    // The objects now stand in the turned label, so they are tested
-    // against the turned frame.
-    int w = 0, h = 0;
-    label.GetRotatedSize(w, h);
     if (effective != 0)
-      CollectObjects(layer->m_objects, w, h);
+      CollectObjects(layer->m_objects, label.m_width, label.m_height);
     else
       CollectObjectsForDriver(layer->m_objects);
   }
   LoadFormat();
-  if (printing && overflowing_ != nullptr) {
-    // The printer would cut the symbol or the text off at the label's
-    // edge, or the label would go out without it: the print is refused,
-    // naming it.
-    NoteRefusal(*overflowing_, overflowing_->m_kind == CDrawObj::kText ? u"值太长，文字超出了标签"
-                                                                       : u"值太长，条码超出了标签");
-    EndPrint();
-    return false;
-  }
   CSameColumnRule rule;
   rule.Parse(document_->m_databaseFormat.m_colout);
   const bool grouped = !document_->m_databaseFormat.m_colout.empty() && rule.m_enabled != 0;

@@ -3,6 +3,7 @@
 // object turned into the language's commands by its output mode.
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -147,8 +148,22 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
     }
     const platform::MonoBitmap* bits = bitmap != nullptr ? bitmap->mono() : nullptr;
     if (bits != nullptr && !bits->empty()) {
-      DownloadGraphic(sink, name, *bits);
-      RememberGraphic(name);
+      // A text or barcode whose ink runs past the label ends the job; one
+      // whose bitmap only reaches past it goes out cut to the label.
+      const std::optional<LabelRect> part = GraphicPartOnLabel(sink, *object, label, *bits);
+      if (!part) return;
+      if (part->IsEmpty()) {
+        ForgetGraphic(name);
+      } else if (part->Width() == bits->width() && part->Height() == bits->height()) {
+        DownloadGraphic(sink, name, *bits);
+        RememberGraphic(name, {});
+      } else {
+        platform::MonoBitmap on_label(part->Width(), part->Height());
+        on_label.BitBlt(0, 0, part->Width(), part->Height(), *bits, part->left, part->top,
+                        platform::RasterOp::kSrcCopy);
+        DownloadGraphic(sink, name, on_label);
+        RememberGraphic(name, {part->left, part->top});
+      }
     } else {
       // A barcode whose value no symbol can hold would be left off the
       // label: the print is refused instead, naming it.

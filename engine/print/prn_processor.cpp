@@ -122,10 +122,23 @@ void CPrnProcessor::WriteJob(CPrinter& sink, bool port_printer) {
   sink.Flush();
 }
 
-bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {
+platform::UString CPrnProcessor::print_error() const {
+  return !refused_value_.empty() ? refused_value_ : platform::FromUtf8(last_error_);
+}
+
+void CPrnProcessor::ForgetPrintError() {
   last_error_.clear();
   refused_value_.clear();
   spooler_not_answering_ = false;
+}
+
+void CPrnProcessor::FailOutput(std::string why, bool spooler_not_answering) {
+  last_error_ = std::move(why);
+  spooler_not_answering_ = spooler_not_answering;
+}
+
+bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mode) {
+  ForgetPrintError();
   std::unique_ptr<CPrinter> sink;
   bool port_printer = false;
   if (output_mode != 0) {
@@ -136,7 +149,8 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
     if (printer == nullptr) {
       spooler_not_answering_ = CPrinterEnum::SpoolerNotAnswering();
       last_error_ = spooler_not_answering_ ? "the print spooler does not answer"
-                                           : "the printer is not in the catalogue";
+                                           : "the printer \"" + platform::ToUtf8(printer_name) +
+                                                 "\" is not among this machine's printers";
       return false;
     }
     if (printer->port_mode >= 1) return RunPortJob(*printer);

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,15 +210,18 @@ class CPrnProcessor : public CDocumentProcessor {
   // A text object in output mode 0 with its value on this label: each
   // non-empty line of a block at its own place, a single line as one
   // field; arc text has no command.
-  void EmitTextObject(CPrinter& sink, CDrawText& text, const platform::UString& value, int placement,
-                      int print_mode);
-  // One printer-font text field at the anchor of a rectangle (dots) moved
-  // into a placement column.
-  void EmitPrinterText(CPrinter& sink, const LabelRect& rect, int placement, const PrnTextField& field,
-                       const std::string& text, int print_mode);
+  void EmitTextObject(CPrinter& sink, CDrawText& text, const CLabelNo& label, const platform::UString& value,
+                      int placement, int print_mode);
+  // One printer-font text field of an object on a label at the anchor of a
+  // rectangle (dots) moved into a placement column; false, writing
+  // nothing, when the rectangle runs past the label and the print is
+  // refused (RefusePastEdge).
+  bool EmitPrinterText(CPrinter& sink, const CDrawObj& object, const CLabelNo& label, const LabelRect& rect,
+                       int placement, const PrnTextField& field, const std::string& text, int print_mode);
   // Recalls the graphic downloaded for an object (or part of it) at the
-  // top-left corner of a rectangle (dots); nothing when the graphic is not
-  // in the printer.
+  // top-left corner of a rectangle (dots), or where its part on the label
+  // stands when it was cut to the label; nothing when the graphic is not in
+  // the printer.
   void EmitRecalledGraphic(CPrinter& sink, const CDrawObj& object, const LabelRect& rect, int placement,
                            int column, int print_mode);
   // The tag write of an RFID object on a label: its value, tag settings,
@@ -248,10 +251,38 @@ class CPrnProcessor : public CDocumentProcessor {
   // a variable).
   int SerialIncrementOf(const CDrawObj& object) const;
 
-  // The graphic names downloaded in this job and still valid.
-  void RememberGraphic(const std::string& name) { downloaded_.insert(name); }
+  // The graphic names downloaded in this job and still valid, each with
+  // where its bitmap starts in the object's (dots): (0, 0) but for a
+  // graphic cut to the label.
+  void RememberGraphic(const std::string& name, LabelPoint offset) { downloaded_[name] = offset; }
   void ForgetGraphic(const std::string& name) { downloaded_.erase(name); }
-  bool HasGraphic(const std::string& name) const { return downloaded_.count(name) != 0; }
+
+  // ---- The label's edges (prn_label_edges.cpp) ----
+
+  // The label as it leaves the printer, in dots from its top-left corner:
+  // "width" by "height" of the label format whatever its turn.
+  LabelRect LabelFrameDots() const;
+  // When what an object draws on a label (dots in the label, empty for
+  // nothing) runs past an edge of it, the print is refused (the job ended,
+  // refused_value() naming the object, the edges as the template shows
+  // the label and, for a value that changes, the label) and true is said.
+  // The printer would cut the text or symbol at the edge.
+  bool RefusePastEdge(CPrinter& sink, const CDrawObj& object, const CLabelNo& label, const LabelRect& drawn);
+  // The part of an object's graphic for a label that goes to the printer,
+  // in the bitmap's pixels: the whole bitmap when it lies on the label
+  // (always for a line, box or picture, which print only when they do);
+  // for a text or barcode reaching past an edge with no ink there, the
+  // part on the label (empty when none is). Null, with the print refused
+  // (RefusePastEdge), when ink of it lies past the label.
+  std::optional<LabelRect> GraphicPartOnLabel(CPrinter& sink, CDrawObj& object, const CLabelNo& label,
+                                              const platform::MonoBitmap& bits);
+  // A barcode's layout for a value in dots, as its commands and graphics
+  // place it: the whole object, the bars and the human-readable line. For
+  // a field the printer draws (output modes other than 3) `bytes` is the
+  // value in the ANSI code page, which sizes the symbol and is the field's
+  // data; empty otherwise.
+  static void LayOutBarcodeValue(CDrawBarcode& barcode, const platform::UString& value, std::string& bytes,
+                                 platform::Rect& whole, platform::Rect& bars, platform::Rect& text);
 
   // The per-label script globals (page, row, column as given; copy and
   // label number from the label's position) and the variables' values for
@@ -304,6 +335,18 @@ class CPrnProcessor : public CDocumentProcessor {
   // True when the last RunJob failed because the print spooler did not
   // answer within its time-out.
   bool spooler_not_answering() const { return spooler_not_answering_; }
+  // Why the last print failed, as its caller is told (KVZGetPrintErrorCPPW):
+  // the refused value or job (refused_value()) when it was refused, else
+  // what stopped its bytes on their way (last_error()): the spooler's own
+  // words (a release whose answer was lost names the job and says to look
+  // at the queue before printing again), the output file's or the port's.
+  // Empty after a print that printed.
+  platform::UString print_error() const;
+  // Forgets the last print's failure, as a print begins.
+  void ForgetPrintError();
+  // Keeps why a job the print writes itself (through the printer's driver)
+  // did not reach its target, as last_error().
+  void FailOutput(std::string why, bool spooler_not_answering);
 
   // Prepares a print of the document: copies at least 1, the current layer
   // turned to its shown orientation, its printable objects collected and
@@ -323,9 +366,9 @@ class CPrnProcessor : public CDocumentProcessor {
   // Appends the printable objects of a list (groups entered) that lie
   // inside the label frame (0.01 mm) to the job, normalising their
   // rectangles; every object's and variable's printer field is reset. A
-  // barcode or text whose symbol or line runs past the frame on any side
-  // (its value is too long for it) is noted in overflowing_; one wholly
-  // above or left of the frame is left out.
+  // barcode or text partly inside is appended too: what it draws on each
+  // label is judged as it is written (RefusePastEdge). An object wholly off
+  // the frame, on any side, is left out.
   void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
   // The job list of a driver print: every printable object in order (a
   // group as itself, drawing its children), untouched; the page renderer
@@ -390,14 +433,13 @@ class CPrnProcessor : public CDocumentProcessor {
   CMVDocument* document_ = nullptr;
   std::map<long long, int> graphic_serials_;
   std::vector<CDrawObj*> job_objects_;
-  const CDrawObj* overflowing_ = nullptr;
   int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
   platform::UString refused_value_;
   // The queue setting RefuseQueueSetting named during BeginJob.
   platform::UString uncarried_setting_;
   bool spooler_not_answering_ = false;
-  std::set<std::string> downloaded_;
+  std::map<std::string, LabelPoint> downloaded_;
   std::unique_ptr<CScriptEngine> script_;
   bool script_running_ = false;
   // The commands kept for replay, with this label's job context (refilled

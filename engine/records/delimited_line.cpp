@@ -154,28 +154,36 @@ bool DelimitedReader::Refill() {
       m_eof = true;
       return false;
     }
+    if (m_lineEnds == LineEnds::kUndecided)
+      DecideLineEnds(m_block.data() + m_end, static_cast<std::size_t>(got));
     m_end += static_cast<std::size_t>(got);
     return true;
   }
 }
 
+void DelimitedReader::DecideLineEnds(const char* bytes, std::size_t size) {
+  if (std::memchr(bytes, '\n', size) != nullptr) {
+    m_lineEnds = LineEnds::kLineFeed;
+  } else if (std::memchr(bytes, '\r', size) != nullptr) {
+    m_lineEnds = LineEnds::kReturn;
+    // A line feed is data there, unless it is the separator.
+    if (m_classes[static_cast<unsigned char>('\n')] == Class::kLineFeed)
+      m_classes[static_cast<unsigned char>('\n')] = Class::kPlain;
+  }
+}
+
 std::size_t DelimitedReader::LineEndBytes(const char* start, std::size_t at, std::size_t available) const {
   if (start[at] == '\n') return at + 1;
-  // A carriage return ends a line too, and takes a line feed right after
-  // it along; whether one follows is known only once it is read.
+  // A carriage return takes a line feed right after it along; whether one
+  // follows is known only once it is read.
   if (at + 1 < available) return start[at + 1] == '\n' ? at + 2 : at + 1;
   return m_eof ? at + 1 : 0;
 }
 
 std::size_t DelimitedReader::LineWithEnd(const char* start, std::size_t looked, std::size_t available) const {
-  // Nearly every line ends at a line feed: the carriage return is looked
-  // for only before it.
-  const void* feed = std::memchr(start, '\n', looked);
-  const std::size_t before =
-      feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : looked;
-  if (const void* ret = std::memchr(start, '\r', before))
-    return LineEndBytes(start, static_cast<std::size_t>(static_cast<const char*>(ret) - start), available);
-  return feed != nullptr ? before + 1 : 0;
+  const void* found = std::memchr(start, LineEndByte(), looked);
+  if (found == nullptr) return 0;
+  return LineEndBytes(start, static_cast<std::size_t>(static_cast<const char*>(found) - start), available);
 }
 
 std::size_t DelimitedReader::PieceBytes(std::size_t most, LineUnits units) const {
@@ -191,6 +199,7 @@ std::size_t DelimitedReader::PieceBytes(std::size_t most, LineUnits units) const
   constexpr unsigned char kContinuationMask = 0xC0;
   constexpr unsigned char kContinuation = 0x80;
   constexpr unsigned char kFourByteLead = 0xF0;
+  const auto lineEnd = static_cast<unsigned char>(LineEndByte());
   std::size_t count = 0;
   for (std::size_t i = 0; i < available; ++i) {
     const auto byte = static_cast<unsigned char>(start[i]);
@@ -198,7 +207,7 @@ std::size_t DelimitedReader::PieceBytes(std::size_t most, LineUnits units) const
       count += byte >= kFourByteLead ? 2 : 1;
       if (count > most) return i;
     }
-    if (byte == '\n' || byte == '\r') return LineEndBytes(start, i, available);
+    if (byte == lineEnd) return LineEndBytes(start, i, available);
   }
   return 0;
 }
@@ -357,11 +366,25 @@ DelimitedReader::Parse DelimitedReader::ParseRecord() {
             }
             break;
           }
-          case Class::kReturn:
+          case Class::kReturn: {
+            // In a file of line feeds carriage returns end the record only
+            // right before its line feed (CR LF, or CR CR LF of a file
+            // converted twice) or as the file's last bytes; others are data.
+            std::size_t after = p + 1;
+            if (m_lineEnds == LineEnds::kLineFeed) {
+              while (after < end && bytes[after] == '\r') ++after;
+              if (after == end && !m_eof) return Parse::kNeedMore;
+              if (after < end && bytes[after] != '\n') {
+                if (state == State::kAfterQuotes) m_scratch.append(m_block.data() + p, after - p);
+                p = after;
+                break;
+              }
+            }
             endField();
             state = State::kEnded;
-            ++p;
+            p = after;
             break;
+          }
           case Class::kLineFeed:
             endField();
             return finish(p + 1);

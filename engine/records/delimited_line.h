@@ -42,12 +42,20 @@ struct DelimitedField {
 };
 
 // Reads the records of a delimited file in one pass over large blocks of
-// its bytes: a record ends at the first line end outside quotes (a line
-// feed, a carriage return, or the two together) or at the end of the file
-// (kOpenQuote when a quoted field is still open there), and its fields are
-// found in the same pass. A record longer than the limit fails the reading
-// instead of growing without bound. In modes that do not split, every line
-// is a record without fields.
+// its bytes: a record ends at the first line end outside quotes or at the
+// end of the file (kOpenQuote when a quoted field is still open there), and
+// its fields are found in the same pass. A record longer than the limit
+// fails the reading instead of growing without bound. In modes that do not
+// split, every line is a record without fields.
+//
+// How a file's lines end is decided once, from the first block read that
+// holds a line feed or a carriage return: a line feed there makes every
+// line end at a line feed (a carriage return right before it belongs to the
+// line end, CR LF; any other carriage return is data, as a bare CR inside a
+// spreadsheet's field is); a block of carriage returns alone makes every
+// line end at a carriage return (a line feed right after one belongs to the
+// line end). A carriage return that is the last byte of the file ends its
+// line either way.
 class DelimitedReader {
  public:
   enum class Result { kRecord, kEnd, kTooLong, kReadError, kOpenQuote };
@@ -88,6 +96,13 @@ class DelimitedReader {
  private:
   enum class Class : unsigned char { kPlain, kSeparator, kReturn, kLineFeed, kLead };
   enum class Parse { kDone, kNeedMore };
+  // The byte a line of the file ends at, once decided.
+  enum class LineEnds { kUndecided, kLineFeed, kReturn };
+
+  // Decides the file's line ends from bytes just read, while undecided.
+  void DecideLineEnds(const char* bytes, std::size_t size);
+  // The byte the file's lines end at (a line feed while undecided).
+  char LineEndByte() const { return m_lineEnds == LineEnds::kReturn ? '\r' : '\n'; }
 
   // Reads more bytes after the unread ones, keeping the record begun at
   // m_pos; false when the file ends or the record outgrows the limit.
@@ -99,14 +114,15 @@ class DelimitedReader {
   // line end, or any byte of 0x80 and above), looked for a word at a time;
   // a shorter tail is left to the caller.
   std::size_t SkipPlainWords(const unsigned char* bytes, std::size_t p, std::size_t end) const;
-  // Parses a record of a mode that does not split: up to a line feed.
+  // Parses a record of a mode that does not split: up to its line end.
   Parse ParseLine();
   // The length of the next line piece in the unread bytes, its line end
   // included; 0 when the unread bytes end before the piece does.
   std::size_t PieceBytes(std::size_t most, LineUnits units) const;
-  // The length of a line whose line end (a line feed or a carriage return)
-  // is at start[at], with the line feed after a carriage return; 0 when
-  // that cannot be told before more bytes are read.
+  // The length of a line whose line end (the file's line end byte) is at
+  // start[at], with the line feed after a carriage return in a file of
+  // carriage returns; 0 when that cannot be told before more bytes are
+  // read.
   std::size_t LineEndBytes(const char* start, std::size_t at, std::size_t available) const;
   // The length of the line at start with its line end when that is among
   // the first `looked` of the `available` bytes; 0 when it is not or
@@ -133,6 +149,7 @@ class DelimitedReader {
   std::size_t m_end = 0;
   long long m_offset = 0;
   bool m_eof = false;
+  LineEnds m_lineEnds = LineEnds::kUndecided;
   bool m_readError = false;
   bool m_tooLong = false;
   bool m_openQuote = false;

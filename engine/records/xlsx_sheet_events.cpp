@@ -33,10 +33,6 @@ bool ParseCellRef(std::string_view ref, long long& row, long long& column) {
   return ParseWholeNumber(ref.substr(letters), row) && row >= 1 && row <= kMaxSheetRow;
 }
 
-// Bytes of UTF-8 a text of that many UTF-16 units can take at most: a
-// text gathered beyond that is too long whatever its characters.
-constexpr std::size_t kMaxUtf8BytesPerUnit = 3;
-
 // Text from UTF-8 bytes; plain ASCII, which most cells are, is widened
 // directly.
 UString Utf8Text(std::string_view utf8) {
@@ -103,13 +99,9 @@ void XlsxSharedStringsHandler::End(const char*) {
   if (m_item.Active()) {
     if (m_depth == 2) {
       m_item.Finish();
-      const std::size_t before = m_strings.texts.size();
       AppendUtf8(m_strings.texts, m_item.Value());
-      if (m_strings.texts.size() - before > m_limits.FieldUnits()) {
-        Fail(m_limits.FieldTooLarge(u"the workbook's shared strings"));
-      } else if (m_strings.texts.size() > m_limits.FileUnits()) {
+      if (m_strings.texts.size() > m_limits.FileUnits())
         Fail(m_limits.FileTooLarge(u"the text of the workbook's shared strings"));
-      }
       m_strings.starts.push_back(m_strings.texts.size());
     } else {
       m_item.End(m_depth);
@@ -121,7 +113,8 @@ void XlsxSharedStringsHandler::End(const char*) {
 void XlsxSharedStringsHandler::Text(const char* text, std::size_t length) {
   if (!m_item.Active()) return;
   m_item.Text(text, length, m_depth);
-  if (m_item.Value().size() > m_limits.FieldUnits() * kMaxUtf8BytesPerUnit)
+  // The field limit counts a text's UTF-8, as the workbook holds it.
+  if (m_item.Value().size() > m_limits.fieldBytes)
     Fail(m_limits.FieldTooLarge(u"the workbook's shared strings"));
 }
 
@@ -214,8 +207,7 @@ void XlsxSheetHandler::Text(const char* text, std::size_t length) {
 }
 
 void XlsxSheetHandler::CheckGathered(std::size_t bytes) {
-  if (bytes > m_context.limits.FieldUnits() * kMaxUtf8BytesPerUnit)
-    Fail(m_context.limits.FieldTooLarge(u"the sheet"));
+  if (bytes > m_context.limits.fieldBytes) Fail(m_context.limits.FieldTooLarge(u"the sheet"));
 }
 
 UString XlsxSheetHandler::NumberCellText() const {
@@ -259,7 +251,7 @@ void XlsxSheetHandler::EndCell() {
       break;
   }
   if (text.empty()) return;
-  if (text.size() > m_context.limits.FieldUnits()) {
+  if (!m_context.limits.FieldFits(text)) {
     Fail(m_context.limits.FieldTooLarge(u"the sheet"));
     return;
   }

@@ -1,5 +1,7 @@
 #include "platform/base/process_end.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +18,12 @@ namespace {
 
 // The prints in flight, by the thread each runs on. Never destroyed: the
 // destructors that wait here run while the statics go.
+//
+// A forked child has only the thread that forked: the prints of the
+// parent's other threads are not its own, and its exit must not wait for
+// them. The registry is held across the fork, so the child gets it whole
+// (never a list half changed), and the child starts it anew with its one
+// thread.
 class Prints {
  public:
   static Prints& Instance() {
@@ -59,7 +67,22 @@ class Prints {
   }
 
  private:
-  Prints() = default;
+  Prints() { pthread_atfork(&HoldForFork, &ReleaseAfterFork, &StartInChild); }
+
+  static void HoldForFork() { Instance().m_mutex.lock(); }
+  static void ReleaseAfterFork() { Instance().m_mutex.unlock(); }
+  // In the child: the mutex is held by the forking thread (HoldForFork),
+  // and the condition variable may count waiters of the parent's, which
+  // the child does not have; both are made anew (the old ones are left as
+  // they are: destroying them is undefined). Of the prints only the
+  // forking thread's own stays.
+  static void StartInChild() {
+    Prints& prints = Instance();
+    new (&prints.m_mutex) std::mutex();
+    new (&prints.m_left) std::condition_variable();
+    const std::thread::id self = std::this_thread::get_id();
+    std::erase_if(prints.m_threads, [&](auto id) { return id != self; });
+  }
 
   std::mutex m_mutex;
   std::condition_variable m_left;

@@ -8,7 +8,9 @@
 // every print on another thread has stopped: a print that sees the mark
 // fails at its next write or release, its job is cancelled and its
 // temporary file removed, exactly as when its write fails. Only then do
-// the statics go. Unloading the library marks the end the same way.
+// the statics go. Unloading the library marks the end the same way. A
+// forked child, which has only the thread that forked, waits for none of
+// its parent's prints when it ends.
 //
 // The libraries whose statics a print uses are linked with
 // `--wrap=__cxa_atexit` (see platform/CMakeLists.txt), which routes the

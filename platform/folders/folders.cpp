@@ -85,7 +85,12 @@ bool CreateFolders(const std::string& path, unsigned mode) {
     if (mkdir(partial.c_str(), mode) != 0 && errno != EEXIST) return false;
   }
   struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
 }
 
 std::string EnsureSpecialFolder(SpecialFolder which) {

@@ -24,7 +24,8 @@ std::string GetSpecialFolder(SpecialFolder which);
 // string when it cannot be created. kTemp is created with mode 0700.
 std::string EnsureSpecialFolder(SpecialFolder which);
 
-// Creates a folder and its missing parents; true when it exists afterwards.
+// Creates a folder and its missing parents; true when it exists afterwards,
+// else false with errno saying why.
 bool CreateFolders(const std::string& path, unsigned mode = 0755);
 
 }  // namespace platform

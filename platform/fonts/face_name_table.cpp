@@ -1,26 +1,12 @@
 #include "platform/fonts/face_name_table.h"
 
-#include <expat.h>
-
 #include <climits>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string_view>
 
 namespace platform {
 
 namespace {
-
-// What reading one configuration file finds: each element's own text goes
-// into the table; a rule that compares families other than whole, or takes
-// a family as a value, makes the table unusable.
-struct FileReading {
-  std::vector<std::string> texts;  // of the open elements, innermost last
-  std::vector<std::string> found;
-  bool partCompared = false;
-};
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -40,60 +26,73 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
 }
 
-void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** attributes) {
-  auto* reading = static_cast<FileReading*>(data);
-  reading->texts.emplace_back();
-  if (std::strcmp(element, "test") != 0) return;
-  std::string_view name, compare = "eq";
-  for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
-    if (std::strcmp(a[0], "name") == 0) name = a[1];
-    if (std::strcmp(a[0], "compare") == 0) compare = a[1];
-  }
-  // Equality and its negation answer alike for every name the table does
-  // not hold; "contains" and the rest may not.
-  if (EqualsIgnoringAsciiCase(name, "family") && compare != "eq" && compare != "not_eq")
-    reading->partCompared = true;
+std::string_view Attribute(const char** attributes, const char* name) {
+  for (const char** a = attributes; a[0] != nullptr; a += 2)
+    if (std::strcmp(a[0], name) == 0) return a[1];
+  return {};
 }
-
-void XMLCALL EndElement(void* data, const XML_Char* element) {
-  auto* reading = static_cast<FileReading*>(data);
-  if (reading->texts.empty()) return;
-  std::string text = std::move(reading->texts.back());
-  reading->texts.pop_back();
-  // <name>family</name> puts the pattern's family into an expression (a
-  // test's value, an edit that copies or joins it).
-  if (std::strcmp(element, "name") == 0 && EqualsIgnoringAsciiCase(Trimmed(text), "family"))
-    reading->partCompared = true;
-  if (!text.empty()) reading->found.push_back(std::move(text));
-}
-
-void XMLCALL CharacterData(void* data, const XML_Char* text, int length) {
-  auto* reading = static_cast<FileReading*>(data);
-  if (!reading->texts.empty() && length > 0)
-    reading->texts.back().append(text, static_cast<std::size_t>(length));
-}
-
-struct ParserFree {
-  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
-struct FileClose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
-FaceNameTable FaceNameTable::Read(FcConfig* config, const std::vector<std::string>& moreNames) {
+void FaceNameTable::Names::Start(const char* element, const char** attributes) {
+  Open open;
+  if (!open_.empty() && open_.back().queryFamilyTest) {
+    // The value a test of the asked family compares with: the table
+    // answers for plain names only.
+    open_.back().hasValue = true;
+    if (std::strcmp(element, "string") != 0) readable_ = false;
+  }
+  if (std::strcmp(element, "match") == 0) {
+    open.match = true;
+    const std::string_view target = Attribute(attributes, "target");
+    open.target = target.empty() ? "pattern" : target;
+  } else if (std::strcmp(element, "test") == 0 &&
+             EqualsIgnoringAsciiCase(Attribute(attributes, "name"), "family")) {
+    std::string_view matchTarget = "pattern";
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (it->match) {
+        matchTarget = it->target;
+        break;
+      }
+    // A test in a font match reads the face matched unless it asks for
+    // the pattern; one in a scan match reads each face as it is listed;
+    // anywhere else it reads the family asked for.
+    const bool readsFace =
+        matchTarget == "scan" || (matchTarget == "font" && Attribute(attributes, "target") != "pattern");
+    if (!readsFace) {
+      open.queryFamilyTest = true;
+      // Equality and its negation answer alike for every name the table
+      // does not hold; "contains" and the rest may not.
+      const std::string_view compare = Attribute(attributes, "compare");
+      if (!compare.empty() && compare != "eq" && compare != "not_eq") readable_ = false;
+    }
+  }
+  open_.push_back(std::move(open));
+}
+
+void FaceNameTable::Names::End(const char* element, const std::string& text) {
+  if (open_.empty()) return;
+  if (open_.back().queryFamilyTest && !open_.back().hasValue) readable_ = false;
+  open_.pop_back();
+  // <name>family</name> puts the pattern's family into an expression (a
+  // test's value, an edit that copies or joins it).
+  if (std::strcmp(element, "name") == 0 && EqualsIgnoringAsciiCase(Trimmed(text), "family"))
+    readable_ = false;
+  if (!text.empty()) {
+    texts_ += text;
+    texts_ += '\0';
+  }
+}
+
+FaceNameTable FaceNameTable::Make(const Names& names, FcConfig* config,
+                                  const std::vector<std::string>& moreNames) {
   FaceNameTable table;
-  if (config == nullptr) return table;
+  if (config == nullptr || !names.readable_) return table;
   table.usable_ = true;
-  // Every file fontconfig parsed into the configuration, those of its
-  // folders and those loaded by FcConfigParseAndLoad (our alias file) alike.
-  if (FcStrList* list = FcConfigGetConfigFiles(config)) {
-    while (FcChar8* path = FcStrListNext(list))
-      if (!table.ReadFile(reinterpret_cast<const char*>(path))) table.usable_ = false;
-    FcStrListDone(list);
-  } else {
-    table.usable_ = false;
+  for (std::size_t at = 0, end; (end = names.texts_.find('\0', at)) != std::string::npos; at = end + 1) {
+    const std::string_view text(names.texts_.data() + at, end - at);
+    table.Add(std::string(text));
+    table.Add(std::string(Trimmed(text)));
   }
   for (const std::string& name : moreNames) table.Add(name);
   // Every family of every face, in each of its languages.
@@ -110,36 +109,6 @@ FaceNameTable FaceNameTable::Read(FcConfig* config, const std::vector<std::strin
   FcObjectSetDestroy(objects);
   FcPatternDestroy(all);
   return table;
-}
-
-bool FaceNameTable::ReadFile(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  // fontconfig lists the files it looked for, found or not, and each folder
-  // it read beside the files it read of it.
-  if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::directory) return true;
-  std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
-  if (!parser) return false;
-  FileReading reading;
-  XML_SetUserData(parser.get(), &reading);
-  XML_SetElementHandler(parser.get(), StartElement, EndElement);
-  XML_SetCharacterDataHandler(parser.get(), CharacterData);
-  char buffer[16384];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    const bool last = n < sizeof buffer;
-    if (last && std::ferror(file.get())) return false;
-    if (XML_Parse(parser.get(), buffer, static_cast<int>(n), last) != XML_STATUS_OK) return false;
-    if (last) break;
-  }
-  for (const std::string& text : reading.found) {
-    Add(text);
-    Add(std::string(Trimmed(text)));
-  }
-  return !reading.partCompared;
 }
 
 void FaceNameTable::Add(const std::string& text) {

@@ -1,8 +1,7 @@
 #include "platform/fonts/font_fingerprint.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
+#include <unordered_set>
 
 namespace platform {
 
@@ -17,28 +16,18 @@ constexpr const char* kEnvironment[] = {
     "LC_ALL",          "LC_CTYPE",        "LANGUAGE",
 };
 
-constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
-
-// Appends a stamp of every path of a fontconfig list and frees the list.
-void AddStamps(FcStrList* list, std::vector<FileStamp>& files) {
+// Appends a stamp of every path of a fontconfig list not stamped yet, and
+// frees the list.
+void AddStamps(FcStrList* list, std::vector<FileStamp>& files, std::unordered_set<std::string>& stamped) {
   if (list == nullptr) return;
-  while (FcChar8* path = FcStrListNext(list)) files.push_back(FileStamp::Of(reinterpret_cast<char*>(path)));
+  while (FcChar8* path = FcStrListNext(list)) {
+    std::string name = reinterpret_cast<char*>(path);
+    if (stamped.insert(name).second) files.push_back(FileStamp::Of(name));
+  }
   FcStrListDone(list);
 }
 
 }  // namespace
-
-FileStamp FileStamp::Of(const std::string& path) {
-  FileStamp stamp;
-  stamp.path = path;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return stamp;
-  stamp.exists = true;
-  stamp.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanosecondsPerSecond + st.st_mtim.tv_nsec;
-  stamp.size = static_cast<std::int64_t>(st.st_size);
-  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-  return stamp;
-}
 
 FontFingerprint FontFingerprint::Process(const std::string& aliasFile, int freetypeVersion) {
   FontFingerprint print;
@@ -52,14 +41,21 @@ FontFingerprint FontFingerprint::Process(const std::string& aliasFile, int freet
   return print;
 }
 
-FontFingerprint FontFingerprint::Take(FcConfig* config, const std::string& aliasFile, int freetypeVersion) {
+FontFingerprint FontFingerprint::Take(FcConfig* config, const std::vector<FileStamp>& places,
+                                      const std::string& aliasFile, int freetypeVersion) {
   FontFingerprint print = Process(aliasFile, freetypeVersion);
-  if (!aliasFile.empty()) print.files.push_back(FileStamp::Of(aliasFile));
+  // The places as they were read: a change while fontconfig read them
+  // leaves a fingerprint that never holds, and the answers of that
+  // configuration are not kept.
+  std::unordered_set<std::string> stamped;
+  for (const FileStamp& place : places)
+    if (stamped.insert(place.path).second) print.files.push_back(place);
+  if (!aliasFile.empty() && stamped.insert(aliasFile).second) print.files.push_back(FileStamp::Of(aliasFile));
   if (config != nullptr) {
-    AddStamps(FcConfigGetConfigFiles(config), print.files);
-    AddStamps(FcConfigGetConfigDirs(config), print.files);
-    AddStamps(FcConfigGetFontDirs(config), print.files);
-    AddStamps(FcConfigGetCacheDirs(config), print.files);
+    AddStamps(FcConfigGetConfigFiles(config), print.files, stamped);
+    AddStamps(FcConfigGetConfigDirs(config), print.files, stamped);
+    AddStamps(FcConfigGetFontDirs(config), print.files, stamped);
+    AddStamps(FcConfigGetCacheDirs(config), print.files, stamped);
   }
   return print;
 }

@@ -1,29 +1,18 @@
 // What fontconfig's answers depend on, in a form that is checked with a
 // round of stat calls: the library versions, the environment that changes
 // its answers, our alias file, and every configuration file and folder,
-// font folder and cache folder it read, each with its stamp.
+// font folder and cache folder it read, each with its stamp, and every
+// place it looked for a configuration file that was not there.
 #pragma once
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/base/file_stamp.h"
+
 namespace platform {
-
-// A file or folder as stat saw it; a path that was missing is recorded as
-// missing, so that its appearing counts as a change.
-struct FileStamp {
-  std::string path;
-  bool exists = false;
-  std::int64_t mtimeNs = 0;
-  std::int64_t size = 0;
-  std::uint64_t inode = 0;
-
-  static FileStamp Of(const std::string& path);
-  bool operator==(const FileStamp&) const = default;
-};
 
 struct FontFingerprint {
   int fontconfigVersion = 0;
@@ -34,8 +23,12 @@ struct FontFingerprint {
   std::string aliasFile;
   std::vector<FileStamp> files;
 
-  // The fingerprint of a loaded configuration as things are now.
-  static FontFingerprint Take(FcConfig* config, const std::string& aliasFile, int freetypeVersion);
+  // The fingerprint of a loaded configuration: the places the reading of
+  // its files looked at (ConfigReading::Places), as they were when read,
+  // then the alias file and every file and folder fontconfig lists (its
+  // configuration files, font and cache folders) as they are now.
+  static FontFingerprint Take(FcConfig* config, const std::vector<FileStamp>& places,
+                              const std::string& aliasFile, int freetypeVersion);
   // The versions and environment of this process with that alias file;
   // without files.
   static FontFingerprint Process(const std::string& aliasFile, int freetypeVersion);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/fonts/config_reading.h"
 #include "platform/text/ustring.h"
 
 namespace platform {
@@ -148,12 +149,21 @@ FontLibrary::~FontLibrary() {
 
 void FontLibrary::LoadConfig() {
   if (config_) FcConfigDestroy(config_);
-  config_ = FcInitLoadConfigAndFonts();
   aliasFile_ = FindAliasFile();
+  std::vector<std::string> moreFiles;
+  if (!aliasFile_.empty()) moreFiles.push_back(aliasFile_);
+  // The files are read just before fontconfig reads them, for the names
+  // they hold and the places they name; what was read stands for the
+  // configuration only when fontconfig read the same files, unchanged.
+  FaceNameTable::Names names;
+  const ConfigReading reading = ConfigReading::Read(moreFiles, &names);
+  config_ = FcInitLoadConfigAndFonts();
   if (config_ && !aliasFile_.empty())
     FcConfigParseAndLoad(config_, reinterpret_cast<const FcChar8*>(aliasFile_.c_str()), FcTrue);
+  configNames_.reset();
+  if (reading.Complete() && reading.ReadInto(config_)) configNames_ = std::move(names);
   // The answers so far stay only while they came from these same inputs.
-  FontFingerprint now = FontFingerprint::Take(config_, aliasFile_, freetypeVersion_);
+  FontFingerprint now = FontFingerprint::Take(config_, reading.Places(), aliasFile_, freetypeVersion_);
   snapshotPath_ = FontSnapshot::PathFor(now);
   if (now != snapshot_.fingerprint) {
     snapshot_ = FontSnapshot{};
@@ -483,7 +493,8 @@ FontSnapshot::Match FontLibrary::MatchInConfig(const char* family, bool bold, bo
 const FaceNameTable& FontLibrary::NameTable() {
   if (!nameTable_) {
     const std::vector<std::string> names(std::begin(kNamesAfterEachFace), std::end(kNamesAfterEachFace));
-    nameTable_ = FaceNameTable::Read(config_, names);
+    nameTable_ = configNames_ ? FaceNameTable::Make(*configNames_, config_, names) : FaceNameTable();
+    configNames_.reset();
     // The stand-in must itself be unknown, or no name can be answered
     // through it.
     if (!nameTable_->Usable() || nameTable_->Knows(kUnknownFaceName)) nameTable_ = FaceNameTable();

@@ -168,7 +168,7 @@ class FontLibrary {
   // fontconfig's answer for a family (null: none) followed by the names
   // every face name is followed by, a weight and a slant.
   FontSnapshot::Match MatchInConfig(const char* family, bool bold, bool italic);
-  // The names the configuration read knows, read on first use.
+  // The names the configuration read knows, made on first use.
   const FaceNameTable& NameTable();
   // Writes the snapshot when it changed and its inputs still hold, unless
   // a batch holds the writing back.
@@ -188,8 +188,11 @@ class FontLibrary {
   std::map<std::pair<std::string, int>, std::unique_ptr<FaceInfo>> faces_;
   std::map<std::tuple<std::u16string, bool, bool>, const FaceInfo*> matches_;
   std::map<char32_t, const FaceInfo*> fallbacks_;
-  // Of the configuration read: the names it knows, and what a name it does
-  // not know matches, by bold and italic.
+  // Of the configuration read: the names its files hold (none when
+  // fontconfig may have read other files than the ones read for them),
+  // the names it knows, made from them on first use, and what a name it
+  // does not know matches, by bold and italic.
+  std::optional<FaceNameTable::Names> configNames_;
   std::optional<FaceNameTable> nameTable_;
   std::optional<FontSnapshot::Match> unknownNameAnswers_[2][2];
   std::uint64_t configMatches_ = 0;

@@ -14,9 +14,12 @@ namespace platform {
 namespace {
 
 // The file starts with its kind and format version; a file of another
-// version is not read (it is replaced by the next write).
+// version is not read (it is replaced by the next write). Version 2: the
+// fingerprint stamps the places fontconfig looked for configuration files
+// that were missing (a version 1 file would hold while a user's first
+// fonts.conf is ignored).
 constexpr char kMagic[8] = {'M', 'V', 'F', 'O', 'N', 'T', 'S', '\n'};
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
 // Kind, version, payload length, checksum.
 constexpr std::size_t kHeaderSize = sizeof(kMagic) + 4 + 8 + 8;
 // No snapshot is anywhere near this; a larger file is not read.

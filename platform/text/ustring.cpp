@@ -53,11 +53,11 @@ void AppendPadded(UString& out, UStringView text, int width, bool left) {
   if (left) out.append(pad, u' ');
 }
 
+}  // namespace
+
 bool IsSpace(char16_t c) {
   return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
-
-}  // namespace
 
 UString FormatV(const char16_t* format, va_list args) {
   UString out;

@@ -69,6 +69,8 @@ char32_t CodePointAt(UStringView text, size_t i, size_t& units);
 // Trimming of the white space that CString::Trim removes (space, tab, CR, LF,
 // vertical tab, form feed).
 UString Trim(UStringView s);
+// Whether Trim removes the character.
+bool IsSpace(char16_t c);
 UString TrimLeft(UStringView s);
 UString TrimRight(UStringView s);
 

@@ -133,10 +133,28 @@ TEST(EngineReasons, BoundDataRefusalsAreToldInChinese) {
   } cases[] = {
       {"a file without records", u"the data file \"/d/a.csv\" holds no records",
        Q(u"数据文件“/d/a.csv”中没有数据记录")},
-      {"a line longer than a field may be", DataSizeLimits{}.LineTooLong(u"the data file \"/d/a.csv\"", 7),
-       Q(u"数据文件“/d/a.csv”的第 7 行大于 1024 KiB（配置文件 [Data] 段 MaxFieldKiB 的限制）")},
+      {"a field longer than the limit",
+       DataSizeLimits{}.FieldTooLarge(u"line 7 of the data file \"/d/a.csv\""),
+       Q(u"数据文件“/d/a.csv”的第 7 行中有字段大于 1024 KiB（配置文件 [Data] 段 MaxFieldKiB 的限制）")},
+      {"a file gone since the template opened", u"the data file \"/d/a.csv\" is missing",
+       Q(u"数据文件“/d/a.csv”不存在")},
+      {"a file neither where named nor beside the template",
+       u"the data file \"/d/a.csv\" is missing; beside the template: the data file \"/t/a.csv\" is missing",
+       Q(u"数据文件“/d/a.csv”不存在；模板所在文件夹中：数据文件“/t/a.csv”不存在")},
+      {"a workbook without records", u"the workbook \"/d/a.xlsx\" holds no records",
+       Q(u"工作簿“/d/a.xlsx”中没有数据记录")},
       {"a bound column the table lacks", u"the table \"产品\" has no column \"Name\"",
        Q(u"数据表“产品”中没有字段“Name”")},
+      {"a table without records", u"the table \"产品\" holds no records", Q(u"数据表“产品”中没有数据记录")},
+      // The driver's words stay as it gave them.
+      {"a connection that does not open",
+       u"the database connection did not open: IM002: [unixODBC][Driver Manager]Data source name not found",
+       Q(u"数据库连接无法打开：IM002: [unixODBC][Driver Manager]Data source name not found")},
+      {"a table that cannot be read", u"the table \"Items\" cannot be read: HY000: no such table: Items",
+       Q(u"数据表“Items”无法读取：HY000: no such table: Items")},
+      {"a downloaded template's driver by path",
+       u"the ODBC driver \"/x/lib.so\" is a library path, not a registered driver",
+       Q(u"ODBC 驱动程序“/x/lib.so”是库文件路径，不是已注册的驱动程序")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +168,10 @@ TEST(EngineReasons, DetailsStayAsTheyAreAndUnknownReasonsGiveNone) {
             Q(u"数据文件“%2 of %1.csv”无法打开"));
   EXPECT_TRUE(ChineseEngineReason(u"").isEmpty());
   EXPECT_TRUE(ChineseEngineReason(u"a reason of a newer engine").isEmpty());
+  // Either half of a file missing twice without words leaves the whole.
+  EXPECT_TRUE(
+      ChineseEngineReason(u"the data file \"/d/a.csv\" is missing; beside the template: a newer reason")
+          .isEmpty());
   // A limit on something the client has no name for.
   EXPECT_TRUE(
       ChineseEngineReason(u"the thing is larger than 1 MiB (the profile's [Data] MaxFileMiB)").isEmpty());

@@ -8,10 +8,12 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <span>
 #include <string>
 
+#include "client/print/print_messages.h"
 #include "engine/api/korvane.h"
 #include "tests/client/client_widgets.h"
 #include "tests/client_print/print_queue.h"
@@ -304,6 +306,38 @@ TEST(LabelDocument, ServiceTemplatesOpenFencedInAndAPrintWithoutTheirDataSaysWhy
   EXPECT_EQ(with_data.last_print_result(), KVZ_ERR_PRINT);
   EXPECT_NE(with_data.DataLoadError().find(u"outside the user's folders"), UString::npos)
       << platform::ToUtf8(with_data.DataLoadError());
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A document kept open whose data file is removed after it opened: the
+// next print reads the file again, prints nothing, and the helper gives
+// the engine's reason, which the print dialog's message tells in Chinese.
+TEST(LabelDocument, AKeptDocumentWhoseDataFileWentAwaySaysWhyInChinese) {
+  kvztest::PrintTemplateOptions options;
+  options.variables = {{"A", "a"}};
+  options.data_file = kvztest::WriteRecordFile(3);
+  const UString xml = Wide(kvztest::PrintTemplateXml(options));
+  int handle = 0;
+  ASSERT_EQ(KVZOpenDocumentXMLW(xml.c_str(), &handle, 1), KVZ_OK);
+  CTqzLabelDocument document;
+  document.AdoptDocument(handle);
+  EXPECT_TRUE(document.DataLoadError().empty());
+  ASSERT_EQ(std::remove(options.data_file.c_str()), 0);
+  EXPECT_FALSE(document.Print(1, 1));
+  EXPECT_EQ(document.last_print_result(), KVZ_ERR_PRINT);
+  // The template opened from text has no folder: the file is looked for
+  // under its bare name too.
+  const UString reason = document.DataLoadError();
+  EXPECT_EQ(reason, Wide("the data file \"" + options.data_file +
+                         "\" is missing; beside the template: the data file \"records.csv\" is missing"));
+  EXPECT_EQ(document.GetPrintError(), reason);
+  EXPECT_EQ(DataNotLoadedText(reason).toStdString(),
+            "打印失败：模板的数据文件没有读入，没有打印任何标签。原因：数据文件“" + options.data_file +
+                "”不存在；模板所在文件夹中：数据文件“records.csv”不存在");
   EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
 }
 

@@ -12,69 +12,55 @@
 #include <string>
 #include <vector>
 
+#include "platform/fonts/config_reading.h"
 #include "platform/fonts/font_library.h"
 #include "platform/text/ustring.h"
+#include "tests/support/fontconfig_answer.h"
 #include "tests/support/test_env.h"
 
 namespace platform {
 namespace {
 
+using kvztest::FontconfigAnswer;
+using kvztest::LoadedFontconfig;
 using kvztest::MakeTempDir;
+using kvztest::ScopedEnvironmentVariable;
 using kvztest::WriteFileBytes;
 
-// The question the font library asks for a face name, and fontconfig's
-// answer to it as "file#index": the name (up to a NUL, as fontconfig reads
-// it), then sans-serif, Chinese, the weight and slant, scalable faces.
-std::string FontconfigAnswer(FcConfig* config, const std::string& name, bool bold, bool italic) {
-  FcPattern* pattern = FcPatternCreate();
-  if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  std::string answer = "none";
-  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      answer = reinterpret_cast<const char*>(file) + ("#" + std::to_string(index));
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return answer;
-}
-
-// A configuration of fontconfig: the system's, our alias file, and rules of
-// a test's own (none when empty), loaded from files as the library loads
-// its configuration.
+// A configuration of fontconfig as the font library loads it: the system's
+// with rules of a test's own (none when empty) in a file of its own
+// included after it, and our alias file; the face-name table made from the
+// reading of the same files.
 struct Configuration {
-  FcConfig* config = nullptr;
+  std::optional<LoadedFontconfig> fontconfig;
+  FaceNameTable table;
+  FcConfig* config() const { return fontconfig->get(); }
+
   explicit Configuration(const std::string& rules) {
-    config = FcConfigCreate();
+    // Asked first: the library, made here in a test run alone, keeps the
+    // configuration of the environment it was made in.
+    const std::vector<std::string> alias = {FontLibrary::Instance().AliasFile()};
+    const std::string dir = MakeTempDir("fcrules");
     FcChar8* system = FcConfigFilename(nullptr);
-    EXPECT_TRUE(system != nullptr && FcConfigParseAndLoad(config, system, FcTrue));
+    EXPECT_NE(system, nullptr);
+    std::string main = std::string("<include>") + reinterpret_cast<const char*>(system) + "</include>";
     FcStrFree(system);
-    const std::string alias = FontLibrary::Instance().AliasFile();
-    EXPECT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(alias.c_str()), FcTrue));
     if (!rules.empty()) {
-      const std::string file = MakeTempDir("fcrules") + "/rules.conf";
-      EXPECT_TRUE(WriteFileBytes(file,
-                                 "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                 "<fontconfig>" +
-                                     rules + "</fontconfig>\n"));
-      EXPECT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue));
+      EXPECT_TRUE(WriteFileBytes(dir + "/rules.conf", "<fontconfig>" + rules + "</fontconfig>\n"));
+      main += "<include>" + dir + "/rules.conf</include>";
     }
-    EXPECT_TRUE(FcConfigBuildFonts(config));
+    EXPECT_TRUE(WriteFileBytes(dir + "/fonts.conf",
+                               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                               "<fontconfig>" +
+                                   main + "</fontconfig>\n"));
+    const ScopedEnvironmentVariable file("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str());
+    FaceNameTable::Names names;
+    const ConfigReading reading = ConfigReading::Read(alias, &names);
+    fontconfig.emplace(alias);
+    EXPECT_TRUE(reading.Complete());
+    EXPECT_TRUE(reading.ReadInto(config()));
+    table = FaceNameTable::Make(names, config(), {"sans-serif"});
   }
-  ~Configuration() { FcConfigDestroy(config); }
-  Configuration(const Configuration&) = delete;
-  Configuration& operator=(const Configuration&) = delete;
 };
 
 enum class Known { kYes, kNo, kEither };
@@ -120,62 +106,95 @@ std::vector<NameCase> Names() {
 
 // fontconfig answers every name the table does not know as it answers a
 // name no one uses: what lets the library ask once for all of them. Rules
-// of the user's own are read; a rule comparing names by part, or using the
-// family as a value, makes the table unusable, as such rules can tell
-// unknown names apart.
+// of the user's own are read. A rule that compares the family asked for by
+// part, or with anything but plain names, or uses the family as a value,
+// makes the table unusable, as such rules can tell unknown names apart; a
+// rule that compares the family of the face matched by part (a font or
+// scan rule) leaves it usable, as every unknown name matches one face.
 TEST(FaceNameTable, NamesItDoesNotKnowMatchAsAnUnknownNameDoes) {
   struct Setup {
     const char* what;
     std::string rules;
     bool usable;
+    // A name the rules answer otherwise than an unknown name (none: "").
+    std::string distinct;
+    // The file an unknown name matches, where the rules choose it.
+    std::string unknownFile = "";
   };
   const Setup setups[] = {
-      {"system and alias file", "", true},
+      {"system and alias file", "", true, ""},
       {"a rule naming a face of its own",
        "<alias binding=\"strong\"><family>Kvz Rule Face</family>"
        "<prefer><family>DejaVu Serif</family></prefer></alias>",
-       true},
+       true, "Kvz Rule Face"},
       {"a rule comparing by part",
        "<match target=\"pattern\"><test name=\"family\" compare=\"contains\"><string>Zq</string></test>"
        "<edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>DejaVu "
        "Serif</string></edit></match>",
-       false},
+       false, "AZqB Face"},
       {"a rule using the family as a value",
        "<match target=\"pattern\"><test name=\"family\" qual=\"first\" "
        "compare=\"not_eq\"><string>x</string></test>"
        "<edit name=\"family\" mode=\"append\"><plus><name>family</name><string> "
        "Bold</string></plus></edit></match>",
-       false},
+       false, ""},
+      {"a rule testing the family against an expression",
+       "<match><test name=\"family\"><plus><string>Label</string><string> Mono</string></plus></test>"
+       "<edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>DejaVu Serif</string></edit>"
+       "</match>",
+       false, "Label Mono"},
+      // As fonts-arphic-uming's rules for its faces.
+      {"font rules comparing the face's family by part",
+       "<match target=\"font\"><test name=\"family\" compare=\"contains\"><string>Liberation</string></test>"
+       "<edit name=\"globaladvance\"><bool>false</bool></edit><edit name=\"spacing\"><int>90</int></edit>"
+       "</match><match target=\"font\"><test name=\"family\" compare=\"contains\"><string>"
+       "Liberation</string></test><test name=\"weight\" compare=\"less_eq\"><int>100</int></test>"
+       "<test compare=\"more_eq\" target=\"pattern\" name=\"weight\"><int>180</int></test>"
+       "<edit mode=\"assign\" name=\"embolden\"><bool>true</bool></edit></match>",
+       true, ""},
+      {"a font rule that changes the face matched",
+       "<match target=\"font\"><test name=\"family\" compare=\"contains\"><string>Liberation</string></test>"
+       "<edit name=\"file\"><string>/kvz/edited.ttf</string></edit></match>",
+       true, "", "/kvz/edited.ttf"},
+      {"a font rule comparing the family asked for by part",
+       "<match target=\"font\"><test target=\"pattern\" name=\"family\" compare=\"contains\">"
+       "<string>Zq</string></test><edit name=\"file\"><string>/kvz/zq.ttf</string></edit></match>",
+       false, "AZqB Face"},
+      {"a scan rule comparing the face's family by part",
+       "<match target=\"scan\"><test name=\"family\" compare=\"contains\"><string>DejaVu Serif</string>"
+       "</test><edit name=\"family\" mode=\"append\"><string>Kvz Scan Family</string></edit></match>",
+       true, ""},
   };
   for (const Setup& setup : setups) {
     SCOPED_TRACE(setup.what);
-    Configuration c(setup.rules);
-    const FaceNameTable table = FaceNameTable::Read(c.config, {"sans-serif"});
-    EXPECT_EQ(table.Usable(), setup.usable);
+    const Configuration c(setup.rules);
+    EXPECT_EQ(c.table.Usable(), setup.usable);
     for (bool bold : {false, true}) {
-      const std::string unknown = FontconfigAnswer(c.config, "Kvz Unused Face 41", bold, bold);
+      const std::string unknown = FontconfigAnswer(c.config(), "Kvz Unused Face 41", bold, bold);
+      if (!setup.unknownFile.empty()) {
+        EXPECT_EQ(unknown.substr(0, unknown.find('#')), setup.unknownFile);
+      }
       for (const NameCase& n : Names()) {
         SCOPED_TRACE(n.name.substr(0, 40));
-        const bool knows = table.Knows(n.name.c_str());
+        const bool knows = c.table.Knows(n.name.c_str());
         if (!setup.usable) {
           EXPECT_TRUE(knows);
         } else if (n.known != Known::kEither) {
           EXPECT_EQ(knows, n.known == Known::kYes);
         }
         if (!knows) {
-          EXPECT_EQ(FontconfigAnswer(c.config, n.name, bold, bold), unknown);
+          EXPECT_EQ(FontconfigAnswer(c.config(), n.name, bold, bold), unknown);
         }
       }
-      if (setup.usable && !setup.rules.empty()) {
-        EXPECT_TRUE(table.Knows("kvzrule FACE"));
-        EXPECT_NE(FontconfigAnswer(c.config, "Kvz Rule Face", bold, bold), unknown);
+      if (!setup.distinct.empty()) {
+        EXPECT_TRUE(c.table.Knows(setup.distinct.c_str()));
+        EXPECT_NE(FontconfigAnswer(c.config(), setup.distinct, bold, bold), unknown);
       }
     }
   }
   // Text that is not UTF-8 is left to fontconfig.
-  Configuration c("");
-  const FaceNameTable table = FaceNameTable::Read(c.config, {});
-  EXPECT_TRUE(table.Knows("Bad \xff name"));
+  const Configuration c("");
+  EXPECT_TRUE(c.table.Knows("Bad \xff name"));
   EXPECT_TRUE(FaceNameTable().Knows("No Such Face"));
 }
 
@@ -183,10 +202,9 @@ TEST(FaceNameTable, NamesItDoesNotKnowMatchAsAnUnknownNameDoes) {
 // faces no one knows costs it one question of fontconfig per weight and
 // slant, not one per name.
 TEST(FaceNameTable, TheLibraryAsksFontconfigOnceForNamesNoOneKnows) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  const LoadedFontconfig fontconfig({FontLibrary::Instance().AliasFile()});
+  FcConfig* config = fontconfig.get();
   ASSERT_NE(config, nullptr);
-  const std::string alias = FontLibrary::Instance().AliasFile();
-  ASSERT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(alias.c_str()), FcTrue));
   FontLibrary& library = FontLibrary::Instance();
   // As an open or a print does: the snapshot is written once, at the end.
   const FontLibrary::SnapshotBatch batch;
@@ -210,7 +228,6 @@ TEST(FaceNameTable, TheLibraryAsksFontconfigOnceForNamesNoOneKnows) {
     }
     EXPECT_EQ(library.ConfigMatches(), asked);
   }
-  FcConfigDestroy(config);
 }
 
 }  // namespace

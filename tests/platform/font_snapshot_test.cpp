@@ -20,15 +20,19 @@
 #include "platform/fonts/font_library.h"
 #include "platform/text/ustring.h"
 #include "tests/support/child_program.h"
+#include "tests/support/fontconfig_answer.h"
 #include "tests/support/test_env.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using kvztest::FontconfigFile;
+using kvztest::FontconfigSystemFolder;
 using kvztest::MakeTempDir;
 using kvztest::ReadFileBytes;
 using kvztest::ScopedEnvironmentVariable;
+using kvztest::TreeEntry;
 using kvztest::WriteFileBytes;
 
 // What a probe process answered, and whether it read fontconfig's
@@ -49,10 +53,10 @@ Answers FromOutput(const std::string& output) {
   return a;
 }
 
-Answers Probe(const char* mode = "all") {
+Answers Probe(const std::vector<std::string>& args = {"all"}) {
   std::string output;
   const int status =
-      kvztest::RunProgram(KVZ_FONT_STORE_PROBE, {mode}, MakeTempDir("probe") + "/output.txt", &output);
+      kvztest::RunProgram(KVZ_FONT_STORE_PROBE, args, MakeTempDir("probe") + "/output.txt", &output);
   EXPECT_EQ(status, 0) << output;
   return FromOutput(output);
 }
@@ -97,7 +101,7 @@ TEST_F(FontSnapshotTest, AnswersAsAColdStartDoes) {
   // question) gives the others from fontconfig, as a cold start would,
   // and keeps them for the next process.
   fs::remove_all(SnapshotFolder());
-  EXPECT_TRUE(Probe("few").configurationRead);
+  EXPECT_TRUE(Probe({"few"}).configurationRead);
   const Answers filled = Probe();
   EXPECT_TRUE(filled.configurationRead);
   EXPECT_EQ(filled.text, cold.text);
@@ -193,6 +197,129 @@ TEST_F(FontSnapshotTest, AChangedInputSendsTheStoreBackToFontconfig) {
     EXPECT_FALSE(next.configurationRead);
     EXPECT_EQ(next.text, changed.text);
     EXPECT_EQ(ColdStart().text, changed.text);
+  }
+}
+
+// Rules of the user's own, in the XDG configuration folder or a
+// FONTCONFIG_PATH folder: every process answers each face name as
+// fontconfig does on the configuration that process loaded, whatever an
+// earlier process's snapshot says and whatever changes while it runs, and
+// names no rule knows cost one question of fontconfig while the rules allow
+// (a font rule comparing by part, as fonts-arphic-uming ships, does).
+TEST_F(FontSnapshotTest, AnswersAsFontconfigOnTheUsersConfiguration) {
+  const std::string labelRule =
+      "<alias binding=\"strong\"><family>Label Mono</family><prefer><family>DejaVu "
+      "Serif</family></prefer></alias>";
+  const std::string label = "xdg/fontconfig/conf.d/50-label.conf";
+  struct Row {
+    const char* what;
+    std::vector<TreeEntry> before;  // from the start ("@" for the row's folder)
+    std::vector<TreeEntry> after;   // written once the first process ended
+    bool renameWhileRunning;        // the first process renames `label` away after its first answer
+    bool tableUsed;
+  };
+  const Row rows[] = {
+      {"a user's first fonts.conf, written after the snapshot",
+       {},
+       {{"xdg/fontconfig/fonts.conf", FontconfigFile(labelRule)}},
+       false,
+       true},
+      {"a user's first conf.d file, written after the snapshot",
+       {},
+       {{label, FontconfigFile(labelRule)}},
+       false,
+       true},
+      {"a fonts.conf in a FONTCONFIG_PATH folder ahead of the system's",
+       {{"path/", ""}},
+       {{"path/fonts.conf",
+         FontconfigFile("<include>" + FontconfigSystemFolder() + "/fonts.conf</include>" + labelRule)}},
+       false,
+       true},
+      {"a conf.d file renamed while a process runs", {{label, FontconfigFile(labelRule)}}, {}, true, true},
+      {"a family test holding an expression",
+       {{"xdg/fontconfig/fonts.conf",
+         FontconfigFile("<match><test name=\"family\"><plus><string>Label</string><string> "
+                        "Mono</string></plus></test><edit name=\"family\" mode=\"prepend\" "
+                        "binding=\"strong\"><string>DejaVu Serif</string></edit></match>")}},
+       {},
+       false,
+       false},
+      {"a font rule comparing the face's family by part",
+       {{"xdg/fontconfig/conf.d/25-render.conf",
+         FontconfigFile("<match target=\"font\"><test name=\"family\" compare=\"contains\"><string>"
+                        "Liberation</string></test><edit name=\"spacing\"><int>90</int></edit>"
+                        "<edit name=\"embolden\"><bool>true</bool></edit></match>" +
+                        labelRule)}},
+       {},
+       false,
+       true},
+  };
+  // An object without a face name, names rules and fonts know, and names
+  // no one knows.
+  std::vector<std::string> names = {"", "Arial", "DejaVu Sans", "Label Mono", "Label"};
+  const std::size_t known = names.size();
+  for (int i = 1; i <= 8; ++i) names.push_back("Kvz Unknown " + std::to_string(i));
+  const std::string alias = FontLibrary::Instance().AliasFile();
+  // fontconfig's answers as the probe prints them, then how many names
+  // fontconfig was asked.
+  auto expected = [&names, &alias] {
+    const kvztest::LoadedFontconfig fontconfig({alias});
+    std::string text;
+    for (const std::string& name : names)
+      for (bool slanted : {false, true})
+        text += "match " + name + (slanted ? " 700 1 " : " 400 0 ") +
+                kvztest::FontconfigAnswer(fontconfig.get(), name, slanted, slanted) + "\n";
+    return text;
+  };
+  auto split = [](const Answers& answers, std::string& text, std::size_t& asked) {
+    const std::size_t at = answers.text.rfind("asked ");
+    ASSERT_NE(at, std::string::npos) << answers.text;
+    text = answers.text.substr(0, at);
+    asked = std::stoul(answers.text.substr(at + 6));
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string root = MakeTempDir("user");
+    auto rooted = [&root](std::vector<TreeEntry> tree) {
+      for (TreeEntry& e : tree)
+        for (std::size_t at; (at = e.text.find('@')) != std::string::npos;) e.text.replace(at, 1, root);
+      return tree;
+    };
+    const ScopedEnvironmentVariable home("MIROVAD_HOME", MakeTempDir("home").c_str());
+    const ScopedEnvironmentVariable xdg("XDG_CONFIG_HOME", (root + "/xdg").c_str());
+    const ScopedEnvironmentVariable path("FONTCONFIG_PATH", (root + "/path").c_str());
+    kvztest::WriteTree(root, rooted(row.before));
+
+    std::vector<std::string> args = {"names"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      args.push_back(names[i]);
+      if (i == 0 && row.renameWhileRunning) {
+        args.insert(args.end(), {"--rename", root + "/" + label, root + "/" + label + ".off"});
+      }
+    }
+    const std::string first = expected();
+    std::string text;
+    std::size_t asked = 0;
+    const Answers cold = Probe(args);
+    split(cold, text, asked);
+    EXPECT_TRUE(cold.configurationRead);
+    EXPECT_EQ(text, first);
+    if (row.tableUsed) {
+      EXPECT_LE(asked, 2 * known + 2);
+    } else {
+      EXPECT_EQ(asked, 2 * names.size());
+    }
+
+    kvztest::WriteTree(root, rooted(row.after));
+    const bool changed = !row.after.empty() || row.renameWhileRunning;
+    const std::string now = expected();
+    EXPECT_EQ(now != first, changed);
+    std::erase(args, "--rename");
+    std::erase_if(args, [&root](const std::string& a) { return a.starts_with(root); });
+    const Answers next = Probe(args);
+    split(next, text, asked);
+    EXPECT_EQ(next.configurationRead, changed);
+    EXPECT_EQ(text, now);
   }
 }
 

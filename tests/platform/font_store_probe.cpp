@@ -4,7 +4,13 @@
 // characters and glyphs, the fallback faces) and, last, whether answering
 // read fontconfig's configuration.
 // Usage: font_store_probe all|few
+//        font_store_probe names NAME... [--rename FROM TO] NAME...
+// The second form matches each face name regular and bold italic, printing
+// "match NAME WEIGHT ITALIC FILE#INDEX"; a rename is made where it stands
+// among the names (as another program would while this one runs); last it
+// prints how many names it asked fontconfig ("asked N").
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -30,9 +36,32 @@ void PrintFace(const FaceInfo* face) {
   std::printf("\n");
 }
 
+// The "names" form.
+int MatchNames(int argc, char** argv) {
+  FontLibrary& library = FontLibrary::Instance();
+  for (int i = 2; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--rename" && i + 2 < argc) {
+      std::error_code ec;
+      std::filesystem::rename(argv[i + 1], argv[i + 2], ec);
+      if (ec) return 2;
+      i += 2;
+      continue;
+    }
+    for (const auto& [weight, italic] : {std::pair{400, false}, std::pair{700, true}}) {
+      const FaceInfo* face = library.Match(platform::FromUtf8(argv[i]), weight, italic);
+      std::printf("match %s %d %d %s\n", argv[i], weight, italic ? 1 : 0,
+                  face ? (face->file + "#" + std::to_string(face->index)).c_str() : "none");
+    }
+  }
+  std::printf("asked %llu\n", static_cast<unsigned long long>(library.ConfigMatches()));
+  std::printf("configuration read: %d\n", library.ConfigLoaded() ? 1 : 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "names") return MatchNames(argc, argv);
   const bool all = argc > 1 && std::string_view(argv[1]) == "all";
   FontLibrary& library = FontLibrary::Instance();
   const char16_t* names[] = {u"Arial", u"宋体", u"Courier New", u"Times New Roman",

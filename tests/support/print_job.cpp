@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
@@ -34,14 +35,32 @@ std::string PrintLabelsToFile(const std::string& path, int labels) {
   return ReadFileBytes(CPrinter::OutputFilePath());
 }
 
-std::string PrintLabelsToMemory(CMVDocument& doc, int labels) {
+PrintedJob PrintToMemory(CMVDocument& doc, int labels) {
+  PrintedJob out;
   doc.m_pageFormat.m_total = labels;
   if (!doc.m_processor) CreatePrinterDriver(doc);
-  if (!doc.m_processor || !DocumentProcessor(doc)->BeginPrint(true)) return {};
-  std::ostringstream job;
-  const bool printed = DocumentProcessor(doc)->RunJobToStream(job);
-  DocumentProcessor(doc)->EndPrint();
-  return printed ? job.str() : std::string();
+  CPrnProcessor* processor = DocumentProcessor(doc);
+  if (processor == nullptr) return out;
+  if (processor->BeginPrint(true)) {
+    std::ostringstream job;
+    out.printed = processor->RunJobToStream(job);
+    processor->EndPrint();
+    out.bytes = job.str();
+  }
+  out.refused = processor->refused_value();
+  return out;
+}
+
+std::string PrintLabelsToMemory(CMVDocument& doc, int labels) {
+  PrintedJob job = PrintToMemory(doc, labels);
+  return job.printed ? std::move(job.bytes) : std::string();
+}
+
+PrintedJob PrintDocumentInLanguage(CMVDocument& doc, int language, int labels) {
+  doc.m_pageFormat.m_lang = language;
+  doc.RefreshPrinterFonts();
+  doc.m_processor.reset();
+  return PrintToMemory(doc, labels);
 }
 
 std::string PrintLabelsInLanguage(const std::string& path, int language, int labels,
@@ -50,10 +69,8 @@ std::string PrintLabelsInLanguage(const std::string& path, int language, int lab
   CMVDocument doc;
   EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
   for (const auto& [name, value] : values) EXPECT_EQ(doc.SetNamedVariable(name, value), KVZ_OK);
-  doc.m_pageFormat.m_lang = language;
-  doc.RefreshPrinterFonts();
-  doc.m_processor.reset();
-  return PrintLabelsToMemory(doc, labels);
+  PrintedJob job = PrintDocumentInLanguage(doc, language, labels);
+  return job.printed ? std::move(job.bytes) : std::string();
 }
 
 SinkCapture CaptureSink(const std::function<void(CPrinter&)>& write) {

@@ -25,11 +25,28 @@ std::string StageTemplateWithMark(const std::string& template_name);
 // failing the running test when it does not open or print; the job's bytes.
 std::string PrintLabelsToFile(const std::string& path, int labels);
 
+// What a print into memory gave: whether the job printed, what was written
+// of it, and why the print was refused when it was (the processor's
+// refused_value()).
+struct PrintedJob {
+  bool printed = false;
+  std::string bytes;
+  std::u16string refused;
+};
+
 // Prints `labels` labels of an open document into memory through the
-// document's print processor (made when it has none); the job's bytes,
-// empty when the document has no processor or the job failed. The caller
-// holds the document as an export would.
+// document's print processor (made when it has none). The caller holds the
+// document as an export would.
+PrintedJob PrintToMemory(CMVDocument& doc, int labels);
+
+// The same, the job's bytes alone: empty when the document has no
+// processor or the job failed.
 std::string PrintLabelsToMemory(CMVDocument& doc, int labels);
+
+// Switches an open document to printer language `language` (and that
+// language's resident fonts, with a new processor) and prints `labels`
+// labels into memory.
+PrintedJob PrintDocumentInLanguage(CMVDocument& doc, int language, int labels);
 
 // Opens the template at path, switches it to printer language `language`
 // (and that language's resident fonts), gives its named variables the

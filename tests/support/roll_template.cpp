@@ -22,7 +22,8 @@ std::string RollTemplateXml(const RollTemplate& t) {
 <labelformat name="t" uint="0">
 <page left="0" top="0" right="0" bottom="0" viewrotate="0" />
 <label width=")" +
-         width + R"(" height=")" + height + R"(" rows="1" cols="1" rowgap="0" colgap="0" rotation="0" />
+         width + R"(" height=")" + height + R"(" rows="1" cols="1" rowgap="0" colgap="0" rotation=")" +
+         std::to_string(t.rotation) + R"(" />
 <form corner="0" hole="0" holesize="0" order="LTH" />
 </labelformat>
 <labelobjects>)" +

@@ -10,6 +10,7 @@ namespace kvztest {
 struct RollTemplate {
   int width = 5000;  // the label and the paper, 0.01 mm
   int height = 3000;
+  int rotation = 0;     // the label's quarter turns in its template
   std::string printer;  // the printer element's name
   int dpi = 203;
   int language = 1;

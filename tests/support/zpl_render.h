@@ -8,18 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/zxing_decode.h"
+
 namespace kvztest {
-
-// An 8-bit grey image, 0 black.
-struct GreyImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-
-  bool IsDark(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height && pixels[static_cast<size_t>(y) * width + x] < 128;
-  }
-};
 
 // Empty when Node.js and the renderer are installed; otherwise what is
 // missing (for KVZ_REQUIRE_TOOL).

@@ -17,13 +17,20 @@ struct DecodedSymbol {
   std::string text;                  // the content as UTF-8 (ZXing's own guess/ECI)
 };
 
-// A symbol bitmap as an 8-bit grey image (dark 0, light 255) framed by
-// quiet_zone light pixels on every side: what the reader is given.
+// An 8-bit grey image, 0 black: a symbol for the reader, a rendered label
+// or a page.
 struct GreyImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;
+
+  bool IsDark(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && pixels[static_cast<size_t>(y) * width + x] < 128;
+  }
 };
+
+// A symbol bitmap as a grey image (dark 0, light 255) framed by quiet_zone
+// light pixels on every side: what the reader is given.
 GreyImage FramedGreyImage(const platform::MonoBitmap& symbol, int quiet_zone);
 
 // Reads one symbol of the named ZXing format from a grey image.

@@ -158,3 +158,38 @@ TEST(PrintExports, OutputDocumentExTellsTheLabelsAndTheLanguage) {
     EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
   }
 }
+
+// The print error tells why a job went nowhere, whichever way it was
+// written (printer commands, or PDF pages for a driver), and is forgotten
+// by the next print, which printed.
+TEST(PrintExports, ThePrintErrorTellsWhyAJobWentNowhere) {
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  const kvztest::ScopedPrinterCatalogue catalogue(std::vector<CMVPrn>{});
+  std::u16string reason = u"untouched";
+  EXPECT_EQ(KVZGetPrintErrorCPPW(987654, reason), KVZ_ERR_NO_DOCUMENT);
+  // The desktop's place is below a file: its folder cannot be made.
+  const std::string home = kvztest::MakeTempDir("print-error") + "/file";
+  ASSERT_TRUE(kvztest::WriteFileBytes(home, "a file where a folder would be"));
+  const struct {
+    const char* name;
+    std::string path;
+  } templates[] = {{"printer commands", ZplTemplate()},
+                   {"driver pages", kvztest::Fixture("templates/minimal.mvdx")}};
+  for (const auto& t : templates) {
+    SCOPED_TRACE(t.name);
+    int h = 0;
+    ASSERT_EQ(KVZOpenDocumentA(t.path.c_str(), &h), KVZ_OK);
+    {
+      const kvztest::ScopedEnvironmentVariable relocated("MIROVAD_HOME", home.c_str());
+      EXPECT_EQ(KVZOutputDocumentEx(h, 1, 1, KVZ_TARGET_FILE, nullptr, nullptr), KVZ_ERR_PRINT);
+    }
+    EXPECT_EQ(KVZGetPrintErrorCPPW(h, reason), KVZ_OK);
+    EXPECT_EQ(
+        platform::ToUtf8(reason),
+        "the desktop folder " + home + "/desktop cannot be made (Not a directory): there is no output file");
+    EXPECT_EQ(KVZOutputDocumentEx(h, 1, 1, KVZ_TARGET_FILE, nullptr, nullptr), KVZ_OK);
+    EXPECT_EQ(KVZGetPrintErrorCPPW(h, reason), KVZ_OK);
+    EXPECT_EQ(reason, u"");
+    EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
+  }
+}

@@ -223,10 +223,9 @@ TEST(BoundData, DamagedOrMissingFilesNeverBreakTheDocument) {
   EXPECT_EQ(bad.Field(1, 1), "ok");
 }
 
-// Lines end at a line feed, a carriage return or both; a blank line is no
-// record; a record is read whole however long, up to the profile's field
-// limit, and a file without records is refused, saying why: its labels
-// would print blank.
+// Lines end at line feeds (CR LF too) or, in a file of carriage returns
+// alone, at carriage returns; a blank line is no record; a record is read whole however long, up to the
+// profile's field limit, and a file without records is refused, saying why: its labels would print blank.
 TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
   const std::string name5000 = std::string(5000, 'N');
   struct Case {
@@ -237,17 +236,41 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
     const char* reason;              // the load fails with this reason
   } cases[] = {
       {"carriage returns alone", "Code,Name\rKV-1,a\rKV-2,b\r", nullptr, {"KV-1", "KV-2"}, nullptr},
-      {"all three line ends",
-       "Code,Name\rKV-1,a\r\nKV-2,b\nKV-3,c",
+      {"CR LF and a last line without",
+       "Code,Name\r\nKV-1,a\r\nKV-2,b\r\nKV-3,c",
        nullptr,
        {"KV-1", "KV-2", "KV-3"},
+       nullptr},
+      // A file of line feeds (or CR LF) keeps a bare carriage return in
+      // its field: the record is one.
+      {"a bare CR in a field of an LF file",
+       "Code,Name,Qty\nKV-100,Anvil\rcast iron,2\nKV-200,b,1\n",
+       nullptr,
+       {"KV-100", "KV-200"},
+       nullptr},
+      {"a bare CR in a field of a CR LF file",
+       "Code,Name,Qty\r\nKV-100,Anvil\rcast iron,2\r\nKV-200,b,1\r\n",
+       nullptr,
+       {"KV-100", "KV-200"},
        nullptr},
       {"blank lines between and after",
        "\nCode,Name\n\nKV-1,a\r\n\r\n\rKV-2,b\n\n\n",
        nullptr,
        {"KV-1", "KV-2"},
        nullptr},
-      {"a line of separators is a record", "Code,Name\n,\n", nullptr, {""}, nullptr},
+      // A record that holds no value is no record, as an empty row of a
+      // workbook is none: a spreadsheet writes such a row as separators.
+      {"lines of separators or white space are no records",
+       "Code,Name\n,\n  \t \nKV-1, a\n , \n",
+       nullptr,
+       {"KV-1"},
+       nullptr},
+      {"a line of one separator is a record when a field holds something",
+       "Code,Name\n,x\n",
+       nullptr,
+       {""},
+       nullptr},
+      {"blank records alone", "Code,Name\n , \n\t\n,,,\n", nullptr, {}, "holds no records"},
       {"a record of 5,000 characters",
        "Code,Name,Qty\nKV-1," + name5000 + ",3\nKV-2,b,1\n",
        nullptr,
@@ -263,11 +286,35 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
        nullptr,
        {std::string(100000, 'x')},
        nullptr},
-      {"a record longer than the field limit",
+      {"a field longer than the field limit",
        "Code,Name\nKV-1," + name5000 + "\nKV-2,b\n",
        u"4",
        {},
        "line 2 of the data file"},
+      // The limit is of one field, in bytes: a line of fields within it
+      // loads however long, and so does a field of 3,000 letters (3,000
+      // bytes, 6,000 as UTF-16); 1,400 Chinese characters are 4,200 bytes.
+      {"a line of fields each within the field limit",
+       "Code,Name,Note\nKV-1," + std::string(3000, 'n') + "," + std::string(3000, 'o') + "\n",
+       u"4",
+       {"KV-1"},
+       nullptr},
+      {"Chinese text beyond the field limit in UTF-8",
+       "Code,Name\nKV-1," +
+           [] {
+             std::string text;
+             for (int i = 0; i < 1400; ++i) text += "\xE4\xB8\xAD";
+             return text;
+           }() +
+           "\n",
+       u"4",
+       {},
+       "line 2 of the data file"},
+      {"a field beyond the field limit after a blank line",
+       "Code,Name\nKV-1,a\n\nKV-2," + name5000 + "\n",
+       u"4",
+       {},
+       "line 4 of the data file"},
       {"an empty file", "", nullptr, {}, "holds no records"},
       {"blank lines alone", "\r\n\n\r", nullptr, {}, "holds no records"},
       {"the name line alone", "Code,Name\n", nullptr, {}, "holds no records"},
@@ -289,6 +336,10 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
     for (std::size_t r = 0; r < c.codes.size(); ++r)
       EXPECT_EQ(b.Field(static_cast<int>(r + 1), 0), c.codes[r]);
   }
+  // The bare carriage return stays inside its field.
+  BoundDoc bare("Code,Name,Qty\nKV-100,Anvil\rcast iron,2\n");
+  EXPECT_EQ(bare.Field(1, 1), "Anvil\rcast iron");
+  EXPECT_EQ(bare.Field(1, 2), "2");
   // The long name is one field, and the fields after it are where they were.
   BoundDoc wide("Code,Name,Qty\nKV-1," + name5000 + ",3\n");
   EXPECT_EQ(wide.Field(1, 1), name5000);
@@ -300,14 +351,14 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
   BoundDoc refused("Code,Name\nKV-1," + name5000 + "\n");
   EXPECT_EQ(platform::ToUtf8(refused.doc.m_boundDataError),
             "line 2 of the data file \"" + refused.path +
-                "\" is longer than 4 KiB (the profile's [Data] MaxFieldKiB)");
+                "\": a field holds more than 4 KiB (the profile's [Data] MaxFieldKiB)");
 }
 
 // With quotes a record runs on over line breaks until its quote closes:
 // only the lines added are searched for the closing quote, so a quote that
 // stays open over a hundred thousand lines fails at once instead of after
-// reading the record again for every line, and a record stops at the
-// length the record source allows one.
+// reading the record again for every line, and a quoted field of line
+// breaks is held to the field limit as any field is.
 TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
   const std::string lines(100000, '\n');
   struct Case {
@@ -318,7 +369,8 @@ TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
   } cases[] = {
       {"closed after 100,000 lines", "h\n\"a" + lines + "b\",c\nd\n", 2, nullptr},
       {"never closed", "h\n\"a" + lines, -2, "without a closing quote"},
-      {"closed beyond the record length", "h\n\"" + std::string(600000, '\n') + "\"\n", -2, "is longer than"},
+      {"closed beyond the field limit", "h\n\"" + std::string(600000, '\n') + "\"\n", -2,
+       "a field holds more than"},
       {"closed and opened again on a later line", "h\n\"a\nb\",\"c\nd\"\ne\n", 2, nullptr},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The lines of a bound text file read through the record reader: the
 // encodings the text data file reads, whatever block of the reader a line
-// crosses; a carriage return alone ends a line too; a long line is read
+// crosses; a file of carriage returns alone ends its lines there, a file of
+// line feeds keeps a bare carriage return inside its line; a long line is read
 // whole up to the limit the caller sets, and a longer one ends the lines.
 #include "engine/document/bound_text_lines.h"
 
@@ -63,13 +64,10 @@ std::string Repeat(const std::string& piece, std::size_t times) {
 
 TEST(BoundTextLines, ReadsTheLinesTheTextDataFileReads) {
   const std::size_t block = DelimitedReader::kBlockBytes;
-  // Junk without carriage returns, which the text data file does not take
-  // for line ends (BoundTextLines.LineEndsAndLongLines has them).
+  // Junk with carriage returns among its line feeds: as in the text data
+  // file, they are data inside their lines.
   std::string junk;
-  for (int i = 0; i < 70000; ++i) {
-    const char byte = static_cast<char>((i * 7919 + 13) % 256);
-    junk += byte == '\r' ? ' ' : byte;
-  }
+  for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
   const struct Case {
     const char* name;
     std::string bytes;
@@ -97,9 +95,9 @@ TEST(BoundTextLines, ReadsTheLinesTheTextDataFileReads) {
   }
 }
 
-// Where the text data file would cut a line into pieces or leave a
-// carriage return inside it, the bound lines end at every line end and
-// keep a long line whole; a line longer than the limit ends the lines.
+// Where the text data file would cut a line into pieces, the bound lines
+// keep a long line whole, and a file of carriage returns alone has its
+// lines end there; a line longer than the limit ends the lines.
 TEST(BoundTextLines, LineEndsAndLongLines) {
   const std::size_t block = DelimitedReader::kBlockBytes;
   const UString chinese3000(3000, u'中');
@@ -111,8 +109,16 @@ TEST(BoundTextLines, LineEndsAndLongLines) {
     bool tooLong;
   } cases[] = {
       {"carriage returns alone", "a\rb\r\rc", kLineUnits, {u"a", u"b", u"", u"c"}, false},
-      {"every kind of line end", "a\rb\nc\r\nd\r", kLineUnits, {u"a", u"b", u"c", u"d"}, false},
-      {"line breaks only", "\n\n\r\n\r\r\n", kLineUnits, {u"", u"", u"", u"", u""}, false},
+      // A file of line feeds keeps a bare carriage return inside its line.
+      {"a bare carriage return among line feeds", "a\rb\nc\r\nd\r", kLineUnits, {u"a\rb", u"c", u"d"}, false},
+      {"line breaks only", "\n\n\r\n\r\r\n", kLineUnits, {u"", u"", u"", u""}, false},
+      // The first block read decides: a line feed past it in a file of
+      // carriage returns is data.
+      {"a line feed past the first block of carriage returns",
+       "a\r" + std::string(block, 'x') + "\ny\rz",
+       kLineUnits,
+       {u"a", UString(block, u'x') + u"\ny", u"z"},
+       false},
       {"a carriage return at a block's end",
        std::string(block - 1, 'x') + "\r\ny",
        kLineUnits,

@@ -314,10 +314,19 @@ TEST(RecordBinding, DataBeyondTheSizeLimitsFailsItsLoadWithAReasonTheDefinitionT
   ASSERT_TRUE(kvztest::WriteFileBytes(small_text, "Code\n" + letters(1u << 18)));
   const std::string many_lines = folder + "/lines.csv";
   ASSERT_TRUE(kvztest::WriteFileBytes(many_lines, "Code\n" + letters((1u << 18) + 1)));
-  const std::string long_cell = folder + "/cell.xlsx";
-  ASSERT_TRUE(kvztest::WriteZipParts(
-      long_cell, kvztest::OneSheetParts(R"(<row><c t="inlineStr"><is><t>)" + std::string(600, 'x') +
-                                        "</t></is></c></row>")));
+  // The field limit counts a cell's UTF-8: 600 letters are within 1 KiB,
+  // 1,100 letters or 350 Chinese characters (1,050 bytes) beyond it.
+  const auto cellBook = [&folder](const std::string& name, const std::string& text) {
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(kvztest::WriteZipParts(
+        path, kvztest::OneSheetParts(R"(<row><c t="inlineStr"><is><t>)" + text + "</t></is></c></row>")));
+    return path;
+  };
+  std::string chinese;
+  for (int i = 0; i < 350; ++i) chinese += "\xE4\xB8\xAD";
+  const std::string short_cell = cellBook("short.xlsx", std::string(600, 'x'));
+  const std::string long_cell = cellBook("cell.xlsx", std::string(1100, 'x'));
+  const std::string chinese_cell = cellBook("chinese.xlsx", chinese);
   struct Case {
     const char* name;
     std::string connection;
@@ -334,8 +343,13 @@ TEST(RecordBinding, DataBeyondTheSizeLimitsFailsItsLoadWithAReasonTheDefinitionT
        "<Connection type=\"2\" table=\"\" file=\"" + SharedStringBook(folder, 1100, 500) +
            "\" parameter=\"1\">",
        -2, u"MaxFileMiB"},
+      {"a cell within the field limit",
+       "<Connection type=\"2\" table=\"\" file=\"" + short_cell + "\" parameter=\"1\">", 1, nullptr},
       {"a cell beyond the field limit",
        "<Connection type=\"2\" table=\"\" file=\"" + long_cell + "\" parameter=\"1\">", -2, u"MaxFieldKiB"},
+      {"a cell of Chinese text beyond the field limit in UTF-8",
+       "<Connection type=\"2\" table=\"\" file=\"" + chinese_cell + "\" parameter=\"1\">", -2,
+       u"MaxFieldKiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

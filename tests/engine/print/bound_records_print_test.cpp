@@ -307,7 +307,8 @@ TEST(BoundRecordsPrint, ACallersRecordSourcePrintsLabelByLabel) {
 }
 
 // Each record of the data file prints its label, and nothing else does: a
-// blank line is no record, a carriage return alone ends a line, a long
+// blank line is no record, a file of carriage returns alone ends its lines
+// there while a file of line feeds keeps a bare one in its field, a long
 // record is one record, and a file without records fails the print with
 // the reason instead of printing blank labels.
 TEST(BoundRecordsPrint, BlankLinesAndLineEndsPrintNoLabels) {
@@ -319,6 +320,8 @@ TEST(BoundRecordsPrint, BlankLinesAndLineEndsPrintNoLabels) {
   } cases[] = {
       {"blank lines between and after", "Code,Name,Qty\r\nKV-1,a,1\r\n\r\nKV-2,b,1\r\n\r\n\r\n", 2},
       {"carriage returns alone", "Code,Name,Qty\rKV-1,a,1\rKV-2,b,1\r", 2},
+      {"a bare carriage return inside a field of a file of line feeds",
+       "Code,Name,Qty\nKV-1,a\rb,1\nKV-2,b,1\n", 2},
       {"a record of 5,000 characters", "Code,Name,Qty,Note\nKV-1,a,1," + note + "\nKV-2,b,1,x\n", 2},
       {"the name line alone", "Code,Name,Qty\r\n", 0},
       {"the name line and blank lines", "Code,Name,Qty\r\n\r\n\n", 0},

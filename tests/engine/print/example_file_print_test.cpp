@@ -3,7 +3,10 @@
 // moment, or stopped by a full file system, it leaves the earlier file of
 // that name as it was, nothing beside it and no private copy of the
 // template anywhere. Prints started together each write their own labels,
-// and a copy a killed print left beside its file goes at the next print.
+// also beside another program that prints to the engine's file target, and
+// a copy a killed print left beside its file goes at the next print. A
+// print that waits for a stopped one's turn at the desktop says whose it
+// is and gives up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,6 +34,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kExample = KVZ_PRINT_EXAMPLE;
+// Another program on the engine's public interface, printing to its file
+// target: once, or again and again until killed.
+const std::string kFileTargetPrints = KVZ_FILE_TARGET_PRINTS;
 // The sample: about a kilobyte a label, every label its own serial.
 const std::string kTemplate = kvztest::SourcePath("examples/templates/sample.mvdx");
 // A job of some megabytes, which takes a few seconds to make and to copy.
@@ -235,6 +241,136 @@ TEST_F(ExampleFilePrint, PrintsStartedTogetherEachWriteTheirOwnLabels) {
       EXPECT_TRUE(kvztest::ReadFileBytes(base + ".zpl") == alone[i]) << "the file holds another job";
     }
   }
+}
+
+// Another program prints to the engine's file target (the desktop's
+// OutFile.txt, which the example copies from) again and again while the
+// example prints: every print of the example reports its own labels, and
+// its file holds them, byte for byte as the example makes them alone.
+TEST_F(ExampleFilePrint, AnotherProgramsFilePrintsNeverComeUnderTheExamplesSuccess) {
+  kvztest::HangGuard guard("file prints beside another program's", kHangBound);
+  constexpr int kRuns = 20;
+  constexpr char kCount[] = "1000";
+  const std::string target = m_work + "/mine.zpl";
+  const std::vector<std::string> args = {kTemplate, kCount, "--output", target, "Product=MINE"};
+  const std::string log = m_work + "/mine.log";
+  ASSERT_EQ(RunExample(args, log), 0) << kvztest::ReadFileBytes(log);
+  const std::string alone = kvztest::ReadFileBytes(target);
+  ASSERT_FALSE(alone.empty());
+
+  const std::string other_log = m_work + "/other.log";
+  pid_t other =
+      kvztest::SpawnProgram(kFileTargetPrints, {kTemplate, "1", "--again", "Product=OTHER"}, other_log);
+  ASSERT_GT(other, 0);
+  const auto prints_of_other = [&] {
+    const std::string said = kvztest::ReadFileBytes(other_log);
+    std::size_t count = 0;
+    for (std::size_t at = said.find("printed "); at != std::string::npos; at = said.find("printed ", at + 1))
+      ++count;
+    return count;
+  };
+  const auto deadline = Clock::now() + kvztest::kLoadedMachineWait;
+  while (prints_of_other() == 0 && kvztest::ChildEnded(other).empty() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::size_t before = prints_of_other();
+  ASSERT_GT(before, 0u) << kvztest::ReadFileBytes(other_log);
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE(::testing::Message() << "run " << run);
+    ASSERT_EQ(RunExample(args, log), 0) << kvztest::ReadFileBytes(log);
+    EXPECT_NE(kvztest::ReadFileBytes(log).find(std::string(kCount) + " label(s) written to " + target),
+              std::string::npos)
+        << kvztest::ReadFileBytes(log);
+    EXPECT_TRUE(kvztest::ReadFileBytes(target) == alone) << "the file holds another program's job";
+  }
+  // The other program printed all along, and none of its prints failed.
+  EXPECT_EQ(kvztest::ChildEnded(other), "") << kvztest::ReadFileBytes(other_log);
+  EXPECT_GT(prints_of_other(), before);
+  if (other > 0) {
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+  }
+}
+
+// A file print stopped (SIGSTOP, Ctrl-Z) while it holds the desktop's
+// turn: the example's next file print says at once which process it waits
+// for, the engine's print in another program waits too, and both give up
+// after their minute naming it, leaving no file. Let go, the stopped print
+// finishes whole.
+TEST_F(ExampleFilePrint, PrintsWaitingBehindAStoppedOneSayForWhomAndGiveUp) {
+  kvztest::HangGuard guard("file prints behind a stopped one", kHangBound);
+  const std::string desktop = kvztest::TestHome() + "/desktop";
+  std::filesystem::create_directories(desktop);
+  const std::string held_log = m_work + "/held.log";
+  pid_t held =
+      kvztest::SpawnProgram(kExample, {kTemplate, "20000", "--output", m_work + "/held.zpl"}, held_log);
+  ASSERT_GT(held, 0);
+  // Lets the stopped print go on however the test ends.
+  struct Continued {
+    pid_t& pid;
+    ~Continued() {
+      if (pid > 0) kill(pid, SIGCONT);
+    }
+  } continued{held};
+  // The print holds the turn once the desktop folder's lock is taken.
+  const platform::FileDescriptor folder(open(desktop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder.valid());
+  const auto deadline = Clock::now() + kvztest::kLoadedMachineWait;
+  bool turn_taken = false;
+  while (!turn_taken && Clock::now() < deadline) {
+    if (flock(folder.get(), LOCK_EX | LOCK_NB) == 0) {
+      flock(folder.get(), LOCK_UN);
+      ASSERT_EQ(kvztest::ChildEnded(held), "") << kvztest::ReadFileBytes(held_log);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else {
+      turn_taken = errno == EWOULDBLOCK;
+    }
+  }
+  ASSERT_TRUE(turn_taken) << kvztest::ReadFileBytes(held_log);
+  ASSERT_EQ(kill(held, SIGSTOP), 0);
+
+  const std::string holder = "process " + std::to_string(held) + " (korvane_print_example, stopped)";
+  const auto start = Clock::now();
+  const std::string waiting_log = m_work + "/waiting.log";
+  const pid_t waiting =
+      kvztest::SpawnProgram(kExample, {kTemplate, "1", "--output", m_work + "/waiting.zpl"}, waiting_log);
+  const std::string program_log = m_work + "/program.log";
+  const pid_t program = kvztest::SpawnProgram(kFileTargetPrints, {kTemplate, "1", "--once"}, program_log);
+  ASSERT_GT(waiting, 0);
+  ASSERT_GT(program, 0);
+  int waiting_status = 0;
+  int program_status = 0;
+  ASSERT_EQ(waitpid(waiting, &waiting_status, 0), waiting);
+  ASSERT_EQ(waitpid(program, &program_status, 0), program);
+  // Each gives up after its minute; a loaded machine may add to that.
+  EXPECT_LT(Clock::now() - start, std::chrono::minutes(5));
+  const std::string said = kvztest::ReadFileBytes(waiting_log);
+  EXPECT_TRUE(WIFEXITED(waiting_status) && WEXITSTATUS(waiting_status) == 2) << said;
+  EXPECT_NE(
+      said.find("waiting up to 60 s for the desktop folder " + desktop + ", which " + holder + " holds"),
+      std::string::npos)
+      << said;
+  EXPECT_NE(said.find("gave up after 60 s waiting for the desktop folder " + desktop + ", which " + holder +
+                      " still holds"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(std::filesystem::exists(m_work + "/waiting.zpl"));
+  const std::string program_said = kvztest::ReadFileBytes(program_log);
+  EXPECT_TRUE(WIFEXITED(program_status) && WEXITSTATUS(program_status) == 2) << program_said;
+  EXPECT_NE(
+      program_said.find("print failed with result 6: the output file was not replaced: waited 60 s for the "
+                        "lock on the folder " +
+                        desktop + ", which " + holder + " holds"),
+      std::string::npos)
+      << program_said;
+
+  ASSERT_EQ(kill(held, SIGCONT), 0);
+  int held_status = 0;
+  ASSERT_EQ(waitpid(held, &held_status, 0), held);
+  held = -1;
+  EXPECT_TRUE(WIFEXITED(held_status) && WEXITSTATUS(held_status) == 0) << kvztest::ReadFileBytes(held_log);
+  EXPECT_NE(kvztest::ReadFileBytes(held_log).find("20000 label(s) written to " + m_work + "/held.zpl"),
+            std::string::npos)
+      << kvztest::ReadFileBytes(held_log);
 }
 
 // A print killed after naming its copy beside the file, before giving it

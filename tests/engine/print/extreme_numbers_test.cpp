@@ -29,7 +29,9 @@ namespace {
 const char kPrinterFields[] = "templates/printer_fields.mvdx";
 
 // Opens the template with the attributes a query selects set to a value
-// (none: as it is) and prints its labels to memory; the job.
+// (none: as it is) and prints its labels to memory; the job, or what was
+// written of it when the print was refused with its reason (a text the
+// numbers put past the label's edge on some label).
 std::string PrintWith(const std::vector<std::pair<std::string, long long>>& changes) {
   GetGlobalInfo().Init();
   pugi::xml_document tree;
@@ -44,7 +46,9 @@ std::string PrintWith(const std::vector<std::pair<std::string, long long>>& chan
   CreatePrinterDriver(doc);
   if (!doc.m_processor || !DocumentProcessor(doc)->BeginPrint(true)) return {};
   std::ostringstream out;
-  EXPECT_TRUE(DocumentProcessor(doc)->RunJobToStream(out));
+  if (!DocumentProcessor(doc)->RunJobToStream(out)) {
+    EXPECT_NE(DocumentProcessor(doc)->refused_value(), u"") << DocumentProcessor(doc)->last_error();
+  }
   DocumentProcessor(doc)->EndPrint();
   return out.str();
 }

@@ -4,7 +4,9 @@
 // is cancelled at the next print to the queue. A killed print to the output
 // file leaves the earlier file as it was and no temporary file beside it.
 // A print whose program calls exit() on another thread ends the same way:
-// nothing of it prints and its job is cancelled, not released.
+// nothing of it prints and its job is cancelled, not released. A child the
+// program forks meanwhile, which calls exit(), is no such end: the child
+// ends at once, and the program's print goes on whole.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -123,6 +125,26 @@ bool WaitForNewJob(CupsServer& server, const std::string& queue, const std::set<
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+// Waits until every thread of the process sleeps (in a system call), three
+// looks in a row; false when it does not within kJobAppears.
+bool WaitUntilAsleep(pid_t process) {
+  const auto deadline = Clock::now() + kJobAppears;
+  for (int asleep = 0; asleep < 3 && Clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool all = true;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+      // "TID (NAME) STATE ...".
+      const std::string stat = kvztest::ReadFileBytes(task.path().string() + "/stat");
+      const std::size_t end = stat.rfind(')');
+      all = all && end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+    }
+    asleep = all && !error ? asleep + 1 : 0;
+  }
+  return Clock::now() < deadline;
 }
 
 class KilledPrintTest : public ::testing::Test {
@@ -246,6 +268,68 @@ TEST_F(KilledPrintTest, KilledFilePrintLeavesNoTemporaryFile) {
     left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"OutFile.txt"}) << "left on the desktop";
   EXPECT_EQ(kvztest::ReadFileBytes(desktop + "/OutFile.txt"), kvztest::ReadFileBytes(work + "/next.zpl"));
+}
+
+TEST_F(KilledPrintTest, AForkedChildThatExitsEndsAtOnceAndThePrintGoesOnWhole) {
+  kvztest::HangGuard guard("a forked child's exit while its parent prints", kHangBound);
+  // Long enough a job that the fork comes while it streams, short enough to
+  // print whole in moments.
+  constexpr int kForkLabels = 20000;
+  const std::string log = kvztest::MakeTempDir("forked") + "/program.log";
+  const std::set<int> known = JobIds(m_server, kQueue);
+  const Ending exit_call = kEndings[2];
+  ASSERT_TRUE(exit_call.exit_call);
+  const pid_t program = kvztest::SpawnProgram(
+      kExitingProgram, {kTemplate, std::to_string(kForkLabels), "--printer", kQueue, "--fork-exit"}, log);
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(WaitUntilPrinting(exit_call, log, program)) << kvztest::ReadFileBytes(log);
+  ASSERT_TRUE(WaitForNewJob(m_server, kQueue, known, program)) << kvztest::ReadFileBytes(log);
+  {
+    // The fork comes while the print waits for the paused scheduler, in a
+    // system call: the sanitizers' allocator, which takes no lock across a
+    // fork, is then held by no thread, and the child's leak check can run.
+    // The pause is far shorter than the spooler's time-out.
+    kvztest::PausedScheduler paused(m_server);
+    ASSERT_TRUE(paused.paused()) << m_server.error();
+    ASSERT_TRUE(WaitUntilAsleep(program)) << kvztest::ReadFileBytes(log);
+    kill(program, SIGUSR1);
+    const auto deadline = Clock::now() + kJobAppears;
+    while (kvztest::ReadFileBytes(log).find("forked child") == std::string::npos && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  const std::string said = kvztest::ReadFileBytes(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  // The child ended before the print did, which then printed every label.
+  // (Its exit status is the leak checker's under the sanitizers: the child
+  // has no print thread, so what only that thread's stack reaches counts
+  // as lost there.)
+  const std::size_t child_ended = said.find("forked child exited with status");
+  const std::size_t printed = said.find(std::to_string(kForkLabels) + " label(s) printed");
+  ASSERT_NE(child_ended, std::string::npos) << said;
+  ASSERT_NE(printed, std::string::npos) << said;
+  EXPECT_LT(child_ended, printed) << "the print ended before the fork: " << said;
+
+  int job = 0;
+  for (int id : JobIds(m_server, kQueue)) {
+    if (!known.contains(id)) job = id;
+  }
+  ASSERT_GT(job, 0);
+  ASSERT_TRUE(m_server.WaitForJobDone(kQueue, job, std::chrono::seconds(120))) << m_server.LogTail();
+  EXPECT_EQ(m_server.JobState(kQueue, job), IPP_JSTATE_COMPLETED);
+  ASSERT_TRUE(m_printer.WaitForConnections(1, std::chrono::seconds(120)));
+  // The job as the printer got it: its setup format and one format a label,
+  // the last one ended.
+  const std::vector<std::string> received = m_printer.Received();
+  ASSERT_EQ(received.size(), 1u);
+  std::size_t formats = 0;
+  for (std::size_t at = received[0].find("^XA"); at != std::string::npos;
+       at = received[0].find("^XA", at + 1))
+    ++formats;
+  EXPECT_EQ(formats, static_cast<std::size_t>(kForkLabels) + 1);
+  EXPECT_TRUE(received[0].ends_with("^XZ"))
+      << received[0].substr(received[0].size() - std::min<std::size_t>(200, received[0].size()));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,11 +13,11 @@
 #include "engine/barcode/symbology.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
-#include "engine/print/document_printer.h"
 #include "engine/print/zpl_printer.h"
 #include "engine/printers/known_drivers.h"
 #include "platform/text/ustring.h"
 #include "tests/support/label_job_render.h"
+#include "tests/support/print_job.h"
 #include "tests/support/roll_template.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zpl_render.h"
@@ -55,13 +54,9 @@ std::string OneBarcodeTemplate(int btype, int codepage) {
   return kvztest::RollTemplateXml(parts);
 }
 
-// What a print of the one-barcode template with `value` in `language`
-// gave: the job's bytes and, when it was refused, why.
-struct Printed {
-  bool printed = false;
-  std::string bytes;
-  std::u16string refused;
-};
+// What a print of a template gave: the job's bytes and, when it was
+// refused, why.
+using Printed = kvztest::PrintedJob;
 
 // A print of the template `xml` in `language`, with the typed variable
 // "Value" set to `value` when one is given.
@@ -69,29 +64,12 @@ Printed PrintTemplate(const std::string& xml, int language, const std::u16string
   GetGlobalInfo().Init();
   const std::string path = kvztest::MakeTempDir("values") + "/label.mvdx";
   std::ofstream(path) << xml;
-  Printed out;
   CMVDocument doc;
   EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
   if (value != nullptr) {
     EXPECT_EQ(doc.SetNamedVariable(u"Value", *value), 0);
   }
-  doc.m_pageFormat.m_lang = language;
-  doc.m_pageFormat.m_total = 1;
-  doc.RefreshPrinterFonts();
-  doc.m_processor.reset();
-  CreatePrinterDriver(doc);
-  CPrnProcessor* processor = DocumentProcessor(doc);
-  if (processor == nullptr) return out;
-  if (!processor->BeginPrint(true)) {
-    out.refused = processor->refused_value();
-    return out;
-  }
-  std::ostringstream job;
-  out.printed = processor->RunJobToStream(job);
-  processor->EndPrint();
-  out.bytes = job.str();
-  out.refused = processor->refused_value();
-  return out;
+  return kvztest::PrintDocumentInLanguage(doc, language, 1);
 }
 
 // A 60 x 40 mm label of one single-line text, named "Note", 49 x 6 mm at

@@ -11,10 +11,10 @@
 
 #include "platform/text/codepage.h"
 #include "tests/engine/records/record_table_text.h"
+#include "tests/support/child_program.h"
 #include "tests/support/encoded_text.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/required_tool.h"
-#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -77,6 +77,8 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
        {{u"1", u"2"}, {u"3", u"4"}}},
       {"carriage returns alone end lines", "a\r1\r\"q\rr\"\r", 1, ',', true, 0, -1, {u"a"},
        {{u"1"}, {u"q\rr"}}},
+      {"a bare carriage return in a file of CR LF stays in its field", "n,m\r\nKV-100,Anvil\rcast iron\r\n", 0, ',',
+       true, 0, -1, {u"n", u"m"}, {{u"KV-100", u"Anvil\rcast iron"}}},
       {"maximum counts the first record", "1\n2\n3\n4\n", 0, ',', false, 0, 3, {u"字段1"}, {{u"1"}, {u"2"}, {u"3"}}},
       {"quotes hold separators and doubled quotes", "n,m\n\"a,b\",\"say \"\"hi\"\"\"\n", 1, ',', true, 0, -1,
        {u"n", u"m"}, {{u"a,b", u"say \"hi\""}}},
@@ -258,12 +260,8 @@ TEST(TextRecordSourceTest, EverySpecialByteIsSeenInsideLongFields) {
        [](const UString& p, const UString& a) {
          return std::vector<std::vector<UString>>{{p, a}};
        }},
-      {"carriage return alone ends the line", "\r",
-       [](const UString& p, const UString& a) {
-         // A line of nothing before its line end is no record.
-         return p.empty() ? std::vector<std::vector<UString>>{{a}}
-                          : std::vector<std::vector<UString>>{{p}, {a}};
-       }},
+      {"carriage return inside a line of a file of line feeds", "\r",
+       [](const UString& p, const UString& a) { return std::vector<std::vector<UString>>{{p + u"\r" + a}}; }},
       {"line feed", "\n",
        [](const UString& p, const UString& a) {
          return p.empty() ? std::vector<std::vector<UString>>{{a}}

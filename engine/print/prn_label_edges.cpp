@@ -1,0 +1,137 @@
+// Texts and barcodes at the label's edges: what each puts on a label is
+// judged by its ink, label by label, against the label as it leaves the
+// printer. Ink past an edge refuses the print, naming the edge; a graphic
+// that reaches past an edge with no ink there goes out cut to the label.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/label_units.h"
+#include "engine/core/text_codecs.h"
+#include "engine/data/label_no.h"
+#include "engine/objects/draw_barcode.h"
+#include "engine/print/prn_processor.h"
+#include "platform/base/muldiv.h"
+
+namespace {
+
+// The label's edges clockwise from the left, as the reason names them.
+constexpr const char16_t* kEdgeNames[] = {u"左", u"上", u"右", u"下"};
+
+// The box of the dark pixels of a bitmap (pixels, right and bottom one
+// past the last); empty when it has none.
+LabelRect InkBounds(const platform::MonoBitmap& bits) {
+  LabelRect ink;
+  bool any = false;
+  const int row_bytes = (bits.width() + 7) / 8;
+  for (int y = 0; y < bits.height(); ++y) {
+    const std::uint8_t* row = bits.row(y);
+    // Most rows of a text or a symbol's margin are paper: a byte of eight
+    // light pixels is passed over whole.
+    for (int b = 0; b < row_bytes; ++b) {
+      if (row[b] == 0xFF) continue;
+      for (int x = b * 8; x < std::min(bits.width(), b * 8 + 8); ++x) {
+        if (!bits.IsDark(x, y)) continue;
+        ink = any ? LabelRect{std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                              std::max(ink.bottom, y + 1)}
+                  : LabelRect{x, y, x + 1, y + 1};
+        any = true;
+      }
+    }
+  }
+  return ink;
+}
+
+// A rectangle moved by (dx, dy), held in the int range.
+LabelRect Moved(const LabelRect& r, int dx, int dy) {
+  const auto at = [](int v, int d) { return platform::SaturateToInt(static_cast<long long>(v) + d); };
+  return {at(r.left, dx), at(r.top, dy), at(r.right, dx), at(r.bottom, dy)};
+}
+
+bool JudgedByInk(const CDrawObj& object) {
+  return object.m_kind == CDrawObj::kText || object.m_kind == CDrawObj::kBarcode;
+}
+
+}  // namespace
+
+LabelRect CPrnProcessor::LabelFrameDots() const {
+  return {0, 0, units::HimetricToDots(format.label_width, format.dpix),
+          units::HimetricToDots(format.label_height, format.dpiy)};
+}
+
+bool CPrnProcessor::RefusePastEdge(CPrinter& sink, const CDrawObj& object, const CLabelNo& label,
+                                   const LabelRect& drawn) {
+  if (drawn.IsEmpty()) return false;
+  const LabelRect frame = LabelFrameDots();
+  const bool past[] = {(drawn.left < frame.left), (drawn.top < frame.top), (drawn.right > frame.right),
+                       (drawn.bottom > frame.bottom)};
+  platform::UString edges;
+  for (int edge = 0; edge < 4; ++edge) {
+    if (!past[edge]) continue;
+    // The edge as the template shows the label: the job's label is the
+    // template's turned by rotated_ quarter turns, which moved each edge
+    // that many places clockwise.
+    if (!edges.empty()) edges += u"、";
+    edges += kEdgeNames[(edge - rotated_ % 4 + 4) % 4];
+  }
+  if (edges.empty()) return false;
+  platform::UString why = object.m_kind == CDrawObj::kBarcode ? u"条码" : u"文字";
+  why += u"超出了标签的" + edges + u"边";
+  // A value that changes from label to label may run past on a later label
+  // only: which one is said.
+  if (object.m_variationClass != 0)
+    why += u"（第 " + platform::FromUtf8(std::to_string(static_cast<long long>(label.m_label) + 1)) +
+           u" 张标签）";
+  RefuseObjectValue(sink, object, why);
+  return true;
+}
+
+void CPrnProcessor::LayOutBarcodeValue(CDrawBarcode& barcode, const platform::UString& value,
+                                       std::string& bytes, platform::Rect& whole, platform::Rect& bars,
+                                       platform::Rect& text) {
+  // For a field the printer draws, the value's ANSI bytes, converted once,
+  // both size the symbol and go out as the field's data.
+  const bool sends_field = barcode.m_outputMode != 3;
+  if (sends_field)
+    WideToAnsiCString(value, bytes);
+  else
+    bytes.clear();
+  barcode.GetValueLayout(nullptr, value, sends_field ? &bytes : nullptr, whole, bars, text);
+}
+
+std::optional<LabelRect> CPrnProcessor::GraphicPartOnLabel(CPrinter& sink, CDrawObj& object,
+                                                           const CLabelNo& label,
+                                                           const platform::MonoBitmap& bits) {
+  const LabelRect whole{0, 0, bits.width(), bits.height()};
+  // A line, box or picture prints only when it lies on the label: its
+  // graphic goes out as it is.
+  if (!JudgedByInk(object)) return whole;
+  // Where the label body recalls the graphic: the object's place on the
+  // label, or for a barcode printed in two parts the place of its part.
+  LabelRect place;
+  if (object.m_kind == CDrawObj::kBarcode && (object.m_outputMode == 2 || object.m_outputMode == 3)) {
+    platform::UString value;
+    object.ReadLabelValue(&label, value);
+    std::string bytes;
+    platform::Rect all, bars, text;
+    LayOutBarcodeValue(static_cast<CDrawBarcode&>(object), value, bytes, all, bars, text);
+    // The line goes out as a graphic in mode 2, the bars in mode 3.
+    const platform::Rect& part = object.m_outputMode == 2 ? text : bars;
+    place = {part.left, part.top, part.right, part.bottom};
+  } else {
+    place = object.GetBoundsForDC(nullptr, &label);
+  }
+  const LabelRect frame = LabelFrameDots();
+  const LabelRect extent = Moved(whole, place.left, place.top);
+  if (extent.left >= frame.left && extent.top >= frame.top && extent.right <= frame.right &&
+      extent.bottom <= frame.bottom)
+    return whole;
+  if (RefusePastEdge(sink, object, label, Moved(InkBounds(bits), place.left, place.top))) return std::nullopt;
+  // All its ink is on the label: the part of the bitmap on the label goes
+  // out, where it stands (empty when nothing of it is on the label).
+  const LabelRect on{std::max(extent.left, frame.left), std::max(extent.top, frame.top),
+                     std::min(extent.right, frame.right), std::min(extent.bottom, frame.bottom)};
+  if (on.IsEmpty()) return LabelRect{};
+  return Moved(on, -place.left, -place.top);
+}

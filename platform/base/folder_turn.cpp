@@ -1,0 +1,132 @@
+#include "platform/base/folder_turn.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "platform/base/process_end.h"
+
+namespace platform {
+namespace {
+
+// How often a waiting turn tries the lock again.
+constexpr std::chrono::milliseconds kRetry{50};
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A wait as people read it: whole seconds, else milliseconds.
+std::string WaitText(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " s";
+  return std::to_string(wait.count()) + " ms";
+}
+
+// The program a process runs, as its command line names it (its first
+// word, without folders), else as the kernel names it.
+std::string ProgramOf(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string name = ReadWhole(proc + "/cmdline");
+  name = name.substr(0, name.find('\0'));
+  if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  if (name.empty()) {
+    name = ReadWhole(proc + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+  }
+  return name;
+}
+
+// True when the process is stopped (a stop signal, Ctrl-Z, a debugger).
+bool IsStopped(pid_t pid) {
+  // "PID (COMM) STATE ...", where COMM may hold anything.
+  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos || end + 2 >= stat.size()) return false;
+  const char state = stat[end + 2];
+  return state == 'T' || state == 't';
+}
+
+}  // namespace
+
+FolderLockHolder HolderOfFolderLock(int fd) {
+  FolderLockHolder holder;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return holder;
+  std::ostringstream id;
+  id << std::hex;
+  id.width(2);
+  id.fill('0');
+  id << major(info.st_dev) << ':';
+  id.width(2);
+  id << minor(info.st_dev) << ':' << std::dec << info.st_ino;
+  // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; a lock waited for
+  // has "->" after its number.
+  std::istringstream locks(ReadWhole("/proc/locks"));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, file;
+    long pid = 0;
+    fields >> number >> kind;
+    if (kind != "FLOCK") continue;
+    fields >> advisory >> mode >> pid >> file;
+    if (!fields || mode != "WRITE" || file != id.str() || pid <= 0) continue;
+    holder.pid = static_cast<pid_t>(pid);
+    holder.text = "process " + std::to_string(pid);
+    std::string detail = ProgramOf(holder.pid);
+    if (IsStopped(holder.pid)) detail += detail.empty() ? "stopped" : ", stopped";
+    if (!detail.empty()) holder.text += " (" + detail + ")";
+    break;
+  }
+  return holder;
+}
+
+bool FolderTurn::Take(const std::string& folder, std::chrono::milliseconds wait) {
+  m_error.clear();
+  m_fd.reset(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!m_fd.valid()) {
+    m_error = "the folder " + folder + " cannot be opened (" + std::strerror(errno) + ")";
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      m_error = "the folder " + folder + " cannot be locked (" + std::strerror(errno) + ")";
+      m_fd.reset();
+      return false;
+    }
+    const FolderLockHolder holder = HolderOfFolderLock(m_fd.get());
+    if (holder.pid == getpid()) {
+      // This program took the turn itself, around this very write.
+      m_fd.reset();
+      return true;
+    }
+    // A program that is ending writes nothing more, and its end waits for
+    // this print.
+    if (ProcessEnding()) {
+      m_error = "the program is ending";
+      m_fd.reset();
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      m_error = "waited " + WaitText(wait) + " for the lock on the folder " + folder + ", which " +
+                (holder.text.empty() ? "another program" : holder.text) + " holds";
+      m_fd.reset();
+      return false;
+    }
+    std::this_thread::sleep_for(kRetry);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,440 @@
+// What a template bound to a data source prints, through the API and the
+// example program, for each kind of source (a CSV file, a workbook
+// LibreOffice made, an ODBC table through unixODBC and the SQLite driver)
+// in each state a user's own data can be in: its records print, each on its
+// label as the job's ZPL reads back, or the print fails and the API
+// (KVZGetPrintErrorCPPW, the definition's loaderror) and the example say
+// why. A document kept open prints its data source as it is at each print.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/api/korvane.h"
+#include "engine/env/global_info.h"
+#include "engine/print/printer.h"
+#include "tests/support/child_program.h"
+#include "tests/support/libreoffice.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/test_env.h"
+#include "tests/support/xlsx_parts.h"
+#include "tests/support/zpl_job.h"
+
+namespace {
+
+const std::string kExample = KVZ_PRINT_EXAMPLE;
+const char kOdbcDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The states of a source. Its records are KV-1 Anvil, KV-2 Bellows and
+// KV-3 Chisel under the names Code, Name, Qty and Start.
+enum class State { kRecords, kBlankRecords, kHeaderOnly, kEmpty, kMissing, kRenamedField };
+
+const std::map<State, const char*> kStateNames = {
+    {State::kRecords, "records"},        {State::kBlankRecords, "blank records among them"},
+    {State::kHeaderOnly, "header only"}, {State::kEmpty, "empty"},
+    {State::kMissing, "missing"},        {State::kRenamedField, "a bound field renamed"},
+};
+
+// The rows of each state as CSV text (header first); blank rows are a row
+// of separators and a row of spaces.
+std::string CsvOf(State state) {
+  const std::string rows = "KV-1,Anvil,1,1\nKV-2,Bellows,1,1\nKV-3,Chisel,1,1\n";
+  switch (state) {
+    case State::kRecords:
+      return "Code,Name,Qty,Start\n" + rows;
+    case State::kBlankRecords:
+      return "Code,Name,Qty,Start\nKV-1,Anvil,1,1\n,,,\n  ,  , , \nKV-2,Bellows,1,1\n";
+    case State::kHeaderOnly:
+      return "Code,Name,Qty,Start\n";
+    case State::kRenamedField:
+      return "Code,Title,Qty,Start\n" + rows;
+    default:
+      return "";
+  }
+}
+
+// A flat OpenDocument spreadsheet with one sheet per state, the cells of
+// each as its CSV text says (an empty sheet for the empty state).
+std::string SpreadsheetOfEveryState() {
+  std::string tables;
+  for (const auto& [state, name] : kStateNames) {
+    if (state == State::kMissing) continue;
+    tables += "<table:table table:name=\"S" + std::to_string(static_cast<int>(state)) + "\">";
+    const std::string csv = CsvOf(state);
+    if (csv.empty()) tables += "<table:table-row><table:table-cell/></table:table-row>";
+    for (std::size_t line = 0; line < csv.size();) {
+      const std::size_t end = csv.find('\n', line);
+      tables += "<table:table-row>";
+      for (std::size_t cell = line; cell <= end;) {
+        std::size_t stop = csv.find(',', cell);
+        if (stop == std::string::npos || stop > end) stop = end;
+        const std::string text = csv.substr(cell, stop - cell);
+        tables += text.empty() ? "<table:table-cell/>"
+                               : "<table:table-cell office:value-type=\"string\"><text:p>" + text +
+                                     "</text:p></table:table-cell>";
+        cell = stop + 1;
+      }
+      tables += "</table:table-row>";
+      line = end + 1;
+    }
+    tables += "</table:table>";
+  }
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet>)" +
+         tables + "</office:spreadsheet></office:body></office:document>\n";
+}
+
+// A SQLite database of one table per state (the empty state is a database
+// file of no bytes); false with the reason when it cannot be made.
+bool MakeDatabase(const std::string& path, std::string& error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    error = "sqlite3 cannot make " + path;
+    sqlite3_close(db);
+    return false;
+  }
+  const char* sql =
+      "CREATE TABLE Records (Code TEXT, Name TEXT, Qty INTEGER, Start INTEGER);"
+      "INSERT INTO Records VALUES ('KV-1', 'Anvil', 1, 1), ('KV-2', 'Bellows', 1, 1), ('KV-3', 'Chisel', 1, "
+      "1);"
+      "CREATE TABLE Blank (Code TEXT, Name TEXT, Qty INTEGER, Start INTEGER);"
+      "INSERT INTO Blank VALUES ('KV-1', 'Anvil', 1, 1), (NULL, NULL, NULL, NULL), ('  ', '', NULL, NULL),"
+      " ('KV-2', 'Bellows', 1, 1);"
+      "CREATE TABLE HeaderOnly (Code TEXT, Name TEXT, Qty INTEGER, Start INTEGER);"
+      "CREATE TABLE Renamed (Code TEXT, Title TEXT, Qty INTEGER, Start INTEGER);"
+      "INSERT INTO Renamed VALUES ('KV-1', 'Anvil', 1, 1), ('KV-2', 'Bellows', 1, 1), ('KV-3', 'Chisel', 1, "
+      "1);";
+  const bool made = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!made) error = std::string("sqlite3: ") + sqlite3_errmsg(db);
+  sqlite3_close(db);
+  return made;
+}
+
+enum class Kind { kText, kWorkbook, kOdbc };
+
+// The bound-records template (one label across) bound to a source: the
+// <Connection> element replaced, no quantity rule.
+std::string TemplateFor(Kind kind, const std::string& file, const std::string& table) {
+  std::string xml = kvztest::ReadFileBytes(kvztest::Fixture("templates/bound_records.mvdx"));
+  const std::string across = "cols=\"2\"";
+  xml.replace(xml.find(across), across.size(), "cols=\"1\"");
+  const std::string fields =
+      "<fields><field id=\"0\" name=\"Code\" /><field id=\"1\" name=\"Name\" /><field id=\"2\" name=\"Qty\" "
+      "/>"
+      "<field id=\"3\" name=\"Start\" /></fields>";
+  std::string connection;
+  switch (kind) {
+    case Kind::kText:
+      connection = "<Connection type=\"1\" table=\"\" colout=\"\" config=\"1||Name\" file=\"" + file +
+                   "\" parameter=\"0|0|0\">" + fields;
+      break;
+    case Kind::kWorkbook:
+      connection = "<Connection type=\"2\" table=\"" + table + "\" colout=\"\" config=\"1||Name\" file=\"" +
+                   file + "\" parameter=\"0\">" + fields;
+      break;
+    case Kind::kOdbc:
+      connection = "<Connection type=\"0\" table=\"" + table +
+                   "\" colout=\"\" config=\"1||Code\" file=\"DRIVER=" + kOdbcDriver + ";Database=" + file +
+                   "\"><fields />";
+      break;
+  }
+  const std::size_t start = xml.find("<Connection");
+  const std::size_t end = xml.find("</Connection>");
+  xml.replace(start, end - start, connection);
+  return xml;
+}
+
+// What one print of a document did: the Code 128 data of each label in
+// job order (the record's Code; the Name is a picture of a QR Code), or the
+// failure and the reasons the API gives.
+struct Printed {
+  int result = KVZ_ERR_FAILED;
+  std::vector<std::string> codes;
+  std::string printError;  // KVZGetPrintErrorCPPW
+  std::string loadError;   // the definition's loaderror
+};
+
+// The definition's loaderror; empty without one.
+std::string LoadErrorOf(int handle) {
+  std::u16string definition;
+  if (KVZGetDatabaseInfoW(handle, definition) != KVZ_TRUE) return "";
+  const std::string xml = platform::ToUtf8(definition);
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_buffer(xml.data(), xml.size())) << xml;
+  return document.document_element().attribute("loaderror").value();
+}
+
+// Prints up to `count` labels of the open document to the output file and
+// reads the job back as a printer does.
+Printed PrintToFile(int handle, int count) {
+  Printed printed;
+  std::remove(CPrinter::OutputFilePath().c_str());
+  int labels = 0, language = 0;
+  printed.result = KVZOutputDocumentEx(handle, count, 1, KVZ_TARGET_FILE, &labels, &language);
+  std::u16string reason;
+  EXPECT_EQ(KVZGetPrintErrorCPPW(handle, reason), KVZ_OK);
+  printed.printError = platform::ToUtf8(reason);
+  printed.loadError = LoadErrorOf(handle);
+  if (printed.result != KVZ_OK) {
+    EXPECT_FALSE(Exists(CPrinter::OutputFilePath())) << "a refused print wrote a job";
+    return printed;
+  }
+  const std::string bytes = kvztest::ReadFileBytes(CPrinter::OutputFilePath());
+  const kvztest::ZplPrinted job = kvztest::ReadZplLabels(bytes, kvztest::ZplData::kEvery);
+  EXPECT_TRUE(job.error.empty()) << job.error;
+  EXPECT_EQ(job.labels, labels);
+  for (const std::vector<std::string>& fields : job.data) {
+    EXPECT_EQ(fields.size(), 1u) << bytes;
+    printed.codes.push_back(fields.empty() ? "" : fields[0]);
+  }
+  return printed;
+}
+
+class DataSourcesPrint : public testing::Test {
+ protected:
+  void SetUp() override {
+    KVZ_REQUIRE_TOOL(Exists(kOdbcDriver) ? "" : "the SQLite ODBC driver is not installed (libsqliteodbc)");
+    GetGlobalInfo().Init();
+    m_dir = kvztest::MakeTempDir("sources");
+  }
+
+  std::string m_dir;
+};
+
+}  // namespace
+
+// Sources × states: each prints its records, label by label, or fails with
+// a reason that the API and the example both give.
+TEST_F(DataSourcesPrint, EverySourcePrintsItsRecordsOrFailsSayingWhy) {
+  const std::string fods = m_dir + "/states.fods";
+  ASSERT_TRUE(kvztest::WriteFileBytes(fods, SpreadsheetOfEveryState()));
+  std::string error;
+  const std::string book = kvztest::ConvertWithLibreOffice(fods, "xlsx", m_dir, "", error);
+  KVZ_REQUIRE_TOOL(error);
+  const std::string database = m_dir + "/labels.db";
+  ASSERT_TRUE(MakeDatabase(database, error)) << error;
+  const std::string emptyDatabase = m_dir + "/empty.db";
+  ASSERT_TRUE(kvztest::WriteFileBytes(emptyDatabase, ""));
+  const std::map<State, const char*> tables = {
+      {State::kRecords, "Records"}, {State::kBlankRecords, "Blank"}, {State::kHeaderOnly, "HeaderOnly"},
+      {State::kEmpty, "Records"},   {State::kMissing, "Records"},    {State::kRenamedField, "Renamed"}};
+  const std::vector<std::string> all = {"KV-1", "KV-2", "KV-3"};
+  const std::vector<std::string> unblank = {"KV-1", "KV-2"};
+  const struct Case {
+    Kind kind;
+    State state;
+    std::vector<std::string> codes;  // printed, in order; none: the print fails
+    const char* reason;              // a piece of the reason it fails with
+  } cases[] = {
+      // A text file and a workbook bind their fields by position: a field
+      // renamed in the header line still prints.
+      {Kind::kText, State::kRecords, all, nullptr},
+      {Kind::kText, State::kBlankRecords, unblank, nullptr},
+      {Kind::kText, State::kHeaderOnly, {}, "holds no records"},
+      {Kind::kText, State::kEmpty, {}, "holds no records"},
+      {Kind::kText, State::kMissing, {}, "is missing"},
+      {Kind::kText, State::kRenamedField, all, nullptr},
+      {Kind::kWorkbook, State::kRecords, all, nullptr},
+      {Kind::kWorkbook, State::kBlankRecords, unblank, nullptr},
+      {Kind::kWorkbook, State::kHeaderOnly, {}, "holds no records"},
+      {Kind::kWorkbook, State::kEmpty, {}, "holds no records"},
+      {Kind::kWorkbook, State::kMissing, {}, "is missing"},
+      {Kind::kWorkbook, State::kRenamedField, all, nullptr},
+      // A table binds its fields by name.
+      {Kind::kOdbc, State::kRecords, all, nullptr},
+      {Kind::kOdbc, State::kBlankRecords, unblank, nullptr},
+      {Kind::kOdbc, State::kHeaderOnly, {}, "the table \"HeaderOnly\" holds no records"},
+      {Kind::kOdbc, State::kEmpty, {}, "the table \"Records\" cannot be read: "},
+      {Kind::kOdbc, State::kMissing, {}, "the database connection did not open: "},
+      {Kind::kOdbc, State::kRenamedField, {}, "the table \"Renamed\" has no column \"Name\""},
+  };
+  const kvztest::ScopedEnvironmentVariable home("MIROVAD_HOME", (m_dir + "/home").c_str());
+  int number = 0;
+  for (const Case& c : cases) {
+    const char* kinds[] = {"text", "workbook", "ODBC"};
+    SCOPED_TRACE(std::string(kinds[static_cast<int>(c.kind)]) + ", " + kStateNames.at(c.state));
+    std::string file, table;
+    switch (c.kind) {
+      case Kind::kText:
+        file = m_dir + "/data" + std::to_string(++number) + ".csv";
+        if (c.state != State::kMissing) {
+          ASSERT_TRUE(kvztest::WriteFileBytes(file, CsvOf(c.state)));
+        }
+        break;
+      case Kind::kWorkbook:
+        file = c.state == State::kMissing ? m_dir + "/gone.xlsx" : book;
+        table = "S" + std::to_string(static_cast<int>(c.state));
+        break;
+      case Kind::kOdbc:
+        file = c.state == State::kEmpty     ? emptyDatabase
+               : c.state == State::kMissing ? m_dir + "/gone.db"
+                                            : database;
+        table = tables.at(c.state);
+        break;
+    }
+    const std::string path = m_dir + "/t" + std::to_string(++number) + ".mvdx";
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(c.kind, file, table)));
+
+    int handle = 0;
+    ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+    const Printed printed = PrintToFile(handle, 10);
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+    std::string output;
+    const int status = kvztest::RunProgram(kExample, {path, "10", "--output", m_dir + "/labels.zpl"},
+                                           m_dir + "/example.log", &output);
+    if (c.reason == nullptr) {
+      ASSERT_EQ(printed.result, KVZ_OK) << printed.loadError;
+      EXPECT_EQ(printed.codes, c.codes);
+      EXPECT_EQ(status, 0) << output;
+      EXPECT_NE(output.find(std::to_string(c.codes.size()) + " label(s) written"), std::string::npos)
+          << output;
+      continue;
+    }
+    EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
+    EXPECT_NE(printed.printError.find(c.reason), std::string::npos) << printed.printError;
+    EXPECT_NE(printed.loadError.find(c.reason), std::string::npos) << printed.loadError;
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_NE(output.find("the data file did not load: "), std::string::npos) << output;
+    EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+  }
+  // A database file that was not there was not made either.
+  EXPECT_FALSE(Exists(m_dir + "/gone.db"));
+}
+
+namespace {
+
+// The bytes of a data file of these records (codes; each named after its
+// code), of either kind.
+std::string DataBytes(Kind kind, const std::vector<std::string>& codes) {
+  if (kind == Kind::kText) {
+    std::string csv = "Code,Name,Qty,Start\n";
+    for (const std::string& code : codes) csv += code + ",n" + code + ",1,1\n";
+    return csv;
+  }
+  const auto cell = [](const std::string& text) {
+    return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+  };
+  std::string rows = "<row>" + cell("Code") + cell("Name") + cell("Qty") + cell("Start") + "</row>";
+  for (const std::string& code : codes)
+    rows += "<row>" + cell(code) + cell("n" + code) + cell("1") + cell("1") + "</row>";
+  const std::string path = kvztest::MakeTempDir("book") + "/b.xlsx";
+  EXPECT_TRUE(kvztest::WriteZipParts(path, kvztest::OneSheetParts(rows)));
+  return kvztest::ReadFileBytes(path);
+}
+
+// Puts new bytes in place of a file by a rename, as editors save: another
+// inode under the same name.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  const std::string fresh = path + ".new";
+  return kvztest::WriteFileBytes(fresh, bytes) && std::rename(fresh.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+// A document kept open prints its data file as it is at each print: a file
+// rewritten prints its new records from the record the user chose while it
+// is still there, a file emptied or removed fails the print saying why, and
+// a file back again prints again.
+TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
+  enum class Change { kNone, kRewrite, kReplace, kRemove };
+  const struct Step {
+    const char* what;
+    Change change;
+    std::vector<std::string> records;  // the file's records after the change
+    int position;                      // made the current record first when not 0
+    int count;
+    std::vector<std::string> codes;  // printed; none: the print fails
+    const char* reason;
+  } steps[] = {
+      {"as opened, from record 2", Change::kNone, {}, 2, 1, {"KV-2"}, nullptr},
+      {"rewritten with more records",
+       Change::kRewrite,
+       {"KV-11", "KV-12", "KV-13", "KV-14"},
+       0,
+       1,
+       {"KV-12"},
+       nullptr},
+      {"unchanged", Change::kNone, {}, 0, 10, {"KV-12", "KV-13", "KV-14"}, nullptr},
+      {"rewritten without the current record", Change::kRewrite, {"KV-21"}, 0, 10, {"KV-21"}, nullptr},
+      {"emptied to its header", Change::kRewrite, {}, 0, 10, {}, "holds no records"},
+      {"removed", Change::kRemove, {}, 0, 10, {}, "is missing"},
+      {"back again", Change::kRewrite, {"KV-31", "KV-32"}, 0, 10, {"KV-31", "KV-32"}, nullptr},
+      {"replaced by a file of the same size",
+       Change::kReplace,
+       {"KV-41", "KV-42"},
+       0,
+       10,
+       {"KV-41", "KV-42"},
+       nullptr},
+  };
+  for (const Kind kind : {Kind::kText, Kind::kWorkbook}) {
+    SCOPED_TRACE(kind == Kind::kText ? "text" : "workbook");
+    const std::string data = m_dir + (kind == Kind::kText ? "/data.csv" : "/data.xlsx");
+    ASSERT_TRUE(kvztest::WriteFileBytes(data, DataBytes(kind, {"KV-1", "KV-2", "KV-3"})));
+    const std::string path = m_dir + "/kept.mvdx";
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(kind, data, "")));
+    int handle = 0;
+    ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      switch (step.change) {
+        case Change::kNone:
+          break;
+        case Change::kRewrite:
+          ASSERT_TRUE(kvztest::WriteFileBytes(data, DataBytes(kind, step.records)));
+          break;
+        case Change::kReplace:
+          ASSERT_TRUE(ReplaceFile(data, DataBytes(kind, step.records)));
+          break;
+        case Change::kRemove:
+          ASSERT_EQ(std::remove(data.c_str()), 0);
+          break;
+      }
+      if (step.position != 0) {
+        ASSERT_EQ(KVZSetMVDatabasePos(handle, step.position), KVZ_TRUE);
+      }
+      const Printed printed = PrintToFile(handle, step.count);
+      if (step.reason == nullptr) {
+        EXPECT_EQ(printed.result, KVZ_OK) << printed.loadError;
+        EXPECT_EQ(printed.codes, step.codes);
+        continue;
+      }
+      EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
+      EXPECT_NE(printed.printError.find(step.reason), std::string::npos) << printed.printError;
+      EXPECT_NE(printed.loadError.find(step.reason), std::string::npos) << printed.loadError;
+    }
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+  }
+}
+
+// A table that did not load is tried again at the next print: a database
+// that is there by then prints.
+TEST_F(DataSourcesPrint, ATableThatDidNotLoadIsTriedAgainAtThePrint) {
+  const std::string database = m_dir + "/later.db";
+  const std::string path = m_dir + "/table.mvdx";
+  ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(Kind::kOdbc, database, "Records")));
+  int handle = 0;
+  ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+  const Printed before = PrintToFile(handle, 10);
+  EXPECT_EQ(before.result, KVZ_ERR_PRINT);
+  EXPECT_NE(before.printError.find("the database connection did not open"), std::string::npos)
+      << before.printError;
+  std::string error;
+  ASSERT_TRUE(MakeDatabase(database, error)) << error;
+  const Printed after = PrintToFile(handle, 10);
+  EXPECT_EQ(after.result, KVZ_OK) << after.loadError;
+  EXPECT_EQ(after.codes, (std::vector<std::string>{"KV-1", "KV-2", "KV-3"}));
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+}

@@ -1,0 +1,410 @@
+// Objects at and off a label's edges, on labels turned in their templates:
+// in every label language each object prints where the driver's page of the
+// same template has it, an object parked wholly off the label is left off,
+// and only a text or barcode whose ink would run past an edge, on any label
+// of the run, refuses the print, naming the edge.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/barcode/symbology.h"
+#include "engine/core/xml_helpers.h"
+#include "engine/document/document.h"
+#include "engine/env/global_info.h"
+#include "engine/objects/draw_obj.h"
+#include "engine/print/document_printer.h"
+#include "engine/print/printer.h"
+#include "engine/printers/known_drivers.h"
+#include "platform/text/ustring.h"
+#include "tests/support/label_job_render.h"
+#include "tests/support/pdf_check.h"
+#include "tests/support/print_job.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/roll_template.h"
+#include "tests/support/test_env.h"
+#include "tests/support/zpl_job.h"
+#include "tests/support/zpl_render.h"
+
+namespace {
+
+// A 60 x 40 mm label at 203 dpi: 479 x 320 dots.
+constexpr int kLabelWidth = 6000;
+constexpr int kLabelHeight = 4000;
+constexpr int kDpi = 203;
+constexpr int kDotsWide = 479;
+constexpr int kDotsHigh = 320;
+
+using Box = LabelRect;  // 0.01 mm in a template, dots on a label
+
+std::string Rect(const Box& b) {
+  return "left=\"" + std::to_string(b.left) + "\" top=\"" + std::to_string(b.top) + "\" right=\"" +
+         std::to_string(b.right) + "\" bottom=\"" + std::to_string(b.bottom) + "\"";
+}
+
+std::string Head(const char* type, int id, const Box& b) {
+  return std::string("<drawobj type=\"") + type + "\" id=\"" + std::to_string(id) + "\" name=\"O" +
+         std::to_string(id) + "\" " + Rect(b) +
+         R"( rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">)";
+}
+
+// Layout modes and alignments of a text.
+enum TextType { kBlock = 0, kLine = 1 };
+enum Align { kLeft = 0, kRight = 1, kCentre = 2 };
+
+// A 10 pt text showing the value of variable 1, in Liberation Sans unless
+// another face is given (the engine draws Liberation Sans: it goes out as
+// a graphic).
+std::string Text(int id, const Box& b, TextType type, Align align,
+                 const std::string& face = "Liberation Sans") {
+  return Head("drawtext", id, b) + R"(<text type=")" + std::to_string(type) + R"(" width="0" align=")" +
+         std::to_string(align) +
+         R"(" cut="0" spactype="0" spacing="0" charextra="0" template="0" templtestr="" circr="0" circradian="0" circstart="0" circtw="0" circway="0" />
+<font facename=")" +
+         face +
+         R"(" style="0" charset="1" height="1000" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
+</drawobj>)";
+}
+
+// A box of 0.4 mm lines: a printer command in every language.
+std::string Frame(int id, const Box& b) {
+  return Head("drawrect", id, b) + R"(<rect type="rect" linewidth="40" linecolor="0,0,0" /></drawobj>)";
+}
+
+// A Code 128 of 2-dot modules, 5 mm high, without its line, showing the
+// value of variable 1: the printer draws it.
+std::string Barcode(int id, const Box& b) {
+  return Head("drawbarcode", id, b) + R"(<barcode btype=")" +
+         std::to_string(static_cast<int>(Symbology::kCode128)) +
+         R"(" barwidth="1000" charextra="0" gapwidth="0" radio="300" wide="300" reduction="0" high="500" readable="1" ralign="2" rcolgap="0" readx="0" ready="0" templet="0" templtestr="" />
+<font facename="Arial" style="0" charset="1" height="900" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
+<baroption check="0" stchar="0" fullascii="0" c128codeset="0" c128ean="0" codabarschar="0" codabarechar="0" c25schar="0" c25echar="0" eanaddon="0" itf14bar="1" itf14barwidth="5" itf14barspace="10" itf14check="1" rsstype="0" rssseph="1" rsssegr="11" rsshold="0" />
+<baroption2 p417cols="0" p4172rows="0" p417ecc="0" p417t="0" qrecc="0" dmbw="0" mxsize="0" mxmode="0" hsecc="0" hsencrypt="0" hskey="" hsver="0" codepage="0" stdisx="4" stdisy="4" stdot="1" width2d="1800" height2d="1800" />
+</drawobj>)";
+}
+
+// Variable 1: typed ("AB"), or a serial from `serial_start`.
+std::string Variable(int serial_start) {
+  const bool serial = serial_start >= 0;
+  const std::string data =
+      platform::ToUtf8(EncodeBase64Utf8(serial ? platform::FromUtf8(std::to_string(serial_start)) : u"AB"));
+  return std::string(R"(<variable type=")") + (serial ? "serial" : "keyboard") +
+         R"(" id="1" name="Value" shareid="Value" data=")" + data +
+         R"(" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
+<limit filled="left" fillchar="0" cutout="right" />
+<cut />
+</variable>)";
+}
+
+// A template of the objects (each showing variable 1) on the 60 x 40 mm
+// label turned `rotation` quarter turns, written to a new folder.
+std::string WriteTemplate(int rotation, const std::vector<std::string>& objects, int serial_start = -1) {
+  kvztest::RollTemplate parts;
+  parts.width = kLabelWidth;
+  parts.height = kLabelHeight;
+  parts.rotation = rotation;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    parts.objects += objects[i];
+    parts.links += ":" + std::to_string(i + 1) + ",1";
+  }
+  parts.variables = Variable(serial_start);
+  const std::string path = kvztest::MakeTempDir("edges") + "/label.mvdx";
+  EXPECT_TRUE(kvztest::WriteFileBytes(path, kvztest::RollTemplateXml(parts)));
+  return path;
+}
+
+// The frame objects are designed in: the label turned as its template shows
+// it.
+Box DesignFrame(int rotation) {
+  return rotation % 2 == 0 ? Box{0, 0, kLabelWidth, kLabelHeight} : Box{0, 0, kLabelHeight, kLabelWidth};
+}
+
+struct Language {
+  const char* name;
+  int code;
+  bool zpl;
+  kvztest::LabelLanguage renderer;
+};
+const Language kLanguages[] = {
+    {"ZPL", printer_language::kZpl, true, kvztest::LabelLanguage::kTspl},
+    {"TSPL", printer_language::kTspl, false, kvztest::LabelLanguage::kTspl},
+    {"GPR", printer_language::kGpr, false, kvztest::LabelLanguage::kTspl},
+    {"TPCL", printer_language::kTpcl, false, kvztest::LabelLanguage::kTpcl},
+    {"EPL2", printer_language::kEpl, false, kvztest::LabelLanguage::kEpl2},
+    {"PPLB", printer_language::kPplb, false, kvztest::LabelLanguage::kPplb},
+};
+
+// `labels` labels of the template in a label language, into memory.
+kvztest::PrintedJob PrintInLanguage(const std::string& path, int language, int labels) {
+  GetGlobalInfo().Init();
+  CMVDocument doc;
+  EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
+  return kvztest::PrintDocumentInLanguage(doc, language, labels);
+}
+
+// The job's first label as a printer of the language draws it.
+kvztest::GreyImage RenderFirstLabel(const Language& language, const std::string& job) {
+  if (language.zpl) {
+    const std::vector<kvztest::GreyImage> labels =
+        kvztest::RenderZpl(kvztest::ForZplRenderer(job), kDotsWide / 8.0, kDotsHigh / 8.0, 8);
+    // The set-up format before the label prints nothing of its own.
+    return labels.empty() ? kvztest::GreyImage{} : labels.back();
+  }
+  std::string error;
+  const std::vector<kvztest::RenderedLabel> labels =
+      kvztest::RenderLabelJob(job, language.renderer, kDotsWide, kDotsHigh, kDpi, &error);
+  EXPECT_EQ(error, "");
+  return labels.empty() ? kvztest::GreyImage{} : labels.front().image;
+}
+
+// The driver's page of the template (its one label) as poppler renders
+// it, and where each object the page draws stands on it (dots).
+struct Placed {
+  Box box;
+  bool barcode = false;
+};
+struct DriverPage {
+  kvztest::GreyImage image;
+  std::vector<Placed> placed;
+};
+
+DriverPage PrintDriverPage(const std::string& path) {
+  GetGlobalInfo().Init();
+  DriverPage page;
+  CMVDocument doc;
+  EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
+  doc.m_pageFormat.m_lang = 0;
+  doc.m_pageFormat.m_total = 1;
+  doc.m_processor.reset();
+  CreatePrinterDriver(doc);
+  CPrnProcessor* processor = DocumentProcessor(doc);
+  EXPECT_TRUE(processor->BeginPrint(true));
+  const LabelRect frame{0, 0, kLabelWidth, kLabelHeight};
+  for (CDrawObj* object : processor->job_objects()) {
+    if (object->GetClippedRect(frame).IsEmpty()) continue;
+    const LabelRect r = object->GetBoundsForDC(nullptr);
+    page.placed.push_back({{r.left, r.top, r.right, r.bottom}, object->m_kind == CDrawObj::kBarcode});
+  }
+  processor->EndPrint();
+  std::remove(CPrinter::OutputFilePath().c_str());
+  EXPECT_EQ(PrintDocument(doc, u"file"), 0);
+  const std::string folder = kvztest::MakeTempDir("page");
+  const std::string pdf = folder + "/page.pdf";
+  EXPECT_TRUE(kvztest::WriteFileBytes(pdf, kvztest::ReadFileBytes(CPrinter::OutputFilePath())));
+  page.image = kvztest::RenderPdfPage(pdf, 1, kDpi, folder);
+  return page;
+}
+
+// The smallest box holding the ink of an image within a window (dots);
+// empty when there is none.
+Box InkWithin(const kvztest::GreyImage& image, const Box& window) {
+  const int left = std::clamp(window.left, 0, image.width), top = std::clamp(window.top, 0, image.height);
+  const kvztest::InkBox ink =
+      kvztest::FindInk(kvztest::CropGrey(image, left, top, window.right - left, window.bottom - top));
+  if (ink.empty()) return {};
+  return {ink.left + left, ink.top + top, ink.right + left, ink.bottom + top};
+}
+
+std::string Describe(const Box& b) {
+  return std::to_string(b.left) + "," + std::to_string(b.top) + " - " + std::to_string(b.right) + "," +
+         std::to_string(b.bottom);
+}
+
+bool Within(const Box& a, const Box& b, int dots) {
+  return std::abs(a.left - b.left) <= dots && std::abs(a.top - b.top) <= dots &&
+         std::abs(a.right - b.right) <= dots && std::abs(a.bottom - b.bottom) <= dots;
+}
+
+// Each drawn object's window: its place widened by half a millimetre.
+constexpr int kMargin = 4;
+Box Window(const Box& placed) {
+  return {placed.left - kMargin, placed.top - kMargin, placed.right + kMargin, placed.bottom + kMargin};
+}
+
+bool InAnyWindow(const std::vector<Placed>& placed, int x, int y) {
+  return std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
+    const Box w = Window(p.box);
+    return x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+  });
+}
+
+}  // namespace
+
+TEST(LabelEdges, ObjectsOfATurnedLabelPrintWhereItsDriverPageHasThem) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftoppm", "-v"));
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    SCOPED_TRACE("label rotation " + std::to_string(rotation));
+    const Box f = DesignFrame(rotation);
+    const int w = f.right, h = f.bottom, cx = w / 2, cy = h / 2;
+    std::vector<std::string> objects = {
+        // Texts at the corners and the centre of the turned frame, boxes
+        // at the middle of each edge, a barcode below the centre.
+        Text(1, {0, 0, 1500, 500}, kLine, kLeft),
+        Text(2, {w - 1500, 0, w, 500}, kLine, kRight),
+        Text(3, {0, h - 500, 1500, h}, kLine, kLeft),
+        Text(4, {w - 1500, h - 500, w, h}, kLine, kRight),
+        Text(5, {cx - 750, cy - 250, cx + 750, cy + 250}, kLine, kCentre),
+        Frame(6, {cx - 500, 0, cx + 500, 600}),
+        Frame(7, {cx - 500, h - 600, cx + 500, h}),
+        Frame(8, {0, cy - 300, 1000, cy + 300}),
+        Frame(9, {w - 1000, cy - 300, w, cy + 300}),
+        Barcode(10, {cx - 1000, 3 * h / 4 - 250, cx + 1000, 3 * h / 4 + 250}),
+        // Boxes wider than their texts, whose ink is on the label: a block
+        // ending 0.01 mm past the right edge, a right-aligned line 0.1 mm
+        // past it, a centred block starting 6 mm left of the label.
+        Text(11, {w - 2400, h / 4 - 250, w + 1, h / 4 + 250}, kBlock, kLeft),
+        Text(12, {w - 2500, 3 * h / 4 - 250, w + 10, 3 * h / 4 + 250}, kLine, kRight),
+        Text(13, {-600, h / 4 - 250, 1400, h / 4 + 250}, kBlock, kCentre),
+        // Parked wholly off each side, two of them touching the edge.
+        Text(14, {-2500, cy + 600, -500, cy + 1100}, kLine, kLeft),
+        Text(15, {w, cy + 600, w + 2000, cy + 1100}, kLine, kLeft),
+        Frame(16, {cx - 500, -1000, cx + 500, -300}),
+        Text(17, {cx - 750, h, cx + 750, h + 500}, kLine, kCentre),
+        Frame(18, {w + 300, 3 * h / 4, w + 1300, 3 * h / 4 + 600}),
+        Text(19, {cx - 750, -800, cx + 750, -300}, kBlock, kCentre),
+    };
+    const std::string path = WriteTemplate(rotation, objects);
+    const DriverPage page = PrintDriverPage(path);
+    ASSERT_GT(page.image.width, 0);
+    // Everything but the parked objects is on the driver's page.
+    ASSERT_EQ(page.placed.size(), 13u);
+    for (const Language& language : kLanguages) {
+      SCOPED_TRACE(language.name);
+      const kvztest::PrintedJob job = PrintInLanguage(path, language.code, 1);
+      ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+      const kvztest::GreyImage label = RenderFirstLabel(language, job.bytes);
+      ASSERT_GT(label.width, 0);
+      for (const Placed& placed : page.placed) {
+        const Box driver = InkWithin(page.image, Window(placed.box));
+        const Box printed = InkWithin(label, Window(placed.box));
+        // A symbol the printer draws itself is drawn from the printer's own
+        // rounding (TPCL counts in 0.1 mm; a turned symbol starts from a
+        // corner pixel): it lands within two dots of its rectangle, as the
+        // driver's page has it within one.
+        const bool within = placed.barcode ? Within(driver, placed.box, 1) && Within(printed, placed.box, 2)
+                                           : Within(driver, printed, 1);
+        EXPECT_TRUE(driver.right > driver.left && within)
+            << "object at " << Describe(placed.box) << ": driver page " << Describe(driver) << ", job "
+            << Describe(printed);
+      }
+      // Nothing else has ink: the parked objects are left off.
+      int stray = 0;
+      for (int y = 0; y < label.height; ++y)
+        for (int x = 0; x < label.width; ++x) stray += label.IsDark(x, y) && !InAnyWindow(page.placed, x, y);
+      EXPECT_EQ(stray, 0);
+    }
+  }
+}
+
+TEST(LabelEdges, InkPastAnEdgeOnAnyLabelRefusesThePrintNamingTheEdge) {
+  // Each object is placed in the frame its template shows (turned for
+  // rotations 1 and 3), and the reason names the edge as shown there. A
+  // serial's value is judged on every label: "100" is a digit longer than
+  // "99".
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    SCOPED_TRACE("label rotation " + std::to_string(rotation));
+    const int w = DesignFrame(rotation).right, h = DesignFrame(rotation).bottom;
+    // A serial 5 mm from the right edge: two digits fit, three do not.
+    const std::string serial = Text(1, {w - 500, 1000, w + 1000, 1500}, kLine, kLeft);
+    const struct {
+      const char* name;
+      std::string object;
+      int serial_start;  // -1: the typed value "AB"
+      int labels;
+      const char16_t* why;  // null: the print goes on
+    } cases[] = {
+        {"left", Text(1, {-2000, 1000, 200, 1500}, kLine, kRight), -1, 1, u"文字超出了标签的左边"},
+        {"top", Text(1, {w / 2, -200, w / 2 + 1500, 300}, kLine, kLeft), -1, 1, u"文字超出了标签的上边"},
+        {"right", Text(1, {w - 200, 1000, w + 2000, 1500}, kLine, kLeft), -1, 1, u"文字超出了标签的右边"},
+        {"bottom", Text(1, {1000, h - 200, 2500, h + 300}, kLine, kLeft), -1, 1, u"文字超出了标签的下边"},
+        {"barcode", Barcode(1, {w - 500, 1000, w + 1500, 1500}), -1, 1, u"条码超出了标签的右边"},
+        {"serial from 98", serial, 98, 5, u"文字超出了标签的右边（第 3 张标签）"},
+        {"serial from 100", serial, 100, 5, u"文字超出了标签的右边（第 1 张标签）"},
+        {"serial from 98, two labels", serial, 98, 2, nullptr},
+        {"serial from 10", serial, 10, 5, nullptr},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = WriteTemplate(rotation, {c.object}, c.serial_start);
+      for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const kvztest::PrintedJob job = PrintInLanguage(path, language.code, c.labels);
+        if (c.why == nullptr) {
+          EXPECT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+          EXPECT_EQ(job.refused, u"");
+          continue;
+        }
+        EXPECT_FALSE(job.printed);
+        EXPECT_EQ(job.refused, u"对象“O1”的值无法打印：" + std::u16string(c.why))
+            << platform::ToUtf8(job.refused);
+      }
+    }
+  }
+}
+
+TEST(LabelEdges, LinesInAPrinterFontAreJudgedNotTheirBlock) {
+  // A block in one of the ZPL printer's own fonts goes out line by line
+  // as printer text: each line is judged where the printer writes it.
+  const struct {
+    const char* name;
+    Box box;
+    TextType type;
+    Align align;
+    bool printed;
+  } cases[] = {
+      {"block ending 0.01 mm past the label", {3000, 1000, kLabelWidth + 1, 1500}, kBlock, kLeft, true},
+      {"block ending at the label's edge", {3000, 1000, kLabelWidth, 1500}, kBlock, kRight, true},
+      // The printer's cell of the last letter reaches past the edge.
+      {"line ending 1 mm past the label", {3000, 1000, kLabelWidth + 100, 1500}, kLine, kRight, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const kvztest::PrintedJob job = PrintInLanguage(
+        WriteTemplate(0, {Text(1, c.box, c.type, c.align, "Zebra Font C")}), printer_language::kZpl, 1);
+    EXPECT_EQ(job.printed, c.printed) << platform::ToUtf8(job.refused);
+    if (c.printed) {
+      // The line in the printer's font C ends on the label: its origin and
+      // its two letters' cells (^AC,h,w) lie within the print width.
+      const size_t field = job.bytes.find("^ACN,");
+      ASSERT_NE(field, std::string::npos) << job.bytes;
+      int x = 0, y = 0, h = 0, w = 0;
+      ASSERT_EQ(std::sscanf(job.bytes.c_str() + job.bytes.rfind("^FO", field), "^FO%d,%d^ACN,%d,%d", &x, &y,
+                            &h, &w),
+                4);
+      EXPECT_GE(x, 0);
+      EXPECT_LE(x + 2 * w, kDotsWide);
+    } else {
+      EXPECT_EQ(job.refused, u"对象“O1”的值无法打印：文字超出了标签的右边");
+    }
+  }
+}
+
+TEST(LabelEdges, APrinterFontSerialIsJudgedOnEveryLabel) {
+  // A serial in the ZPL printer's font C (5 mm for two digits at 10 pt)
+  // 6 mm from the right edge: the
+  // printer may count 10 to 14 itself (the same two cells on every label),
+  // but 98 to 102 grows a cell on the third label, which is judged there.
+  const struct {
+    int start;
+    const char16_t* why;
+  } cases[] = {{10, u""}, {98, u"对象“O1”的值无法打印：文字超出了标签的右边（第 3 张标签）"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    const std::string path = WriteTemplate(
+        0, {Text(1, {kLabelWidth - 600, 1000, kLabelWidth + 1000, 1500}, kLine, kLeft, "Zebra Font C")},
+        c.start);
+    const kvztest::PrintedJob job = PrintInLanguage(path, printer_language::kZpl, 5);
+    EXPECT_EQ(job.refused, c.why) << platform::ToUtf8(job.refused);
+    EXPECT_EQ(job.printed, c.why[0] == u'\0');
+  }
+  // The run that prints is counted by the printer.
+  const kvztest::PrintedJob counted = PrintInLanguage(
+      WriteTemplate(
+          0, {Text(1, {kLabelWidth - 600, 1000, kLabelWidth + 1000, 1500}, kLine, kLeft, "Zebra Font C")},
+          10),
+      printer_language::kZpl, 5);
+  EXPECT_NE(counted.bytes.find("^SN"), std::string::npos) << counted.bytes;
+}
