@@ -196,6 +196,8 @@ void CDibBitmap::Reset() {
   m_block.reset();
   m_placeholderTurn = -1;
   m_path.clear();
+  m_loadFault = platform::PictureFault::kNone;
+  m_fileSize = m_keptSize = {};
   m_status = m_colorTableSize = m_physicalWidth = m_physicalHeight = m_rotationAngle = 0;
   m_width = m_height = m_planes = m_bitCount = m_colorCount = m_x = m_y = 0;
 }
@@ -233,11 +235,27 @@ bool CDibBitmap::Attach(DibBlock block) {
 }
 
 bool CDibBitmap::LoadFile(const UString& path, const platform::PictureBound& bound) {
-  if (path.empty() || (HasImage() && path == m_path)) return true;
+  if (path.empty() || Holds(path, bound)) return true;
   // The path is kept even when the file holds no picture.
-  const bool loaded = Attach(LoadImageFile(path, bound));
+  platform::PictureFault fault = platform::PictureFault::kNone;
+  platform::KeptSize file;
+  const bool loaded = Attach(LoadImageFile(path, bound, &fault, &file));
   m_path = path;
+  m_loadFault = loaded ? platform::PictureFault::kNone : fault;
+  m_fileSize = loaded ? file : platform::KeptSize{};
+  m_keptSize = loaded ? platform::KeptSize{m_width, m_height} : platform::KeptSize{};
   return loaded;
+}
+
+bool CDibBitmap::Holds(const UString& path, const platform::PictureBound& bound) const {
+  if (!HasImage() || path != m_path) return false;
+  // A picture kept smaller than its file is read again when the bound now
+  // keeps more of it (its label went to a printer of higher resolution).
+  if (m_fileSize.width <= m_keptSize.width && m_fileSize.height <= m_keptSize.height) return true;
+  const bool sampled = m_bitCount < 8;
+  const platform::KeptSize now =
+      platform::KeptPictureSize(m_fileSize.width, m_fileSize.height, bound, sampled);
+  return now.width <= m_keptSize.width && now.height <= m_keptSize.height;
 }
 
 bool CDibBitmap::LoadResource(int id) {
@@ -359,14 +377,56 @@ int CDibBitmap::FlipFor(int mirrorMode, int rotation) {
   return -1;
 }
 
-const platform::Bitmap32& CDibBitmap::DrawnImage(int flip, bool blackWhite) {
+platform::Bitmap32 CDibBitmap::SampledBitmap32(int width, int height, int flip) const {
+  if (!HasImage() || width <= 0 || height <= 0) return {};
+  // The column and row each drawn pixel takes: the one at its centre, as
+  // the colour-on-colour stretch picks it, in the flipped picture.
+  auto centres = [](int length, int kept, bool reversed) {
+    std::vector<int> at = platform::PartCentres(length, kept);
+    if (reversed) {
+      for (int& c : at) c = length - 1 - c;
+    }
+    return at;
+  };
+  const std::vector<int> columns = centres(m_width, width, flip == 1);
+  const std::vector<int> rows = centres(m_height, height, flip == 0);
+  const std::uint8_t* table = m_block->data() + 54;
+  const int rowBytes = RowBytes();
+  platform::Bitmap32 out(width, height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row =
+        Pixels() + static_cast<size_t>(m_height - 1 - rows[static_cast<size_t>(y)]) * rowBytes;
+    std::uint32_t* dst = out.row(y);
+    for (int x = 0; x < width; ++x)
+      dst[x] = platform::ColorToPixel(
+          ColourOf(GetPixel(row, columns[static_cast<size_t>(x)], m_bitCount), m_bitCount, table));
+  }
+  return out;
+}
+
+const platform::Bitmap32& CDibBitmap::DrawnImage(int flip, bool blackWhite, int width, int height) {
   DrawnPixels& d = m_drawn;
+  // Pictures drawn by their nearest pixel are sampled once, straight from
+  // their pixels to the drawn size where that is smaller: a copy reduced
+  // first and stretched after would sample them twice and lose lines
+  // thinner than a dot. On a side the box is larger, the stretch repeats
+  // the pixels.
+  const bool sampled = m_bitCount < 8;
+  const int imageWidth = sampled ? std::min(width, m_width) : 0;
+  const int imageHeight = sampled ? std::min(height, m_height) : 0;
   if (d.imageValid && d.flip == flip && d.blackWhite == blackWhite && d.sourceWidth == m_width &&
-      d.sourceHeight == m_height && d.sourceBitCount == m_bitCount)
+      d.sourceHeight == m_height && d.sourceBitCount == m_bitCount && d.imageWidth == imageWidth &&
+      d.imageHeight == imageHeight)
     return d.image;
   d = DrawnPixels{};
-  d.image = ToBitmap32Within(m_drawBound);
-  if (flip >= 0) FlipImage(d.image, flip != 0);
+  if (sampled) {
+    d.image = SampledBitmap32(imageWidth, imageHeight, flip);
+  } else {
+    d.image = ToBitmap32Within(m_drawBound);
+    if (flip >= 0) FlipImage(d.image, flip != 0);
+  }
+  d.imageWidth = imageWidth;
+  d.imageHeight = imageHeight;
   if (blackWhite) {
     // Onto one bit, pictures of few colours are mapped colour by colour to
     // the nearer of black and white.
@@ -422,7 +482,7 @@ bool CDibBitmap::Draw(platform::DeviceContext& dc, int x, int y, int width, int 
   // stretch to the drawn size are kept for the next draw of the same kind
   // (a view redrawn, every label of a print) until the picture changes.
   const platform::Bitmap32& image =
-      DrawnImage(FlipFor(mirrorMode, rotation), dc.IsMono() && m_bitCount < 8 && !transparent);
+      DrawnImage(FlipFor(mirrorMode, rotation), dc.IsMono() && m_bitCount < 8 && !transparent, width, height);
   // Drawing happens at the remembered position, so -1 repeats the last one.
   x = m_x;
   y = m_y;
@@ -663,6 +723,9 @@ void CDibBitmap::CopyFrom(const CDibBitmap& other) {
   m_block = other.m_block;
   m_placeholderTurn = other.m_placeholderTurn;
   m_path = other.m_path;
+  m_loadFault = other.m_loadFault;
+  m_fileSize = other.m_fileSize;
+  m_keptSize = other.m_keptSize;
 }
 
 bool CDibBitmap::IsSameAs(const CDibBitmap& o) const {
@@ -697,15 +760,21 @@ int ImageTypeFromExtension(UStringView ext) {
   return 0;
 }
 
-DibBlock LoadImageFile(const UString& path, const platform::PictureBound& bound) {
+DibBlock LoadImageFile(const UString& path, const platform::PictureBound& bound,
+                       platform::PictureFault* fault, platform::KeptSize* fileSize) {
+  platform::PictureFault why = platform::PictureFault::kNone;
+  if (fault == nullptr) fault = &why;
   // A zero inside the path would cut it short on its way to the system and
   // open another file than the one named.
+  *fault = platform::PictureFault::kNoFile;
   if (path.find(u'\0') != UString::npos) return {};
   const UString ext = platform::ToLower(GetFileExtension(path));
+  *fault = platform::PictureFault::kUnknownFormat;
   if (ext.empty() || ImageTypeFromExtension(ext) == 0) return {};
   std::optional<platform::DecodedImage> image =
-      platform::DecodeImageFile(platform::ToUtf8(path).c_str(), platform::ToUtf8(ext), bound);
+      platform::DecodeImageFile(platform::ToUtf8(path).c_str(), platform::ToUtf8(ext), bound, fault);
   if (!image) return {};
+  if (fileSize != nullptr) *fileSize = {image->fileWidth, image->fileHeight};
   // A reduced picture keeps the physical size of the file's: its resolution
   // is the file's (or the screen's where the file gives none) scaled by the
   // reduction, never so low that it would read as no resolution.

@@ -12,6 +12,7 @@
 #include "platform/gdi/bitmap32.h"
 #include "platform/gdi/device_context.h"
 #include "platform/image/decoded_image.h"
+#include "platform/image/picture_reducer.h"
 #include "platform/text/ustring.h"
 
 // An image block: the bytes of a complete BMP file image.
@@ -37,11 +38,18 @@ class CDibBitmap {
   // No image, empty path, every number 0.
   void Reset();
   // Loads a picture file; true at once without a change when the path is
-  // empty or is the current path of a held image. Otherwise the current
-  // image goes, the path is remembered, and the result says whether the
-  // file gave an image. A picture larger than the bound is kept reduced to
-  // it, at the physical size of the file's picture.
+  // empty or the bitmap holds its picture for the bound (Holds). Otherwise
+  // the current image goes, the path is remembered, and the result says
+  // whether the file gave an image (LoadFault says why not). A picture
+  // larger than the bound is kept reduced to it, at the physical size of
+  // the file's picture.
   bool LoadFile(const platform::UString& path, const platform::PictureBound& bound = {});
+  // True when the held image is the picture of that path and keeps as many
+  // pixels as the bound would: one kept smaller than its file is not held
+  // for a bound that keeps more of it.
+  bool Holds(const platform::UString& path, const platform::PictureBound& bound) const;
+  // Why the last LoadFile gave no image; kNone after one that did.
+  platform::PictureFault LoadFault() const { return m_loadFault; }
   // Loads one of the engine's DIB resources; false when there is none with
   // that number (the image is then gone). The placeholder's pixels are
   // shared by every bitmap that holds it, and turning it takes a turned
@@ -124,7 +132,9 @@ class CDibBitmap {
   // The pixels of the last draw, kept for the next one: the picture
   // converted to colour words (flipped as `flip` says, FlipImage's
   // direction or -1 for none, and mapped to black and white when
-  // `blackWhite`), and that image stretched to width x height in `mode`.
+  // `blackWhite`; a picture of fewer than 8 bits sampled to the drawn size
+  // where that is smaller), and that image stretched to width x height in
+  // `mode`.
   struct DrawnPixels {
     bool imageValid = false;
     int flip = -1;
@@ -132,6 +142,8 @@ class CDibBitmap {
     int sourceWidth = 0;  // the public numbers the image was made with
     int sourceHeight = 0;
     int sourceBitCount = 0;
+    int imageWidth = 0;  // the sampled size, 0 for a picture not sampled
+    int imageHeight = 0;
     platform::Bitmap32 image;
     bool stretchedValid = false;
     int width = 0;
@@ -140,8 +152,13 @@ class CDibBitmap {
     platform::Bitmap32 stretched;
   };
   static int FlipFor(int mirrorMode, int rotation);
-  // The converted image for a draw, made again only when its kind changed.
-  const platform::Bitmap32& DrawnImage(int flip, bool blackWhite);
+  // The converted image for a draw of width x height, made again only when
+  // its kind changed.
+  const platform::Bitmap32& DrawnImage(int flip, bool blackWhite, int width, int height);
+  // The picture sampled to width x height (at most its own size), each
+  // pixel the one at the centre of what it stands for in the picture
+  // flipped as `flip` says.
+  platform::Bitmap32 SampledBitmap32(int width, int height, int flip) const;
   // The converted image stretched, made again only when the size or mode
   // changed; call after DrawnImage.
   const platform::Bitmap32& DrawnStretched(int width, int height, platform::StretchMode mode);
@@ -165,6 +182,11 @@ class CDibBitmap {
   int m_placeholderTurn = -1;
   DrawnPixels m_drawn;
   platform::PictureBound m_drawBound;
+  // What the last LoadFile gave: why it failed, the file's picture size
+  // and the size it kept (both unturned).
+  platform::PictureFault m_loadFault = platform::PictureFault::kNone;
+  platform::KeptSize m_fileSize;
+  platform::KeptSize m_keptSize;
 };
 
 // Row bytes of a BMP row of the given width and bit count, padded to 4.
@@ -178,10 +200,12 @@ long long BytesPerRow(long long width, int bitCount);
 bool IsValidDibBlock(const std::uint8_t* data, size_t size);
 
 // Loads a picture file by its extension into a new image block (empty when
-// the file gives no picture). A transparent colour other than white becomes
-// white. A picture larger than the bound is reduced to it and keeps the
-// physical size of the file's picture.
-DibBlock LoadImageFile(const platform::UString& path, const platform::PictureBound& bound = {});
+// the file gives no picture, with the reason in *fault when given). A
+// transparent colour other than white becomes white. A picture larger than
+// the bound is reduced to it and keeps the physical size of the file's
+// picture, whose size in pixels goes to *fileSize when given.
+DibBlock LoadImageFile(const platform::UString& path, const platform::PictureBound& bound = {},
+                       platform::PictureFault* fault = nullptr, platform::KeptSize* fileSize = nullptr);
 // The imaging format number of a lower-case extension; 0 when unknown.
 int ImageTypeFromExtension(platform::UStringView extension);
 // The text after the last "." of a path; empty when there is none.

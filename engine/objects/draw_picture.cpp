@@ -29,6 +29,35 @@ namespace {
 // beyond that cannot be honest and is refused before anything is allocated.
 constexpr long long kMaxInflateRatio = 1032;
 
+// The most a side of the box a picture keeps is held to: a square of it is
+// the most pixels a picture may have.
+constexpr long long kMaxBoxSide = 8192;
+
+// Why a picture file gave no picture, as the user is told.
+platform::UString FaultText(platform::PictureFault fault) {
+  switch (fault) {
+    case platform::PictureFault::kNoFile:
+      return u"文件不存在或无法读取";
+    case platform::PictureFault::kNotAFile:
+      return u"不是图片文件（文件夹、设备或空文件）";
+    case platform::PictureFault::kFileTooLarge:
+      return u"文件超过 " + platform::FromUtf8(std::to_string(platform::kMaxImageFileBytes >> 20)) + u" MB";
+    case platform::PictureFault::kUnknownFormat:
+      return u"不支持这种图片格式";
+    case platform::PictureFault::kTooManyPixels:
+      return u"像素太多，无法读取";
+    case platform::PictureFault::kDamaged:
+    case platform::PictureFault::kNone:
+      break;
+  }
+  return u"文件不完整或已损坏";
+}
+
+// The file and the reason, as a refused print names them.
+platform::UString FileFailure(const platform::UString& path, const platform::UString& reason) {
+  return u"图片“" + path + u"”" + reason;
+}
+
 // New size (w, h) of a rectangle W x H for a picture of (pw, ph) by the
 // scale mode; prevW and prevH are the size of the picture shown before
 // (scale mode 1). A rule that would divide by zero keeps the rectangle.
@@ -191,11 +220,13 @@ void CDrawPicture::ApplyChangeFlags(CDibBitmap& bmp) const {
 // larger one is kept reduced: a file of 8192 x 8192 pixels would otherwise
 // hold hundreds of megabytes while it is read, drawn and printed. The bound
 // is twice the label's resolution across and down (four times its dots),
-// so that a box anywhere on the label, turned or not, draws from at least
-// as many pixels as it has dots, also after the label moves to a printer of
-// up to twice the resolution. A picture embedded larger (from a template
-// made elsewhere) keeps its stored pixels and is drawn from a copy reduced
-// to the same bound.
+// each side of the picture on its own and never below the label's longer
+// side in dots, so that a box anywhere on the label, turned or stretched,
+// draws from at least as many pixels as it has dots. The resolution is the
+// page's now: a linked picture read for a lower one is read again
+// (KeepOwnPictureSharp). A picture embedded larger (from a template made
+// elsewhere) keeps its stored pixels and is drawn from a copy reduced to
+// the same bound.
 platform::PictureBound CDrawPicture::KeptPictureBound() const {
   if (m_layer == nullptr) return {};
   const CLabelFormat& label = m_layer->m_labelFormat;
@@ -211,50 +242,88 @@ platform::PictureBound CDrawPicture::KeptPictureBound() const {
   bound.maxPixels = std::min(platform::kMaxDecodedPixels, across > platform::kMaxDecodedPixels / down / 4
                                                               ? platform::kMaxDecodedPixels
                                                               : 4 * across * down);
+  // However the pixel count cuts a picture stretched into its box, each
+  // side keeps the label's dots along its longer side: no box on the label
+  // has more (within what a picture may hold).
+  bound.boxSide = static_cast<int>(std::min<long long>(std::max(across, down), kMaxBoxSide));
   return bound;
+}
+
+void CDrawPicture::KeepOwnPictureSharp() {
+  CDibBitmap& bmp = *m_bitmap;
+  if (m_sourceType != kLinkedFile || !bmp.HasImage() || bmp.m_path.empty()) return;
+  if (bmp.Holds(bmp.m_path, KeptPictureBound())) return;
+  // Read again as the reload did: turned to where the change flags went on,
+  // changed, then turned as far as the held pixels are. A file gone since
+  // leaves the picture held.
+  CDibBitmap fresh;
+  if (!LoadPictureFile(fresh, bmp.m_path)) return;
+  const int angle = bmp.m_rotationAngle;
+  if (m_flagsAngle != 0 && !fresh.Rotate(m_flagsAngle)) return;
+  ApplyChangeFlags(fresh);
+  const int rest = (angle - m_flagsAngle + 360) % 360;
+  if (rest != 0 && !fresh.Rotate(rest)) return;
+  bmp.CopyFrom(fresh);
+  bmp.m_rotationAngle = angle;
 }
 
 void CDrawPicture::DrawOwnPicture(platform::DeviceContext& dc, int x, int y, int width, int height,
                                   bool transparent) {
+  KeepOwnPictureSharp();
   m_bitmap->SetDrawBound(KeptPictureBound());
   m_bitmap->Draw(dc, x, y, width, height, transparent, MirrorMode(), m_rotation);
 }
 
-bool CDrawPicture::LoadPictureFile(CDibBitmap& bmp, const UString& path) const {
+bool CDrawPicture::LoadPictureFile(CDibBitmap& bmp, const UString& path, UString* failure) const {
   const CDocumentContext* doc = m_layer != nullptr ? m_layer->Document() : nullptr;
   const platform::PictureBound bound = KeptPictureBound();
-  if (doc == nullptr || !doc->UserFoldersOnly()) return bmp.LoadFile(path, bound);
-  std::string resolved;
   UString refused;
-  if (path.empty() || !ResolveUserDataPath(platform::ToUtf8(path), resolved, refused)) return false;
-  return bmp.LoadFile(platform::FromUtf8(resolved), bound);
+  bool loaded = false;
+  if (doc == nullptr || !doc->UserFoldersOnly()) {
+    loaded = bmp.LoadFile(path, bound);
+  } else {
+    std::string resolved;
+    loaded = !path.empty() && ResolveUserDataPath(platform::ToUtf8(path), resolved, refused) &&
+             bmp.LoadFile(platform::FromUtf8(resolved), bound);
+  }
+  if (!loaded && failure != nullptr)
+    *failure = FileFailure(path, refused.empty() ? FaultText(bmp.LoadFault()) : u"：" + refused);
+  return loaded;
 }
 
 bool CDrawPicture::LoadOwnPicture() {
   CDibBitmap& bmp = *m_bitmap;
+  m_ownFailure.clear();
   switch (m_sourceType) {
     case kLinkedFile: {
       if (m_file.empty()) return false;
-      const bool held = bmp.HasImage() && bmp.m_path == m_file;
-      if (LoadPictureFile(bmp, m_file)) return !held;
+      const bool held = bmp.Holds(m_file, KeptPictureBound());
+      if (LoadPictureFile(bmp, m_file, &m_ownFailure)) return !held;
+      // The file's own reason is the one told, unless it is only missing
+      // and the one beside the template has another.
+      UString besideFailure;
+      const platform::PictureFault fault = bmp.LoadFault();
       const UString resolved = ResolvePicturePath(GetFileNamePart(m_file));
-      if (LoadPictureFile(bmp, resolved)) {
+      if (LoadPictureFile(bmp, resolved, &besideFailure)) {
         m_file = resolved;
+        m_ownFailure.clear();
         return true;
       }
+      if (fault == platform::PictureFault::kNoFile && bmp.LoadFault() != platform::PictureFault::kNoFile)
+        m_ownFailure = besideFailure;
       bmp.Free();
       return false;
     }
     case kEmbedded: {
       if (m_file.empty()) return false;
-      const bool loaded = LoadPictureFile(bmp, m_file);
+      const bool loaded = LoadPictureFile(bmp, m_file, &m_ownFailure);
       if (!loaded) bmp.Free();
       m_file.clear();
       return loaded;
     }
     case kDataField: {
       const UString path = ResolvePicturePath(GetDisplayText(0));
-      const bool held = bmp.HasImage() && bmp.m_path == path;
+      const bool held = bmp.Holds(path, KeptPictureBound());
       if (LoadPictureFile(bmp, path)) return !held;
       bmp.Free();
       return false;
@@ -264,9 +333,12 @@ bool CDrawPicture::LoadOwnPicture() {
   }
 }
 
-bool CDrawPicture::LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp) const {
-  if (!LoadPictureFile(bmp, ResolvePicturePath(const_cast<CDrawPicture*>(this)->GetLabelValue(label, 0))))
-    return false;
+bool CDrawPicture::LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp, UString* failure) const {
+  const UString value = const_cast<CDrawPicture*>(this)->GetLabelValue(label, 0);
+  // An empty value names no picture: the label has none, as an empty text
+  // prints none.
+  if (value.empty()) return false;
+  if (!LoadPictureFile(bmp, ResolvePicturePath(value), failure)) return false;
   if ((m_rotation & 3) != 0) bmp.Rotate((m_rotation & 3) * 90);
   // The label's picture shows as the object's own picture does on screen.
   ApplyChangeFlags(bmp);
@@ -282,7 +354,10 @@ void CDrawPicture::ReloadContent() {
   if (bmp.m_rotationAngle != want) bmp.Rotate((((m_rotation & 3) + 4) * 90 - bmp.m_rotationAngle) % 360);
   // The change flags go onto pixels just read from a file, once: pixels
   // that came from the template or an earlier reload already carry them.
-  if (fresh) ApplyChangeFlags(bmp);
+  if (fresh) {
+    ApplyChangeFlags(bmp);
+    m_flagsAngle = bmp.m_rotationAngle;
+  }
   const int prevW = m_srcWidth, prevH = m_srcHeight;
   m_srcWidth = bmp.m_physicalWidth;
   m_srcHeight = bmp.m_physicalHeight;
@@ -335,8 +410,21 @@ void CDrawPicture::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
   CDrawObj::Rotate(n, cx, cy, labelRect);
 }
 
+UString CDrawPicture::OwnPictureFailure() const {
+  if (m_bitmap->HasImage()) return {};
+  if (!m_ownFailure.empty()) return m_ownFailure;
+  return m_sourceType == kEmbedded ? u"嵌入模板的图片已损坏" : u"图片无法读取";
+}
+
 platform::UniqueBitmap CDrawPicture::RenderBitmap(const CLabelNo* label, int flag) {
-  if (!m_bitmap->HasImage()) return nullptr;
+  m_drawFailure.clear();
+  CDibBitmap labelPicture;
+  if (m_sourceType == kDataField) {
+    if (!LoadLabelPicture(label, labelPicture, &m_drawFailure)) return nullptr;
+  } else if (!m_bitmap->HasImage()) {
+    m_drawFailure = OwnPictureFailure();
+    return nullptr;
+  }
   int w = 0, h = 0;
   if (!RenderableBoxSize(GetBoundsForDC(nullptr, label), w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);
@@ -345,9 +433,7 @@ platform::UniqueBitmap CDrawPicture::RenderBitmap(const CLabelNo* label, int fla
     platform::DeviceContext dc(bits, page ? page->m_dpix : 600, page ? page->m_dpiy : 600);
     dc.SetBkMode(platform::kOpaque);
     if (m_sourceType == kDataField) {
-      CDibBitmap labelPicture;
-      if (LoadLabelPicture(label, labelPicture))
-        labelPicture.Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
+      labelPicture.Draw(dc, 0, 0, w, h, false, MirrorMode(), m_rotation);
     } else {
       DrawOwnPicture(dc, 0, 0, w, h, false);
     }
@@ -375,6 +461,7 @@ void CDrawPicture::Draw(platform::DeviceContext& dc, const CMVViewInfo* view) {
 
 void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label, platform::Point offset,
                               bool) {
+  m_drawFailure.clear();
   DeviceMetrics metrics;
   metrics.logPixelsX = dc.dpiX();
   metrics.logPixelsY = dc.dpiY();
@@ -386,11 +473,13 @@ void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
   r.Offset(offset.x, offset.y);
   if (m_sourceType == kDataField) {
     CDibBitmap labelPicture;
-    if (LoadLabelPicture(label, labelPicture)) {
+    if (LoadLabelPicture(label, labelPicture, &m_drawFailure)) {
       labelPicture.Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
     }
   } else if (m_bitmap->HasImage()) {
     DrawOwnPicture(dc, r.left, r.top, w, h, Transparent());
+  } else {
+    m_drawFailure = OwnPictureFailure();
   }
 }
 
@@ -453,6 +542,8 @@ void CDrawPicture::CopyFrom(const CDrawObj& source) {
   // The copied pixels are turned as far as the source's: a reload of the
   // copy must not turn them again.
   m_bitmap->m_rotationAngle = o->m_bitmap->m_rotationAngle;
+  m_flagsAngle = o->m_flagsAngle;
+  m_ownFailure = o->m_ownFailure;
 }
 
 int CDrawPicture::IsEqual(const CDrawObj& other) const {

@@ -88,6 +88,12 @@ class CDrawPicture : public CDrawObj, public DrawPictureFields {
   const CDibBitmap& Bitmap() const { return *m_bitmap; }
   CDibBitmap& Bitmap() { return *m_bitmap; }
 
+  // Why the last RenderBitmap or DrawOutput drew no picture for its label:
+  // the file and the reason ("图片“…”文件不存在或无法读取"), or an embedded
+  // picture that did not decode; empty when it drew one, or when a data
+  // field's value named no picture for that label (which then has none).
+  const platform::UString& DrawFailure() const { return m_drawFailure; }
+
  private:
   void Init();
   // Loads the object's own picture by source type; true when the bitmap
@@ -95,14 +101,22 @@ class CDrawPicture : public CDrawObj, public DrawPictureFields {
   bool LoadOwnPicture();
   // Loads the picture of one label of a data-field object into bmp,
   // turned and changed as the object's own picture is; false when it does
-  // not load.
-  bool LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp) const;
+  // not load (why in *failure) or the value names no picture (*failure
+  // untouched).
+  bool LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp, platform::UString* failure = nullptr) const;
   void ApplyChangeFlags(CDibBitmap& bmp) const;
   // Loads a picture file into bmp; for a template someone else wrote (see
   // CDocumentContext::UserFoldersOnly) only a file in the user's own
   // folders, as with its data files, so that it cannot print or embed any
-  // image the user can read. False when it does not load or is refused.
-  bool LoadPictureFile(CDibBitmap& bmp, const platform::UString& path) const;
+  // image the user can read. False when it does not load or is refused,
+  // with the file and the reason in *failure when given.
+  bool LoadPictureFile(CDibBitmap& bmp, const platform::UString& path,
+                       platform::UString* failure = nullptr) const;
+  // Why the object's own picture is missing; empty while it holds one.
+  platform::UString OwnPictureFailure() const;
+  // Reads a linked picture again when it was kept smaller than the bound
+  // now allows (the page's resolution rose since it was read).
+  void KeepOwnPictureSharp();
   // The most pixels a picture of this object is kept and drawn at: twice
   // the label's resolution across and down (see the definition); no bound
   // for an object on no label.
@@ -114,6 +128,11 @@ class CDrawPicture : public CDrawObj, public DrawPictureFields {
   bool Transparent() const { return (m_style & kStyleOpaque) == 0; }
 
   std::unique_ptr<CDibBitmap> m_bitmap;
+  // The bitmap's turn when the change flags went onto its pixels.
+  int m_flagsAngle = 0;
+  // Why the last reload left the object without its picture.
+  platform::UString m_ownFailure;
+  platform::UString m_drawFailure;
 };
 
 // The image block of an embedded picture: base64 text of the zlib stream,

@@ -171,7 +171,7 @@ bool DrawDriverPage(CPrnProcessor& processor, const CLabelFormat& label, platfor
       if (part.left >= part.right || part.top >= part.bottom) continue;
       if ((object->m_style & CDrawObj::kStyleNotPrinted) != 0) continue;
       object->DrawOutput(dc, &position, platform::Point{x, y}, false);
-      if (processor.NoteFailedScript(*object)) {
+      if (processor.NoteFailedScript(*object) || processor.NoteFailedPicture(*object)) {
         processor.EndLabelScript();
         return false;
       }

@@ -16,6 +16,7 @@
 #include "engine/document/document.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_line.h"
+#include "engine/objects/draw_picture.h"
 #include "engine/objects/draw_rect.h"
 #include "engine/objects/draw_rfid.h"
 #include "engine/objects/draw_text.h"
@@ -118,6 +119,20 @@ void CPrnProcessor::EndLabelScript() {
   if (script_running_ && script_) EndScriptLabel(*script_);
 }
 
+bool CPrnProcessor::NoteFailedPicture(CDrawObj& object) {
+  // A group drawn through the driver draws its pictures itself.
+  if (std::vector<std::unique_ptr<CDrawObj>>* children = object.ChildObjects()) {
+    return std::any_of(children->begin(), children->end(), [this](const std::unique_ptr<CDrawObj>& child) {
+      return child && NoteFailedPicture(*child);
+    });
+  }
+  if (object.m_kind != CDrawObj::kPicture) return false;
+  const platform::UString& why = static_cast<const CDrawPicture&>(object).DrawFailure();
+  if (why.empty()) return false;
+  NoteRefusal(object, why);
+  return true;
+}
+
 void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_number, int column) {
   const CLabelNo label = LabelPosition(label_number);
   for (CDrawObj* object : job_objects_) {
@@ -127,7 +142,7 @@ void CPrnProcessor::GraphicsStep(CPrinter& sink, GraphicsSet which, int label_nu
     if (constant != (which == kConstantGraphics)) continue;
     const std::string name = MakeGraphicName(object->m_id, column);
     const platform::UniqueBitmap bitmap = object->RenderBitmap(&label, 0);
-    if (NoteFailedScript(*object)) {
+    if (NoteFailedScript(*object) || NoteFailedPicture(*object)) {
       sink.Abort(platform::ToUtf8(refused_value()));
       return;
     }

@@ -173,6 +173,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // When a variable's script failed while the object's value was read,
   // keeps that as the object's refusal (refused_value()) and says true.
   bool NoteFailedScript(const CDrawObj& object);
+  // When a picture object drew no picture for its label (its file missing,
+  // cut short, corrupt or too large), keeps that, naming the file, as the
+  // object's refusal and says true: the label would go out without it.
+  bool NoteFailedPicture(CDrawObj& object);
   // A setting of the print queue that the job's language has no command
   // for (or none within the printer's range), read as the job begins: the
   // job is refused, naming it, rather than printed without it. The first

@@ -17,10 +17,23 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
+size_t DecodedImage::RowBytes() const {
+  const size_t w = static_cast<size_t>(width);
+  if (packed) return (w * static_cast<size_t>(bitCount) + 7) / 8;
+  return IsPalette() ? w : 3 * w;
+}
+
+int DecodedImage::IndexAt(int x, int y) const {
+  const std::uint8_t* row = pixels.data() + static_cast<size_t>(y) * RowBytes();
+  if (!packed) return row[x];
+  const int bit = x * bitCount;
+  return (row[bit / 8] >> (8 - bitCount - bit % 8)) & ((1 << bitCount) - 1);
+}
+
 ColorRef DecodedImage::PixelColor(int x, int y) const {
-  const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-  if (IsPalette()) return palette[pixels[i]];
-  return Rgb(pixels[i * 3], pixels[i * 3 + 1], pixels[i * 3 + 2]);
+  if (IsPalette()) return palette[static_cast<size_t>(IndexAt(x, y))];
+  const std::uint8_t* p = pixels.data() + static_cast<size_t>(y) * RowBytes() + 3 * static_cast<size_t>(x);
+  return Rgb(p[0], p[1], p[2]);
 }
 
 std::vector<std::uint8_t> EncodeBmp(const DecodedImage& image) {
@@ -32,7 +45,10 @@ std::vector<std::uint8_t> EncodeBmp(const DecodedImage& image) {
   }
   const size_t w = static_cast<size_t>(image.width), h = static_cast<size_t>(image.height);
   const size_t colours = bits <= 8 ? (size_t{1} << bits) : 0;
-  if (image.pixels.size() != w * h * (bits == 24 ? 3 : 1) || image.palette.size() != colours) return {};
+  if ((image.packed && bits != 1 && bits != 4) || image.pixels.size() != image.RowBytes() * h ||
+      image.palette.size() != colours) {
+    return {};
+  }
 
   const size_t rowBytes = ((w * static_cast<size_t>(bits) + 31) / 32) * 4;
   const size_t offset = 54 + 4 * colours;
@@ -63,7 +79,11 @@ std::vector<std::uint8_t> EncodeBmp(const DecodedImage& image) {
   for (size_t y = 0; y < h; ++y) {
     // Rows go bottom-up.
     std::uint8_t* row = p + offset + (h - 1 - y) * rowBytes;
-    const std::uint8_t* src = image.pixels.data() + y * w * (bits == 24 ? 3 : 1);
+    const std::uint8_t* src = image.pixels.data() + y * image.RowBytes();
+    if (image.packed) {
+      std::memcpy(row, src, image.RowBytes());
+      continue;
+    }
     switch (bits) {
       case 24:
         for (size_t x = 0; x < w; ++x) {

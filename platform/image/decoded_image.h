@@ -23,7 +23,11 @@ struct DecodedImage {
   std::vector<ColorRef> palette;
   // Rows top-down without padding: one palette index per pixel for palette
   // pictures, red, green and blue bytes per pixel for colour pictures.
+  // Packed pictures of 1 or 4 bits hold their indexes as a BMP row does
+  // (the first pixel in the high bits), each row in whole bytes: a one-bit
+  // picture of 64 million pixels kept at its own size costs 8 MB.
   std::vector<std::uint8_t> pixels;
+  bool packed = false;
   // The picture's size in its file, of which the resolution speaks: larger
   // than width and height when the picture was reduced to a bound.
   int fileWidth = 0;
@@ -39,21 +43,45 @@ struct DecodedImage {
   std::optional<ColorRef> transparentColor;
 
   bool IsPalette() const { return bitCount <= 8; }
+  // Bytes of one row of pixels.
+  size_t RowBytes() const;
+  // The palette index of pixel (x, y) of a palette picture.
+  int IndexAt(int x, int y) const;
   // Red, green and blue of pixel (x, y), which must be inside the picture.
   ColorRef PixelColor(int x, int y) const;
 };
 
-// The largest picture we decode (pixels); larger ones are "no image". The
-// limit keeps a hostile file from making the decoders allocate without end.
+// Why a picture file gave no picture.
+enum class PictureFault {
+  kNone,
+  kNoFile,         // not there, or not readable
+  kNotAFile,       // a folder, a device, a pipe or an empty file
+  kFileTooLarge,   // more bytes than kMaxImageFileBytes
+  kUnknownFormat,  // an extension no decoder on this platform reads
+  kDamaged,        // cut short, corrupt, or not of the format its extension names
+  kTooManyPixels,  // more pixels than a decoder that reads it whole may hold
+};
+
+// The largest picture we hold (pixels), and the largest a decoder that
+// reads the file whole may decode; larger ones are "no image". The limit
+// keeps a hostile file from making the decoders allocate without end.
 inline constexpr long long kMaxDecodedPixels = 64LL * 1024 * 1024;
+// The largest picture read row by row (a PNG, a TIFF of strips) or at a
+// smaller scale (a JPEG) while it is reduced to a bound: it costs the kept
+// picture and a row, and a row of pixels read is a few nanoseconds, so a
+// picture of 20000 x 20000 pixels reads in about a second.
+inline constexpr long long kMaxStreamedPixels = 1024LL * 1024 * 1024;
 // The largest picture file we read.
 inline constexpr long long kMaxImageFileBytes = 256LL * 1024 * 1024;
 
 // The most pixels a decoded picture is kept at; a larger one is reduced to
-// fit (picture_reducer.h). Zero in both: kept as the file has it.
+// fit (picture_reducer.h). Zero in the first two: kept as the file has it.
 struct PictureBound {
   int maxSide = 0;          // either side
   long long maxPixels = 0;  // width x height
+  // The most dots a box that draws the picture has along either side: the
+  // pixel count never takes a side below it (or below the picture's own).
+  int boxSide = 0;
 
   bool Bounds() const { return maxSide > 0 || maxPixels > 0; }
   bool operator==(const PictureBound&) const = default;
@@ -71,18 +99,22 @@ std::vector<std::uint8_t> EncodeBmp(const DecodedImage& image);
 // jp2, j2k, jpc and j2c through OpenJPEG, pgx by our own reader. The
 // decoder is the one the extension names, never one guessed from the
 // content. Empty for emf (no decoder on this platform), any other
-// extension, a picture the decoder rejects or one larger than
-// kMaxDecodedPixels. A picture larger than the bound comes reduced to it; a
-// PNG is then read row by row and never held at its own size. Never
-// throws.
+// extension, a picture the decoder rejects, one a decoder warns is cut
+// short or corrupt, or one larger than kMaxDecodedPixels. A picture larger
+// than the bound comes reduced to it (picture_reducer.h, KeptPictureSize);
+// a PNG or a TIFF of strips is then read row by row and a JPEG at a smaller
+// scale, never held at its own size, and may be as large as
+// kMaxStreamedPixels. A TIFF of strips is always read by rows, so that its
+// decoder's warnings of damaged data are heard. `fault`, when given, says
+// why there is no picture. Never throws.
 std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::uint8_t* data, size_t size,
-                                        const PictureBound& bound = {});
+                                        const PictureBound& bound = {}, PictureFault* fault = nullptr);
 
 // Reads and decodes a picture file. Only regular files of at most
 // kMaxImageFileBytes are read; empty when the file cannot be read or does
-// not decode.
+// not decode, with the reason in `fault` when given.
 std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view extension,
-                                            const PictureBound& bound = {});
+                                            const PictureBound& bound = {}, PictureFault* fault = nullptr);
 
 // True when the extension names a format DecodeImage reads.
 bool IsDecodableImageExtension(std::string_view extension);

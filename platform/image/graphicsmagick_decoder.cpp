@@ -16,10 +16,16 @@ const GraphicsMagickCalls* LoadDecoder() {
 }  // namespace
 
 std::optional<DecodedImage> DecodeWithGraphicsMagick(const char* magick, const std::uint8_t* data,
-                                                     size_t size, const PictureBound& bound) {
+                                                     size_t size, const PictureBound& bound,
+                                                     PictureFault& fault) {
   const GraphicsMagickCalls* decoder = LoadDecoder();
+  if (decoder == nullptr) {
+    fault = PictureFault::kUnknownFormat;
+    return std::nullopt;
+  }
   DecodedImage image;
-  if (decoder == nullptr || !decoder->decode(magick, data, size, &bound, &image)) return std::nullopt;
+  fault = PictureFault::kDamaged;
+  if (!decoder->decode(magick, data, size, &bound, &image, &fault)) return std::nullopt;
   return image;
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "platform/base/file_descriptor.h"
 #include "platform/base/module_calls_entry.h"
@@ -338,7 +339,7 @@ void ApplyIconMask(const std::uint8_t* d, size_t n, DecodedImage& image) {
 }
 
 std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8_t* data, size_t size,
-                                            const PictureBound& bound);
+                                            const PictureBound& bound, PictureFault& fault);
 
 // The plain numbers of a decoded picture, as they cross the pipe from an
 // isolated decoder.
@@ -391,7 +392,8 @@ std::optional<DecodedImage> DecodeIsolated(const char* magick, const std::uint8_
     }
     int status = 1;
     try {
-      std::optional<DecodedImage> image = DecodeInProcess(magick, data, size, PictureBound{});
+      PictureFault fault = PictureFault::kNone;
+      std::optional<DecodedImage> image = DecodeInProcess(magick, data, size, PictureBound{}, fault);
       if (image) {
         WireHeader h{image->width,
                      image->height,
@@ -465,13 +467,36 @@ bool JpegSize(ImageInfo* info, const std::uint8_t* data, size_t size, long long&
   return true;
 }
 
+// The scaled size a JPEG of width x height is decoded at for a kept size:
+// libjpeg's smallest scale of 1/2, 1/4 and 1/8 whose size still holds it.
+KeptSize JpegScaledSize(long long width, long long height, const KeptSize& kept) {
+  for (const long long denominator : {8, 4, 2}) {
+    const long long w = (width + denominator - 1) / denominator, h = (height + denominator - 1) / denominator;
+    if (w >= kept.width && h >= kept.height) return {static_cast<int>(w), static_cast<int>(h)};
+  }
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+// libjpeg's warnings that leave the picture whole: an unknown version or
+// colour transform code, or stray bytes before the end marker (after the
+// last scan). Every other warning of libjpeg (GraphicsMagick's corrupt-image
+// warning) tells of data cut short or made up.
+bool HarmlessJpegWarning(const char* reason) {
+  const std::string_view text = reason != nullptr ? reason : "";
+  return text.starts_with("Warning: unknown JFIF revision number") ||
+         text.starts_with("Unknown Adobe color transform code") ||
+         (text.starts_with("Corrupt JPEG data:") && text.ends_with("extraneous bytes before marker 0xd9"));
+}
+
 std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8_t* data, size_t size,
-                                            const PictureBound& bound) {
-  // A TIFF larger than the bound in a layout the row reader takes never
-  // exists at its own size.
+                                            const PictureBound& bound, PictureFault& fault) {
+  fault = PictureFault::kDamaged;
+  // Every TIFF in a layout the row reader takes is read by rows: its
+  // warnings of damaged pixels are heard, and one larger than the bound
+  // never exists at its own size.
   std::optional<DecodedImage> rows;
-  if (std::strcmp(magick, "TIFF") == 0 && bound.Bounds() && DecodeTiffRows(data, size, bound, rows))
-    return rows;
+  if (std::strcmp(magick, "TIFF") == 0 && DecodeTiffRows(data, size, bound, rows, fault)) return rows;
+  fault = PictureFault::kDamaged;
   InitializeOnce();
   std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
   if (!info) return std::nullopt;
@@ -485,12 +510,21 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   // A JPEG larger than the bound is decoded at a smaller scale: libjpeg
   // takes the smallest of 1/2, 1/4 and 1/8 that still holds the size
   // asked for, so a photograph of 24 million pixels on a small label
-  // never exists at its own size.
+  // never exists at its own size, and one of more pixels than a picture
+  // decoded whole may have is read when its scaled size may.
   long long fileWidth = 0, fileHeight = 0;
   if (std::strcmp(magick, "JPEG") == 0 && bound.Bounds()) {
-    if (!JpegSize(info.get(), data, size, fileWidth, fileHeight) || !SizeWithinLimits(fileWidth, fileHeight))
+    if (!JpegSize(info.get(), data, size, fileWidth, fileHeight)) return std::nullopt;
+    if (!SizeWithinStreamLimits(fileWidth, fileHeight)) {
+      fault = PictureFault::kTooManyPixels;
       return std::nullopt;
+    }
     const KeptSize kept = KeptPictureSize(static_cast<int>(fileWidth), static_cast<int>(fileHeight), bound);
+    const KeptSize scaled = JpegScaledSize(fileWidth, fileHeight, kept);
+    if (!SizeWithinLimits(scaled.width, scaled.height)) {
+      fault = PictureFault::kTooManyPixels;
+      return std::nullopt;
+    }
     if (kept.width < fileWidth || kept.height < fileHeight) {
       char hint[64];
       std::snprintf(hint, sizeof hint, "%dx%d", kept.width, kept.height);
@@ -499,9 +533,16 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   }
   Exception ex;
   std::unique_ptr<Image, ImageListDeleter> image(BlobToImage(info.get(), data, size, &ex.info));
+  if (ex.info.severity == ResourceLimitError) fault = PictureFault::kTooManyPixels;
   if (!image || ex.info.severity >= ErrorException) return std::nullopt;
+  // A picture the coder could only partly read comes with a warning; what
+  // it made of the rest (grey, or garbled) is no picture of the file.
+  if (ex.info.severity == CorruptImageWarning &&
+      (std::strcmp(magick, "JPEG") != 0 || !HarmlessJpegWarning(ex.info.reason)))
+    return std::nullopt;
   Image* first = image.get();
   if (!SizeWithinLimits(static_cast<long long>(first->columns), static_cast<long long>(first->rows))) {
+    fault = PictureFault::kTooManyPixels;
     return std::nullopt;
   }
   if (first->colorspace != RGBColorspace && first->colorspace != GRAYColorspace &&
@@ -545,12 +586,15 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
 namespace {
 
 bool DecodeWithModule(const char* magick, const std::uint8_t* data, size_t size,
-                      const platform::PictureBound* bound, platform::DecodedImage* out) {
+                      const platform::PictureBound* bound, platform::DecodedImage* out,
+                      platform::PictureFault* fault) {
   using namespace platform::image_detail;
+  platform::PictureFault why = platform::PictureFault::kDamaged;
   std::optional<platform::DecodedImage> image =
       std::strcmp(magick, "WMF") == 0
           ? DecodeIsolated(magick, data, size)
-          : DecodeInProcess(magick, data, size, bound != nullptr ? *bound : platform::PictureBound{});
+          : DecodeInProcess(magick, data, size, bound != nullptr ? *bound : platform::PictureBound{}, why);
+  if (fault != nullptr) *fault = image ? platform::PictureFault::kNone : why;
   if (!image) return false;
   *out = std::move(*image);
   return true;

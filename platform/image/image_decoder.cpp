@@ -90,72 +90,110 @@ struct FdCloser {
 
 }  // namespace
 
-bool IsDecodableImageExtension(std::string_view extension) {
-  const std::string ext = Lower(extension);
-  return MagickOf(ext) != nullptr || IsJpeg2000(ext) || ext == "pgx";
+namespace image_detail {
+
+bool SizeWithinStreamLimits(long long width, long long height) {
+  return width > 0 && height > 0 && width <= kMaxStreamedPixels && height <= kMaxStreamedPixels &&
+         width * height <= kMaxStreamedPixels;
 }
 
-std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::uint8_t* data, size_t size,
-                                        const PictureBound& bound) {
-  if (data == nullptr || size == 0) return std::nullopt;
+namespace {
+
+// DecodeImage, with why there is no picture in fault.
+std::optional<DecodedImage> DecodeWithin(std::string_view extension, const std::uint8_t* data, size_t size,
+                                         const PictureBound& bound, PictureFault& fault) {
+  fault = PictureFault::kDamaged;
   const std::string ext = Lower(extension);
+  if (!IsDecodableImageExtension(ext)) {
+    fault = PictureFault::kUnknownFormat;
+    return std::nullopt;
+  }
+  if (data == nullptr || size == 0) return std::nullopt;
   std::optional<DecodedImage> image;
   try {
     int width = 0, height = 0;
-    if (ext == "png" && bound.Bounds() && image_detail::PngSize(data, size, width, height) &&
-        image_detail::SizeWithinLimits(width, height)) {
+    if (ext == "png" && PngSize(data, size, width, height)) {
+      if (!SizeWithinLimits(width, height) && (!bound.Bounds() || !SizeWithinStreamLimits(width, height))) {
+        fault = PictureFault::kTooManyPixels;
+        return std::nullopt;
+      }
       const KeptSize kept = KeptPictureSize(width, height, bound);
       // Only a PNG larger than the bound is read by rows; GraphicsMagick
       // reads every other one as it always has.
-      if (kept.width != width || kept.height != height)
-        return image_detail::DecodePngReduced(data, size, bound);
+      if (bound.Bounds() && (kept.width != width || kept.height != height))
+        return DecodePngReduced(data, size, bound, fault);
     }
     if (const char* magick = MagickOf(ext)) {
-      image = image_detail::DecodeWithGraphicsMagick(magick, data, size, bound);
+      image = DecodeWithGraphicsMagick(magick, data, size, bound, fault);
     } else if (IsJpeg2000(ext)) {
-      image = image_detail::DecodeJpeg2000(data, size);
+      image = DecodeJpeg2000(data, size, fault);
     } else if (ext == "pgx") {
-      image = image_detail::DecodePgx(data, size);
+      image = DecodePgx(data, size, fault);
     }
   } catch (...) {
     // Out of memory inside our own conversion: the picture is simply not
     // there.
     return std::nullopt;
   }
-  if (!image || !image_detail::SizeWithinLimits(image->width, image->height)) return std::nullopt;
+  if (!image) return std::nullopt;
+  if (!SizeWithinLimits(image->width, image->height)) {
+    fault = PictureFault::kTooManyPixels;
+    return std::nullopt;
+  }
   if (image->fileWidth <= 0 || image->fileHeight <= 0) {
     image->fileWidth = image->width;
     image->fileHeight = image->height;
   }
   // A JPEG may come decoded at a smaller scale of the file; what is kept is
   // the file's size reduced to the bound.
-  const KeptSize kept = KeptPictureSize(image->fileWidth, image->fileHeight, bound);
-  if (kept.width > image->width || kept.height > image->height) return image;
-  if (kept.width == image->width && kept.height == image->height) return image;
+  const KeptSize kept =
+      KeptPictureSize(image->fileWidth, image->fileHeight, bound, image->IsPalette() && image->bitCount < 8);
+  if (kept.width >= image->width && kept.height >= image->height) return image;
   try {
-    return ReducePicture(*image, kept.width, kept.height);
+    return ReducePicture(*image, std::min(kept.width, image->width), std::min(kept.height, image->height));
   } catch (...) {
     return std::nullopt;
   }
 }
 
+}  // namespace
+
+}  // namespace image_detail
+
+bool IsDecodableImageExtension(std::string_view extension) {
+  const std::string ext = Lower(extension);
+  return MagickOf(ext) != nullptr || IsJpeg2000(ext) || ext == "pgx";
+}
+
+std::optional<DecodedImage> DecodeImage(std::string_view extension, const std::uint8_t* data, size_t size,
+                                        const PictureBound& bound, PictureFault* fault) {
+  PictureFault why = PictureFault::kNone;
+  std::optional<DecodedImage> image = image_detail::DecodeWithin(extension, data, size, bound, why);
+  if (fault != nullptr) *fault = image ? PictureFault::kNone : why;
+  return image;
+}
+
 std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view extension,
-                                            const PictureBound& bound) {
-  if (path == nullptr || *path == '\0' || !IsDecodableImageExtension(extension)) return std::nullopt;
+                                            const PictureBound& bound, PictureFault* fault) {
+  auto fail = [fault](PictureFault why) -> std::optional<DecodedImage> {
+    if (fault != nullptr) *fault = why;
+    return std::nullopt;
+  };
+  if (path == nullptr || *path == '\0') return fail(PictureFault::kNoFile);
+  if (!IsDecodableImageExtension(extension)) return fail(PictureFault::kUnknownFormat);
   // O_NONBLOCK keeps a FIFO or a device from stalling the open; the type
   // check right after turns them away.
   FdCloser file{::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (file.fd < 0) return std::nullopt;
+  if (file.fd < 0) return fail(PictureFault::kNoFile);
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-      st.st_size > kMaxImageFileBytes) {
-    return std::nullopt;
-  }
+  if (::fstat(file.fd, &st) != 0) return fail(PictureFault::kNoFile);
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0) return fail(PictureFault::kNotAFile);
+  if (st.st_size > kMaxImageFileBytes) return fail(PictureFault::kFileTooLarge);
   std::vector<std::uint8_t> bytes;
   try {
     bytes.resize(static_cast<size_t>(st.st_size));
   } catch (...) {
-    return std::nullopt;
+    return fail(PictureFault::kFileTooLarge);
   }
   size_t done = 0;
   while (done < bytes.size()) {
@@ -164,8 +202,9 @@ std::optional<DecodedImage> DecodeImageFile(const char* path, std::string_view e
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  // A file that shrank while we read it is decoded as far as it goes.
-  return DecodeImage(extension, bytes.data(), done, bound);
+  // A file that shrank while we read it is decoded as far as it goes (and
+  // is then most likely refused as cut short).
+  return DecodeImage(extension, bytes.data(), done, bound, fault);
 }
 
 }  // namespace platform

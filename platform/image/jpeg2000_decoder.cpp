@@ -101,7 +101,7 @@ int Clamp8(double v) {
 
 }  // namespace
 
-std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size) {
+std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size, PictureFault& fault) {
   OPJ_CODEC_FORMAT format;
   if (IsJp2Box(data, size)) {
     format = OPJ_CODEC_JP2;
@@ -137,7 +137,11 @@ std::optional<DecodedImage> DecodeJpeg2000(const std::uint8_t* data, size_t size
   const long long width = static_cast<long long>(image->x1) - image->x0;
   const long long height = static_cast<long long>(image->y1) - image->y0;
   // Refuse oversized pictures before the decoder allocates for them.
-  if (!SizeWithinLimits(width, height) || image->numcomps == 0 || image->numcomps > 4) return std::nullopt;
+  if (!SizeWithinLimits(width, height)) {
+    if (width > 0 && height > 0) fault = PictureFault::kTooManyPixels;
+    return std::nullopt;
+  }
+  if (image->numcomps == 0 || image->numcomps > 4) return std::nullopt;
   if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get())) {
     return std::nullopt;
   }

@@ -27,7 +27,7 @@ bool ReadNumber(const std::uint8_t* d, size_t n, size_t& pos, long long limit, l
 
 }  // namespace
 
-std::optional<DecodedImage> DecodePgx(const std::uint8_t* d, size_t n) {
+std::optional<DecodedImage> DecodePgx(const std::uint8_t* d, size_t n, PictureFault& fault) {
   size_t pos = 0;
   if (n < 4 || d[0] != 'P' || d[1] != 'G') return std::nullopt;
   pos = 2;
@@ -56,7 +56,11 @@ std::optional<DecodedImage> DecodePgx(const std::uint8_t* d, size_t n) {
   while (pos < n && (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\r')) ++pos;
   if (pos >= n || d[pos] != '\n') return std::nullopt;
   ++pos;
-  if (depth < 1 || !SizeWithinLimits(width, height)) return std::nullopt;
+  if (depth < 1) return std::nullopt;
+  if (!SizeWithinLimits(width, height)) {
+    if (width > 0 && height > 0) fault = PictureFault::kTooManyPixels;
+    return std::nullopt;
+  }
   const size_t bytes = depth <= 8 ? 1 : (depth <= 16 ? 2 : 4);
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   if ((n - pos) / bytes < count) return std::nullopt;

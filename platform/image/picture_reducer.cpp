@@ -17,14 +17,6 @@ std::vector<int> PartStarts(int length, int kept) {
   return starts;
 }
 
-// The centre of each of `kept` equal parts of `length`.
-std::vector<int> PartCentres(int length, int kept) {
-  std::vector<int> centres(static_cast<size_t>(kept));
-  for (int i = 0; i < kept; ++i)
-    centres[static_cast<size_t>(i)] = static_cast<int>((2LL * i + 1) * length / (2LL * kept));
-  return centres;
-}
-
 bool IsGrey(ColorRef c) {
   return RedOf(c) == GreenOf(c) && GreenOf(c) == BlueOf(c);
 }
@@ -33,29 +25,62 @@ const ColorRef kWhite = Rgb(255, 255, 255);
 
 }  // namespace
 
-KeptSize KeptPictureSize(int width, int height, const PictureBound& bound) {
+namespace {
+
+// The largest size within `pixels` of the proportions of width x height
+// (each side at least one pixel); the size itself when it fits.
+KeptSize WithinPixels(int width, int height, long long pixels) {
   KeptSize kept{width, height};
-  if (width <= 0 || height <= 0 || !bound.Bounds()) return kept;
-  double scale = 1.0;
-  if (bound.maxSide > 0) {
-    scale = std::min(
-        {scale, static_cast<double>(bound.maxSide) / width, static_cast<double>(bound.maxSide) / height});
-  }
-  if (bound.maxPixels > 0) {
-    scale = std::min(scale, std::sqrt(static_cast<double>(bound.maxPixels) /
-                                      (static_cast<double>(width) * static_cast<double>(height))));
-  }
-  if (scale >= 1.0) return kept;
+  if (static_cast<long long>(width) * height <= pixels) return kept;
+  const double scale = std::sqrt(static_cast<double>(pixels) / (static_cast<double>(width) * height));
   kept.width = std::max(1, static_cast<int>(std::floor(width * scale)));
   kept.height = std::max(1, static_cast<int>(std::floor(height * scale)));
   // Rounding of the scale may leave a pixel too many.
+  while (static_cast<long long>(kept.width) * kept.height > pixels && (kept.width > 1 || kept.height > 1))
+    (kept.width >= kept.height ? kept.width : kept.height) -= 1;
+  return kept;
+}
+
+}  // namespace
+
+std::vector<int> PartCentres(int length, int kept) {
+  std::vector<int> centres(static_cast<size_t>(std::max(kept, 0)));
+  for (int i = 0; i < kept; ++i)
+    centres[static_cast<size_t>(i)] = static_cast<int>((2LL * i + 1) * length / (2LL * kept));
+  return centres;
+}
+
+KeptSize KeptPictureSize(int width, int height, const PictureBound& bound, bool sampled) {
+  KeptSize kept{width, height};
+  if (width <= 0 || height <= 0 || !bound.Bounds()) return kept;
+  // Pictures drawn by their nearest pixel would be sampled twice, here and
+  // by the draw, and lose lines thinner than a dot: they keep their own
+  // pixels while those can be held (packed, a one-bit picture of that size
+  // costs 8 MB).
+  if (sampled) return WithinPixels(width, height, kMaxDecodedPixels);
+  // Each side on its own: a picture stretched out of its proportions into
+  // its box needs as many pixels on each side as the box has dots there.
   if (bound.maxSide > 0) {
     kept.width = std::min(kept.width, bound.maxSide);
     kept.height = std::min(kept.height, bound.maxSide);
   }
-  while (bound.maxPixels > 0 && static_cast<long long>(kept.width) * kept.height > bound.maxPixels &&
-         (kept.width > 1 || kept.height > 1)) {
-    (kept.width >= kept.height ? kept.width : kept.height) -= 1;
+  if (bound.maxPixels <= 0 || static_cast<long long>(kept.width) * kept.height <= bound.maxPixels)
+    return kept;
+  // Too many pixels: both sides shrink alike, but neither below what a box
+  // can show of it; a side held there leaves the other the rest.
+  const int floorWidth = std::max(1, std::min(width, bound.boxSide));
+  const int floorHeight = std::max(1, std::min(height, bound.boxSide));
+  const KeptSize shrunk = WithinPixels(kept.width, kept.height, bound.maxPixels);
+  if (shrunk.width < floorWidth) {
+    kept.height = static_cast<int>(
+        std::clamp<long long>(bound.maxPixels / floorWidth, floorHeight, std::max(kept.height, floorHeight)));
+    kept.width = floorWidth;
+  } else if (shrunk.height < floorHeight) {
+    kept.width = static_cast<int>(
+        std::clamp<long long>(bound.maxPixels / floorHeight, floorWidth, std::max(kept.width, floorWidth)));
+    kept.height = floorHeight;
+  } else {
+    kept = shrunk;
   }
   return kept;
 }
@@ -82,7 +107,10 @@ PictureReducer::PictureReducer(const DecodedImage& form, int width, int height, 
     m_out.palette = form.palette;
     m_out.transparentIndex = form.transparentIndex;
     m_out.transparentColor = form.transparentColor;
-    m_out.pixels.assign(kept * static_cast<size_t>(m_sourceBytes), 0);
+    m_out.packed = m_out.bitCount < 8;
+    m_out.pixels.assign(m_out.packed ? m_out.RowBytes() * static_cast<size_t>(height)
+                                     : kept * static_cast<size_t>(m_sourceBytes),
+                        0);
     m_sampleX = PartCentres(form.width, width);
     m_sampleY = PartCentres(form.height, height);
     return;
@@ -189,7 +217,7 @@ void PictureReducer::AddPassRow(int y, int x0, int dx, int count, const std::uin
   const size_t bytes = static_cast<size_t>(m_sourceBytes);
   for (auto row = first; row != last; ++row) {
     const size_t ty = static_cast<size_t>(row - m_sampleY.begin());
-    std::uint8_t* out = m_out.pixels.data() + ty * static_cast<size_t>(m_out.width) * bytes;
+    std::uint8_t* out = m_out.pixels.data() + ty * m_out.RowBytes();
     for (size_t tx = 0; tx < m_sampleX.size(); ++tx) {
       const int d = m_sampleX[tx] - x0;
       if (d < 0 || d % dx != 0 || d / dx >= count) continue;
@@ -198,7 +226,15 @@ void PictureReducer::AddPassRow(int y, int x0, int dx, int count, const std::uin
         m_failed = true;
         return;
       }
-      std::copy(p, p + bytes, out + tx * bytes);
+      if (m_out.packed) {
+        const size_t bit = tx * static_cast<size_t>(m_out.bitCount);
+        const int shift = 8 - m_out.bitCount - static_cast<int>(bit % 8);
+        const int mask = ((1 << m_out.bitCount) - 1) << shift;
+        std::uint8_t& b = out[bit / 8];
+        b = static_cast<std::uint8_t>((b & ~mask) | ((*p << shift) & mask));
+      } else {
+        std::copy(p, p + bytes, out + tx * bytes);
+      }
       ++m_sampledCount;
     }
   }
@@ -214,15 +250,23 @@ bool PictureReducer::Finish(DecodedImage& out) {
 }
 
 std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, int height, bool sampled) {
-  const size_t bytes = image.IsPalette() ? 1 : 3;
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * bytes) {
+  if (image.width <= 0 || image.height <= 0 || (image.packed && image.bitCount != 1 && image.bitCount != 4) ||
+      image.pixels.size() != image.RowBytes() * static_cast<size_t>(image.height)) {
     return std::nullopt;
   }
   PictureReducer reducer(image, width, height, sampled);
-  for (int y = 0; y < image.height; ++y)
-    reducer.AddRow(y,
-                   image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * bytes);
+  // Packed rows reach the reducer one index a byte.
+  std::vector<std::uint8_t> unpacked(image.packed ? static_cast<size_t>(image.width) : 0);
+  for (int y = 0; y < image.height; ++y) {
+    if (!reducer.WantsRow(y)) continue;
+    const std::uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
+    if (image.packed) {
+      for (int x = 0; x < image.width; ++x)
+        unpacked[static_cast<size_t>(x)] = static_cast<std::uint8_t>(image.IndexAt(x, y));
+      row = unpacked.data();
+    }
+    reducer.AddRow(y, row);
+  }
   DecodedImage out;
   if (!reducer.Finish(out)) return std::nullopt;
   return out;

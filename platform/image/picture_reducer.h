@@ -1,17 +1,19 @@
 // Keeping a picture at the size the label can draw it. A picture larger
-// than its bound (decoded_image.h, PictureBound) is reduced, its proportions
-// kept, while it is decoded: the reducer takes the picture's rows one by one
-// and holds only the reduced picture and one row of sums, never the picture
-// at its own size.
+// than its bound (decoded_image.h, PictureBound) is reduced while it is
+// decoded: the reducer takes the picture's rows one by one and holds only
+// the reduced picture and one row of sums, never the picture at its own
+// size.
 //
 // How a picture is reduced follows how the label draws it: pictures of 1 and
 // 4 bits are drawn colour on colour (the nearest pixel), so each kept pixel
 // is the picture's pixel at its centre and the picture keeps its palette,
-// its bits and its transparent entry (one bit stays one bit); pictures of 8
-// and 24 bits are drawn halftoned, so each kept pixel is the average of the
-// pixels it stands for, with the transparent colour counted as white (as it
-// shows), giving grey of 8 bits for a picture whose palette is all grey and
-// colour of 24 bits otherwise.
+// its bits and its transparent entry (one bit stays one bit, packed); such
+// pictures are reduced only when they are too large to hold at all, since
+// the draw samples them again. Pictures of 8 and 24 bits are drawn
+// halftoned, so each kept pixel is the average of the pixels it stands for,
+// with the transparent colour counted as white (as it shows), giving grey
+// of 8 bits for a picture whose palette is all grey and colour of 24 bits
+// otherwise.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +24,24 @@
 namespace platform {
 
 // The size a picture of width x height is kept at under the bound: its own
-// when it fits, else the largest size of the same proportions (each side at
-// least one pixel) whose sides and pixel count are within the bound.
+// when it fits. Otherwise each side is cut to the bound's longest side on
+// its own (a picture stretched into its box needs the box's dots on each
+// side, whatever its proportions), then both sides shrink alike to the
+// bound's pixel count, but neither below the bound's box side (or its own
+// size): a side held there leaves the other side the rest of the count.
+// Each side at least one pixel. `sampled` pictures (palette pictures of 1 or
+// 4 bits, drawn by their nearest pixel) keep their own size under any bound
+// while it is within kMaxDecodedPixels, else the largest of their
+// proportions within it.
 struct KeptSize {
   int width = 0;
   int height = 0;
 };
-KeptSize KeptPictureSize(int width, int height, const PictureBound& bound);
+KeptSize KeptPictureSize(int width, int height, const PictureBound& bound, bool sampled = false);
+
+// The pixel at the centre of each of `kept` equal parts of `length` pixels:
+// the one a picture drawn by its nearest pixel shows for that part.
+std::vector<int> PartCentres(int length, int kept);
 
 class PictureReducer {
  public:
@@ -48,8 +61,8 @@ class PictureReducer {
   bool WantsRow(int y) const;
   // Part of row y of a sampled picture: count pixels at x0, x0 + dx, ...
   void AddPassRow(int y, int x0, int dx, int count, const std::uint8_t* pixels);
-  // The kept picture; false when rows were missing or out of order, or a
-  // palette index was outside the palette.
+  // The kept picture (packed when it has 1 or 4 bits); false when rows were
+  // missing or out of order, or a palette index was outside the palette.
   bool Finish(DecodedImage& out);
 
  private:
@@ -77,8 +90,9 @@ class PictureReducer {
   int m_nextRow = 0;
 };
 
-// A whole decoded picture reduced to width x height (see PictureReducer;
-// sampled as there). Empty when the picture is inconsistent.
+// A whole decoded picture (packed or not) reduced to width x height (see
+// PictureReducer; sampled as there). Empty when the picture is
+// inconsistent.
 std::optional<DecodedImage> ReducePicture(const DecodedImage& image, int width, int height,
                                           bool sampled = false);
 

@@ -73,7 +73,7 @@ struct Png {
 
 // Reads the chunks before the pixels, fills the form (size, palette,
 // transparency, resolution) and sets libpng's transforms for the row form.
-bool ReadHeader(Png& p, Header& h, DecodedImage& form, RowForm& rows, int& channels) {
+bool ReadHeader(Png& p, Header& h, DecodedImage& form, RowForm& rows, int& channels, PictureFault& fault) {
   png_structp png = p.png;
   png_infop info = p.info;
   if (setjmp(png_jmpbuf(png))) return false;
@@ -82,7 +82,10 @@ bool ReadHeader(Png& p, Header& h, DecodedImage& form, RowForm& rows, int& chann
   png_set_user_limits(png, 65535, 65535);
   png_read_info(png, info);
   png_get_IHDR(png, info, &h.width, &h.height, &h.depth, &h.colourType, &h.interlace, nullptr, nullptr);
-  if (!SizeWithinLimits(h.width, h.height)) return false;
+  if (!SizeWithinStreamLimits(h.width, h.height)) {
+    fault = PictureFault::kTooManyPixels;
+    return false;
+  }
   form.width = static_cast<int>(h.width);
   form.height = static_cast<int>(h.height);
   png_uint_32 resX = 0, resY = 0;
@@ -217,16 +220,22 @@ bool PngSize(const std::uint8_t* data, size_t size, int& width, int& height) {
   return true;
 }
 
-std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t size,
-                                             const PictureBound& bound) {
+std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t size, const PictureBound& bound,
+                                             PictureFault& fault) {
+  fault = PictureFault::kDamaged;
   Png p(data, size);
   if (p.png == nullptr || p.info == nullptr) return std::nullopt;
   Header h;
   DecodedImage form;
   RowForm rows = RowForm::kIndexes;
   int channels = 0;
-  if (!ReadHeader(p, h, form, rows, channels)) return std::nullopt;
-  const KeptSize kept = KeptPictureSize(form.width, form.height, bound);
+  if (!ReadHeader(p, h, form, rows, channels, fault)) return std::nullopt;
+  const KeptSize kept =
+      KeptPictureSize(form.width, form.height, bound, form.IsPalette() && form.bitCount < 8);
+  if (!SizeWithinLimits(kept.width, kept.height)) {
+    fault = PictureFault::kTooManyPixels;
+    return std::nullopt;
+  }
   PictureReducer reducer(form, kept.width, kept.height, h.interlace != PNG_INTERLACE_NONE);
   const size_t pixelBytes = form.IsPalette() ? 1 : 3;
   std::vector<std::uint8_t> row(png_get_rowbytes(p.png, p.info));

@@ -1,7 +1,10 @@
-// A TIFF larger than its bound, read row by row through libtiff into the
-// picture reducer, part of the GraphicsMagick module (which links libtiff
-// with it): a one-bit G4 file of a few kilobytes that holds 64 million
-// pixels costs the reduced picture and a row. The rows reach the reducer in
+// A TIFF read row by row through libtiff into the picture reducer, part of
+// the GraphicsMagick module (which links libtiff with it): a one-bit G4 file
+// of a few kilobytes that holds 64 million pixels costs the kept picture and
+// a row. Every TIFF this reader takes comes through it, larger than its
+// bound or not, because libtiff's warnings while it decodes the pixels (a
+// strip cut short, a G4 code that makes no sense) mean a damaged picture,
+// and GraphicsMagick lets them pass and draws what it could make of it. The rows reach the reducer in
 // the form GraphicsMagick gives such a picture (grey and palette pictures
 // of up to 8 bits keep their levels or palette as a palette, 16-bit samples
 // are rounded to 8 bits as GraphicsMagick's are), so that a picture reduced
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/image/image_decoders_internal.h"
@@ -80,6 +84,24 @@ int Quiet(TIFF*, void*, const char*, const char*, va_list) {
   return 1;  // handled: nothing is printed
 }
 
+// Warnings while the pixels are decoded. Before that libtiff warns of
+// harmless things of the directory (an unknown tag, a count it corrects);
+// while decoding, of data it had to make up. Old-style LZW codes and a
+// strip without its end code decode whole all the same.
+struct DecodeWarnings {
+  bool decoding = false;
+  bool damaged = false;
+};
+
+int NoteWarning(TIFF*, void* user, const char*, const char* format, va_list) {
+  auto* warnings = static_cast<DecodeWarnings*>(user);
+  const std::string_view text = format != nullptr ? format : "";
+  const bool harmless = text.find("Old-style LZW codes") != std::string_view::npos ||
+                        text.find("not terminated with EOI code") != std::string_view::npos;
+  if (warnings->decoding && !harmless) warnings->damaged = true;
+  return 1;
+}
+
 struct TiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
@@ -113,13 +135,15 @@ enum class Layout { kLevels, kGrey16, kRgb8, kRgb16 };
 }  // namespace
 
 bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& bound,
-                    std::optional<DecodedImage>& out) {
+                    std::optional<DecodedImage>& out, PictureFault& fault) {
   out.reset();
+  fault = PictureFault::kDamaged;
   Memory memory{data, size, 0};
   std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
   if (!options) return false;
+  DecodeWarnings warnings;
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), NoteWarning, &warnings);
   // No single allocation of libtiff's beyond the largest file we read (a
   // strip's data is never larger than its file).
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxImageFileBytes);
@@ -141,9 +165,6 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (!SizeWithinLimits(width, height)) return false;
-  const KeptSize kept = KeptPictureSize(static_cast<int>(width), static_cast<int>(height), bound);
-  if (kept.width == static_cast<int>(width) && kept.height == static_cast<int>(height)) return false;
   const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
   if (TIFFIsTiled(tif.get()) || format != SAMPLEFORMAT_UINT || compression == COMPRESSION_JPEG ||
       compression == COMPRESSION_OJPEG || (samples > 1 && planar != PLANARCONFIG_CONTIG)) {
@@ -173,6 +194,18 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
   } else {
     return false;
   }
+  // From here the file is ours: a damaged or oversized one gives no picture.
+  const bool streamed = bound.Bounds() && SizeWithinStreamLimits(width, height);
+  if (!SizeWithinLimits(width, height) && !streamed) {
+    fault = PictureFault::kTooManyPixels;
+    return true;
+  }
+  const KeptSize kept = KeptPictureSize(static_cast<int>(width), static_cast<int>(height), bound,
+                                        form.IsPalette() && form.bitCount < 8);
+  if (!SizeWithinLimits(kept.width, kept.height)) {
+    fault = PictureFault::kTooManyPixels;
+    return true;
+  }
   float resolutionX = 0, resolutionY = 0;
   if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &resolutionX) == 1 &&
       TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &resolutionY) == 1) {
@@ -183,12 +216,12 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
   const size_t pixelBytes = layout == Layout::kRgb8 || layout == Layout::kRgb16 ? 3 : 1;
   const size_t needed = (static_cast<size_t>(width) * samples * bits + 7) / 8;
   if (lineBytes <= 0 || static_cast<size_t>(lineBytes) < needed) return false;
-  // From here the file is ours: a damaged one gives no picture.
   PictureReducer reducer(form, kept.width, kept.height, false);
   std::vector<std::uint8_t> line(static_cast<size_t>(lineBytes));
   std::vector<std::uint8_t> converted(static_cast<size_t>(width) * pixelBytes);
+  warnings.decoding = true;
   for (std::uint32_t y = 0; y < height; ++y) {
-    if (TIFFReadScanline(tif.get(), line.data(), y, 0) != 1) return true;
+    if (TIFFReadScanline(tif.get(), line.data(), y, 0) != 1 || warnings.damaged) return true;
     if (!reducer.WantsRow(static_cast<int>(y))) continue;
     const std::uint8_t* in = line.data();
     switch (layout) {
@@ -216,7 +249,7 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
     reducer.AddRow(static_cast<int>(y), converted.data());
   }
   DecodedImage picture;
-  if (reducer.Finish(picture)) out = std::move(picture);
+  if (!warnings.damaged && reducer.Finish(picture)) out = std::move(picture);
   return true;
 }
 

@@ -10,7 +10,8 @@
 //      read as an embedded picture's text;
 //   2: the rest is a .bmp file;
 //   3: the rest is a .png file, kept within 6 pixels a side (read row by
-//      row when larger);
+//      row when larger), or at its own size when it has 1 or 4 bits a
+//      pixel (such pictures are drawn by their nearest pixel);
 //   4: the rest is a .tif file, kept likewise.
 // Nothing may crash, leak or read out of bounds.
 //
@@ -32,6 +33,11 @@
 #include "platform/image/decoded_image.h"
 
 namespace {
+
+// The largest picture read from a file that goes through every pixel
+// operation: each goes over every pixel, and a larger picture only takes
+// longer.
+constexpr long long kExercisedPixels = 64 * 64;
 
 void Exercise(CDibBitmap& bmp) {
   // Turning rebuilds the headers and the row padding, so the pixels, not
@@ -98,9 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: {
       auto image = platform::DecodeImage(mode == 3 ? "png" : "tif", data, size, platform::PictureBound{6, 0});
       if (image) {
-        if (image->width > 6 || image->height > 6) std::abort();
+        const long long pixels = static_cast<long long>(image->width) * image->height;
+        const bool kept = image->bitCount < 8 ? pixels <= platform::kMaxDecodedPixels
+                                              : image->width <= 6 && image->height <= 6;
+        if (!kept) std::abort();
         CDibBitmap bmp;
-        if (bmp.Attach(platform::EncodeBmp(*image))) Exercise(bmp);
+        if (pixels <= kExercisedPixels && bmp.Attach(platform::EncodeBmp(*image))) Exercise(bmp);
       }
       break;
     }

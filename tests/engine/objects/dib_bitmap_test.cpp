@@ -462,15 +462,21 @@ TEST(DibBitmap, LoadingMakesTheTransparentColourWhite) {
 
 // A picture kept smaller than its file keeps the file's physical size, with
 // a resolution in the file (the bitmap's, the photograph's) or without (the
-// PNGs, 96 dots per inch), read by rows or decoded whole.
+// PNGs, 96 dots per inch), read by rows or decoded whole. A one-bit picture
+// is drawn by its nearest pixel and keeps its own pixels.
 TEST(DibBitmap, APictureKeptSmallerKeepsItsPhysicalSize) {
   for (const char* name : {"rgb.png", "mark.png", "pal.png", "rgb.bmp", "photo.jpg", "rgb.tif", "mono.bmp"}) {
     SCOPED_TRACE(name);
     CDibBitmap whole, kept;
     ASSERT_TRUE(whole.LoadFile(FixturePath(name)));
     ASSERT_TRUE(kept.LoadFile(FixturePath(name), platform::PictureBound{6, 0}));
-    EXPECT_LE(std::max(kept.m_width, kept.m_height), 6);
-    EXPECT_LT(kept.m_width, whole.m_width);
+    if (whole.m_bitCount < 8) {
+      EXPECT_EQ(kept.m_width, whole.m_width);
+      EXPECT_EQ(kept.m_height, whole.m_height);
+    } else {
+      EXPECT_LE(std::max(kept.m_width, kept.m_height), 6);
+      EXPECT_LT(kept.m_width, whole.m_width);
+    }
     EXPECT_NEAR(kept.m_physicalWidth, whole.m_physicalWidth, 1);
     EXPECT_NEAR(kept.m_physicalHeight, whole.m_physicalHeight, 1);
     // A one-bit picture stays one bit.

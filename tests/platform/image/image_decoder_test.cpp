@@ -66,6 +66,21 @@ std::vector<ManifestEntry> ReadManifest() {
   return out;
 }
 
+// Why the file or the bytes gave no picture; kNone when they gave one.
+platform::PictureFault FaultOfFile(const char* path, const std::string& ext) {
+  platform::PictureFault fault = platform::PictureFault::kNone;
+  platform::DecodeImageFile(path, ext, {}, &fault);
+  return fault;
+}
+
+platform::PictureFault FaultOf(const std::string& ext, const std::string& bytes,
+                               const platform::PictureBound& bound = {}) {
+  platform::PictureFault fault = platform::PictureFault::kNone;
+  platform::DecodeImage(ext, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), bound,
+                        &fault);
+  return fault;
+}
+
 platform::ColorRef ParseHex(const std::string& hex) {
   const unsigned long v = std::strtoul(hex.c_str(), nullptr, 16);
   return platform::Rgb(static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF),
@@ -135,41 +150,52 @@ TEST(ImageDecoder, MetafilesAndUnknownExtensions) {
   ASSERT_GT(wmf->width, 0);
   EXPECT_EQ(wmf->PixelColor(wmf->width / 2, wmf->height / 2), platform::Rgb(255, 0, 0));
   // No decoder for enhanced metafiles; unknown and empty extensions.
-  EXPECT_FALSE(platform::DecodeImageFile(ImagePath("vector.emf").c_str(), "emf"));
-  EXPECT_FALSE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), "svg"));
-  EXPECT_FALSE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), ""));
+  using platform::PictureFault;
+  EXPECT_EQ(FaultOfFile(ImagePath("vector.emf").c_str(), "emf"), PictureFault::kUnknownFormat);
+  EXPECT_EQ(FaultOfFile(ImagePath("rgb.png").c_str(), "svg"), PictureFault::kUnknownFormat);
+  EXPECT_EQ(FaultOfFile(ImagePath("rgb.png").c_str(), ""), PictureFault::kUnknownFormat);
   EXPECT_FALSE(platform::IsDecodableImageExtension("emf"));
   EXPECT_TRUE(platform::IsDecodableImageExtension("JPEG"));
   // The extension names the decoder: a PNG named .gif is not read.
-  EXPECT_FALSE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), "gif"));
+  EXPECT_EQ(FaultOfFile(ImagePath("rgb.png").c_str(), "gif"), PictureFault::kDamaged);
   // The case of the extension does not matter.
   EXPECT_TRUE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), "PNG"));
 }
 
+// Each refusal says why: a printed label names the reason.
 TEST(ImageDecoder, OnlyRegularFilesAreRead) {
+  using platform::PictureFault;
   const std::string dir = kvztest::MakeTempDir("img");
-  EXPECT_FALSE(platform::DecodeImageFile(dir.c_str(), "png"));
-  EXPECT_FALSE(platform::DecodeImageFile((dir + "/missing.png").c_str(), "png"));
+  EXPECT_EQ(FaultOfFile(dir.c_str(), "png"), PictureFault::kNotAFile);
+  EXPECT_EQ(FaultOfFile((dir + "/missing.png").c_str(), "png"), PictureFault::kNoFile);
   const std::string fifo = dir + "/pipe.png";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // No writer: a blocking open would hang here.
-  EXPECT_FALSE(platform::DecodeImageFile(fifo.c_str(), "png"));
+  EXPECT_EQ(FaultOfFile(fifo.c_str(), "png"), PictureFault::kNotAFile);
   const std::string empty = dir + "/empty.png";
   ASSERT_TRUE(kvztest::WriteFileBytes(empty, ""));
-  EXPECT_FALSE(platform::DecodeImageFile(empty.c_str(), "png"));
-  EXPECT_FALSE(platform::DecodeImageFile(nullptr, "png"));
+  EXPECT_EQ(FaultOfFile(empty.c_str(), "png"), PictureFault::kNotAFile);
+  EXPECT_EQ(FaultOfFile(nullptr, "png"), PictureFault::kNoFile);
 }
 
 TEST(ImageDecoder, OversizedPicturesAreRefusedBeforeDecoding) {
-  // Headers that promise far more pixels than the limit.
-  const std::string pgx = "PG ML + 8 100000 100000\n";
-  EXPECT_FALSE(platform::DecodeImage("pgx", reinterpret_cast<const std::uint8_t*>(pgx.data()), pgx.size()));
-  const std::string pgm = "P5\n60000 60000\n255\n";
-  EXPECT_FALSE(platform::DecodeImage("pgm", reinterpret_cast<const std::uint8_t*>(pgm.data()), pgm.size()));
+  using platform::PictureFault;
+  // Headers that promise far more pixels than the limit, read whole or
+  // under a bound (only PNGs, TIFFs of strips and JPEGs may hold more).
+  for (const platform::PictureBound bound :
+       {platform::PictureBound{}, platform::PictureBound{2000, 4000000}}) {
+    EXPECT_EQ(FaultOf("pgx", "PG ML + 8 100000 100000\n", bound), PictureFault::kTooManyPixels);
+    EXPECT_EQ(FaultOf("pgm", "P5\n60000 60000\n255\n", bound), PictureFault::kTooManyPixels);
+    // A JPEG 2000 code stream whose size marker says 100000 x 100000, in
+    // one tile.
+    std::string j2k = kvztest::ReadFileBytes(ImagePath("rgb.j2c"));
+    for (const size_t at : {8, 12, 24, 28}) {  // width, height, tile width, tile height
+      for (int i = 0; i < 4; ++i) j2k[at + i] = static_cast<char>((100000 >> (24 - 8 * i)) & 0xFF);
+    }
+    EXPECT_EQ(FaultOf("j2c", j2k, bound), PictureFault::kTooManyPixels);
+  }
   // A PGX whose samples stop short.
-  const std::string shortPgx = "PG ML + 8 4 4\n0123";
-  EXPECT_FALSE(
-      platform::DecodeImage("pgx", reinterpret_cast<const std::uint8_t*>(shortPgx.data()), shortPgx.size()));
+  EXPECT_EQ(FaultOf("pgx", "PG ML + 8 4 4\n0123"), PictureFault::kDamaged);
 }
 
 // Every fixture cut short at several lengths is refused; damaged copies
@@ -203,6 +229,89 @@ TEST(ImageDecoder, TruncatedAndDamagedFilesAreRejectedCleanly) {
                   static_cast<size_t>(image->width) * image->height * (image->IsPalette() ? 1 : 3));
       }
     }
+  }
+}
+
+// Decoders' warnings: those of harmless things (stray bytes before a JPEG's
+// end marker, a JFIF version, a PNG chunk or a TIFF tag it does not know)
+// leave the picture whole, and it decodes; data cut short is a damaged
+// picture, also where the decoder only warns of it (libjpeg of a JPEG cut
+// in its scan, which it would draw grey from there). Each file is decoded whole and under a bound smaller
+// than it (read by rows, or by libjpeg at a smaller scale).
+TEST(ImageDecoder, HarmlessWarningsDecodeAndDataCutShortIsDamaged) {
+  using platform::PictureFault;
+  const std::string jpeg = kvztest::ReadFileBytes(ImagePath("photo.jpg"));
+  const std::string png = kvztest::ReadFileBytes(ImagePath("gray.png"));
+  // A PNG with a chunk after its header chunk (the signature and IHDR take
+  // 33 bytes), its CRC right or wrong.
+  auto withChunk = [&png](const std::string& type, const std::string& data, bool crcRight) {
+    std::string chunk = type + data;
+    // PNG's CRC-32 (ISO 3309) of the type and the data.
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : chunk) {
+      crc ^= static_cast<unsigned char>(byte);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    if (!crcRight) crc ^= 1;
+    auto be32 = [](std::uint32_t v) {
+      return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                         static_cast<char>(v)};
+    };
+    return png.substr(0, 33) + be32(static_cast<std::uint32_t>(data.size())) + chunk + be32(crc) +
+           png.substr(33);
+  };
+  // A little-endian TIFF (as the fixtures are) with an entry of its
+  // directory changed: its tag, or its value halved.
+  auto withEntry = [](const std::string& name, std::uint16_t tag, bool newTag, std::uint16_t to) {
+    std::string tiff = kvztest::ReadFileBytes(ImagePath(name));
+    auto le = [&tiff](size_t at, int bytes) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(tiff[at + i])) << (8 * i);
+      return v;
+    };
+    const size_t directory = le(4, 4);
+    for (std::uint32_t i = 0; i < le(directory, 2); ++i) {
+      const size_t entry = directory + 2 + 12 * i;
+      if (le(entry, 2) != tag) continue;
+      const size_t at = newTag ? entry : entry + 8;
+      const std::uint32_t value = newTag ? to : le(entry + 8, 4) / 2;
+      tiff[at] = static_cast<char>(value & 0xFF);
+      tiff[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+    }
+    return tiff;
+  };
+  std::string strayBytes = jpeg;
+  strayBytes.insert(strayBytes.size() - 2, "\x12\x34\x56");
+  std::string jfix2 = jpeg;
+  ASSERT_EQ(jfix2.substr(6, 5), std::string("JFIF\0", 5));
+  jfix2[11] = 2;  // version 2.01
+  struct Case {
+    const char* name;
+    const char* ext;
+    std::string bytes;
+    PictureFault fault;
+  } cases[] = {
+      {"JPEG as it is", "jpg", jpeg, PictureFault::kNone},
+      {"stray bytes before the JPEG's end marker", "jpg", strayBytes, PictureFault::kNone},
+      {"a JFIF version libjpeg does not know", "jpg", jfix2, PictureFault::kNone},
+      {"a JPEG cut in its scan", "jpg", jpeg.substr(0, (jpeg.find("\xFF\xDA") + jpeg.size()) / 2),
+       PictureFault::kDamaged},
+      {"a private PNG chunk", "png", withChunk("prVt", "abc", true), PictureFault::kNone},
+      {"a PNG sRGB chunk of an unknown intent", "png", withChunk("sRGB", "\x07", true), PictureFault::kNone},
+      {"a PNG text chunk whose CRC is wrong", "png", withChunk("tEXt", std::string("a\0b", 3), false),
+       PictureFault::kNone},
+      {"a PNG cut in its pixels", "png", png.substr(0, png.size() - 20), PictureFault::kDamaged},
+      {"a TIFF tag libtiff does not know", "tif", withEntry("rgb.tif", 284, true, 65000),
+       PictureFault::kNone},
+      {"a TIFF strip said to be half as long", "tif", withEntry("rgb.tiff", 279, false, 0),
+       PictureFault::kDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FaultOf(c.ext, c.bytes), c.fault);
+    EXPECT_EQ(FaultOf(c.ext, c.bytes, platform::PictureBound{4, 0}), c.fault);
   }
 }
 

@@ -4,25 +4,30 @@
 // same picture decoded whole by GraphicsMagick and then reduced, and an
 // 8 KB PNG of 8192 x 8192 one-bit pixels read within a small fraction of
 // what it costs at its own size.
+#include "platform/image/picture_reducer.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 #include <zlib.h>
-
-#include <cstdio>  // before jpeglib.h, which uses FILE
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+// jpeglib.h uses FILE without including <cstdio>: it comes after it.
+// clang-format off
 #include <jpeglib.h>
-#include <tiffio.h>
+// clang-format on
 
 #include "platform/image/decoded_image.h"
-#include "platform/image/picture_reducer.h"
+#include "tests/support/child_program.h"
 #include "tests/support/memory_limit.h"
+#include "tests/support/netpbm.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -38,8 +43,8 @@ struct PngLayout {
   int colourType = PNG_COLOR_TYPE_RGB;
   bool interlaced = false;
   std::vector<png_color> palette;
-  std::vector<png_byte> alphas;          // tRNS of a palette picture
-  std::optional<png_color_16> key;       // tRNS of a grey or colour picture
+  std::vector<png_byte> alphas;     // tRNS of a palette picture
+  std::optional<png_color_16> key;  // tRNS of a grey or colour picture
   std::function<unsigned(int x, int y, int channel)> sample;
   // For large pictures: row y as PNG stores it, in place of the samples.
   std::function<std::vector<png_byte>(int y)> packedRow;
@@ -86,10 +91,8 @@ bool WritePngRows(std::string* out, const PngLayout& s) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), s.depth,
                s.colourType, s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!s.palette.empty())
-    png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
-  if (!s.alphas.empty())
-    png_set_tRNS(png, info, s.alphas.data(), static_cast<int>(s.alphas.size()), nullptr);
+  if (!s.palette.empty()) png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
+  if (!s.alphas.empty()) png_set_tRNS(png, info, s.alphas.data(), static_cast<int>(s.alphas.size()), nullptr);
   if (s.key) png_set_tRNS(png, info, nullptr, 0, &*s.key);
   png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dots per inch
   png_set_compression_level(png, 9);
@@ -173,7 +176,8 @@ std::string WriteTiff(const TiffLayout& s) {
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(s.photometric));
   TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(s.compression));
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(s.compression == COMPRESSION_CCITTFAX4 ? s.height : 16));
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP,
+               static_cast<std::uint32_t>(s.compression == COMPRESSION_CCITTFAX4 ? s.height : 16));
   TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
   TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
   TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
@@ -221,7 +225,29 @@ std::string WriteTiff(const TiffLayout& s) {
   return kvztest::ReadFileBytes(path);
 }
 
-std::optional<DecodedImage> DecodeAs(const std::string& ext, const std::string& bytes, const PictureBound& bound) {
+// The TIFF as netpbm's tifftopnm reads it, a decoder of its own, in colour
+// at the resolution the writer above gives every TIFF.
+std::optional<DecodedImage> TiffReference(const std::string& tiff) {
+  const std::string folder = kvztest::MakeTempDir("tiffref");
+  if (!kvztest::WriteFileBytes(folder + "/in.tif", tiff) ||
+      kvztest::RunShell("tifftopnm " + folder + "/in.tif > " + folder + "/out.pnm 2>/dev/null", nullptr) != 0)
+    return std::nullopt;
+  const kvztest::PnmImage pnm = kvztest::ReadPnm(kvztest::ReadFileBytes(folder + "/out.pnm"));
+  if (pnm.width == 0) return std::nullopt;
+  DecodedImage image;
+  image.width = pnm.width;
+  image.height = pnm.height;
+  image.xPelsPerMeter = image.yPelsPerMeter = 11811;
+  for (size_t i = 0; i < static_cast<size_t>(pnm.width) * pnm.height; ++i) {
+    for (int c = 0; c < 3; ++c)
+      image.pixels.push_back(
+          pnm.samples[i * static_cast<size_t>(pnm.channels) + (pnm.channels == 3 ? c : 0)]);
+  }
+  return image;
+}
+
+std::optional<DecodedImage> DecodeAs(const std::string& ext, const std::string& bytes,
+                                     const PictureBound& bound) {
   return platform::DecodeImage(ext, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), bound);
 }
 
@@ -232,14 +258,15 @@ std::optional<DecodedImage> Decode(const std::string& png, const PictureBound& b
 std::vector<png_color> Colours(int count) {
   std::vector<png_color> colours;
   for (int i = 0; i < count; ++i)
-    colours.push_back({static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11),
-                       static_cast<png_byte>(i * 91)});
+    colours.push_back(
+        {static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11), static_cast<png_byte>(i * 91)});
   return colours;
 }
 
 // Every pixel's colour alike, `tolerance` per channel; and the form unless
 // only the colours are compared.
-void ExpectSamePicture(const DecodedImage& got, const DecodedImage& want, int tolerance, bool sameForm = true) {
+void ExpectSamePicture(const DecodedImage& got, const DecodedImage& want, int tolerance,
+                       bool sameForm = true) {
   ASSERT_EQ(got.width, want.width);
   ASSERT_EQ(got.height, want.height);
   if (sameForm) {
@@ -265,25 +292,41 @@ void ExpectSamePicture(const DecodedImage& got, const DecodedImage& want, int to
 
 }  // namespace
 
-TEST(PictureReducer, KeptSizeKeepsProportionsWithinTheBound) {
+// Each side is cut to the bound on its own (a picture stretched into its box
+// needs the box's dots on each side), then both shrink alike to the pixel
+// count, never below the box side; pictures drawn by their nearest pixel
+// keep their own size while it can be held.
+TEST(PictureReducer, KeptSizeHoldsTheBoxOnEachSideWithinTheBound) {
   struct Case {
     int width, height, maxSide;
     long long maxPixels;
+    int boxSide;
+    bool sampled;
     int keptWidth, keptHeight;
   } cases[] = {
-      {100, 50, 0, 0, 100, 50},             // no bound
-      {100, 50, 100, 5000, 100, 50},        // fits exactly
-      {8192, 8192, 2048, 0, 2048, 2048},    // a side too long
-      {8000, 2000, 1000, 0, 1000, 250},     // proportions kept
-      {8192, 8192, 0, 1000000, 1000, 1000}, // too many pixels
-      {8192, 4096, 10000, 2000000, 2000, 1000},
-      {65535, 1, 100, 0, 100, 1},           // a side never below one pixel
-      {1, 65535, 0, 10, 1, 10},
-      {3, 3, 1, 1, 1, 1},
+      {100, 50, 0, 0, 0, false, 100, 50},              // no bound
+      {100, 50, 100, 5000, 0, false, 100, 50},         // fits exactly
+      {8192, 8192, 2048, 0, 0, false, 2048, 2048},     // a side too long
+      {8000, 2000, 1000, 0, 0, false, 1000, 1000},     // each side on its own
+      {12000, 400, 1598, 0, 0, false, 1598, 400},      // a strip keeps its rows
+      {8192, 8192, 0, 1000000, 0, false, 1000, 1000},  // too many pixels
+      {8192, 4096, 10000, 2000000, 0, false, 2000, 1000},
+      {12000, 1000, 4000, 1000000, 0, false, 2000, 500},    // shrunk alike...
+      {12000, 1000, 4000, 1000000, 800, false, 1250, 800},  // ...but not below the box side
+      {12000, 600, 4000, 1000000, 800, false, 1666, 600},   // nor below its own
+      {65535, 1, 100, 0, 0, false, 100, 1},                 // a side never below one pixel
+      {1, 65535, 0, 10, 0, false, 1, 10},
+      {3, 3, 1, 1, 0, false, 1, 1},
+      {8192, 8192, 2048, 2048LL * 2048, 1024, true, 8192, 8192},    // sampled: its own
+      {20000, 20000, 2048, 2048LL * 2048, 1024, true, 8192, 8192},  // within what is held
+      {8192, 8192, 0, 0, 0, true, 8192, 8192},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const platform::KeptSize kept = platform::KeptPictureSize(c.width, c.height, {c.maxSide, c.maxPixels});
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                 std::to_string(c.maxSide) + ", " + std::to_string(c.maxPixels) + ", " +
+                 std::to_string(c.boxSide));
+    const platform::KeptSize kept =
+        platform::KeptPictureSize(c.width, c.height, {c.maxSide, c.maxPixels, c.boxSide}, c.sampled);
     EXPECT_EQ(kept.width, c.keptWidth);
     EXPECT_EQ(kept.height, c.keptHeight);
   }
@@ -304,7 +347,9 @@ TEST(PictureReducer, FewBitsKeepTheCentrePixelAndMoreBitsTheAverage) {
   auto kept = platform::ReducePicture(mono, 2, 1);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->bitCount, 1);
-  EXPECT_EQ(kept->pixels, (std::vector<std::uint8_t>{1, 0}));
+  // Packed as a BMP row: the first pixel in the high bit.
+  EXPECT_TRUE(kept->packed);
+  EXPECT_EQ(kept->pixels, (std::vector<std::uint8_t>{0x80}));
   EXPECT_EQ(kept->palette, mono.palette);
   EXPECT_EQ(kept->transparentIndex, 1);
   EXPECT_EQ(kept->fileWidth, 4);
@@ -314,7 +359,7 @@ TEST(PictureReducer, FewBitsKeepTheCentrePixelAndMoreBitsTheAverage) {
   colour.width = 3;
   colour.height = 2;
   colour.pixels = {10, 20, 30, 0, 255, 0, 7, 7, 7,  //
-                   11, 21, 31, 1, 2, 3, 7, 7, 7};
+                   11, 21, 31, 1, 2,   3, 7, 7, 7};
   colour.transparentColor = platform::Rgb(0, 255, 0);
   kept = platform::ReducePicture(colour, 1, 1);
   ASSERT_TRUE(kept.has_value());
@@ -350,9 +395,12 @@ TEST(PictureReducer, FewBitsKeepTheCentrePixelAndMoreBitsTheAverage) {
 
 // Each kind of PNG, larger than its bound, is read by rows; GraphicsMagick
 // decodes the same file whole and our reduction of that must be the same
-// picture. Interlaced files come in passes and are sampled.
+// picture. Interlaced files come in passes and are sampled; pictures of
+// one and four bits keep their own size.
 TEST(PictureReducer, PngsReadByRowsMatchTheWholePictureReduced) {
-  auto pattern = [](int x, int y, int c) { return static_cast<unsigned>((x * 7 + y * 13 + c * 29) ^ (x * y)); };
+  auto pattern = [](int x, int y, int c) {
+    return static_cast<unsigned>((x * 7 + y * 13 + c * 29) ^ (x * y));
+  };
   png_color_16 rgbKey{};
   rgbKey.red = pattern(3, 4, 0) & 0xFF;
   rgbKey.green = pattern(3, 4, 1) & 0xFF;
@@ -408,8 +456,9 @@ TEST(PictureReducer, PngsReadByRowsMatchTheWholePictureReduced) {
       const PictureBound bound{20, 0};
       auto whole = Decode(png);
       ASSERT_TRUE(whole.has_value());
-      const platform::KeptSize kept = platform::KeptPictureSize(whole->width, whole->height, bound);
-      ASSERT_EQ(kept.width, 20);
+      ASSERT_EQ(platform::KeptPictureSize(whole->width, whole->height, bound).width, 20);
+      const platform::KeptSize kept =
+          platform::KeptPictureSize(whole->width, whole->height, bound, c.keptBits < 8);
       if (interlaced && !whole->IsPalette() && whole->transparentColor) {
         // Sampled as the picture shows: a key colour white.
         for (size_t i = 0; i < whole->pixels.size(); i += 3) {
@@ -432,12 +481,15 @@ TEST(PictureReducer, PngsReadByRowsMatchTheWholePictureReduced) {
   }
 }
 
-// Each plain kind of TIFF larger than its bound is read by rows through
-// libtiff and must equal the file decoded whole by GraphicsMagick and then
-// reduced; a layout the row reader leaves (alpha) is decoded whole and
-// reduced all the same.
+// Each plain kind of TIFF is read by rows through libtiff and, larger than
+// its bound, must equal the file as netpbm's tifftopnm reads it, reduced;
+// pictures of one and four bits keep their own size. A layout the row
+// reader leaves (alpha) is decoded whole by GraphicsMagick and reduced all
+// the same.
 TEST(PictureReducer, TiffsReadByRowsMatchTheWholePictureReduced) {
-  auto pattern = [](int x, int y, int c) { return static_cast<unsigned>((x * 7 + y * 13 + c * 29) ^ (x * y)); };
+  auto pattern = [](int x, int y, int c) {
+    return static_cast<unsigned>((x * 7 + y * 13 + c * 29) ^ (x * y));
+  };
   struct Case {
     const char* name;
     int bits, samples, photometric, compression;
@@ -474,28 +526,27 @@ TEST(PictureReducer, TiffsReadByRowsMatchTheWholePictureReduced) {
     };
     const std::string tiff = WriteTiff(layout);
     const PictureBound bound{20, 0};
-    auto whole = DecodeAs("tif", tiff, {});
+    auto whole = TiffReference(tiff);
     ASSERT_TRUE(whole.has_value());
-    const platform::KeptSize kept = platform::KeptPictureSize(whole->width, whole->height, bound);
-    // GraphicsMagick gives grey TIFFs of fewer than 8 bits as 8-bit grey;
-    // the row reader keeps their bits, so the whole picture is sampled as
-    // such a picture is.
+    // The row reader keeps the bits of grey and palette TIFFs of fewer than
+    // 8 bits, so the whole picture is sampled as such a picture is.
     const bool sampled = c.keptBits < 8;
+    const platform::KeptSize kept = platform::KeptPictureSize(whole->width, whole->height, bound, sampled);
     const auto want = platform::ReducePicture(*whole, kept.width, kept.height, sampled);
     ASSERT_TRUE(want.has_value());
     auto got = DecodeAs("tif", tiff, bound);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->bitCount, c.keptBits);
-    ExpectSamePicture(*got, *want, c.tolerance, !sampled);
+    ExpectSamePicture(*got, *want, c.tolerance, false);
     EXPECT_EQ(got->fileWidth, 61);
   }
 }
 
 // The file promises 64 million pixels in 18 KB: decoded whole it held about
 // 750 MB (GraphicsMagick's pixels at 16 bits a channel, a byte a pixel of
-// ours, the bitmap). Read by rows under a bound it holds the kept picture
-// and a row: some megabytes here, held to 32 MB against the child's heap.
-// The same for a G4 TIFF.
+// ours, the bitmap). Read by rows it holds the kept picture and a row: one
+// bit is kept at its own size, packed (8 MB), held to 32 MB against the
+// child's heap. The same for a G4 TIFF.
 TEST(PictureReducer, ALargeOneBitPngOrTiffIsReadWithinTheKeptPicturesCost) {
   PngLayout layout;
   layout.width = layout.height = 8192;
@@ -526,18 +577,18 @@ TEST(PictureReducer, ALargeOneBitPngOrTiffIsReadWithinTheKeptPicturesCost) {
       std::string answer = std::to_string(image->width) + "x" + std::to_string(image->height) + " " +
                            std::to_string(image->bitCount) + " bit ";
       // The square in the middle, white around it.
-      for (const auto& [x, y] : {std::pair{1024, 1024}, {200, 200}, {1800, 1000}, {1000, 1535}, {1000, 1536}})
+      for (const auto& [x, y] : {std::pair{4096, 4096}, {800, 800}, {7200, 4000}, {4000, 6143}, {4000, 6144}})
         answer += image->PixelColor(x, y) == platform::Rgb(0, 0, 0) ? "B" : "w";
       return answer + " " + std::to_string(image->fileWidth) + " " + std::to_string(image->xPelsPerMeter);
     });
     ASSERT_TRUE(run.completed) << run.failure;
-    EXPECT_EQ(run.answer, "2048x2048 1 bit BwwBw 8192 11811");
+    EXPECT_EQ(run.answer, "8192x8192 1 bit BwwBw 8192 11811");
   }
 }
 
-// A photograph of 12 million pixels for a bound of 600 pixels a side is
-// decoded by libjpeg at a quarter of its size (1000 x 750) and reduced from
-// there: decoded whole it held about 130 MB (GraphicsMagick's pixels at 16
+// A photograph of 12 million pixels for a bound of 600 pixels a side (each
+// side on its own) is decoded by libjpeg at a quarter of its size (1000 x
+// 750) and reduced from there: decoded whole it held about 130 MB (GraphicsMagick's pixels at 16
 // bits a channel and ours), here a few megabytes, held to 40 MB. The
 // colours are the photograph's, its size and resolution the file's.
 TEST(PictureReducer, ALargePhotographIsDecodedAtASmallerScale) {
@@ -560,7 +611,8 @@ TEST(PictureReducer, ALargePhotographIsDecodedAtASmallerScale) {
         const double cx = (x + 0.5) * width / image->width, cy = (y + 0.5) * height / image->height;
         const platform::ColorRef c = image->PixelColor(x, y);
         if (std::abs(platform::RedOf(c) - cx * 255 / (width - 1)) > 4 ||
-            std::abs(platform::GreenOf(c) - cy * 255 / (height - 1)) > 4 || std::abs(platform::BlueOf(c) - 100) > 4)
+            std::abs(platform::GreenOf(c) - cy * 255 / (height - 1)) > 4 ||
+            std::abs(platform::BlueOf(c) - 100) > 4)
           ++off;
       }
     }
@@ -569,7 +621,7 @@ TEST(PictureReducer, ALargePhotographIsDecodedAtASmallerScale) {
            std::to_string(image->xPelsPerMeter) + ", " + std::to_string(off) + " off";
   });
   ASSERT_TRUE(run.completed) << run.failure;
-  EXPECT_EQ(run.answer, "600x450 of 4000x3000 at 11811, 0 off");
+  EXPECT_EQ(run.answer, "600x600 of 4000x3000 at 11811, 0 off");
 }
 
 // Damaged and cut files give no picture and never more than a small cost.
@@ -605,7 +657,9 @@ TEST(PictureReducer, DamagedLargePicturesGiveNoPicture) {
   TiffLayout tiff;
   tiff.width = tiff.height = 2048;
   tiff.compression = COMPRESSION_LZW;
-  tiff.packedRow = [&](int y) { return std::vector<std::uint8_t>(row.begin() + y % 3, row.begin() + y % 3 + 2048); };
+  tiff.packedRow = [&](int y) {
+    return std::vector<std::uint8_t>(row.begin() + y % 3, row.begin() + y % 3 + 2048);
+  };
   const std::string lzw = WriteTiff(tiff);
   ASSERT_TRUE(DecodeAs("tif", lzw, bound).has_value());
   for (size_t cut : {size_t{8}, lzw.size() / 3, lzw.size() - 20}) {
