@@ -97,6 +97,10 @@ TEST(FolderTurn, IsTakenWaitedForOrRefusedWithItsHolderNamed) {
     SCOPED_TRACE(c.name);
     if (c.stopped) {
       ASSERT_EQ(kill(other.pid(), SIGSTOP), 0);
+      // The signal is only sent; the holder reads as stopped once it is.
+      int status = 0;
+      ASSERT_EQ(waitpid(other.pid(), &status, WUNTRACED), other.pid());
+      ASSERT_TRUE(WIFSTOPPED(status));
     }
     const platform::FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     EXPECT_EQ(platform::HolderOfFolderLock(fd.get()).pid, other.pid());

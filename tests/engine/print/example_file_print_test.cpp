@@ -327,6 +327,11 @@ TEST_F(ExampleFilePrint, PrintsWaitingBehindAStoppedOneSayForWhomAndGiveUp) {
   }
   ASSERT_TRUE(turn_taken) << kvztest::ReadFileBytes(held_log);
   ASSERT_EQ(kill(held, SIGSTOP), 0);
+  // The signal is only sent; the waiting prints name the holder stopped
+  // once it is.
+  int stopped_status = 0;
+  ASSERT_EQ(waitpid(held, &stopped_status, WUNTRACED), held);
+  ASSERT_TRUE(WIFSTOPPED(stopped_status)) << kvztest::ReadFileBytes(held_log);
 
   const std::string holder = "process " + std::to_string(held) + " (korvane_print_example, stopped)";
   const auto start = Clock::now();
