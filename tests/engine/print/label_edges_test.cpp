@@ -234,7 +234,7 @@ bool InAnyWindow(const std::vector<Placed>& placed, int x, int y) {
 
 TEST(LabelEdges, ObjectsOfATurnedLabelPrintWhereItsDriverPageHasThem) {
   KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
-  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftoppm", "-v"));
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftocairo", "-v"));
   for (int rotation = 0; rotation < 4; ++rotation) {
     SCOPED_TRACE("label rotation " + std::to_string(rotation));
     const Box f = DesignFrame(rotation);
