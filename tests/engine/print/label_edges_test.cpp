@@ -280,12 +280,16 @@ TEST(LabelEdges, ObjectsOfATurnedLabelPrintWhereItsDriverPageHasThem) {
       for (const Placed& placed : page.placed) {
         const Box driver = InkWithin(page.image, Window(placed.box));
         const Box printed = InkWithin(label, Window(placed.box));
-        // A symbol the printer draws itself is drawn from the printer's own
-        // rounding (TPCL counts in 0.1 mm; a turned symbol starts from a
-        // corner pixel): it lands within two dots of its rectangle, as the
-        // driver's page has it within one.
-        const bool within = placed.barcode ? Within(driver, placed.box, 1) && Within(printed, placed.box, 2)
-                                           : Within(driver, printed, 1);
+        // A symbol the printer draws itself stands on the dots of its
+        // rectangle, turned or not. But TPCL gives its origin and its bar
+        // height in 0.1 mm, 0.8 of a dot at 203 dpi, and the printer prints
+        // whole dots: not every dot can be named, so the origin may land a
+        // dot short of its own and the far edge two, the height having
+        // lost a dot as well (27.5 mm is dot 219.8, 5.0 mm 39.96 dots).
+        const bool tpcl = language.code == printer_language::kTpcl;
+        const bool within = placed.barcode && !tpcl
+                                ? Within(printed, placed.box, 0) && Within(driver, printed, 1)
+                                : Within(driver, printed, placed.barcode ? 2 : 1);
         EXPECT_TRUE(driver.right > driver.left && within)
             << "object at " << Describe(placed.box) << ": driver page " << Describe(driver) << ", job "
             << Describe(printed);
