@@ -152,10 +152,13 @@ void PrintOurs(CMVDocument& doc, int labels, ByteSink& sink) {
 // ---- The plain program ----
 
 // The job header and the fixed commands of a label, as a ZPL programmer
-// writes them for this layout (203 dpi, a 60 x 40 mm label). Each field
-// starts with the byte 0x0F ("\x0F" below), as the engine's fields do.
+// writes them for this layout (203 dpi, a 60 x 40 mm label). The header
+// gives the print width and the label's length and leaves the printer's
+// own settings (tear-off, backfeed, label top) alone, as the engine does
+// for a template printed without queue options. Each field starts with
+// the byte 0x0F ("\x0F" below), as the engine's fields do.
 #define FIELD "\x0F"
-constexpr const char kHeader[] = "^XA^SZ2^MCY~TA0~JSN^LT0^MFF,F^JZY^PW479^PMN^PON^JMA^LH0,0^LRN^XZ\n";
+constexpr const char kHeader[] = "^XA^SZ2^MCY^PW479^LL320^PMN^PON^JMA^LH0,0^LRN^XZ\n";
 constexpr const char kFrame[] =
     "^XA" FIELD "^FO8,8^GB463,304,3" FIELD "^FO8,88^GB464,0,2" FIELD "^FO240,90^GB0,221,2";
 constexpr const char kQuantity[] = "^PQ1,0,1,Y\n^XZ";
@@ -418,7 +421,20 @@ void BM_PrintJobBesidePlain(benchmark::State& state, const char* path, void (*pl
         benchmark::DoNotOptimize(sink.count());
       },
       "plain");
-  state.counters["same_stream"] = our_stream.kept() == plain_stream.kept() ? 1 : 0;
+  const std::string& ours = our_stream.kept();
+  const std::string& theirs = plain_stream.kept();
+  state.counters["same_stream"] = ours == theirs ? 1 : 0;
+  // Where two streams part is said, so that a command one side changed is
+  // found rather than only counted.
+  if (ours != theirs) {
+    const size_t common = std::min(ours.size(), theirs.size());
+    const size_t at = static_cast<size_t>(
+        std::mismatch(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(common), theirs.begin())
+            .first -
+        ours.begin());
+    state.SetLabel("streams part at byte " + std::to_string(at) + ": ours \"" + ours.substr(at, 24) +
+                   "\", plain \"" + theirs.substr(at, 24) + "\"");
+  }
 }
 
 void BM_PrintJob_PrinterFonts(benchmark::State& state) {

@@ -21,15 +21,18 @@ void MoveToColumn(const PrnJobFormat& format, int& x, int& y, int column, LeftMa
 }
 
 LabelPoint RotatedCorner(const LabelRect& rect, int rotation) {
+  // The last dot of a rectangle of no width or height is its first.
+  const int right = rect.right > rect.left ? rect.right - 1 : rect.left;
+  const int bottom = rect.bottom > rect.top ? rect.bottom - 1 : rect.top;
   switch (rotation) {
     case 0:
       return {rect.left, rect.top};
     case 1:
-      return {rect.left, rect.bottom};
+      return {rect.left, bottom};
     case 2:
-      return {rect.right, rect.bottom};
+      return {right, bottom};
     case 3:
-      return {rect.right, rect.top};
+      return {right, rect.top};
     default:
       return {};
   }

@@ -21,9 +21,14 @@ enum class LeftMargin { kCounted, kLeftOut };
 // held in the int range, so a damaged template cannot wrap a position.
 void MoveToColumn(const PrnJobFormat& format, int& x, int& y, int column, LeftMargin margin);
 
-// The corner of a rectangle a command rotated by `rotation` quarter turns
-// starts from: 0 left-top, 1 left-bottom, 2 right-bottom, 3 right-top; any
-// other code (0, 0).
+// The corner dot of a rectangle (dots, right and bottom one past its last
+// dot) a command rotated by `rotation` quarter turns starts from: 0
+// left-top, 1 left-bottom, 2 right-bottom, 3 right-top; any other code
+// (0, 0). The TSPL, EPL2, PPLB and TPCL manuals place an object at its
+// point of origin, the dot its unturned upper-left corner starts on, and
+// turn the object with that point: turned, the object still starts on
+// that dot, so a corner on the right or bottom is the rectangle's last
+// dot there, not the edge one past it.
 LabelPoint RotatedCorner(const LabelRect& rect, int rotation);
 
 // The start of an EAN-13, UPC-A, EAN-8 or UPC-E symbol as the EPL2, PPLB

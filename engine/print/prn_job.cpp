@@ -31,12 +31,15 @@ void CPrnProcessor::CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objec
     }
     object->m_rect = object->m_rect.Normalized();
     const LabelRect frame{0, 0, frame_width, frame_height};
-    // A text or barcode partly on the label is judged by the ink it puts
-    // on each label (RefusePastEdge). An object parked wholly off the
-    // label, on any side, is none of its objects, as on the driver's page;
-    // so is a line, box, picture or tag not wholly on it.
-    const bool judged_by_ink = object->m_kind == CDrawObj::kBarcode || object->m_kind == CDrawObj::kText;
-    if (object->IsInsideRect(frame) || (judged_by_ink && !object->GetClippedRect(frame).IsEmpty()))
+    // An object parked wholly off the label, on any side, is none of its
+    // objects, as on the driver's page. One partly on it prints what the
+    // driver's page draws of it: a text or barcode is judged by the ink it
+    // puts on each label (RefusePastEdge), a line, box or picture goes out
+    // as the graphic of its part on the label (GraphicPartOnLabel). A tag
+    // has no place on the label to cut: it is written only when wholly on
+    // it.
+    if (object->IsInsideRect(frame) ||
+        (object->m_kind != CDrawObj::kRfid && !object->GetClippedRect(frame).IsEmpty()))
       job_objects_.push_back(object);
   }
 }
@@ -93,6 +96,12 @@ int CPrnProcessor::ClassifyObject(CDrawObj& object) {
   }
   if ((object.m_kind == CDrawObj::kBarcode || object.m_kind == CDrawObj::kText) &&
       (object.m_style & CDrawObj::kStyleMirrorMask) != 0)
+    object.m_outputMode = 1;
+  // A line or box reaching past the label goes out as the graphic of its
+  // part on the label, as the driver's page draws it: a line or box
+  // command takes no place off the label and would draw it whole.
+  if ((object.m_kind == CDrawObj::kLine || object.m_kind == CDrawObj::kRect) &&
+      !object.IsInsideRect({0, 0, format.label_width, format.label_height}))
     object.m_outputMode = 1;
   // Content the printer cannot count itself changes from label to label.
   if (c == 1 && object.m_outputMode != 0) c = 2;

@@ -1,7 +1,9 @@
-// Texts and barcodes at the label's edges: what each puts on a label is
+// Objects at the label's edges. What a text or barcode puts on a label is
 // judged by its ink, label by label, against the label as it leaves the
-// printer. Ink past an edge refuses the print, naming the edge; a graphic
-// that reaches past an edge with no ink there goes out cut to the label.
+// printer: ink past an edge refuses the print, naming the edge. A graphic
+// that reaches past an edge goes out cut to the label: a text's or
+// barcode's with no ink there, a line's, box's or picture's always, as the
+// driver's page draws the part of it on the label.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -104,9 +106,6 @@ std::optional<LabelRect> CPrnProcessor::GraphicPartOnLabel(CPrinter& sink, CDraw
                                                            const CLabelNo& label,
                                                            const platform::MonoBitmap& bits) {
   const LabelRect whole{0, 0, bits.width(), bits.height()};
-  // A line, box or picture prints only when it lies on the label: its
-  // graphic goes out as it is.
-  if (!JudgedByInk(object)) return whole;
   // Where the label body recalls the graphic: the object's place on the
   // label, or for a barcode printed in two parts the place of its part.
   LabelRect place;
@@ -127,9 +126,13 @@ std::optional<LabelRect> CPrnProcessor::GraphicPartOnLabel(CPrinter& sink, CDraw
   if (extent.left >= frame.left && extent.top >= frame.top && extent.right <= frame.right &&
       extent.bottom <= frame.bottom)
     return whole;
-  if (RefusePastEdge(sink, object, label, Moved(InkBounds(bits), place.left, place.top))) return std::nullopt;
-  // All its ink is on the label: the part of the bitmap on the label goes
-  // out, where it stands (empty when nothing of it is on the label).
+  // A line, box or picture is cut at the edges as the driver's page cuts
+  // it; a text or barcode only when none of its ink is past them.
+  if (JudgedByInk(object) &&
+      RefusePastEdge(sink, object, label, Moved(InkBounds(bits), place.left, place.top)))
+    return std::nullopt;
+  // The part of the bitmap on the label goes out, where it stands (empty
+  // when nothing of it is on the label).
   const LabelRect on{std::max(extent.left, frame.left), std::max(extent.top, frame.top),
                      std::min(extent.right, frame.right), std::min(extent.bottom, frame.bottom)};
   if (on.IsEmpty()) return LabelRect{};

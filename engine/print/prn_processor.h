@@ -269,11 +269,11 @@ class CPrnProcessor : public CDocumentProcessor {
   // The printer would cut the text or symbol at the edge.
   bool RefusePastEdge(CPrinter& sink, const CDrawObj& object, const CLabelNo& label, const LabelRect& drawn);
   // The part of an object's graphic for a label that goes to the printer,
-  // in the bitmap's pixels: the whole bitmap when it lies on the label
-  // (always for a line, box or picture, which print only when they do);
-  // for a text or barcode reaching past an edge with no ink there, the
-  // part on the label (empty when none is). Null, with the print refused
-  // (RefusePastEdge), when ink of it lies past the label.
+  // in the bitmap's pixels: the whole bitmap when it lies on the label;
+  // for a line, box or picture reaching past an edge, and for a text or
+  // barcode reaching past one with no ink there, the part on the label
+  // (empty when none is). Null, with the print refused (RefusePastEdge),
+  // when ink of a text or barcode lies past the label.
   std::optional<LabelRect> GraphicPartOnLabel(CPrinter& sink, CDrawObj& object, const CLabelNo& label,
                                               const platform::MonoBitmap& bits);
   // A barcode's layout for a value in dots, as its commands and graphics
@@ -365,19 +365,22 @@ class CPrnProcessor : public CDocumentProcessor {
   void EndPrint();
   // Appends the printable objects of a list (groups entered) that lie
   // inside the label frame (0.01 mm) to the job, normalising their
-  // rectangles; every object's and variable's printer field is reset. A
-  // barcode or text partly inside is appended too: what it draws on each
-  // label is judged as it is written (RefusePastEdge). An object wholly off
-  // the frame, on any side, is left out.
+  // rectangles; every object's and variable's printer field is reset. An
+  // object partly inside but a tag is appended too: what a barcode or text
+  // draws on each label is judged as it is written (RefusePastEdge), a
+  // line, box or picture goes out as the graphic of its part on the label
+  // (ClassifyObject, GraphicPartOnLabel). An object wholly off the frame,
+  // on any side, is left out.
   void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
   // The job list of a driver print: every printable object in order (a
   // group as itself, drawing its children), untouched; the page renderer
   // clips each to its label.
   void CollectObjectsForDriver(std::vector<std::unique_ptr<CDrawObj>>& objects);
-  // Output mode and variation class of an object as far as its kind alone
-  // decides: pictures and mirrored objects go out as graphics, RFID as a
-  // command; the other kinds keep the mode their own class gave them.
-  // Returns the variation class.
+  // Output mode and variation class of an object as far as its kind and
+  // place decide: pictures, mirrored objects and lines or boxes reaching
+  // past the label (format.label_width x label_height) go out as
+  // graphics, RFID as a command; the other kinds keep the mode their own
+  // class gave them. Returns the variation class.
   virtual int ClassifyObject(CDrawObj& object);
   // Classifies every job object (when the job speaks a printer language,
   // `language_code` not 0) and chooses the print mode from their classes;

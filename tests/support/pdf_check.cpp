@@ -1,9 +1,14 @@
 #include "tests/support/pdf_check.h"
 
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
 #include "tests/support/child_program.h"
+#include "tests/support/png_decode.h"
 #include "tests/support/test_env.h"
 
 namespace kvztest {
@@ -28,22 +33,34 @@ GreyImage RenderPdfPage(const std::string& pdf, int page, int dpi, const std::st
   GreyImage image;
   const std::string stem = folder + "/page" + std::to_string(page);
   const std::string number = std::to_string(page);
-  if (RunProgram("pdftoppm",
-                 {"-gray", "-r", std::to_string(dpi), "-f", number, "-l", number, "-singlefile", pdf, stem},
-                 folder + "/pdftoppm.out", nullptr) != 0)
+  // pdftocairo rather than pdftoppm: on a page whose height is no whole
+  // number of pixels (a 40 mm label at 203 dpi is 319.69), pdftoppm draws
+  // everything a row higher than the page has it; cairo, like Ghostscript,
+  // keeps the rows where they are.
+  if (RunProgram(
+          "pdftocairo",
+          {"-png", "-gray", "-r", std::to_string(dpi), "-f", number, "-l", number, "-singlefile", pdf, stem},
+          folder + "/pdftocairo.out", nullptr) != 0)
     return image;
-  // A binary PGM: "P5", width, height, maximum, one whitespace, the bytes.
-  const std::string bytes = ReadFileBytes(stem + ".pgm");
-  std::istringstream header(bytes);
-  std::string magic;
-  int maximum = 0;
-  header >> magic >> image.width >> image.height >> maximum;
-  if (magic != "P5" || maximum != 255 || image.width <= 0 || image.height <= 0) return {};
-  const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
-  const std::size_t size = static_cast<std::size_t>(image.width) * image.height;
-  if (bytes.size() < start + size) return {};
-  image.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
+  const std::string bytes = ReadFileBytes(stem + ".png");
+  cairo_surface_t* surface = DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  if (surface == nullptr) return image;
+  // A grey PNG reads as RGB24: the blue byte of each pixel is its grey.
+  if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) {
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      for (int x = 0; x < image.width; ++x)
+        image.pixels[static_cast<std::size_t>(y) * image.width + x] =
+            static_cast<unsigned char>(row[x] & 0xFF);
+    }
+  }
+  cairo_surface_destroy(surface);
   return image;
 }
 

@@ -1,5 +1,5 @@
 // Looking into PDF jobs with poppler's tools: pdfinfo for the pages and
-// their size, pdftoppm for a grey rendering of one page.
+// their size, pdftocairo for a grey rendering of one page.
 #pragma once
 
 #include <string>
@@ -19,8 +19,8 @@ struct PdfFacts {
 // What pdfinfo tells of the PDF file; its output goes to a file in folder.
 PdfFacts ReadPdfFacts(const std::string& pdf, const std::string& folder);
 
-// Page `page` (from 1) rendered in grey at dpi dots per inch; empty when
-// pdftoppm failed. Its files go into folder.
+// Page `page` (from 1) rendered in grey at dpi dots per inch by poppler's
+// cairo renderer; empty when pdftocairo failed. Its files go into folder.
 GreyImage RenderPdfPage(const std::string& pdf, int page, int dpi, const std::string& folder);
 
 }  // namespace kvztest

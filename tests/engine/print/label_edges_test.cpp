@@ -1,11 +1,13 @@
 // Objects at and off a label's edges, on labels turned in their templates:
 // in every label language each object prints where the driver's page of the
-// same template has it, an object parked wholly off the label is left off,
-// and only a text or barcode whose ink would run past an edge, on any label
-// of the run, refuses the print, naming the edge.
+// same template has it, a line, box or picture partly on the label prints
+// the part of it the driver's page draws, an object parked wholly off the
+// label is left off, and only a text or barcode whose ink would run past an
+// edge, on any label of the run, refuses the print, naming the edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "engine/printers/known_drivers.h"
+#include "platform/gdi/mono_bitmap.h"
+#include "platform/gdi/png_codec.h"
 #include "platform/text/ustring.h"
 #include "tests/support/label_job_render.h"
 #include "tests/support/pdf_check.h"
@@ -71,6 +75,33 @@ std::string Text(int id, const Box& b, TextType type, Align align,
 // A box of 0.4 mm lines: a printer command in every language.
 std::string Frame(int id, const Box& b) {
   return Head("drawrect", id, b) + R"(<rect type="rect" linewidth="40" linecolor="0,0,0" /></drawobj>)";
+}
+
+// A line of 0.4 mm: vertical when its rectangle is taller than wide.
+std::string Line(int id, const Box& b) {
+  const int way = b.bottom - b.top > b.right - b.left ? 0 : 1;
+  return Head("drawline", id, b) + R"(<line way=")" + std::to_string(way) +
+         R"(" linewidth="40" linecolor="0,0,0" /></drawobj>)";
+}
+
+// A picture filling its box from a PNG file.
+std::string Picture(int id, const Box& b, const std::string& file) {
+  return Head("drawpicture", id, b) +
+         R"(<picture type="1" scale="2" keep="0" change="0" onerr="3" dbscale="0" dbalign="0" file=")" +
+         file + R"(" /></drawobj>)";
+}
+
+// A black PNG with a white square in its upper left quarter: the part of
+// it that prints shows which part it is.
+std::string WritePicture() {
+  platform::MonoBitmap bits(16, 16);
+  bits.Clear(true);
+  bits.FillRect(0, 0, 8, 8, false);
+  std::vector<std::uint8_t> png;
+  EXPECT_TRUE(platform::EncodePng(bits, png));
+  const std::string path = kvztest::MakeTempDir("picture") + "/mark.png";
+  EXPECT_TRUE(kvztest::WriteFileBytes(path, std::string(png.begin(), png.end())));
+  return path;
 }
 
 // A Code 128 of 2-dot modules, 5 mm high, without its line, showing the
@@ -234,7 +265,8 @@ bool InAnyWindow(const std::vector<Placed>& placed, int x, int y) {
 
 TEST(LabelEdges, ObjectsOfATurnedLabelPrintWhereItsDriverPageHasThem) {
   KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
-  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftoppm", "-v"));
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftocairo", "-v"));
+  const std::string picture = WritePicture();
   for (int rotation = 0; rotation < 4; ++rotation) {
     SCOPED_TRACE("label rotation " + std::to_string(rotation));
     const Box f = DesignFrame(rotation);
@@ -265,12 +297,20 @@ TEST(LabelEdges, ObjectsOfATurnedLabelPrintWhereItsDriverPageHasThem) {
         Text(17, {cx - 750, h, cx + 750, h + 500}, kLine, kCentre),
         Frame(18, {w + 300, 3 * h / 4, w + 1300, 3 * h / 4 + 600}),
         Text(19, {cx - 750, -800, cx + 750, -300}, kBlock, kCentre),
+        // Partly on the label: a box, a line and a picture across the left
+        // edge, a line across the top edge (each edge of the label as it
+        // leaves the printer over the four turns). They print the part the
+        // driver's page draws.
+        Frame(20, {-300, cy + 450, 500, cy + 750}),
+        Line(21, {-500, cy + 850, 700, cy + 890}),
+        Picture(22, {-400, cy + 950, 400, cy + 1150}, picture),
+        Line(23, {1000, -300, 1040, 500}),
     };
     const std::string path = WriteTemplate(rotation, objects);
     const DriverPage page = PrintDriverPage(path);
     ASSERT_GT(page.image.width, 0);
     // Everything but the parked objects is on the driver's page.
-    ASSERT_EQ(page.placed.size(), 13u);
+    ASSERT_EQ(page.placed.size(), 17u);
     for (const Language& language : kLanguages) {
       SCOPED_TRACE(language.name);
       const kvztest::PrintedJob job = PrintInLanguage(path, language.code, 1);
@@ -280,12 +320,16 @@ TEST(LabelEdges, ObjectsOfATurnedLabelPrintWhereItsDriverPageHasThem) {
       for (const Placed& placed : page.placed) {
         const Box driver = InkWithin(page.image, Window(placed.box));
         const Box printed = InkWithin(label, Window(placed.box));
-        // A symbol the printer draws itself is drawn from the printer's own
-        // rounding (TPCL counts in 0.1 mm; a turned symbol starts from a
-        // corner pixel): it lands within two dots of its rectangle, as the
-        // driver's page has it within one.
-        const bool within = placed.barcode ? Within(driver, placed.box, 1) && Within(printed, placed.box, 2)
-                                           : Within(driver, printed, 1);
+        // A symbol the printer draws itself stands on the dots of its
+        // rectangle, turned or not. But TPCL gives its origin and its bar
+        // height in 0.1 mm, 0.8 of a dot at 203 dpi, and the printer prints
+        // whole dots: not every dot can be named, so the origin may land a
+        // dot short of its own and the far edge two, the height having
+        // lost a dot as well (27.5 mm is dot 219.8, 5.0 mm 39.96 dots).
+        const bool tpcl = language.code == printer_language::kTpcl;
+        const bool within = placed.barcode && !tpcl
+                                ? Within(printed, placed.box, 0) && Within(driver, printed, 1)
+                                : Within(driver, printed, placed.barcode ? 2 : 1);
         EXPECT_TRUE(driver.right > driver.left && within)
             << "object at " << Describe(placed.box) << ": driver page " << Describe(driver) << ", job "
             << Describe(printed);
