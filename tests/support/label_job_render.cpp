@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -293,10 +294,12 @@ constexpr double kMaxTsplSets = 999999999;
 constexpr double kMaxEplSets = 65535;
 constexpr double kMaxTpclIssue = 9999;
 
-// The first header value of a job that its printer would not take, as a
-// reason; empty while every one is within the manual's range.
+// The first value of a job that its printer would not take (a header
+// value, a print count, an object's origin or turn), as a reason; empty
+// while every one is within the manual's range.
 class HeaderCheck {
  public:
+  HeaderCheck(int width, int height) : width_(width), height_(height) {}
   void Reject(const std::string& reason) {
     if (reason_.empty()) reason_ = reason;
   }
@@ -310,9 +313,31 @@ class HeaderCheck {
   void Count(const std::string& what, const std::string& arg, double high) {
     Range(what, arg.empty() ? std::nan("") : Number(arg), 1, high);
   }
+  // The point of origin (dots) a drawing command places its object on:
+  // one of the label's dots. Every manual gives positions as dots from the
+  // label's upper left corner, none below 0; one at or past the far edge
+  // would put the object wholly off the label.
+  void Origin(const std::string& what, int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+      Reject(what + " at " + std::to_string(x) + "," + std::to_string(y) + " is not on the " +
+             std::to_string(width_) + " x " + std::to_string(height_) + " label");
+  }
+  // A turn code the command takes: the position of `value` in `codes` is
+  // its quarter turns clockwise; -1, with the job refused, for any other.
+  int Turns(const std::string& what, const std::string& value, std::initializer_list<const char*> codes) {
+    int turns = 0;
+    for (const char* code : codes) {
+      if (value == code) return turns;
+      ++turns;
+    }
+    Reject(what + " rotation '" + value + "'");
+    return -1;
+  }
   const std::string& reason() const { return reason_; }
 
  private:
+  int width_;
+  int height_;
   static std::string Format(double v) {
     char text[32];
     std::snprintf(text, sizeof(text), "%g", v);
@@ -422,6 +447,7 @@ void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCh
       ops.clear();
     } else if (command == "BAR" && args.size() >= 4) {
       const int x = Int(args[0]), y = Int(args[1]), w = Int(args[2]), h = Int(args[3]);
+      check.Origin("BAR", x, y);
       ops.push_back([=](Canvas& c, int) {
         DrawnItem item;
         c.Fill(x, y, x + w, y + h, item);
@@ -429,6 +455,7 @@ void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCh
       });
     } else if (command == "BOX" && args.size() >= 5) {
       const int x = Int(args[0]), y = Int(args[1]), x2 = Int(args[2]), y2 = Int(args[3]), t = Int(args[4]);
+      check.Origin("BOX", x, y);
       ops.push_back([=](Canvas& c, int) {
         DrawnItem item;
         item.kind = DrawnItem::kBox;
@@ -437,6 +464,7 @@ void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCh
       });
     } else if (command == "PUTPCX" && args.size() >= 3) {
       const int x = Int(args[0]), y = Int(args[1]);
+      check.Origin("PUTPCX", x, y);
       const InkImage image = files[Unquote(args[2])];
       ops.push_back([=](Canvas& c, int) { Blit(c, image, x, y); });
     } else if (command == "SET" && args.size() == 1 && line.rfind("SET COUNTER @", 0) == 0) {
@@ -446,10 +474,12 @@ void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCh
     } else if (!command.empty() && command[0] == '@' && line.find("= ") != std::string::npos) {
       counters[line.substr(0, line.find('='))].first = TsplUnquote(line.substr(line.find("= ") + 2));
     } else if (command == "BARCODE" && args.size() >= 9) {
-      const int x = Int(args[0]), y = Int(args[1]), h = Int(args[3]), degrees = Int(args[5]),
-                n = Int(args[6]);
+      // BARCODE x,y,"type",height,readable,rotation,narrow,wide,[alignment,]"content"
+      const int x = Int(args[0]), y = Int(args[1]), h = Int(args[3]), n = Int(args[6]);
+      check.Origin("BARCODE", x, y);
+      const int degrees = 90 * check.Turns("BARCODE", args[5], {"0", "90", "180", "270"});
       const std::string type = Unquote(args[2]);
-      const std::string data_arg = args[8];
+      const std::string data_arg = args.back();
       const auto counter = data_arg[0] == '@' ? counters[data_arg] : std::pair<std::string, long long>{};
       ops.push_back([=](Canvas& c, int label) {
         std::string data =
@@ -457,7 +487,10 @@ void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCh
         if (type == "128M") data = TsplCode128(data);
         DrawSymbol(c, TsplSymbology(type), data, x, y, n, h, degrees);
       });
-    } else if (command == "TEXT") {
+    } else if (command == "TEXT" && args.size() >= 7) {
+      // TEXT x,y,"font",rotation,x-multiplication,y-multiplication,[alignment,]"content"
+      check.Origin("TEXT", Int(args[0]), Int(args[1]));
+      check.Turns("TEXT", args[3], {"0", "90", "180", "270"});
       ops.push_back([](Canvas& c, int) { c.Add(TextItem()); });
     } else if (command == "PRINT" && !args.empty()) {
       // PRINT m[,n]: m label sets, n copies of each, each 1 to 999,999,999.
@@ -541,6 +574,7 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
       ops.clear();
     } else if (line.rfind("LO", 0) == 0 && args.size() >= 4) {
       const int x = arg(0, 2), y = Int(args[1]), w = Int(args[2]), h = Int(args[3]);
+      check.Origin("LO", x, y);
       ops.push_back([=](Canvas& c, int) {
         DrawnItem item;
         c.Fill(x, y, x + w, y + h, item);
@@ -548,6 +582,7 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
       });
     } else if (line[0] == 'X' && args.size() >= 5) {
       const int x = arg(0, 1), y = Int(args[1]), t = Int(args[2]), x2 = Int(args[3]), y2 = Int(args[4]);
+      check.Origin("X", x, y);
       ops.push_back([=](Canvas& c, int) {
         DrawnItem item;
         item.kind = DrawnItem::kBox;
@@ -556,6 +591,7 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
       });
     } else if (line.rfind("GG", 0) == 0 && args.size() >= 3) {
       const int x = arg(0, 2), y = Int(args[1]);
+      check.Origin("GG", x, y);
       const InkImage image = graphics[BackslashUnquote(args[2])];
       ops.push_back([=](Canvas& c, int) { Blit(c, image, x, y); });
     } else if (line[0] == 'C' && args.size() >= 4 && line.size() > 1 &&
@@ -563,7 +599,9 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
       const int k = arg(0, 1);
       counters[k].second = std::atoll(args[3].c_str());
     } else if (line[0] == 'B' && args.size() >= 9) {
-      const int x = arg(0, 1), y = Int(args[1]), rotation = Int(args[2]), n = Int(args[4]), h = Int(args[6]);
+      const int x = arg(0, 1), y = Int(args[1]), n = Int(args[4]), h = Int(args[6]);
+      check.Origin("B", x, y);
+      const int rotation = check.Turns("B", args[2], {"0", "1", "2", "3"});
       const std::string selector = args[3];
       const std::string data_arg = args[8];
       const bool counter = data_arg[0] == 'C';
@@ -577,6 +615,7 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
       // b<x>,<y>,<type>,<options>...,<data>: PDF417 "P", QR Code "QR", Data
       // Matrix "DX"; options are a letter and a number.
       const int x = arg(0, 1), y = Int(args[1]);
+      check.Origin("b", x, y);
       const std::string type = args[2];
       std::map<char, int> options;
       for (size_t i = 3; i + 1 < args.size(); ++i)
@@ -597,7 +636,7 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
         how.symbology = BARCODE_DATAMATRIX;
         how.module = how.row_height = options['m'];
       }
-      how.degrees = options['o'] * 90;
+      how.degrees = 90 * check.Turns("b", std::to_string(options['o']), {"0", "1", "2", "3"});
       const std::string data_arg = args.back();
       const bool counter = !data_arg.empty() && data_arg[0] == 'C';
       const int k = counter ? Int(data_arg.substr(1)) : -1;
@@ -607,6 +646,9 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
         DrawMatrixSymbol(c, how, data, x, y);
       });
     } else if (line[0] == 'A' && args.size() >= 8) {
+      // Ap1,p2,p3,p4,p5,p6,p7,"DATA": p3 the rotation 0 to 3.
+      check.Origin("A", arg(0, 1), Int(args[1]));
+      check.Turns("A", args[2], {"0", "1", "2", "3"});
       ops.push_back([](Canvas& c, int) { c.Add(TextItem()); });
     } else if ((line[0] == (pplb ? 'W' : 'P')) && !args.empty()) {
       // P (PPLB: W) p1[,p2]: p1 label sets, p2 copies of each, each 1 to
@@ -826,6 +868,7 @@ void RenderTpcl(const std::string& job, int width, int height, int dpi, HeaderCh
       }
       const InkImage image = FromInkBytes(bytes, row_bytes);
       const int x = dots(Int(args[0])), y = dots(Int(args[1]));
+      check.Origin("SG", x, y);
       ops.push_back([=](Canvas& c, int) { Blit(c, image, x, y); });
       // The data is counted: the command ends after it, whatever bytes it
       // holds.
@@ -842,6 +885,7 @@ void RenderTpcl(const std::string& job, int width, int height, int dpi, HeaderCh
       const int x1 = dots(Int(args[0])), y1 = dots(Int(args[1])), x2 = dots(Int(args[2])),
                 y2 = dots(Int(args[3]));
       const int type = Int(args[4]), w = Int(args[5]);
+      check.Origin("LC", x1, y1);
       ops.push_back([=](Canvas& c, int) {
         DrawnItem item;
         if (type == 1) {
@@ -859,15 +903,22 @@ void RenderTpcl(const std::string& job, int width, int height, int dpi, HeaderCh
       const size_t eq = body.find('=');
       const std::vector<std::string> args = SplitArgs(body.substr(0, eq));
       const std::string data = eq == std::string::npos ? std::string() : body.substr(eq + 1);
-      if (args.size() < 5) continue;
-      const int x = dots(Int(args[0])), y = dots(Int(args[1]));
-      const char type = args[2].empty() ? ' ' : args[2][0];
+      const char type = args.size() > 2 && !args[2].empty() ? args[2][0] : ' ';
+      // XBaa;x,y,type,check digit,narrow,(wide bar,narrow space,wide
+      // space,character gap,)rotation,height(,increment,...)
       const bool wide_narrow = type == '3' || type == '2' || type == '4';
+      if (args.size() < (wide_narrow ? 11u : 7u)) {
+        check.Reject("XB with " + std::to_string(args.size()) + " parameters");
+        continue;
+      }
+      const int x = dots(Int(args[0])), y = dots(Int(args[1]));
+      check.Origin("XB", x, y);
       const int n = Int(args[4]);
-      const int rotation = Int(args[wide_narrow ? 9 : 5]);
+      const int rotation = check.Turns("XB", args[wide_narrow ? 9 : 5], {"0", "1", "2", "3"});
       const int h = dots(Int(args[wide_narrow ? 10 : 6]));
-      const std::string step_text = args[wide_narrow ? 11 : 7];
-      const long long step = std::atoll(step_text.c_str());
+      // The increment may be left out: none then.
+      const size_t step_at = wide_narrow ? 11 : 7;
+      const long long step = args.size() > step_at ? std::atoll(args[step_at].c_str()) : 0;
       const int symbology = type == '3'   ? BARCODE_CODE39
                             : type == '2' ? BARCODE_C25INTER
                             : type == '4' ? BARCODE_CODABAR
@@ -881,14 +932,11 @@ void RenderTpcl(const std::string& job, int width, int height, int dpi, HeaderCh
       ops.push_back([=](Canvas& c, int label) {
         std::string value = type == 'A' ? TpclCode128(data) : data;
         if (step != 0) value = Stepped(value, step, label);
-        DrawSymbol(c, symbology, value, x, y, n, h,
-                   rotation == 1   ? 90
-                   : rotation == 2 ? 180
-                   : rotation == 3 ? 270
-                                   : 0,
-                   without_check);
+        DrawSymbol(c, symbology, value, x, y, n, h, 90 * rotation, without_check);
       });
     } else if (name.rfind("PC", 0) == 0) {
+      const std::vector<std::string> args = SplitArgs(body.substr(0, body.find('=')));
+      if (args.size() >= 2) check.Origin("PC", dots(Int(args[0])), dots(Int(args[1])));
       const size_t eq = body.find('=');
       const std::string data = eq == std::string::npos ? std::string() : body.substr(eq + 1);
       ops.push_back([data](Canvas& c, int) { c.Add(TextItem(data)); });
@@ -921,7 +969,7 @@ namespace {
 bool ReadLabelJob(const std::string& job, LabelLanguage language, int width, int height, int dpi,
                   std::string* error, JobOutput& out) {
   if (error != nullptr) error->clear();
-  HeaderCheck check;
+  HeaderCheck check(width, height);
   switch (language) {
     case LabelLanguage::kTspl:
       RenderTspl(job, width, height, dpi, check, out);
@@ -969,7 +1017,7 @@ long long CountLabelJob(const std::string& job, LabelLanguage language, int widt
 std::string ZplSetupRefusal(const std::string& job) {
   constexpr double kMaxDarkness = 30, kMinSpeed = 1, kMaxSpeed = 14, kMaxLength = 32000;
   constexpr double kMaxTop = 120, kMaxShift = 9999;
-  HeaderCheck check;
+  HeaderCheck check(0, 0);
   // One of the letters `allowed`, the whole argument.
   const auto one_of = [&](const std::string& what, const std::string& arg, std::string_view allowed) {
     if (arg.size() != 1 || allowed.find(arg[0]) == std::string_view::npos)

@@ -39,13 +39,15 @@ std::vector<std::string> TpclCommandTexts(const std::string& job);
 
 // Every label the job prints (copies included), on labels of the given
 // size in dots; `dpi` turns TPCL's 0.1 mm into dots and bounds TSPL's
-// SHIFT. An unknown command stops nothing: it is skipped. A header value the printer's manual does
-// not allow (a speed of 0, a density, heat or darkness adjustment out of
-// range, a form length shorter than the label, a gap the printer cannot
-// measure, a TPCL check-digit type outside the manual's or one not drawn
-// here) prints nothing, as the printer would refuse or misprint the
-// job: no labels, and `error` says why (without `error`, the running test
-// fails with the reason).
+// SHIFT. An unknown command stops nothing: it is skipped. A value the
+// printer's manual does not allow (a speed of 0, a density, heat or
+// darkness adjustment out of range, a form length shorter than the label,
+// a gap the printer cannot measure, a TPCL check-digit type outside the
+// manual's or one not drawn here, a rotation code the command does not
+// take, a drawing command whose point of origin is not a dot of the
+// label, a TPCL bar code short of its parameters) prints nothing, as the
+// printer would refuse or misprint the job: no labels, and `error` says
+// why (without `error`, the running test fails with the reason).
 std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,
                                           int height, int dpi, std::string* error = nullptr);
 
