@@ -18,6 +18,7 @@
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
+#include "platform/text/ustring.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -47,7 +48,9 @@ std::string PrintWith(const std::vector<std::pair<std::string, long long>>& chan
   if (!doc.m_processor || !DocumentProcessor(doc)->BeginPrint(true)) return {};
   std::ostringstream out;
   if (!DocumentProcessor(doc)->RunJobToStream(out)) {
-    EXPECT_NE(DocumentProcessor(doc)->refused_value(), u"") << DocumentProcessor(doc)->last_error();
+    const platform::UString why = DocumentProcessor(doc)->refused_value();
+    EXPECT_NE(why.find(u"超出了标签的"), platform::UString::npos)
+        << platform::ToUtf8(why) << DocumentProcessor(doc)->last_error();
   }
   DocumentProcessor(doc)->EndPrint();
   return out.str();
