@@ -5,6 +5,7 @@
 // label as the job's ZPL reads back, or the print fails and the API
 // (KVZGetPrintErrorCPPW, the definition's loaderror) and the example say
 // why. A document kept open prints its data source as it is at each print.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdio.h>
@@ -341,9 +342,10 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
 // A document kept open prints its data file as it is at each print: a file
 // rewritten prints its new records from the record the user chose while it
 // is still there, a file emptied or removed fails the print saying why, and
-// a file back again prints again.
+// a file back again prints again. A file whose size, modification time and
+// inode are as they were is not read again: a print costs it a stat.
 TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
-  enum class Change { kNone, kRewrite, kReplace, kRemove };
+  enum class Change { kNone, kRewrite, kReplace, kRemove, kOverwriteKeepingStamp };
   const struct Step {
     const char* what;
     Change change;
@@ -373,6 +375,13 @@ TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
        10,
        {"KV-41", "KV-42"},
        nullptr},
+      {"overwritten with blank lines, its stamp as it was",
+       Change::kOverwriteKeepingStamp,
+       {},
+       0,
+       10,
+       {"KV-41", "KV-42"},
+       nullptr},
   };
   for (const Kind kind : {Kind::kText, Kind::kWorkbook}) {
     SCOPED_TRACE(kind == Kind::kText ? "text" : "workbook");
@@ -396,6 +405,16 @@ TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
         case Change::kRemove:
           ASSERT_EQ(std::remove(data.c_str()), 0);
           break;
+        case Change::kOverwriteKeepingStamp: {
+          // In place (the same inode), as many bytes, the times put back.
+          struct stat before {};
+          ASSERT_EQ(stat(data.c_str(), &before), 0);
+          ASSERT_TRUE(
+              kvztest::WriteFileBytes(data, std::string(static_cast<std::size_t>(before.st_size), '\n')));
+          const timespec times[] = {before.st_atim, before.st_mtim};
+          ASSERT_EQ(utimensat(AT_FDCWD, data.c_str(), times, 0), 0);
+          break;
+        }
       }
       if (step.position != 0) {
         ASSERT_EQ(KVZSetMVDatabasePos(handle, step.position), KVZ_TRUE);
