@@ -224,10 +224,19 @@ TEST(BoundData, DamagedOrMissingFilesNeverBreakTheDocument) {
 }
 
 // Lines end at line feeds (CR LF too) or, in a file of carriage returns
-// alone, at carriage returns; a blank line is no record; a record is read whole however long, up to the
-// profile's field limit, and a file without records is refused, saying why: its labels would print blank.
+// alone, at carriage returns; a blank line is no record; a record is read
+// whole however long, each field up to the profile's field limit, and a
+// file without records is refused, saying why: its labels would print
+// blank.
 TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
   const std::string name5000 = std::string(5000, 'N');
+  const auto repeat = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string zhong = "\xE4\xB8\xAD";     // U+4E2D, three bytes
+  const std::string grin = "\xF0\x9F\x98\x80";  // U+1F600, four bytes (two UTF-16 units)
   struct Case {
     const char* name;
     std::string bytes;
@@ -300,13 +309,18 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
        {"KV-1"},
        nullptr},
       {"Chinese text beyond the field limit in UTF-8",
-       "Code,Name\nKV-1," +
-           [] {
-             std::string text;
-             for (int i = 0; i < 1400; ++i) text += "\xE4\xB8\xAD";
-             return text;
-           }() +
-           "\n",
+       "Code,Name\nKV-1," + repeat(zhong, 1400) + "\n",
+       u"4",
+       {},
+       "line 2 of the data file"},
+      // 4,096 bytes are the limit itself; one byte more is beyond it.
+      {"a field of exactly the limit's bytes",
+       "Code,Name,Note\nKV-1," + repeat(zhong, 1365) + "x," + repeat(grin, 1024) + "\n",
+       u"4",
+       {"KV-1"},
+       nullptr},
+      {"a field one byte beyond the limit",
+       "Code,Name\nKV-1," + repeat(grin, 1024) + "x\n",
        u"4",
        {},
        "line 2 of the data file"},
