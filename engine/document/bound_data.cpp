@@ -477,7 +477,6 @@ bool IsPlainDecimal(UStringView text) {
 void FailBoundData(CMVDocument& doc, const UString& reason) {
   std::vector<platform::FileStamp> files = std::move(doc.m_boundFiles);
   doc.ReleaseBoundData();
-  doc.m_boundDataRead = true;
   doc.m_boundFiles = std::move(files);
   doc.m_recordCount = kBoundDataFailed;
   doc.m_boundDataError = reason;
@@ -582,7 +581,6 @@ UString OdbcTableStatement(UStringView table) {
 void CMVDocument::LoadBoundData() {
   try {
     ReleaseBoundData();
-    m_boundDataRead = true;
     switch (m_databaseFormat.m_type) {
       case 0:
         LoadOdbcRecords(*this);
@@ -606,9 +604,9 @@ void CMVDocument::LoadBoundData() {
 }
 
 void CMVDocument::RefreshBoundData() {
-  if (!m_boundDataRead) return;
-  // A source without files to stamp (a table) is read again only when it
-  // did not load.
+  // Only a load stamps files or fails, so data never loaded (a caller's
+  // record source, data an open skipped) is left alone. A source without
+  // files to stamp (a table) is read again only when it did not load.
   const bool changed =
       m_boundFiles.empty()
           ? m_recordCount == kBoundDataFailed
@@ -619,7 +617,6 @@ void CMVDocument::RefreshBoundData() {
 }
 
 void CMVDocument::ReleaseBoundData() {
-  m_boundDataRead = false;
   m_boundFiles.clear();
   m_recordSource = nullptr;
   m_ownedRecordSource.reset();
