@@ -372,7 +372,8 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
 // only the lines added are searched for the closing quote, so a quote that
 // stays open over a hundred thousand lines fails at once instead of after
 // reading the record again for every line, and a quoted field of line
-// breaks is held to the field limit as any field is.
+// breaks is held to the field limit as any field is (each quoted field of
+// a record on its own).
 TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
   const std::string lines(100000, '\n');
   struct Case {
@@ -385,6 +386,8 @@ TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
       {"never closed", "h\n\"a" + lines, -2, "without a closing quote"},
       {"closed beyond the field limit", "h\n\"" + std::string(600000, '\n') + "\"\n", -2,
        "a field holds more than"},
+      {"two quoted fields of one record, each within the field limit",
+       "h\n\"" + std::string(600000, 'a') + "\",\"" + std::string(600000, 'b') + "\"\n", 1, nullptr},
       {"closed and opened again on a later line", "h\n\"a\nb\",\"c\nd\"\ne\n", 2, nullptr},
   };
   for (const Case& c : cases) {
