@@ -243,6 +243,7 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
     const char16_t* fieldLimitKiB;   // the profile's MaxFieldKiB, or none
     std::vector<std::string> codes;  // column 0 of each record
     const char* reason;              // the load fails with this reason
+    const char* parameter = "0|0|0";
   } cases[] = {
       {"carriage returns alone", "Code,Name\rKV-1,a\rKV-2,b\r", nullptr, {"KV-1", "KV-2"}, nullptr},
       {"CR LF and a last line without",
@@ -280,6 +281,14 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
        {""},
        nullptr},
       {"blank records alone", "Code,Name\n , \n\t\n,,,\n", nullptr, {}, "holds no records"},
+      // A spreadsheet's export with quotes writes an empty row as empty
+      // quoted fields; a field of a doubled quote holds a quote.
+      {"rows of empty quoted fields are no records",
+       "Code,Name\n\"\",\"\"\n\"KV-1\",\"a\"\n \"\" , \" \"\n\"\"\"\",\"\"\n",
+       nullptr,
+       {"KV-1", "\""},
+       nullptr,
+       "0|0|2"},
       {"a record of 5,000 characters",
        "Code,Name,Qty\nKV-1," + name5000 + ",3\nKV-2,b,1\n",
        nullptr,
@@ -338,7 +347,7 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
     SCOPED_TRACE(c.name);
     std::optional<kvztest::ScopedProfileValue> limit;
     if (c.fieldLimitKiB != nullptr) limit.emplace(u"Data", u"MaxFieldKiB", c.fieldLimitKiB);
-    BoundDoc b(c.bytes);
+    BoundDoc b(c.bytes, c.parameter);
     const std::string error = platform::ToUtf8(b.doc.m_boundDataError);
     if (c.reason != nullptr) {
       EXPECT_EQ(b.doc.m_recordCount, -2);
