@@ -31,6 +31,9 @@ namespace {
 
 const std::string kExample = KVZ_PRINT_EXAMPLE;
 const char kOdbcDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+// A password in every ODBC connection text (the SQLite driver ignores it),
+// which no definition or message the caller gets may carry.
+const char kOdbcPassword[] = "kv-Secret-7";
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -147,8 +150,8 @@ std::string TemplateFor(Kind kind, const std::string& file, const std::string& t
       break;
     case Kind::kOdbc:
       connection = "<Connection type=\"0\" table=\"" + table +
-                   "\" colout=\"\" config=\"1||Code\" file=\"DRIVER=" + kOdbcDriver + ";Database=" + file +
-                   "\"><fields />";
+                   "\" colout=\"\" config=\"1||Code\" file=\"DRIVER=" + kOdbcDriver +
+                   ";PWD=" + kOdbcPassword + ";Database=" + file + "\"><fields />";
       break;
   }
   const std::size_t start = xml.find("<Connection");
@@ -167,11 +170,13 @@ struct Printed {
   std::string loadError;   // the definition's loaderror
 };
 
-// The definition's loaderror; empty without one.
+// The definition's loaderror; empty without one. A definition never gives
+// away a connection's password.
 std::string LoadErrorOf(int handle) {
   std::u16string definition;
   if (KVZGetDatabaseInfoW(handle, definition) != KVZ_TRUE) return "";
   const std::string xml = platform::ToUtf8(definition);
+  EXPECT_EQ(xml.find(kOdbcPassword), std::string::npos) << xml;
   pugi::xml_document document;
   EXPECT_TRUE(document.load_buffer(xml.data(), xml.size())) << xml;
   return document.document_element().attribute("loaderror").value();
@@ -303,6 +308,7 @@ TEST_F(DataSourcesPrint, EverySourcePrintsItsRecordsOrFailsSayingWhy) {
       EXPECT_EQ(status, 2) << output;
       EXPECT_NE(output.find("the data file did not load: "), std::string::npos) << output;
       EXPECT_NE(output.find(expected.reason), std::string::npos) << output;
+      EXPECT_EQ(output.find(kOdbcPassword), std::string::npos) << output;
     }
   }
   // A database file that was not there was not made either.
