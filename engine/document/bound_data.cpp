@@ -158,6 +158,16 @@ bool BlankValue(UStringView text) {
   return std::all_of(text.begin(), text.end(), platform::IsSpace);
 }
 
+// The value of a field that is not quoted (or of any field without
+// quotes): white space trimmed; with quotes, one pair of enclosing quotes
+// left after the trim goes too (white space before an opening quote).
+UString PlainFieldValue(UStringView piece, const TextFileOptions& options) {
+  UString value = platform::Trim(piece);
+  if (options.Quotes() && value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
 // Whether a row of a workbook or a table holds no value: every cell empty
 // or white space. Such a row is no record, as a blank line of a text file
 // is none.
@@ -177,10 +187,13 @@ bool BlankTextRecord(UStringView record, const TextFileOptions& options) {
     quoted = true;
   }
   if (!quoted) return true;
-  // Nothing but quotes, separators and white space: the quoted fields say.
+  // Nothing but quotes, separators and white space: the fields' values
+  // say, as SplitRecordField gives them.
   std::vector<QuotedField> fields;
   if (!SplitQuotedRecord(record, options.separator, &fields)) return false;
-  return std::all_of(fields.begin(), fields.end(), [](const QuotedField& f) { return BlankValue(f.text); });
+  return std::all_of(fields.begin(), fields.end(), [&options](const QuotedField& f) {
+    return f.quoted ? BlankValue(f.text) : BlankValue(PlainFieldValue(f.text, options));
+  });
 }
 
 // Whether every field of a record of a text file fits the profile's field
@@ -477,7 +490,6 @@ bool IsPlainDecimal(UStringView text) {
 void FailBoundData(CMVDocument& doc, const UString& reason) {
   std::vector<platform::FileStamp> files = std::move(doc.m_boundFiles);
   doc.ReleaseBoundData();
-  doc.m_boundDataRead = true;
   doc.m_boundFiles = std::move(files);
   doc.m_recordCount = kBoundDataFailed;
   doc.m_boundDataError = reason;
@@ -527,22 +539,14 @@ bool SplitQuotedRecord(UStringView record, char16_t separator, std::vector<Quote
 
 UString SplitRecordField(UStringView line, int column, const TextFileOptions& options) {
   if (options.fieldMode != 0 || column < 0) return UString();
-  // White space trimmed; with quotes, one pair of enclosing quotes left
-  // after the trim goes too (white space before an opening quote).
-  const auto plain = [&options](UStringView piece) {
-    UString value = platform::Trim(piece);
-    if (options.Quotes() && value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
-      value = value.substr(1, value.size() - 2);
-    return value;
-  };
   std::vector<QuotedField> fields;
   // A quote left open (which the loading never leaves in a record) makes
   // the record's quotes data.
   if (!options.Quotes() || !SplitQuotedRecord(line, options.separator, &fields))
-    return plain(Piece(line, column, options.separator));
+    return PlainFieldValue(Piece(line, column, options.separator), options);
   if (static_cast<std::size_t>(column) >= fields.size()) return UString();
   QuotedField& field = fields[static_cast<std::size_t>(column)];
-  return field.quoted ? std::move(field.text) : plain(field.text);
+  return field.quoted ? std::move(field.text) : PlainFieldValue(field.text, options);
 }
 
 UString ReduceOdbcConnect(UStringView connect) {
@@ -582,7 +586,6 @@ UString OdbcTableStatement(UStringView table) {
 void CMVDocument::LoadBoundData() {
   try {
     ReleaseBoundData();
-    m_boundDataRead = true;
     switch (m_databaseFormat.m_type) {
       case 0:
         LoadOdbcRecords(*this);
@@ -606,9 +609,9 @@ void CMVDocument::LoadBoundData() {
 }
 
 void CMVDocument::RefreshBoundData() {
-  if (!m_boundDataRead) return;
-  // A source without files to stamp (a table) is read again only when it
-  // did not load.
+  // Only a load stamps files or fails, so data never loaded (a caller's
+  // record source, data an open skipped) is left alone. A source without
+  // files to stamp (a table) is read again only when it did not load.
   const bool changed =
       m_boundFiles.empty()
           ? m_recordCount == kBoundDataFailed
@@ -619,7 +622,6 @@ void CMVDocument::RefreshBoundData() {
 }
 
 void CMVDocument::ReleaseBoundData() {
-  m_boundDataRead = false;
   m_boundFiles.clear();
   m_recordSource = nullptr;
   m_ownedRecordSource.reset();

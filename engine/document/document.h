@@ -244,10 +244,8 @@ class CMVDocument : public CDocumentContext {
   // Why the last load of the bound data failed (record count -2); empty
   // otherwise.
   platform::UString m_boundDataError;
-  // Whether the bound data was loaded from the data connection since it
-  // was last released, and the data files that load looked at, each
-  // stamped before it was read (RefreshBoundData).
-  bool m_boundDataRead = false;
+  // The data files the last load of the bound data looked at, each
+  // stamped before it was read (RefreshBoundData); none once released.
   std::vector<platform::FileStamp> m_boundFiles;
   // One raw line per record of a bound text file, in file order.
   CompactTextRows m_textRows;

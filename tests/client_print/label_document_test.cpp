@@ -309,10 +309,6 @@ TEST(LabelDocument, ServiceTemplatesOpenFencedInAndAPrintWithoutTheirDataSaysWhy
   EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
 }
 
-}  // namespace
-
-namespace {
-
 // A document kept open whose data file is removed after it opened: the
 // next print reads the file again, prints nothing, and the helper gives
 // the engine's reason, which the print dialog's message tells in Chinese.

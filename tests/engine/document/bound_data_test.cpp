@@ -224,16 +224,26 @@ TEST(BoundData, DamagedOrMissingFilesNeverBreakTheDocument) {
 }
 
 // Lines end at line feeds (CR LF too) or, in a file of carriage returns
-// alone, at carriage returns; a blank line is no record; a record is read whole however long, up to the
-// profile's field limit, and a file without records is refused, saying why: its labels would print blank.
+// alone, at carriage returns; a blank line is no record; a record is read
+// whole however long, each field up to the profile's field limit, and a
+// file without records is refused, saying why: its labels would print
+// blank.
 TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
   const std::string name5000 = std::string(5000, 'N');
+  const auto repeat = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string zhong = "\xE4\xB8\xAD";     // U+4E2D, three bytes
+  const std::string grin = "\xF0\x9F\x98\x80";  // U+1F600, four bytes (two UTF-16 units)
   struct Case {
     const char* name;
     std::string bytes;
     const char16_t* fieldLimitKiB;   // the profile's MaxFieldKiB, or none
     std::vector<std::string> codes;  // column 0 of each record
     const char* reason;              // the load fails with this reason
+    const char* parameter = "0|0|0";
   } cases[] = {
       {"carriage returns alone", "Code,Name\rKV-1,a\rKV-2,b\r", nullptr, {"KV-1", "KV-2"}, nullptr},
       {"CR LF and a last line without",
@@ -271,6 +281,14 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
        {""},
        nullptr},
       {"blank records alone", "Code,Name\n , \n\t\n,,,\n", nullptr, {}, "holds no records"},
+      // A spreadsheet's export with quotes writes an empty row as empty
+      // quoted fields; a field of a doubled quote holds a quote.
+      {"rows of empty quoted fields are no records",
+       "Code,Name\n\"\",\"\"\n\"KV-1\",\"a\"\n \"\" , \" \"\n\"\"\"\",\"\"\n",
+       nullptr,
+       {"KV-1", "\""},
+       nullptr,
+       "0|0|2"},
       {"a record of 5,000 characters",
        "Code,Name,Qty\nKV-1," + name5000 + ",3\nKV-2,b,1\n",
        nullptr,
@@ -300,13 +318,18 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
        {"KV-1"},
        nullptr},
       {"Chinese text beyond the field limit in UTF-8",
-       "Code,Name\nKV-1," +
-           [] {
-             std::string text;
-             for (int i = 0; i < 1400; ++i) text += "\xE4\xB8\xAD";
-             return text;
-           }() +
-           "\n",
+       "Code,Name\nKV-1," + repeat(zhong, 1400) + "\n",
+       u"4",
+       {},
+       "line 2 of the data file"},
+      // 4,096 bytes are the limit itself; one byte more is beyond it.
+      {"a field of exactly the limit's bytes",
+       "Code,Name,Note\nKV-1," + repeat(zhong, 1365) + "x," + repeat(grin, 1024) + "\n",
+       u"4",
+       {"KV-1"},
+       nullptr},
+      {"a field one byte beyond the limit",
+       "Code,Name\nKV-1," + repeat(grin, 1024) + "x\n",
        u"4",
        {},
        "line 2 of the data file"},
@@ -324,7 +347,7 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
     SCOPED_TRACE(c.name);
     std::optional<kvztest::ScopedProfileValue> limit;
     if (c.fieldLimitKiB != nullptr) limit.emplace(u"Data", u"MaxFieldKiB", c.fieldLimitKiB);
-    BoundDoc b(c.bytes);
+    BoundDoc b(c.bytes, c.parameter);
     const std::string error = platform::ToUtf8(b.doc.m_boundDataError);
     if (c.reason != nullptr) {
       EXPECT_EQ(b.doc.m_recordCount, -2);
@@ -358,7 +381,8 @@ TEST(BoundData, LineEndsBlankLinesAndRecordLengths) {
 // only the lines added are searched for the closing quote, so a quote that
 // stays open over a hundred thousand lines fails at once instead of after
 // reading the record again for every line, and a quoted field of line
-// breaks is held to the field limit as any field is.
+// breaks is held to the field limit as any field is (each quoted field of
+// a record on its own).
 TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
   const std::string lines(100000, '\n');
   struct Case {
@@ -371,6 +395,8 @@ TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
       {"never closed", "h\n\"a" + lines, -2, "without a closing quote"},
       {"closed beyond the field limit", "h\n\"" + std::string(600000, '\n') + "\"\n", -2,
        "a field holds more than"},
+      {"two quoted fields of one record, each within the field limit",
+       "h\n\"" + std::string(600000, 'a') + "\",\"" + std::string(600000, 'b') + "\"\n", 1, nullptr},
       {"closed and opened again on a later line", "h\n\"a\nb\",\"c\nd\"\ne\n", 2, nullptr},
   };
   for (const Case& c : cases) {

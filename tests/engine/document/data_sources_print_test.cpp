@@ -5,6 +5,7 @@
 // label as the job's ZPL reads back, or the print fails and the API
 // (KVZGetPrintErrorCPPW, the definition's loaderror) and the example say
 // why. A document kept open prints its data source as it is at each print.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdio.h>
@@ -30,6 +31,9 @@ namespace {
 
 const std::string kExample = KVZ_PRINT_EXAMPLE;
 const char kOdbcDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+// A password in every ODBC connection text (the SQLite driver ignores it),
+// which no definition or message the caller gets may carry.
+const char kOdbcPassword[] = "kv-Secret-7";
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -146,8 +150,8 @@ std::string TemplateFor(Kind kind, const std::string& file, const std::string& t
       break;
     case Kind::kOdbc:
       connection = "<Connection type=\"0\" table=\"" + table +
-                   "\" colout=\"\" config=\"1||Code\" file=\"DRIVER=" + kOdbcDriver + ";Database=" + file +
-                   "\"><fields />";
+                   "\" colout=\"\" config=\"1||Code\" file=\"DRIVER=" + kOdbcDriver +
+                   ";PWD=" + kOdbcPassword + ";Database=" + file + "\"><fields />";
       break;
   }
   const std::size_t start = xml.find("<Connection");
@@ -166,11 +170,13 @@ struct Printed {
   std::string loadError;   // the definition's loaderror
 };
 
-// The definition's loaderror; empty without one.
+// The definition's loaderror; empty without one. A definition never gives
+// away a connection's password.
 std::string LoadErrorOf(int handle) {
   std::u16string definition;
   if (KVZGetDatabaseInfoW(handle, definition) != KVZ_TRUE) return "";
   const std::string xml = platform::ToUtf8(definition);
+  EXPECT_EQ(xml.find(kOdbcPassword), std::string::npos) << xml;
   pugi::xml_document document;
   EXPECT_TRUE(document.load_buffer(xml.data(), xml.size())) << xml;
   return document.document_element().attribute("loaderror").value();
@@ -232,82 +238,78 @@ TEST_F(DataSourcesPrint, EverySourcePrintsItsRecordsOrFailsSayingWhy) {
       {State::kEmpty, "Records"},   {State::kMissing, "Records"},    {State::kRenamedField, "Renamed"}};
   const std::vector<std::string> all = {"KV-1", "KV-2", "KV-3"};
   const std::vector<std::string> unblank = {"KV-1", "KV-2"};
+  // What a source prints: its records in order, or none and a piece of
+  // the reason the print fails with.
+  struct Outcome {
+    std::vector<std::string> codes;
+    const char* reason;
+  };
   const struct Case {
-    Kind kind;
     State state;
-    std::vector<std::string> codes;  // printed, in order; none: the print fails
-    const char* reason;              // a piece of the reason it fails with
+    Outcome file;   // a text file and a workbook alike
+    Outcome table;  // an ODBC table
   } cases[] = {
+      {State::kRecords, {all, nullptr}, {all, nullptr}},
+      {State::kBlankRecords, {unblank, nullptr}, {unblank, nullptr}},
+      {State::kHeaderOnly, {{}, "holds no records"}, {{}, "the table \"HeaderOnly\" holds no records"}},
+      {State::kEmpty, {{}, "holds no records"}, {{}, "the table \"Records\" cannot be read: "}},
+      {State::kMissing, {{}, "is missing"}, {{}, "the database connection did not open: "}},
       // A text file and a workbook bind their fields by position: a field
-      // renamed in the header line still prints.
-      {Kind::kText, State::kRecords, all, nullptr},
-      {Kind::kText, State::kBlankRecords, unblank, nullptr},
-      {Kind::kText, State::kHeaderOnly, {}, "holds no records"},
-      {Kind::kText, State::kEmpty, {}, "holds no records"},
-      {Kind::kText, State::kMissing, {}, "is missing"},
-      {Kind::kText, State::kRenamedField, all, nullptr},
-      {Kind::kWorkbook, State::kRecords, all, nullptr},
-      {Kind::kWorkbook, State::kBlankRecords, unblank, nullptr},
-      {Kind::kWorkbook, State::kHeaderOnly, {}, "holds no records"},
-      {Kind::kWorkbook, State::kEmpty, {}, "holds no records"},
-      {Kind::kWorkbook, State::kMissing, {}, "is missing"},
-      {Kind::kWorkbook, State::kRenamedField, all, nullptr},
-      // A table binds its fields by name.
-      {Kind::kOdbc, State::kRecords, all, nullptr},
-      {Kind::kOdbc, State::kBlankRecords, unblank, nullptr},
-      {Kind::kOdbc, State::kHeaderOnly, {}, "the table \"HeaderOnly\" holds no records"},
-      {Kind::kOdbc, State::kEmpty, {}, "the table \"Records\" cannot be read: "},
-      {Kind::kOdbc, State::kMissing, {}, "the database connection did not open: "},
-      {Kind::kOdbc, State::kRenamedField, {}, "the table \"Renamed\" has no column \"Name\""},
+      // renamed in the header line still prints. A table binds them by name.
+      {State::kRenamedField, {all, nullptr}, {{}, "the table \"Renamed\" has no column \"Name\""}},
   };
   const kvztest::ScopedEnvironmentVariable home("MIROVAD_HOME", (m_dir + "/home").c_str());
   int number = 0;
   for (const Case& c : cases) {
-    const char* kinds[] = {"text", "workbook", "ODBC"};
-    SCOPED_TRACE(std::string(kinds[static_cast<int>(c.kind)]) + ", " + kStateNames.at(c.state));
-    std::string file, table;
-    switch (c.kind) {
-      case Kind::kText:
-        file = m_dir + "/data" + std::to_string(++number) + ".csv";
-        if (c.state != State::kMissing) {
-          ASSERT_TRUE(kvztest::WriteFileBytes(file, CsvOf(c.state)));
-        }
-        break;
-      case Kind::kWorkbook:
-        file = c.state == State::kMissing ? m_dir + "/gone.xlsx" : book;
-        table = "S" + std::to_string(static_cast<int>(c.state));
-        break;
-      case Kind::kOdbc:
-        file = c.state == State::kEmpty     ? emptyDatabase
-               : c.state == State::kMissing ? m_dir + "/gone.db"
-                                            : database;
-        table = tables.at(c.state);
-        break;
-    }
-    const std::string path = m_dir + "/t" + std::to_string(++number) + ".mvdx";
-    ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(c.kind, file, table)));
+    for (const Kind kind : {Kind::kText, Kind::kWorkbook, Kind::kOdbc}) {
+      const char* kinds[] = {"text", "workbook", "ODBC"};
+      SCOPED_TRACE(std::string(kinds[static_cast<int>(kind)]) + ", " + kStateNames.at(c.state));
+      const Outcome& expected = kind == Kind::kOdbc ? c.table : c.file;
+      std::string file, table;
+      switch (kind) {
+        case Kind::kText:
+          file = m_dir + "/data" + std::to_string(++number) + ".csv";
+          if (c.state != State::kMissing) {
+            ASSERT_TRUE(kvztest::WriteFileBytes(file, CsvOf(c.state)));
+          }
+          break;
+        case Kind::kWorkbook:
+          file = c.state == State::kMissing ? m_dir + "/gone.xlsx" : book;
+          table = "S" + std::to_string(static_cast<int>(c.state));
+          break;
+        case Kind::kOdbc:
+          file = c.state == State::kEmpty     ? emptyDatabase
+                 : c.state == State::kMissing ? m_dir + "/gone.db"
+                                              : database;
+          table = tables.at(c.state);
+          break;
+      }
+      const std::string path = m_dir + "/t" + std::to_string(++number) + ".mvdx";
+      ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(kind, file, table)));
 
-    int handle = 0;
-    ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
-    const Printed printed = PrintToFile(handle, 10);
-    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
-    std::string output;
-    const int status = kvztest::RunProgram(kExample, {path, "10", "--output", m_dir + "/labels.zpl"},
-                                           m_dir + "/example.log", &output);
-    if (c.reason == nullptr) {
-      ASSERT_EQ(printed.result, KVZ_OK) << printed.loadError;
-      EXPECT_EQ(printed.codes, c.codes);
-      EXPECT_EQ(status, 0) << output;
-      EXPECT_NE(output.find(std::to_string(c.codes.size()) + " label(s) written"), std::string::npos)
-          << output;
-      continue;
+      int handle = 0;
+      ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+      const Printed printed = PrintToFile(handle, 10);
+      EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+      std::string output;
+      const int status = kvztest::RunProgram(kExample, {path, "10", "--output", m_dir + "/labels.zpl"},
+                                             m_dir + "/example.log", &output);
+      if (expected.reason == nullptr) {
+        ASSERT_EQ(printed.result, KVZ_OK) << printed.loadError;
+        EXPECT_EQ(printed.codes, expected.codes);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find(std::to_string(expected.codes.size()) + " label(s) written"), std::string::npos)
+            << output;
+        continue;
+      }
+      EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
+      EXPECT_NE(printed.printError.find(expected.reason), std::string::npos) << printed.printError;
+      EXPECT_NE(printed.loadError.find(expected.reason), std::string::npos) << printed.loadError;
+      EXPECT_EQ(status, 2) << output;
+      EXPECT_NE(output.find("the data file did not load: "), std::string::npos) << output;
+      EXPECT_NE(output.find(expected.reason), std::string::npos) << output;
+      EXPECT_EQ(output.find(kOdbcPassword), std::string::npos) << output;
     }
-    EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
-    EXPECT_NE(printed.printError.find(c.reason), std::string::npos) << printed.printError;
-    EXPECT_NE(printed.loadError.find(c.reason), std::string::npos) << printed.loadError;
-    EXPECT_EQ(status, 2) << output;
-    EXPECT_NE(output.find("the data file did not load: "), std::string::npos) << output;
-    EXPECT_NE(output.find(c.reason), std::string::npos) << output;
   }
   // A database file that was not there was not made either.
   EXPECT_FALSE(Exists(m_dir + "/gone.db"));
@@ -346,9 +348,10 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
 // A document kept open prints its data file as it is at each print: a file
 // rewritten prints its new records from the record the user chose while it
 // is still there, a file emptied or removed fails the print saying why, and
-// a file back again prints again.
+// a file back again prints again. A file whose size, modification time and
+// inode are as they were is not read again: a print costs it a stat.
 TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
-  enum class Change { kNone, kRewrite, kReplace, kRemove };
+  enum class Change { kNone, kRewrite, kReplace, kRemove, kOverwriteKeepingStamp };
   const struct Step {
     const char* what;
     Change change;
@@ -378,6 +381,13 @@ TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
        10,
        {"KV-41", "KV-42"},
        nullptr},
+      {"overwritten with blank lines, its stamp as it was",
+       Change::kOverwriteKeepingStamp,
+       {},
+       0,
+       10,
+       {"KV-41", "KV-42"},
+       nullptr},
   };
   for (const Kind kind : {Kind::kText, Kind::kWorkbook}) {
     SCOPED_TRACE(kind == Kind::kText ? "text" : "workbook");
@@ -401,6 +411,16 @@ TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
         case Change::kRemove:
           ASSERT_EQ(std::remove(data.c_str()), 0);
           break;
+        case Change::kOverwriteKeepingStamp: {
+          // In place (the same inode), as many bytes, the times put back.
+          struct stat before {};
+          ASSERT_EQ(stat(data.c_str(), &before), 0);
+          ASSERT_TRUE(
+              kvztest::WriteFileBytes(data, std::string(static_cast<std::size_t>(before.st_size), '\n')));
+          const timespec times[] = {before.st_atim, before.st_mtim};
+          ASSERT_EQ(utimensat(AT_FDCWD, data.c_str(), times, 0), 0);
+          break;
+        }
       }
       if (step.position != 0) {
         ASSERT_EQ(KVZSetMVDatabasePos(handle, step.position), KVZ_TRUE);

@@ -56,6 +56,9 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
     longGbk += "\xD6\xD0";
     longWide += u"中";
   }
+  // A field of a whole block of the reader's: what follows is read later.
+  const std::string block(DelimitedReader::kBlockBytes, 'x');
+  const UString wideBlock(DelimitedReader::kBlockBytes, u'x');
   struct Case {
     const char* name;
     std::string bytes;
@@ -77,6 +80,8 @@ TEST(TextRecordSourceTest, ImportsRecordsAsTheSettingsSay) {
        {{u"1", u"2"}, {u"3", u"4"}}},
       {"carriage returns alone end lines", "a\r1\r\"q\rr\"\r", 1, ',', true, 0, -1, {u"a"},
        {{u"1"}, {u"q\rr"}}},
+      {"the first block read decides: a later line feed of a file of carriage returns is data",
+       "a\r" + block + "\ny,1\rz,2\r", 0, ',', true, 0, -1, {u"a"}, {{wideBlock + u"\ny", u"1"}, {u"z", u"2"}}},
       {"a bare carriage return in a file of CR LF stays in its field", "n,m\r\nKV-100,Anvil\rcast iron\r\n", 0, ',',
        true, 0, -1, {u"n", u"m"}, {{u"KV-100", u"Anvil\rcast iron"}}},
       {"maximum counts the first record", "1\n2\n3\n4\n", 0, ',', false, 0, 3, {u"字段1"}, {{u"1"}, {u"2"}, {u"3"}}},
