@@ -6,7 +6,6 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -228,16 +227,9 @@ TEST(ExampleMessages, ASchedulerRestartedMidPrintIsToldInItsWords) {
 TEST(ExampleMessages, ADesktopThatTakesNoFileIsToldWhy) {
   const std::string work = kvztest::MakeTempDir("example-desktop");
   const std::string sample = kvztest::SourcePath("examples/templates/sample.mvdx");
-  // Root mounts in a namespace of its own; another user in a user
-  // namespace where it is root.
-  std::vector<std::string> unshare = {"--mount"};
-  if (getuid() != 0) unshare = {"--user", "--map-root-user", "--mount"};
-  std::vector<std::string> probe = unshare;
-  probe.insert(probe.end(), {"sh", "-c", "mount -t tmpfs -o ro tmpfs \"$0\"", work});
-  KVZ_REQUIRE_TOOL(kvztest::RunProgram("unshare", probe, work + "/probe.log", nullptr) == 0
-                       ? ""
-                       : "no tmpfs can be mounted in a mount namespace (unshare): " +
-                             kvztest::ReadFileBytes(work + "/probe.log"));
+  std::string missing;
+  const std::vector<std::string> unshare = kvztest::MountNamespaceArgs(work, missing);
+  KVZ_REQUIRE_TOOL(missing);
   ASSERT_TRUE(kvztest::WriteFileBytes(work + "/file", "a file where a folder would be"));
   std::vector<std::string> read_only = unshare;
   read_only.insert(read_only.end(),
