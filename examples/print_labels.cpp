@@ -479,16 +479,21 @@ std::string LockHolder(int folder) {
     if (!(fields >> number >> kind >> advisory >> mode >> pid >> file)) continue;
     if (kind != "FLOCK" || mode != "WRITE" || file != id || pid <= 0) continue;
     const std::string proc = "/proc/" + std::to_string(pid);
-    // The program as its command line names it, without its folder.
+    // The program as its command line names it, without its folder, else
+    // as the kernel names it; nothing of a process gone meanwhile.
     std::string name = read_whole(proc + "/cmdline");
     name = name.substr(0, name.find('\0'));
     name = name.substr(name.rfind('/') + 1);
+    if (name.empty()) {
+      name = read_whole(proc + "/comm");
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+    }
     // "PID (NAME) STATE ...": T or t, stopped.
     const std::string stat = read_whole(proc + "/stat");
     const std::size_t end = stat.rfind(')');
     if (end != std::string::npos && end + 2 < stat.size() && (stat[end + 2] == 'T' || stat[end + 2] == 't'))
-      name += ", stopped";
-    return "process " + std::to_string(pid) + " (" + name + ")";
+      name += name.empty() ? "stopped" : ", stopped";
+    return "process " + std::to_string(pid) + (name.empty() ? "" : " (" + name + ")");
   }
   return "another program";
 }

@@ -26,7 +26,8 @@ QString NoPrinterText(const QString& printer) {
 // spooler's reason names it; 0 when the reason tells of no such job.
 int JobOfUnknownRelease(const QString& reason) {
   static const QRegularExpression lost(
-      QStringLiteral("job (\\d+) has its whole document, but whether it was released is unknown"));
+      QStringLiteral("job (\\d+)") +
+      QRegularExpression::escape(QString::fromUtf8(platform::kReleaseUnknownText)));
   const QRegularExpressionMatch match = lost.match(reason);
   return match.hasMatch() ? match.captured(1).toInt() : 0;
 }

@@ -196,8 +196,7 @@ bool CPrnProcessor::RunPortJob(const CMVPrn& printer) {
 }
 
 bool CPrnProcessor::RunJobToStream(std::ostream& stream, bool port_printer) {
-  last_error_.clear();
-  refused_value_.clear();
+  ForgetPrintError();
   CPrinter sink(&stream);
   if (sink.Open() != 0) {
     last_error_ = sink.error();

@@ -1219,9 +1219,9 @@ constexpr std::chrono::milliseconds kCancelGrace{1000};
 // print it twice, so the user is told to look first. The clean-up of later
 // prints never cancels the job: it has its document.
 SpoolerStatus ReleaseUnknown(SpoolerStatus status, int job) {
-  status.message += "; job " + std::to_string(job) +
-                    " has its whole document, but whether it was released is unknown: it may be held on "
-                    "the queue, printing, or gone; look at the queue before printing it again";
+  status.message += "; job " + std::to_string(job) + kReleaseUnknownText +
+                    ": it may be held on the queue, printing, or gone; look at the queue before printing it "
+                    "again";
   return status;
 }
 

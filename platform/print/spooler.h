@@ -34,6 +34,12 @@ enum class SpoolerError {
 // The time-out of a call to the scheduler when nothing else is configured.
 inline constexpr std::chrono::seconds kDefaultSpoolerTimeout{30};
 
+// What a status message says after "job N" of a job that has its whole
+// document when the spooler's answer to its release was lost: it may print,
+// so printing it again might print it twice.
+inline constexpr char kReleaseUnknownText[] =
+    " has its whole document, but whether it was released is unknown";
+
 // Outcome of a spooler call: kNone, or an error with a readable message
 // that names the server or the printer.
 struct SpoolerStatus {

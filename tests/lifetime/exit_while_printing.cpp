@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
   }
   if (fork_exit) {
     ForkChildThatExits();
+    // Waits for the print to end: printed, or failed, which ends the
+    // program (a spooler call is bounded by the spooler's time-out).
     while (!g_printed.load()) usleep(10000);
     _exit(0);
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kvztest {
 
@@ -18,6 +19,13 @@ bool ToolsRequired();
 // tool is not installed or does not start), else empty: the reason
 // KVZ_REQUIRE_TOOL takes.
 std::string MissingCommand(const std::string& command, const std::string& version_args);
+
+// The arguments of unshare that run a command as root of a mount namespace
+// of its own, where a test mounts file systems: "--mount", after "--user
+// --map-root-user" for a user other than root. `missing` gets the reason
+// KVZ_REQUIRE_TOOL takes: empty when a tmpfs mounts there (tried on the
+// folder `probe`), else why not.
+std::vector<std::string> MountNamespaceArgs(const std::string& probe, std::string& missing);
 
 }  // namespace kvztest
 

@@ -153,16 +153,9 @@ TEST_F(CrossFileSystemPrint, AFullFileSystemLeavesTheEarlierFile) {
   kvztest::HangGuard guard("an example file print on a full file system", kHangBound);
   const std::string mount_point = m_work + "/small";
   std::filesystem::create_directories(mount_point);
-  // Root mounts in a namespace of its own; another user in a user
-  // namespace where it is root.
-  std::vector<std::string> unshare = {"--mount"};
-  if (getuid() != 0) unshare = {"--user", "--map-root-user", "--mount"};
-  std::vector<std::string> probe = unshare;
-  probe.insert(probe.end(), {"sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$0\"", mount_point});
-  KVZ_REQUIRE_TOOL(kvztest::RunProgram("unshare", probe, m_work + "/probe.log", nullptr) == 0
-                       ? ""
-                       : "no tmpfs can be mounted in a mount namespace (unshare): " +
-                             kvztest::ReadFileBytes(m_work + "/probe.log"));
+  std::string missing;
+  const std::vector<std::string> unshare = kvztest::MountNamespaceArgs(mount_point, missing);
+  KVZ_REQUIRE_TOOL(missing);
   // Other prints of this program leave the engine's output file; these
   // prints must take theirs away.
   std::filesystem::remove(m_desktop + "/OutFile.txt");

@@ -6,7 +6,6 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "tests/support/release_cutting_proxy.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
+#include "tests/support/zpl_job.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ TEST(ExampleMessages, AFileJobNamesTheQueueWhoseSettingsItTook) {
 
 namespace {
 
-// A queue of the private scheduler on a printer of its own, for one test.
+// A queue of the private scheduler on a printer of its own, and a work
+// folder holding the example's home (MIROVAD_HOME), for one test.
 class ExampleQueue {
  public:
   explicit ExampleQueue(std::string name) : m_name(std::move(name)) {
@@ -141,6 +142,7 @@ class ExampleQueue {
 
   bool added() const { return m_added; }
   const std::string& name() const { return m_name; }
+  const std::string& work() const { return m_work; }
   kvztest::CupsServer& server() { return m_server; }
   kvztest::LoopbackListener& printer() { return m_printer; }
 
@@ -148,6 +150,8 @@ class ExampleQueue {
   kvztest::CupsServer& m_server = kvztest::CupsServer::Shared();
   kvztest::LoopbackListener m_printer;
   std::string m_name;
+  const std::string m_work = kvztest::MakeTempDir(m_name);
+  const kvztest::ScopedEnvironmentVariable m_home{"MIROVAD_HOME", (m_work + "/home").c_str()};
   bool m_added = false;
 };
 
@@ -163,8 +167,6 @@ TEST(ExampleMessages, ALostReleaseIsToldInTheSpoolersWords) {
   kvztest::HangGuard guard("an example print whose release is lost", kSpoolerHangBound);
   ExampleQueue queue("example_lost_release");
   ASSERT_TRUE(queue.added());
-  const std::string work = kvztest::MakeTempDir("example-lost");
-  const kvztest::ScopedEnvironmentVariable home("MIROVAD_HOME", (work + "/home").c_str());
   kvztest::ReleaseCuttingProxy proxy(queue.server().socket_path(), true);
   ASSERT_TRUE(proxy.listening());
   std::string output;
@@ -174,7 +176,7 @@ TEST(ExampleMessages, ALostReleaseIsToldInTheSpoolersWords) {
     const kvztest::ScopedCupsServer scoped(proxy.path());
     status = kvztest::RunProgram(
         kExample, {kvztest::SourcePath("examples/templates/sample.mvdx"), "2", "--printer", queue.name()},
-        work + "/example.log", &output);
+        queue.work() + "/example.log", &output);
   }
   EXPECT_TRUE(proxy.cut());
   EXPECT_EQ(status, 2) << output;
@@ -182,8 +184,20 @@ TEST(ExampleMessages, ALostReleaseIsToldInTheSpoolersWords) {
   EXPECT_NE(output.find("has its whole document, but whether it was released is unknown"), std::string::npos)
       << output;
   EXPECT_NE(output.find("look at the queue before printing it again"), std::string::npos) << output;
-  // The release went through: the labels print, once.
-  EXPECT_TRUE(queue.printer().WaitForConnections(1, kvztest::kLoadedMachineWait)) << queue.server().LogTail();
+  // The release went through: the job the reason names is the queue's
+  // one job, and it prints once, both labels whole.
+  const std::vector<kvztest::CupsJobInfo> jobs = queue.server().Jobs(queue.name());
+  ASSERT_EQ(jobs.size(), 1u) << output;
+  EXPECT_NE(output.find("job " + std::to_string(jobs[0].id) + " has its whole document"), std::string::npos)
+      << output;
+  ASSERT_TRUE(queue.server().WaitForJobDone(queue.name(), jobs[0].id, kvztest::kLoadedMachineWait))
+      << queue.server().LogTail();
+  EXPECT_EQ(queue.server().JobState(queue.name(), jobs[0].id), IPP_JSTATE_COMPLETED);
+  ASSERT_TRUE(queue.printer().WaitForConnections(1, kvztest::kLoadedMachineWait)) << queue.server().LogTail();
+  const std::vector<std::string> received = queue.printer().Received();
+  ASSERT_EQ(received.size(), 1u);
+  const kvztest::ZplPrinted printed = kvztest::ReadZplLabels(received[0], kvztest::ZplData::kNone);
+  EXPECT_EQ(printed.labels, 2) << printed.error;
 }
 
 // The scheduler restarted while the example's job streamed to it: the
@@ -192,9 +206,7 @@ TEST(ExampleMessages, ASchedulerRestartedMidPrintIsToldInItsWords) {
   kvztest::HangGuard guard("an example print across a scheduler restart", kSpoolerHangBound);
   ExampleQueue queue("example_restart");
   ASSERT_TRUE(queue.added());
-  const std::string work = kvztest::MakeTempDir("example-restart");
-  const kvztest::ScopedEnvironmentVariable home("MIROVAD_HOME", (work + "/home").c_str());
-  const std::string log = work + "/example.log";
+  const std::string log = queue.work() + "/example.log";
   // A job that streams far longer than the scheduler takes to restart.
   pid_t example = kvztest::SpawnProgram(
       kExample, {kvztest::SourcePath("examples/templates/sample.mvdx"), "100000", "--printer", queue.name()},
@@ -228,16 +240,9 @@ TEST(ExampleMessages, ASchedulerRestartedMidPrintIsToldInItsWords) {
 TEST(ExampleMessages, ADesktopThatTakesNoFileIsToldWhy) {
   const std::string work = kvztest::MakeTempDir("example-desktop");
   const std::string sample = kvztest::SourcePath("examples/templates/sample.mvdx");
-  // Root mounts in a namespace of its own; another user in a user
-  // namespace where it is root.
-  std::vector<std::string> unshare = {"--mount"};
-  if (getuid() != 0) unshare = {"--user", "--map-root-user", "--mount"};
-  std::vector<std::string> probe = unshare;
-  probe.insert(probe.end(), {"sh", "-c", "mount -t tmpfs -o ro tmpfs \"$0\"", work});
-  KVZ_REQUIRE_TOOL(kvztest::RunProgram("unshare", probe, work + "/probe.log", nullptr) == 0
-                       ? ""
-                       : "no tmpfs can be mounted in a mount namespace (unshare): " +
-                             kvztest::ReadFileBytes(work + "/probe.log"));
+  std::string missing;
+  const std::vector<std::string> unshare = kvztest::MountNamespaceArgs(work, missing);
+  KVZ_REQUIRE_TOOL(missing);
   ASSERT_TRUE(kvztest::WriteFileBytes(work + "/file", "a file where a folder would be"));
   std::vector<std::string> read_only = unshare;
   read_only.insert(read_only.end(),
