@@ -76,6 +76,7 @@ struct PictureLabel {
   std::string file;
   int sourceType = 1;  // 2: the file is the value of a data field
   bool turned = false;
+  bool grouped = false;  // the object inside a group
 };
 
 std::string PictureTemplate(const PictureLabel& label) {
@@ -93,6 +94,12 @@ std::string PictureTemplate(const PictureLabel& label) {
                   std::to_string(label.sourceType) +
                   R"(" scale="2" keep="0" change="0" onerr="3" dbscale="0" dbalign="0" file=")" +
                   (label.sourceType == 1 ? label.file : std::string()) + R"("/></drawobj>)";
+  if (label.grouped) {
+    parts.objects =
+        R"(<drawobj type="drawgroup" id="2" name="" left="0" top="0" right="0" bottom="0" rotation="none" )"
+        R"(style="0" halign="0" valign="0" tpalign="0" tvalign="0"><objects>)" +
+        parts.objects + "</objects></drawobj>";
+  }
   if (label.sourceType == 2) {
     // A constant variable holds the path (base64 in the template).
     const std::string b64 = platform::ToUtf8(EncodeBase64Bytes(label.file));
@@ -310,7 +317,9 @@ TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
 // file and why, in a label language and through the driver alike; a
 // picture larger than a whole decode may hold but read by rows prints. The
 // rows that must still print: a turned label, a missing picture parked
-// off the label, a data field whose value names no picture.
+// off the label, a data field whose value names no picture, a picture in a
+// group; a missing picture fails the print on a turned label and in a
+// group (which the driver draws whole) all the same.
 TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
   KVZ_REQUIRE_TOOL(kvztest::MissingNetpbm());
   GetGlobalInfo().Init();
@@ -353,6 +362,7 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
     bool parkedOff = false;
     bool turned = false;
     int sourceType = 1;
+    bool grouped = false;
   } cases[] = {
       {"missing file", folder + "/none.png", printer_language::kTspl, "文件不存在或无法读取"},
       {"missing file, PDF", folder + "/none.png", printer_language::kNone, "文件不存在或无法读取"},
@@ -371,6 +381,14 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
       {"data field naming no picture", "", printer_language::kTspl, "", false, false, 2},
       {"data field naming a missing file", folder + "/none.png", printer_language::kTspl,
        "文件不存在或无法读取", false, false, 2},
+      {"missing file on a turned label", folder + "/none.png", printer_language::kTspl,
+       "文件不存在或无法读取", false, true},
+      {"missing file in a group", folder + "/none.png", printer_language::kTspl, "文件不存在或无法读取",
+       false, false, 1, true},
+      {"missing file in a group, PDF", folder + "/none.png", printer_language::kNone, "文件不存在或无法读取",
+       false, false, 1, true},
+      {"picture in a group", folder + "/ok.png", printer_language::kTspl, "", false, false, 1, true},
+      {"picture in a group, PDF", folder + "/ok.png", printer_language::kNone, "", false, false, 1, true},
   };
   {
     // The G4 strip's byte count halved, in place (the TIFF's directory
@@ -404,6 +422,7 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
     label.file = c.path;
     label.turned = c.turned;
     label.sourceType = c.sourceType;
+    label.grouped = c.grouped;
     label.box = c.parkedOff ? LabelRect{12000, 1000, 20000, 9000} : LabelRect{1000, 1000, 9000, 9000};
     const Printed printed = PrintLabel(label, folder);
     if (*c.reason != '\0') {
