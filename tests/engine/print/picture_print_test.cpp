@@ -317,8 +317,8 @@ TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
 // file and why, in a label language and through the driver alike; a
 // picture larger than a whole decode may hold but read by rows prints. The
 // rows that must still print: a turned label, a missing picture parked
-// off the label, a data field whose value names no picture, a picture in a
-// group; a missing picture fails the print on a turned label and in a
+// off the label, a data field whose value names no picture, a data field's
+// picture, a picture in a group; a missing picture fails the print on a turned label and in a
 // group (which the driver draws whole) all the same.
 TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
   KVZ_REQUIRE_TOOL(kvztest::MissingNetpbm());
@@ -381,6 +381,9 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
       {"data field naming no picture", "", printer_language::kTspl, "", false, false, 2},
       {"data field naming a missing file", folder + "/none.png", printer_language::kTspl,
        "文件不存在或无法读取", false, false, 2},
+      {"data field naming a picture", file("field.png", png), printer_language::kTspl, "", false, false, 2},
+      {"data field naming a picture, PDF", folder + "/field.png", printer_language::kNone, "", false, false,
+       2},
       {"missing file on a turned label", folder + "/none.png", printer_language::kTspl,
        "文件不存在或无法读取", false, true},
       {"missing file in a group", folder + "/none.png", printer_language::kTspl, "文件不存在或无法读取",
@@ -433,7 +436,7 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
       continue;
     }
     ASSERT_TRUE(printed.ok) << printed.refused;
-    if (c.parkedOff || c.sourceType == 2) continue;
+    if (c.parkedOff || c.path.empty()) continue;
     // The square fills the middle third of the box.
     const Sheet sheet = ReadBack(label, printed, 203, folder);
     ASSERT_GT(sheet.image.width, 0);
