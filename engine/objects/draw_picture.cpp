@@ -368,10 +368,16 @@ void CDrawPicture::ReloadContent() {
 }
 
 LabelRect CDrawPicture::GetBoundsForDC(const DeviceMetrics* dc, const CLabelNo* label, int flag) const {
-  LabelRect rect = CDrawObj::GetBoundsForDC(dc, label, flag);
+  const LabelRect rect = CDrawObj::GetBoundsForDC(dc, label, flag);
   if (m_sourceType != kDataField || m_layer == nullptr) return rect;
   CDibBitmap bmp;
   if (!LoadLabelPicture(label, bmp)) return rect;
+  return LabelPictureBounds(bmp, dc, rect);
+}
+
+LabelRect CDrawPicture::LabelPictureBounds(const CDibBitmap& bmp, const DeviceMetrics* dc,
+                                           LabelRect rect) const {
+  if (m_layer == nullptr) return rect;
   int pw = bmp.m_physicalWidth, ph = bmp.m_physicalHeight;
   m_layer->m_labelFormat.SizeToDevice(pw, ph, dc);
   const int W = rect.Width(), H = rect.Height();
@@ -425,8 +431,13 @@ platform::UniqueBitmap CDrawPicture::RenderBitmap(const CLabelNo* label, int fla
     m_drawFailure = OwnPictureFailure();
     return nullptr;
   }
+  // A data field's box is sized by the picture just read for the label.
+  const LabelRect box =
+      m_sourceType == kDataField
+          ? LabelPictureBounds(labelPicture, nullptr, CDrawObj::GetBoundsForDC(nullptr, label))
+          : GetBoundsForDC(nullptr, label);
   int w = 0, h = 0;
-  if (!RenderableBoxSize(GetBoundsForDC(nullptr, label), w, h)) return nullptr;
+  if (!RenderableBoxSize(box, w, h)) return nullptr;
   platform::MonoBitmap bits(w, h);
   {
     const CPageFormat* page = m_layer != nullptr ? m_layer->m_labelFormat.m_pageFormat : nullptr;
@@ -465,17 +476,21 @@ void CDrawPicture::DrawOutput(platform::DeviceContext& dc, const CLabelNo* label
   DeviceMetrics metrics;
   metrics.logPixelsX = dc.dpiX();
   metrics.logPixelsY = dc.dpiY();
-  const LabelRect bounds = GetBoundsForDC(&metrics, label);
+  // A data field's picture is read once for the label: its box is sized
+  // by it.
+  CDibBitmap labelPicture;
+  const bool fieldPicture =
+      m_sourceType == kDataField && LoadLabelPicture(label, labelPicture, &m_drawFailure);
+  const LabelRect bounds =
+      fieldPicture ? LabelPictureBounds(labelPicture, &metrics, CDrawObj::GetBoundsForDC(&metrics, label))
+                   : CDrawObj::GetBoundsForDC(&metrics, label);
   // The picture is scaled to its box: a box no bitmap may have is not drawn.
   int w = 0, h = 0;
   if (!RenderableBoxSize(bounds, w, h)) return;
   platform::Rect r{bounds.left, bounds.top, bounds.right, bounds.bottom};
   r.Offset(offset.x, offset.y);
   if (m_sourceType == kDataField) {
-    CDibBitmap labelPicture;
-    if (LoadLabelPicture(label, labelPicture, &m_drawFailure)) {
-      labelPicture.Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
-    }
+    if (fieldPicture) labelPicture.Draw(dc, r.left, r.top, w, h, Transparent(), MirrorMode(), m_rotation);
   } else if (m_bitmap->HasImage()) {
     DrawOwnPicture(dc, r.left, r.top, w, h, Transparent());
   } else {

@@ -104,6 +104,9 @@ class CDrawPicture : public CDrawObj, public DrawPictureFields {
   // not load (why in *failure) or the value names no picture (*failure
   // untouched).
   bool LoadLabelPicture(const CLabelNo* label, CDibBitmap& bmp, platform::UString* failure = nullptr) const;
+  // `rect` (the object's device rectangle) sized and aligned by the scale
+  // mode to a data field's picture of one label (GetBoundsForDC).
+  LabelRect LabelPictureBounds(const CDibBitmap& bmp, const DeviceMetrics* dc, LabelRect rect) const;
   void ApplyChangeFlags(CDibBitmap& bmp) const;
   // Loads a picture file into bmp; for a template someone else wrote (see
   // CDocumentContext::UserFoldersOnly) only a file in the user's own

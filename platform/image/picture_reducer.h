@@ -67,6 +67,8 @@ class PictureReducer {
 
  private:
   void EmitAveragedRow();
+  // A whole row y of a sampled picture.
+  void AddSampledRow(int y, const std::uint8_t* pixels);
 
   DecodedImage m_out;
   int m_sourceWidth = 0;

@@ -10,6 +10,7 @@
 // picture becomes colour of 8 bits a channel laid over white.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
@@ -150,9 +151,7 @@ int OverWhite(int c, int alpha) {
 bool ToReducerForm(RowForm form, int indexes, const std::uint8_t* in, std::uint8_t* out, size_t count) {
   switch (form) {
     case RowForm::kIndexes:
-      for (size_t i = 0; i < count; ++i) {
-        if (in[i] >= indexes) return false;
-      }
+      if (count > 0 && *std::max_element(in, in + count) >= indexes) return false;
       std::memcpy(out, in, count);
       break;
     case RowForm::kGrey:

@@ -23,8 +23,10 @@ bool HeaderNumber(const std::string& bytes, size_t& at, long& value) {
   }
   if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
   value = 0;
-  while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])) && value < 1000000)
+  while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
     value = value * 10 + (bytes[at++] - '0');
+    if (value > 1000000) return false;  // no picture of ours, nor a sample's maxval
+  }
   return true;
 }
 
@@ -41,7 +43,9 @@ PnmImage ReadPnm(const std::string& bytes) {
       (kind != '4' && !HeaderNumber(bytes, at, maxval)) || width <= 0 || height <= 0 || maxval <= 0 ||
       maxval > 65535)
     return {};
-  ++at;  // the one blank after the header
+  // One blank ends the header.
+  if (at >= bytes.size() || !std::isspace(static_cast<unsigned char>(bytes[at]))) return {};
+  ++at;
   image.width = static_cast<int>(width);
   image.height = static_cast<int>(height);
   image.channels = kind == '6' ? 3 : 1;

@@ -607,18 +607,26 @@ TEST(DibBitmap, DrawOpaqueTransparentAndMirrored) {
     EXPECT_EQ(bmp.m_x, 0);
   }
   {
-    // Mirror mode 1 unturned mirrors left to right; turned, it flips.
+    // Mirror mode 1 unturned mirrors left to right; turned, it flips. A
+    // one-bit picture, sampled straight to the drawn size, alike: palette
+    // entry 1 only at its top right.
+    CDibBitmap mono;
+    ASSERT_TRUE(mono.Attach(MakeBlock(1, {{0, 0, 1}, {0, 0, 0}})));
+    const std::uint32_t K0 = platform::ColorToPixel(platform::Rgb(0, 0, 0));
+    const std::uint32_t K1 = platform::ColorToPixel(platform::Rgb(1, 2, 3));
     struct Case {
       int mode, rotation;
-      std::uint32_t topLeft;
-    } cases[] = {{1, 0, B}, {1, 1, W}, {2, 0, W}, {2, 1, B}, {1, 4, R}, {3, 0, R}};
+      std::uint32_t topLeft, monoTopLeft;
+    } cases[] = {{1, 0, B, K1}, {1, 1, W, K0}, {2, 0, W, K0}, {2, 1, B, K1}, {1, 4, R, K0}, {3, 0, R, K0}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.mode * 10 + c.rotation);
-      platform::Bitmap32 target(3, 2);
-      platform::DeviceContext dc(target);
-      ASSERT_TRUE(bmp.Draw(dc, 0, 0, 3, 2, false, c.mode, c.rotation));
-      dc.Flush();
-      EXPECT_EQ(pixel(target, 0, 0), c.topLeft);
+      for (CDibBitmap* drawn : {&bmp, &mono}) {
+        platform::Bitmap32 target(3, 2);
+        platform::DeviceContext dc(target);
+        ASSERT_TRUE(drawn->Draw(dc, 0, 0, 3, 2, false, c.mode, c.rotation));
+        dc.Flush();
+        EXPECT_EQ(pixel(target, 0, 0), drawn == &bmp ? c.topLeft : c.monoTopLeft);
+      }
     }
   }
   EXPECT_EQ(bmp.Block(), stored);

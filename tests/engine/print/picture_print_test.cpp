@@ -25,6 +25,7 @@
 #include "tests/support/child_program.h"
 #include "tests/support/label_job_render.h"
 #include "tests/support/netpbm.h"
+#include "tests/support/pdf_check.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/roll_template.h"
@@ -75,6 +76,7 @@ struct PictureLabel {
   std::string file;
   int sourceType = 1;  // 2: the file is the value of a data field
   bool turned = false;
+  bool grouped = false;  // the object inside a group
 };
 
 std::string PictureTemplate(const PictureLabel& label) {
@@ -92,6 +94,12 @@ std::string PictureTemplate(const PictureLabel& label) {
                   std::to_string(label.sourceType) +
                   R"(" scale="2" keep="0" change="0" onerr="3" dbscale="0" dbalign="0" file=")" +
                   (label.sourceType == 1 ? label.file : std::string()) + R"("/></drawobj>)";
+  if (label.grouped) {
+    parts.objects =
+        R"(<drawobj type="drawgroup" id="2" name="" left="0" top="0" right="0" bottom="0" rotation="none" )"
+        R"(style="0" halign="0" valign="0" tpalign="0" tvalign="0"><objects>)" +
+        parts.objects + "</objects></drawobj>";
+  }
   if (label.sourceType == 2) {
     // A constant variable holds the path (base64 in the template).
     const std::string b64 = platform::ToUtf8(EncodeBase64Bytes(label.file));
@@ -156,14 +164,8 @@ Sheet ReadBack(const PictureLabel& label, const Printed& printed, int dpi, const
   sheet.left = Dots(label.box.left, dpi);
   sheet.top = Dots(label.box.top, dpi);
   if (label.language == printer_language::kNone) {
-    // poppler's pdftoppm draws the page in grey at the printer's resolution.
-    const std::string page = folder + "/page";
-    if (kvztest::RunShell("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile " +
-                              CPrinter::OutputFilePath() + " " + page,
-                          nullptr) != 0)
-      return sheet;
-    const kvztest::PnmImage pnm = kvztest::ReadPnm(kvztest::ReadFileBytes(page + ".pgm"));
-    sheet.image = kvztest::GreyImage{pnm.width, pnm.height, pnm.samples};
+    // poppler draws the page in grey at the printer's resolution.
+    sheet.image = kvztest::RenderPdfPage(CPrinter::OutputFilePath(), 1, dpi, folder);
     return sheet;
   }
   const std::vector<kvztest::RenderedLabel> labels = kvztest::RenderLabelJob(
@@ -179,18 +181,37 @@ double DarkShare(const kvztest::GreyImage& image, int left, int top, int width, 
   return static_cast<double>(dark) / width;
 }
 
-// Lines found: a line counts when a row of the box within `slack` dots of
-// where it should be is at least 90% dark, as a line across the box is.
-int LinesFound(const kvztest::GreyImage& image, int left, int top, int width, const std::vector<int>& rows,
-               int slack) {
+// The share of dark dots in column x of the box (y from 0 to height).
+double DarkColumnShare(const kvztest::GreyImage& image, int left, int top, int height, int x) {
+  int dark = 0;
+  for (int y = 0; y < height; ++y) dark += image.IsDark(left + x, top + y) ? 1 : 0;
+  return static_cast<double>(dark) / height;
+}
+
+// Lines a person sees across the box of width x height: a line counts when
+// a row of the box within `slack` dots of where it should be is at least
+// 90% dark, as a line across the box is, and rows at most 10% dark part
+// the dark rows around it from the lines before and after it (or from the
+// outside of the box); none counts when the box spills: a row or a column
+// two dots outside it more than 10% dark.
+int LinesFound(const kvztest::GreyImage& image, int left, int top, int width, int height,
+               const std::vector<int>& rows, int slack) {
+  if (DarkShare(image, left, top, width, -2) > 0.1 || DarkShare(image, left, top, width, height + 1) > 0.1 ||
+      DarkColumnShare(image, left, top, height, -2) > 0.1 ||
+      DarkColumnShare(image, left, top, height, width + 1) > 0.1)
+    return 0;
+  auto light = [&](int y) { return DarkShare(image, left, top, width, y) <= 0.1; };
   int found = 0;
-  for (const int row : rows) {
-    for (int y = row - slack; y <= row + slack; ++y) {
-      if (DarkShare(image, left, top, width, y) >= 0.9) {
-        ++found;
-        break;
-      }
-    }
+  for (size_t k = 0; k < rows.size(); ++k) {
+    int at = rows[k] - slack;
+    while (at <= rows[k] + slack && DarkShare(image, left, top, width, at) < 0.9) ++at;
+    if (at > rows[k] + slack) continue;
+    const int before = k > 0 ? rows[k - 1] : -2;
+    const int after = k + 1 < rows.size() ? rows[k + 1] : height + 1;
+    int up = at, down = at;
+    while (up > before && !light(up)) --up;
+    while (down < after && !light(down)) ++down;
+    if (up > before && down < after) ++found;
   }
   return found;
 }
@@ -209,7 +230,7 @@ int LinesFound(const kvztest::GreyImage& image, int left, int top, int width, co
 // within one dot of it, and the reference shows them all.
 TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
   KVZ_REQUIRE_TOOL(kvztest::MissingNetpbm());
-  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftoppm", "-v"));
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftocairo", "-v"));
   GetGlobalInfo().Init();
   const kvztest::ScopedPrinterCatalogue catalogue;
   struct Case {
@@ -286,8 +307,8 @@ TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
     const kvztest::GreyImage reference = kvztest::PamScaled(picture, boxW, boxH, c.oneBit, folder);
     ASSERT_EQ(reference.width, boxW);
     const int slack = lines ? 1 : 0;
-    EXPECT_EQ(LinesFound(reference, 0, 0, boxW, rows, slack + 1), static_cast<int>(rows.size()));
-    EXPECT_EQ(LinesFound(sheet.image, sheet.left, sheet.top, boxW, rows, slack + 1),
+    EXPECT_EQ(LinesFound(reference, 0, 0, boxW, boxH, rows, slack), static_cast<int>(rows.size()));
+    EXPECT_EQ(LinesFound(sheet.image, sheet.left, sheet.top, boxW, boxH, rows, slack),
               static_cast<int>(rows.size()));
   }
 }
@@ -296,9 +317,11 @@ TEST(PicturePrint, PrintsWhatThePictureShowsAtThePrintersResolution) {
 // file and why, in a label language and through the driver alike; a
 // picture larger than a whole decode may hold but read by rows prints. The
 // rows that must still print: a turned label, a missing picture parked
-// off the label, a data field whose value names no picture.
+// off the label, a data field whose value names no picture, a data field's
+// picture, a picture in a group; a missing picture fails the print on a turned label and in a
+// group (which the driver draws whole) all the same.
 TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
-  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdfinfo", "-v"));
+  KVZ_REQUIRE_TOOL(kvztest::MissingNetpbm());
   GetGlobalInfo().Init();
   const kvztest::ScopedPrinterCatalogue catalogue;
   const std::string folder = kvztest::MakeTempDir("picfail");
@@ -339,6 +362,7 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
     bool parkedOff = false;
     bool turned = false;
     int sourceType = 1;
+    bool grouped = false;
   } cases[] = {
       {"missing file", folder + "/none.png", printer_language::kTspl, "文件不存在或无法读取"},
       {"missing file, PDF", folder + "/none.png", printer_language::kNone, "文件不存在或无法读取"},
@@ -357,6 +381,17 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
       {"data field naming no picture", "", printer_language::kTspl, "", false, false, 2},
       {"data field naming a missing file", folder + "/none.png", printer_language::kTspl,
        "文件不存在或无法读取", false, false, 2},
+      {"data field naming a picture", file("field.png", png), printer_language::kTspl, "", false, false, 2},
+      {"data field naming a picture, PDF", folder + "/field.png", printer_language::kNone, "", false, false,
+       2},
+      {"missing file on a turned label", folder + "/none.png", printer_language::kTspl,
+       "文件不存在或无法读取", false, true},
+      {"missing file in a group", folder + "/none.png", printer_language::kTspl, "文件不存在或无法读取",
+       false, false, 1, true},
+      {"missing file in a group, PDF", folder + "/none.png", printer_language::kNone, "文件不存在或无法读取",
+       false, false, 1, true},
+      {"picture in a group", folder + "/ok.png", printer_language::kTspl, "", false, false, 1, true},
+      {"picture in a group, PDF", folder + "/ok.png", printer_language::kNone, "", false, false, 1, true},
   };
   {
     // The G4 strip's byte count halved, in place (the TIFF's directory
@@ -390,6 +425,7 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
     label.file = c.path;
     label.turned = c.turned;
     label.sourceType = c.sourceType;
+    label.grouped = c.grouped;
     label.box = c.parkedOff ? LabelRect{12000, 1000, 20000, 9000} : LabelRect{1000, 1000, 9000, 9000};
     const Printed printed = PrintLabel(label, folder);
     if (*c.reason != '\0') {
@@ -400,7 +436,7 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
       continue;
     }
     ASSERT_TRUE(printed.ok) << printed.refused;
-    if (c.parkedOff || c.sourceType == 2) continue;
+    if (c.parkedOff || c.path.empty()) continue;
     // The square fills the middle third of the box.
     const Sheet sheet = ReadBack(label, printed, 203, folder);
     ASSERT_GT(sheet.image.width, 0);
