@@ -58,9 +58,11 @@ std::vector<std::string> SearchFolders() {
   return folders;
 }
 
-// Where prefix="xdg" includes are read from.
+// Where prefix="xdg" includes are read from: XDG_CONFIG_HOME whenever it
+// is set, also to nothing (then they name places from the root, as
+// fontconfig takes them), else the home folder's ".config".
 std::string XdgConfigHome() {
-  if (const char* env = std::getenv("XDG_CONFIG_HOME"); env && *env) return env;
+  if (const char* env = std::getenv("XDG_CONFIG_HOME")) return env;
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "") + "/.config";
 }

@@ -16,12 +16,15 @@
 #include "platform/fonts/font_library.h"
 #include "platform/text/ustring.h"
 #include "tests/support/fontconfig_answer.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
 namespace platform {
 namespace {
 
+using kvztest::FcMatchAnswer;
 using kvztest::FontconfigAnswer;
+using kvztest::FontconfigFile;
 using kvztest::LoadedFontconfig;
 using kvztest::MakeTempDir;
 using kvztest::ScopedEnvironmentVariable;
@@ -49,10 +52,7 @@ struct Configuration {
       EXPECT_TRUE(WriteFileBytes(dir + "/rules.conf", "<fontconfig>" + rules + "</fontconfig>\n"));
       main += "<include>" + dir + "/rules.conf</include>";
     }
-    EXPECT_TRUE(WriteFileBytes(dir + "/fonts.conf",
-                               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                               "<fontconfig>" +
-                                   main + "</fontconfig>\n"));
+    EXPECT_TRUE(WriteFileBytes(dir + "/fonts.conf", FontconfigFile(main)));
     const ScopedEnvironmentVariable file("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str());
     FaceNameTable::Names names;
     const ConfigReading reading = ConfigReading::Read(alias, &names);
@@ -198,13 +198,23 @@ TEST(FaceNameTable, NamesItDoesNotKnowMatchAsAnUnknownNameDoes) {
   EXPECT_TRUE(FaceNameTable().Knows("No Such Face"));
 }
 
-// The library's answers are fontconfig's, and a template naming 1,000
-// faces no one knows costs it one question of fontconfig per weight and
-// slant, not one per name.
+// The library's answers are fontconfig's (fc-match's, on the same
+// configuration), and a template naming 1,000 faces no one knows costs it
+// one question of fontconfig per weight and slant, not one per name.
 TEST(FaceNameTable, TheLibraryAsksFontconfigOnceForNamesNoOneKnows) {
-  const LoadedFontconfig fontconfig({FontLibrary::Instance().AliasFile()});
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("fc-match", "--version"));
+  const std::string alias = FontLibrary::Instance().AliasFile();
+  const LoadedFontconfig fontconfig({alias});
   FcConfig* config = fontconfig.get();
   ASSERT_NE(config, nullptr);
+  // The same configuration for fc-match: the main file, then the alias file.
+  FcChar8* system = FcConfigFilename(nullptr);
+  ASSERT_NE(system, nullptr);
+  const std::string mainFile = MakeTempDir("fcmain") + "/fonts.conf";
+  ASSERT_TRUE(
+      WriteFileBytes(mainFile, FontconfigFile("<include>" + std::string(reinterpret_cast<char*>(system)) +
+                                              "</include><include>" + alias + "</include>")));
+  FcStrFree(system);
   FontLibrary& library = FontLibrary::Instance();
   // As an open or a print does: the snapshot is written once, at the end.
   const FontLibrary::SnapshotBatch batch;
@@ -215,7 +225,9 @@ TEST(FaceNameTable, TheLibraryAsksFontconfigOnceForNamesNoOneKnows) {
   for (bool bold : {false, true}) {
     for (const NameCase& n : Names()) {
       SCOPED_TRACE(n.name.substr(0, 40));
-      EXPECT_EQ(answer(n.name, bold), FontconfigAnswer(config, n.name, bold, bold));
+      const std::string expected = FontconfigAnswer(config, n.name, bold, bold);
+      EXPECT_EQ(answer(n.name, bold), expected);
+      EXPECT_EQ(FcMatchAnswer(mainFile, n.name, bold, bold), expected);
     }
     // Names new to this process, and to the snapshot it may have read.
     const std::string tag = "Kvz Fresh " + std::to_string(::getpid()) + (bold ? " b " : " r ");

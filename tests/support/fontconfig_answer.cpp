@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 
+#include "tests/support/child_program.h"
 #include "tests/support/test_env.h"
 
 namespace kvztest {
@@ -53,6 +56,25 @@ std::string FontconfigAnswer(FcConfig* config, const std::string& name, bool bol
   }
   FcPatternDestroy(pattern);
   return answer;
+}
+
+std::string FcMatchAnswer(const std::string& mainFile, const std::string& name, bool bold, bool italic) {
+  // fc-match's pattern syntax: families before the first ':', each of
+  // '\\', '-', ',' and ':' in a name escaped.
+  std::string pattern;
+  for (const char ch : std::string_view(name.c_str())) {
+    if (std::strchr("\\-,:", ch) != nullptr) pattern += '\\';
+    pattern += ch;
+  }
+  if (!pattern.empty()) pattern += ',';
+  pattern += "sans\\-serif:lang=zh-cn:weight=" + std::to_string(bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) +
+             ":slant=" + std::to_string(italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) + ":scalable=True";
+  const ScopedEnvironmentVariable file("FONTCONFIG_FILE", mainFile.c_str());
+  std::string output;
+  const int status = RunProgram("fc-match", {"--format=%{file}#%{index}", pattern},
+                                MakeTempDir("fcmatch") + "/output.txt", &output);
+  EXPECT_EQ(status, 0) << pattern << ": " << output;
+  return output.empty() ? "none" : output;
 }
 
 std::string FontconfigFile(const std::string& body) {

@@ -34,6 +34,10 @@ class LoadedFontconfig {
 // fontconfig reads it), then sans-serif, Chinese, the weight and slant,
 // scalable faces.
 std::string FontconfigAnswer(FcConfig* config, const std::string& name, bool bold, bool italic);
+// fc-match's answer to that question on the configuration `mainFile` holds
+// (as FONTCONFIG_FILE): fontconfig's own program, substitutions and match
+// whole, the reference FontconfigAnswer's steps are held to.
+std::string FcMatchAnswer(const std::string& mainFile, const std::string& name, bool bold, bool italic);
 
 // A configuration file holding `body`.
 std::string FontconfigFile(const std::string& body);
