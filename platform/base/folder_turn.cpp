@@ -1,6 +1,7 @@
 #include "platform/base/folder_turn.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,8 +11,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <new>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/base/process_end.h"
 
@@ -20,6 +25,57 @@ namespace {
 
 // How often a waiting turn tries the lock again.
 constexpr std::chrono::milliseconds kRetry{50};
+
+// The folders this process's turns hold open, by the thread that took each.
+// A lock belongs to the open folder, and a forked child gets a copy of every
+// open folder: a child that lives on (a daemon) would hold the folder locked
+// after the parent gave its turn up. The list is held across fork(), so that
+// a folder is in it from its opening to its closing, and the child closes
+// the folders of its parent's other threads. It only closes them: unlocking
+// would take the lock from the parent, which still holds its turn. Never
+// destroyed: a turn may end while the statics go.
+class OpenTurns {
+ public:
+  static OpenTurns& Instance() {
+    static OpenTurns* const turns = new OpenTurns();
+    return *turns;
+  }
+
+  int Open(const std::string& folder) {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) m_open.emplace_back(std::this_thread::get_id(), fd);
+    return fd;
+  }
+
+  void Close(int fd) {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    std::erase_if(m_open, [fd](const auto& turn) { return turn.second == fd; });
+    close(fd);
+  }
+
+ private:
+  OpenTurns() { pthread_atfork(&HoldForFork, &ReleaseAfterFork, &CloseInChild); }
+
+  static void HoldForFork() { Instance().m_mutex.lock(); }
+  static void ReleaseAfterFork() { Instance().m_mutex.unlock(); }
+  // In the child the mutex is held by the forking thread (HoldForFork) and
+  // is made anew (destroying it is undefined); the forking thread's own
+  // turns stay, to be given up as they end.
+  static void CloseInChild() {
+    OpenTurns& turns = Instance();
+    new (&turns.m_mutex) std::mutex();
+    const std::thread::id self = std::this_thread::get_id();
+    std::erase_if(turns.m_open, [self](const auto& turn) {
+      if (turn.first == self) return false;
+      close(turn.second);
+      return true;
+    });
+  }
+
+  std::mutex m_mutex;
+  std::vector<std::pair<std::thread::id, int>> m_open;
+};
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,41 +148,48 @@ FolderLockHolder HolderOfFolderLock(int fd) {
 
 bool FolderTurn::Take(const std::string& folder, std::chrono::milliseconds wait) {
   m_error.clear();
-  m_fd.reset(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!m_fd.valid()) {
+  Close();
+  m_fd = OpenTurns::Instance().Open(folder);
+  if (m_fd < 0) {
     m_error = "the folder " + folder + " cannot be opened (" + std::strerror(errno) + ")";
     return false;
   }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) return true;
+    if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
       m_error = "the folder " + folder + " cannot be locked (" + std::strerror(errno) + ")";
-      m_fd.reset();
+      Close();
       return false;
     }
-    const FolderLockHolder holder = HolderOfFolderLock(m_fd.get());
+    const FolderLockHolder holder = HolderOfFolderLock(m_fd);
     if (holder.pid == getpid()) {
       // This program took the turn itself, around this very write.
-      m_fd.reset();
+      Close();
       return true;
     }
     // A program that is ending writes nothing more, and its end waits for
     // this print.
     if (ProcessEnding()) {
       m_error = "the program is ending";
-      m_fd.reset();
+      Close();
       return false;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       m_error = "waited " + WaitText(wait) + " for the lock on the folder " + folder + ", which " +
                 (holder.text.empty() ? "another program" : holder.text) + " holds";
-      m_fd.reset();
+      Close();
       return false;
     }
     std::this_thread::sleep_for(kRetry);
   }
+}
+
+void FolderTurn::Close() {
+  if (m_fd < 0) return;
+  OpenTurns::Instance().Close(m_fd);
+  m_fd = -1;
 }
 
 }  // namespace platform

@@ -5,15 +5,14 @@
 //
 // A process that holds the lock itself has the turn already: a program that
 // took it around its own call of a writer in the same process is not made to
-// wait for itself. The lock goes with its holder, however that ends.
+// wait for itself. The lock goes with its holder, however that ends, and a
+// forked child never keeps a turn of its parent's.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <string>
-
-#include "platform/base/file_descriptor.h"
 
 namespace platform {
 
@@ -31,7 +30,7 @@ class FolderTurn {
  public:
   FolderTurn() = default;
   // Gives the turn up (when this turn took the lock).
-  ~FolderTurn() = default;
+  ~FolderTurn() { Close(); }
   FolderTurn(const FolderTurn&) = delete;
   FolderTurn& operator=(const FolderTurn&) = delete;
 
@@ -44,7 +43,9 @@ class FolderTurn {
   const std::string& error() const { return m_error; }
 
  private:
-  FileDescriptor m_fd;
+  void Close();
+
+  int m_fd = -1;
   std::string m_error;
 };
 

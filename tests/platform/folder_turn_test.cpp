@@ -1,7 +1,7 @@
 // The turn at a folder: taken at once when free or held by this very
 // process, waited for while another process holds it, given up after the
-// wait with the holder named (stopped or not), and a folder that cannot be
-// opened said so.
+// wait with the holder named (stopped or not), a folder that cannot be
+// opened said so, and a forked child never keeping its parent's turn.
 #include "platform/base/folder_turn.h"
 
 #include <errno.h>
@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/base/file_descriptor.h"
 #include "tests/support/child_program.h"
@@ -118,4 +120,42 @@ TEST(FolderTurn, IsTakenWaitedForOrRefusedWithItsHolderNamed) {
   EXPECT_FALSE(missing.Take(folder + "/missing", milliseconds(0)));
   EXPECT_EQ(missing.error(),
             "the folder " + folder + "/missing cannot be opened (No such file or directory)");
+}
+
+TEST(FolderTurn, AForkedChildKeepsNoTurnOfItsParents) {
+  const std::string folder = kvztest::MakeTempDir("turn-fork");
+  const platform::FileDescriptor probe(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(probe.valid());
+  // Another thread of this program holds the turn while the program forks a
+  // child that lives on, as a daemon does.
+  std::promise<bool> taken;
+  std::promise<void> give_up;
+  std::thread holder([&] {
+    platform::FolderTurn turn;
+    taken.set_value(turn.Take(folder, milliseconds(0)));
+    give_up.get_future().wait();
+  });
+  ASSERT_TRUE(taken.get_future().get());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = kvztest::ForkTiedChild();
+  if (child == 0) {
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte = 0;
+  const bool child_runs = child > 0 && read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  // The parent's turn holds while the child runs; once given up, the folder
+  // is free though the child still runs.
+  EXPECT_NE(flock(probe.get(), LOCK_EX | LOCK_NB), 0);
+  give_up.set_value();
+  holder.join();
+  EXPECT_TRUE(child_runs);
+  EXPECT_EQ(flock(probe.get(), LOCK_EX | LOCK_NB), 0) << "the forked child keeps the folder locked";
+  if (child > 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
 }
