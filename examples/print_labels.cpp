@@ -34,9 +34,9 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -461,15 +461,31 @@ constexpr int kTurnWaitSeconds = 60;
 // "process 1234 (NAME)", with ", stopped" when it is stopped; "another
 // program" when it cannot be told.
 std::string LockHolder(int folder) {
-  struct stat info {};
-  if (fstat(folder, &info) != 0) return "another program";
-  char id[64];
-  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
-                static_cast<unsigned long long>(info.st_ino));
+  struct statx info {};
+  if (statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &info) != 0) return "another program";
   const auto read_whole = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
+  // /proc/locks names the folder by its file system's device, in hex: the
+  // device stat gives, or on a btrfs subvolume its mount's (mountinfo's
+  // "ID PARENT MAJOR:MINOR ...").
+  const auto id = [&](unsigned major_number, unsigned minor_number) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%02x:%02x:%llu", major_number, minor_number,
+                  static_cast<unsigned long long>(info.stx_ino));
+    return std::string(text);
+  };
+  std::vector<std::string> ids{id(info.stx_dev_major, info.stx_dev_minor)};
+  std::istringstream mounts(read_whole("/proc/self/mountinfo"));
+  for (std::string line; (info.stx_mask & STATX_MNT_ID) != 0 && std::getline(mounts, line);) {
+    unsigned long long mount = 0, parent = 0;
+    unsigned major_number = 0, minor_number = 0;
+    if (std::sscanf(line.c_str(), "%llu %llu %u:%u", &mount, &parent, &major_number, &minor_number) == 4 &&
+        mount == info.stx_mnt_id) {
+      ids.push_back(id(major_number, minor_number));
+    }
+  }
   // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; a waiter has "->".
   std::istringstream locks(read_whole("/proc/locks"));
   for (std::string line; std::getline(locks, line);) {
@@ -477,7 +493,8 @@ std::string LockHolder(int folder) {
     std::string number, kind, advisory, mode, file;
     long pid = 0;
     if (!(fields >> number >> kind >> advisory >> mode >> pid >> file)) continue;
-    if (kind != "FLOCK" || mode != "WRITE" || file != id || pid <= 0) continue;
+    if (kind != "FLOCK" || mode != "WRITE" || pid <= 0) continue;
+    if (std::find(ids.begin(), ids.end(), file) == ids.end()) continue;
     const std::string proc = "/proc/" + std::to_string(pid);
     // The program as its command line names it, without its folder, else
     // as the kernel names it; nothing of a process gone meanwhile.

@@ -4,10 +4,11 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -114,17 +115,42 @@ bool IsStopped(pid_t pid) {
 
 }  // namespace
 
+std::string MountDeviceId(const std::string& mountinfo, unsigned long long mount_id) {
+  // "46 27 0:40 / /mnt rw,relatime - btrfs /dev/loop0 rw": the mount's id,
+  // its parent's, and the device, in decimal.
+  std::istringstream lines(mountinfo);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    unsigned long long id = 0, parent = 0;
+    unsigned int major_number = 0, minor_number = 0;
+    char colon = 0;
+    if (!(fields >> id >> parent >> major_number >> colon >> minor_number) || colon != ':') continue;
+    if (id != mount_id) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02x:%02x", major_number, minor_number);
+    return text;
+  }
+  return {};
+}
+
 FolderLockHolder HolderOfFolderLock(int fd) {
   FolderLockHolder holder;
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return holder;
-  std::ostringstream id;
-  id << std::hex;
-  id.width(2);
-  id.fill('0');
-  id << major(info.st_dev) << ':';
-  id.width(2);
-  id << minor(info.st_dev) << ':' << std::dec << info.st_ino;
+  struct statx info {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &info) != 0) return holder;
+  // /proc/locks names a file by its file system's device and its inode
+  // ("fd:01:5678", the device in hex). That device is the one stat gives,
+  // except where parts of a file system have devices of their own (btrfs
+  // subvolumes, a common home folder): there the file system's device is
+  // its mount's in /proc/self/mountinfo.
+  std::vector<std::string> ids;
+  const std::string inode = ":" + std::to_string(info.stx_ino);
+  char device[32];
+  std::snprintf(device, sizeof device, "%02x:%02x", info.stx_dev_major, info.stx_dev_minor);
+  ids.push_back(device + inode);
+  if ((info.stx_mask & STATX_MNT_ID) != 0) {
+    const std::string mount = MountDeviceId(ReadWhole("/proc/self/mountinfo"), info.stx_mnt_id);
+    if (!mount.empty() && mount != device) ids.push_back(mount + inode);
+  }
   // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; a lock waited for
   // has "->" after its number.
   std::istringstream locks(ReadWhole("/proc/locks"));
@@ -135,7 +161,8 @@ FolderLockHolder HolderOfFolderLock(int fd) {
     fields >> number >> kind;
     if (kind != "FLOCK") continue;
     fields >> advisory >> mode >> pid >> file;
-    if (!fields || mode != "WRITE" || file != id.str() || pid <= 0) continue;
+    if (!fields || mode != "WRITE" || pid <= 0) continue;
+    if (std::find(ids.begin(), ids.end(), file) == ids.end()) continue;
     holder.pid = static_cast<pid_t>(pid);
     holder.text = "process " + std::to_string(pid);
     std::string detail = ProgramOf(holder.pid);

@@ -26,6 +26,11 @@ struct FolderLockHolder {
 };
 FolderLockHolder HolderOfFolderLock(int fd);
 
+// The device of mount `mount_id` as /proc/locks writes devices ("00:28",
+// hex), read from `mountinfo` (the text of /proc/self/mountinfo); empty
+// when no line is that mount's.
+std::string MountDeviceId(const std::string& mountinfo, unsigned long long mount_id);
+
 class FolderTurn {
  public:
   FolderTurn() = default;

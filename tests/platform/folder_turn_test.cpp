@@ -159,3 +159,23 @@ TEST(FolderTurn, AForkedChildKeepsNoTurnOfItsParents) {
     waitpid(child, nullptr, 0);
   }
 }
+
+// /proc/locks names a file by its file system's device, which on a btrfs
+// subvolume is not the device stat gives but the mount's (seen on a loop
+// btrfs: stat 00:2a, /proc/locks and mountinfo 00:28): the mount's device
+// is read from mountinfo's decimal into the hex /proc/locks writes.
+TEST(FolderTurn, ReadsAMountsDeviceAsLocksNameIt) {
+  const std::string mountinfo =
+      "27 1 254:1 / / rw,relatime shared:1 - ext4 /dev/vda1 rw\n"
+      "46 27 0:40 / /mnt/btr rw,relatime shared:30 - btrfs /dev/loop0 rw,subvolid=5,subvol=/\n"
+      "5 27 259:17 / /big rw master:2 - xfs /dev/nvme0n1p1 rw\n"
+      "malformed line\n";
+  const struct {
+    unsigned long long mount;
+    const char* device;
+  } cases[] = {{46, "00:28"}, {27, "fe:01"}, {5, "103:11"}, {4, ""}, {0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mount);
+    EXPECT_EQ(platform::MountDeviceId(mountinfo, c.mount), c.device);
+  }
+}
