@@ -26,6 +26,7 @@
 #include "tests/support/label_job_render.h"
 #include "tests/support/netpbm.h"
 #include "tests/support/pdf_check.h"
+#include "tests/support/picture_variants.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/roll_template.h"
@@ -446,4 +447,55 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
       EXPECT_EQ(sheet.image.IsDark(sheet.left + x, sheet.top + y), dark) << x << ", " << y;
     }
   }
+}
+
+// Files as people meet them (tests/support/picture_variants.h), each linked
+// by a label's picture: what every common reader shows whole prints with
+// its bar where the picture has it, whatever the file's extension; what is
+// cut short fails the print as damaged; content of no picture format fails
+// saying so.
+TEST(PicturePrint, WhatEveryReaderShowsWholePrintsAndWhatIsCutShortFailsNamingIt) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingPictureTools());
+  GetGlobalInfo().Init();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  const std::string folder = kvztest::MakeTempDir("picvariants");
+  std::vector<kvztest::PictureVariant> variants = kvztest::JpegVariants(folder);
+  for (auto more : {kvztest::TiffVariants(folder), kvztest::ExtensionVariants(folder)})
+    variants.insert(variants.end(), more.begin(), more.end());
+  ASSERT_GE(variants.size(), 30u);
+  // The box's share of dark dots over the part of the picture from
+  // (x0, y0) to (x1, y1), in the picture's pixels (240 x 160 stretched
+  // over the box).
+  const int box = Dots(8000, 203);
+  auto darkShare = [box](const Sheet& sheet, int x0, int y0, int x1, int y1) {
+    int dark = 0, all = 0;
+    for (int y = y0 * box / 160; y < y1 * box / 160; ++y) {
+      for (int x = x0 * box / 240; x < x1 * box / 240; ++x, ++all)
+        dark += sheet.image.IsDark(sheet.left + x, sheet.top + y) ? 1 : 0;
+    }
+    return static_cast<double>(dark) / all;
+  };
+  // Each file on its own: a refusal stops only its own checks.
+  auto check = [&](const kvztest::PictureVariant& v) {
+    SCOPED_TRACE(v.name);
+    PictureLabel label;
+    label.file = v.path;
+    const Printed printed = PrintLabel(label, folder);
+    if (v.verdict != kvztest::PictureVerdict::kWhole) {
+      EXPECT_FALSE(printed.ok);
+      const std::string reason = v.verdict == kvztest::PictureVerdict::kDamaged
+                                     ? "图片“" + v.path + "”文件不完整或已损坏"
+                                     : "图片“" + v.path + "”文件内容不是支持的图片格式";
+      EXPECT_NE(printed.refused.find(reason), std::string::npos) << printed.refused;
+      return;
+    }
+    ASSERT_TRUE(printed.ok) << printed.refused;
+    const Sheet sheet = ReadBack(label, printed, 203, folder);
+    ASSERT_GT(sheet.image.width, 0);
+    using kvztest::kBandTop, kvztest::kBarBottom, kvztest::kBarLeft, kvztest::kBarRight, kvztest::kBarTop;
+    EXPECT_GE(darkShare(sheet, kBarLeft + 4, kBarTop + 4, kBarRight - 4, kBarBottom - 4), 0.9);
+    EXPECT_LE(darkShare(sheet, 0, kBandTop + 2, 240, kBarTop - 2), 0.1);
+    EXPECT_LE(darkShare(sheet, 0, kBarBottom + 2, 240, 160), 0.1);
+  };
+  for (const kvztest::PictureVariant& v : variants) check(v);
 }
