@@ -171,6 +171,21 @@ void BM_TurnedPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnedPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The file decoded as the picture object decodes it on the label, its
+// kept pixel bytes in kept; false (the run marked failed) when it did not
+// decode.
+bool DecodeUnderTheLabel(benchmark::State& state, const char* extension,
+                         const std::vector<std::uint8_t>& file, std::size_t& kept) {
+  const std::optional<platform::DecodedImage> image =
+      platform::DecodeImage(extension, file.data(), file.size(), kLabelBound);
+  if (!image) {
+    state.SkipWithError("the picture did not decode");
+    return false;
+  }
+  kept = image->pixels.size();
+  return true;
+}
+
 // A grey picture of stripes, a gradient and a square: runs and literals.
 std::uint8_t StripSample(int x, int y) {
   if (x >= 1024 && x < 3072 && y >= 1024 && y < 3072) return 0;
@@ -245,13 +260,7 @@ void BM_StripPicture(benchmark::State& state) {
       if (!ReadRowsWithLibtiff(file)) state.SkipWithError("libtiff refused the file");
       continue;
     }
-    const std::optional<platform::DecodedImage> image =
-        platform::DecodeImage("tif", file.data(), file.size(), kLabelBound);
-    if (!image) {
-      state.SkipWithError("the picture did not decode");
-      break;
-    }
-    kept = image->pixels.size();
+    if (!DecodeUnderTheLabel(state, "tif", file, kept)) break;
   }
   state.counters["kept_bytes"] = static_cast<double>(kept);
   state.counters["file_bytes"] = static_cast<double>(file.size());
@@ -267,8 +276,19 @@ BENCHMARK(BM_StripPicture)
 // quality 90, its JFIF version 1.01 or 2.01.
 std::vector<std::uint8_t> Photograph(bool unknownVersion) {
   constexpr int kWidth = 4000, kHeight = 3000;
-  jpeg_compress_struct cinfo{};
+  std::vector<JSAMPLE> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+  std::vector<JSAMPROW> rows(kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    JSAMPLE* p = pixels.data() + static_cast<size_t>(y) * kWidth * 3;
+    rows[static_cast<size_t>(y)] = p;
+    for (int x = 0; x < kWidth; ++x, p += 3) {
+      p[0] = static_cast<JSAMPLE>((x * 7 + y * 3) % 256);
+      p[1] = static_cast<JSAMPLE>((x ^ y) % 256);
+      p[2] = static_cast<JSAMPLE>((x * y / 97) % 256);
+    }
+  }
   jpeg_error_mgr err{};
+  jpeg_compress_struct cinfo{};
   cinfo.err = jpeg_std_error(&err);
   jpeg_create_compress(&cinfo);
   unsigned char* buffer = nullptr;
@@ -281,16 +301,7 @@ std::vector<std::uint8_t> Photograph(bool unknownVersion) {
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 90, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(kWidth * 3);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      row[3 * x] = static_cast<JSAMPLE>((x * 7 + y * 3) % 256);
-      row[3 * x + 1] = static_cast<JSAMPLE>((x ^ y) % 256);
-      row[3 * x + 2] = static_cast<JSAMPLE>((x * y / 97) % 256);
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
+  jpeg_write_scanlines(&cinfo, rows.data(), kHeight);
   jpeg_finish_compress(&cinfo);
   std::vector<std::uint8_t> out(buffer, buffer + size);
   jpeg_destroy_compress(&cinfo);
@@ -306,13 +317,7 @@ void BM_WarnedJpeg(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = state.range(0) == 0 ? plain : warned;
   std::size_t kept = 0;
   for (auto _ : state) {
-    const std::optional<platform::DecodedImage> image =
-        platform::DecodeImage("jpg", file.data(), file.size(), kLabelBound);
-    if (!image) {
-      state.SkipWithError("the picture did not decode");
-      break;
-    }
-    kept = image->pixels.size();
+    if (!DecodeUnderTheLabel(state, "jpg", file, kept)) break;
   }
   state.counters["kept_bytes"] = static_cast<double>(kept);
   state.counters["file_bytes"] = static_cast<double>(file.size());
