@@ -23,8 +23,10 @@ pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(Cups REQUIRED)
 pkg_check_modules(GRAPHICSMAGICK REQUIRED IMPORTED_TARGET GraphicsMagick)
-# Large TIFFs are read by rows with libtiff beside GraphicsMagick.
+# TIFFs of strips are read by rows with libtiff beside GraphicsMagick, and
+# JPEGs that warned are judged with libjpeg.
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
@@ -34,8 +36,6 @@ if(KVZ_TESTS)
   # The tests read barcodes back with ZXing, check our encoders against
   # zint and drive the dialogs and windows with QTest.
   pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
-  # Large photographs for the picture tests are written with libjpeg.
-  pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
   find_package(Qt6 REQUIRED COMPONENTS Test)
 endif()
 if(KVZ_TESTS OR KVZ_BENCH)

@@ -44,6 +44,8 @@ platform::UString FaultText(platform::PictureFault fault) {
       return u"文件超过 " + platform::FromUtf8(std::to_string(platform::kMaxImageFileBytes >> 20)) + u" MB";
     case platform::PictureFault::kUnknownFormat:
       return u"不支持这种图片格式";
+    case platform::PictureFault::kNotAPicture:
+      return u"文件内容不是支持的图片格式";
     case platform::PictureFault::kTooManyPixels:
       return u"像素太多，无法读取";
     case platform::PictureFault::kDamaged:

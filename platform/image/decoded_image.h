@@ -58,7 +58,8 @@ enum class PictureFault {
   kNotAFile,       // a folder, a device, a pipe or an empty file
   kFileTooLarge,   // more bytes than kMaxImageFileBytes
   kUnknownFormat,  // an extension no decoder on this platform reads
-  kDamaged,        // cut short, corrupt, or not of the format its extension names
+  kNotAPicture,    // content of no format a decoder here reads, whatever its extension
+  kDamaged,        // of a format read here, but cut short or corrupt
   kTooManyPixels,  // more pixels than a decoder that reads it whole may hold
 };
 
@@ -93,14 +94,18 @@ struct PictureBound {
 // inconsistent picture.
 std::vector<std::uint8_t> EncodeBmp(const DecodedImage& image);
 
-// Decodes a whole picture file held in memory, by its file extension
-// (compared without regard to case): bmp, gif, ico, jpg, jpeg, pcx, png,
-// pnm, pgm, ppm, ras, tga, tif, tiff, wbmp and wmf through GraphicsMagick,
-// jp2, j2k, jpc and j2c through OpenJPEG, pgx by our own reader. The
-// decoder is the one the extension names, never one guessed from the
-// content. Empty for emf (no decoder on this platform), any other
-// extension, a picture the decoder rejects, one a decoder warns is cut
-// short or corrupt, or one larger than kMaxDecodedPixels. A picture larger
+// Decodes a whole picture file held in memory whose extension (compared
+// without regard to case) names a picture format: bmp, gif, ico, jpg, jpeg,
+// pcx, png, pnm, pgm, ppm, ras, tga, tif, tiff, wbmp and wmf go through
+// GraphicsMagick, jp2, j2k, jpc and j2c through OpenJPEG, pgx through our
+// own reader. The decoder is the one the content's signature names, as
+// every common reader chooses (a PNG named .ico is read as a PNG); only
+// Targa, WBMP and metafiles without the placeable header, which have no
+// signature, are taken at their extension's word when their header could
+// be theirs. Empty for emf (no decoder on this platform), any other
+// extension, content of no format read here (kNotAPicture), a picture the
+// decoder rejects, one whose decoder had to make up pixels the file does
+// not hold (kDamaged), or one larger than kMaxDecodedPixels. A picture larger
 // than the bound comes reduced to it (picture_reducer.h, KeptPictureSize);
 // a PNG or a TIFF of strips is then read row by row and a JPEG at a smaller
 // scale, never held at its own size, and may be as large as

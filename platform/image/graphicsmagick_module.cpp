@@ -477,17 +477,6 @@ KeptSize JpegScaledSize(long long width, long long height, const KeptSize& kept)
   return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-// libjpeg's warnings that leave the picture whole: an unknown version or
-// colour transform code, or stray bytes before the end marker (after the
-// last scan). Every other warning of libjpeg (GraphicsMagick's corrupt-image
-// warning) tells of data cut short or made up.
-bool HarmlessJpegWarning(const char* reason) {
-  const std::string_view text = reason != nullptr ? reason : "";
-  return text.starts_with("Warning: unknown JFIF revision number") ||
-         text.starts_with("Unknown Adobe color transform code") ||
-         (text.starts_with("Corrupt JPEG data:") && text.ends_with("extraneous bytes before marker 0xd9"));
-}
-
 std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8_t* data, size_t size,
                                             const PictureBound& bound, PictureFault& fault) {
   fault = PictureFault::kDamaged;
@@ -536,10 +525,15 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   if (ex.info.severity == ResourceLimitError) fault = PictureFault::kTooManyPixels;
   if (!image || ex.info.severity >= ErrorException) return std::nullopt;
   // A picture the coder could only partly read comes with a warning; what
-  // it made of the rest (grey, or garbled) is no picture of the file.
-  if (ex.info.severity == CorruptImageWarning &&
-      (std::strcmp(magick, "JPEG") != 0 || !HarmlessJpegWarning(ex.info.reason)))
+  // it made of the rest (grey, or garbled) is no picture of the file. Of a
+  // JPEG's warnings GraphicsMagick keeps the first alone, which may be a
+  // harmless one before the one that tells of a cut: libjpeg itself judges
+  // them all.
+  if (std::strcmp(magick, "JPEG") == 0) {
+    if (ex.info.severity >= WarningException && !JpegIsWhole(data, size)) return std::nullopt;
+  } else if (ex.info.severity == CorruptImageWarning) {
     return std::nullopt;
+  }
   Image* first = image.get();
   if (!SizeWithinLimits(static_cast<long long>(first->columns), static_cast<long long>(first->rows))) {
     fault = PictureFault::kTooManyPixels;

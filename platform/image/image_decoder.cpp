@@ -103,12 +103,16 @@ namespace {
 std::optional<DecodedImage> DecodeWithin(std::string_view extension, const std::uint8_t* data, size_t size,
                                          const PictureBound& bound, PictureFault& fault) {
   fault = PictureFault::kDamaged;
-  const std::string ext = Lower(extension);
-  if (!IsDecodableImageExtension(ext)) {
+  if (!IsDecodableImageExtension(Lower(extension))) {
     fault = PictureFault::kUnknownFormat;
     return std::nullopt;
   }
   if (data == nullptr || size == 0) return std::nullopt;
+  const std::string ext(PictureFormatOf(Lower(extension), data, size));
+  if (ext.empty()) {
+    fault = PictureFault::kNotAPicture;
+    return std::nullopt;
+  }
   std::optional<DecodedImage> image;
   try {
     int width = 0, height = 0;

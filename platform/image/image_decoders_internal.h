@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/image/decoded_image.h"
 
@@ -22,6 +23,13 @@ struct GraphicsMagickCalls {
   bool (*decode)(const char* magick, const std::uint8_t* data, size_t size, const PictureBound* bound,
                  DecodedImage* out, PictureFault* fault);
 };
+
+// The format of a picture file's content, named by its usual lower-case
+// extension ("png", "jpg", "tif", "j2k", ...): the one its signature
+// names; for Targa, WBMP and metafiles without the placeable header, which
+// have none, the file's own extension (lower case) when the header could
+// be theirs. Empty when the content is of no format read here.
+std::string_view PictureFormatOf(std::string_view extension, const std::uint8_t* data, size_t size);
 
 // GraphicsMagick with the coder named by magick ("PNG", "GIF", ...); the
 // first frame of a multi-frame file. Loads the module on first use. A
@@ -48,6 +56,14 @@ std::optional<DecodedImage> DecodePngReduced(const std::uint8_t* data, size_t si
 // whose pixels libtiff warns about counts as damaged).
 bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& bound,
                     std::optional<DecodedImage>& out, PictureFault& fault);
+// Whether a JPEG whose decode raised warnings is whole: read again with
+// libjpeg (in the GraphicsMagick module, which links it), every warning
+// judged; false where libjpeg had to make up data (a scan whose data ran
+// out, garbled data, scans the file never holds) or failed. Stray bytes
+// between segments, scan parameters a sequential decoder ignores, unknown
+// versions and a missing end marker after the last scan's data leave it
+// whole.
+bool JpegIsWhole(const std::uint8_t* data, size_t size);
 // A PGX file (one grey component, JPEG-2000 conformance format); fault as
 // for DecodeJpeg2000.
 std::optional<DecodedImage> DecodePgx(const std::uint8_t* data, size_t size, PictureFault& fault);

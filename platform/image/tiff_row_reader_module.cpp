@@ -14,6 +14,14 @@
 // a pixel together, unsigned samples, grey or palette of 1, 2, 4, 8 or 16
 // bits and colour of 8 or 16 bits without alpha, in any compression but
 // JPEG. GraphicsMagick reads any other file whole, as before.
+//
+// Rows come out as a whole-strip read gives them, as GraphicsMagick,
+// ImageMagick and PIL read strips: libtiff's row reader decodes each
+// compression the same way row by row or by strips, except PackBits, whose
+// runs may cross the end of a row (the strip is one run of bytes); read by
+// rows libtiff cuts such a run at the row's end and shifts every row after
+// it. PackBits strips are therefore decoded here, each strip as one stream
+// and a row at a time, so that a strip costs no more than a row.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -132,6 +140,82 @@ int PelsPerMeter(float resolution, int unit) {
 
 enum class Layout { kLevels, kGrey16, kRgb8, kRgb16 };
 
+// The rows of a TIFF whose strips are compressed with PackBits, in order,
+// each strip decoded as one stream. A run that goes past a strip's last
+// row is left there, as a whole-strip read leaves it; a strip whose data
+// ends before its last row, or that lies past the end of the file, is cut
+// short.
+class PackBitsRows {
+ public:
+  PackBitsRows(TIFF* tif, const Memory& file, std::uint32_t rowsPerStrip, bool reversedBits)
+      : m_tif(tif),
+        m_file(file),
+        m_rowsPerStrip(rowsPerStrip),
+        m_reversed(reversedBits ? TIFFGetBitRevTable(1) : nullptr) {}
+
+  // Row y (the one after the row before) into line; false when the data
+  // ran out before it was whole.
+  bool Read(std::uint32_t y, std::uint8_t* line, size_t lineBytes) {
+    if (y % m_rowsPerStrip == 0 && !StartStrip(y / m_rowsPerStrip)) return false;
+    size_t filled = 0;
+    while (filled < lineBytes) {
+      if (m_repeat > 0) {
+        const size_t n = std::min(m_repeat, lineBytes - filled);
+        std::memset(line + filled, m_value, n);
+        filled += n;
+        m_repeat -= n;
+      } else if (m_literal > 0) {
+        const size_t n = std::min(m_literal, lineBytes - filled);
+        if (n > m_left) return false;
+        for (size_t i = 0; i < n; ++i) line[filled + i] = Next();
+        filled += n;
+        m_literal -= n;
+      } else {
+        if (m_left == 0) return false;
+        const std::uint8_t header = Next();
+        if (header < 128) {
+          m_literal = size_t{header} + 1;
+        } else if (header > 128) {
+          if (m_left == 0) return false;
+          m_repeat = 257 - size_t{header};
+          m_value = Next();
+        }  // 128 is no operation
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool StartStrip(std::uint32_t strip) {
+    m_repeat = m_literal = m_left = 0;
+    if (strip >= TIFFNumberOfStrips(m_tif)) return false;
+    const std::uint64_t offset = TIFFGetStrileOffset(m_tif, strip);
+    const std::uint64_t count = TIFFGetStrileByteCount(m_tif, strip);
+    if (offset > m_file.size || count > m_file.size - offset) return false;
+    m_in = m_file.data + offset;
+    m_left = static_cast<size_t>(count);
+    return true;
+  }
+
+  // The next byte of the strip; a strip stored with its bits reversed
+  // (fill order 2) is decoded as libtiff decodes it, reversed back first.
+  std::uint8_t Next() {
+    const std::uint8_t b = *m_in++;
+    --m_left;
+    return m_reversed != nullptr ? m_reversed[b] : b;
+  }
+
+  TIFF* m_tif;
+  const Memory& m_file;
+  std::uint32_t m_rowsPerStrip;
+  const unsigned char* m_reversed;  // each byte's bits reversed, or null
+  const std::uint8_t* m_in = nullptr;
+  size_t m_left = 0;
+  size_t m_repeat = 0;   // bytes of a repeated run still to write
+  size_t m_literal = 0;  // bytes of a literal run still to copy
+  std::uint8_t m_value = 0;
+};
+
 }  // namespace
 
 bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& bound,
@@ -153,7 +237,9 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
   if (!tif) return false;
   std::uint32_t width = 0, height = 0;
   std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG,
-                format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, unit = RESUNIT_INCH;
+                format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, unit = RESUNIT_INCH,
+                fillOrder = FILLORDER_MSB2LSB;
+  std::uint32_t rowsPerStrip = 0;
   if (TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
       TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) != 1 ||
       TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric) != 1) {
@@ -165,9 +251,12 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_FILLORDER, &fillOrder);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
   if (TIFFIsTiled(tif.get()) || format != SAMPLEFORMAT_UINT || compression == COMPRESSION_JPEG ||
-      compression == COMPRESSION_OJPEG || (samples > 1 && planar != PLANARCONFIG_CONTIG)) {
+      compression == COMPRESSION_OJPEG || (samples > 1 && planar != PLANARCONFIG_CONTIG) ||
+      rowsPerStrip == 0) {
     return false;
   }
   Layout layout;
@@ -219,9 +308,14 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
   PictureReducer reducer(form, kept.width, kept.height, false);
   std::vector<std::uint8_t> line(static_cast<size_t>(lineBytes));
   std::vector<std::uint8_t> converted(static_cast<size_t>(width) * pixelBytes);
+  std::optional<PackBitsRows> packBits;
+  if (compression == COMPRESSION_PACKBITS)
+    packBits.emplace(tif.get(), memory, rowsPerStrip, fillOrder == FILLORDER_LSB2MSB);
   warnings.decoding = true;
   for (std::uint32_t y = 0; y < height; ++y) {
-    if (TIFFReadScanline(tif.get(), line.data(), y, 0) != 1 || warnings.damaged) return true;
+    const bool read = packBits ? packBits->Read(y, line.data(), line.size())
+                               : TIFFReadScanline(tif.get(), line.data(), y, 0) == 1;
+    if (!read || warnings.damaged) return true;
     if (!reducer.WantsRow(static_cast<int>(y))) continue;
     const std::uint8_t* in = line.data();
     switch (layout) {

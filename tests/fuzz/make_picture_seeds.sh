@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seed inputs of picture_reader_fuzz into the folder given (one
-# per reader: image blocks, embedded-picture streams, .bmp, .png and .tif
-# files) from the BMP, PNG and TIFF fixtures. Usage: tests/fuzz/make_picture_seeds.sh /tmp/picture-seeds
+# per reader: image blocks, embedded-picture streams, .bmp, .png, .tif and
+# .jpg files) from the BMP, PNG, TIFF and JPEG fixtures. Usage: tests/fuzz/make_picture_seeds.sh /tmp/picture-seeds
 set -euo pipefail
 out=${1:?folder}
 here=$(cd "$(dirname "$0")/../fixtures/images" && pwd)
@@ -19,4 +19,9 @@ for f in "$here"/*.png; do
 done
 for f in "$here"/*.tif; do
   { printf '\4'; cat "$f"; } > "$out/tiff-$(basename "$f")"
+done
+# The JPEG whole and cut short (libjpeg warns, and reads it again).
+for f in "$here"/*.jpg; do
+  { printf '\5'; cat "$f"; } > "$out/jpeg-$(basename "$f")"
+  { printf '\5'; head -c "$(($(stat -c %s "$f") / 2))" "$f"; } > "$out/jpeg-cut-$(basename "$f")"
 done

@@ -1,8 +1,8 @@
 // Fuzz target for the picture readers: the image-block check and every
 // pixel operation of the device-independent bitmap, the embedded-picture
 // decoder of templates (length, base64, zlib, headers), the BMP file
-// decoder and the PNG and TIFF readers that reduce a picture as they read
-// its rows.
+// decoder, the PNG and TIFF readers that reduce a picture as they read
+// its rows, and the JPEG decoder with its judge of libjpeg's warnings.
 // The first byte chooses the reader:
 //   0: the rest is an image block, attached and then turned, mirrored,
 //      flipped, inverted, drawn and embedded and read back;
@@ -12,8 +12,11 @@
 //   3: the rest is a .png file, kept within 6 pixels a side (read row by
 //      row when larger), or at its own size when it has 1 or 4 bits a
 //      pixel (such pictures are drawn by their nearest pixel);
-//   4: the rest is a .tif file, kept likewise.
-// Nothing may crash, leak or read out of bounds.
+//   4: the rest is a .tif file, kept likewise;
+//   5: the rest is a .jpg file, kept likewise (decoded at a smaller scale
+//      when larger, and read again by libjpeg when it warned).
+// The decoder is the one the content's signature names, whatever the mode
+// names. Nothing may crash, leak or read out of bounds.
 //
 // Build and run with clang (scripts/test runs it for 200 inputs in its fuzz
 // smoke stage, see README.md here):
@@ -101,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 3:
-    case 4: {
-      auto image = platform::DecodeImage(mode == 3 ? "png" : "tif", data, size, platform::PictureBound{6, 0});
+    case 4:
+    case 5: {
+      const char* extension = mode == 3 ? "png" : mode == 4 ? "tif" : "jpg";
+      auto image = platform::DecodeImage(extension, data, size, platform::PictureBound{6, 0});
       if (image) {
         const long long pixels = static_cast<long long>(image->width) * image->height;
         const bool kept = image->bitCount < 8 ? pixels <= platform::kMaxDecodedPixels

@@ -3,10 +3,12 @@
 // to the printed box, or the print fails naming the object, the file and
 // the reason: a label never goes out without its picture under success.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/core/xml_helpers.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
+#include "engine/objects/dib_bitmap.h"
 #include "engine/objects/draw_picture.h"
 #include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
@@ -22,10 +25,12 @@
 #include "engine/printers/known_drivers.h"
 #include "platform/gdi/mono_bitmap.h"
 #include "platform/gdi/png_codec.h"
+#include "platform/text/ustring.h"
 #include "tests/support/child_program.h"
 #include "tests/support/label_job_render.h"
 #include "tests/support/netpbm.h"
 #include "tests/support/pdf_check.h"
+#include "tests/support/picture_variants.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/roll_template.h"
@@ -446,4 +451,122 @@ TEST(PicturePrint, APictureThatCannotBeDrawnFailsThePrintNamingIt) {
       EXPECT_EQ(sheet.image.IsDark(sheet.left + x, sheet.top + y), dark) << x << ", " << y;
     }
   }
+}
+
+// Files as people meet them (tests/support/picture_variants.h), each linked
+// by a label's picture: what every common reader shows whole prints with
+// its bar where the picture has it, whatever the file's extension; what is
+// cut short fails the print as damaged; content of no picture format fails
+// saying so.
+TEST(PicturePrint, WhatEveryReaderShowsWholePrintsAndWhatIsCutShortFailsNamingIt) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingPictureTools());
+  GetGlobalInfo().Init();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  const std::string folder = kvztest::MakeTempDir("picvariants");
+  std::vector<kvztest::PictureVariant> variants = kvztest::JpegVariants(folder);
+  for (auto more : {kvztest::TiffVariants(folder), kvztest::ExtensionVariants(folder)})
+    variants.insert(variants.end(), more.begin(), more.end());
+  ASSERT_GE(variants.size(), 30u);
+  // The box's share of dark dots over the part of the picture from
+  // (x0, y0) to (x1, y1), in the picture's pixels (240 x 160 stretched
+  // over the box).
+  const int box = Dots(8000, 203);
+  auto darkShare = [box](const Sheet& sheet, int x0, int y0, int x1, int y1) {
+    int dark = 0, all = 0;
+    for (int y = y0 * box / 160; y < y1 * box / 160; ++y) {
+      for (int x = x0 * box / 240; x < x1 * box / 240; ++x, ++all)
+        dark += sheet.image.IsDark(sheet.left + x, sheet.top + y) ? 1 : 0;
+    }
+    return static_cast<double>(dark) / all;
+  };
+  // Each file on its own: a refusal stops only its own checks.
+  auto check = [&](const kvztest::PictureVariant& v) {
+    SCOPED_TRACE(v.name);
+    PictureLabel label;
+    label.file = v.path;
+    const Printed printed = PrintLabel(label, folder);
+    if (v.verdict != kvztest::PictureVerdict::kWhole) {
+      EXPECT_FALSE(printed.ok);
+      const std::string reason = v.verdict == kvztest::PictureVerdict::kDamaged
+                                     ? "图片“" + v.path + "”文件不完整或已损坏"
+                                     : "图片“" + v.path + "”文件内容不是支持的图片格式";
+      EXPECT_NE(printed.refused.find(reason), std::string::npos) << printed.refused;
+      return;
+    }
+    ASSERT_TRUE(printed.ok) << printed.refused;
+    const Sheet sheet = ReadBack(label, printed, 203, folder);
+    ASSERT_GT(sheet.image.width, 0);
+    using kvztest::kBandTop, kvztest::kBarBottom, kvztest::kBarLeft, kvztest::kBarRight, kvztest::kBarTop;
+    EXPECT_GE(darkShare(sheet, kBarLeft + 4, kBarTop + 4, kBarRight - 4, kBarBottom - 4), 0.9);
+    EXPECT_LE(darkShare(sheet, 0, kBandTop + 2, 240, kBarTop - 2), 0.1);
+    EXPECT_LE(darkShare(sheet, 0, kBarBottom + 2, 240, 160), 0.1);
+  };
+  for (const kvztest::PictureVariant& v : variants) check(v);
+}
+
+// Every picture file of a package of real ones (moon-lander-data: PNGs with
+// and without alpha, JPEGs, GIFs, BMPs and an icon, as their makers wrote
+// them), each linked by a label's picture and printed: each prints, or is
+// refused only where GraphicsMagick's own command fails or warns on it
+// too (GraphicsMagick reads all of these whole, so all print); what prints
+// shows what GraphicsMagick shows laid over white: in each cell of a 4 x 4
+// grid over the box the share of dark dots is within 0.05 of its darkness
+// (the halftone keeps it within 0.02 on these).
+TEST(PicturePrint, EveryPictureOfAPackageOfRealOnesPrintsAsGraphicsMagickShowsIt) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingPictureTools());
+  std::string listed;
+  const bool installed = kvztest::RunShell("dpkg -L moon-lander-data", &listed) == 0;
+  KVZ_REQUIRE_TOOL(installed ? std::string() : "the package moon-lander-data is missing");
+  GetGlobalInfo().Init();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  const std::string folder = kvztest::MakeTempDir("picpackage");
+  std::vector<std::string> files;
+  std::istringstream lines(listed);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t dot = line.rfind('.');
+    struct stat st {};
+    if (dot == std::string::npos || line.find('/', dot) != std::string::npos) continue;
+    if (ImageTypeFromExtension(platform::ToLower(platform::FromUtf8(line.substr(dot + 1)))) == 0) continue;
+    if (::stat(line.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(line);
+  }
+  ASSERT_GE(files.size(), 40u);
+  // A label of 50 x 50 mm, the picture's box 40 mm (320 dots) across.
+  const int box = Dots(4000, 203);
+  int printedCount = 0;
+  auto check = [&](const std::string& file) {
+    SCOPED_TRACE(file);
+    const std::string reference = folder + "/reference.pgm", warnings = folder + "/warnings.txt";
+    const bool shown = kvztest::RunShell("gm convert '" + file + "' -background white -flatten -scale " +
+                                             std::to_string(box) + "x" + std::to_string(box) +
+                                             "! pgm:" + reference + " 2>" + warnings,
+                                         nullptr) == 0 &&
+                       kvztest::ReadFileBytes(warnings).empty();
+    PictureLabel label;
+    label.width = label.height = 5000;
+    label.box = {500, 500, 4500, 4500};
+    label.file = file;
+    const Printed printed = PrintLabel(label, folder);
+    if (!printed.ok) {
+      EXPECT_FALSE(shown) << "refused: " << printed.refused;
+      return;
+    }
+    ++printedCount;
+    const kvztest::PnmImage gm = kvztest::ReadPnm(kvztest::ReadFileBytes(reference));
+    ASSERT_EQ(gm.width, box);
+    const Sheet sheet = ReadBack(label, printed, 203, folder);
+    ASSERT_GT(sheet.image.width, 0);
+    for (int cell = 0; cell < 16; ++cell) {
+      const int x0 = cell % 4 * box / 4, y0 = cell / 4 * box / 4;
+      double printedDark = 0, shownDark = 0, all = 0;
+      for (int y = y0; y < y0 + box / 4; ++y) {
+        for (int x = x0; x < x0 + box / 4; ++x, ++all) {
+          printedDark += sheet.image.IsDark(sheet.left + x, sheet.top + y) ? 1 : 0;
+          shownDark += 1.0 - gm.samples[static_cast<size_t>(y) * box + x] / 255.0;
+        }
+      }
+      EXPECT_NEAR(printedDark / all, shownDark / all, 0.05) << "cell " << cell;
+    }
+  };
+  for (const std::string& file : files) check(file);
+  EXPECT_EQ(printedCount, static_cast<int>(files.size()));
 }

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "platform/image/decoded_image.h"
+#include "tests/support/child_program.h"
+#include "tests/support/netpbm.h"
+#include "tests/support/picture_variants.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -156,8 +160,8 @@ TEST(ImageDecoder, MetafilesAndUnknownExtensions) {
   EXPECT_EQ(FaultOfFile(ImagePath("rgb.png").c_str(), ""), PictureFault::kUnknownFormat);
   EXPECT_FALSE(platform::IsDecodableImageExtension("emf"));
   EXPECT_TRUE(platform::IsDecodableImageExtension("JPEG"));
-  // The extension names the decoder: a PNG named .gif is not read.
-  EXPECT_EQ(FaultOfFile(ImagePath("rgb.png").c_str(), "gif"), PictureFault::kDamaged);
+  // The content names the decoder: a PNG named .gif is read as a PNG.
+  EXPECT_TRUE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), "gif"));
   // The case of the extension does not matter.
   EXPECT_TRUE(platform::DecodeImageFile(ImagePath("rgb.png").c_str(), "PNG"));
 }
@@ -313,6 +317,55 @@ TEST(ImageDecoder, HarmlessWarningsDecodeAndDataCutShortIsDamaged) {
     EXPECT_EQ(FaultOf(c.ext, c.bytes), c.fault);
     EXPECT_EQ(FaultOf(c.ext, c.bytes, platform::PictureBound{4, 0}), c.fault);
   }
+}
+
+// Files as people meet them (tests/support/picture_variants.h): those every
+// common reader shows whole decode to the picture, whole and under a bound
+// (read by rows, or by libjpeg at a smaller scale), whatever their
+// extension; those whose decoder has to make up rows are damaged; content
+// of no format read here says so.
+TEST(ImageDecoder, WhatEveryReaderShowsWholeDecodesAndWhatIsCutShortIsDamaged) {
+  using platform::PictureFault;
+  KVZ_REQUIRE_TOOL(kvztest::MissingPictureTools());
+  const std::string folder = kvztest::MakeTempDir("variants");
+  std::vector<kvztest::PictureVariant> variants = kvztest::JpegVariants(folder);
+  for (auto more : {kvztest::TiffVariants(folder), kvztest::ExtensionVariants(folder)})
+    variants.insert(variants.end(), more.begin(), more.end());
+  ASSERT_GE(variants.size(), 30u);
+  // Each file on its own: a refusal stops only its own checks.
+  auto check = [&](const kvztest::PictureVariant& v) {
+    SCOPED_TRACE(v.name);
+    const std::string ext = ExtensionOf(v.path);
+    const PictureFault expected = v.verdict == kvztest::PictureVerdict::kWhole ? PictureFault::kNone
+                                  : v.verdict == kvztest::PictureVerdict::kDamaged
+                                      ? PictureFault::kDamaged
+                                      : PictureFault::kNotAPicture;
+    EXPECT_EQ(FaultOfFile(v.path.c_str(), ext), expected);
+    const std::string bytes = kvztest::ReadFileBytes(v.path);
+    EXPECT_EQ(FaultOf(ext, bytes, platform::PictureBound{40, 0}), expected);
+    if (v.verdict != kvztest::PictureVerdict::kWhole) return;
+    // Dark where GraphicsMagick's own command shows the file dark, light
+    // where it shows it light, at almost every pixel (the JPEGs are
+    // decoded by the same libjpeg, at another scale under the bound).
+    const std::string reference = folder + "/reference.pgm";
+    ASSERT_EQ(kvztest::RunShell("gm convert '" + v.path + "' -colorspace gray pgm:" + reference, nullptr), 0);
+    const kvztest::PnmImage shown = kvztest::ReadPnm(kvztest::ReadFileBytes(reference));
+    const auto image = platform::DecodeImageFile(v.path.c_str(), ext);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, shown.width);
+    ASSERT_EQ(image->height, shown.height);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        const platform::ColorRef c = image->PixelColor(x, y);
+        const int grey =
+            (platform::RedOf(c) * 299 + platform::GreenOf(c) * 587 + platform::BlueOf(c) * 114) / 1000;
+        wrong += (grey < 128) != (shown.samples[static_cast<size_t>(y) * shown.width + x] < 128) ? 1 : 0;
+      }
+    }
+    EXPECT_LE(wrong, shown.width * shown.height / 100);
+  };
+  for (const kvztest::PictureVariant& v : variants) check(v);
 }
 
 std::uint32_t Le32(const Bytes& b, size_t at) {
