@@ -171,11 +171,40 @@ TEST(OdbcText, NumbersLoseTheirTrailingZeros) {
     EXPECT_EQ(TrimOdbcNumber(c.text, c.type), UString(c.value)) << platform::ToUtf8(c.text) << " " << c.type;
 }
 
-TEST(OdbcText, TableNamesAreBracketedOnlyWhenSafe) {
-  EXPECT_EQ(OdbcTableStatement(u"Items"), u"Select * from [Items]");
-  EXPECT_EQ(OdbcTableStatement(u"Stock Items"), u"Select * from [Stock Items]");
-  EXPECT_EQ(OdbcTableStatement(u"x]; DROP TABLE Items; --"), u"");
-  EXPECT_EQ(OdbcTableStatement(UString(u"a\0b", 3)), u"");
+TEST(OdbcText, TableNamesAreQuotedAsTheDriverQuotesNames) {
+  // A name in the driver's quote, the quote doubled inside; without a
+  // quote only a regular identifier, bare. Nothing else makes a statement.
+  struct Case {
+    UString table;
+    const char16_t* quote;
+    const char16_t* statement;
+  } cases[] = {
+      {u"Items", u"\"", u"Select * from \"Items\""},
+      {u"Stock Items", u"\"", u"Select * from \"Stock Items\""},
+      {u"产品", u"\"", u"Select * from \"产品\""},
+      {u"a\"b", u"\"", u"Select * from \"a\"\"b\""},
+      {u"x\"; DROP TABLE Items; --", u"\"", u"Select * from \"x\"\"; DROP TABLE Items; --\""},
+      {u"x]; DROP TABLE Items; --", u"\"", u"Select * from \"x]; DROP TABLE Items; --\""},
+      {u"a`b\"c", u"`", u"Select * from `a``b\"c`"},
+      {u"Items", u"`", u"Select * from `Items`"},
+      // A driver that quotes no names, or answers with a quote of its own.
+      {u"Items_2", u" ", u"Select * from Items_2"},
+      {u"_x", u"", u"Select * from _x"},
+      {u"Stock Items", u" ", u""},
+      {u"2Items", u"", u""},
+      {u"产品", u"", u""},
+      {u"Items;", u" ", u""},
+      {u"Items", u"[", u"Select * from Items"},
+      {u"a]b", u"[", u""},
+      {u"Items", u"\"\"", u"Select * from Items"},
+      // No quote holds these.
+      {u"", u"\"", u""},
+      {UString(u"a\0b", 3), u"\"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OdbcTableStatement(c.table, c.quote), UString(c.statement))
+        << platform::ToUtf8(c.table) << " quote " << platform::ToUtf8(c.quote);
+  }
 }
 
 TEST_F(OdbcData, RecordsOfATable) {
