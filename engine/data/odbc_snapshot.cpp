@@ -318,8 +318,11 @@ bool ReadTable(SQLHSTMT stmt, const COdbcSnapshot::Request& request, WaitBound& 
       failure = Diagnostic(SQL_HANDLE_STMT, stmt);
       return false;
     }
+    // The driver manager widens a narrow driver's name but may give its
+    // length in bytes: the name ends at its terminator all the same.
     const size_t length = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), 255);
-    table.names.push_back(DriverText(UStringView(reinterpret_cast<const char16_t*>(name), length)));
+    const UStringView units(reinterpret_cast<const char16_t*>(name), length);
+    table.names.push_back(DriverText(units.substr(0, units.find(u'\0'))));
     table.types.push_back(type);
     how.push_back(IsBinaryType(type) ? ColumnRead::kSkipped : ColumnRead::kWide);
   }
