@@ -110,6 +110,18 @@ bool FillServer(DatabaseServer& server, std::string& error) {
                server.Run(name, Schema(server.kind(), prefix));
     }
   }
+  // A database in another encoding than UTF-8, whose text psqlODBC's ANSI
+  // build gives as it is.
+  if (postgres) {
+    filled = filled &&
+             server.Run("postgres", "CREATE DATABASE latin ENCODING 'LATIN1' TEMPLATE template0;") &&
+             server.Run("latin",
+                        "CREATE TABLE notes (code text, name text, note text, start int);"
+                        "INSERT INTO notes VALUES ('N-1', 'Anvil', 'Café', 1);"
+                        "CREATE TABLE names (code text, name text, start int);"
+                        "INSERT INTO names VALUES ('N-2', 'Café', 1);"
+                        "GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader;");
+  }
   if (!filled) error = server.error();
   return filled;
 }
@@ -399,6 +411,58 @@ TEST_F(OdbcServers, FailuresSayWhyWithoutThePassword) {
   for (const Kind kind : {Kind::kPostgres, Kind::kMariaDb}) {
     DatabaseServer& server = DatabaseServer::Shared(kind);
     EXPECT_TRUE(server.Run("labels", "SELECT code FROM victim;")) << server.error();
+  }
+}
+
+// psqlODBC's ANSI build gives text in the encoding of the client's locale,
+// converted from the database's (here LATIN1): in a UTF-8 locale it prints
+// as the Unicode build's does. In any other locale it gives bytes that are
+// no UTF-8, which fail a print only where a label reads them, naming the
+// column.
+TEST_F(OdbcServers, TextTheDriverCannotGiveFailsOnlyWhereALabelReadsIt) {
+  const int port = DatabaseServer::Shared(Kind::kPostgres).port();
+  const auto latin = [port](const char* driver) {
+    std::string text = Direct(Kind::kPostgres, port, driver);
+    return text.replace(text.find("Database=labels"), 15, "Database=latin");
+  };
+  struct Case {
+    const char* driver;
+    const char* locale;
+    const char* table;
+    const char* code;  // of the one record
+    const char* name;  // the variable Name's value
+    const char* reason;
+  } cases[] = {
+      {"PostgreSQL Unicode", "C", "names", "N-2", "Café", nullptr},
+      {"PostgreSQL ANSI", "C.UTF-8", "names", "N-2", "Café", nullptr},
+      {"PostgreSQL ANSI", "C.UTF-8", "notes", "N-1", "Anvil", nullptr},
+      {"PostgreSQL ANSI", "C", "notes", "N-1", "Anvil", nullptr},
+      {"PostgreSQL ANSI", "C", "names", nullptr, nullptr,
+       "the table \"names\" cannot be read: the column \"name\" cannot be read as text: the driver's text is "
+       "not "
+       "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + " in " + c.locale + ", " + c.table);
+    const kvztest::ScopedEnvironmentVariable locale("LC_ALL", c.locale);
+    int handle = 0;
+    ASSERT_EQ(
+        KVZOpenDocumentW(platform::FromUtf8(WriteTemplate(m_dir, latin(c.driver), c.table, "Code")).c_str(),
+                         &handle),
+        KVZ_OK);
+    const char16_t* name = nullptr;
+    ASSERT_EQ(KVZGetNamedVarValueW(handle, u"Name", &name), KVZ_OK);
+    const std::string nameValue = name != nullptr ? platform::ToUtf8(name) : "";
+    const Printed printed = PrintToFile(handle);
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(printed.result, KVZ_OK) << printed.printError;
+      EXPECT_EQ(printed.codes, std::vector<std::string>{c.code});
+      EXPECT_EQ(nameValue, c.name);
+    } else {
+      EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
+      EXPECT_NE(printed.printError.find(c.reason), std::string::npos) << printed.printError;
+    }
   }
 }
 

@@ -85,7 +85,11 @@ class OdbcConfiguration : public ::testing::Environment {
         "CREATE TABLE 产品 (编号 TEXT, Name TEXT, start INTEGER);"
         "INSERT INTO 产品 VALUES ('KV-100', '扳手', 1);"
         "CREATE TABLE Renamed (Code TEXT, Title TEXT, Start INTEGER);"
-        "INSERT INTO Renamed VALUES ('R-1', 'Rake', 1);";
+        "INSERT INTO Renamed VALUES ('R-1', 'Rake', 1);"
+        // Photos beside the codes: bytes, text or not.
+        "CREATE TABLE Photos (Code TEXT, Photo BLOB, Name TEXT, Start INTEGER);"
+        "INSERT INTO Photos VALUES ('P-1', x'00FF10', 'Plane', 1);"
+        "INSERT INTO Photos VALUES ('P-2', x'4142', 'Pliers', 1);";
     ASSERT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(handle);
     ASSERT_TRUE(
@@ -314,6 +318,10 @@ TEST_F(OdbcData, PrintedValuesAreTheTablesOwn) {
       {"DSN=KvzLabels", "Numbers", "Name", {"1.5", "v1.0", "2.5", "-3", "1.0e+300"}, ""},
       // Chinese names of the table and the column bind.
       {"DSN=KvzLabels", "产品", "编号", {"KV-100"}, ""},
+      // A photo nobody reads is left alone; one a label reads prints as
+      // hexadecimal digits.
+      {"DSN=KvzLabels", "Photos", "Code", {"P-1", "P-2"}, ""},
+      {"DSN=KvzLabels", "Photos", "Photo", {"00FF10", "4142"}, ""},
       // Names are matched as SQL matches them: "code" reads Code, and the
       // serial's field Start the column start.
       {"DSN=KvzLabels", "Items", "code", {"KV-1", "KV-2", "KV-3"}, ""},
