@@ -199,12 +199,13 @@ bool IsBinaryType(SQLSMALLINT type) {
 }
 
 // The whole value of one column of the current row in the C type, read in
-// pieces, without a text's terminator; a null value is empty. The driver's
-// answer to the call that failed, else SQL_SUCCESS.
-SQLRETURN ReadBytes(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::string& bytes) {
-  bytes.clear();
+// pieces that go to append(bytes, size) without a text's terminator; a null
+// value gives none. The driver's answer to the call that failed, else
+// SQL_SUCCESS.
+template <typename Append>
+SQLRETURN ReadPieces(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, Append append) {
   const std::size_t terminator = cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : cType == SQL_C_CHAR ? 1 : 0;
-  alignas(SQLWCHAR) char buffer[4096];
+  char buffer[4096];
   for (;;) {
     SQLLEN indicator = 0;
     const SQLRETURN rc = Odbc().GetData(stmt, column, cType, buffer, sizeof buffer, &indicator);
@@ -216,9 +217,16 @@ SQLRETURN ReadBytes(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::
     std::size_t size = sizeof buffer - terminator;
     if (indicator != SQL_NO_TOTAL && indicator >= 0 && static_cast<std::size_t>(indicator) < size)
       size = static_cast<std::size_t>(indicator);
-    bytes.append(buffer, size);
+    append(buffer, size);
     if (rc == SQL_SUCCESS) return SQL_SUCCESS;
   }
+}
+
+// ReadPieces into bytes.
+SQLRETURN ReadBytes(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::string& bytes) {
+  bytes.clear();
+  return ReadPieces(stmt, column, cType,
+                    [&bytes](const char* piece, std::size_t size) { bytes.append(piece, size); });
 }
 
 // Bytes as upper-case hexadecimal digits, two a byte, as ODBC converts
@@ -238,13 +246,14 @@ UString HexDigits(std::string_view bytes) {
 // The value of one column of the current row as text; false with the
 // reason when it cannot be read.
 bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, ColumnRead& how, UString& text, std::string& reason) {
-  std::string bytes;
   if (how == ColumnRead::kWide) {
-    if (SQL_SUCCEEDED(ReadBytes(stmt, column, SQL_C_WCHAR, bytes))) {
-      text.resize(bytes.size() / sizeof(char16_t));
-      std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
-      return true;
-    }
+    text.clear();
+    const auto append = [&text](const char* piece, std::size_t size) {
+      const std::size_t at = text.size();
+      text.resize(at + size / sizeof(char16_t));
+      std::memcpy(text.data() + at, piece, (text.size() - at) * sizeof(char16_t));
+    };
+    if (SQL_SUCCEEDED(ReadPieces(stmt, column, SQL_C_WCHAR, append))) return true;
     reason = Diagnostic(SQL_HANDLE_STMT, stmt);
     // A driver without wide text (psqlODBC's ANSI build) refuses the C
     // type before it reads anything: the column is read as its narrow
@@ -252,6 +261,7 @@ bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, ColumnRead& how, UString& tex
     if (StateOf(reason) != "07006") return false;
     how = ColumnRead::kNarrow;
   }
+  std::string bytes;
   if (how == ColumnRead::kNarrow) {
     if (!SQL_SUCCEEDED(ReadBytes(stmt, column, SQL_C_CHAR, bytes))) {
       reason = Diagnostic(SQL_HANDLE_STMT, stmt);
@@ -418,7 +428,8 @@ OdbcRead COdbcSnapshot::Read(UStringView connect, const Request& request) {
   const size_t quoteUnits = std::min<size_t>(
       static_cast<size_t>(std::max<SQLSMALLINT>(quoteBytes, 0)) / sizeof(SQLWCHAR), std::size(quote) - 1);
   const UString statement =
-      request.statement(UStringView(reinterpret_cast<const char16_t*>(quote), quoteUnits));
+      request.statement ? request.statement(UStringView(reinterpret_cast<const char16_t*>(quote), quoteUnits))
+                        : UString();
   if (statement.empty()) return OdbcRead::kNoStatement;
   Handle stmt(SQL_HANDLE_STMT, dbc.get());
   if (!stmt) {
