@@ -38,7 +38,7 @@ std::vector<KeyValueEntry> SplitKeyValues(platform::UStringView text) {
       // No "=" before the entry ends: a key without a value.
       const std::size_t end = equals == platform::UStringView::npos ? text.size() : equals;
       const platform::UStringView key = TrimmedView(text.substr(at, end - at));
-      if (!key.empty()) entries.push_back({key, {}});
+      if (!key.empty()) entries.push_back({key, {}, false});
       at = end + 1;
       continue;
     }
@@ -57,7 +57,7 @@ std::vector<KeyValueEntry> SplitKeyValues(platform::UStringView text) {
     }
     end = std::min(text.find(u';', std::min(end, text.size())), text.size());
     const platform::UStringView key = TrimmedView(text.substr(at, equals - at));
-    if (!key.empty()) entries.push_back({key, text.substr(equals + 1, end - equals - 1)});
+    entries.push_back({key, text.substr(equals + 1, end - equals - 1), true});
     at = end + 1;
   }
   return entries;

@@ -23,13 +23,14 @@ int JsonGetInt(const Json::Value& record, const char* name);
 struct KeyValueEntry {
   platform::UStringView key;
   platform::UStringView value;
+  bool assigned = false;  // the entry has its "=" (the value may be empty)
 };
 
 // The entries of a ";"-separated "key=value" text (an ODBC connection text),
 // read as ODBC reads one: a value that begins with "{" runs to its closing
 // "}", a doubled "}}" inside standing for one, so that it may hold ";" and
 // "="; an opened brace that never closes runs to the end. An entry without
-// "=" has an empty value; empty entries are left out.
+// "=" has an empty value; entries of nothing but white space are left out.
 std::vector<KeyValueEntry> SplitKeyValues(platform::UStringView text);
 
 // The value, as written, of the first entry whose key is `key` (given with
