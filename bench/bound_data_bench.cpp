@@ -4,8 +4,10 @@
 // of a fresh process (FirstLoad, bench/load/import_probe, timed inside
 // it); taking one field of a record, and a record search that has to walk
 // to the last record. After the console output the program prints each
-// pair's ratio of medians as "ours/Getline" (the goal is below 5).
+// pair's ratio of medians as "ours/Getline" (the goal is below 5). Also
+// the load of a table of the same records through the SQLite ODBC driver.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -87,6 +89,51 @@ void BM_FirstLoad_Getline(benchmark::State& state) {
   kvzbench::RunFreshProcesses(state, argv);
 }
 BENCHMARK(BM_FirstLoad_Getline)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same records as a SQLite table (Items), removed at exit.
+class DataTable {
+ public:
+  DataTable() {
+    path_ = "/tmp/kvz_bound_bench_" + std::to_string(getpid()) + ".db";
+    sqlite3* db = nullptr;
+    sqlite3_open(path_.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE Items (Code TEXT, Name TEXT, Qty INTEGER, Note TEXT); BEGIN;", nullptr,
+                 nullptr, nullptr);
+    for (int i = 1; i <= kRecords; ++i) {
+      const std::string row = "INSERT INTO Items VALUES ('KV-" + std::to_string(i) + "', 'Item number " +
+                              std::to_string(i) + "', " + std::to_string(i % 7 + 1) +
+                              ", ' a note of some length ');";
+      sqlite3_exec(db, row.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  ~DataTable() { std::remove(path_.c_str()); }
+  DataTable(const DataTable&) = delete;
+  DataTable& operator=(const DataTable&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Loading the table: connecting, naming the table in the driver's quote
+// and reading every row's texts.
+void BM_LoadTable(benchmark::State& state) {
+  static const DataTable table;
+  CMVDocument doc;
+  doc.m_databaseFormat.m_type = 0;
+  doc.m_databaseFormat.m_odbcFile =
+      platform::FromUtf8("DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + table.path());
+  doc.m_databaseFormat.m_table = u"Items";
+  doc.m_databaseFormat.m_config = u"1||Code";
+  for (auto _ : state) {
+    doc.LoadBoundData();
+    if (doc.m_recordCount != kRecords) state.SkipWithError("the table did not load");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond);
 
 void BM_RecordField(benchmark::State& state) {
   CMVDocument doc;

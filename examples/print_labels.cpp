@@ -266,8 +266,41 @@ int Fail(const char* what, int code, const std::string& reason = {}) {
   return 2;
 }
 
-// The value of an attribute in the engine's XML text, its entities read;
-// empty when it has none.
+// A character reference ("&#10;", "&#x9;") at `at` as UTF-8, and its length
+// in `length`; empty when none stands there. The engine writes line breaks
+// and tabs in an attribute so (a database driver's message may have both).
+std::string CharacterReference(const std::string& xml, size_t at, size_t& length) {
+  if (xml.compare(at, 2, "&#") != 0) return {};
+  const bool hex = at + 2 < xml.size() && (xml[at + 2] == 'x' || xml[at + 2] == 'X');
+  const size_t digits = at + (hex ? 3 : 2);
+  const size_t end = xml.find(';', digits);
+  if (end == std::string::npos || end == digits || end - digits > 6) return {};
+  char* stop = nullptr;
+  const unsigned long code = std::strtoul(xml.c_str() + digits, &stop, hex ? 16 : 10);
+  if (stop != xml.c_str() + end || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return {};
+  length = end + 1 - at;
+  std::string utf8;
+  if (code < 0x80) {
+    utf8 += static_cast<char>(code);
+  } else if (code < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (code >> 6));
+    utf8 += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | (code >> 12));
+    utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | (code >> 18));
+    utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return utf8;
+}
+
+// The value of an attribute in the engine's XML text, its entities and
+// character references read; empty when it has none.
 std::string XmlAttribute(const std::string& xml, const std::string& name) {
   const std::string opening = " " + name + "=\"";
   const size_t start = xml.find(opening);
@@ -288,7 +321,15 @@ std::string XmlAttribute(const std::string& xml, const std::string& name) {
         break;
       }
     }
-    if (!replaced) value += xml[at++];
+    if (replaced) continue;
+    size_t length = 0;
+    const std::string character = CharacterReference(xml, at, length);
+    if (length > 0) {
+      value += character;
+      at += length;
+    } else {
+      value += xml[at++];
+    }
   }
   return value;
 }

@@ -50,6 +50,16 @@ const ReasonForm kReasons[] = {
     {R"re(the data file "(.*)" holds no records)re", u"数据文件“%1”中没有数据记录"},
     {R"re(the workbook "(.*)" holds no records)re", u"工作簿“%1”中没有数据记录"},
     // Database tables; the driver's own words stay as they are.
+    {R"re(the database connection did not open: the database did not answer within (\d+) s \(the profile's \[(.+)\] (.+)\): (.*))re",
+     u"数据库连接无法打开：数据库在 %1 秒内没有应答（配置文件 [%2] 段 %3 的限制）：%4"},
+    {R"re(the table "(.*)" cannot be read: the database did not answer within (\d+) s \(the profile's \[(.+)\] (.+)\): (.*))re",
+     u"数据表“%1”无法读取：数据库在 %2 秒内没有应答（配置文件 [%3] 段 %4 的限制）：%5"},
+    {R"re(the table "(.*)" cannot be read: the column "(.*)" cannot be read as text: the driver's text is not UTF-8)re",
+     u"数据表“%1”无法读取：驱动程序给出的字段“%2”的文字不是 UTF-8"},
+    {R"re(the table "(.*)" cannot be read: the column "(.*)" cannot be read as text: (.*))re",
+     u"数据表“%1”无法读取：字段“%2”无法作为文字读取：%3"},
+    {R"re(the table name "(.*)" cannot be used in a statement: its driver quotes no names, so only ASCII letters, digits and "_" can name a table)re",
+     u"数据表名称“%1”不能用在查询语句中：其驱动程序不给名称加引号，只有 ASCII 字母、数字和“_”能组成表名"},
     {R"re(the table "(.*)" has no column "(.*)")re", u"数据表“%1”中没有字段“%2”"},
     {R"re(the table "(.*)" holds no records)re", u"数据表“%1”中没有数据记录"},
     {R"re(the table "(.*)" cannot be read: (.*))re", u"数据表“%1”无法读取：%2"},
@@ -168,7 +178,9 @@ QString Filled(const QString& form, const QStringList& details) {
 QString Translate(const QString& text, const ReasonForm* begin, const ReasonForm* end,
                   bool subjects = false) {
   for (const ReasonForm* form = begin; form != end; ++form) {
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(QString::fromUtf8(form->pattern)));
+    // A driver's words may run over several lines.
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(QString::fromUtf8(form->pattern)),
+                                     QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) continue;
     QStringList details;

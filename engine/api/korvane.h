@@ -366,7 +366,9 @@ KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
  * or an unknown handle. When the data did not load as the template opened
  * or as a print read it again (missing, refused, without records, larger
  * than the profile's [Data] MaxFileMiB, a field beyond MaxFieldKiB; a
- * table that did not open or lacks a bound column), the open still
+ * table that did not open, whose database did not answer within [Data]
+ * DatabaseTimeout seconds (each wait of the open or print is bounded so),
+ * or that lacks a bound column), the open still
  * succeeds, the definition's attribute "loaderror" tells why (for an ODBC
  * connection the definition is "mvdbsfile" of filetype "ODBC" with that
  * attribute alone), and printing the document fails until the data loads

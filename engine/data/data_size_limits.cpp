@@ -67,6 +67,15 @@ DataSizeLimits ConfiguredDataSizeLimits() {
   return limits;
 }
 
+int ConfiguredDatabaseTimeout() {
+  return ProfileLimit(kDatabaseTimeoutValue, kDefaultDatabaseTimeout, kLargestDatabaseTimeout);
+}
+
+UString DatabaseTimeoutReason(int seconds) {
+  return u"the database did not answer within " + Number(static_cast<std::size_t>(seconds)) +
+         u" s (the profile's [" + kDataLimitsSection + u"] " + kDatabaseTimeoutValue + u")";
+}
+
 bool CheckDataFileSize(const std::string& path, UStringView shown, const DataSizeLimits& limits,
                        UString& reason) {
   struct stat st {};

@@ -4,11 +4,15 @@
 // cell text (one long shared string used by every cell). Reading stops at
 // these limits with a reason instead of filling memory; the records read
 // from one file may also take, apart from their text, as much memory as the
-// file limit allows the file itself. The user's profile may change them:
+// file limit allows the file itself. A database a table is read from gets a
+// time to answer in, so that a server that says nothing or a table locked by
+// another session ends the read with a reason instead of holding the caller.
+// The user's profile may change them:
 //
 //   [Data]
 //   MaxFileMiB=256
 //   MaxFieldKiB=1024
+//   DatabaseTimeout=30
 #pragma once
 
 #include <cstddef>
@@ -25,6 +29,11 @@ inline constexpr int kDefaultMaxFieldKiB = 1024;
 // 32-bit offsets.
 inline constexpr int kLargestMaxFileMiB = 2047;
 inline constexpr int kLargestMaxFieldKiB = kLargestMaxFileMiB * 1024;
+// Seconds a database may take to answer: to connect, to run the statement
+// that reads a table, to send its rows.
+inline constexpr char16_t kDatabaseTimeoutValue[] = u"DatabaseTimeout";
+inline constexpr int kDefaultDatabaseTimeout = 30;
+inline constexpr int kLargestDatabaseTimeout = 3600;
 
 struct DataSizeLimits {
   // The largest data file read, in bytes; a workbook's cells may hold as
@@ -74,6 +83,14 @@ class RecordMemoryBudget {
 // The limits the user's profile sets; a value that is missing, zero or
 // negative keeps the default, and one above the largest is taken as it.
 DataSizeLimits ConfiguredDataSizeLimits();
+
+// The seconds the profile gives a database to answer; a value that is
+// missing, zero or negative keeps the default, and one above the largest is
+// taken as it.
+int ConfiguredDatabaseTimeout();
+// Why a read of a database ended: it did not answer within `seconds`,
+// naming the setting that allows more.
+platform::UString DatabaseTimeoutReason(int seconds);
 
 // Checks the size of the regular file at path against the file limit; false
 // with the reason when it is larger. A file whose size cannot be read

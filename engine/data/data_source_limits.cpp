@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/data/engine_helpers.h"
 #include "platform/folders/folders.h"
 
 using platform::UString;
@@ -40,27 +41,29 @@ bool IsOneOf(UStringView key, const char16_t* const* keys, std::size_t count) {
 }
 
 // The value of one connection entry without its enclosing braces; false
-// when a brace stands anywhere but around the whole value.
+// when a brace stands anywhere but around the whole value, or braces hide a
+// ";".
 bool UnbracedValue(UStringView value, UString& out) {
   if (!value.empty() && value.front() == u'{' && value.back() == u'}' && value.size() >= 2) {
     value = value.substr(1, value.size() - 2);
+    if (value.find(u';') != UStringView::npos) return false;
   }
   if (value.find_first_of(u"{}") != UStringView::npos) return false;
   out = UString(value);
   return true;
 }
 
-// Checks one "key=value" entry of a connection text.
-bool CheckOdbcEntry(UStringView entry, UString& reason) {
-  const std::size_t equals = entry.find(u'=');
-  if (equals == UStringView::npos) {
-    reason = u"the ODBC connection entry \"" + UString(entry) + u"\" has no value";
+// Checks one "key=value" entry of a connection text. A reason names the key
+// alone: the value may be a password.
+bool CheckOdbcEntry(const KeyValueEntry& entry, UString& reason) {
+  const UString key(entry.key);
+  if (!entry.assigned) {
+    reason = u"the ODBC connection entry \"" + key + u"\" has no value";
     return false;
   }
-  const UString key = platform::Trim(entry.substr(0, equals));
   UString value;
-  if (!UnbracedValue(platform::Trim(entry.substr(equals + 1)), value)) {
-    reason = u"the ODBC connection entry \"" + UString(entry) + u"\" has braces inside its value";
+  if (!UnbracedValue(platform::Trim(entry.value), value)) {
+    reason = u"the ODBC connection entry \"" + key + u"\" has braces inside its value";
     return false;
   }
   if (platform::EqualsNoCase(key, kDriverKey)) {
@@ -120,13 +123,10 @@ bool ResolveUserDataPath(const std::string& path, std::string& resolved, UString
 }
 
 bool CheckUserOdbcConnect(UStringView connect, UString& reason) {
-  std::size_t start = 0;
-  while (start <= connect.size()) {
-    std::size_t end = connect.find(u';', start);
-    if (end == UStringView::npos) end = connect.size();
-    const UStringView entry = connect.substr(start, end - start);
-    if (!platform::Trim(entry).empty() && !CheckOdbcEntry(entry, reason)) return false;
-    start = end + 1;
+  // Entries are read as the driver manager reads them: a braced value
+  // whole, so that no piece of one is taken for an entry.
+  for (const KeyValueEntry& entry : SplitKeyValues(connect)) {
+    if (!CheckOdbcEntry(entry, reason)) return false;
   }
   return true;
 }

@@ -35,7 +35,8 @@ bool ResolveUserDataPath(const std::string& path, std::string& resolved, platfor
 // driver's name, never a library path), UID, PWD, DriverId and FIL, and of
 // the file keys DBQ, Database and DefaultDir, whose values must pass
 // ResolveUserDataPath. Keys are compared without regard to case. A value in
-// braces must be the whole value; any other brace is refused, because
-// drivers disagree on how braces hide a ";". True when the text may be
-// used; false with the reason.
+// braces must be the whole value and hold no ";" (drivers disagree on how
+// braces hide one); any other brace is refused. A reason names an entry by
+// its key, never by its value. True when the text may be used; false with
+// the reason.
 bool CheckUserOdbcConnect(platform::UStringView connect, platform::UString& reason);

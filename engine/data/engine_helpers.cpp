@@ -1,5 +1,6 @@
 #include "engine/data/engine_helpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -17,11 +18,57 @@ int JsonGetInt(const Json::Value& record, const char* name) {
   return integer && member.isInt() ? member.asInt() : 0;
 }
 
+namespace {
+
+// The text without the white space Trim removes at either end.
+platform::UStringView TrimmedView(platform::UStringView text) {
+  while (!text.empty() && platform::IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && platform::IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::vector<KeyValueEntry> SplitKeyValues(platform::UStringView text) {
+  std::vector<KeyValueEntry> entries;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t equals = text.find_first_of(u"=;", at);
+    if (equals == platform::UStringView::npos || text[equals] == u';') {
+      // No "=" before the entry ends: a key without a value.
+      const std::size_t end = equals == platform::UStringView::npos ? text.size() : equals;
+      const platform::UStringView key = TrimmedView(text.substr(at, end - at));
+      if (!key.empty()) entries.push_back({key, {}, false});
+      at = end + 1;
+      continue;
+    }
+    std::size_t end = equals + 1;
+    if (end < text.size() && text[end] == u'{') {
+      // A braced value ends at a "}" that is not doubled; what may follow
+      // it up to the ";" belongs to the value too.
+      for (++end; end < text.size(); ++end) {
+        if (text[end] != u'}') continue;
+        if (end + 1 < text.size() && text[end + 1] == u'}') {
+          ++end;
+          continue;
+        }
+        break;
+      }
+    }
+    end = std::min(text.find(u';', std::min(end, text.size())), text.size());
+    const platform::UStringView key = TrimmedView(text.substr(at, equals - at));
+    entries.push_back({key, text.substr(equals + 1, end - equals - 1), true});
+    at = end + 1;
+  }
+  return entries;
+}
+
 platform::UString GetKeyValue(platform::UStringView text, platform::UStringView key) {
-  const size_t at = text.find(key);
-  if (at == platform::UStringView::npos) return {};
-  const platform::UStringView rest = text.substr(at + key.size());
-  return platform::UString(rest.substr(0, rest.find(u';')));
+  if (!key.empty() && key.back() == u'=') key.remove_suffix(1);
+  for (const KeyValueEntry& entry : SplitKeyValues(text)) {
+    if (platform::EqualsNoCase(entry.key, key)) return platform::UString(entry.value);
+  }
+  return {};
 }
 
 int SplitToStringArray(platform::UStringView text, std::vector<platform::UString>& pieces,

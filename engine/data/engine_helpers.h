@@ -17,9 +17,26 @@ platform::UString JsonGetStrValue(const Json::Value& record);
 // The member's value when it is an integer that fits an int, else 0.
 int JsonGetInt(const Json::Value& record, const char* name);
 
-// The text after the first occurrence of key (case-sensitive) up to the next
-// ";" or the end; empty when the key does not occur. GetKeyValue(
-// u"DSN=Labels;UID=x", u"DSN=") is u"Labels".
+// One entry of a ";"-separated "key=value" text: the key without the
+// white space around it, and the value as written (a braced value with its
+// braces).
+struct KeyValueEntry {
+  platform::UStringView key;
+  platform::UStringView value;
+  bool assigned = false;  // the entry has its "=" (the value may be empty)
+};
+
+// The entries of a ";"-separated "key=value" text (an ODBC connection text),
+// read as ODBC reads one: a value that begins with "{" runs to its closing
+// "}", a doubled "}}" inside standing for one, so that it may hold ";" and
+// "="; an opened brace that never closes runs to the end. An entry without
+// "=" has an empty value; entries of nothing but white space are left out.
+std::vector<KeyValueEntry> SplitKeyValues(platform::UStringView text);
+
+// The value, as written, of the first entry whose key is `key` (given with
+// or without its "="), ASCII letters compared in either case as ODBC
+// compares keys; empty when no entry has that key. GetKeyValue(
+// u"DSN=Labels;PWD={a;b}", u"pwd=") is u"{a;b}".
 platform::UString GetKeyValue(platform::UStringView text, platform::UStringView key);
 
 // Replaces the array's contents with the pieces of text between separators,

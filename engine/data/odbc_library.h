@@ -18,6 +18,8 @@ struct OdbcCalls {
   decltype(&SQLSetConnectAttr) SetConnectAttr;
   decltype(&SQLDriverConnectW) DriverConnectW;
   decltype(&SQLDisconnect) Disconnect;
+  decltype(&SQLGetInfoW) GetInfoW;
+  decltype(&SQLSetStmtAttr) SetStmtAttr;
   decltype(&SQLExecDirectW) ExecDirectW;
   decltype(&SQLNumResultCols) NumResultCols;
   decltype(&SQLDescribeColW) DescribeColW;

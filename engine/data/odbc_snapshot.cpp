@@ -1,7 +1,12 @@
 #include "engine/data/odbc_snapshot.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
+#include "engine/data/engine_helpers.h"
 #include "engine/data/odbc_library.h"
 #include "platform/base/module_loader.h"
 
@@ -90,35 +95,278 @@ UString NarrowDriverText(UStringView text) {
   return units;
 }
 
-// The first diagnostic record of a handle as text.
+// The first diagnostic record of a handle as "STATE: message", without the
+// line break some drivers end their message with.
 std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
   SQLCHAR state[6] = {};
-  SQLCHAR message[512] = {};
+  SQLCHAR message[1024] = {};
   SQLINTEGER native = 0;
   SQLSMALLINT length = 0;
   if (!SQL_SUCCEEDED(Odbc().GetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
     return "no diagnostic";
-  return std::string(reinterpret_cast<char*>(state)) + ": " + reinterpret_cast<char*>(message);
+  std::string text = std::string(reinterpret_cast<char*>(state)) + ": " + reinterpret_cast<char*>(message);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
 }
 
-// The whole text of one column of the current row, read in pieces; false
-// when it cannot be read.
-bool ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column, UString& text) {
-  text.clear();
-  SQLWCHAR buffer[2048];
+// The SQLSTATE a diagnostic begins with.
+std::string_view StateOf(std::string_view diagnostic) {
+  return diagnostic.substr(0, 5);
+}
+
+// Why a call to the driver failed, and whether it was the database's
+// silence.
+struct Failure {
+  std::string reason;
+  bool timedOut = false;
+};
+
+// The waits of one read against its time-out. Drivers tell a time-out each
+// in their own words (HYT00, a cancelled statement, a lost connection,
+// "database is locked"): a call that failed after it waited into the
+// time-out is told as the database's silence, the driver's words after. A
+// call counts from half the time-out on, since the SQLite driver waits
+// twice, each with half of it (WithWaitBounds).
+class WaitBound {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit WaitBound(int seconds) : seconds_(seconds), start_(Clock::now()), call_(start_) {}
+
+  // Marks the start of a call that may wait.
+  void Begin() { call_ = Clock::now(); }
+  // The failure of the call begun last, from the handle's diagnostic.
+  Failure Failed(SQLSMALLINT type, SQLHANDLE handle) const {
+    Failure failure{Diagnostic(type, handle)};
+    const std::string_view state = StateOf(failure.reason);
+    const Clock::time_point now = Clock::now();
+    const std::chrono::duration<double> call = now - call_, read = now - start_;
+    failure.timedOut =
+        state == "HYT00" || state == "HYT01" || (2 * call.count() >= seconds_ && read.count() >= seconds_);
+    if (failure.timedOut)
+      failure.reason = platform::ToUtf8(DatabaseTimeoutReason(seconds_)) + ": " + failure.reason;
+    return failure;
+  }
+
+ private:
+  int seconds_;
+  Clock::time_point start_;
+  Clock::time_point call_;
+};
+
+// The connection text with the keys that bound the waits of drivers which
+// take no time-out attribute, each driver ignoring the others' keys: the
+// SQLite driver's "Timeout", its busy time-out in milliseconds (it waits
+// for a locked database once to connect and once for the statement, so
+// each wait gets half), and MariaDB Connector/ODBC's "CONN_TIMEOUT" (it
+// ignores SQL_ATTR_LOGIN_TIMEOUT), "READ_TIMEOUT" and "WRITE_TIMEOUT" in
+// seconds (it takes no query time-out). psqlODBC needs none: it gives the
+// login time-out to libpq's connect_timeout and the query time-out to the
+// server's statement_timeout, which a lock wait counts against. A key the
+// connection text sets itself is its own.
+UString WithWaitBounds(UStringView connect, int seconds) {
+  const struct {
+    const char16_t* key;
+    long long value;
+  } bounds[] = {
+      {u"Timeout", seconds * 500LL},
+      {u"CONN_TIMEOUT", seconds},
+      {u"READ_TIMEOUT", seconds},
+      {u"WRITE_TIMEOUT", seconds},
+  };
+  const std::vector<KeyValueEntry> entries = SplitKeyValues(connect);
+  UString text(connect);
+  for (const auto& bound : bounds) {
+    if (std::any_of(entries.begin(), entries.end(),
+                    [&](const KeyValueEntry& entry) { return platform::EqualsNoCase(entry.key, bound.key); }))
+      continue;
+    if (!text.empty() && text.back() != u';') text += u';';
+    text += platform::Format(u"%s=%lld;", bound.key, bound.value);
+  }
+  return text;
+}
+
+// How the values of a column are read.
+enum class ColumnRead {
+  kWide,     // as UTF-16 text
+  kNarrow,   // as the driver's narrow text, which is UTF-8
+  kBinary,   // as bytes, given as hexadecimal digits
+  kSkipped,  // not at all (a binary column nobody reads, or one that fails)
+};
+
+bool IsBinaryType(SQLSMALLINT type) {
+  return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+// The whole value of one column of the current row in the C type, read in
+// pieces that go to append(bytes, size) without a text's terminator; a null
+// value gives none. The driver's answer to the call that failed, else
+// SQL_SUCCESS.
+template <typename Append>
+SQLRETURN ReadPieces(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, Append append) {
+  const std::size_t terminator = cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : cType == SQL_C_CHAR ? 1 : 0;
+  char buffer[4096];
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN rc = Odbc().GetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-    if (rc == SQL_NO_DATA) return true;
-    if (!SQL_SUCCEEDED(rc)) return false;
-    if (indicator == SQL_NULL_DATA) return true;
+    const SQLRETURN rc = Odbc().GetData(stmt, column, cType, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA) return SQL_SUCCESS;
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    if (indicator == SQL_NULL_DATA) return SQL_SUCCESS;
     // A piece fills the buffer but for its terminator when more follows
     // (or the length is not known); otherwise the indicator tells.
-    size_t units = sizeof buffer / sizeof buffer[0] - 1;
-    if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) / sizeof(SQLWCHAR) < units)
-      units = static_cast<size_t>(indicator) / sizeof(SQLWCHAR);
-    text.append(reinterpret_cast<const char16_t*>(buffer), units);
-    if (rc == SQL_SUCCESS) return true;
+    std::size_t size = sizeof buffer - terminator;
+    if (indicator != SQL_NO_TOTAL && indicator >= 0 && static_cast<std::size_t>(indicator) < size)
+      size = static_cast<std::size_t>(indicator);
+    append(buffer, size);
+    if (rc == SQL_SUCCESS) return SQL_SUCCESS;
+  }
+}
+
+// ReadPieces into bytes.
+SQLRETURN ReadBytes(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::string& bytes) {
+  bytes.clear();
+  return ReadPieces(stmt, column, cType,
+                    [&bytes](const char* piece, std::size_t size) { bytes.append(piece, size); });
+}
+
+// Bytes as upper-case hexadecimal digits, two a byte, as ODBC converts
+// binary data to characters.
+UString HexDigits(std::string_view bytes) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  UString text;
+  text.reserve(bytes.size() * 2);
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    text += kDigits[value >> 4];
+    text += kDigits[value & 0x0F];
+  }
+  return text;
+}
+
+// The value of one column of the current row as text; false with the
+// reason when it cannot be read.
+bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, ColumnRead& how, UString& text, std::string& reason) {
+  if (how == ColumnRead::kWide) {
+    text.clear();
+    const auto append = [&text](const char* piece, std::size_t size) {
+      const std::size_t at = text.size();
+      text.resize(at + size / sizeof(char16_t));
+      std::memcpy(text.data() + at, piece, (text.size() - at) * sizeof(char16_t));
+    };
+    if (SQL_SUCCEEDED(ReadPieces(stmt, column, SQL_C_WCHAR, append))) return true;
+    reason = Diagnostic(SQL_HANDLE_STMT, stmt);
+    // A driver without wide text (psqlODBC's ANSI build) refuses the C
+    // type before it reads anything: the column is read as its narrow
+    // text from here on.
+    if (StateOf(reason) != "07006") return false;
+    how = ColumnRead::kNarrow;
+  }
+  std::string bytes;
+  if (how == ColumnRead::kNarrow) {
+    if (!SQL_SUCCEEDED(ReadBytes(stmt, column, SQL_C_CHAR, bytes))) {
+      reason = Diagnostic(SQL_HANDLE_STMT, stmt);
+      return false;
+    }
+    // The client encoding of the servers tried is UTF-8; text in another
+    // one is refused rather than printed garbled.
+    text = platform::FromUtf8(bytes);
+    if (platform::ToUtf8(text) == bytes) return true;
+    reason = "the driver's text is not UTF-8";
+    return false;
+  }
+  if (!SQL_SUCCEEDED(ReadBytes(stmt, column, SQL_C_BINARY, bytes))) {
+    reason = Diagnostic(SQL_HANDLE_STMT, stmt);
+    return false;
+  }
+  text = HexDigits(bytes);
+  return true;
+}
+
+// The column of `names` whose name equals `name` exactly, else the first
+// that equals it but for the case of ASCII letters; -1 when none.
+int FindName(const std::vector<UString>& names, UStringView name) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<int>(i);
+  }
+  // SQL names are the same in any case of their letters: a field bound as
+  // "qty" reads the column "Qty".
+  const auto sameIgnoringCase = [](UStringView a, UStringView b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+             return AsciiLower(x) == AsciiLower(y);
+           });
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (sameIgnoringCase(names[i], name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// What an executed statement gives: its columns' names and types and every
+// row's texts.
+struct Table {
+  std::vector<UString> names;
+  std::vector<int> types;
+  std::vector<std::vector<UString>> rows;
+};
+
+// Reads the columns and rows of an executed statement into `table`; false
+// with the reason.
+bool ReadTable(SQLHSTMT stmt, const COdbcSnapshot::Request& request, WaitBound& waits, Table& table,
+               std::string& failure) {
+  SQLSMALLINT columns = 0;
+  if (!SQL_SUCCEEDED(Odbc().NumResultCols(stmt, &columns)) || columns < 1) {
+    failure = "the statement gives no columns";
+    return false;
+  }
+  std::vector<ColumnRead> how;
+  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!SQL_SUCCEEDED(Odbc().DescribeColW(stmt, c, name, sizeof name / sizeof name[0], &nameLength, &type,
+                                           &size, &scale, &nullable))) {
+      failure = Diagnostic(SQL_HANDLE_STMT, stmt);
+      return false;
+    }
+    // The driver manager widens a narrow driver's name but may give its
+    // length in bytes: the name ends at its terminator all the same.
+    const size_t length = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), 255);
+    const UStringView units(reinterpret_cast<const char16_t*>(name), length);
+    table.names.push_back(DriverText(units.substr(0, units.find(u'\0'))));
+    table.types.push_back(type);
+    how.push_back(IsBinaryType(type) ? ColumnRead::kSkipped : ColumnRead::kWide);
+  }
+  std::vector<bool> wanted(how.size(), false);
+  for (const UString& name : request.columns) {
+    const int at = FindName(table.names, name);
+    if (at < 0) continue;
+    wanted[static_cast<size_t>(at)] = true;
+    if (IsBinaryType(static_cast<SQLSMALLINT>(table.types[static_cast<size_t>(at)])))
+      how[static_cast<size_t>(at)] = ColumnRead::kBinary;
+  }
+  for (;;) {
+    waits.Begin();
+    const SQLRETURN rc = Odbc().Fetch(stmt);
+    if (rc == SQL_NO_DATA) return true;
+    if (!SQL_SUCCEEDED(rc)) {
+      failure = waits.Failed(SQL_HANDLE_STMT, stmt).reason;
+      return false;
+    }
+    std::vector<UString> row(how.size());
+    for (size_t c = 0; c < how.size(); ++c) {
+      if (how[c] == ColumnRead::kSkipped) continue;
+      std::string reason;
+      if (ReadValue(stmt, static_cast<SQLUSMALLINT>(c + 1), how[c], row[c], reason)) continue;
+      if (wanted[c]) {
+        failure = "the column \"" + platform::ToUtf8(table.names[c]) + "\" cannot be read as text: " + reason;
+        return false;
+      }
+      // Nobody reads the column: it stays empty in every row.
+      how[c] = ColumnRead::kSkipped;
+      row[c].clear();
+      for (std::vector<UString>& earlier : table.rows) earlier[c].clear();
+    }
+    table.rows.push_back(std::move(row));
   }
 }
 
@@ -135,105 +383,89 @@ void COdbcSnapshot::Clear() {
   std::vector<std::vector<UString>>().swap(rows_);
 }
 
-int COdbcSnapshot::Read(UStringView connect, UStringView statement) {
+OdbcRead COdbcSnapshot::Read(UStringView connect, const Request& request) {
   Clear();
   error_.clear();
-  if (OdbcLibrary(&error_) == nullptr) return 1;
+  if (OdbcLibrary(&error_) == nullptr) return OdbcRead::kNotConnected;
   Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
   if (!env) {
     error_ = "no ODBC environment";
-    return 1;
+    return OdbcRead::kNotConnected;
   }
   Odbc().SetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   Handle dbc(SQL_HANDLE_DBC, env.get());
   if (!dbc) {
     error_ = "no ODBC connection handle";
-    return 1;
+    return OdbcRead::kNotConnected;
   }
+  // The time-out for every driver that takes it as an attribute; those
+  // that do not get it in the connection text. A driver that knows
+  // neither answers "option value changed", which changes nothing here.
+  const int seconds = std::max(1, request.timeoutSeconds);
+  const auto timeout = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds));
   Odbc().SetConnectAttr(dbc.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-  std::vector<SQLWCHAR> in = ToSql(connect);
+  Odbc().SetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, timeout, 0);
+  Odbc().SetConnectAttr(dbc.get(), SQL_ATTR_CONNECTION_TIMEOUT, timeout, 0);
+  std::vector<SQLWCHAR> in = ToSql(WithWaitBounds(connect, seconds));
   SQLWCHAR out[1024];
   SQLSMALLINT outLength = 0;
   Connection connection(dbc.get());
+  WaitBound waits(seconds);
   const SQLRETURN connected =
       Odbc().DriverConnectW(dbc.get(), nullptr, in.data(), SQL_NTS, out, sizeof out / sizeof out[0],
                             &outLength, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(connected)) {
-    error_ = Diagnostic(SQL_HANDLE_DBC, dbc.get());
-    return 1;
+    error_ = waits.Failed(SQL_HANDLE_DBC, dbc.get()).reason;
+    return OdbcRead::kNotConnected;
   }
   connection.set_connected();
+  // The table's name is quoted as the driver quotes names.
+  SQLWCHAR quote[8] = {};
+  SQLSMALLINT quoteBytes = 0;
+  if (!SQL_SUCCEEDED(Odbc().GetInfoW(dbc.get(), SQL_IDENTIFIER_QUOTE_CHAR, quote,
+                                     sizeof quote - sizeof quote[0], &quoteBytes)))
+    quoteBytes = 0;
+  const size_t quoteUnits = std::min<size_t>(
+      static_cast<size_t>(std::max<SQLSMALLINT>(quoteBytes, 0)) / sizeof(SQLWCHAR), std::size(quote) - 1);
+  const UString statement =
+      request.statement ? request.statement(UStringView(reinterpret_cast<const char16_t*>(quote), quoteUnits))
+                        : UString();
+  if (statement.empty()) return OdbcRead::kNoStatement;
   Handle stmt(SQL_HANDLE_STMT, dbc.get());
   if (!stmt) {
     error_ = "no ODBC statement handle";
-    return 2;
+    return OdbcRead::kNotRead;
   }
+  Odbc().SetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, timeout, 0);
   std::vector<SQLWCHAR> sql = ToSql(statement);
+  waits.Begin();
   if (!SQL_SUCCEEDED(Odbc().ExecDirectW(stmt.get(), sql.data(), SQL_NTS))) {
-    error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
+    const Failure failure = waits.Failed(SQL_HANDLE_STMT, stmt.get());
+    error_ = failure.reason;
     // A name that is not ASCII reaches a driver without wide functions
     // only as its UTF-8 bytes: the statement is tried once so. When that
-    // fails too, the first reason stands.
-    if (IsAscii(statement)) return 2;
+    // fails too, the first reason stands. A database that did not answer
+    // is not asked again.
+    if (IsAscii(statement) || failure.timedOut) return OdbcRead::kNotRead;
     sql = ToSql(NarrowDriverText(statement));
-    if (!SQL_SUCCEEDED(Odbc().ExecDirectW(stmt.get(), sql.data(), SQL_NTS))) return 2;
+    waits.Begin();
+    if (!SQL_SUCCEEDED(Odbc().ExecDirectW(stmt.get(), sql.data(), SQL_NTS))) {
+      const Failure again = waits.Failed(SQL_HANDLE_STMT, stmt.get());
+      if (again.timedOut) error_ = again.reason;
+      return OdbcRead::kNotRead;
+    }
     error_.clear();
   }
-  SQLSMALLINT columns = 0;
-  if (!SQL_SUCCEEDED(Odbc().NumResultCols(stmt.get(), &columns)) || columns < 1) {
-    error_ = "the statement gives no columns";
-    return 2;
-  }
-  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
-    SQLULEN size = 0;
-    if (!SQL_SUCCEEDED(Odbc().DescribeColW(stmt.get(), c, name, sizeof name / sizeof name[0], &nameLength,
-                                           &type, &size, &scale, &nullable))) {
-      error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
-      Clear();
-      return 2;
-    }
-    const size_t length = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLength, 0)), 255);
-    names_.push_back(DriverText(UStringView(reinterpret_cast<const char16_t*>(name), length)));
-    types_.push_back(type);
-  }
-  for (;;) {
-    const SQLRETURN rc = Odbc().Fetch(stmt.get());
-    if (rc == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(rc)) {
-      error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
-      Clear();
-      return 2;
-    }
-    std::vector<UString> row(static_cast<size_t>(columns));
-    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
-      if (!ReadColumn(stmt.get(), c, row[c - 1u])) {
-        error_ = Diagnostic(SQL_HANDLE_STMT, stmt.get());
-        Clear();
-        return 2;
-      }
-    }
-    rows_.push_back(std::move(row));
-  }
-  return 0;
+  Table table;
+  if (!ReadTable(stmt.get(), request, waits, table, error_)) return OdbcRead::kNotRead;
+  names_ = std::move(table.names);
+  types_ = std::move(table.types);
+  rows_ = std::move(table.rows);
+  return OdbcRead::kRead;
 }
 
 int COdbcSnapshot::FindColumn(UStringView name) const {
-  for (size_t i = 0; i < names_.size(); ++i) {
-    if (names_[i] == name) return static_cast<int>(i);
-  }
-  // SQL names are the same in any case of their letters: a field bound as
-  // "qty" reads the column "Qty".
-  const auto sameIgnoringCase = [](UStringView a, UStringView b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-             return AsciiLower(x) == AsciiLower(y);
-           });
-  };
-  for (size_t i = 0; i < names_.size(); ++i) {
-    if (sameIgnoringCase(names_[i], name)) return static_cast<int>(i);
-  }
-  return -1;
+  return FindName(names_, name);
 }
 
 bool COdbcSnapshot::GetText(int row, int column, UString& text) const {

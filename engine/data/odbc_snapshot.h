@@ -3,25 +3,53 @@
 // as a snapshot, so moving between records needs no cursor of the driver.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/data/data_size_limits.h"
 #include "platform/text/ustring.h"
+
+// How a read of a table ended.
+enum class OdbcRead {
+  kRead,          // every row is in the snapshot
+  kNotConnected,  // the connection did not open (or ODBC itself, the
+                  // module that links it, cannot be loaded)
+  kNotRead,       // the statement or the reading failed
+  kNoStatement,   // the table cannot be named for this driver (nothing ran)
+};
 
 class COdbcSnapshot {
  public:
+  // What a read asks of the database.
+  struct Request {
+    // The statement that reads the table, made for the driver's
+    // identifier quote (its answer to SQL_IDENTIFIER_QUOTE_CHAR: empty or
+    // " " when it quotes no names); empty when the table cannot be named
+    // with that quote.
+    std::function<platform::UString(platform::UStringView quote)> statement;
+    // The columns the caller reads, by name as FindColumn finds them. A
+    // column of binary data is read only when named here (as hexadecimal
+    // digits, two a byte), and a column whose values cannot be read as text
+    // fails the read only when named here: any other such column stays
+    // empty, so that a photo beside the codes never stops a print.
+    std::vector<platform::UString> columns;
+    // The seconds the database may take to answer (to connect, to run the
+    // statement, to send its rows).
+    int timeoutSeconds = kDefaultDatabaseTimeout;
+  };
+
   COdbcSnapshot() = default;
   ~COdbcSnapshot() = default;
   COdbcSnapshot(const COdbcSnapshot&) = delete;
   COdbcSnapshot& operator=(const COdbcSnapshot&) = delete;
 
   // Connects with a connection text, read-only and without any prompt,
-  // runs the statement and reads every row; the connection is closed
-  // again. Result: 0 read; 1 the connection did not open (or ODBC itself,
-  // the module that links it, cannot be loaded); 2 the statement
-  // or the reading failed (the snapshot is then empty). The reason is in
-  // error().
-  int Read(platform::UStringView connect, platform::UStringView statement);
+  // within the request's time-out, runs its statement and reads every row;
+  // the connection is closed again. Anything but kRead leaves the snapshot
+  // empty, with the reason in error(): the driver's diagnostic, after
+  // DatabaseTimeoutReason when the database did not answer in time.
+  OdbcRead Read(platform::UStringView connect, const Request& request);
   // Empties the snapshot.
   void Clear();
   // Removes the rows `remove` is true for (it gets each row's texts); the

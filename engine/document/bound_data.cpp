@@ -22,6 +22,7 @@
 #include "engine/data/variable.h"
 #include "engine/document/bound_text_lines.h"
 #include "engine/document/document.h"
+#include "engine/format/database_format.h"
 #include "engine/objects/label_layer.h"
 #include "engine/records/record_source.h"
 #include "engine/records/sheet_record_source.h"
@@ -405,33 +406,62 @@ UString WithoutCreating(UStringView connect) {
   return text + kNoCreateKeyword;
 }
 
+// The names of the columns a template reads: its variables' fields, the
+// quantity rule's field and the field the record search looks in.
+std::vector<UString> TemplateColumns(const CMVDocument& doc) {
+  std::vector<UString> columns;
+  for (const auto& var : doc.m_variables) {
+    UString field = var->BoundFieldName();
+    if (!field.empty()) columns.push_back(std::move(field));
+  }
+  const CDatabaseFormat& db = doc.m_databaseFormat;
+  CSameColumnRule rule;
+  rule.Parse(db.m_colout);
+  if (!db.m_colout.empty() && rule.m_enabled != 0 && !rule.m_fieldName.empty())
+    columns.push_back(rule.m_fieldName);
+  const UStringView search = Piece(db.m_config, 2, u'|');
+  if (platform::Wtoi(Piece(db.m_config, 0, u'|')) == 1 && !search.empty()) columns.emplace_back(search);
+  return columns;
+}
+
 // Kind 0: an ODBC table, read whole as a snapshot, without its blank rows.
 // Without a connection text there is no data and no error. A connection
-// that does not open, a table that cannot be read, a column a variable
-// reads that the table lacks, a table without records, and a downloaded
-// template's connection that reaches beyond the user's folders (it is
-// never tried) are errors.
+// that does not open, a database that does not answer within the
+// profile's time-out, a table that cannot be read or named for its
+// driver, a column a variable reads that the table lacks or that cannot be
+// read as text, a table without records, and a downloaded template's
+// connection that reaches beyond the user's folders (it is never tried)
+// are errors.
 void LoadOdbcRecords(CMVDocument& doc) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   const UString connect = ReduceOdbcConnect(db.m_odbcFile);
   if (connect.empty()) return;
-  const UString statement = OdbcTableStatement(db.m_table);
-  if (statement.empty()) {
-    // A name that cannot be bracketed safely: the table does not open. The
-    // connection is not even tried, so nothing of the name reaches it.
-    throw BoundDataError{u"the table name \"" + db.m_table + u"\" cannot be used in a statement"};
-  }
+  const UString unusable = u"the table name \"" + db.m_table + u"\" cannot be used in a statement";
+  // A name no quote can hold is refused before the connection is tried,
+  // so nothing of it reaches the driver.
+  if (OdbcTableStatement(db.m_table, u"\"").empty()) throw BoundDataError{unusable};
   UString refused;
   if (doc.m_fromTemplateAddress && !CheckUserOdbcConnect(connect, refused)) throw BoundDataError{refused};
   COdbcSnapshot& rows = doc.m_odbcRows;
+  COdbcSnapshot::Request request;
+  request.statement = [&db](UStringView quote) { return OdbcTableStatement(db.m_table, quote); };
+  request.columns = TemplateColumns(doc);
+  request.timeoutSeconds = ConfiguredDatabaseTimeout();
   // A source that does not open fails the load with the driver's reason:
   // labels printed from it would carry no data and look printed.
-  const int read = rows.Read(WithoutCreating(connect), statement);
-  if (read == 1)
-    throw BoundDataError{u"the database connection did not open: " + platform::FromUtf8(rows.error())};
-  if (read != 0)
-    throw BoundDataError{u"the table \"" + db.m_table + u"\" cannot be read: " +
-                         platform::FromUtf8(rows.error())};
+  switch (rows.Read(WithoutCreating(connect), request)) {
+    case OdbcRead::kRead:
+      break;
+    case OdbcRead::kNotConnected:
+      throw BoundDataError{u"the database connection did not open: " + platform::FromUtf8(rows.error())};
+    case OdbcRead::kNoStatement:
+      throw BoundDataError{unusable +
+                           u": its driver quotes no names, so only ASCII letters, digits and \"_\" "
+                           u"can name a table"};
+    case OdbcRead::kNotRead:
+      throw BoundDataError{u"the table \"" + db.m_table + u"\" cannot be read: " +
+                           platform::FromUtf8(rows.error())};
+  }
   // A field the labels take from a column the table no longer has (renamed
   // or dropped since the template was made) fails the load by its name.
   for (const auto& var : doc.m_variables) {
@@ -550,19 +580,24 @@ UString SplitRecordField(UStringView line, int column, const TextFileOptions& op
 }
 
 UString ReduceOdbcConnect(UStringView connect) {
-  const UString dsn = GetKeyValue(connect, u"DSN=");
+  const UString dsn = GetKeyValue(connect, u"DSN");
   if (dsn.empty()) return UString(connect);
-  UString out = u"DSN=" + dsn;
-  static constexpr const char16_t* kKept[] = {u"DBQ=", u"DefaultDir=", u"DriverId=",
-                                              u"FIL=", u"UID=",        u"PWD="};
-  for (const char16_t* key : kKept) {
-    const UString value = GetKeyValue(connect, key);
-    if (value.empty()) continue;
+  // The data source names its driver; a DRIVER entry beside it would load
+  // another one. Every other entry is the caller's (a database, a user,
+  // an option of the driver) and the driver takes it over the data
+  // source's own; a key given twice counts once, as drivers read it.
+  UString out = u"DSN=" + dsn + u";";
+  std::vector<UStringView> keys = {u"DSN", u"DRIVER"};
+  for (const KeyValueEntry& entry : SplitKeyValues(connect)) {
+    const bool seen = std::any_of(keys.begin(), keys.end(),
+                                  [&](UStringView key) { return platform::EqualsNoCase(key, entry.key); });
+    if (seen || entry.value.empty()) continue;
+    keys.push_back(entry.key);
+    out += entry.key;
+    out += u'=';
+    out += entry.value;
     out += u';';
-    out += key;
-    out += value;
   }
-  out += u';';
   return out;
 }
 
@@ -578,9 +613,28 @@ UString TrimOdbcNumber(UStringView text, int sqlType) {
   return value;
 }
 
-UString OdbcTableStatement(UStringView table) {
-  if (table.find(u']') != UStringView::npos || table.find(u'\0') != UStringView::npos) return UString();
-  return u"Select * from [" + UString(table) + u"]";
+UString OdbcTableStatement(UStringView table, UStringView quote) {
+  if (table.empty() || table.find(u'\0') != UStringView::npos) return UString();
+  if (quote == u"\"" || quote == u"`") {
+    // Inside the quotes only the quote itself means anything, and a doubled
+    // one stands for itself.
+    UString statement = u"Select * from " + UString(quote);
+    for (const char16_t c : table) {
+      statement += c;
+      if (c == quote[0]) statement += c;
+    }
+    return statement + UString(quote);
+  }
+  // A driver that quotes no names takes the name as it is only when
+  // nothing in it can end the name: a regular identifier of ASCII letters,
+  // digits and "_" (a letter beyond ASCII could turn into punctuation on
+  // its way to a narrow code page).
+  const auto plain = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  };
+  if (table[0] >= u'0' && table[0] <= u'9') return UString();
+  if (!std::all_of(table.begin(), table.end(), plain)) return UString();
+  return u"Select * from " + UString(table);
 }
 
 void CMVDocument::LoadBoundData() {

@@ -1,7 +1,7 @@
 // The pieces of a document's bound data that are plain text handling: the
 // reading options of a delimited text file, the split of one of its lines
-// into fields, and the reduction of an ODBC connection text to the entries
-// a connection needs.
+// into fields, the ODBC connection text of a data source and the statement
+// that reads a table.
 #pragma once
 
 #include <vector>
@@ -52,10 +52,13 @@ bool SplitQuotedRecord(platform::UStringView record, char16_t separator, std::ve
 // negative, or the field mode is not 0.
 platform::UString SplitRecordField(platform::UStringView line, int column, const TextFileOptions& options);
 
-// The connection text reduced to its "DSN=" entry and, each when not empty
-// and in this order, its "DBQ=", "DefaultDir=", "DriverId=", "FIL=", "UID="
-// and "PWD=" entries, every entry ended by ";". A text without a "DSN="
-// value comes back unchanged.
+// The connection text of a data source ("DSN=" given) as it goes to the
+// driver manager: "DSN=" first, then every other entry that has a value in
+// the order given (a key given twice once, its first), each ended by ";";
+// a DRIVER entry goes, since the data source names its driver. Keys are
+// compared without regard to case, and a braced value ("PWD={a;b}") is
+// kept whole, braces included. A text without a "DSN=" value comes back
+// unchanged.
 platform::UString ReduceOdbcConnect(platform::UStringView connect);
 
 // A field of an ODBC table as the record's value: for the numeric SQL types
@@ -64,8 +67,12 @@ platform::UString ReduceOdbcConnect(platform::UStringView connect);
 // "3.000" is "3", and "0" when nothing is left); other texts as they are.
 platform::UString TrimOdbcNumber(platform::UStringView text, int sqlType);
 
-// The statement that reads an ODBC table: "Select * from [" table "]".
-// Empty (no statement) when the name holds "]" or a zero character, which
-// would end the bracketed name early and let the rest of the name be read
-// as statement text.
-platform::UString OdbcTableStatement(platform::UStringView table);
+// The statement that reads an ODBC table, the name quoted with the driver's
+// identifier quote (`quote`, its answer to SQL_IDENTIFIER_QUOTE_CHAR: "\""
+// or "`"), every quote inside the name doubled: "Select * from \"Stock
+// Items\"". A driver that answers anything else (" " or nothing: it quotes
+// no names) gets the name as it is only when it is a regular identifier of
+// ASCII letters, digits and "_" that does not begin with a digit. Empty (no
+// statement) for any other name, for an empty name and for one holding a
+// zero character: nothing of a table's name ever reads as statement text.
+platform::UString OdbcTableStatement(platform::UStringView table, platform::UStringView quote);

@@ -152,6 +152,38 @@ TEST(EngineReasons, BoundDataRefusalsAreToldInChinese) {
        Q(u"数据库连接无法打开：IM002: [unixODBC][Driver Manager]Data source name not found")},
       {"a table that cannot be read", u"the table \"Items\" cannot be read: HY000: no such table: Items",
        Q(u"数据表“Items”无法读取：HY000: no such table: Items")},
+      {"a driver's words over several lines",
+       u"the table \"items\" cannot be read: 42P01: ERROR: relation \"items\" does not exist;\nError while "
+       u"executing the query",
+       Q(u"数据表“items”无法读取：42P01: ERROR: relation \"items\" does not exist;\nError while executing "
+         u"the "
+         u"query")},
+      {"a server that does not answer",
+       u"the database connection did not open: " + DatabaseTimeoutReason(30) +
+           u": 08001: connection to server at \"127.0.0.1\", port 5432 failed: timeout expired",
+       Q(u"数据库连接无法打开：数据库在 30 秒内没有应答（配置文件 [Data] 段 DatabaseTimeout 的限制）：08001: "
+         u"connection to server at \"127.0.0.1\", port 5432 failed: timeout expired")},
+      {"a locked table",
+       u"the table \"产品\" cannot be read: " + DatabaseTimeoutReason(2) +
+           u": HY000: [SQLite]database is locked (5)",
+       Q(u"数据表“产品”无法读取：数据库在 2 秒内没有应答（配置文件 [Data] 段 DatabaseTimeout "
+         u"的限制）：HY000: "
+         u"[SQLite]database is locked (5)")},
+      {"a column that is no UTF-8",
+       u"the table \"names\" cannot be read: the column \"name\" cannot be read as text: the driver's text "
+       u"is "
+       u"not UTF-8",
+       Q(u"数据表“names”无法读取：驱动程序给出的字段“name”的文字不是 UTF-8")},
+      {"a column that cannot be read",
+       u"the table \"names\" cannot be read: the column \"photo\" cannot be read as text: 07006: Restricted "
+       u"data type attribute violation",
+       Q(u"数据表“names”无法读取：字段“photo”无法作为文字读取：07006: Restricted data type attribute "
+         u"violation")},
+      {"a table name a driver that quotes none cannot take",
+       u"the table name \"产品\" cannot be used in a statement: its driver quotes no names, so only ASCII "
+       u"letters, digits and \"_\" can name a table",
+       Q(u"数据表名称“产品”不能用在查询语句中：其驱动程序不给名称加引号，只有 ASCII "
+         u"字母、数字和“_”能组成表名")},
       {"a downloaded template's driver by path",
        u"the ODBC driver \"/x/lib.so\" is a library path, not a registered driver",
        Q(u"ODBC 驱动程序“/x/lib.so”是库文件路径，不是已注册的驱动程序")},

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "tests/support/child_program.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/test_env.h"
 
 namespace kvztest {
@@ -44,24 +45,6 @@ void CupsServerEnvironment::TearDown() {
 
 [[maybe_unused]] auto* const g_cups_environment =
     ::testing::AddGlobalTestEnvironment(new CupsServerEnvironment);
-
-// A loopback port nobody listens on right now.
-int FreeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof(addr);
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 // True when something accepts connections on the local socket.
 bool SocketAnswers(const std::string& path) {

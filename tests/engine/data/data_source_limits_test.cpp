@@ -110,6 +110,13 @@ TEST(UserOdbcConnect, OnlyDataSourcesDriversAndFilesOfTheUser) {
       {u"DRIVER={SQLite3;LoadExt=/tmp/evil.so};Database=" + inside, u"braces"},
       {u"DSN=Labels;Database={" + inside, u"braces"},
       {u"DSN=Labels;JustText", u"no value"},
+      {u"DSN=Labels;=x", u"\"\" is not allowed"},
+      // A braced value is read whole; braces that hide a ";" are refused,
+      // and the reason names the key, never a piece of the value.
+      {u"DSN=Labels;UID=u;PWD={Sec}", nullptr},
+      {u"DSN=Labels;UID=u;PWD={Sec;ret}", u"entry \"PWD\" has braces"},
+      {u"DSN=Labels;PWD={Sec;ret}};UID=u", u"entry \"PWD\" has braces"},
+      {u"DSN=Labels;PWD=Sec}ret", u"entry \"PWD\" has braces"},
   };
   for (const Case& c : cases) {
     UString reason;
@@ -118,5 +125,6 @@ TEST(UserOdbcConnect, OnlyDataSourcesDriversAndFilesOfTheUser) {
       EXPECT_NE(reason.find(c.reason), UString::npos)
           << platform::ToUtf8(c.connect) << ": " << platform::ToUtf8(reason);
     }
+    EXPECT_EQ(reason.find(u"Sec"), UString::npos) << platform::ToUtf8(reason);
   }
 }

@@ -72,8 +72,17 @@ TEST(TextHelpersTest, KeyValues) {
       {u"DSN=Labels;UID=admin;PWD=x", u"DSN=", u"Labels"},
       {u"UID=admin;DSN=Labels", u"DSN=", u"Labels"},
       {u"UID=admin", u"DSN=", u""},
-      {u"dsn=Labels", u"DSN=", u""},
+      // ODBC compares keys without regard to case; a key is a whole key.
+      {u"dsn=Labels", u"DSN=", u"Labels"},
+      {u"XDSN=a;DSN=b", u"DSN=", u"b"},
+      {u"PWD=aDSN=b;DSN=c", u"DSN", u"c"},
       {u"DSN=;UID=a", u"DSN=", u""},
+      // A braced value is read whole, as written; "}}" inside stands for "}".
+      {u"UID=u;PWD={a;b};DSN=x", u"PWD=", u"{a;b}"},
+      {u"PWD={a;b}}c;DSN=y};DSN=x", u"DSN=", u"x"},
+      {u"PWD={a;b}}c;DSN=y};DSN=x", u"PWD=", u"{a;b}}c;DSN=y}"},
+      {u"PWD={never closed;DSN=x", u"DSN=", u""},
+      {u" UID = u ;DSN=x", u"UID", u" u "},
   };
   for (const auto& c : cases) EXPECT_EQ(GetKeyValue(c.text, c.key), c.value) << platform::ToUtf8(c.text);
 }

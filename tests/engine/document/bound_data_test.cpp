@@ -130,13 +130,21 @@ TEST(ReduceOdbcConnect, KeepsTheConnectionEntries) {
     const char16_t* connect;
     const char16_t* reduced;
   } cases[] = {
+      // The data source names its driver; every other entry stays.
       {u"DRIVER={SQLite3 ODBC Driver};DSN=Labels;DBQ=/data/labels.db;Timeout=9",
-       u"DSN=Labels;DBQ=/data/labels.db;"},
+       u"DSN=Labels;DBQ=/data/labels.db;Timeout=9;"},
       {u"DRIVER={SQLite3 ODBC Driver};Database=/data/labels.db",
        u"DRIVER={SQLite3 ODBC Driver};Database=/data/labels.db"},
       {u"DSN=Labels", u"DSN=Labels;"},
       {u"PWD=p;UID=u;FIL=MS Access;DriverId=25;DefaultDir=/d;DBQ=/d/x.mdb;DSN=n",
-       u"DSN=n;DBQ=/d/x.mdb;DefaultDir=/d;DriverId=25;FIL=MS Access;UID=u;PWD=p;"},
+       u"DSN=n;PWD=p;UID=u;FIL=MS Access;DriverId=25;DefaultDir=/d;DBQ=/d/x.mdb;"},
+      {u"DSN=pglabels;DATABASE=labels2", u"DSN=pglabels;DATABASE=labels2;"},
+      // A braced value is read whole, a doubled closing brace inside it.
+      {u"DSN=pglabels;UID=semi;PWD={a;b}", u"DSN=pglabels;UID=semi;PWD={a;b};"},
+      {u"DSN=x;PWD={a;b}}c=d};UID=u", u"DSN=x;PWD={a;b}}c=d};UID=u;"},
+      // Keys in any case, each once; entries without a value go.
+      {u"dsn=Labels;Uid=a;UID=b;PWD=;Driver=x;Port=5432", u"DSN=Labels;Uid=a;Port=5432;"},
+      {u" DSN = Labels ; Extra=1", u"DSN= Labels ;Extra=1;"},
       {u"DSN=;DBQ=/x.db", u"DSN=;DBQ=/x.db"},  // an empty DSN keeps the text
       {u"", u""},
   };

@@ -85,7 +85,11 @@ class OdbcConfiguration : public ::testing::Environment {
         "CREATE TABLE 产品 (编号 TEXT, Name TEXT, start INTEGER);"
         "INSERT INTO 产品 VALUES ('KV-100', '扳手', 1);"
         "CREATE TABLE Renamed (Code TEXT, Title TEXT, Start INTEGER);"
-        "INSERT INTO Renamed VALUES ('R-1', 'Rake', 1);";
+        "INSERT INTO Renamed VALUES ('R-1', 'Rake', 1);"
+        // Photos beside the codes: bytes, text or not.
+        "CREATE TABLE Photos (Code TEXT, Photo BLOB, Name TEXT, Start INTEGER);"
+        "INSERT INTO Photos VALUES ('P-1', x'00FF10', 'Plane', 1);"
+        "INSERT INTO Photos VALUES ('P-2', x'4142', 'Pliers', 1);";
     ASSERT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(handle);
     ASSERT_TRUE(
@@ -171,11 +175,40 @@ TEST(OdbcText, NumbersLoseTheirTrailingZeros) {
     EXPECT_EQ(TrimOdbcNumber(c.text, c.type), UString(c.value)) << platform::ToUtf8(c.text) << " " << c.type;
 }
 
-TEST(OdbcText, TableNamesAreBracketedOnlyWhenSafe) {
-  EXPECT_EQ(OdbcTableStatement(u"Items"), u"Select * from [Items]");
-  EXPECT_EQ(OdbcTableStatement(u"Stock Items"), u"Select * from [Stock Items]");
-  EXPECT_EQ(OdbcTableStatement(u"x]; DROP TABLE Items; --"), u"");
-  EXPECT_EQ(OdbcTableStatement(UString(u"a\0b", 3)), u"");
+TEST(OdbcText, TableNamesAreQuotedAsTheDriverQuotesNames) {
+  // A name in the driver's quote, the quote doubled inside; without a
+  // quote only a regular identifier, bare. Nothing else makes a statement.
+  struct Case {
+    UString table;
+    const char16_t* quote;
+    const char16_t* statement;
+  } cases[] = {
+      {u"Items", u"\"", u"Select * from \"Items\""},
+      {u"Stock Items", u"\"", u"Select * from \"Stock Items\""},
+      {u"产品", u"\"", u"Select * from \"产品\""},
+      {u"a\"b", u"\"", u"Select * from \"a\"\"b\""},
+      {u"x\"; DROP TABLE Items; --", u"\"", u"Select * from \"x\"\"; DROP TABLE Items; --\""},
+      {u"x]; DROP TABLE Items; --", u"\"", u"Select * from \"x]; DROP TABLE Items; --\""},
+      {u"a`b\"c", u"`", u"Select * from `a``b\"c`"},
+      {u"Items", u"`", u"Select * from `Items`"},
+      // A driver that quotes no names, or answers with a quote of its own.
+      {u"Items_2", u" ", u"Select * from Items_2"},
+      {u"_x", u"", u"Select * from _x"},
+      {u"Stock Items", u" ", u""},
+      {u"2Items", u"", u""},
+      {u"产品", u"", u""},
+      {u"Items;", u" ", u""},
+      {u"Items", u"[", u"Select * from Items"},
+      {u"a]b", u"[", u""},
+      {u"Items", u"\"\"", u"Select * from Items"},
+      // No quote holds these.
+      {u"", u"\"", u""},
+      {UString(u"a\0b", 3), u"\"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OdbcTableStatement(c.table, c.quote), UString(c.statement))
+        << platform::ToUtf8(c.table) << " quote " << platform::ToUtf8(c.quote);
+  }
 }
 
 TEST_F(OdbcData, RecordsOfATable) {
@@ -285,6 +318,10 @@ TEST_F(OdbcData, PrintedValuesAreTheTablesOwn) {
       {"DSN=KvzLabels", "Numbers", "Name", {"1.5", "v1.0", "2.5", "-3", "1.0e+300"}, ""},
       // Chinese names of the table and the column bind.
       {"DSN=KvzLabels", "产品", "编号", {"KV-100"}, ""},
+      // A photo nobody reads is left alone; one a label reads prints as
+      // hexadecimal digits.
+      {"DSN=KvzLabels", "Photos", "Code", {"P-1", "P-2"}, ""},
+      {"DSN=KvzLabels", "Photos", "Photo", {"00FF10", "4142"}, ""},
       // Names are matched as SQL matches them: "code" reads Code, and the
       // serial's field Start the column start.
       {"DSN=KvzLabels", "Items", "code", {"KV-1", "KV-2", "KV-3"}, ""},
