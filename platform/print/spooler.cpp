@@ -1380,7 +1380,9 @@ SpoolerStatus SendFailure(SchedulerLink& link, const std::string& printer, http_
   // What the failed write met, before anything else sets the thread's
   // last error.
   if (send_error == 0 && sent == HTTP_STATUS_ERROR) send_error = httpError(http);
-  const char* write_text = cupsLastErrorString();
+  // libcups's own error for it, when it set one (a connection the server
+  // closed leaves none).
+  const char* write_text = cupsLastError() > IPP_STATUS_OK_CONFLICTING ? cupsLastErrorString() : nullptr;
   const std::string write_error = write_text != nullptr ? write_text : "";
   if (sent == HTTP_STATUS_ERROR && AnswerWaits(http)) {
     // cupsGetResponse takes the answer that waits on the connection and
@@ -1397,7 +1399,7 @@ SpoolerStatus SendFailure(SchedulerLink& link, const std::string& printer, http_
   }
   const std::string detail = send_error != 0        ? std::strerror(send_error)
                              : !write_error.empty() ? write_error
-                                                    : "the connection ended without an answer";
+                                                    : "the print server closed it without an answer";
   status.message = "sending the job to printer \"" + printer +
                    "\" failed: the connection to the print server (CUPS) at \"" + ServerName() +
                    "\" was lost (" + detail + ")";
