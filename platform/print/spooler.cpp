@@ -351,6 +351,14 @@ SpoolerStatus CallFailure(const SchedulerLink& link, const std::string& printer,
   return StatusFromLastError(printer, what, job);
 }
 
+// True when the thread's last call failed for a connection that broke
+// (libcups's own error for it), not for an answer of the scheduler's.
+bool LostAnswer() {
+  const ipp_status_t status = cupsLastError();
+  return status >= IPP_STATUS_ERROR_INTERNAL && status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE &&
+         !LoginRefused();
+}
+
 // Reads the scheduler's destinations into `dests`. False, with the status
 // set, when the scheduler does not answer or cannot be reached; a scheduler
 // without queues gives true and an empty array.
@@ -764,21 +772,28 @@ void ReadQueueState(ipp_t* response, QueueState* out) {
 // wanted) when it tells nothing.
 bool AskQueue(SchedulerLink& link, const std::string& name, std::string* queue, QueueState* state,
               SpoolerStatus* status) {
-  if (!link.connected()) {
-    *status = link.ConnectFailure();
-    return false;
+  IppPtr response;
+  // An answer lost on a broken connection (a busy scheduler drops a few)
+  // is asked for once more on a new one.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0 && (link.timed_out() || !LostAnswer() || !link.Connect())) break;
+    if (!link.connected()) {
+      *status = link.ConnectFailure();
+      return false;
+    }
+    ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
+    if (request == nullptr) {
+      status->error = SpoolerError::kRefused;
+      status->message = "no request about printer \"" + name + "\" could be made";
+      return false;
+    }
+    static const char* const kAttributes[] = {"printer-name", "printer-is-accepting-jobs", "printer-state",
+                                              "printer-state-message"};
+    RequestAttributes(request, kAttributes);
+    // cupsDoRequest takes the request over, answered or not.
+    response.reset(cupsDoRequest(link.Call(), request, "/"));
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) break;
   }
-  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
-  if (request == nullptr) {
-    status->error = SpoolerError::kRefused;
-    status->message = "no request about printer \"" + name + "\" could be made";
-    return false;
-  }
-  static const char* const kAttributes[] = {"printer-name", "printer-is-accepting-jobs", "printer-state",
-                                            "printer-state-message"};
-  RequestAttributes(request, kAttributes);
-  // cupsDoRequest takes the request over, answered or not.
-  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
   if (link.timed_out()) {
     *status = link.NotAnswering("look up printer \"" + name + "\"");
     return false;
@@ -806,6 +821,8 @@ DestPtr LookUpDestination(SchedulerLink& link, const std::string& name, SpoolerS
   std::string queue;
   if (!AskQueue(link, name, &queue, state, status)) return nullptr;
   DestPtr dest(cupsGetNamedDest(link.Call(), queue.c_str(), nullptr));
+  if (!dest && !link.timed_out() && LostAnswer() && link.Connect())
+    dest.reset(cupsGetNamedDest(link.Call(), queue.c_str(), nullptr));
   if (link.timed_out()) {
     *status = link.NotAnswering("describe printer \"" + queue + "\"");
     return nullptr;
