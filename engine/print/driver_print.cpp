@@ -172,8 +172,7 @@ DriverPaper ChooseDriverPaper(const CPageFormat& page, const platform::PrintDest
   FedPaperSize(page, width, length);
   // A free size: for a queue that takes it, and where nothing tells what
   // the queue takes.
-  const bool unknown = destination == nullptr ||
-                       (!destination->has_ppd && destination->media.empty() && !destination->custom_size);
+  const bool unknown = destination == nullptr || (destination->media.empty() && !destination->custom_size);
   const bool free_size =
       destination != nullptr && destination->custom_size &&
       Holds(destination->custom_max_width, destination->custom_max_length, width, length) &&
@@ -343,7 +342,12 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
     CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
     const platform::PrintDestination* destination = printer != nullptr ? &printer->destination : nullptr;
     const DriverPaper paper = ChooseDriverPaper(page, destination);
-    if (!paper.fits) {
+    // A paper the user chose in the printer-settings dialog is the user's
+    // word on what the queue holds.
+    const auto kept = KeptJobOptions(page.DevMode());
+    const bool chosen =
+        std::any_of(kept.begin(), kept.end(), [](const auto& option) { return option.first == "media"; });
+    if (!paper.fits && !chosen) {
       // Sent anyway, the job would be refused by the printer and cancelled
       // by CUPS with nothing printed.
       processor->RefuseJob(NoPaperFitsText(page, *destination));

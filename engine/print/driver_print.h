@@ -40,7 +40,8 @@ void PrepareDriverSettings(CPageFormat& page);
 // The paper a driver job's pages go onto, from what the queue lists or
 // accepts: the queue's paper of the page's paper code; "Custom.WxHmm" when
 // the queue takes a free size between its extents that holds the page (or
-// nothing is known of its papers: no queue given, a raw queue); else the
+// nothing is known of its papers: no queue given, one that lists none and
+// takes no free size, as a raw queue); else the
 // smallest paper it lists that holds the page, either way round (CUPS
 // turns the page to fit it). `fits` is false, with no media, when none of
 // these holds the page.
