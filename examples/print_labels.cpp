@@ -11,7 +11,9 @@
 // prints its records, each as many labels as its quantity field says when
 // the template has such a rule) and the language the job was written in,
 // or that it went as PDF pages (through the queue's driver, or into the
-// file for a printer driver).
+// file for a printer driver), and what the engine tells of a print to a
+// queue: the paper a driver job's labels went onto when it is not theirs
+// (the queue's sheets, a larger paper), a stopped queue that holds them.
 //
 // A print to a file is whole or nothing: the job is written completely
 // before it takes the file's name, so a print that fails or is killed
@@ -349,6 +351,15 @@ std::string PrintFailure(int document) {
   return {};
 }
 
+// What the engine tells of a print that printed, after the report: the
+// paper a driver job's labels went onto (a queue's sheets, a paper larger
+// than the label) and a stopped queue that holds them.
+std::string PrintNotice(int document) {
+  std::u16string notice;
+  if (KVZGetPrintNoticeCPPW(document, notice) != KVZ_OK || notice.empty()) return {};
+  return ", " + Utf8(notice);
+}
+
 // Why a template does not open, as far as the file system tells.
 // A file job carries the label settings (darkness, speed, media, offsets)
 // of the document's printer: the template's own, or those of the queue
@@ -640,11 +651,11 @@ int Run(const Options& options) {
   if (!options.printer.empty()) {
     const std::u16string printer = Utf16(options.printer);
     result = KVZSetPrinterNameW(document.get(), printer.c_str());
-    if (result != KVZ_OK) return Fail("KVZSetPrinterNameW (is the printer a CUPS queue?)", result);
+    if (result != KVZ_OK) return Fail("KVZSetPrinterNameW", result, PrintFailure(document.get()));
     result = KVZOutputDocumentEx(document.get(), options.count, 1, KVZ_TARGET_PRINTER, &labels, &language);
     if (result != KVZ_OK) return Fail("KVZOutputDocumentEx", result, PrintFailure(document.get()));
-    std::printf("%d label(s) sent to %s: %s\n", labels, options.printer.c_str(),
-                JobKind(language, false).c_str());
+    std::printf("%d label(s) sent to %s: %s%s\n", labels, options.printer.c_str(),
+                JobKind(language, false).c_str(), PrintNotice(document.get()).c_str());
     return 0;
   }
 

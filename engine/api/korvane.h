@@ -204,7 +204,15 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
 /* Printer and printing. The printer is one of the printer catalogue, named
  * without regard to case: set gives KVZ_OK, KVZ_ERR_NO_PRINTER (or
  * KVZ_ERR_SPOOLER_NOT_ANSWERING when the spooler asked for it does not
- * answer), KVZ_ERR_NO_DOCUMENT. KVZSetLabelOffect stores the page offsets
+ * answer), KVZ_ERR_NO_DOCUMENT; when it fails, the print error
+ * (KVZGetPrintErrorCPPW) says why, as the spooler asked about that one
+ * queue tells it: no print server runs at its address, it has no queue of
+ * that name, or it shows the queue only to a login. The engine never asks
+ * anybody for a print server's login: while it talks to CUPS, the calling
+ * thread's CUPS password callback gives up (the call fails saying the
+ * queue needs a login), and afterwards the thread has CUPS's default
+ * callback again (a program with a callback of its own, set with
+ * cupsSetPasswordCB2 on a thread that calls the engine, sets it again). KVZSetLabelOffect stores the page offsets
  * (0.01 mm) and returns KVZ_TRUE in every case. KVZOutputDocument prints
  * count labels (count > 0; else the stored count) of copies each
  * (copies > 0; else the stored copies) on the document's printer: KVZ_OK
@@ -339,18 +347,31 @@ KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
  * own: the label object (its name) whose value cannot print, and the
  * reason, in the user's language (a value too long for its barcode, a
  * character the symbology or the printer's language cannot carry); when the
- * whole job was refused: why (a driver job of more pages than one holds, or
+ * whole job was refused: why (a driver job of more pages than one holds, a
+ * driver page no paper of its queue holds, naming the queue's papers, or
  * its printer: a queue whose option mirovad-language names no printer
  * language, a queue setting the language cannot carry). Otherwise why its
  * job did not reach the printer or the output file, in the words of the
- * spooler, the file system or the port: a queue that refuses jobs, a
- * spooler that went away or restarted mid-print, a release whose answer was
+ * spooler, the file system or the port: a queue that refuses jobs or needs
+ * a login, a print server that is not running, one lost mid-print (with
+ * the connection's error) or restarted mid-print, a release whose answer was
  * lost (the job has its whole document and may print: the text names it
  * and says to look at the queue before printing again), a desktop that is
  * read-only or cannot be made, another program's turn at the desktop that
- * did not end in time. Empty when the last print printed.
+ * did not end in time. Empty when the last print printed. After a failed
+ * KVZSetPrinterNameW/A: why that printer could not be set.
  * KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
 KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
+/* What the document's last print that printed tells its user besides its
+ * labels, in English, items parted by "; ": the paper a driver job laid
+ * its labels on when it is not the label's own ("laid out on sheets of
+ * Letter (215.9 x 279.4 mm)", the queue's default office sheet; "each page
+ * on 4x6 paper (101.6 x 152.4 mm), the smallest the queue has that holds
+ * it", for a queue that takes no free size), and a queue that is stopped:
+ * it took the job and holds it, the labels print when it runs again, so
+ * printing them again would print them twice. Empty when there is nothing
+ * to tell, and after a print that failed. KVZ_OK, KVZ_ERR_NO_DOCUMENT. */
+KVZAPI int KVZGetPrintNoticeCPPW(int handle, std::u16string& notice);
 
 /* Record sources (engine/records/record_source.h; the caller compiles the
  * same class). KVZSetMVDatabase lets the caller's source supply the

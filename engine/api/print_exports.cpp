@@ -156,6 +156,16 @@ KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason) {
   });
 }
 
+KVZAPI int KVZGetPrintNoticeCPPW(int handle, std::u16string& notice) {
+  return Guarded(KVZ_ERR_FAILED, [&] {
+    CDocumentLock doc = FindDocument(handle);
+    if (!doc) return KVZ_ERR_NO_DOCUMENT;
+    const CPrnProcessor* processor = DocumentProcessor(*doc);
+    notice = processor != nullptr ? platform::FromUtf8(processor->print_notice()) : std::u16string();
+    return KVZ_OK;
+  });
+}
+
 KVZAPI int KVZPrintLabelsW(const char16_t* target, const char16_t* path, const char16_t* values,
                            const char16_t* search, int count, int copies, int) {
   return Guarded(KVZ_ERR_FAILED, [&] {

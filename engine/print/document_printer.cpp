@@ -19,6 +19,9 @@
 namespace {
 
 constexpr char16_t kUnnamedPage[] = u"未命名";
+// A4 in 0.01 mm: the sheet of a record that names none.
+constexpr int kA4Width = 21000;
+constexpr int kA4Height = 29700;
 
 // Copies the printer's settings block into the page format; a printer
 // without one leaves the document without one.
@@ -154,8 +157,20 @@ void SettlePrinter(CMVDocument& doc, Settling settling) {
 int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   CPrinterEnum& catalogue = GetGlobalInfo().printers;
   CMVPrn* printer = catalogue.FindPrinter(name);
-  if (printer == nullptr)
-    return CPrinterEnum::SpoolerNotAnswering() ? kvz_result::kSpoolerNotAnswering : kvz_result::kNoPrinter;
+  if (printer == nullptr) {
+    // The spooler is asked about that one queue, and the caller told why
+    // the catalogue has none of that name (KVZGetPrintErrorCPPW): no
+    // scheduler runs there, it does not answer, it has no such queue, or
+    // it describes the queue only to a login.
+    const platform::SpoolerStatus why = CPrinterEnum::WhyNoPrinter(name);
+    const bool not_answering = why.error == platform::SpoolerError::kNotAnswering;
+    if (!doc.m_processor) CreatePrinterDriver(doc);
+    if (CPrnProcessor* processor = DocumentProcessor(doc)) {
+      processor->ForgetPrintError();
+      processor->FailOutput(why.message, not_answering);
+    }
+    return not_answering ? kvz_result::kSpoolerNotAnswering : kvz_result::kNoPrinter;
+  }
   CPageFormat& page = doc.m_pageFormat;
   page.m_printer = name;
   page.m_lang = printer->language;
@@ -165,12 +180,15 @@ int SetPrinterName(CMVDocument& doc, const platform::UString& name) {
   if (page.m_type == 0) {
     catalogue.EnsurePapers(*printer);
     if (PrintsSheets(*printer, page, page.m_lang)) {
-      page.m_height = 29700;
-      page.m_size = 9;
-      page.m_width = 21000;
+      // The queue's own sheet (the record keeps tenths of a millimetre).
+      const CMVPaper& sheet = printer->sheet_paper;
+      const bool named = sheet.width > 0 && sheet.height > 0;
+      page.m_width = named ? sheet.width * 10 : kA4Width;
+      page.m_height = named ? sheet.height * 10 : kA4Height;
+      page.m_size = named ? sheet.paper_id : platform::devmode::kPaperA4;
       if (label != nullptr) {
-        label->m_cols = std::max(1, SafeDiv(21000, label->m_width + label->m_colgap));
-        label->m_rows = std::max(1, SafeDiv(29700, label->m_height + label->m_rowgap));
+        label->m_cols = std::max(1, SafeDiv(page.m_width, label->m_width + label->m_colgap));
+        label->m_rows = std::max(1, SafeDiv(page.m_height, label->m_height + label->m_rowgap));
       }
       page.m_type = 1;
       page.m_code = u"0";

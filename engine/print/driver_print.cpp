@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -64,6 +65,30 @@ void FedPaperSize(const CPageFormat& page, int& width, int& length) {
   length = landscape ? page.m_width : page.m_height;
 }
 
+// How much (0.01 mm) a paper may fall short of a page and still hold it:
+// sizes named in inches and millimetres round apart by a few hundredths.
+constexpr int kPaperSlack = 10;
+
+bool Holds(int paper_width, int paper_length, int width, int length) {
+  return paper_width + kPaperSlack >= width && paper_length + kPaperSlack >= length;
+}
+
+// "60 × 40 mm" of sizes in 0.01 mm, to a tenth of a millimetre.
+platform::UString MillimetreText(int width, int length) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%g × %g mm", std::round(width / 10.0) / 10.0,
+                std::round(length / 10.0) / 10.0);
+  return platform::FromUtf8(text);
+}
+
+// The same in ASCII, for the notices the example program prints.
+std::string MillimetreAscii(int width, int length) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%g x %g mm", std::round(width / 10.0) / 10.0,
+                std::round(length / 10.0) / 10.0);
+  return text;
+}
+
 // Draws the outline of a sheet's label cell and its hole.
 void DrawCellOutline(platform::DeviceContext& dc, const CLabelFormat& label, int x, int y, int w, int h) {
   const DeviceMetrics metrics{dc.dpiX(), dc.dpiY(), 0, 0};
@@ -80,6 +105,26 @@ void DrawCellOutline(platform::DeviceContext& dc, const CLabelFormat& label, int
                                 y + (h - hh) / 2 + hh};
     DrawRectShape(dc, label.m_hole == kHoleRound ? CDrawRect::kShapeEllipse : CDrawRect::kShapeRect, square,
                   0, 0);
+  }
+}
+
+// Tells the print's notice the paper its labels go onto when it is not
+// their own size: the queue's sheet they are laid out on, or the paper
+// larger than the label chosen for a queue that takes no free size.
+void NotePaper(CPrnProcessor& processor, const CPageFormat& page,
+               const platform::PrintDestination* destination, const DriverPaper& paper) {
+  if (paper.larger != nullptr) {
+    processor.AddPrintNotice("each page on " + paper.larger->name + " paper (" +
+                             MillimetreAscii(paper.larger->width, paper.larger->length) +
+                             "), the smallest the queue has that holds it");
+    return;
+  }
+  if (page.m_type != 1 || destination == nullptr) return;
+  for (const platform::PrintMedia& media : destination->media) {
+    if (media.key != paper.media) continue;
+    processor.AddPrintNotice("laid out on sheets of " + media.name + " (" +
+                             MillimetreAscii(media.width, media.length) + ")");
+    return;
   }
 }
 
@@ -118,23 +163,72 @@ void PrepareDriverSettings(CPageFormat& page) {
   page.SetDevMode(std::move(block));
 }
 
+DriverPaper ChooseDriverPaper(const CPageFormat& page, const platform::PrintDestination* destination) {
+  DriverPaper paper;
+  paper.media =
+      page.m_size == platform::devmode::kPaperUser ? std::string() : QueuePaperKey(destination, page.m_size);
+  if (!paper.media.empty()) return paper;
+  int width = 0, length = 0;
+  FedPaperSize(page, width, length);
+  // A free size: for a queue that takes it, and where nothing tells what
+  // the queue takes.
+  const bool unknown = destination == nullptr || (destination->media.empty() && !destination->custom_size);
+  const bool free_size =
+      destination != nullptr && destination->custom_size &&
+      Holds(destination->custom_max_width, destination->custom_max_length, width, length) &&
+      Holds(width, length, destination->custom_min_width, destination->custom_min_length);
+  if (unknown || free_size) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "Custom.%gx%gmm", static_cast<double>(width) / kHimetricPerMm,
+                  static_cast<double>(length) / kHimetricPerMm);
+    paper.media = text;
+    return paper;
+  }
+  // The smallest paper the queue lists that holds the page, the first of
+  // equal ones; either way round, as CUPS turns a page to fit its paper.
+  for (const platform::PrintMedia& media : destination->media) {
+    if (!Holds(media.width, media.length, width, length) && !Holds(media.width, media.length, length, width))
+      continue;
+    if (paper.larger == nullptr || static_cast<long long>(media.width) * media.length <
+                                       static_cast<long long>(paper.larger->width) * paper.larger->length)
+      paper.larger = &media;
+  }
+  if (paper.larger == nullptr) {
+    paper.fits = false;
+    return paper;
+  }
+  paper.media = paper.larger->key;
+  return paper;
+}
+
+platform::UString NoPaperFitsText(const CPageFormat& page, const platform::PrintDestination& destination) {
+  int width = 0, length = 0;
+  FedPaperSize(page, width, length);
+  platform::UString papers;
+  for (const platform::PrintMedia& media : destination.media) {
+    if (!papers.empty()) papers += u"、";
+    papers += platform::FromUtf8(media.name) + u"（" + MillimetreText(media.width, media.length) + u"）";
+  }
+  platform::UString text = u"打印机“" + platform::FromUtf8(destination.name) + u"”没有放得下 " +
+                           MillimetreText(width, length) + u" 页面的纸张：它的纸张是 " +
+                           (papers.empty() ? platform::UString(u"（没有列出）") : papers);
+  if (destination.custom_size) {
+    text += u"，自定义尺寸从 " + MillimetreText(destination.custom_min_width, destination.custom_min_length) +
+            u" 到 " + MillimetreText(destination.custom_max_width, destination.custom_max_length);
+  } else {
+    text += u"，不接受自定义尺寸";
+  }
+  return text;
+}
+
 std::vector<std::pair<std::string, std::string>> DriverJobOptions(
     const CPageFormat& page, const platform::PrintDestination* destination) {
   std::vector<std::pair<std::string, std::string>> options;
   options.emplace_back("copies", std::to_string(std::max(page.m_gcopy, 1)));
   options.emplace_back("orientation-requested",
                        std::to_string(page.m_orientation == kLandscape ? kIppLandscape : kIppPortrait));
-  std::string media =
-      page.m_size == platform::devmode::kPaperUser ? std::string() : QueuePaperKey(destination, page.m_size);
-  if (media.empty()) {
-    int width = 0, length = 0;
-    FedPaperSize(page, width, length);
-    char text[64];
-    std::snprintf(text, sizeof(text), "Custom.%gx%gmm", static_cast<double>(width) / kHimetricPerMm,
-                  static_cast<double>(length) / kHimetricPerMm);
-    media = text;
-  }
-  options.emplace_back("media", media);
+  const DriverPaper paper = ChooseDriverPaper(page, destination);
+  if (paper.fits) options.emplace_back("media", paper.media);
   // What the user chose in the printer-settings dialog wins over what the
   // page format implies; the copies stay the page format's.
   for (const auto& [name, value] : KeptJobOptions(page.DevMode())) {
@@ -246,9 +340,24 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
     if (file.Open() != 0) result = kvz_result::kPrint;
   } else {
     CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(page.m_printer);
+    const platform::PrintDestination* destination = printer != nullptr ? &printer->destination : nullptr;
+    const DriverPaper paper = ChooseDriverPaper(page, destination);
+    // A paper the user chose in the printer-settings dialog is the user's
+    // word on what the queue holds.
+    const auto kept = KeptJobOptions(page.DevMode());
+    const bool chosen =
+        std::any_of(kept.begin(), kept.end(), [](const auto& option) { return option.first == "media"; });
+    if (!paper.fits && !chosen) {
+      // Sent anyway, the job would be refused by the printer and cancelled
+      // by CUPS with nothing printed.
+      processor->RefuseJob(NoPaperFitsText(page, *destination));
+      processor->EndPrint();
+      return kvz_result::kPrint;
+    }
+    NotePaper(*processor, page, destination, paper);
     platform::JobDocument job;
     job.format = "application/pdf";
-    job.options = DriverJobOptions(page, printer != nullptr ? &printer->destination : nullptr);
+    job.options = DriverJobOptions(page, destination);
     std::u16string name = processor->job_name;
     if (name.size() > kJobNameLength) name.resize(kJobNameLength);
     status = spooler_job.Open(platform::ToUtf8(page.m_printer), platform::ToUtf8(name),
@@ -290,6 +399,8 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
       const bool not_answering = status.error == platform::SpoolerError::kNotAnswering;
       result = not_answering ? kvz_result::kSpoolerNotAnswering : kvz_result::kPrint;
       processor->FailOutput(status.message, not_answering);
+    } else if (result == kvz_result::kOk) {
+      processor->NoteQueueState(platform::ToUtf8(page.m_printer), spooler_job.queue_state());
     }
   }
   // A page numbering that continues over prints starts after these pages.

@@ -11,6 +11,7 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/print/spooler.h"
+#include "platform/text/ustring.h"
 
 class CMVDocument;
 class CPageFormat;
@@ -36,11 +37,31 @@ int DriverPageCount(int labels, int start_offset, int rows, int columns, int lan
 // millimetre, portrait length along the height); nothing without a block.
 void PrepareDriverSettings(CPageFormat& page);
 
+// The paper a driver job's pages go onto, from what the queue lists or
+// accepts: the queue's paper of the page's paper code; "Custom.WxHmm" when
+// the queue takes a free size between its extents that holds the page (or
+// nothing is known of its papers: no queue given, one that lists none and
+// takes no free size, as a raw queue); else the
+// smallest paper it lists that holds the page, either way round (CUPS
+// turns the page to fit it). `fits` is false, with no media, when none of
+// these holds the page.
+struct DriverPaper {
+  std::string media;
+  bool fits = true;
+  // The listed paper taken for a page it is larger than; null otherwise.
+  const platform::PrintMedia* larger = nullptr;
+};
+DriverPaper ChooseDriverPaper(const CPageFormat& page, const platform::PrintDestination* destination);
+
+// Why a driver job's page fits no paper of the queue, naming its papers and
+// its free sizes, in the user's language.
+platform::UString NoPaperFitsText(const CPageFormat& page, const platform::PrintDestination& destination);
+
 // The CUPS job options of a driver job: "copies" (the copies asked of the
-// driver), "orientation-requested" and "media", which is "Custom.WxHmm"
-// for a user paper or the queue's paper of the same paper code; then the
-// options kept in the settings block (kept_job_options.h), which replace
-// those of the same name except the copies.
+// driver), "orientation-requested" and "media" (ChooseDriverPaper; left
+// out when no paper fits); then the options kept in the settings block
+// (kept_job_options.h), which replace those of the same name except the
+// copies.
 std::vector<std::pair<std::string, std::string>> DriverJobOptions(
     const CPageFormat& page, const platform::PrintDestination* destination);
 

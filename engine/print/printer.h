@@ -99,6 +99,8 @@ class CPrinter {
   bool value_refused() const { return value_refused_; }
 
   Type type() const { return type_; }
+  // The queue's state as the spooler told it when the job was opened.
+  const platform::QueueState& queue_state() const { return job_.queue_state(); }
   // True once an open, a write or the end of the job failed.
   bool failed() const { return failed_; }
   // True when the failure was the spooler not answering within its

@@ -129,7 +129,22 @@ platform::UString CPrnProcessor::print_error() const {
 void CPrnProcessor::ForgetPrintError() {
   last_error_.clear();
   refused_value_.clear();
+  notice_.clear();
   spooler_not_answering_ = false;
+}
+
+void CPrnProcessor::AddPrintNotice(const std::string& item) {
+  if (!notice_.empty()) notice_ += "; ";
+  notice_ += item;
+}
+
+void CPrnProcessor::NoteQueueState(const std::string& printer, const platform::QueueState& state) {
+  if (!state.stopped) return;
+  // As the client warns: the job is whole on the queue and prints once it
+  // runs again, so printing the labels again would print them twice.
+  AddPrintNotice("printer \"" + printer + "\" is stopped" +
+                 (state.message.empty() ? "" : " (" + state.message + ")") +
+                 ": the labels wait on its queue and print when it runs again; do not print them again");
 }
 
 void CPrnProcessor::FailOutput(std::string why, bool spooler_not_answering) {
@@ -147,10 +162,9 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
   } else {
     CMVPrn* printer = GetGlobalInfo().printers.FindPrinter(printer_name);
     if (printer == nullptr) {
-      spooler_not_answering_ = CPrinterEnum::SpoolerNotAnswering();
-      last_error_ = spooler_not_answering_ ? "the print spooler does not answer"
-                                           : "the printer \"" + platform::ToUtf8(printer_name) +
-                                                 "\" is not among this machine's printers";
+      const platform::SpoolerStatus why = CPrinterEnum::WhyNoPrinter(printer_name);
+      spooler_not_answering_ = why.error == platform::SpoolerError::kNotAnswering;
+      last_error_ = why.message;
       return false;
     }
     if (printer->port_mode >= 1) return RunPortJob(*printer);
@@ -165,6 +179,7 @@ bool CPrnProcessor::RunJob(const platform::UString& printer_name, int output_mod
     spooler_not_answering_ = sink->spooler_not_answering();
     return false;
   }
+  if (output_mode == 0) NoteQueueState(platform::ToUtf8(printer_name), sink->queue_state());
   return true;
 }
 

@@ -347,6 +347,15 @@ class CPrnProcessor : public CDocumentProcessor {
   // Keeps why a job the print writes itself (through the printer's driver)
   // did not reach its target, as last_error().
   void FailOutput(std::string why, bool spooler_not_answering);
+  // What the last print that printed tells its user besides its labels
+  // (KVZGetPrintNoticeCPPW), items parted by "; ": the paper a driver job
+  // laid its labels on when it is not the label's own, and a queue that
+  // holds the job because it is stopped. Empty otherwise; a print begins
+  // with none.
+  const std::string& print_notice() const { return notice_; }
+  void AddPrintNotice(const std::string& item);
+  // Adds the notice of a job a stopped queue took: its labels wait there.
+  void NoteQueueState(const std::string& printer, const platform::QueueState& state);
 
   // Prepares a print of the document: copies at least 1, the current layer
   // turned to its shown orientation, its printable objects collected and
@@ -439,6 +448,7 @@ class CPrnProcessor : public CDocumentProcessor {
   int rotated_ = 0;  // orientation the layer was turned to by BeginPrint
   std::string last_error_;
   platform::UString refused_value_;
+  std::string notice_;
   // The queue setting RefuseQueueSetting named during BeginJob.
   platform::UString uncarried_setting_;
   bool spooler_not_answering_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -273,6 +274,12 @@ const PrnDriverEntry* CMVPrn::FirstRowOfLanguage(int code) const {
 
 void CMVPrn::ReadPapers() {
   sheet = 0;
+  sheet_paper = CMVPaper();
+  // The office sheets, in the order one is taken when the queue's default
+  // paper is none of them.
+  constexpr int kSheetCodes[] = {platform::devmode::kPaperA4, platform::devmode::kPaperLetter,
+                                 platform::devmode::kPaperLegal};
+  int sheet_rank = static_cast<int>(std::size(kSheetCodes));
   // Sizes of the spooler come in hundredths of a millimetre; the record
   // counts tenths.
   int index = 0;
@@ -291,7 +298,16 @@ void CMVPrn::ReadPapers() {
       continue;
     }
     papers.emplace_back(paper_name, width, length, id);
-    if (id == platform::devmode::kPaperA4) sheet = 1;
+    const auto code = std::find(std::begin(kSheetCodes), std::end(kSheetCodes), media.paper_code);
+    if (code != std::end(kSheetCodes)) {
+      sheet = 1;
+      // The default paper ranks before every other sheet.
+      const int rank = media.key == destination.default_media ? -1 : static_cast<int>(code - kSheetCodes);
+      if (rank < sheet_rank) {
+        sheet_rank = rank;
+        sheet_paper = papers.back();
+      }
+    }
     if (fixed_max_w == 0 || width > fixed_max_w) fixed_max_w = width;
     if (fixed_max_l == 0 || length > fixed_max_l) fixed_max_l = length;
     if (fixed_min_w == 0 || width < fixed_min_w) fixed_min_w = width;

@@ -115,7 +115,13 @@ class CMVPrn {
   platform::UString name;
   int user_size = 0;
   int form_added = 0;
+  // 1 when the queue prints on office sheets (it lists A4, Letter or
+  // Legal), with sheet_paper the sheet labels are laid out on: the queue's
+  // default paper when it is one of those, else A4, Letter, Legal, the
+  // first it lists. A record that names no sheet paper lays sheets out on
+  // A4.
   int sheet = 0;
+  CMVPaper sheet_paper;
   // What the spooler told of the destination, for the papers read later.
   platform::PrintDestination destination;
   // Why the queue's language option cannot be used (a value that names no

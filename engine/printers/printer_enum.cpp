@@ -152,6 +152,22 @@ bool CPrinterEnum::SpoolerNotAnswering() {
          platform::SpoolerError::kNotAnswering;
 }
 
+platform::SpoolerStatus CPrinterEnum::WhyNoPrinter(const platform::UString& name) {
+  const std::string queue = platform::ToUtf8(name);
+  platform::QueueState state;
+  platform::SpoolerStatus status = platform::GetQueueState(queue, &state, ConfiguredSpoolerTimeout());
+  if (status.ok()) {
+    // The scheduler has it now: added since the catalogue was read, or one
+    // the catalogue leaves out (a resolution that is the screen's, or a
+    // description that could not be read).
+    status.error = platform::SpoolerError::kNoSuchPrinter;
+    status.message = "printer \"" + queue +
+                     "\" is not among this machine's printers: the print server has such a queue, but it was "
+                     "added after the printers were listed or cannot print labels";
+  }
+  return status;
+}
+
 CMVPrn* CPrinterEnum::GetDefaultPrinter() {
   if (!spooler_default_.empty()) {
     if (CMVPrn* printer = FindPrinter(spooler_default_)) return printer;

@@ -51,6 +51,12 @@ class CPrinterEnum {
   // silent by any call less than a time-out ago counts as silent without
   // being asked again (platform::CheckPrintServer).
   static bool SpoolerNotAnswering();
+  // For a printer the catalogue lacks: why, asking the spooler about that
+  // one queue (platform::GetQueueState): it does not answer, no scheduler
+  // runs there, it describes the queue only to a login, or it has no
+  // queue of that name (also when it has one that the catalogue leaves
+  // out, which the message says).
+  static platform::SpoolerStatus WhyNoPrinter(const platform::UString& name);
 
   // Why the last Refresh found no spooler.
   const platform::SpoolerStatus& last_status() const { return status_; }

@@ -58,6 +58,8 @@ inline constexpr std::uint32_t kFieldYResolution = 0x00002000;
 inline constexpr std::uint32_t kFieldFormName = 0x00010000;
 
 // Paper codes (dmPaperSize) the system names.
+inline constexpr std::int16_t kPaperLetter = 1;
+inline constexpr std::int16_t kPaperLegal = 5;
 inline constexpr std::int16_t kPaperA4 = 9;
 inline constexpr std::int16_t kPaperUser = 256;
 }  // namespace devmode

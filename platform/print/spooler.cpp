@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,57 @@ SpoolerStatus NoSuchPrinter(const std::string& printer) {
   status.error = SpoolerError::kNoSuchPrinter;
   status.message =
       "printer \"" + printer + "\" does not exist on the print server (CUPS) at \"" + ServerName() + "\"";
+  return status;
+}
+
+// Whether the scheduler asked this thread's last call for a login.
+thread_local bool t_login_asked = false;
+// How deep this thread is in the functions of this file: the outermost
+// one installs the password callback and puts libcups's default back.
+thread_local int t_login_scope_depth = 0;
+
+// The password callback while the engine talks to the scheduler: nobody is
+// asked and the engine keeps no login to give, so the request fails at
+// once and the scheduler's wish is noted for the message.
+const char* GiveUpLogin(const char*, http_t*, const char*, const char*, void*) {
+  t_login_asked = true;
+  return nullptr;
+}
+
+// Holds the engine's password callback on the calling thread for its
+// lifetime (libcups keeps the callback per thread). Every function of this
+// file that talks to the scheduler begins with one.
+class NoLoginPrompt {
+ public:
+  NoLoginPrompt() {
+    if (t_login_scope_depth++ == 0) cupsSetPasswordCB2(&GiveUpLogin, nullptr);
+  }
+  ~NoLoginPrompt() {
+    if (--t_login_scope_depth == 0) cupsSetPasswordCB2(nullptr, nullptr);
+  }
+  NoLoginPrompt(const NoLoginPrompt&) = delete;
+  NoLoginPrompt& operator=(const NoLoginPrompt&) = delete;
+};
+
+// True when the thread's last call failed because the scheduler wants a
+// login: it asked for one (libcups then reports the asking cancelled), or
+// it refused the request as not authenticated.
+bool LoginRefused() {
+  const ipp_status_t status = cupsLastError();
+  return status > IPP_STATUS_OK_CONFLICTING &&
+         (t_login_asked || status == IPP_STATUS_ERROR_NOT_AUTHENTICATED ||
+          status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED);
+}
+
+// The status of a request the scheduler answers only to a login; `what`
+// says what was asked. No login is ever named: the engine has none.
+SpoolerStatus NeedsLoginStatus(const std::string& printer, const std::string& what) {
+  SpoolerStatus status;
+  status.error = SpoolerError::kNeedsLogin;
+  status.message = "the print server (CUPS) at \"" + ServerName() +
+                   "\" asks for a login (user name and password) to " + what + " on printer \"" + printer +
+                   "\"; the engine asks nobody for one and has none to give: let this user print there "
+                   "without one, or print through a queue that holds the login";
   return status;
 }
 
@@ -230,6 +282,7 @@ SchedulerLink::~SchedulerLink() {
 http_t* SchedulerLink::Call() {
   deadline_ = Clock::now() + timeout_;
   called_ = true;
+  t_login_asked = false;
   return http_.get();
 }
 
@@ -266,6 +319,7 @@ SpoolerStatus StatusFromLastError(const std::string& printer, const std::string&
   ipp_status_t ipp = cupsLastError();
   const char* text = cupsLastErrorString();
   std::string detail = text != nullptr ? text : "";
+  if (LoginRefused()) return NeedsLoginStatus(printer, what);
   switch (ipp) {
     case IPP_STATUS_ERROR_NOT_FOUND:
       if (job > 0) {
@@ -295,6 +349,14 @@ SpoolerStatus CallFailure(const SchedulerLink& link, const std::string& printer,
                           int job = 0) {
   if (link.timed_out()) return link.NotAnswering(what + " on printer \"" + printer + "\"");
   return StatusFromLastError(printer, what, job);
+}
+
+// True when the thread's last call failed for a connection that broke
+// (libcups's own error for it), not for an answer of the scheduler's.
+bool LostAnswer() {
+  const ipp_status_t status = cupsLastError();
+  return status >= IPP_STATUS_ERROR_INTERNAL && status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE &&
+         !LoginRefused();
 }
 
 // Reads the scheduler's destinations into `dests`. False, with the status
@@ -633,23 +695,6 @@ void DescribeDestination(SchedulerLink& link, cups_dest_t* dest, PrintDestinatio
   }
 }
 
-// Reads the destination list over the link and finds the named queue in
-// it; null with *status telling why (no scheduler, no answer, no such
-// queue) when there is none. The whole list is read rather than asking
-// cupsGetNamedDest, which on a failed lookup browses the network without a
-// time-out.
-cups_dest_t* LookUpDestination(SchedulerLink& link, DestArray* dests, const std::string& name,
-                               SpoolerStatus* status) {
-  if (!link.connected()) {
-    *status = link.ConnectFailure();
-    return nullptr;
-  }
-  if (!ReadDestinations(link, dests, status)) return nullptr;
-  cups_dest_t* dest = dests->Find(name);
-  if (dest == nullptr) *status = NoSuchPrinter(name);
-  return dest;
-}
-
 // The job attribute that marks the jobs this engine makes: the stamp of
 // the process that made it (platform/base/process_stamp.h) and a number.
 // A job is made held and released only once its document is whole; its
@@ -700,6 +745,90 @@ IppPtr AskJobAttribute(SchedulerLink& link, const std::string& printer, int job,
   RequestAttributes(request, names);
   // cupsDoRequest takes the request over, answered or not.
   return IppPtr(cupsDoRequest(link.Call(), request, "/"));
+}
+
+struct DestFree {
+  void operator()(cups_dest_t* dest) const {
+    if (dest != nullptr) cupsFreeDests(1, dest);
+  }
+};
+using DestPtr = std::unique_ptr<cups_dest_t, DestFree>;
+
+// What an answer about a queue says of its state.
+void ReadQueueState(ipp_t* response, QueueState* out) {
+  *out = QueueState();
+  if (ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+    out->accepting = ippGetBoolean(accepting, 0) != 0;
+  if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+    out->stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+  if (ipp_attribute_t* message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+    if (const char* text = ippGetString(message, 0, nullptr)) out->message = text;
+  }
+}
+
+// Asks the scheduler over the link about the one queue of that name: its
+// state (when `state` is given) and its spelling of the name. False with
+// *status telling why (no scheduler, no answer, no such queue, a login
+// wanted) when it tells nothing.
+bool AskQueue(SchedulerLink& link, const std::string& name, std::string* queue, QueueState* state,
+              SpoolerStatus* status) {
+  IppPtr response;
+  // An answer lost on a broken connection (a busy scheduler drops a few)
+  // is asked for once more on a new one.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0 && (link.timed_out() || !LostAnswer() || !link.Connect())) break;
+    if (!link.connected()) {
+      *status = link.ConnectFailure();
+      return false;
+    }
+    ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
+    if (request == nullptr) {
+      status->error = SpoolerError::kRefused;
+      status->message = "no request about printer \"" + name + "\" could be made";
+      return false;
+    }
+    static const char* const kAttributes[] = {"printer-name", "printer-is-accepting-jobs", "printer-state",
+                                              "printer-state-message"};
+    RequestAttributes(request, kAttributes);
+    // cupsDoRequest takes the request over, answered or not.
+    response.reset(cupsDoRequest(link.Call(), request, "/"));
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) break;
+  }
+  if (link.timed_out()) {
+    *status = link.NotAnswering("look up printer \"" + name + "\"");
+    return false;
+  }
+  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    *status = StatusFromLastError(name, "look up the printer");
+    return false;
+  }
+  *queue = name;
+  if (ipp_attribute_t* spelled = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
+    if (const char* text = ippGetString(spelled, 0, nullptr)) *queue = text;
+  }
+  if (state != nullptr) ReadQueueState(response.get(), state);
+  return true;
+}
+
+// The destination of the one queue of that name, as libcups describes it
+// (the scheduler's attributes, the machine's and the user's lpoptions),
+// asking the scheduler about that queue only; null with *status telling
+// why when there is none. libcups is asked only for a queue the scheduler
+// has just said it has: for one it lacks, cupsGetNamedDest would go
+// browsing the network, on connections no time-out of ours bounds.
+DestPtr LookUpDestination(SchedulerLink& link, const std::string& name, SpoolerStatus* status,
+                          QueueState* state = nullptr) {
+  std::string queue;
+  if (!AskQueue(link, name, &queue, state, status)) return nullptr;
+  DestPtr dest(cupsGetNamedDest(link.Call(), queue.c_str(), nullptr));
+  if (!dest && !link.timed_out() && LostAnswer() && link.Connect())
+    dest.reset(cupsGetNamedDest(link.Call(), queue.c_str(), nullptr));
+  if (link.timed_out()) {
+    *status = link.NotAnswering("describe printer \"" + queue + "\"");
+    return nullptr;
+  }
+  if (!dest) *status = StatusFromLastError(queue, "describe the printer");
+  return dest;
 }
 
 // Creates a job on a queue, held and marked as this process's; its id, or
@@ -1006,6 +1135,7 @@ void CancelLeftBehindJobs(SchedulerLink& link, const std::string& printer) {
 }  // namespace
 
 SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out, std::chrono::milliseconds timeout) {
+  const NoLoginPrompt no_prompt;
   SpoolerStatus status;
   out->clear();
   SchedulerLink link(timeout);
@@ -1032,11 +1162,11 @@ SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out
   SpoolerStatus status;
   *out = PrintDestination();
   if (!IsQueueName(name)) return NoSuchPrinter(name);
+  const NoLoginPrompt no_prompt;
   SchedulerLink link(timeout);
-  DestArray dests;
-  cups_dest_t* dest = LookUpDestination(link, &dests, name, &status);
-  if (dest == nullptr) return status;
-  DescribeDestination(link, dest, out);
+  const DestPtr dest = LookUpDestination(link, name, &status);
+  if (!dest) return status;
+  DescribeDestination(link, dest.get(), out);
   if (link.timed_out()) {
     *out = PrintDestination();
     return link.NotAnswering("describe printer \"" + name + "\"");
@@ -1047,6 +1177,7 @@ SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out
 SpoolerStatus CheckPrintServer(std::chrono::milliseconds timeout) {
   if (SilentScheduler::Instance().StillSilent(ServerName()))
     return NotAnsweringStatus(CallTimeout(timeout), "it did not answer a call a moment ago");
+  const NoLoginPrompt no_prompt;
   SchedulerLink link(timeout);
   if (!link.connected()) return link.ConnectFailure();
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
@@ -1060,6 +1191,7 @@ SpoolerStatus CheckPrintServer(std::chrono::milliseconds timeout) {
 }
 
 std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout) {
+  const NoLoginPrompt no_prompt;
   SchedulerLink link(timeout);
   if (!link.connected()) return {};
   const char* name = cupsGetDefault2(link.Call());
@@ -1069,32 +1201,14 @@ std::string GetDefaultPrintDestinationName(std::chrono::milliseconds timeout) {
 SpoolerStatus GetQueueState(const std::string& name, QueueState* out, std::chrono::milliseconds timeout) {
   *out = QueueState();
   if (!IsQueueName(name)) return NoSuchPrinter(name);
+  if (SilentScheduler::Instance().StillSilent(ServerName()))
+    return NotAnsweringStatus(CallTimeout(timeout), "it did not answer a call a moment ago");
+  const NoLoginPrompt no_prompt;
   SchedulerLink link(timeout);
-  if (!link.connected()) return link.ConnectFailure();
-  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
-  if (request == nullptr) {
-    SpoolerStatus status;
-    status.error = SpoolerError::kRefused;
-    status.message = "no request for the state of printer \"" + name + "\" could be made";
-    return status;
-  }
-  static const char* const kAttributes[] = {"printer-is-accepting-jobs", "printer-state",
-                                            "printer-state-message"};
-  RequestAttributes(request, kAttributes);
-  // cupsDoRequest takes the request over, answered or not.
-  IppPtr response(cupsDoRequest(link.Call(), request, "/"));
-  if (link.timed_out()) return link.NotAnswering("ask for the state of printer \"" + name + "\"");
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
-    return StatusFromLastError(name, "ask for the state");
-  if (ipp_attribute_t* accepting =
-          ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
-    out->accepting = ippGetBoolean(accepting, 0) != 0;
-  if (ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
-    out->stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
-  if (ipp_attribute_t* message = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT)) {
-    if (const char* text = ippGetString(message, 0, nullptr)) out->message = text;
-  }
-  return SpoolerStatus();
+  SpoolerStatus status;
+  std::string queue;
+  AskQueue(link, name, &queue, out, &status);
+  return status;
 }
 
 namespace {
@@ -1139,10 +1253,11 @@ SpoolerStatus GetDestinationOptions(const std::string& name, std::vector<Destina
   SpoolerStatus status;
   out->clear();
   if (!IsQueueName(name)) return NoSuchPrinter(name);
+  const NoLoginPrompt no_prompt;
   SchedulerLink link(timeout);
-  DestArray dests;
-  cups_dest_t* dest = LookUpDestination(link, &dests, name, &status);
-  if (dest == nullptr) return status;
+  const DestPtr owned = LookUpDestination(link, name, &status);
+  if (!owned) return status;
+  cups_dest_t* dest = owned.get();
   http_t* http = link.Call();
   DestInfoPtr info(cupsCopyDestInfo(http, dest));
   if (link.timed_out()) return link.NotAnswering("describe printer \"" + name + "\"");
@@ -1256,30 +1371,55 @@ bool SchedulerAnswered(ipp_status_t status) {
          status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
 }
 
+// True when bytes wait to be read on the connection: an answer the
+// scheduler sent before it closed it. A connection whose scheduler went
+// away (killed, its machine gone) holds none, and libcups would only wait
+// and reconnect for one.
+bool AnswerWaits(http_t* http) {
+  const int fd = httpGetFd(http);
+  if (fd < 0) return false;
+  char byte = 0;
+  return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 // The status of a document the scheduler stopped taking. A scheduler that
 // cannot store a job (its spool is full, or the job is larger than it
 // takes) answers the request with an error at once and closes the
 // connection, which the next write meets as a broken pipe: the answer, read
-// from the connection, says why in the scheduler's own words. Only a
-// connection that failed without an answer gives the system's error text.
-SpoolerStatus SendFailure(SchedulerLink& link, const std::string& printer, http_status_t sent,
-                          int send_error) {
+// from the connection, says why in the scheduler's own words. A connection
+// that failed without an answer gives the error it met (a broken pipe, a
+// reset connection), and *answered false: the scheduler may be gone.
+SpoolerStatus SendFailure(SchedulerLink& link, const std::string& printer, http_status_t sent, int send_error,
+                          bool* answered) {
   SpoolerStatus status;
   status.error = SpoolerError::kWriteFailed;
-  if (sent == HTTP_STATUS_ERROR) {
+  http_t* http = link.Call();
+  // What the failed write met, before anything else sets the thread's
+  // last error.
+  if (send_error == 0 && sent == HTTP_STATUS_ERROR) send_error = httpError(http);
+  // libcups's own error for it, when it set one (a connection the server
+  // closed leaves none).
+  const char* write_text = cupsLastError() > IPP_STATUS_OK_CONFLICTING ? cupsLastErrorString() : nullptr;
+  const std::string write_error = write_text != nullptr ? write_text : "";
+  if (sent == HTTP_STATUS_ERROR && AnswerWaits(http)) {
     // cupsGetResponse takes the answer that waits on the connection and
     // sets the thread's last error from it.
-    IppPtr answer(cupsGetResponse(link.Call(), "/"));
+    IppPtr answer(cupsGetResponse(http, "/"));
   }
-  if (!link.timed_out() && SchedulerAnswered(cupsLastError())) {
+  *answered = !link.timed_out() && SchedulerAnswered(cupsLastError());
+  if (*answered) {
     const char* text = cupsLastErrorString();
     status.message = "the print server (CUPS) at \"" + ServerName() +
                      "\" could not take the job for printer \"" + printer +
                      "\": " + (text != nullptr ? text : ippErrorString(cupsLastError()));
     return status;
   }
-  const char* detail = send_error != 0 ? std::strerror(send_error) : cupsLastErrorString();
-  status.message = "sending the job to printer \"" + printer + "\" failed: " + (detail ? detail : "");
+  const std::string detail = send_error != 0        ? std::strerror(send_error)
+                             : !write_error.empty() ? write_error
+                                                    : "the print server closed it without an answer";
+  status.message = "sending the job to printer \"" + printer +
+                   "\" failed: the connection to the print server (CUPS) at \"" + ServerName() +
+                   "\" was lost (" + detail + ")";
   return status;
 }
 
@@ -1303,24 +1443,23 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
 
 SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& title,
                                 std::chrono::milliseconds timeout, const JobDocument& document) {
+  const NoLoginPrompt no_prompt;
   SpoolerStatus status;
   if (is_open()) Cancel();
+  queue_state_ = QueueState();
   timeout_ = CallTimeout(timeout);
   if (!IsQueueName(printer)) return NoSuchPrinter(printer);
   const std::string job_title = JobTitle(title);
   auto connection = std::make_unique<Connection>(timeout_);
   SchedulerLink& link = connection->link;
-  if (!link.connected()) return link.ConnectFailure();
   // Asked first so that a printer that vanished is told apart from a
-  // scheduler that refuses the job.
-  DestArray dests;
-  if (!ReadDestinations(link, &dests, &status)) return status;
-  const cups_dest_t* dest = dests.Find(printer);
-  if (dest == nullptr) return NoSuchPrinter(printer);
+  // scheduler that refuses the job, and so that a stopped queue is known.
+  const DestPtr dest = LookUpDestination(link, printer, &status, &queue_state_);
+  if (!dest) return status;
   // The scheduler's own spelling of the queue name.
   const std::string queue = dest->name;
   hold_after_.clear();
-  if (const char* queue_hold = OptionValue(dest, kHoldUntil)) hold_after_ = queue_hold;
+  if (const char* queue_hold = OptionValue(dest.get(), kHoldUntil)) hold_after_ = queue_hold;
   for (const auto& [name, value] : document.options) {
     if (name == kHoldUntil) hold_after_ = value;
   }
@@ -1334,7 +1473,9 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
     // scheduler made: it is found by its mark and its document goes over
     // a fresh connection. A refusal or a silent scheduler fails the job.
     const SpoolerStatus failure = CallFailure(link, queue, "create a job");
-    if (link.timed_out() || cupsLastError() < IPP_STATUS_ERROR_INTERNAL) return failure;
+    if (link.timed_out() || cupsLastError() < IPP_STATUS_ERROR_INTERNAL ||
+        failure.error == SpoolerError::kNeedsLogin)
+      return failure;
     job = FindMarkedJob(queue, mark, timeout_);
     if (job <= 0) return failure;
     connection = std::make_unique<Connection>(timeout_);
@@ -1358,6 +1499,7 @@ SpoolerStatus RawPrintJob::Open(const std::string& printer, const std::string& t
 }
 
 SpoolerStatus RawPrintJob::Write(const void* data, std::size_t size) {
+  const NoLoginPrompt no_prompt;
   SpoolerStatus status;
   if (!is_open()) {
     status.error = SpoolerError::kNotOpen;
@@ -1385,10 +1527,17 @@ SpoolerStatus RawPrintJob::Write(const void* data, std::size_t size) {
       send_error = httpError(http);
     }
     if (sent != HTTP_STATUS_CONTINUE || link.timed_out()) {
-      status = link.timed_out() ? link.NotAnswering("take the job's data for printer \"" + printer_ + "\"")
-                                : SendFailure(link, printer_, sent, send_error);
       // The document is broken: nothing more can go into it.
-      Abandon(status);
+      if (link.timed_out()) {
+        status = link.NotAnswering("take the job's data for printer \"" + printer_ + "\"");
+        Abandon(status);
+        return status;
+      }
+      bool answered = false;
+      status = SendFailure(link, printer_, sent, send_error, &answered);
+      // A scheduler that answered is there to take the cancel; a lost one
+      // is not waited for.
+      Abandon(answered ? timeout_ : kCancelGrace);
       return status;
     }
     bytes += chunk;
@@ -1398,6 +1547,7 @@ SpoolerStatus RawPrintJob::Write(const void* data, std::size_t size) {
 }
 
 SpoolerStatus RawPrintJob::Close() {
+  const NoLoginPrompt no_prompt;
   SpoolerStatus status;
   if (!is_open()) {
     status.error = SpoolerError::kNotOpen;
@@ -1481,19 +1631,26 @@ SpoolerStatus RawPrintJob::Close() {
 
 void RawPrintJob::Cancel() {
   if (!is_open()) return;
-  SpoolerStatus status;
-  Abandon(status);
+  const NoLoginPrompt no_prompt;
+  Abandon(timeout_);
 }
 
 void RawPrintJob::Abandon(const SpoolerStatus& why) {
+  // A print that failed because the scheduler did not answer has waited
+  // its time-out already, and one whose connection was lost without an
+  // answer most likely lost its scheduler: the cancel gets a moment only.
+  // Either way the job stays held, never printing, and one whose cancel
+  // was not taken is cancelled at the next job this process opens.
+  const bool lost = why.error == SpoolerError::kNotAnswering || why.error == SpoolerError::kServerUnavailable;
+  Abandon(lost ? kCancelGrace : timeout_);
+}
+
+void RawPrintJob::Abandon(std::chrono::milliseconds wait) {
   if (!is_open()) return;
   // The streaming connection is mid-request; it is dropped and the job
   // cancelled over a fresh one. The job is held: whatever the scheduler
-  // makes of the cut document, it does not print it. A print that failed
-  // because the scheduler did not answer has waited its time-out already
-  // and gives the cancel a moment only.
+  // makes of the cut document, it does not print it.
   connection_.reset();
-  const auto wait = why.error == SpoolerError::kNotAnswering ? kCancelGrace : timeout_;
   CancelHeldJob(printer_, job_id_, mark_, std::chrono::steady_clock::now() + wait);
   job_id_ = 0;
 }

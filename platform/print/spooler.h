@@ -29,6 +29,7 @@ enum class SpoolerError {
   kWriteFailed,        // sending job data failed
   kNotOpen,            // the job was not open
   kNotAnswering,       // the scheduler did not answer within the time-out
+  kNeedsLogin,         // the scheduler asks for a login (user name and password)
 };
 
 // The time-out of a call to the scheduler when nothing else is configured.
@@ -109,6 +110,15 @@ struct PrintDestination {
 
 // Every function below gives each call to the scheduler `timeout` to be
 // answered; a time-out that is not positive stands for the default.
+//
+// None of them ever asks anybody for a login. libcups asks its password
+// callback, a setting of each thread, whenever the scheduler wants a user
+// name and password; its default one prompts on the terminal and waits
+// there. While these functions run, the calling thread's callback gives
+// up instead, so the call fails at once with kNeedsLogin; when they
+// return, the thread has libcups's default callback again (a program that
+// installed a callback of its own on a thread that calls them installs it
+// again afterwards).
 
 // Every destination of the scheduler (instances left out), in the
 // scheduler's order. An unreachable scheduler gives kServerUnavailable and
@@ -116,8 +126,9 @@ struct PrintDestination {
 // a scheduler without queues gives an empty list and kNone.
 SpoolerStatus ListPrintDestinations(std::vector<PrintDestination>* out, std::chrono::milliseconds timeout);
 
-// One destination by queue name (names compared without regard to case);
-// kNoSuchPrinter when it does not exist.
+// One destination by queue name (names compared without regard to case),
+// asking the scheduler about that queue only; kNoSuchPrinter when it does
+// not exist, kNeedsLogin when the scheduler describes it only to a login.
 SpoolerStatus GetPrintDestination(const std::string& name, PrintDestination* out,
                                   std::chrono::milliseconds timeout);
 
@@ -147,8 +158,11 @@ struct QueueState {
   std::string message;
 };
 
-// The state of one queue (the name as in GetPrintDestination);
-// kNoSuchPrinter when it does not exist.
+// The state of one queue (the name as in GetPrintDestination), asking the
+// scheduler about that queue only; kNoSuchPrinter when it does not exist,
+// kNeedsLogin when the scheduler tells it only to a login,
+// kServerUnavailable when no scheduler runs there. A scheduler found silent
+// a moment ago counts as silent without being asked (CheckPrintServer).
 SpoolerStatus GetQueueState(const std::string& name, QueueState* out, std::chrono::milliseconds timeout);
 
 // The settings block a destination is described by: a public header only
@@ -227,11 +241,16 @@ class RawPrintJob {
 
   bool is_open() const { return job_id_ != 0; }
   int job_id() const { return job_id_; }
+  // The queue's state as the scheduler told it when the job was opened
+  // (a stopped queue takes the job and holds it until it runs again).
+  const QueueState& queue_state() const { return queue_state_; }
 
  private:
-  // Drops the document of an open job and cancels the job; after a
-  // failure `why` the scheduler did not answer, the cancel gets a moment
-  // only, else the whole time-out.
+  // Drops the document of an open job and cancels the job, trying for at
+  // most `wait`: the whole time-out while the scheduler answers, a moment
+  // only after it stopped answering or the connection to it was lost.
+  void Abandon(std::chrono::milliseconds wait);
+  // Abandon with the wait a failure calls for.
   void Abandon(const SpoolerStatus& why);
 
   struct Connection;
@@ -244,6 +263,7 @@ class RawPrintJob {
   std::string mark_;
   int job_id_ = 0;
   std::chrono::milliseconds timeout_ = kDefaultSpoolerTimeout;
+  QueueState queue_state_;
 };
 
 }  // namespace platform

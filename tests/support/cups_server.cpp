@@ -211,6 +211,29 @@ CupsServer& CupsServer::Shared() {
   return *server;
 }
 
+std::unique_ptr<CupsServer> CupsServer::StartPrintServer(const std::string& configuration) {
+  std::unique_ptr<CupsServer> server(new CupsServer());
+  server->configuration_ = configuration;
+  if (!server->Start(false)) {
+    ADD_FAILURE() << "the print server did not start: " << server->error();
+    return nullptr;
+  }
+  return server;
+}
+
+std::string CupsServer::address() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
+void CupsServer::Kill() {
+  Resume();
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
 CupsServer::CupsServer() = default;
 
 CupsServer::~CupsServer() {
@@ -244,11 +267,13 @@ bool CupsServer::WriteConfiguration() {
        << "PreserveJobHistory Yes\n"
        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
        << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-       << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n";
+       << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n"
+       << configuration_;
   return static_cast<bool>(files) && static_cast<bool>(conf);
 }
 
-bool CupsServer::Start() {
+bool CupsServer::Start(bool shared) {
+  shared_ = shared;
   RemoveAbandonedFolders();
   char pattern[] = "/tmp/kvzcups-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -261,14 +286,17 @@ bool CupsServer::Start() {
   chmod(folder_.c_str(), 0755);
   WriteFileBytes(folder_ + "/owner.pid", std::to_string(getpid()));
   socket_path_ = folder_ + "/cups.sock";
-  // The client reads defaults and printer options of the user and the
-  // machine (lpoptions, client.conf); these come from the private folders
-  // too, so a developer's own printer set-up cannot change a test.
-  std::filesystem::create_directories(folder_ + "/home");
-  setenv("HOME", (folder_ + "/home").c_str(), 1);
-  setenv("CUPS_SERVERROOT", (folder_ + "/etc").c_str(), 1);
-  setenv("CUPS_SERVER", socket_path_.c_str(), 1);
-  cupsSetServer(socket_path_.c_str());
+  if (shared) {
+    // The client reads defaults and printer options of the user and the
+    // machine (lpoptions, client.conf); these come from the private
+    // folders too, so a developer's own printer set-up cannot change a
+    // test.
+    std::filesystem::create_directories(folder_ + "/home");
+    setenv("HOME", (folder_ + "/home").c_str(), 1);
+    setenv("CUPS_SERVERROOT", (folder_ + "/etc").c_str(), 1);
+    setenv("CUPS_SERVER", socket_path_.c_str(), 1);
+    cupsSetServer(socket_path_.c_str());
+  }
 
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = FreeLoopbackPort();
@@ -383,7 +411,10 @@ int CupsServer::RunTool(const std::string& program, const std::vector<std::strin
 
 bool CupsServer::Administer(const std::string& program, const std::vector<std::string>& args) {
   std::string output;
-  int rc = RunTool(program, args, &output);
+  // A print server's tools are sent to it; the shared one is the client's.
+  std::vector<std::string> sent = args;
+  if (!shared_) sent.insert(sent.begin(), {"-h", address()});
+  int rc = RunTool(program, sent, &output);
   if (rc != 0) error_ = program + " failed (" + std::to_string(rc) + "): " + output;
   return rc == 0;
 }

@@ -97,6 +97,12 @@ class CupsServer {
   // test program's main thread: the scheduler is tied to the thread that
   // starts it and dies with it.
   static CupsServer& Shared();
+  // Another scheduler, standing for a site's print server that clients
+  // reach as "127.0.0.1:PORT" (address()): this program's client settings
+  // stay pointed at the shared one, and its queue tools are sent there with
+  // -h. `configuration` is added to its cupsd.conf (policies of its own).
+  // Null when it could not be started (the failure is reported).
+  static std::unique_ptr<CupsServer> StartPrintServer(const std::string& configuration = "");
 
   ~CupsServer();
   CupsServer(const CupsServer&) = delete;
@@ -107,6 +113,8 @@ class CupsServer {
   const std::string& folder() const { return folder_; }
   const std::string& socket_path() const { return socket_path_; }
   int port() const { return port_; }
+  // "127.0.0.1:PORT".
+  std::string address() const;
 
   // Runs lpadmin against this scheduler with the given arguments (no shell);
   // true when it exits with 0. Its output goes to the error text otherwise.
@@ -173,12 +181,18 @@ class CupsServer {
   // socket; false, with the error, when it does not answer again.
   bool Restart();
 
+  // Kills the scheduler's process (SIGKILL), as a print server that is
+  // lost mid-job: its connections break, nothing of it answers.
+  void Kill();
+
   // Stops the scheduler and removes its folder (also done at program end).
   void Stop();
 
  private:
   CupsServer();
-  bool Start();
+  // Prepares the folder and starts cupsd; `shared` points this program's
+  // client settings at it.
+  bool Start(bool shared = true);
   // Starts cupsd on the prepared folder and waits until it answers.
   bool Spawn();
   // Ends the running cupsd: SIGTERM, then SIGKILL should it not end.
@@ -190,6 +204,8 @@ class CupsServer {
   bool Administer(const std::string& program, const std::vector<std::string>& args);
 
   std::string folder_;
+  std::string configuration_;
+  bool shared_ = true;
   std::string socket_path_;
   int port_ = 0;
   pid_t pid_ = -1;

@@ -107,6 +107,78 @@ TEST(DriverPrint, SettingsBlockAndJobOptionsCarryPaperOrientationAndCopies) {
   EXPECT_EQ(DriverJobOptions(a4, &queue).back().second, "iso_a4_210x297mm");
 }
 
+// A driver job asks only for paper the queue has or takes: its paper of
+// the page's code, a free size inside its extents, else the smallest paper
+// that holds the page either way round; nothing fits is told, naming the
+// queue's papers.
+TEST(DriverPrint, JobsAskForPaperTheQueueHasOrTakes) {
+  const platform::PrintMedia label{"oe_4x6-label_4x6in", "4x6", 10160, 15240, 0};
+  const platform::PrintMedia small{"oe_2x3-label_2x3in", "2x3", 5080, 7620, 0};
+  const platform::PrintMedia a4{"iso_a4_210x297mm", "A4", 21000, 29700, dm::kPaperA4};
+  const platform::PrintMedia letter{"na_letter_8.5x11in", "Letter", 21590, 27940, 1};
+  platform::PrintDestination labels;
+  labels.name = "labels";
+  labels.has_ppd = true;
+  labels.media = {label, small};
+  platform::PrintDestination roll = labels;
+  roll.custom_size = true;
+  roll.custom_min_width = 2540;
+  roll.custom_min_length = 1270;
+  roll.custom_max_width = 10410;
+  roll.custom_max_length = 99060;
+  platform::PrintDestination office;
+  office.name = "office";
+  office.has_ppd = true;
+  office.media = {letter, a4};
+  platform::PrintDestination raw;
+  const struct {
+    const char* name;
+    const platform::PrintDestination* queue;
+    int size, width, height, orientation;
+    const char* media;  // empty: nothing fits
+    bool larger;
+  } cases[] = {
+      {"no queue known", nullptr, dm::kPaperUser, 6000, 4000, 1, "Custom.60x40mm", false},
+      {"a raw queue", &raw, dm::kPaperUser, 6000, 4000, 1, "Custom.60x40mm", false},
+      {"free size", &roll, dm::kPaperUser, 6000, 4000, 1, "Custom.60x40mm", false},
+      {"free size turned", &roll, dm::kPaperUser, 6000, 4000, 2, "Custom.40x60mm", false},
+      {"wider than the free sizes", &roll, dm::kPaperUser, 12000, 4000, 1, "oe_4x6-label_4x6in", true},
+      {"smallest listed that holds it", &labels, dm::kPaperUser, 5000, 3000, 1, "oe_2x3-label_2x3in", true},
+      {"held only turned", &labels, dm::kPaperUser, 7000, 5000, 1, "oe_2x3-label_2x3in", true},
+      {"exactly 4 x 6", &labels, dm::kPaperUser, 10160, 15240, 1, "oe_4x6-label_4x6in", true},
+      {"nothing holds it", &labels, dm::kPaperUser, 15000, 20000, 1, "", false},
+      {"too long for the free sizes and the papers", &roll, dm::kPaperUser, 11000, 200000, 1, "", false},
+      {"the queue's sheet by its code", &office, 1, 21590, 27940, 1, "na_letter_8.5x11in", false},
+      {"A4 on a queue of labels", &labels, dm::kPaperA4, 21000, 29700, 1, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPageFormat page;
+    page.m_size = c.size;
+    page.m_width = c.width;
+    page.m_height = c.height;
+    page.m_orientation = c.orientation;
+    const DriverPaper paper = ChooseDriverPaper(page, c.queue);
+    EXPECT_EQ(paper.fits, *c.media != '\0');
+    EXPECT_EQ(paper.media, c.media);
+    EXPECT_EQ(paper.larger != nullptr, c.larger);
+    const auto options = DriverJobOptions(page, c.queue);
+    const bool has_media = std::any_of(options.begin(), options.end(), [&](const auto& option) {
+      return option.first == "media" && option.second == c.media;
+    });
+    EXPECT_EQ(has_media, paper.fits);
+  }
+  CPageFormat page;
+  page.m_size = dm::kPaperUser;
+  page.m_width = 15000;
+  page.m_height = 20000;
+  EXPECT_EQ(NoPaperFitsText(page, labels),
+            u"打印机“labels”没有放得下 150 × 200 mm 页面的纸张：它的纸张是 4x6（101.6 × 152.4 mm）、"
+            u"2x3（50.8 × 76.2 mm），不接受自定义尺寸");
+  EXPECT_EQ(NoPaperFitsText(page, roll).substr(NoPaperFitsText(page, roll).find(u"，自定义")),
+            u"，自定义尺寸从 25.4 × 12.7 mm 到 104.1 × 990.6 mm");
+}
+
 TEST(DriverPrint, DriverProcessorWritesNoCommandStream) {
   CMVDocument doc;
   ASSERT_TRUE(doc.Open(platform::FromUtf8(kvztest::Fixture("templates/driver_cells.mvdx"))));

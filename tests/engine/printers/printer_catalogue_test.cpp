@@ -133,6 +133,43 @@ PrintMedia Media(const char* name, int width, int length, int code) {
   return m;
 }
 
+// An office printer lays its sheets out on its default paper when that is
+// an office sheet, else on the first it lists of A4, Letter and Legal; a
+// queue without one prints no sheets.
+TEST(PrinterRecord, SheetsAreTheQueuesOwnDefaultSheet) {
+  const PrintMedia a4 = Media("A4", 21000, 29700, 9), letter = Media("Letter", 21590, 27940, 1),
+                   legal = Media("Legal", 21590, 35560, 5), label = Media("4x6", 10160, 15240, 0);
+  const struct {
+    const char* name;
+    std::vector<PrintMedia> media;
+    std::string default_media;
+    int sheet;
+    const char16_t* paper;
+    int paper_id;
+  } cases[] = {
+      {"Letter default beside A4", {a4, letter, legal}, "Letter", 1, u"Letter", 1},
+      {"A4 default", {letter, a4}, "A4", 1, u"A4", 9},
+      {"Legal default", {a4, legal}, "Legal", 1, u"Legal", 5},
+      {"Letter only", {letter}, "Letter", 1, u"Letter", 1},
+      {"a label default beside sheets", {label, letter, a4}, "4x6", 1, u"A4", 9},
+      {"no default", {legal, letter}, "", 1, u"Letter", 1},
+      {"labels only", {label}, "4x6", 0, u"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintDestination d = Destination("q", "Office", 300, 300);
+    d.has_ppd = true;
+    d.media = c.media;
+    d.default_media = c.default_media;
+    CMVPrn record;
+    ASSERT_EQ(record.ReadCapabilities(&d, 96), 1);
+    record.EnsureUserPaper();
+    EXPECT_EQ(record.sheet, c.sheet);
+    EXPECT_EQ(record.sheet_paper.name, c.paper);
+    EXPECT_EQ(record.sheet_paper.paper_id, c.paper_id);
+  }
+}
+
 TEST(PrinterRecord, PapersSkipTheEngineFormAndMarkSheets) {
   PrintDestination d = Destination("q", "POSTEK G3000", 300, 300);
   d.has_ppd = true;
