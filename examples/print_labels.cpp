@@ -20,9 +20,11 @@
 // leaves an earlier file of that name as it was. The engine writes a file
 // job as the desktop's OutFile.txt in the desktop's turn (a lock on the
 // desktop folder); the example holds that turn around its print and its
-// copy of OutFile.txt, so the copy is its own job whatever other programs
-// print there. A print that waits for the turn says whose it is, and gives
-// up after a minute.
+// copy of OutFile.txt, and tells the engine that the turn is its own
+// (KVZSetDesktopTurn), so the copy is its own job whatever other programs
+// print there, also where /proc shows little or nothing (a service, a
+// container). A print that waits for the turn says whose it is, and gives
+// up when one program has held it for a minute.
 //
 // Exit status 0 when the labels were printed, 1 on a usage error, 2 when
 // the engine refused or the print failed (its result code is shown with
@@ -46,8 +48,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -449,11 +449,14 @@ void RemoveLeftCopies(const std::string& folder, const std::string& target_name)
 
 // A new file in the folder to write the target's bytes into, locked until
 // it is closed: without a name (O_TMPFILE), or, on a file system that
-// cannot make such files, under a new name given in `named`.
+// cannot make such files or where it could not be named later (a file
+// without a name is named through /proc/self/fd, which a container may
+// lack), under a new name given in `named`.
 int OpenNewFile(const std::string& folder, const std::string& target_name, std::string& named) {
   constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
-  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+  const bool nameless = access("/proc/self/fd", X_OK) == 0;
+  int fd = nameless ? open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode) : -1;
+  if (fd < 0 && (!nameless || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     named = SiblingName(folder, target_name);
     fd = open(named.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, kNewFileMode);
   }
@@ -506,19 +509,82 @@ bool PublishOutput(const std::string& from, const std::string& target) {
 }
 
 // How long a file print waits for another program's turn at the desktop
-// (as long as the engine waits for it).
+// while one program holds it (as long as the engine waits for it).
 constexpr int kTurnWaitSeconds = 60;
 
-// Who holds the lock (flock) on the open folder, as /proc/locks tells:
-// "process 1234 (NAME)", with ", stopped" when it is stopped; "another
-// program" when it cannot be told.
-std::string LockHolder(int folder) {
+// The whole of a file below /proc, or nothing: a process read may end
+// between the opening and the reading (the read then fails), and /proc may
+// hide the file or be missing altogether.
+bool ReadProcFile(const std::string& path, std::string& text) {
+  text.clear();
+  const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// A process holding the desktop's lock, as /proc tells: its id (0 when
+// none can be named) and "process 1234 (NAME)", with ", stopped" when it is
+// stopped.
+struct Holder {
+  long pid = 0;
+  std::string text = "another program";
+};
+
+// A write flock in a line of /proc/locks, or after "lock:" in fdinfo, on
+// one of the files `ids` ("1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0
+// EOF"; a waiter has "->" after the number): the locking process's id
+// (0 where this /proc cannot see it), -1 when the line is none such.
+long WriteFlock(const std::string& line, const std::vector<std::string>& ids) {
+  std::istringstream fields(line);
+  std::string number, kind, advisory, mode, file;
+  long pid = 0;
+  if (!(fields >> number >> kind >> advisory >> mode >> pid >> file)) return -1;
+  if (kind != "FLOCK" || mode != "WRITE" || std::find(ids.begin(), ids.end(), file) == ids.end()) return -1;
+  return pid;
+}
+
+// True when process `pid` holds the lock through a descriptor that leads to
+// this very folder (`folder`, as stat sees it): on btrfs, /proc/locks names
+// every subvolume's files by the whole file system's device, and other
+// users' desktops there may have the same inode.
+bool HoldsThisFolder(long pid, const struct stat& folder, const std::vector<std::string>& ids) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  const std::unique_ptr<DIR, int (*)(DIR*)> descriptors(opendir((process + "/fd").c_str()), closedir);
+  if (!descriptors) return false;
+  while (const dirent* entry = readdir(descriptors.get())) {
+    const std::string name = entry->d_name;
+    std::string info;
+    if (name == "." || name == ".." || !ReadProcFile(process + "/fdinfo/" + name, info)) continue;
+    bool locked = false;
+    std::istringstream lines(info);
+    for (std::string line; !locked && std::getline(lines, line);)
+      locked = line.starts_with("lock:") && WriteFlock(line.substr(5), ids) >= 0;
+    struct stat target {};
+    if (locked && stat((process + "/fd/" + name).c_str(), &target) == 0 && S_ISDIR(target.st_mode) &&
+        target.st_dev == folder.st_dev && target.st_ino == folder.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Who holds the lock (flock) on the open folder: a process /proc/locks
+// names for the folder and proven to hold this very one; "another program"
+// when none can be.
+Holder LockHolder(int folder) {
+  struct stat folder_stat {};
   struct statx info {};
-  if (statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &info) != 0) return "another program";
-  const auto read_whole = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
+  if (fstat(folder, &folder_stat) != 0 ||
+      statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &info) != 0) {
+    return {};
+  }
   // /proc/locks names the folder by its file system's device, in hex: the
   // device stat gives, or on a btrfs subvolume its mount's (mountinfo's
   // "ID PARENT MAJOR:MINOR ...").
@@ -529,7 +595,9 @@ std::string LockHolder(int folder) {
     return std::string(text);
   };
   std::vector<std::string> ids{id(info.stx_dev_major, info.stx_dev_minor)};
-  std::istringstream mounts(read_whole("/proc/self/mountinfo"));
+  std::string text;
+  ReadProcFile("/proc/self/mountinfo", text);
+  std::istringstream mounts(text);
   for (std::string line; (info.stx_mask & STATX_MNT_ID) != 0 && std::getline(mounts, line);) {
     unsigned long long mount = 0, parent = 0;
     unsigned major_number = 0, minor_number = 0;
@@ -538,83 +606,135 @@ std::string LockHolder(int folder) {
       ids.push_back(id(major_number, minor_number));
     }
   }
-  // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; a waiter has "->".
-  std::istringstream locks(read_whole("/proc/locks"));
+  ReadProcFile("/proc/locks", text);
+  std::istringstream locks(text);
   for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::string number, kind, advisory, mode, file;
-    long pid = 0;
-    if (!(fields >> number >> kind >> advisory >> mode >> pid >> file)) continue;
-    if (kind != "FLOCK" || mode != "WRITE" || pid <= 0) continue;
-    if (std::find(ids.begin(), ids.end(), file) == ids.end()) continue;
+    const long pid = WriteFlock(line, ids);
+    if (pid <= 0 || !HoldsThisFolder(pid, folder_stat, ids)) continue;
     const std::string proc = "/proc/" + std::to_string(pid);
     // The program as its command line names it, without its folder, else
     // as the kernel names it; nothing of a process gone meanwhile.
-    std::string name = read_whole(proc + "/cmdline");
+    std::string name;
+    ReadProcFile(proc + "/cmdline", name);
     name = name.substr(0, name.find('\0'));
     name = name.substr(name.rfind('/') + 1);
     if (name.empty()) {
-      name = read_whole(proc + "/comm");
+      ReadProcFile(proc + "/comm", name);
       if (!name.empty() && name.back() == '\n') name.pop_back();
     }
     // "PID (NAME) STATE ...": T or t, stopped.
-    const std::string stat = read_whole(proc + "/stat");
+    std::string stat;
+    ReadProcFile(proc + "/stat", stat);
     const std::size_t end = stat.rfind(')');
     if (end != std::string::npos && end + 2 < stat.size() && (stat[end + 2] == 'T' || stat[end + 2] == 't'))
       name += name.empty() ? "stopped" : ", stopped";
-    return "process " + std::to_string(pid) + (name.empty() ? "" : " (" + name + ")");
+    return {pid, "process " + std::to_string(pid) + (name.empty() ? "" : " (" + name + ")")};
   }
-  return "another program";
+  return {};
+}
+
+// The engine's output file as stat sees it: a job put in place is a new
+// file (another inode) with its own time.
+struct FileSeen {
+  ino_t inode = 0;
+  timespec changed{};
+  bool operator==(const FileSeen& other) const {
+    return inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
+           changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+FileSeen SeeFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  return {info.st_ino, info.st_ctim};
 }
 
 // The desktop's turn, held (a lock on the desktop folder) while it lives:
 // the engine's print in this program writes OutFile.txt within it, and no
 // other program's job replaces the file before the example has copied it.
-// The lock goes with the process, however it ends.
+// The engine is told the lock is this program's (KVZSetDesktopTurn), which
+// needs nothing of /proc. The lock goes with the process, however it ends.
 class DesktopTurn {
  public:
   DesktopTurn() = default;
   ~DesktopTurn() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ < 0) return;
+    KVZSetDesktopTurn(-1);
+    close(fd_);
   }
   DesktopTurn(const DesktopTurn&) = delete;
   DesktopTurn& operator=(const DesktopTurn&) = delete;
 
-  // Takes the turn, the folder made when missing, waiting up to
-  // kTurnWaitSeconds for another program's, and saying so; false, with the
-  // reason shown, when the folder cannot be made or locked or the wait ran
-  // out.
+  // Takes the turn, the folder made when missing, waiting while another
+  // program holds it (up to kTurnWaitSeconds for one holder, anew whenever
+  // the turn passes on) and saying for whom; false, with the reason shown,
+  // when the folder cannot be made or locked or the wait ran out. A folder
+  // this user may write but not list cannot be locked by any program of
+  // the user: the print then goes on without a turn, saying so.
   bool Take(const std::string& desktop) {
     std::error_code made;
     std::filesystem::create_directories(desktop, made);
     fd_ = open(desktop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
-      const std::string why = made ? made.message() : std::strerror(errno);
-      std::fprintf(stderr, "cannot make the desktop folder %s: %s\n", desktop.c_str(), why.c_str());
+      const int error = errno;
+      std::error_code ignored;
+      if (!std::filesystem::is_directory(desktop, ignored)) {
+        const std::string why = made ? made.message() : std::strerror(error);
+        std::fprintf(stderr, "cannot make the desktop folder %s: %s\n", desktop.c_str(), why.c_str());
+        return false;
+      }
+      if (error == EACCES) {
+        std::fprintf(stderr,
+                     "note: the desktop folder %s cannot be listed, so no program takes turns there: "
+                     "another program's print may replace OutFile.txt before it is copied\n",
+                     desktop.c_str());
+        return true;
+      }
+      std::fprintf(stderr, "cannot open the desktop folder %s: %s\n", desktop.c_str(), std::strerror(error));
       return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTurnWaitSeconds);
-    for (bool told = false;;) {
-      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    const std::string file = desktop + "/OutFile.txt";
+    const auto bound = std::chrono::seconds(kTurnWaitSeconds);
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    long seen_holder = 0;
+    FileSeen seen_file = SeeFile(file);
+    std::string told;
+    for (;;) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) {
         std::fprintf(stderr, "cannot lock the desktop folder %s: %s\n", desktop.c_str(),
                      std::strerror(errno));
         return false;
       }
-      const std::string holder = LockHolder(fd_);
-      if (std::chrono::steady_clock::now() >= deadline) {
+      // The bound is for one holder: while the turn passes on between
+      // others, theirs end and this one comes. Where no holder can be
+      // named, a job put in place shows that a turn ended.
+      const Holder holder = LockHolder(fd_);
+      const FileSeen file_now = SeeFile(file);
+      const bool moved_on = holder.pid != 0 ? holder.pid != seen_holder : !(file_now == seen_file);
+      if (holder.pid != 0) seen_holder = holder.pid;
+      seen_file = file_now;
+      const auto now = std::chrono::steady_clock::now();
+      if (moved_on) deadline = now + bound;
+      if (now >= deadline) {
         std::fprintf(stderr, "gave up after %d s waiting for the desktop folder %s, which %s still holds\n",
-                     kTurnWaitSeconds, desktop.c_str(), holder.c_str());
+                     kTurnWaitSeconds, desktop.c_str(), holder.text.c_str());
         return false;
       }
-      if (!told) {
+      if (holder.text != told) {
         std::fprintf(stderr, "waiting up to %d s for the desktop folder %s, which %s holds\n",
-                     kTurnWaitSeconds, desktop.c_str(), holder.c_str());
-        told = true;
+                     kTurnWaitSeconds, desktop.c_str(), holder.text.c_str());
+        told = holder.text;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    if (KVZSetDesktopTurn(fd_) != KVZ_OK) {
+      std::fprintf(stderr, "the engine did not take the desktop folder %s as this program's turn\n",
+                   desktop.c_str());
+      return false;
+    }
+    return true;
   }
 
  private:

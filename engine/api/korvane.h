@@ -236,12 +236,20 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * missing. A job takes the name OutFile.txt in the desktop's turn: an
  * exclusive flock on the desktop folder. A program that reads OutFile.txt
  * back after its print takes that lock itself (LOCK_EX on the folder,
- * opened O_RDONLY | O_DIRECTORY) around the print and its read: its own
- * prints go on within its turn, and no other program's job replaces the
- * file until it lets go. A print waits at most 60 seconds for another
- * program's turn, then fails with KVZ_ERR_PRINT, leaving the file as it
- * was; the print error (KVZGetPrintErrorCPPW) names the process that held
- * it. */
+ * opened O_RDONLY | O_DIRECTORY) around the print and its read, and tells
+ * the engine so with KVZSetDesktopTurn: its own prints go on within its
+ * turn, and no other program's job replaces the file until it lets go.
+ * The engine knows a lock the program took without telling only where
+ * /proc shows it on one of the program's descriptors (/proc/self/fdinfo);
+ * without /proc (a container, a sandbox) such a print waits for its own
+ * program. A print waits for another program's turn at most 60 seconds
+ * while one program holds it (as long as the turn passes on between
+ * others, it waits on), then fails with KVZ_ERR_PRINT, leaving the file
+ * as it was; the print error (KVZGetPrintErrorCPPW) names the process that
+ * held it where /proc shows it holds this very folder, else "another
+ * program". A desktop the user may write but not list (d-wx) has no turn:
+ * no program of the user can lock it, and jobs take the name as they
+ * come. */
 KVZAPI int KVZGetPrinterNameW(int handle, const char16_t** name);
 KVZAPI int KVZGetPrinterNameA(int handle, const char** name);
 KVZAPI int KVZSetPrinterNameW(int handle, const char16_t* name);
@@ -260,6 +268,23 @@ KVZAPI int KVZOutputDocument(int handle, int count, int copies, int reserved);
 #define KVZ_TARGET_PRINTER 0
 #define KVZ_TARGET_FILE 1
 KVZAPI int KVZOutputDocumentEx(int handle, int count, int copies, int target, int* labels, int* language);
+/* KVZSetDesktopTurn tells the engine the descriptor on which the program
+ * holds the desktop's turn (see KVZPrintLabelsW): the desktop folder,
+ * opened O_RDONLY | O_DIRECTORY, with flock(folder, LOCK_EX) taken; -1 when
+ * it lets go. While it is set, file prints of the program's threads go on
+ * at once within that turn, needing nothing of /proc (a service with
+ * ProcSubset=pid, a container without /proc, a PID namespace). One
+ * descriptor at a time for the whole program: set it after taking the
+ * lock, set -1 before closing the descriptor. A program that reads the
+ * file back does, for each print:
+ *   fd = open(desktop, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+ *   flock(fd, LOCK_EX);  KVZSetDesktopTurn(fd);
+ *   KVZOutputDocumentEx(..., KVZ_TARGET_FILE, ...);  read OutFile.txt;
+ *   KVZSetDesktopTurn(-1);  close(fd);
+ * The engine never closes the descriptor nor lets its lock go. KVZ_OK,
+ * KVZ_ERR_FAILED for a descriptor that is not of an open folder (nothing
+ * is set then). */
+KVZAPI int KVZSetDesktopTurn(int folder);
 /* Printer language. KVZSetPrinterLanguage has the document print in a
  * label language without a printer of it (for the output file): 1 ZPL II,
  * 3 TSPL, 10 TPCL, 11 EPL2, 15 PPLB, 20 GPR, and the catalogue's other

@@ -9,6 +9,7 @@
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
 #include "engine/print/document_printer.h"
+#include "platform/base/folder_turn.h"
 #include "platform/base/process_end.h"
 
 using platform::UString;
@@ -138,6 +139,10 @@ KVZAPI int KVZOutputDocumentEx(int handle, int count, int copies, int target, in
     if (language != nullptr) *language = JobLanguage(doc->m_pageFormat);
     return KVZ_OK;
   });
+}
+
+KVZAPI int KVZSetDesktopTurn(int folder) {
+  return Guarded(KVZ_ERR_FAILED, [&] { return platform::SetCallersTurn(folder) ? KVZ_OK : KVZ_ERR_FAILED; });
 }
 
 KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason) {

@@ -194,7 +194,7 @@ int CPrinter::Close() {
         // that reads the file back holds the turn around its print and its
         // read, and no other program's job replaces the file meanwhile.
         platform::FolderTurn turn;
-        if (!turn.Take(output_folder_, kOutputFileTurnWait)) {
+        if (!turn.Take(output_folder_, kOutputFileName, kOutputFileTurnWait)) {
           Fail(std::string("the output file was not replaced: ") + turn.error());
           file_.Discard();
         } else if (!file_.Commit()) {

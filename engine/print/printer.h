@@ -16,9 +16,10 @@
 //
 // The output file takes its name in the desktop's turn (platform/base/
 // folder_turn.h): a lock on the desktop folder, which a program that reads
-// the file back after its print holds around both, so that no other
-// program's job comes between. A print waits for another program's turn at
-// most kOutputFileTurnWait, and then fails naming the holder.
+// the file back after its print holds around both (telling the engine, see
+// KVZSetDesktopTurn), so that no other program's job comes between. A print
+// waits while another program holds the turn, at most kOutputFileTurnWait
+// for one holder, and then fails naming it.
 #pragma once
 
 #include <chrono>
@@ -34,7 +35,7 @@
 
 // The output file's name, in the desktop folder.
 inline constexpr char kOutputFileName[] = "OutFile.txt";
-// The longest a print waits for another program's turn at the desktop.
+// The longest a print waits for one other program's turn at the desktop.
 inline constexpr std::chrono::seconds kOutputFileTurnWait{60};
 
 class CPrinter {

@@ -1,6 +1,9 @@
 // The printer and printing exports: printer name, label offsets, printing an
 // open document, and the one-shot print of a template file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -78,6 +81,28 @@ TEST(PrintExports, OneShotPrintToTheOutputFile) {
   EXPECT_EQ(KVZPrintLabelsW(u"file", u"/no/such/template.mvdx", nullptr, nullptr, 1, 1, 0), KVZ_ERR_OPEN);
   EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, u"12345", 1, 1, 0), KVZ_ERR_NOT_FOUND);
   EXPECT_EQ(KVZPrintLabelsW(u"file", wide.c_str(), nullptr, nullptr, 0, 0, 0), KVZ_ERR_PRINT);  // no labels
+}
+
+// A program that holds the desktop's turn tells the engine its descriptor:
+// its one-shot file prints go on within it at once. Only a folder's
+// descriptor is taken.
+TEST(PrintExports, ADesktopTurnToldIsTheProgramsOwn) {
+  const std::string path = ZplTemplate();
+  const std::string out = CPrinter::OutputFilePath();
+  const std::string desktop = out.substr(0, out.rfind('/'));
+  const int turn = open(desktop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(turn, 0);
+  ASSERT_EQ(flock(turn, LOCK_EX), 0);
+  EXPECT_EQ(KVZSetDesktopTurn(turn), KVZ_OK);
+  std::remove(out.c_str());
+  EXPECT_EQ(KVZPrintLabelsA("file", path.c_str(), "[A]1", "", 1, 1, 0), KVZ_OK);
+  EXPECT_FALSE(kvztest::ReadFileBytes(out).empty());
+  EXPECT_EQ(KVZSetDesktopTurn(-1), KVZ_OK);
+  close(turn);
+  const int file = open(out.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(KVZSetDesktopTurn(file), KVZ_ERR_FAILED);
+  close(file);
 }
 
 TEST(PrintExports, PrinterLanguageForTheOutputFile) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -369,6 +370,137 @@ TEST_F(ExampleFilePrint, PrintsWaitingBehindAStoppedOneSayForWhomAndGiveUp) {
   EXPECT_NE(kvztest::ReadFileBytes(held_log).find("20000 label(s) written to " + m_work + "/held.zpl"),
             std::string::npos)
       << kvztest::ReadFileBytes(held_log);
+}
+
+// Where /proc shows little or nothing, as integrators run the engine (a
+// service with systemd's ProcSubset=pid, a masked /proc/locks, a PID
+// namespace that kept the host's /proc, a container without /proc), a
+// program that reads OutFile.txt back holds the desktop's turn and tells
+// the engine so: the example and a program on the API each print their own
+// labels at once, never waiting the minute a turn may be waited for. Where
+// /proc/self still shows descriptors, a program that holds the turn without
+// telling is known too.
+TEST_F(ExampleFilePrint, ReadBackPrintsWorkWhereProcShowsLittleOrNothing) {
+  kvztest::HangGuard guard("file prints where /proc shows little", kHangBound);
+  const std::vector<std::string> values = {"Product=SERVICE"};
+  const auto args = [&](std::vector<std::string> head) {
+    head.insert(head.end(), values.begin(), values.end());
+    return head;
+  };
+  // Each program's job, made where /proc shows everything.
+  const std::string log = m_work + "/alone.log";
+  ASSERT_EQ(RunExample(args({kTemplate, "30", "--output", m_work + "/alone-example.zpl"}), log), 0)
+      << kvztest::ReadFileBytes(log);
+  ASSERT_EQ(
+      kvztest::RunProgram(kFileTargetPrints,
+                          args({kTemplate, "30", "--read-back", m_work + "/alone-api.zpl"}), log, nullptr),
+      0)
+      << kvztest::ReadFileBytes(log);
+  const std::string alone_example = kvztest::ReadFileBytes(m_work + "/alone-example.zpl");
+  const std::string alone_api = kvztest::ReadFileBytes(m_work + "/alone-api.zpl");
+  ASSERT_FALSE(alone_example.empty());
+  ASSERT_FALSE(alone_api.empty());
+
+  std::string missing;
+  const std::vector<std::string> unshare = kvztest::MountNamespaceArgs(m_work, missing);
+  KVZ_REQUIRE_TOOL(missing);
+  // Without /proc the sanitizers' leak check cannot stop the process's
+  // threads (it reads /proc/PID/task), and the sanitizers read their
+  // options from /proc/self/environ: that /proc holds only that file, which
+  // no code of ours reads, with the leak check off. Elsewhere it runs.
+  std::string environ;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* value = std::getenv(name);
+    environ += std::string(name) + "=" + (value != nullptr ? value : "");
+    if (std::string(name) == "ASAN_OPTIONS") environ += ":detect_leaks=0";
+    environ += '\0';
+  }
+  ASSERT_TRUE(kvztest::WriteFileBytes(m_work + "/environ", environ));
+  const char* script = R"(
+case "$1" in
+  subset) mount -t proc -o subset=pid proc /proc || exit 99 ;;
+  masked) mount --bind /dev/null /proc/locks || exit 99 ;;
+  none) { mount -t tmpfs tmpfs /proc && mkdir /proc/self && cp "$6/environ" /proc/self/environ; } || exit 99 ;;
+esac
+set -e
+setpriv --pdeathsig KILL "$2" "$4" 30 --output "$6/$1-example.zpl" "$5" >"$6/$1-example.log" 2>&1
+setpriv --pdeathsig KILL "$3" "$4" 30 --read-back "$6/$1-api.zpl" "$5" >"$6/$1-api.log" 2>&1
+[ "$1" = none ] || setpriv --pdeathsig KILL "$3" "$4" 30 --read-back-untold "$6/$1-untold.zpl" "$5" >"$6/$1-untold.log" 2>&1
+)";
+  const struct {
+    const char* name;
+    const char* kind;
+    bool pid_namespace;
+    bool untold;  // a program that does not tell is run too
+  } cases[] = {
+      {"/proc mounted subset=pid", "subset", false, true},
+      {"/proc/locks masked", "masked", false, true},
+      {"a PID namespace on the parent's /proc", "pidns", true, true},
+      {"no /proc", "none", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> command = unshare;
+    if (c.pid_namespace) command.insert(command.end(), {"--pid", "--fork"});
+    command.insert(command.end(), {"sh", "-c", script, "sh", c.kind, kExample, kFileTargetPrints, kTemplate,
+                                   values[0], m_work});
+    const std::string base = m_work + "/" + c.kind;
+    const auto start = Clock::now();
+    const int status = kvztest::RunProgram("unshare", command, base + ".log", nullptr);
+    const auto took = Clock::now() - start;
+    RecordProperty(std::string(c.kind) + "_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    const std::string said =
+        kvztest::ReadFileBytes(base + ".log") + kvztest::ReadFileBytes(base + "-example.log") +
+        kvztest::ReadFileBytes(base + "-api.log") + kvztest::ReadFileBytes(base + "-untold.log");
+    KVZ_REQUIRE_TOOL(status == 99 ? "a namespace cannot have " + std::string(c.name) + ": " + said : "");
+    EXPECT_EQ(status, 0) << said;
+    // A print that waited for its own program would take a minute.
+    EXPECT_LT(took, std::chrono::seconds(30)) << said;
+    EXPECT_NE(
+        kvztest::ReadFileBytes(base + "-example.log").find("30 label(s) written to " + base + "-example.zpl"),
+        std::string::npos)
+        << said;
+    EXPECT_TRUE(kvztest::ReadFileBytes(base + "-example.zpl") == alone_example) << "the example's file";
+    EXPECT_TRUE(kvztest::ReadFileBytes(base + "-api.zpl") == alone_api) << "the API program's file";
+    if (c.untold) {
+      EXPECT_TRUE(kvztest::ReadFileBytes(base + "-untold.zpl") == alone_api) << "the untold program's file";
+    }
+  }
+}
+
+// A desktop the user may write but not list (d-wx): no program of the user
+// can lock it, so file prints there take no turn, and print; the example
+// says so, and never that the folder it found cannot be made. Root, which
+// may read any folder, runs the prints without that power.
+TEST_F(ExampleFilePrint, ADesktopThatCanBeWrittenButNotListedPrints) {
+  const std::string home = m_work + "/home";
+  const std::string desktop = home + "/desktop";
+  std::filesystem::create_directories(desktop);
+  const std::string target = m_work + "/labels.zpl";
+  const std::string log = m_work + "/print.log";
+  ASSERT_EQ(RunExample({kTemplate, "5", "--output", target}, log), 0) << kvztest::ReadFileBytes(log);
+  const std::string alone = kvztest::ReadFileBytes(target);
+  std::filesystem::remove(target);
+  ASSERT_EQ(chmod(desktop.c_str(), 0300), 0);
+  const kvztest::ScopedEnvironmentVariable mirovad_home("MIROVAD_HOME", home.c_str());
+  const auto run = [&](const std::string& program, std::vector<std::string> args, std::string* said) {
+    if (getuid() == 0) {
+      args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", program});
+      return kvztest::RunProgram("setpriv", args, log, said);
+    }
+    return kvztest::RunProgram(program, args, log, said);
+  };
+  std::string said;
+  EXPECT_EQ(run(kExample, {kTemplate, "5", "--output", target}, &said), 0) << said;
+  EXPECT_NE(said.find("5 label(s) written to " + target), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot be listed, so no program takes turns there"), std::string::npos) << said;
+  EXPECT_EQ(said.find("cannot make"), std::string::npos) << said;
+  EXPECT_TRUE(kvztest::ReadFileBytes(target) == alone);
+  std::filesystem::remove(desktop + "/OutFile.txt");
+  EXPECT_EQ(run(kFileTargetPrints, {kTemplate, "5", "--once"}, &said), 0) << said;
+  EXPECT_TRUE(kvztest::ReadFileBytes(desktop + "/OutFile.txt") == alone);
+  chmod(desktop.c_str(), 0755);
 }
 
 // A print killed after naming its copy beside the file, before giving it
