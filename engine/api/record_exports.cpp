@@ -36,10 +36,7 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record) {
   return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_FALSE;
-    if (doc->m_recordCount > 0) {
-      doc->m_pageFormat.m_startrecord = record;
-      doc->RefreshRecordVariables();
-    }
+    doc->ChooseRecord(record);
     return KVZ_TRUE;
   });
 }
@@ -64,6 +61,8 @@ KVZAPI unsigned char KVZGetDatabaseInfoW(int handle, std::u16string& xml) {
   return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_FALSE;
+    // The definition tells of the data as a print would read it now.
+    doc->RefreshBoundData();
     UString definition;
     if (!doc->GetDataSourceDefinition(definition)) return KVZ_FALSE;
     xml = definition;

@@ -1,9 +1,11 @@
 // The pieces of a document's bound data that are plain text handling: the
 // reading options of a delimited text file, the split of one of its lines
 // into fields, and the reduction of an ODBC connection text to the entries
-// a connection needs.
+// a connection needs; and the clock that tells a data file still being
+// written.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/text/ustring.h"
@@ -69,3 +71,10 @@ platform::UString TrimOdbcNumber(platform::UStringView text, int sqlType);
 // would end the bracketed name early and let the rest of the name be read
 // as statement text.
 platform::UString OdbcTableStatement(platform::UStringView table);
+
+// The wall clock a read of the bound data holds a file's modification time
+// against (nanoseconds since the epoch) to tell whether the file is still
+// being written; null puts back the system's clock. Tests set a clock of
+// their own instead of waiting for a file to grow old.
+using DataFileClock = std::int64_t (*)();
+void SetDataFileClock(DataFileClock clock);
