@@ -381,8 +381,9 @@ KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason);
  * connection as a record source definition ("mvdbsfile" XML) to build a
  * source from: KVZ_TRUE with the text; KVZ_FALSE (string untouched) for an
  * ODBC connection that loaded, an unknown connection, one without a file,
- * or an unknown handle. It reads the data connection as a print would (a
- * data file changed since its last read is read again). When the data did
+ * or an unknown handle. It reads the data files as a print would (one
+ * changed since its last read is read again; a table that did not load is
+ * tried again only by a print or a search). When the data did
  * not load as the template opened or as a print, a search or this call
  * read it again (missing, refused, without records, larger
  * than the profile's [Data] MaxFileMiB, a field beyond MaxFieldKiB; a

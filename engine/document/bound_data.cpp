@@ -674,13 +674,13 @@ void CMVDocument::LoadBoundData() {
   ReadBoundData(*this, false);
 }
 
-void CMVDocument::RefreshBoundData() {
+void CMVDocument::RefreshBoundData(bool retryTable) {
   // Only a load stamps files or fails, so data never loaded (a caller's
   // record source, data an open skipped) is left alone. A source without
   // files to stamp (a table) is read again only when it did not load.
   const bool changed =
       m_boundFiles.empty()
-          ? m_recordCount == kBoundDataFailed
+          ? retryTable && m_recordCount == kBoundDataFailed
           : std::any_of(m_boundFiles.begin(), m_boundFiles.end(), [](const platform::FileStamp& file) {
               return !(platform::FileStamp::Of(file.path) == file);
             });

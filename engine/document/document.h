@@ -150,13 +150,15 @@ class CMVDocument : public CDocumentContext {
   // beside the template differs, or when the last read held back a last
   // line still being written and the file has stopped changing since; a
   // table only when its last load failed, as nothing tells cheaply whether
-  // it changed. The current record is the one its caller chose, found
+  // it changed, and only with `retryTable` (a connection may take long to
+  // fail; the data-source definition does not wait for one). The current
+  // record is the one its caller chose, found
   // again in the records read (RecordChoice), or it is lost, saying why.
   // Such a read of a changed text file leaves out a last line without its
   // line end while the file is still being written (modified within the
   // last two seconds): it is no record yet. Nothing for data never loaded
   // (a caller's record source, an open that skipped the data).
-  void RefreshBoundData();
+  void RefreshBoundData(bool retryTable = true);
   // Drops the records, a bound record source (deleted when the document
   // owns it), the files the last load looked at and the reason of a failed
   // load: record count -1, column count 0.
