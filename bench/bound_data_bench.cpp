@@ -2,12 +2,18 @@
 // records beside reading the same lines with std::getline (the floor any
 // line reader stands on), in this warm process (Load) and as the only work
 // of a fresh process (FirstLoad, bench/load/import_probe, timed inside
-// it); taking one field of a record, and a record search that has to walk
-// to the last record. After the console output the program prints each
-// pair's ratio of medians as "ours/Getline" (the goal is below 5). Also
-// the load of a table of the same records through the SQLite ODBC driver.
+// it); taking one field of a record, a record search that has to walk
+// to the last record, and the look at the data a print makes first: of a
+// file unchanged since (a stat), and of a file touched since (read again,
+// the records before the current one compared by their digest: none with
+// the current record the first, all 20,000 with it past the last). After
+// the console output the program prints each pair's ratio of medians as
+// "ours/Getline" (the goal is below 5). Also the load of a table of the
+// same records through the SQLite ODBC driver.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -156,6 +162,34 @@ void BM_SearchLastRecord(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_SearchLastRecord)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshUnchanged(benchmark::State& state) {
+  CMVDocument doc;
+  Bind(doc);
+  doc.LoadBoundData();
+  for (auto _ : state) {
+    doc.RefreshBoundData();
+    benchmark::DoNotOptimize(doc.m_recordCount);
+  }
+}
+BENCHMARK(BM_RefreshUnchanged);
+
+void BM_RefreshTouched(benchmark::State& state) {
+  CMVDocument doc;
+  Bind(doc);
+  doc.LoadBoundData();
+  doc.ChooseRecord(static_cast<int>(state.range(0)));
+  timespec times[] = {{0, UTIME_OMIT}, {0, 0}};
+  for (auto _ : state) {
+    // Another modification time each round, the bytes as they were.
+    ++times[1].tv_sec;
+    utimensat(AT_FDCWD, Data().path().c_str(), times, 0);
+    doc.RefreshBoundData();
+    benchmark::DoNotOptimize(doc.m_recordCount);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RefreshTouched)->Arg(1)->Arg(kRecords + 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,6 +20,8 @@ const ReasonForm kSubjects[] = {
     {R"re(the workbook "(.*)")re", u"工作簿“%1”"},
     {R"re(the workbook)re", u"工作簿"},
     {R"re(line (\d+) of the data file "(.*)")re", u"数据文件“%2”的第 %1 行"},
+    {R"re(the table "(.*)")re", u"数据表“%1”"},
+    {R"re(the record source)re", u"记录源"},
 };
 
 // The profile's limits on data: their first capture is what they limit, a
@@ -31,6 +33,18 @@ const ReasonForm kLimits[] = {
      u"%1中有字段大于 %2 KiB（配置文件 [%3] 段 %4 的限制）"},
     {R"re((.+) holds too many records or fields: apart from their text they would take more than (\d+) MiB of memory \(the profile's \[(.+)\] (.+)\))re",
      u"%1的记录或字段太多：不计文字本身也要占用超过 %2 MiB 内存（配置文件 [%3] 段 %4 的限制）"},
+};
+
+// Why a print does not print from the record its caller chose: their
+// first capture is the records', a subject above.
+const ReasonForm kChosenRecordReasons[] = {
+    {R"re((.+) has no record after record (\d+) yet: its last line is still being written)re",
+     u"%1中第 %2 条记录之后还没有记录：最后一行还在写入"},
+    {R"re((.+) has no record after record (\d+))re", u"%1中第 %2 条记录之后没有记录"},
+    {R"re((.+) changed under the chosen record (\d+): the records before it are others now)re",
+     u"%1已改变：选定的第 %2 条记录之前的记录已不是选定时的记录，请重新选择记录"},
+    {R"re((.+) changed under the chosen record (\d+): the search for "(.*)" finds no record any more)re",
+     u"%1已改变：选定的第 %2 条记录已不在其中，查找“%3”找不到记录，请重新选择记录"},
 };
 
 const ReasonForm kReasons[] = {
@@ -48,6 +62,8 @@ const ReasonForm kReasons[] = {
     {R"re(a quote of the data file has no closing quote before the end of the file)re",
      u"数据文件中有引号到文件结束都没有结束"},
     {R"re(the data file "(.*)" holds no records)re", u"数据文件“%1”中没有数据记录"},
+    {R"re(the data file "(.*)" holds no records yet: its last line is still being written)re",
+     u"数据文件“%1”中还没有数据记录：最后一行还在写入"},
     {R"re(the workbook "(.*)" holds no records)re", u"工作簿“%1”中没有数据记录"},
     // Database tables; the driver's own words stay as they are.
     {R"re(the database connection did not open: the database did not answer within (\d+) s \(the profile's \[(.+)\] (.+)\): (.*))re",
@@ -210,10 +226,16 @@ QString ChineseEngineReason(platform::UStringView reason) {
     return named.isEmpty() || there.isEmpty() ? QString() : named + QString::fromUtf16(kBesideForm) + there;
   }
   const QString limit = Translate(text, std::begin(kLimits), std::end(kLimits), true);
-  return !limit.isEmpty() ? limit : Translate(text, std::begin(kReasons), std::end(kReasons));
+  if (!limit.isEmpty()) return limit;
+  const QString record =
+      Translate(text, std::begin(kChosenRecordReasons), std::end(kChosenRecordReasons), true);
+  return !record.isEmpty() ? record : Translate(text, std::begin(kReasons), std::end(kReasons));
 }
 
 QString ChinesePrintReason(const QString& reason) {
+  // A print refused for its data (the record chosen) is told as the
+  // engine's other data reasons are.
+  if (const QString data = ChineseEngineReason(reason.toStdU16String()); !data.isEmpty()) return data;
   static const QRegularExpression refusal(QString::fromUtf8(kLanguageRefusal));
   QString chinese;
   qsizetype copied = 0;

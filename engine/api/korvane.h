@@ -185,17 +185,23 @@ KVZAPI int KVZNamedVarsClearFields(int handle);
  * template's data connection, loaded when the document opens).
  * KVZSearchRecordW moves the document's current record to the record the
  * text finds by the template's search settings (by number, or by the value
- * of a search field): KVZ_OK found, KVZ_ERR_NOT_FOUND not found or no
- * records, KVZ_ERR_NO_DOCUMENT. By number, only a whole number from 1 to
- * the record count finds a record; any other text (0, a negative or too
- * large number, a text that is no number) is not found, as is every text
- * under search settings of an unknown kind. Not found moves no record. KVZAfterPrintChange moves the current
- * record on by the labels printed (at most to the last record) and
+ * of a search field), in the data as it is now (a data file changed since
+ * its last read is read again, as by a print): KVZ_OK found,
+ * KVZ_ERR_NOT_FOUND not found or no records, KVZ_ERR_NO_DOCUMENT. By
+ * number, only a whole number from 1 to the record count finds a record;
+ * any other text (0, a negative or too large number, a text that is no
+ * number) is not found, as is every text under search settings of an
+ * unknown kind. Not found moves no record. KVZAfterPrintChange moves the
+ * current record on by the labels printed (at most to the last record) and
  * recomputes the serial and data-field variables: KVZ_OK or
  * KVZ_ERR_NO_DOCUMENT; the last two arguments have no effect.
- * KVZSetMVDatabasePos makes a record (from 1) the current one when the
- * document has records, stored as given; yes/no: KVZ_TRUE, or KVZ_FALSE for
- * an unknown handle. */
+ * KVZSetMVDatabasePos makes a record (from 1, counted in the records as the
+ * last open, print, search or KVZGetDatabaseInfoW read them) the current
+ * one when the document has records or its data did not load, stored as
+ * given, also past the last record ("the record after the last one I
+ * printed"); yes/no: KVZ_TRUE, or KVZ_FALSE for an unknown handle. A print
+ * prints the record chosen, found again in the data as it is then (see
+ * KVZOutputDocument). */
 KVZAPI int KVZSearchRecordW(int handle, const char16_t* text);
 KVZAPI int KVZSearchRecordA(int handle, const char* text);
 KVZAPI int KVZAfterPrintChange(int handle, int printed, int reserved1, int reserved2);
@@ -218,9 +224,18 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record);
  * (copies > 0; else the stored copies) on the document's printer: KVZ_OK
  * printed, KVZ_ERR_PRINT, KVZ_ERR_SPOOLER_NOT_ANSWERING, KVZ_ERR_NO_DOCUMENT.
  * A print reads the document's data connection as it is then: a data
- * file changed, emptied or removed since the last read is read again (the
- * current record kept while it exists), and a table that did not load is
- * tried again. A document whose data connection did not load (see
+ * file changed, emptied or removed since the last read is read again, and
+ * a table that did not load is tried again. It prints from the record its
+ * caller chose: one found by a search for a field's value is found again by
+ * that value; one chosen by its number (KVZSetMVDatabasePos,
+ * KVZAfterPrintChange, a search by number) keeps its number while the
+ * records before it are those it was chosen after. When the chosen record
+ * is gone ("... changed under the chosen record N: ...") or there is no
+ * record from it on ("... has no record after record N"), the print prints
+ * nothing and gives KVZ_ERR_PRINT, KVZGetPrintErrorCPPW saying why, until a
+ * record is chosen again. A changed text file's last line without its line
+ * end is no record while the file is still being written (modified within
+ * the last two seconds). A document whose data connection did not load (see
  * KVZGetDatabaseInfoW: its "loaderror" tells why, as does
  * KVZGetPrintErrorCPPW) prints nothing and gives KVZ_ERR_PRINT, as does
  * KVZPrintLabelsW for such a template.
@@ -368,7 +383,10 @@ KVZAPI int KVZGetPrinterNameCPPW(int handle, std::u16string& name);
 KVZAPI int KVZGetPrinterNameCPPA(int handle, std::string& name);
 /* Why the document's last print failed. While the document's data
  * connection did not load: why (the definition's "loaderror", as
- * KVZGetDatabaseInfoW tells it). When it was refused for a value of its
+ * KVZGetDatabaseInfoW tells it). When it did not print from its current
+ * record: why, in English as the data's reasons are (the chosen record is
+ * gone, or there is no record from it on; see KVZOutputDocument). When it
+ * was refused for a value of its
  * own: the label object (its name) whose value cannot print, and the
  * reason, in the user's language (a value too long for its barcode, a
  * character the symbology or the printer's language cannot carry); when the
@@ -409,8 +427,11 @@ KVZAPI int KVZGetPrintNoticeCPPW(int handle, std::u16string& notice);
  * connection as a record source definition ("mvdbsfile" XML) to build a
  * source from: KVZ_TRUE with the text; KVZ_FALSE (string untouched) for an
  * ODBC connection that loaded, an unknown connection, one without a file,
- * or an unknown handle. When the data did not load as the template opened
- * or as a print read it again (missing, refused, without records, larger
+ * or an unknown handle. It reads the data files as a print would (one
+ * changed since its last read is read again; a table that did not load is
+ * tried again only by a print or a search). When the data did
+ * not load as the template opened or as a print, a search or this call
+ * read it again (missing, refused, without records, larger
  * than the profile's [Data] MaxFileMiB, a field beyond MaxFieldKiB; a
  * table that did not open, whose database did not answer within [Data]
  * DatabaseTimeout seconds (each wait of the open or print is bounded so),

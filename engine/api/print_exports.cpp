@@ -155,6 +155,11 @@ KVZAPI int KVZGetPrintErrorCPPW(int handle, std::u16string& reason) {
       reason = doc->m_boundDataError;
       return KVZ_OK;
     }
+    // So does one refused for its current record.
+    if (!doc->m_printRecordError.empty()) {
+      reason = doc->m_printRecordError;
+      return KVZ_OK;
+    }
     const CPrnProcessor* processor = DocumentProcessor(*doc);
     reason = processor != nullptr ? processor->print_error() : std::u16string();
     return KVZ_OK;

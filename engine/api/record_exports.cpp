@@ -36,10 +36,7 @@ KVZAPI unsigned char KVZSetMVDatabasePos(int handle, int record) {
   return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_FALSE;
-    if (doc->m_recordCount > 0) {
-      doc->m_pageFormat.m_startrecord = record;
-      doc->RefreshRecordVariables();
-    }
+    doc->ChooseRecord(record);
     return KVZ_TRUE;
   });
 }
@@ -64,6 +61,11 @@ KVZAPI unsigned char KVZGetDatabaseInfoW(int handle, std::u16string& xml) {
   return Guarded<unsigned char>(KVZ_FALSE, [&]() -> unsigned char {
     CDocumentLock doc = FindDocument(handle);
     if (!doc) return KVZ_FALSE;
+    // The definition tells of the data files as a print would read them
+    // now. A table that did not load is tried again by a print or a
+    // search, not by a look at the definition (a connection may take long
+    // to fail, and the client looks from its window's thread).
+    doc->RefreshBoundData(false);
     UString definition;
     if (!doc->GetDataSourceDefinition(definition)) return KVZ_FALSE;
     xml = definition;

@@ -5,8 +5,10 @@
 #include "engine/document/bound_data.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <iterator>
@@ -41,6 +43,31 @@ constexpr std::size_t kMaxRecordDigits = 10;
 // The connection keyword that keeps the SQLite driver from creating a
 // database file that does not exist.
 constexpr char16_t kNoCreateKeyword[] = u"NoCreat=1;";
+
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+// How long after its last change a data file counts as still being
+// written: a writer that puts a line in two writes (a PLC, a logger)
+// finishes it well within that, and an export that ends its last line
+// without a line end is read whole once it is that old.
+constexpr std::int64_t kStillBeingWrittenNs = 2 * kNanosecondsPerSecond;
+
+std::atomic<DataFileClock> g_dataFileClock{nullptr};
+
+std::int64_t NowNs() {
+  if (const DataFileClock clock = g_dataFileClock.load()) return clock();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+}
+
+// Whether a file modified at that time is still being written. A time
+// ahead of the clock by less than the window counts too (a file server's
+// clock a little ahead); one far ahead is a clock set wrong, and its file
+// is read whole rather than never.
+bool StillBeingWritten(std::int64_t modifiedNs) {
+  const std::int64_t age = NowNs() - modifiedNs;
+  return age < kStillBeingWrittenNs && age > -kStillBeingWrittenNs;
+}
 
 // Whether a line split at the separator holds a field that begins with a
 // quote and holds no other.
@@ -117,13 +144,13 @@ DataFileSearch FindDataFile(const UString& path, bool userFoldersOnly, std::stri
 }
 
 // Opens a data file found by FindDataFile, for lines of at most
-// `maxLineUnits` units.
+// `maxLineUnits` units, their ends decided outside quotes with `quotes`.
 DataFileSearch OpenDataFile(BoundTextLines& file, const UString& path, bool userFoldersOnly,
-                            std::size_t maxLineUnits, UString& reason) {
+                            std::size_t maxLineUnits, bool quotes, UString& reason) {
   std::string target;
   const DataFileSearch found = FindDataFile(path, userFoldersOnly, target, reason);
   if (found != DataFileSearch::kFound) return found;
-  if (file.Open(target, maxLineUnits)) return found;
+  if (file.Open(target, maxLineUnits, quotes)) return found;
   reason = u"the data file \"" + path + u"\" cannot be opened";
   return DataFileSearch::kRefused;
 }
@@ -216,12 +243,6 @@ bool TextFieldsFit(UStringView record, const TextFileOptions& options, const Dat
   }
 }
 
-// The current record brought into 1..record count (1 when outside).
-void ClampCurrentRecord(CMVDocument& doc) {
-  int& current = doc.m_pageFormat.m_startrecord;
-  if (current > doc.m_recordCount || current < 1) current = 1;
-}
-
 // SplitQuotedRecord from the start of a record, or (insideQuotes) from
 // inside a quoted field whose record went on over a line break.
 bool ScanQuotedRecord(UStringView record, char16_t separator, bool insideQuotes,
@@ -264,28 +285,52 @@ bool ScanQuotedRecord(UStringView record, char16_t separator, bool insideQuotes,
   return !open;
 }
 
+// Why a text file gave no records; `held` when its only record is a last
+// line still being written.
+UString NoTextRecords(const UString& shown, bool held) {
+  return shown +
+         (held ? u" holds no records yet: its last line is still being written" : u" holds no records");
+}
+
 // Kind 1: every line of the text file after the field-name line (when the
 // options have one) is a record, kept as read. A blank record (no field
 // holds anything but white space) is no record, and a file without any
-// record is refused: its labels would print blank.
-void LoadTextRecords(CMVDocument& doc) {
+// record is refused: its labels would print blank. A read again of a file
+// that changed since (`again`) leaves out its last record while it ends in
+// a line without its line end and the file is still being written: a
+// writer that puts a line in two writes has written half of it. In a file
+// that has stopped changing such a line is a record (many exports end so).
+void LoadTextRecords(CMVDocument& doc, bool again) {
   CDatabaseFormat& db = doc.m_databaseFormat;
   if (db.m_textFile.empty()) return;
   const DataSizeLimits limits = ConfiguredDataSizeLimits();
   BoundTextLines file;
   const bool userFoldersOnly = doc.m_fromTemplateAddress;
+  const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
   // A line is bounded by the file, whose size was checked: only fields
   // have a limit of their own. Every unit of a line comes from a byte.
   db.m_textFile = ReadBoundFile(doc, db.m_textFile, [&](const UString& path, UString& reason) {
-    return OpenDataFile(file, path, userFoldersOnly, limits.fileBytes, reason);
+    return OpenDataFile(file, path, userFoldersOnly, limits.fileBytes, options.Quotes(), reason);
   });
   const UString shown = u"the data file \"" + db.m_textFile + u"\"";
-  const TextFileOptions options = TextFileOptions::Parse(db.m_textParameter);
+  // The file is still being written when it changed since it was stamped
+  // or changed a moment ago. Asked only at a last line without its end.
+  const std::int64_t stampedNs = doc.m_boundFiles.back().mtimeNs;
+  bool held = false;
+  const auto holdBack = [&] {
+    if (!again) return false;
+    const std::int64_t modifiedNs = file.ModifiedNs();
+    if (modifiedNs == stampedNs && !StillBeingWritten(modifiedNs)) return false;
+    held = true;
+    doc.m_heldLineModifiedNs = modifiedNs;
+    return true;
+  };
   // A read that fails half-way is an error, not the end of the records;
   // so is a line longer than the file may be (it grew while it was read).
   int lineNumber = 0;
   const auto readLine = [&](UString& line) {
     if (file.Next(line)) {
+      if (!file.LineEnded() && holdBack()) return false;
       ++lineNumber;
       return true;
     }
@@ -302,8 +347,28 @@ void LoadTextRecords(CMVDocument& doc) {
     }
     return false;
   };
+  // With quotes a record runs on over the line breaks inside a quoted
+  // field; a quote without its match is an error rather than a field that
+  // takes in the rest of the file, unless the file is still being written.
+  // Only the lines added are read again for the closing quote (a record
+  // open at a line's end is inside quotes). False when the record is held
+  // back.
+  const bool quotes = options.Quotes();
+  const auto wholeRecord = [&](UString& record) {
+    if (!quotes || SplitQuotedRecord(record, options.separator, nullptr)) return true;
+    UString next;
+    do {
+      if (!readLine(next)) {
+        if (held || holdBack()) return false;
+        throw BoundDataError{shown + u" has a quote without a closing quote before its end"};
+      }
+      next.insert(0, u"\r\n");
+      record += next;
+    } while (!ScanQuotedRecord(next, options.separator, true, nullptr));
+    return true;
+  };
   UString line;
-  if (!readRecordLine(line)) throw BoundDataError{shown + u" holds no records"};
+  if (!readRecordLine(line) || !wholeRecord(line)) throw BoundDataError{NoTextRecords(shown, held)};
   CompactTextRows& rows = doc.m_textRows;
   // Every unit of the lines comes from at least one byte read: their text
   // is made room for at once instead of being copied as it grows.
@@ -315,21 +380,6 @@ void LoadTextRecords(CMVDocument& doc) {
   auto append = [&](const UString& text) {
     if (!budget.Take(CompactTextRows::kLineBytes)) throw BoundDataError{limits.RecordsTooLarge(shown)};
     if (!rows.Append(text)) throw BoundDataError{shown + u" is too large"};
-  };
-  // With quotes a record runs on over the line breaks inside a quoted
-  // field; a quote without its match is an error rather than a field that
-  // takes in the rest of the file. Only the lines added are read again for
-  // the closing quote (a record open at a line's end is inside quotes).
-  const bool quotes = options.Quotes();
-  const auto wholeRecord = [&](UString& record) {
-    if (!quotes || SplitQuotedRecord(record, options.separator, nullptr)) return;
-    UString next;
-    do {
-      if (!readLine(next))
-        throw BoundDataError{shown + u" has a quote without a closing quote before its end"};
-      next.insert(0, u"\r\n");
-      record += next;
-    } while (!ScanQuotedRecord(next, options.separator, true, nullptr));
   };
   // Without quotes, a field that opens a quote it never closes fails the
   // file as it fails the record source (OpensUnclosedQuote): the two read a
@@ -345,19 +395,15 @@ void LoadTextRecords(CMVDocument& doc) {
     throw BoundDataError{
         platform::Format(u"record %d of %s opens a quote it never closes", record, shown.c_str())};
   };
-  wholeRecord(line);
   checkFields(line);
   if (!options.headerLine) append(line);
   // Record numbers are ints: a file of more lines keeps the first INT_MAX.
-  while (rows.size() < static_cast<std::size_t>(INT_MAX) && readRecordLine(line)) {
-    wholeRecord(line);
+  while (rows.size() < static_cast<std::size_t>(INT_MAX) && readRecordLine(line) && wholeRecord(line)) {
     checkFields(line);
     append(line);
   }
-  if (rows.empty()) throw BoundDataError{shown + u" holds no records"};
+  if (rows.empty()) throw BoundDataError{NoTextRecords(shown, held)};
   doc.m_recordCount = static_cast<int>(rows.size());
-  ClampCurrentRecord(doc);
-  doc.RefreshRecordVariables();
 }
 
 // Reads the sheet of a workbook the data connection names: a workbook that
@@ -392,8 +438,6 @@ void LoadSheetRecords(CMVDocument& doc) {
   if (rows.empty()) throw BoundDataError{u"the workbook \"" + db.m_sheetFile + u"\" holds no records"};
   doc.m_recordCount = static_cast<int>(rows.size());
   doc.m_columnCount = grid.columnCount;
-  ClampCurrentRecord(doc);
-  doc.RefreshRecordVariables();
 }
 
 // A connection text that asks a file database's driver not to create a
@@ -478,8 +522,6 @@ void LoadOdbcRecords(CMVDocument& doc) {
   rows.RemoveRowsIf(BlankRow);
   if (rows.RowCount() == 0) throw BoundDataError{u"the table \"" + db.m_table + u"\" holds no records"};
   doc.m_recordCount = rows.RowCount();
-  ClampCurrentRecord(doc);
-  doc.RefreshRecordVariables();
 }
 
 // The record a search text names by its number (white space around it
@@ -516,13 +558,52 @@ bool IsPlainDecimal(UStringView text) {
 // Ends a failed load: whatever went wrong (an unreadable or refused file,
 // memory), the document stays usable to look at and the reason is kept; a
 // print of it fails (PrintDocument) unless the source changed since. The
-// files the load looked at stay stamped.
+// files the load looked at stay stamped, a last line held back stays
+// awaited, and the choice of the current record stays to be found again.
 void FailBoundData(CMVDocument& doc, const UString& reason) {
   std::vector<platform::FileStamp> files = std::move(doc.m_boundFiles);
+  RecordChoice choice = std::move(doc.m_recordChoice);
+  const std::optional<std::int64_t> held = doc.m_heldLineModifiedNs;
   doc.ReleaseBoundData();
   doc.m_boundFiles = std::move(files);
+  doc.m_recordChoice = std::move(choice);
+  doc.m_heldLineModifiedNs = held;
   doc.m_recordCount = kBoundDataFailed;
   doc.m_boundDataError = reason;
+}
+
+// Reads the records of the data connection (`again`: a read of a source
+// that changed since it was read last), then puts the current record where
+// its choice says (SettleChosenRecord). The choice of the current record
+// outlives the records it was made in.
+void ReadBoundData(CMVDocument& doc, bool again) {
+  RecordChoice choice = std::move(doc.m_recordChoice);
+  try {
+    doc.ReleaseBoundData();
+    doc.m_recordChoice = std::move(choice);
+    switch (doc.m_databaseFormat.m_type) {
+      case 0:
+        LoadOdbcRecords(doc);
+        break;
+      case 1:
+        LoadTextRecords(doc, again);
+        break;
+      case 2:
+        LoadSheetRecords(doc);
+        break;
+      default:
+        break;  // an unknown kind loads nothing
+    }
+    if (doc.m_recordCount <= 0) return;
+    SettleChosenRecord(doc);
+    doc.RefreshRecordVariables();
+  } catch (const BoundDataError& error) {
+    FailBoundData(doc, error.reason);
+  } catch (const std::exception& error) {
+    FailBoundData(doc, platform::FromUtf8(error.what()));
+  } catch (...) {
+    FailBoundData(doc, u"the data could not be loaded");
+  }
 }
 
 // Appends the objects of a variable to a list, each object once.
@@ -637,46 +718,38 @@ UString OdbcTableStatement(UStringView table, UStringView quote) {
   return u"Select * from " + UString(table);
 }
 
-void CMVDocument::LoadBoundData() {
-  try {
-    ReleaseBoundData();
-    switch (m_databaseFormat.m_type) {
-      case 0:
-        LoadOdbcRecords(*this);
-        break;
-      case 1:
-        LoadTextRecords(*this);
-        break;
-      case 2:
-        LoadSheetRecords(*this);
-        break;
-      default:
-        break;  // an unknown kind loads nothing
-    }
-  } catch (const BoundDataError& error) {
-    FailBoundData(*this, error.reason);
-  } catch (const std::exception& error) {
-    FailBoundData(*this, platform::FromUtf8(error.what()));
-  } catch (...) {
-    FailBoundData(*this, u"the data could not be loaded");
-  }
+void SetDataFileClock(DataFileClock clock) {
+  g_dataFileClock.store(clock);
 }
 
-void CMVDocument::RefreshBoundData() {
+void CMVDocument::LoadBoundData() {
+  // As a template opens: its start record is put into the records read.
+  m_recordChoice = RecordChoice();
+  ReadBoundData(*this, false);
+}
+
+void CMVDocument::RefreshBoundData(bool retryTable) {
   // Only a load stamps files or fails, so data never loaded (a caller's
   // record source, data an open skipped) is left alone. A source without
   // files to stamp (a table) is read again only when it did not load.
   const bool changed =
       m_boundFiles.empty()
-          ? m_recordCount == kBoundDataFailed
+          ? retryTable && m_recordCount == kBoundDataFailed
           : std::any_of(m_boundFiles.begin(), m_boundFiles.end(), [](const platform::FileStamp& file) {
               return !(platform::FileStamp::Of(file.path) == file);
             });
-  if (changed) LoadBoundData();
+  // A last line held back is read once its file has stopped changing,
+  // though its stamp is the same.
+  const bool heldLineDue = m_heldLineModifiedNs && !StillBeingWritten(*m_heldLineModifiedNs);
+  if (!changed && !heldLineDue) return;
+  TakePendingChoice(*this);
+  ReadBoundData(*this, true);
 }
 
 void CMVDocument::ReleaseBoundData() {
   m_boundFiles.clear();
+  m_recordChoice = RecordChoice();
+  m_heldLineModifiedNs.reset();
   m_recordSource = nullptr;
   m_ownedRecordSource.reset();
   m_textRows.Release();
@@ -740,6 +813,8 @@ void CMVDocument::RefreshRecordVariables() {
 
 void CMVDocument::AfterPrintChange(int printed) {
   int& current = m_pageFormat.m_startrecord;
+  // The record moved to is the one after those printed, by its number.
+  m_recordChoice.bySearch = false;
   if (m_recordCount != -1) {
     long long next = static_cast<long long>(current) + printed;
     if (next > m_recordCount) next = m_recordCount;
@@ -766,25 +841,21 @@ void CMVDocument::AfterPrintChange(int printed) {
   for (CDrawObj* obj : objects) obj->Refresh();
 }
 
-bool CMVDocument::SearchRecord(UStringView text) {
-  if (m_recordCount <= 0) return false;
-  const UStringView config = m_databaseFormat.m_config;
+int FindSearchedRecord(const CMVDocument& doc, UStringView text, bool& byValue) {
+  byValue = false;
+  if (doc.m_recordCount <= 0) return 0;
+  const UStringView config = doc.m_databaseFormat.m_config;
   const int mode = platform::Wtoi(Piece(config, 0, u'|'));
-  if (mode == 0) {
-    // Only a record that exists is found: a number out of range, or a text
-    // that is no number, leaves the current record where it was.
-    const int record = RecordNumber(text, m_recordCount);
-    if (record == 0) return false;
-    m_pageFormat.m_startrecord = record;
-    RefreshRecordVariables();
-    return true;
-  }
+  // Only a record that exists is found: a number out of range, or a text
+  // that is no number, finds none.
+  if (mode == 0) return RecordNumber(text, doc.m_recordCount);
   // A mode the search does not know finds nothing.
-  if (mode != 1) return false;
+  if (mode != 1) return 0;
+  byValue = true;
   const UStringView name = Piece(config, 2, u'|');
   int column = -1;
   bool found = false;
-  const UStringView fields = m_databaseFormat.m_fields;
+  const UStringView fields = doc.m_databaseFormat.m_fields;
   for (std::size_t start = 0; start <= fields.size() && !found;) {
     std::size_t end = fields.find(u'\n', start);
     if (end == UStringView::npos) end = fields.size();
@@ -796,16 +867,32 @@ bool CMVDocument::SearchRecord(UStringView text) {
     }
     start = end + 1;
   }
-  if (!found || column == -1) return false;
-  for (int record = 1; record <= m_recordCount; ++record) {
-    const UString value = GetRecordFieldValue(record, name, column);
-    if (value == text || platform::Trim(value) == text) {
-      m_pageFormat.m_startrecord = record;
-      RefreshRecordVariables();
-      return true;
-    }
+  if (!found || column == -1) return 0;
+  for (int record = 1; record <= doc.m_recordCount; ++record) {
+    const UString value = doc.GetRecordFieldValue(record, name, column);
+    if (value == text || platform::Trim(value) == text) return record;
   }
-  return false;
+  return 0;
+}
+
+bool CMVDocument::SearchRecord(UStringView text) {
+  // The search reads the data as a print would: a record written since the
+  // last read is found, and the print prints the record found.
+  RefreshBoundData();
+  bool byValue = false;
+  const int record = FindSearchedRecord(*this, text, byValue);
+  // Not found leaves the current record (and how it was chosen) as it was.
+  if (record == 0) return false;
+  m_pageFormat.m_startrecord = record;
+  m_recordChoice = RecordChoice();
+  m_recordChoice.fromTemplate = false;
+  if (byValue) {
+    m_recordChoice.bySearch = true;
+    m_recordChoice.found = record;
+    m_recordChoice.searchText = UString(text);
+  }
+  RefreshRecordVariables();
+  return true;
 }
 
 UString CMVDocument::ResolveRelativePath(UStringView path) const {

@@ -1,9 +1,11 @@
 // The pieces of a document's bound data that are plain text handling: the
 // reading options of a delimited text file, the split of one of its lines
 // into fields, the ODBC connection text of a data source and the statement
-// that reads a table.
+// that reads a table; and the clock that tells a data file still being
+// written.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/text/ustring.h"
@@ -76,3 +78,10 @@ platform::UString TrimOdbcNumber(platform::UStringView text, int sqlType);
 // statement) for any other name, for an empty name and for one holding a
 // zero character: nothing of a table's name ever reads as statement text.
 platform::UString OdbcTableStatement(platform::UStringView table, platform::UStringView quote);
+
+// The wall clock a read of the bound data holds a file's modification time
+// against (nanoseconds since the epoch) to tell whether the file is still
+// being written; null puts back the system's clock. Tests set a clock of
+// their own instead of waiting for a file to grow old.
+using DataFileClock = std::int64_t (*)();
+void SetDataFileClock(DataFileClock clock);

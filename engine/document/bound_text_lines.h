@@ -4,13 +4,15 @@
 // the byte-order mark or the bytes themselves tell the encoding (UTF-8,
 // UTF-16 of either order, else the ANSI code page), a line ends as the
 // reader decides once for the file (DelimitedReader: at a line feed, or in
-// a file of carriage returns alone at a carriage return), it is read whole
+// a file of carriage returns alone at a carriage return; for a file whose
+// fields may be quoted, from the line ends outside quotes), it is read whole
 // up to the longest line the caller allows (a longer one ends the lines:
 // TooLong), and a line is its text up to its first zero character without
 // its line break.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,12 +23,19 @@
 class BoundTextLines {
  public:
   // Opens the file at `path` for reading (in place of any opened before),
-  // for lines of at most `maxLineUnits` UTF-16 units; false when it cannot
-  // be opened or read.
-  bool Open(const std::string& path, std::size_t maxLineUnits);
+  // for lines of at most `maxLineUnits` UTF-16 units, its line ends
+  // decided outside quoted fields (split at ",") when `quotes` is set;
+  // false when it cannot be opened or read.
+  bool Open(const std::string& path, std::size_t maxLineUnits, bool quotes = false);
   // The next line; false at the end of the file, when it cannot be read
   // further (Failed) or at a line longer than allowed (TooLong).
   bool Next(platform::UString& line);
+  // Whether the line Next gave last ended with a line end (only the last
+  // line of a file may end without one).
+  bool LineEnded() const { return m_lineEnded; }
+  // The modification time of the file opened, in nanoseconds since the
+  // epoch, as it is now; -1 when it cannot be told.
+  std::int64_t ModifiedNs() const;
   bool Failed() const { return m_failed; }
   bool TooLong() const { return m_tooLong; }
   // The bytes the lines are read from: at least as many as the UTF-16
@@ -44,4 +53,5 @@ class BoundTextLines {
   std::size_t m_maxLineUnits = 0;
   bool m_failed = false;
   bool m_tooLong = false;
+  bool m_lineEnded = false;
 };

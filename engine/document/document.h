@@ -18,6 +18,7 @@
 #include "engine/data/variable.h"
 #include "engine/document/document_processor.h"
 #include "engine/document/form_item.h"
+#include "engine/document/record_choice.h"
 #include "engine/document/template_source.h"
 #include "engine/fonts/fonts_enum.h"
 #include "engine/format/database_format.h"
@@ -142,15 +143,22 @@ class CMVDocument : public CDocumentContext {
   // the records read, -1 for no data, kBoundDataFailed (-2) when the source could not be read,
   // the reason then in m_boundDataError. Never throws.
   void LoadBoundData();
-  // Before a print: loads the data connection again when its source may
-  // have changed since the last load, so that the print reads it as it is
-  // now. A data file is read again when its stamp (size, modification time,
-  // inode) or that of the file looked for beside the template differs; a
+  // Before a print, a search or the data-source definition: loads the data
+  // connection again when its source may have changed since the last load,
+  // so that each reads it as it is now. A data file is read again when its
+  // stamp (size, modification time, inode) or that of the file looked for
+  // beside the template differs, or when the last read held back a last
+  // line still being written and the file has stopped changing since; a
   // table only when its last load failed, as nothing tells cheaply whether
-  // it changed. The current record stays where it is while the source still
-  // has it. Nothing for data never loaded (a caller's record source, an
-  // open that skipped the data).
-  void RefreshBoundData();
+  // it changed, and only with `retryTable` (a connection may take long to
+  // fail; the data-source definition does not wait for one). The current
+  // record is the one its caller chose, found
+  // again in the records read (RecordChoice), or it is lost, saying why.
+  // Such a read of a changed text file leaves out a last line without its
+  // line end while the file is still being written (modified within the
+  // last two seconds): it is no record yet. Nothing for data never loaded
+  // (a caller's record source, an open that skipped the data).
+  void RefreshBoundData(bool retryTable = true);
   // Drops the records, a bound record source (deleted when the document
   // owns it), the files the last load looked at and the reason of a failed
   // load: record count -1, column count 0.
@@ -175,9 +183,20 @@ class CMVDocument : public CDocumentContext {
   // recomputed and their objects refreshed.
   void AfterPrintChange(int printed);
   // Moves the start record to the first record matching `text` by the
-  // data connection's search configuration; false when there is no data,
-  // the search field is unknown or nothing matches.
+  // data connection's search configuration, in the data as it is now
+  // (RefreshBoundData); false when there is no data, the search field is
+  // unknown or nothing matches.
   bool SearchRecord(platform::UStringView text);
+  // Makes record `record` (from 1, counted in the records as last read) the
+  // current one, as given, when the document has records or its data did
+  // not load (then counted in the records the next read finds); nothing
+  // otherwise.
+  void ChooseRecord(int record);
+  // Why a print cannot print from the current record: the chosen record
+  // is not in the data as last read (RecordChoice::lost), or there is no
+  // record from it on ("… has no record after record N", with "yet" while
+  // a last line is held back as still being written). Empty when it can.
+  platform::UString WhyCurrentRecordCannotPrint() const;
   // A path whose root does not exist here (a bare name, a relative path, a
   // drive or network path of another system) placed in the document's
   // folder; a path on an existing root unchanged.
@@ -247,6 +266,14 @@ class CMVDocument : public CDocumentContext {
   // The data files the last load of the bound data looked at, each
   // stamped before it was read (RefreshBoundData); none once released.
   std::vector<platform::FileStamp> m_boundFiles;
+  // How the current record was chosen (RefreshBoundData finds it again).
+  RecordChoice m_recordChoice;
+  // When the last read held back the last line of a text file as still
+  // being written: the file's modification time then, in nanoseconds.
+  std::optional<std::int64_t> m_heldLineModifiedNs;
+  // Why the last print refused to print from its current record
+  // (WhyCurrentRecordCannotPrint); empty when it did not.
+  platform::UString m_printRecordError;
   // One raw line per record of a bound text file, in file order.
   CompactTextRows m_textRows;
   // The rows of a bound ODBC table.

@@ -293,6 +293,7 @@ int JobLanguage(const CPageFormat& page) {
 int PrintDocument(CMVDocument& doc, const char16_t* target) {
   // The failure of an earlier print is not this one's.
   if (CPrnProcessor* processor = DocumentProcessor(doc)) processor->ForgetPrintError();
+  doc.m_printRecordError.clear();
   // The end of the process waits for this print to stop; once it has
   // begun, nothing more is printed.
   const platform::PrintInFlight in_flight;
@@ -309,6 +310,10 @@ int PrintDocument(CMVDocument& doc, const char16_t* target) {
   // its labels would go out without their data and be counted as printed.
   // Nothing is printed; the reason stays with the data connection.
   if (doc.m_recordCount == kBoundDataFailed) return kvz_result::kPrint;
+  // A record chosen that the data no longer has, or a start past the last
+  // record, prints nothing: never another record in its place.
+  doc.m_printRecordError = doc.WhyCurrentRecordCannotPrint();
+  if (!doc.m_printRecordError.empty()) return kvz_result::kPrint;
   const platform::UString t = target != nullptr ? platform::UString(target) : platform::UString();
   const bool to_file = platform::EqualsNoCase(t, u"file");
   // A queue whose language option names no language gets nothing: PDF or a

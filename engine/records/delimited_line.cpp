@@ -162,14 +162,77 @@ bool DelimitedReader::Refill() {
 }
 
 void DelimitedReader::DecideLineEnds(const char* bytes, std::size_t size) {
-  if (std::memchr(bytes, '\n', size) != nullptr) {
+  bool lineFeed = false;
+  bool carriageReturn = false;
+  if (Quotes(m_format.mode)) {
+    FindLineEndsOutsideQuotes(bytes, size, lineFeed, carriageReturn);
+  } else {
+    lineFeed = std::memchr(bytes, '\n', size) != nullptr;
+    carriageReturn = std::memchr(bytes, '\r', size) != nullptr;
+  }
+  if (lineFeed) {
     m_lineEnds = LineEnds::kLineFeed;
-  } else if (std::memchr(bytes, '\r', size) != nullptr) {
+  } else if (carriageReturn) {
     m_lineEnds = LineEnds::kReturn;
     // A line feed is data there, unless it is the separator.
     if (m_classes[static_cast<unsigned char>('\n')] == Class::kLineFeed)
       m_classes[static_cast<unsigned char>('\n')] = Class::kPlain;
   }
+}
+
+void DelimitedReader::FindLineEndsOutsideQuotes(const char* bytes, std::size_t size, bool& lineFeed,
+                                                bool& carriageReturn) {
+  // Until the line ends are known a carriage return outside quotes may end
+  // a record or be data: it is taken for a record's end here, so that a
+  // quote after it opens a field as it does in a file of carriage returns.
+  // A line feed outside quotes decides at once.
+  QuoteScan state = m_quoteScan;
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    switch (state) {
+      case QuoteScan::kQuoted: {
+        const void* quote = std::memchr(bytes + i, kQuote, size - i);
+        if (quote == nullptr) {
+          i = size;
+          continue;
+        }
+        i = static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
+        state = QuoteScan::kQuoteInQuotes;
+        continue;
+      }
+      case QuoteScan::kQuoteInQuotes:
+        if (byte == kQuote) {
+          state = QuoteScan::kQuoted;  // a doubled quote stands for one
+          continue;
+        }
+        state = QuoteScan::kPlain;  // the quote closed the field
+        break;
+      case QuoteScan::kAfterLead:
+        state = QuoteScan::kPlain;
+        if (byte >= kLowestTrail) continue;  // the second byte of a character
+        break;
+      case QuoteScan::kFieldStart:
+      case QuoteScan::kPlain:
+        break;
+    }
+    if (byte == '\n') {
+      lineFeed = true;
+      break;
+    }
+    if (byte == '\r') {
+      carriageReturn = true;
+      state = QuoteScan::kFieldStart;
+    } else if (byte == kQuote && state == QuoteScan::kFieldStart) {
+      state = QuoteScan::kQuoted;
+    } else if (m_classes[byte] == Class::kSeparator) {
+      state = QuoteScan::kFieldStart;
+    } else if (m_classes[byte] == Class::kLead) {
+      state = QuoteScan::kAfterLead;
+    } else {
+      state = QuoteScan::kPlain;
+    }
+  }
+  m_quoteScan = state;
 }
 
 std::size_t DelimitedReader::LineEndBytes(const char* start, std::size_t at, std::size_t available) const {
@@ -181,6 +244,7 @@ std::size_t DelimitedReader::LineEndBytes(const char* start, std::size_t at, std
 }
 
 std::size_t DelimitedReader::LineWithEnd(const char* start, std::size_t looked, std::size_t available) const {
+  if (m_lineEnds == LineEnds::kUndecided) return 0;
   const void* found = std::memchr(start, LineEndByte(), looked);
   if (found == nullptr) return 0;
   return LineEndBytes(start, static_cast<std::size_t>(static_cast<const char*>(found) - start), available);
@@ -207,7 +271,7 @@ std::size_t DelimitedReader::PieceBytes(std::size_t most, LineUnits units) const
       count += byte >= kFourByteLead ? 2 : 1;
       if (count > most) return i;
     }
-    if (byte == lineEnd) return LineEndBytes(start, i, available);
+    if (byte == lineEnd && m_lineEnds != LineEnds::kUndecided) return LineEndBytes(start, i, available);
   }
   return 0;
 }

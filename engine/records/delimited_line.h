@@ -54,8 +54,12 @@ struct DelimitedField {
 // line end, CR LF; any other carriage return is data, as a bare CR inside a
 // spreadsheet's field is); a block of carriage returns alone makes every
 // line end at a carriage return (a line feed right after one belongs to the
-// line end). A carriage return that is the last byte of the file ends its
-// line either way.
+// line end). In the mode with quotes only the line ends outside quoted
+// fields count: a quoted cell of a file of carriage returns may hold a line
+// feed, and one of a file of line feeds a bare carriage return, however far
+// into the file the first line end outside quotes comes. Until the lines'
+// end is decided no line ends. A carriage return that is the last byte of
+// the file ends its line either way.
 class DelimitedReader {
  public:
   enum class Result { kRecord, kEnd, kTooLong, kReadError, kOpenQuote };
@@ -101,6 +105,10 @@ class DelimitedReader {
 
   // Decides the file's line ends from bytes just read, while undecided.
   void DecideLineEnds(const char* bytes, std::size_t size);
+  // Whether bytes just read hold a line feed, and a carriage return,
+  // outside quoted fields (as a record of the mode with quotes is split),
+  // going on from where the bytes read before left the quotes.
+  void FindLineEndsOutsideQuotes(const char* bytes, std::size_t size, bool& lineFeed, bool& carriageReturn);
   // The byte the file's lines end at (a line feed while undecided).
   char LineEndByte() const { return m_lineEnds == LineEnds::kReturn ? '\r' : '\n'; }
 
@@ -150,6 +158,13 @@ class DelimitedReader {
   long long m_offset = 0;
   bool m_eof = false;
   LineEnds m_lineEnds = LineEnds::kUndecided;
+  // Where the bytes read so far leave a record of the mode with quotes,
+  // while the line ends are undecided: at the start of a field, inside a
+  // plain field (or after a quoted one), inside quotes, right after a quote
+  // inside quotes (closing, or the first of a doubled quote), or after a
+  // lead byte whose second byte comes next.
+  enum class QuoteScan : unsigned char { kFieldStart, kPlain, kQuoted, kQuoteInQuotes, kAfterLead };
+  QuoteScan m_quoteScan = QuoteScan::kFieldStart;
   bool m_readError = false;
   bool m_tooLong = false;
   bool m_openQuote = false;

@@ -123,7 +123,8 @@ TEST(EngineReasons, AnExportRefusalIsToldInChineseWithTheValue) {
 }
 
 // Why a template's own data did not load reaches the print dialog after
-// "打印失败：模板的数据文件没有读入": each reason a data file or table gives
+// "打印失败：模板的数据文件没有读入", and why a print did not print from the
+// record chosen after "打印失败：": each reason a data file or table gives
 // there is told in Chinese, not left out.
 TEST(EngineReasons, BoundDataRefusalsAreToldInChinese) {
   const struct {
@@ -187,10 +188,34 @@ TEST(EngineReasons, BoundDataRefusalsAreToldInChinese) {
       {"a downloaded template's driver by path",
        u"the ODBC driver \"/x/lib.so\" is a library path, not a registered driver",
        Q(u"ODBC 驱动程序“/x/lib.so”是库文件路径，不是已注册的驱动程序")},
+      // A kept document's print that does not print from the record its
+      // caller chose.
+      {"past the last record", u"the data file \"/d/a.csv\" has no record after record 5",
+       Q(u"数据文件“/d/a.csv”中第 5 条记录之后没有记录")},
+      {"past the last record while a line is written",
+       u"the data file \"/d/a.csv\" has no record after record 5 yet: its last line is still being written",
+       Q(u"数据文件“/d/a.csv”中第 5 条记录之后还没有记录：最后一行还在写入")},
+      {"past the last row of a table", u"the table \"产品\" has no record after record 3",
+       Q(u"数据表“产品”中第 3 条记录之后没有记录")},
+      {"past the last record of a caller's source", u"the record source has no record after record 2",
+       Q(u"记录源中第 2 条记录之后没有记录")},
+      {"the records before the chosen one replaced",
+       u"the workbook \"/d/a.xlsx\" changed under the chosen record 3: the records before it are others now",
+       Q(u"工作簿“/d/a.xlsx”已改变：选定的第 3 条记录之前的记录已不是选定时的记录，请重新选择记录")},
+      {"the record found by a search gone",
+       u"the data file \"/d/a.csv\" changed under the chosen record 3: the search for \"KV-300\" finds no "
+       u"record "
+       u"any more",
+       Q(u"数据文件“/d/a.csv”已改变：选定的第 3 条记录已不在其中，查找“KV-300”找不到记录，请重新选择记录")},
+      {"the only record still being written",
+       u"the data file \"/d/a.csv\" holds no records yet: its last line is still being written",
+       Q(u"数据文件“/d/a.csv”中还没有数据记录：最后一行还在写入")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ChineseEngineReason(c.reason), c.expected);
+    // The print dialog tells a print's own reason so too.
+    EXPECT_EQ(ChinesePrintReason(QString::fromStdU16String(c.reason)), c.expected);
   }
 }
 

@@ -56,6 +56,9 @@ TEST(PrintMessages, AFailedPrintIsToldByTheEnginesReasonAndTheQueue) {
        Q(u"打印失败：") + refused + Q(u"。")},
       {"a stopped queue", KVZ_ERR_PRINT, Queue(true, true), QString(),
        Q(u"打印失败：打印机 Label 的打印队列已停止。")},
+      {"no record after the last one", KVZ_ERR_PRINT, Queue(true, false),
+       QStringLiteral("the data file \"/d/a.csv\" has no record after record 5"),
+       Q(u"打印失败：数据文件“/d/a.csv”中第 5 条记录之后没有记录。")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 // Fuzz target for bound text data: any bytes become the data file of a
 // template (the first byte chooses the separator kind, header line and field
-// mode), which is loaded, read field by field and searched. Nothing may
+// mode), which is loaded, read field by field and searched, and read again
+// after its last third is cut off, as a print reads a file changed under the
+// record chosen. Nothing may
 // crash, leak, hang or read out of bounds, whatever the file holds. The run
 // keeps its files in a private temporary folder that it removes at exit.
 //
@@ -75,5 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = -1; c < 6; ++c) (void)doc.GetRecordFieldValue(r, u"", c);
   doc.SearchRecord(u"KV-200");
   doc.AfterPrintChange(2);
+  doc.ChooseRecord(records + 1);
+  std::error_code cut;
+  std::filesystem::resize_file(path, (size - 1) * 2 / 3, cut);
+  doc.RefreshBoundData();
+  (void)doc.WhyCurrentRecordCannotPrint();
   return 0;
 }

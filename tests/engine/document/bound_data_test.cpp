@@ -19,6 +19,9 @@
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
+#include "engine/records/delimited_line.h"
+#include "engine/records/text_record_source.h"
+#include "tests/engine/records/record_table_text.h"
 #include "tests/support/downloaded_template.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/test_env.h"
@@ -428,6 +431,78 @@ TEST(BoundData, AQuoteOpenOverManyLinesFailsAtOnce) {
   BoundDoc reopened("h\n\"a\nb\",\"c\nd\"\ne\n", "0|0|2");
   EXPECT_EQ(reopened.Field(1, 1), "c\r\nd");
   EXPECT_EQ(reopened.Field(2, 0), "e");
+}
+
+// A file whose fields may be quoted has its line ends decided from the line
+// ends outside quotes, by the bound data and by the record source alike: a
+// file of CRs (a spreadsheet's "CSV (Macintosh)") whose quoted cell holds
+// an LF, and a file of LFs whose quoted cell holds a bare CR, read every
+// record, whether the first line end outside quotes comes within the first
+// block the reader reads or beyond it.
+TEST(BoundData, LineEndsAreDecidedOutsideQuotes) {
+  const std::size_t block = DelimitedReader::kBlockBytes;
+  const struct {
+    const char* name;
+    const char* bytes;
+  } ends[] = {{"CR", "\r"}, {"LF", "\n"}, {"CR LF", "\r\n"}},
+    quoted[] = {{"a quoted LF", "\n"}, {"a quoted CR", "\r"}, {"a quoted CR LF", "\r\n"}};
+  // Where the first line end outside quotes is: a header line's end, the
+  // end of the first record after its quoted line break, or the end of a
+  // first record whose quoted field runs past the first block.
+  enum class Place { kHeader, kFirstRecord, kBeyondTheFirstBlock };
+  const std::string pad(block + 5000, 'x');
+  // A line break inside a value reads as one break, whatever its bytes.
+  const auto oneBreak = [](UString text) {
+    UString out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const bool lineBreak = text[i] == u'\r' || text[i] == u'\n';
+      if (!lineBreak) {
+        out += text[i];
+      } else if (out.empty() || out.back() != u'|') {
+        out += u'|';
+      }
+    }
+    return out;
+  };
+  constexpr int kRecords = 10;
+  for (const auto& end : ends) {
+    for (const auto& inside : quoted) {
+      for (const Place place : {Place::kHeader, Place::kFirstRecord, Place::kBeyondTheFirstBlock}) {
+        const char* places[] = {"at the header", "at the first record", "beyond the first block"};
+        SCOPED_TRACE(std::string(end.name) + " file, " + inside.name + ", decided " +
+                     places[static_cast<int>(place)]);
+        const bool header = place == Place::kHeader;
+        std::string bytes = header ? std::string("Code,Name") + end.bytes : "";
+        std::vector<std::vector<UString>> expected;
+        for (int r = 1; r <= kRecords; ++r) {
+          const std::string code = "KV-" + std::to_string(r);
+          const std::string filler = r == 1 && place == Place::kBeyondTheFirstBlock ? pad : "";
+          bytes += code + ",\"a" + inside.bytes + filler + "b\"" + end.bytes;
+          expected.push_back({platform::FromUtf8(code), u"a|" + platform::FromUtf8(filler) + u"b"});
+        }
+        // The bound data, with and without a header line.
+        BoundDoc bound(bytes, header ? "0|0|2" : "0|1|2");
+        EXPECT_EQ(bound.doc.m_recordCount, kRecords) << platform::ToUtf8(bound.doc.m_boundDataError);
+        for (int r = 1; r <= bound.doc.m_recordCount; ++r) {
+          const auto& want = expected[static_cast<std::size_t>(r - 1)];
+          EXPECT_EQ(bound.doc.GetRecordFieldValue(r, u"", 0), want[0]);
+          EXPECT_EQ(oneBreak(bound.doc.GetRecordFieldValue(r, u"", 1)), want[1]);
+        }
+        // The record source of the mode with quotes.
+        CMVTextDatabase source;
+        source.m_fieldMode = CMVTextDatabase::kSeparatorAndQuotes;
+        source.m_separator = ',';
+        source.m_firstLineNames = header;
+        EXPECT_TRUE(source.ImportFile(platform::FromUtf8(bound.path), nullptr, nullptr, -1, 0))
+            << platform::ToUtf8(source.LastError());
+        std::vector<std::vector<UString>> rows = kvztest::RowsOf(source.Records());
+        for (auto& row : rows) {
+          for (UString& field : row) field = oneBreak(field);
+        }
+        EXPECT_EQ(rows, expected);
+      }
+    }
+  }
 }
 
 // 50 MB of one-letter lines are 25 million records of four bytes and a

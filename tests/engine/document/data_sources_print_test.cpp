@@ -10,14 +10,19 @@
 #include <sqlite3.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/api/korvane.h"
+#include "engine/document/bound_data.h"
 #include "engine/env/global_info.h"
 #include "engine/print/printer.h"
 #include "tests/support/child_program.h"
@@ -346,10 +351,11 @@ bool ReplaceFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 // A document kept open prints its data file as it is at each print: a file
-// rewritten prints its new records from the record the user chose while it
-// is still there, a file emptied or removed fails the print saying why, and
-// a file back again prints again. A file whose size, modification time and
-// inode are as they were is not read again: a print costs it a stat.
+// rewritten under the record the user chose (the records before it are
+// others now) fails the print saying so until a record is chosen again, a
+// file emptied or removed fails the print saying why, and a file back again
+// prints again from the record chosen. A file whose size, modification time
+// and inode are as they were is not read again: a print costs it a stat.
 TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
   enum class Change { kNone, kRewrite, kReplace, kRemove, kOverwriteKeepingStamp };
   const struct Step {
@@ -360,20 +366,36 @@ TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
     int count;
     std::vector<std::string> codes;  // printed; none: the print fails
     const char* reason;
+    // The reason is the record's, not the data's: the data loaded.
+    bool ofTheRecord = false;
   } steps[] = {
       {"as opened, from record 2", Change::kNone, {}, 2, 1, {"KV-2"}, nullptr},
-      {"rewritten with more records",
+      {"rewritten with other records",
        Change::kRewrite,
        {"KV-11", "KV-12", "KV-13", "KV-14"},
        0,
        1,
-       {"KV-12"},
-       nullptr},
-      {"unchanged", Change::kNone, {}, 0, 10, {"KV-12", "KV-13", "KV-14"}, nullptr},
-      {"rewritten without the current record", Change::kRewrite, {"KV-21"}, 0, 10, {"KV-21"}, nullptr},
+       {},
+       "changed under the chosen record 2: the records before it are others now",
+       true},
+      {"unchanged, record 2 chosen again", Change::kNone, {}, 2, 10, {"KV-12", "KV-13", "KV-14"}, nullptr},
+      {"rewritten without the records before",
+       Change::kRewrite,
+       {"KV-21"},
+       0,
+       10,
+       {},
+       "changed under the chosen record 2: the records before it are others now",
+       true},
       {"emptied to its header", Change::kRewrite, {}, 0, 10, {}, "holds no records"},
       {"removed", Change::kRemove, {}, 0, 10, {}, "is missing"},
-      {"back again", Change::kRewrite, {"KV-31", "KV-32"}, 0, 10, {"KV-31", "KV-32"}, nullptr},
+      {"back again, record 1 chosen",
+       Change::kRewrite,
+       {"KV-31", "KV-32"},
+       1,
+       10,
+       {"KV-31", "KV-32"},
+       nullptr},
       {"replaced by a file of the same size",
        Change::kReplace,
        {"KV-41", "KV-42"},
@@ -433,7 +455,13 @@ TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
       }
       EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
       EXPECT_NE(printed.printError.find(step.reason), std::string::npos) << printed.printError;
-      EXPECT_NE(printed.loadError.find(step.reason), std::string::npos) << printed.loadError;
+      // A reason of the data's own load is the definition's too; one of
+      // the record chosen is the print's alone.
+      if (step.ofTheRecord) {
+        EXPECT_EQ(printed.loadError, "");
+      } else {
+        EXPECT_NE(printed.loadError.find(step.reason), std::string::npos) << printed.loadError;
+      }
     }
     EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
   }
@@ -456,5 +484,240 @@ TEST_F(DataSourcesPrint, ATableThatDidNotLoadIsTriedAgainAtThePrint) {
   const Printed after = PrintToFile(handle, 10);
   EXPECT_EQ(after.result, KVZ_OK) << after.loadError;
   EXPECT_EQ(after.codes, (std::vector<std::string>{"KV-1", "KV-2", "KV-3"}));
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+}
+
+namespace {
+
+// The clock the engine tells a data file still being written by, set by
+// the test: a file's age is made, never waited for.
+std::atomic<std::int64_t> g_testNowNs{0};
+
+std::int64_t TestNowNs() {
+  return g_testNowNs.load();
+}
+
+// Puts the engine on the test's clock for as long as it lives.
+struct TestDataFileClock {
+  TestDataFileClock() { SetDataFileClock(&TestNowNs); }
+  ~TestDataFileClock() { SetDataFileClock(nullptr); }
+  TestDataFileClock(const TestDataFileClock&) = delete;
+  TestDataFileClock& operator=(const TestDataFileClock&) = delete;
+};
+
+// Sets the test's clock to `ageMs` milliseconds after the file last
+// changed: within two seconds it is still being written.
+void AgeFile(const std::string& path, std::int64_t ageMs) {
+  constexpr std::int64_t kNsPerMs = 1000000;
+  constexpr std::int64_t kNsPerSecond = 1000000000;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+  g_testNowNs =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec + ageMs * kNsPerMs;
+}
+
+constexpr std::int64_t kBeingWrittenMs = 500;
+constexpr std::int64_t kLongUnchangedMs = 60000;
+
+// Appends bytes to a file in place, as a writer that adds lines does.
+bool AppendBytes(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool whole = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return close(fd) == 0 && whole;
+}
+
+// A file's modification time moved on a second, its bytes as they were.
+bool Touch(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  timespec times[] = {st.st_atim, st.st_mtim};
+  times[1].tv_sec += 1;
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+std::vector<std::string> Codes(int first, int last, const std::string& prefix = "KV-") {
+  std::vector<std::string> codes;
+  for (int i = first; i <= last; ++i) codes.push_back(prefix + std::to_string(i));
+  return codes;
+}
+
+}  // namespace
+
+// A document kept open while its data file changes prints the record its
+// caller chose, each record once, or fails saying why. The caller chose
+// record 3 of KV-1..KV-5 by a search for its name, by its number, or asked
+// for the record after the last one (6, "after the five I printed"); then
+// the file changes, and each print asks for up to 10 labels. A record found
+// by its name is found again wherever it moved; a number stays as given
+// while the records before it are those it was chosen after; a last line
+// still being written is no record yet.
+TEST_F(DataSourcesPrint, AKeptDocumentPrintsTheRecordItsCallerChoseOrSaysWhy) {
+  const TestDataFileClock clock;
+  struct Outcome {
+    std::vector<std::string> codes;  // printed; none: the print fails
+    std::string reason;
+  };
+  struct Step {
+    const char* what;
+    std::function<bool(const std::string&)> change;
+    bool beingWritten;
+    Outcome bySearch;
+    Outcome byPosition;
+    Outcome afterTheLast;
+  };
+  const std::string data = m_dir + "/kept.csv";
+  const std::string file = "the data file \"" + data + "\"";
+  const std::string notFound =
+      file + " changed under the chosen record 3: the search for \"nKV-3\" finds no record any more";
+  const std::string before3 =
+      file + " changed under the chosen record 3: the records before it are others now";
+  const std::string before6 =
+      file + " changed under the chosen record 6: the records before it are others now";
+  const std::string noneAfter5 = file + " has no record after record 5";
+  const std::vector<std::string> from3 = Codes(3, 5), from3to6 = Codes(3, 6);
+  const auto replaceBy = [](std::vector<std::string> codes) {
+    return [codes](const std::string& path) { return ReplaceFile(path, DataBytes(Kind::kText, codes)); };
+  };
+  const auto append = [](std::string bytes) {
+    return [bytes](const std::string& path) { return AppendBytes(path, bytes); };
+  };
+  const struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"touched", {{"touched", Touch, false, {from3, ""}, {from3, ""}, {{}, noneAfter5}}}},
+      {"saved unchanged",
+       {{"saved", replaceBy(Codes(1, 5)), false, {from3, ""}, {from3, ""}, {{}, noneAfter5}}}},
+      {"re-exported with a row inserted",
+       {{"KV-0 first", replaceBy(Codes(0, 5)), false, {from3, ""}, {{}, before3}, {{}, before6}}}},
+      {"a row appended",
+       {{"KV-6 appended",
+         append("KV-6,nKV-6,1,1\n"),
+         false,
+         {from3to6, ""},
+         {from3to6, ""},
+         {{"KV-6"}, ""}}}},
+      {"half a line, then the rest",
+       {{"half of KV-6",
+         append("KV-6,nK"),
+         true,
+         {from3, ""},
+         {from3, ""},
+         {{}, noneAfter5 + " yet: its last line is still being written"}},
+        {"the rest of KV-6", append("V-6,1,1\n"), true, {from3to6, ""}, {from3to6, ""}, {{"KV-6"}, ""}}}},
+      {"replaced by a new batch",
+       {{"B-1..B-5", replaceBy(Codes(1, 5, "B-")), false, {{}, notFound}, {{}, before3}, {{}, before6}}}},
+  };
+  enum class Chooser { kSearch, kPosition, kAfterTheLast };
+  const char* chooserNames[] = {"found by its name", "chosen by its number", "after the last record"};
+  for (const Case& c : cases) {
+    for (const Chooser chooser : {Chooser::kSearch, Chooser::kPosition, Chooser::kAfterTheLast}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + chooserNames[static_cast<int>(chooser)]);
+      ASSERT_TRUE(ReplaceFile(data, DataBytes(Kind::kText, Codes(1, 5))));
+      const std::string path = m_dir + "/kept.mvdx";
+      ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(Kind::kText, data, "")));
+      int handle = 0;
+      ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+      switch (chooser) {
+        case Chooser::kSearch:
+          EXPECT_EQ(KVZSearchRecordA(handle, "nKV-3"), KVZ_OK);
+          break;
+        case Chooser::kPosition:
+          EXPECT_EQ(KVZSetMVDatabasePos(handle, 3), KVZ_TRUE);
+          break;
+        case Chooser::kAfterTheLast:
+          EXPECT_EQ(KVZSetMVDatabasePos(handle, 6), KVZ_TRUE);
+          break;
+      }
+      for (const Step& step : c.steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.change(data));
+        AgeFile(data, step.beingWritten ? kBeingWrittenMs : kLongUnchangedMs);
+        const Outcome& expected = chooser == Chooser::kSearch     ? step.bySearch
+                                  : chooser == Chooser::kPosition ? step.byPosition
+                                                                  : step.afterTheLast;
+        const Printed printed = PrintToFile(handle, 10);
+        if (expected.reason.empty()) {
+          EXPECT_EQ(printed.result, KVZ_OK) << printed.printError;
+          EXPECT_EQ(printed.codes, expected.codes);
+          continue;
+        }
+        EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
+        EXPECT_EQ(printed.printError, expected.reason);
+        // The data loaded: the definition has no load error.
+        EXPECT_EQ(printed.loadError, "");
+      }
+      EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+    }
+  }
+}
+
+// A service that prints the records a writer appends, asking each time for
+// the records after those it printed, prints every record once, whole: the
+// writer puts each line in two writes, and the service prints after each.
+// A last line without its line end that stays so is a record once the file
+// has stopped changing.
+TEST_F(DataSourcesPrint, AServicePrintingTheRecordsAfterThoseItPrintedPrintsEachOnce) {
+  const TestDataFileClock clock;
+  const std::string data = m_dir + "/appended.csv";
+  ASSERT_TRUE(kvztest::WriteFileBytes(data, "Code,Name,Qty,Start\nL1,nL1,1,1\n"));
+  const std::string path = m_dir + "/service.mvdx";
+  ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(Kind::kText, data, "")));
+  int handle = 0;
+  ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+  std::vector<std::string> printed;
+  int next = 1;
+  const auto serve = [&](std::int64_t ageMs) {
+    AgeFile(data, ageMs);
+    ASSERT_EQ(KVZSetMVDatabasePos(handle, next), KVZ_TRUE);
+    const Printed print = PrintToFile(handle, 1000);
+    if (print.result == KVZ_OK) {
+      printed.insert(printed.end(), print.codes.begin(), print.codes.end());
+      next += static_cast<int>(print.codes.size());
+      return;
+    }
+    EXPECT_NE(print.printError.find("has no record after record " + std::to_string(next - 1)),
+              std::string::npos)
+        << print.printError;
+  };
+  constexpr int kRecords = 20;
+  serve(kLongUnchangedMs);
+  for (int i = 2; i <= kRecords; ++i) {
+    SCOPED_TRACE(i);
+    const std::string line = "L" + std::to_string(i) + ",nL" + std::to_string(i) + ",1,1\n";
+    ASSERT_TRUE(AppendBytes(data, line.substr(0, line.size() / 2)));
+    serve(kBeingWrittenMs);
+    ASSERT_TRUE(AppendBytes(data, line.substr(line.size() / 2)));
+    serve(kBeingWrittenMs);
+  }
+  EXPECT_EQ(printed, Codes(1, kRecords, "L"));
+  // An export whose last line has no line end: held back while it is
+  // written, a record once the file is old, with nothing changed.
+  ASSERT_TRUE(AppendBytes(data, "L21,nL21,1,1"));
+  serve(kBeingWrittenMs);
+  EXPECT_EQ(printed.size(), static_cast<std::size_t>(kRecords));
+  serve(kLongUnchangedMs);
+  EXPECT_EQ(printed, Codes(1, kRecords + 1, "L"));
+  EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+}
+
+// A search and the data-source definition read the data file as it is
+// now, as a print does: a record appended since the last read is found,
+// and a file gone since says so without a print.
+TEST_F(DataSourcesPrint, ASearchAndTheDefinitionReadTheDataAsAPrintWould) {
+  const std::string data = m_dir + "/searched.csv";
+  ASSERT_TRUE(kvztest::WriteFileBytes(data, DataBytes(Kind::kText, Codes(1, 3))));
+  const std::string path = m_dir + "/searched.mvdx";
+  ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(Kind::kText, data, "")));
+  int handle = 0;
+  ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+  ASSERT_TRUE(AppendBytes(data, "KV-4,nKV-4,1,1\n"));
+  EXPECT_EQ(KVZSearchRecordA(handle, "nKV-4"), KVZ_OK);
+  const Printed printed = PrintToFile(handle, 1);
+  EXPECT_EQ(printed.result, KVZ_OK) << printed.printError;
+  EXPECT_EQ(printed.codes, (std::vector<std::string>{"KV-4"}));
+  ASSERT_EQ(std::remove(data.c_str()), 0);
+  EXPECT_EQ(LoadErrorOf(handle), "the data file \"" + data + "\" is missing");
   EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
 }
