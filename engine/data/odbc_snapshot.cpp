@@ -1,14 +1,20 @@
 #include "engine/data/odbc_snapshot.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/data/engine_helpers.h"
 #include "engine/data/odbc_library.h"
 #include "platform/base/module_loader.h"
+#include "platform/text/codepage.h"
 
 using platform::UString;
 using platform::UStringView;
@@ -189,10 +195,74 @@ UString WithWaitBounds(UStringView connect, int seconds) {
 // How the values of a column are read.
 enum class ColumnRead {
   kWide,     // as UTF-16 text
-  kNarrow,   // as the driver's narrow text, which is UTF-8
+  kNarrow,   // as the driver's narrow text (see NarrowEncoding)
   kBinary,   // as bytes, given as hexadecimal digits
   kSkipped,  // not at all (a binary column nobody reads, or one that fails)
 };
+
+// What the process's locale says of a driver's narrow text. psqlODBC's ANSI
+// build, the one driver met that gives no wide text, sets the process's
+// LC_CTYPE from the environment (LC_ALL, LC_CTYPE, LANG) when it connects
+// and has the server send text in the codeset the locale's name names
+// ("de_DE.ISO-8859-1": LATIN1, "C.UTF-8": UTF-8). A name that names none
+// ("C", "de_DE") leaves the text as the database holds it, in an encoding
+// nobody tells.
+struct NarrowEncoding {
+  std::string locale;   // the LC_CTYPE locale's name
+  std::string codeset;  // its codeset as iconv knows it ("ISO-8859-1")
+  bool named = false;   // whether the name names a codeset
+};
+
+// The codeset glibc gives the C and POSIX locales.
+constexpr std::string_view kAsciiCodeset = "ANSI_X3.4-1968";
+
+// The encoding of narrow text as the process's locale, which the driver has
+// just set, says it; read from a copy of that locale, which the C library
+// takes under its lock, since a driver in another thread may set it at the
+// same time (and not from this thread's own locale, which the driver does
+// not go by).
+NarrowEncoding ProcessNarrowEncoding() {
+  NarrowEncoding encoding;
+  const std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)> global(
+      duplocale(LC_GLOBAL_LOCALE), &freelocale);
+  if (!global) return encoding;
+  encoding.locale = nl_langinfo_l(_NL_LOCALE_NAME(LC_CTYPE), global.get());
+  encoding.codeset = nl_langinfo_l(CODESET, global.get());
+  // "language_TERRITORY.codeset@modifier"
+  const size_t dot = encoding.locale.find('.');
+  encoding.named =
+      dot != std::string::npos && dot + 1 < encoding.locale.size() && encoding.locale[dot + 1] != '@';
+  return encoding;
+}
+
+// A driver's narrow text as wide text; false with the reason. Text in a
+// codeset the locale names is converted from it. Where the locale names
+// none, or only ASCII, the bytes may be anything the database holds: they
+// are taken when they are UTF-8 (as all ASCII is, and the text of a UTF-8
+// database), else refused, as are bytes that are not valid in the named
+// codeset, rather than printed garbled.
+bool DecodeNarrowText(const std::string& bytes, const NarrowEncoding& encoding, UString& text,
+                      std::string& reason) {
+  const bool ascii = encoding.codeset.empty() || encoding.codeset == kAsciiCodeset;
+  if (encoding.named && !ascii && encoding.codeset != "UTF-8") {
+    if (platform::CodePageToWideExact(bytes, encoding.codeset, text)) return true;
+    reason = "the driver's text is not valid " + encoding.codeset + ", the codeset of the locale \"" +
+             encoding.locale + "\"";
+    return false;
+  }
+  text = platform::FromUtf8(bytes);
+  if (platform::ToUtf8(text) == bytes) return true;
+  reason = "the driver's text is not UTF-8";
+  if (ascii) {
+    reason += ", and the codeset of the locale \"" + encoding.locale +
+              "\" is ASCII: run the program in a UTF-8 locale or read through the driver's Unicode build";
+  } else if (!encoding.named) {
+    reason += ", and the locale \"" + encoding.locale + "\" does not name its codeset (" + encoding.codeset +
+              "), so the driver gives the database's text unconverted: run the program in a locale whose "
+              "name names its codeset or read through the driver's Unicode build";
+  }
+  return false;
+}
 
 bool IsBinaryType(SQLSMALLINT type) {
   return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
@@ -245,7 +315,8 @@ UString HexDigits(std::string_view bytes) {
 
 // The value of one column of the current row as text; false with the
 // reason when it cannot be read.
-bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, ColumnRead& how, UString& text, std::string& reason) {
+bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const NarrowEncoding& narrow, ColumnRead& how,
+               UString& text, std::string& reason) {
   if (how == ColumnRead::kWide) {
     text.clear();
     const auto append = [&text](const char* piece, std::size_t size) {
@@ -267,12 +338,7 @@ bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, ColumnRead& how, UString& tex
       reason = Diagnostic(SQL_HANDLE_STMT, stmt);
       return false;
     }
-    // The client encoding of the servers tried is UTF-8; text in another
-    // one is refused rather than printed garbled.
-    text = platform::FromUtf8(bytes);
-    if (platform::ToUtf8(text) == bytes) return true;
-    reason = "the driver's text is not UTF-8";
-    return false;
+    return DecodeNarrowText(bytes, narrow, text, reason);
   }
   if (!SQL_SUCCEEDED(ReadBytes(stmt, column, SQL_C_BINARY, bytes))) {
     reason = Diagnostic(SQL_HANDLE_STMT, stmt);
@@ -336,6 +402,7 @@ bool ReadTable(SQLHSTMT stmt, const COdbcSnapshot::Request& request, WaitBound& 
     table.types.push_back(type);
     how.push_back(IsBinaryType(type) ? ColumnRead::kSkipped : ColumnRead::kWide);
   }
+  const NarrowEncoding narrow = ProcessNarrowEncoding();
   std::vector<bool> wanted(how.size(), false);
   for (const UString& name : request.columns) {
     const int at = FindName(table.names, name);
@@ -356,7 +423,7 @@ bool ReadTable(SQLHSTMT stmt, const COdbcSnapshot::Request& request, WaitBound& 
     for (size_t c = 0; c < how.size(); ++c) {
       if (how[c] == ColumnRead::kSkipped) continue;
       std::string reason;
-      if (ReadValue(stmt, static_cast<SQLUSMALLINT>(c + 1), how[c], row[c], reason)) continue;
+      if (ReadValue(stmt, static_cast<SQLUSMALLINT>(c + 1), narrow, how[c], row[c], reason)) continue;
       if (wanted[c]) {
         failure = "the column \"" + platform::ToUtf8(table.names[c]) + "\" cannot be read as text: " + reason;
         return false;

@@ -236,16 +236,18 @@ namespace {
 constexpr std::string_view kReplacementUtf16Le = "\xFD\xFF";
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
-// Bytes of a code page decoded by iconv into `to` (a Unicode form): a byte
-// sequence that is not valid in the code page becomes `replacement` (U+FFFD)
-// and decoding goes on after its first byte. Empty when iconv does not know
-// the code page.
-std::string DecodeCodePage(std::string_view bytes, const std::string& code_page, const char* to,
-                           std::string_view replacement) {
-  std::string result;
-  if (bytes.empty()) return result;
+// Bytes of a code page decoded by iconv into `to` (a Unicode form) in
+// `result`: a byte sequence that is not valid in the code page (or is cut
+// off at the end) becomes `replacement` (U+FFFD) and decoding goes on after
+// its first byte; with no replacement it ends the decoding, false. False
+// (and `result` empty) too when iconv does not know the code page and there
+// are bytes to decode.
+bool DecodeCodePage(std::string_view bytes, const std::string& code_page, const char* to,
+                    std::string_view replacement, std::string& result) {
+  result.clear();
+  if (bytes.empty()) return true;
   Iconv cd(to, code_page.c_str());
-  if (!cd.ok()) return result;
+  if (!cd.ok()) return false;
   // A byte of any code page we use becomes at most four bytes of UTF-16 or
   // three of UTF-8.
   result.assign(bytes.size() * 4 + 8, '\0');
@@ -256,34 +258,47 @@ std::string DecodeCodePage(std::string_view bytes, const std::string& code_page,
   while (in_left > 0) {
     size_t r = iconv(cd.get(), &in, &in_left, &o, &out_left);
     if (r != static_cast<size_t>(-1)) break;
-    if (errno == EILSEQ || errno == EINVAL) {
-      // Invalid or truncated sequence: replacement character, skip one byte.
-      if (out_left < replacement.size()) break;
-      o = std::copy(replacement.begin(), replacement.end(), o);
-      out_left -= replacement.size();
-      ++in;
-      --in_left;
-      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-    } else {
-      break;  // E2BIG cannot happen with the size reserved above.
+    if (errno != EILSEQ && errno != EINVAL) break;  // E2BIG cannot happen with the size reserved above.
+    if (replacement.empty()) {
+      result.clear();
+      return false;
     }
+    // Invalid or truncated sequence: replacement character, skip one byte.
+    if (out_left < replacement.size()) break;
+    o = std::copy(replacement.begin(), replacement.end(), o);
+    out_left -= replacement.size();
+    ++in;
+    --in_left;
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
   }
   result.resize(static_cast<size_t>(o - result.data()));
-  return result;
+  return true;
+}
+
+// UTF-16LE bytes as wide text.
+UString FromUtf16Le(const std::string& bytes) {
+  UString out;
+  out.reserve(bytes.size() / 2);
+  for (size_t k = 0; k + 1 < bytes.size(); k += 2) {
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
+                                        (static_cast<unsigned char>(bytes[k + 1]) << 8)));
+  }
+  return out;
 }
 
 }  // namespace
 
 UString CodePageToWide(std::string_view bytes, const std::string& code_page) {
-  UString out;
-  const std::string result = DecodeCodePage(bytes, code_page, "UTF-16LE", kReplacementUtf16Le);
-  const size_t produced = result.size();
-  out.reserve(produced / 2);
-  for (size_t k = 0; k + 1 < produced; k += 2) {
-    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(result[k]) |
-                                        (static_cast<unsigned char>(result[k + 1]) << 8)));
-  }
-  return out;
+  std::string result;
+  DecodeCodePage(bytes, code_page, "UTF-16LE", kReplacementUtf16Le, result);
+  return FromUtf16Le(result);
+}
+
+bool CodePageToWideExact(std::string_view bytes, const std::string& code_page, UString& text) {
+  std::string result;
+  const bool decoded = DecodeCodePage(bytes, code_page, "UTF-16LE", {}, result);
+  text = FromUtf16Le(result);
+  return decoded;
 }
 
 std::string WideToAnsi(UStringView text) {
@@ -310,7 +325,9 @@ std::string AnsiToUtf8(std::string_view bytes) {
   if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
       AnsiKeepsAscii())
     return std::string(bytes);
-  return DecodeCodePage(bytes, ThreadAnsiCodePage(), "UTF-8", kReplacementUtf8);
+  std::string utf8;
+  DecodeCodePage(bytes, ThreadAnsiCodePage(), "UTF-8", kReplacementUtf8, utf8);
+  return utf8;
 }
 
 }  // namespace platform

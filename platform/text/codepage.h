@@ -23,6 +23,10 @@ std::string WideToCodePage(UStringView text, const std::string& code_page);
 // A named code page to wide text. A byte sequence that is not valid in the
 // code page becomes U+FFFD and decoding goes on after it.
 UString CodePageToWide(std::string_view bytes, const std::string& code_page);
+// A named code page to wide text where nothing may be guessed: false (and
+// `text` empty) when a byte sequence is not valid in the code page, is cut
+// off at the end, or iconv does not know the code page.
+bool CodePageToWideExact(std::string_view bytes, const std::string& code_page, UString& text);
 
 // The same two conversions with the ANSI code page.
 std::string WideToAnsi(UStringView text);

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -414,41 +415,68 @@ TEST_F(OdbcServers, FailuresSayWhyWithoutThePassword) {
   }
 }
 
-// psqlODBC's ANSI build gives text in the encoding of the client's locale,
-// converted from the database's (here LATIN1): in a UTF-8 locale it prints
-// as the Unicode build's does. In any other locale it gives bytes that are
-// no UTF-8, which fail a print only where a label reads them, naming the
-// column.
+// psqlODBC's ANSI build sets the process's LC_CTYPE from the environment
+// when it connects and gives text in the codeset the locale's name names,
+// converted from the database's (here LATIN1): in a UTF-8 locale and in a
+// Latin-1 one (made privately, LOCPATH) it prints as the Unicode build's
+// does. Where the name names no codeset ("C", "de_DE") the driver gives the
+// database's bytes unconverted: a UTF-8 database's text prints right, other
+// bytes fail a print only where a label reads them, naming the column and
+// what the locale lacks. The locales are those of the environment, as a
+// service's would be.
 TEST_F(OdbcServers, TextTheDriverCannotGiveFailsOnlyWhereALabelReadsIt) {
+  const std::string locales = m_dir + "/locales";
+  std::string made;
+  bool localesMade = mkdir(locales.c_str(), 0755) == 0;
+  for (const char* name : {"de_DE.ISO-8859-1", "de_DE"}) {
+    localesMade = localesMade &&
+                  kvztest::RunProgram("localedef", {"-i", "de_DE", "-f", "ISO-8859-1", locales + "/" + name},
+                                      m_dir + "/localedef.log", &made) == 0;
+  }
+  KVZ_REQUIRE_TOOL(localesMade ? "" : "localedef (libc-bin, with the locales package) failed: " + made);
+  const kvztest::ScopedEnvironmentVariable localePath("LOCPATH", locales.c_str());
+  // The driver leaves the process in the locale it last connected in.
+  struct KeptLocale {
+    std::string name = setlocale(LC_CTYPE, nullptr);
+    ~KeptLocale() { setlocale(LC_CTYPE, name.c_str()); }
+  } keptLocale;
   const int port = DatabaseServer::Shared(Kind::kPostgres).port();
-  const auto latin = [port](const char* driver) {
+  const auto in = [port](const char* driver, const char* database) {
     std::string text = Direct(Kind::kPostgres, port, driver);
-    return text.replace(text.find("Database=labels"), 15, "Database=latin");
+    return text.replace(text.find("Database=labels"), 15, std::string("Database=") + database);
   };
   struct Case {
     const char* driver;
     const char* locale;
+    const char* database;
     const char* table;
+    const char* codeColumn;
     const char* code;  // of the one record
     const char* name;  // the variable Name's value
     const char* reason;
   } cases[] = {
-      {"PostgreSQL Unicode", "C", "names", "N-2", "Café", nullptr},
-      {"PostgreSQL ANSI", "C.UTF-8", "names", "N-2", "Café", nullptr},
-      {"PostgreSQL ANSI", "C.UTF-8", "notes", "N-1", "Anvil", nullptr},
-      {"PostgreSQL ANSI", "C", "notes", "N-1", "Anvil", nullptr},
-      {"PostgreSQL ANSI", "C", "names", nullptr, nullptr,
+      {"PostgreSQL Unicode", "C", "latin", "names", "Code", "N-2", "Café", nullptr},
+      {"PostgreSQL ANSI", "C.UTF-8", "latin", "names", "Code", "N-2", "Café", nullptr},
+      {"PostgreSQL ANSI", "C.UTF-8", "latin", "notes", "Code", "N-1", "Anvil", nullptr},
+      {"PostgreSQL ANSI", "de_DE.ISO-8859-1", "latin", "names", "Code", "N-2", "Café", nullptr},
+      {"PostgreSQL ANSI", "de_DE", "labels", "产品", "编号", "L1-C1", "扳手", nullptr},
+      {"PostgreSQL ANSI", "de_DE", "latin", "names", "Code", nullptr, nullptr,
        "the table \"names\" cannot be read: the column \"name\" cannot be read as text: the driver's text is "
-       "not "
-       "UTF-8"},
+       "not UTF-8, and the locale \"de_DE\" does not name its codeset (ISO-8859-1)"},
+      {"PostgreSQL ANSI", "C", "latin", "notes", "Code", "N-1", "Anvil", nullptr},
+      {"PostgreSQL ANSI", "C", "labels", "产品", "编号", "L1-C1", "扳手", nullptr},
+      {"PostgreSQL ANSI", "C", "latin", "names", "Code", nullptr, nullptr,
+       "the table \"names\" cannot be read: the column \"name\" cannot be read as text: the driver's text is "
+       "not UTF-8, and the codeset of the locale \"C\" is ASCII: run the program in a UTF-8 locale"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.driver) + " in " + c.locale + ", " + c.table);
+    SCOPED_TRACE(std::string(c.driver) + " in " + c.locale + ", " + c.database + "." + c.table);
     const kvztest::ScopedEnvironmentVariable locale("LC_ALL", c.locale);
     int handle = 0;
     ASSERT_EQ(
-        KVZOpenDocumentW(platform::FromUtf8(WriteTemplate(m_dir, latin(c.driver), c.table, "Code")).c_str(),
-                         &handle),
+        KVZOpenDocumentW(
+            platform::FromUtf8(WriteTemplate(m_dir, in(c.driver, c.database), c.table, c.codeColumn)).c_str(),
+            &handle),
         KVZ_OK);
     const char16_t* name = nullptr;
     ASSERT_EQ(KVZGetNamedVarValueW(handle, u"Name", &name), KVZ_OK);

@@ -119,5 +119,32 @@ TEST(CodePageTest, MixedTextGivesTheBytesOfEachCodePointConvertedAlone) {
     EXPECT_EQ(WideToCodePage(c.wide, c.code_page), c.bytes) << c.code_page << " " << ToUtf8(c.wide);
 }
 
+// Where nothing may be guessed, a byte sequence that is not valid in the
+// code page, or is cut off, refuses the whole text; so does a code page
+// iconv does not know.
+TEST(CodePageTest, ExactDecodingRefusesWhatIsNotValid) {
+  struct Case {
+    const char* bytes;
+    const char* code_page;
+    bool valid;
+    std::u16string wide;
+  } cases[] = {
+      {"Caf\xE9", "ISO-8859-1", true, u"Caf\u00E9"},
+      {"\xA4", "ISO-8859-15", true, u"\u20AC"},
+      {"Caf\xC3\xA9", "UTF-8", true, u"Caf\u00E9"},
+      {"\xD6\xD0", "GB18030", true, u"\u4E2D"},
+      {"", "no-such-code-page", true, u""},
+      {"Caf\xE9", "UTF-8", false, u""},
+      {"\xD6", "GB18030", false, u""},  // a lead byte without its trail
+      {"abc", "no-such-code-page", false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code_page) + ": " + c.bytes);
+    UString text = u"before";
+    EXPECT_EQ(CodePageToWideExact(c.bytes, c.code_page, text), c.valid);
+    EXPECT_EQ(text, c.wide);
+  }
+}
+
 }  // namespace
 }  // namespace platform
