@@ -661,9 +661,12 @@ TEST_F(OdbcServers, ADatabaseThatDoesNotAnswerEndsThePrintWithinTheTimeOut) {
     const Clock::time_point ended = Clock::now();
     const double openSeconds = std::chrono::duration<double>(opened - start).count();
     const double printSeconds = std::chrono::duration<double>(ended - opened).count();
-    EXPECT_GE(openSeconds, 1.5);
+    // The bound ended each wait, not an early refusal: libpq counts its
+    // connection time-out in whole seconds of the clock, so it may end up
+    // to a second before the bound.
+    EXPECT_GE(openSeconds, 1.0);
     EXPECT_LT(openSeconds, 2 + kMargin);
-    EXPECT_GE(printSeconds, 1.5);
+    EXPECT_GE(printSeconds, 1.0);
     EXPECT_LT(printSeconds, 2 + kMargin);
     EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
     EXPECT_NE(printed.printError.find(c.reason), std::string::npos) << printed.printError;

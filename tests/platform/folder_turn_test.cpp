@@ -472,10 +472,10 @@ TEST(FolderTurn, NamesOnlyAProcessProvenToHoldThisVeryFolder) {
 
 // fork() in the host never waits for a folder's opening, which a stalled
 // network file system can hold up without bound: here a permission check
-// (fanotify, as root) holds the opening of the turn's folder for a while,
-// and the host forks meanwhile.
+// (fanotify, as root) holds the opening of the turn's folder until the host
+// has forked a few times. A fork that waited for the opening would finish
+// only once the check gives up holding it, after kLoadedMachineWait.
 TEST(FolderTurn, ForkNeverWaitsForAFolderSlowToOpen) {
-  constexpr milliseconds kStall{1500};
   const std::string folder = kvztest::MakeTempDir("turn-slow");
   const platform::FileDescriptor fan(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE));
   std::string missing;
@@ -485,8 +485,12 @@ TEST(FolderTurn, ForkNeverWaitsForAFolderSlowToOpen) {
   }
   KVZ_REQUIRE_TOOL(missing);
   std::promise<void> stalled;
-  // Holds the first opening of the folder for kStall, lets every other one
-  // through at once.
+  std::promise<void> forked;
+  const std::shared_future<void> forks_done = forked.get_future().share();
+  std::atomic<bool> gave_up{false};
+  // Holds the first opening of the folder until the forks are done (or,
+  // when they never end, gives up after kLoadedMachineWait), lets every
+  // other one through at once.
   std::jthread checker([&](std::stop_token stop) {
     bool first = true;
     while (!stop.stop_requested()) {
@@ -500,7 +504,7 @@ TEST(FolderTurn, ForkNeverWaitsForAFolderSlowToOpen) {
           if (first) {
             first = false;
             stalled.set_value();
-            std::this_thread::sleep_for(kStall);
+            if (forks_done.wait_for(kvztest::kLoadedMachineWait) != std::future_status::ready) gave_up = true;
           }
           const fanotify_response answer{event->fd, FAN_ALLOW};
           if (write(fan.get(), &answer, sizeof answer) != sizeof answer) ADD_FAILURE() << "no answer";
@@ -515,25 +519,15 @@ TEST(FolderTurn, ForkNeverWaitsForAFolderSlowToOpen) {
     taken.set_value(turn.Take(folder, kFile, milliseconds(0)));
   });
   ASSERT_EQ(stalled.get_future().wait_for(kvztest::kLoadedMachineWait), std::future_status::ready);
-  // Forks while the opening waits.
-  Clock::duration longest{};
-  int forks = 0;
-  for (const auto until = Clock::now() + kStall / 2; Clock::now() < until; ++forks) {
-    const auto start = Clock::now();
+  // Forks while the opening is held.
+  constexpr int kForks = 5;
+  for (int i = 0; i < kForks; ++i) {
     const pid_t child = fork();
     if (child == 0) _exit(0);
-    longest = std::max(longest, Clock::now() - start);
     ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);
-    std::this_thread::sleep_for(milliseconds(20));
   }
+  forked.set_value();
   EXPECT_TRUE(taken.get_future().get());
-  EXPECT_GT(forks, 0);
-  RecordProperty("longest_fork_ms",
-                 static_cast<int>(std::chrono::duration_cast<milliseconds>(longest).count()));
-  RecordProperty("forks", forks);
-  // A fork takes milliseconds; one that waited for the opening, most of
-  // the stall.
-  EXPECT_LT(longest, kStall / 4) << "the longest of " << forks << " forks took "
-                                 << std::chrono::duration_cast<milliseconds>(longest).count() << " ms";
+  EXPECT_FALSE(gave_up) << "the forks waited until the folder's opening was let through";
 }
