@@ -225,4 +225,46 @@ void AnswerHoldingProxy::Relay(int client_fd) {
   }
 }
 
+AnswerDroppingProxy::AnswerDroppingProxy(const std::string& scheduler, const std::string& marker, int drops)
+    : SchedulerProxy(scheduler), marker_(marker), drops_(drops) {
+  Start();
+}
+
+AnswerDroppingProxy::~AnswerDroppingProxy() {
+  Stop();
+}
+
+// Passes bytes both ways until either side closes. A marked request to be
+// dropped is passed on whole; the connection ends when the scheduler
+// begins to answer it, so that the scheduler has acted on it and the
+// client hears nothing.
+void AnswerDroppingProxy::Relay(int client_fd) {
+  platform::FileDescriptor client(client_fd);
+  platform::FileDescriptor upstream(ConnectUpstream());
+  if (!upstream.valid()) return;
+  std::string tail;
+  bool cutting = false;
+  char buffer[65536];
+  for (;;) {
+    pollfd fds[3] = {{client.get(), POLLIN, 0}, {upstream.get(), POLLIN, 0}, StopPoll()};
+    if (poll(fds, 3, -1) < 0) continue;
+    if (fds[2].revents != 0) return;
+    if (fds[0].revents != 0) {
+      const ssize_t n = read(client.get(), buffer, sizeof(buffer));
+      if (n <= 0) return;
+      if (Met(tail, buffer, static_cast<std::size_t>(n), marker_)) {
+        // Each request carries the marker once: a later one is met anew.
+        tail.clear();
+        cutting = ++marked_ <= drops_;
+      }
+      if (!platform::WriteAll(upstream.get(), buffer, static_cast<std::size_t>(n))) return;
+    }
+    if (fds[1].revents != 0) {
+      const ssize_t n = read(upstream.get(), buffer, sizeof(buffer));
+      if (cutting) ++dropped_;
+      if (n <= 0 || cutting || !platform::WriteAll(client.get(), buffer, static_cast<std::size_t>(n))) return;
+    }
+  }
+}
+
 }  // namespace kvztest

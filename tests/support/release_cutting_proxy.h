@@ -13,6 +13,12 @@
 // through, the scheduler's answers on that connection wait in the proxy
 // until the test lets them go, so the client acts on an answer that is old
 // by then.
+//
+// AnswerDroppingProxy plays a busy scheduler that drops answers: the first
+// requests carrying a marker (as many as told) go through whole, and once
+// the scheduler begins to answer one the connection ends, so the client
+// never hears the answer; every other request passes, on that connection
+// and on every later one.
 #pragma once
 
 #include <poll.h>
@@ -102,6 +108,26 @@ class AnswerHoldingProxy : public SchedulerProxy {
   std::condition_variable changed_;
   bool holding_ = false;
   bool released_ = false;
+};
+
+class AnswerDroppingProxy : public SchedulerProxy {
+ public:
+  AnswerDroppingProxy(const std::string& scheduler, const std::string& marker, int drops);
+  ~AnswerDroppingProxy();
+
+  // The marked requests that went through, those whose answer was dropped
+  // among them.
+  int marked() const { return marked_; }
+  // The answers dropped.
+  int dropped() const { return dropped_; }
+
+ private:
+  void Relay(int client) override;
+
+  std::string marker_;
+  int drops_;
+  std::atomic<int> marked_{0};
+  std::atomic<int> dropped_{0};
 };
 
 }  // namespace kvztest
