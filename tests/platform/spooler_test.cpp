@@ -582,8 +582,10 @@ TEST_F(SpoolerTest, AJobTheServerNoLongerHasIsToldAsLostNotAsAMissingPrinter) {
 
 // A busy scheduler drops an answer now and then: the lookup of one queue
 // asks once more, on a new connection, and gets its answer, whether the
-// question about the queue or its description was dropped; an answer
-// dropped again fails the lookup, asked twice in all.
+// question about the queue or its description was dropped (libcups asks
+// for a description a second time itself, and tells a second loss as a
+// queue not found); an answer dropped again fails the lookup, asked twice
+// in all.
 TEST_F(SpoolerTest, ALookupWhoseAnswerWasLostAsksOnceMore) {
   using namespace std::string_literals;
   // The question about one queue names these requested attributes one
@@ -599,12 +601,14 @@ TEST_F(SpoolerTest, ALookupWhoseAnswerWasLostAsksOnceMore) {
     bool describe;  // GetPrintDestination, else GetQueueState
     int drops;
     bool found;
+    int asks;  // marked requests sent
   } cases[] = {
-      {"the question about the queue", queue_question, true, 1, true},
-      {"the description", description, true, 1, true},
-      {"the state's question", queue_question, false, 1, true},
-      {"the question, twice", queue_question, true, 2, false},
-      {"the state's question, twice", queue_question, false, 2, false},
+      {"the question about the queue", queue_question, true, 1, true, 2},
+      {"the description", description, true, 1, true, 2},
+      {"the description and libcups's second ask", description, true, 2, true, 3},
+      {"the state's question", queue_question, false, 1, true, 2},
+      {"the question, twice", queue_question, true, 2, false, 2},
+      {"the state's question, twice", queue_question, false, 2, false, 2},
   };
   kvztest::HangGuard guard("lookups whose answers are dropped", kHangBound);
   CupsServer& server = CupsServer::Shared();
@@ -641,7 +645,7 @@ TEST_F(SpoolerTest, ALookupWhoseAnswerWasLostAsksOnceMore) {
       EXPECT_NE(status.error, SpoolerError::kNoSuchPrinter) << status.message;
     }
     EXPECT_EQ(proxy.dropped(), c.drops);
-    EXPECT_EQ(proxy.marked(), 2);
+    EXPECT_EQ(proxy.marked(), c.asks);
   }
 }
 
