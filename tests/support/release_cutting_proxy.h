@@ -26,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,6 +61,15 @@ class SchedulerProxy {
   int ConnectUpstream() const;
   // Polled beside a relay's sockets: readable once the proxy stops.
   pollfd StopPoll() const { return {stop_pipe_[0], POLLIN, 0}; }
+
+  // What becomes of a connection whose request carries a marker: it goes
+  // on, it ends before the request is passed on (kDrop), or the request is
+  // passed on whole and the connection ends once the scheduler begins to
+  // answer (kCut).
+  enum class AtMarker { kPass, kDrop, kCut };
+  // Relays a client connection as Relay does, asking `at_marker` at each
+  // request that carries the marker.
+  void RelayUntilCut(int client, const std::string& marker, const std::function<AtMarker()>& at_marker);
 
  private:
   void Accept();
