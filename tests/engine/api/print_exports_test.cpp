@@ -283,7 +283,8 @@ TEST(PrintExports, ThePrintNoticeTellsThePaperAndAStoppedQueue) {
   }
 
   enum class Queue { kReady, kRejecting, kStopped };
-  const std::string waits = ": the labels wait on its queue and print when it runs again; do not print them again";
+  const std::string waits =
+      ": the labels wait on its queue and print when it runs again; do not print them again";
   const struct {
     const char* what;
     const std::string& path;
