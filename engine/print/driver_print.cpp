@@ -108,24 +108,23 @@ void DrawCellOutline(platform::DeviceContext& dc, const CLabelFormat& label, int
   }
 }
 
-// Tells the print's notice the paper its labels go onto when it is not
-// their own size: the queue's sheet they are laid out on, or the paper
-// larger than the label chosen for a queue that takes no free size.
-void NotePaper(CPrnProcessor& processor, const CPageFormat& page,
-               const platform::PrintDestination* destination, const DriverPaper& paper) {
+// What the print's notice tells of the paper its labels go onto when it
+// is not their own size: the queue's sheet they are laid out on, or the
+// paper larger than the label chosen for a queue that takes no free size;
+// empty otherwise.
+std::string PaperNotice(const CPageFormat& page, const platform::PrintDestination* destination,
+                        const DriverPaper& paper) {
   if (paper.larger != nullptr) {
-    processor.AddPrintNotice("each page on " + paper.larger->name + " paper (" +
-                             MillimetreAscii(paper.larger->width, paper.larger->length) +
-                             "), the smallest the queue has that holds it");
-    return;
+    return "each page on " + paper.larger->name + " paper (" +
+           MillimetreAscii(paper.larger->width, paper.larger->length) +
+           "), the smallest the queue has that holds it";
   }
-  if (page.m_type != 1 || destination == nullptr) return;
+  if (page.m_type != 1 || destination == nullptr) return {};
   for (const platform::PrintMedia& media : destination->media) {
-    if (media.key != paper.media) continue;
-    processor.AddPrintNotice("laid out on sheets of " + media.name + " (" +
-                             MillimetreAscii(media.width, media.length) + ")");
-    return;
+    if (media.key == paper.media)
+      return "laid out on sheets of " + media.name + " (" + MillimetreAscii(media.width, media.length) + ")";
   }
+  return {};
 }
 
 }  // namespace
@@ -336,6 +335,9 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
   CPrinter file;
   platform::RawPrintJob spooler_job;
   platform::SpoolerStatus status;
+  // Told only once the job printed: a print that failed tells nothing but
+  // why.
+  std::string paper_notice;
   if (target == DriverTarget::kOutputFile) {
     if (file.Open() != 0) result = kvz_result::kPrint;
   } else {
@@ -354,7 +356,7 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
       processor->EndPrint();
       return kvz_result::kPrint;
     }
-    NotePaper(*processor, page, destination, paper);
+    paper_notice = PaperNotice(page, destination, paper);
     platform::JobDocument job;
     job.format = "application/pdf";
     job.options = DriverJobOptions(page, destination);
@@ -400,6 +402,7 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
       result = not_answering ? kvz_result::kSpoolerNotAnswering : kvz_result::kPrint;
       processor->FailOutput(status.message, not_answering);
     } else if (result == kvz_result::kOk) {
+      if (!paper_notice.empty()) processor->AddPrintNotice(paper_notice);
       processor->NoteQueueState(platform::ToUtf8(page.m_printer), spooler_job.queue_state());
     }
   }

@@ -821,7 +821,12 @@ DestPtr LookUpDestination(SchedulerLink& link, const std::string& name, SpoolerS
   std::string queue;
   if (!AskQueue(link, name, &queue, state, status)) return nullptr;
   DestPtr dest(cupsGetNamedDest(link.Call(), queue.c_str(), nullptr));
-  if (!dest && !link.timed_out() && LostAnswer() && link.Connect())
+  // A lost answer is asked for once more on a new connection. libcups,
+  // whose own lookup asks a second time when its answer is lost, tells a
+  // second loss as a queue not found: the scheduler has just said it has
+  // the queue, so that is asked once more too.
+  if (!dest && !link.timed_out() && (LostAnswer() || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) &&
+      link.Connect())
     dest.reset(cupsGetNamedDest(link.Call(), queue.c_str(), nullptr));
   if (link.timed_out()) {
     *status = link.NotAnswering("describe printer \"" + queue + "\"");

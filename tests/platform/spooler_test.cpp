@@ -15,6 +15,7 @@
 #include "tests/support/child_program.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/release_cutting_proxy.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -577,6 +578,75 @@ TEST_F(SpoolerTest, AJobTheServerNoLongerHasIsToldAsLostNotAsAMissingPrinter) {
             std::string::npos)
       << status.message;
   EXPECT_EQ(status.message.find("printer \"spool_raw\" does not exist"), std::string::npos) << status.message;
+}
+
+// A busy scheduler drops an answer now and then: the lookup of one queue
+// asks once more, on a new connection, and gets its answer, whether the
+// question about the queue or its description was dropped (libcups asks
+// for a description a second time itself, and tells a second loss as a
+// queue not found); an answer dropped again fails the lookup, asked twice
+// in all.
+TEST_F(SpoolerTest, ALookupWhoseAnswerWasLostAsksOnceMore) {
+  using namespace std::string_literals;
+  // The question about one queue names these requested attributes one
+  // after the other (the second a further keyword value, unnamed), as no
+  // other request does.
+  const std::string queue_question = "printer-name\x44\x00\x00\x00\x19printer-is-accepting-jobs"s;
+  // libcups's description of a destination asks for this attribute; no
+  // other request of a lookup does.
+  const std::string description = "marker-change-time";
+  struct Case {
+    const char* what;
+    const std::string& marker;
+    bool describe;  // GetPrintDestination, else GetQueueState
+    int drops;
+    bool found;
+    int asks;  // marked requests sent
+  } cases[] = {
+      {"the question about the queue", queue_question, true, 1, true, 2},
+      {"the description", description, true, 1, true, 2},
+      {"the description and libcups's second ask", description, true, 2, true, 3},
+      {"the state's question", queue_question, false, 1, true, 2},
+      {"the question, twice", queue_question, true, 2, false, 2},
+      {"the state's question, twice", queue_question, false, 2, false, 2},
+  };
+  kvztest::HangGuard guard("lookups whose answers are dropped", kHangBound);
+  CupsServer& server = CupsServer::Shared();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " dropped " + std::to_string(c.drops) + " time(s)");
+    // A stopped queue with a reason: the state read back comes from the answer.
+    if (!c.describe) {
+      ASSERT_TRUE(server.StopQueue("spool_raw", "lid open")) << server.error();
+    }
+    kvztest::AnswerDroppingProxy proxy(server.socket_path(), c.marker, c.drops);
+    ASSERT_TRUE(proxy.listening());
+    platform::SpoolerStatus status;
+    PrintDestination zebra;
+    platform::QueueState state;
+    {
+      kvztest::ScopedCupsServer scoped(proxy.path());
+      status = c.describe ? platform::GetPrintDestination("spool_zebra", &zebra, kTimeout)
+                          : platform::GetQueueState("spool_raw", &state, kTimeout);
+    }
+    if (!c.describe) {
+      EXPECT_TRUE(server.ResumeQueue("spool_raw")) << server.error();
+    }
+    if (c.found && c.describe) {
+      EXPECT_EQ(zebra.name, "spool_zebra");
+      EXPECT_EQ(zebra.ppd_file_name, "ZT410.PPD");
+      EXPECT_EQ(zebra.media.size(), 2u);
+    }
+    if (c.found && !c.describe) {
+      EXPECT_TRUE(state.stopped);
+      EXPECT_EQ(state.message, "lid open");
+    }
+    EXPECT_EQ(status.ok(), c.found) << status.message;
+    if (!c.found) {
+      EXPECT_NE(status.error, SpoolerError::kNoSuchPrinter) << status.message;
+    }
+    EXPECT_EQ(proxy.dropped(), c.drops);
+    EXPECT_EQ(proxy.marked(), c.asks);
+  }
 }
 
 }  // namespace

@@ -109,6 +109,38 @@ void SchedulerProxy::Accept() {
   listen_fd_ = -1;
 }
 
+// Passes bytes both ways until either side closes.
+void SchedulerProxy::RelayUntilCut(int client_fd, const std::string& marker,
+                                   const std::function<AtMarker()>& at_marker) {
+  platform::FileDescriptor client(client_fd);
+  platform::FileDescriptor upstream(ConnectUpstream());
+  if (!upstream.valid()) return;
+  std::string tail;
+  bool cutting = false;
+  char buffer[65536];
+  for (;;) {
+    pollfd fds[3] = {{client.get(), POLLIN, 0}, {upstream.get(), POLLIN, 0}, StopPoll()};
+    if (poll(fds, 3, -1) < 0) continue;
+    if (fds[2].revents != 0) return;
+    if (fds[0].revents != 0) {
+      const ssize_t n = read(client.get(), buffer, sizeof(buffer));
+      if (n <= 0) return;
+      if (Met(tail, buffer, static_cast<std::size_t>(n), marker)) {
+        // Each request carries the marker once: a later one is met anew.
+        tail.clear();
+        const AtMarker action = at_marker();
+        if (action == AtMarker::kDrop) return;
+        cutting = cutting || action == AtMarker::kCut;
+      }
+      if (!platform::WriteAll(upstream.get(), buffer, static_cast<std::size_t>(n))) return;
+    }
+    if (fds[1].revents != 0) {
+      const ssize_t n = read(upstream.get(), buffer, sizeof(buffer));
+      if (n <= 0 || cutting || !platform::WriteAll(client.get(), buffer, static_cast<std::size_t>(n))) return;
+    }
+  }
+}
+
 ReleaseCuttingProxy::ReleaseCuttingProxy(const std::string& scheduler, bool pass_release)
     : SchedulerProxy(scheduler), pass_release_(pass_release) {
   Start();
@@ -118,37 +150,14 @@ ReleaseCuttingProxy::~ReleaseCuttingProxy() {
   Stop();
 }
 
-// Passes bytes both ways until either side closes. A request that releases
-// a job ends the connection: dropped at once, or passed on whole and ended
-// once the scheduler starts to answer, so that the scheduler has acted on
-// it and the client never hears so.
+// A request that releases a job ends the connection: dropped at once, or
+// passed on whole and ended once the scheduler starts to answer, so that
+// the scheduler has acted on it and the client never hears so.
 void ReleaseCuttingProxy::Relay(int client_fd) {
-  platform::FileDescriptor client(client_fd);
-  platform::FileDescriptor upstream(ConnectUpstream());
-  if (!upstream.valid()) return;
-  std::string tail;
-  bool releasing = false;
-  char buffer[65536];
-  for (;;) {
-    pollfd fds[3] = {{client.get(), POLLIN, 0}, {upstream.get(), POLLIN, 0}, StopPoll()};
-    if (poll(fds, 3, -1) < 0) continue;
-    if (fds[2].revents != 0) return;
-    if (fds[0].revents != 0) {
-      const ssize_t n = read(client.get(), buffer, sizeof(buffer));
-      if (n <= 0) return;
-      releasing = Met(tail, buffer, static_cast<std::size_t>(n), kRelease) || releasing;
-      if (releasing) {
-        cut_ = true;
-        if (!pass_release_) return;
-      }
-      if (!platform::WriteAll(upstream.get(), buffer, static_cast<std::size_t>(n))) return;
-    }
-    if (fds[1].revents != 0) {
-      const ssize_t n = read(upstream.get(), buffer, sizeof(buffer));
-      if (n <= 0 || releasing || !platform::WriteAll(client.get(), buffer, static_cast<std::size_t>(n)))
-        return;
-    }
-  }
+  RelayUntilCut(client_fd, std::string(kRelease), [this] {
+    cut_ = true;
+    return pass_release_ ? AtMarker::kCut : AtMarker::kDrop;
+  });
 }
 
 AnswerHoldingProxy::AnswerHoldingProxy(const std::string& scheduler, const std::string& marker)
@@ -223,6 +232,26 @@ void AnswerHoldingProxy::Relay(int client_fd) {
       }
     }
   }
+}
+
+AnswerDroppingProxy::AnswerDroppingProxy(const std::string& scheduler, const std::string& marker, int drops)
+    : SchedulerProxy(scheduler), marker_(marker), drops_(drops) {
+  Start();
+}
+
+AnswerDroppingProxy::~AnswerDroppingProxy() {
+  Stop();
+}
+
+// A marked request to be dropped is passed on whole; the connection ends
+// when the scheduler begins to answer it, so that the scheduler has acted
+// on it and the client hears nothing.
+void AnswerDroppingProxy::Relay(int client_fd) {
+  RelayUntilCut(client_fd, marker_, [this] {
+    if (++marked_ > drops_) return AtMarker::kPass;
+    ++dropped_;
+    return AtMarker::kCut;
+  });
 }
 
 }  // namespace kvztest

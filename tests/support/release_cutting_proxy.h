@@ -13,6 +13,12 @@
 // through, the scheduler's answers on that connection wait in the proxy
 // until the test lets them go, so the client acts on an answer that is old
 // by then.
+//
+// AnswerDroppingProxy plays a busy scheduler that drops answers: the first
+// requests carrying a marker (as many as told) go through whole, and once
+// the scheduler begins to answer one the connection ends, so the client
+// never hears the answer; every other request passes, on that connection
+// and on every later one.
 #pragma once
 
 #include <poll.h>
@@ -20,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,6 +61,15 @@ class SchedulerProxy {
   int ConnectUpstream() const;
   // Polled beside a relay's sockets: readable once the proxy stops.
   pollfd StopPoll() const { return {stop_pipe_[0], POLLIN, 0}; }
+
+  // What becomes of a connection whose request carries a marker: it goes
+  // on, it ends before the request is passed on (kDrop), or the request is
+  // passed on whole and the connection ends once the scheduler begins to
+  // answer (kCut).
+  enum class AtMarker { kPass, kDrop, kCut };
+  // Relays a client connection as Relay does, asking `at_marker` at each
+  // request that carries the marker.
+  void RelayUntilCut(int client, const std::string& marker, const std::function<AtMarker()>& at_marker);
 
  private:
   void Accept();
@@ -102,6 +118,26 @@ class AnswerHoldingProxy : public SchedulerProxy {
   std::condition_variable changed_;
   bool holding_ = false;
   bool released_ = false;
+};
+
+class AnswerDroppingProxy : public SchedulerProxy {
+ public:
+  AnswerDroppingProxy(const std::string& scheduler, const std::string& marker, int drops);
+  ~AnswerDroppingProxy();
+
+  // The marked requests that went through, those whose answer was dropped
+  // among them.
+  int marked() const { return marked_; }
+  // The answers dropped.
+  int dropped() const { return dropped_; }
+
+ private:
+  void Relay(int client) override;
+
+  std::string marker_;
+  int drops_;
+  std::atomic<int> marked_{0};
+  std::atomic<int> dropped_{0};
 };
 
 }  // namespace kvztest

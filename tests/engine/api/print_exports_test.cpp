@@ -1,18 +1,24 @@
 // The printer and printing exports: printer name, label offsets, printing an
-// open document, and the one-shot print of a template file.
+// open document, the one-shot print of a template file, and what a print
+// tells besides its labels (driverless printers, CUPS's ippeveprinter,
+// behind queues of the private scheduler).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/api/korvane.h"
 #include "engine/env/global_info.h"
 #include "engine/print/printer.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/ipp_printer.h"
 #include "tests/support/printer_catalogue.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -216,5 +222,115 @@ TEST(PrintExports, ThePrintErrorTellsWhyAJobWentNowhere) {
     EXPECT_EQ(KVZGetPrintErrorCPPW(h, reason), KVZ_OK);
     EXPECT_EQ(reason, u"");
     EXPECT_EQ(KVZCloseDocument(h), KVZ_OK);
+  }
+}
+
+// KVZGetPrintNoticeCPPW tells what a print that printed says besides its
+// labels: the paper a driver job laid its labels on when it is not their
+// own (the queue's sheet, the smallest paper that holds a label), and a
+// stopped queue that holds the job, items parted by "; ". It is empty after
+// a print on the label's own size, and after a print that failed; each
+// print forgets what the last one told.
+TEST(PrintExports, ThePrintNoticeTellsThePaperAndAStoppedQueue) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("ippeveprinter", "--version"));
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("dbus-daemon", "--version"));
+  ASSERT_EQ(KVZInitLibrary(), KVZ_OK);
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  ASSERT_TRUE(server.running()) << server.error();
+  using Paper = kvztest::IppPrinterSpec::Paper;
+  const Paper label{"oe_4x6-label_4x6in", 10160, 15240};
+  const Paper a4{"iso_a4_210x297mm", 21000, 29700};
+  kvztest::IppPrinter label_printer({"Test Label 4x6", {label}, label.name});
+  kvztest::IppPrinter a4_printer({"Test A4", {a4}, a4.name, 0, 0, 0, 0, 300});
+  kvztest::LoopbackListener raw_printer;
+  ASSERT_TRUE(label_printer.running()) << label_printer.error();
+  ASSERT_TRUE(a4_printer.running()) << a4_printer.error();
+  ASSERT_TRUE(raw_printer.listening());
+  ASSERT_TRUE(server.Lpadmin({"-p", "notice_label", "-E", "-v", label_printer.uri(), "-m", "everywhere"}))
+      << server.error();
+  ASSERT_TRUE(server.Lpadmin({"-p", "notice_a4", "-E", "-v", a4_printer.uri(), "-m", "everywhere"}))
+      << server.error();
+  ASSERT_TRUE(server.AddQueue("notice_raw", raw_printer.uri())) << server.error();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
+
+  std::u16string notice = u"untouched";
+  EXPECT_EQ(KVZGetPrintNoticeCPPW(987654, notice), KVZ_ERR_NO_DOCUMENT);
+  // Labels of 60 x 40 mm and of 150 x 200 mm printed through the driver,
+  // and an A4 sheet of labels (paper code 9).
+  const std::string sample = kvztest::ReadFileBytes(kvztest::SourcePath("examples/templates/sample.mvdx"));
+  const std::string folder = kvztest::MakeTempDir("notice");
+  const auto driver_label = [&](const std::string& size, const std::string& name) {
+    std::string text = sample;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"lang=\"1\"", "lang=\"0\""},
+                                   {"width=\"6000\" height=\"4000\"", size}}) {
+      const std::size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    EXPECT_TRUE(kvztest::WriteFileBytes(folder + "/" + name, text));
+    return folder + "/" + name;
+  };
+  const std::string label_path = driver_label("width=\"6000\" height=\"4000\"", "label.mvdx");
+  const std::string big_path = driver_label("width=\"15000\" height=\"20000\"", "big.mvdx");
+  const std::string sheet_path = kvztest::Fixture("templates/minimal.mvdx");
+  std::map<std::string, int> documents;
+  for (const std::string& path : {label_path, big_path, sheet_path}) {
+    ASSERT_EQ(KVZOpenDocumentA(path.c_str(), &documents[path]), KVZ_OK) << path;
+    notice = u"untouched";
+    EXPECT_EQ(KVZGetPrintNoticeCPPW(documents[path], notice), KVZ_OK);
+    EXPECT_EQ(notice, u"") << "nothing printed yet";
+  }
+
+  enum class Queue { kReady, kRejecting, kStopped };
+  const std::string waits =
+      ": the labels wait on its queue and print when it runs again; do not print them again";
+  const struct {
+    const char* what;
+    const std::string& path;
+    const char* queue;
+    Queue state;
+    int result;
+    std::string notice;
+  } cases[] = {
+      {"a label on the smallest paper that holds it", label_path, "notice_label", Queue::kReady, KVZ_OK,
+       "each page on 4x6 paper (101.6 x 152.4 mm), the smallest the queue has that holds it"},
+      {"a label no paper holds", big_path, "notice_label", Queue::kReady, KVZ_ERR_PRINT, ""},
+      {"a sheet on the queue's sheet", sheet_path, "notice_a4", Queue::kReady, KVZ_OK,
+       "laid out on sheets of A4 (210 x 297 mm)"},
+      {"a queue that refuses jobs", sheet_path, "notice_a4", Queue::kRejecting, KVZ_ERR_PRINT, ""},
+      {"a stopped queue's sheet", sheet_path, "notice_a4", Queue::kStopped, KVZ_OK,
+       "laid out on sheets of A4 (210 x 297 mm); printer \"notice_a4\" is stopped (paper jam)" + waits},
+      {"a label on a queue of no known papers", label_path, "notice_raw", Queue::kReady, KVZ_OK, ""},
+      {"a stopped queue", label_path, "notice_raw", Queue::kStopped, KVZ_OK,
+       "printer \"notice_raw\" is stopped (paper jam)" + waits},
+      {"the same queue running again", label_path, "notice_raw", Queue::kReady, KVZ_OK, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The queue's last job done first: its printer's messages would
+    // replace the reason the queue is stopped with.
+    ASSERT_TRUE(server.ResumeQueue(c.queue)) << server.error();
+    for (const kvztest::CupsJobInfo& job : server.Jobs(c.queue)) {
+      EXPECT_TRUE(server.WaitForJobDone(c.queue, job.id, kvztest::kLoadedMachineWait)) << server.LogTail();
+    }
+    if (c.state == Queue::kRejecting) {
+      ASSERT_TRUE(server.RejectJobs(c.queue, "closed")) << server.error();
+    }
+    if (c.state == Queue::kStopped) {
+      ASSERT_TRUE(server.StopQueue(c.queue, "paper jam")) << server.error();
+    }
+    const int document = documents[c.path];
+    ASSERT_EQ(KVZSetPrinterNameA(document, c.queue), KVZ_OK);
+    EXPECT_EQ(KVZOutputDocumentEx(document, 1, 1, KVZ_TARGET_PRINTER, nullptr, nullptr), c.result)
+        << server.LogTail();
+    notice = u"untouched";
+    EXPECT_EQ(KVZGetPrintNoticeCPPW(document, notice), KVZ_OK);
+    EXPECT_EQ(platform::ToUtf8(notice), c.notice);
+  }
+  for (const auto& [path, document] : documents) EXPECT_EQ(KVZCloseDocument(document), KVZ_OK);
+  for (const char* queue : {"notice_label", "notice_a4", "notice_raw"}) {
+    EXPECT_TRUE(server.ResumeQueue(queue)) << server.error();
+    EXPECT_TRUE(server.RemoveQueue(queue)) << server.error();
   }
 }

@@ -131,6 +131,11 @@ TEST(DriverPrint, JobsAskForPaperTheQueueHasOrTakes) {
   office.has_ppd = true;
   office.media = {letter, a4};
   platform::PrintDestination raw;
+  // A driver description that lists no papers and no free sizes tells no
+  // more of what the queue takes than a raw queue does.
+  platform::PrintDestination bare;
+  bare.name = "bare";
+  bare.has_ppd = true;
   const struct {
     const char* name;
     const platform::PrintDestination* queue;
@@ -140,6 +145,8 @@ TEST(DriverPrint, JobsAskForPaperTheQueueHasOrTakes) {
   } cases[] = {
       {"no queue known", nullptr, dm::kPaperUser, 6000, 4000, 1, "Custom.60x40mm", false},
       {"a raw queue", &raw, dm::kPaperUser, 6000, 4000, 1, "Custom.60x40mm", false},
+      {"a driver listing no papers", &bare, dm::kPaperUser, 6000, 4000, 1, "Custom.60x40mm", false},
+      {"a driver listing no papers, turned", &bare, dm::kPaperUser, 6000, 4000, 2, "Custom.40x60mm", false},
       {"free size", &roll, dm::kPaperUser, 6000, 4000, 1, "Custom.60x40mm", false},
       {"free size turned", &roll, dm::kPaperUser, 6000, 4000, 2, "Custom.40x60mm", false},
       {"wider than the free sizes", &roll, dm::kPaperUser, 12000, 4000, 1, "oe_4x6-label_4x6in", true},

@@ -4,8 +4,9 @@
 // A4 and Legal) behind queues of the private scheduler made with
 // `lpadmin -m everywhere`, and a second scheduler standing for a site's
 // print server, with a queue that needs a login. Every print goes through
-// the example program, as a user runs it, and every page is read back from
-// what the printer kept.
+// the example program, as a user runs it (but for a paper the user chose in
+// the printer-settings dialog, which the test keeps in the document as the
+// dialog does), and every page is read back from what the printer kept.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -22,11 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/korvane.h"
+#include "engine/document/document.h"
+#include "engine/env/global_info.h"
+#include "engine/print/document_printer.h"
+#include "engine/print/prn_processor.h"
+#include "engine/printers/kept_job_options.h"
 #include "tests/support/child_program.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/ipp_printer.h"
 #include "tests/support/loopback_port.h"
+#include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
 #include "tests/support/test_env.h"
 
@@ -239,6 +247,49 @@ TEST_F(DriverQueues, EveryPrinterGetsPagesOfTheSizeItWasSent) {
     ASSERT_EQ(queue.printer->Documents(), documents + 1);
     const kvztest::PrintedPage& page = pages.back();
     EXPECT_TRUE(PageIs(page, c.width, c.length))
+        << page.width << " x " << page.height << " dots at " << page.dpi << " dpi";
+  }
+}
+
+// A paper the user chose in the printer-settings dialog is the user's word
+// on what the queue holds: a label no listed paper holds goes out on that
+// paper, not refused, and the printer prints it there; without the choice
+// it is refused before anything is sent.
+TEST_F(DriverQueues, APaperChosenInTheSettingsIsSentWhereNoListedPaperHoldsTheLabel) {
+  kvztest::HangGuard guard("a driver print on a paper chosen in the settings", kHangBound);
+  kvztest::CupsServer& server = kvztest::CupsServer::Shared();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  GetGlobalInfo().printers.Refresh();
+  const Queue& queue = QueueNamed("dq_label46");
+  const std::string big = DriverTemplate(work(), 15000, 20000);
+  const struct {
+    const char* chosen;  // the dialog's media; empty for none
+    int result;
+  } cases[] = {{"", KVZ_ERR_PRINT}, {"oe_4x6-label_4x6in", KVZ_OK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.chosen != '\0' ? c.chosen : "no paper chosen");
+    CMVDocument doc;
+    ASSERT_TRUE(doc.Open(platform::FromUtf8(big)));
+    ASSERT_EQ(SetPrinterName(doc, u"dq_label46"), KVZ_OK);
+    if (*c.chosen != '\0')
+      doc.m_pageFormat.SetDevMode(WithKeptJobOptions(doc.m_pageFormat.DevMode(), {{"media", c.chosen}}));
+    const std::size_t documents = queue.printer->Documents();
+    const std::size_t jobs = server.Jobs(queue.name).size();
+    EXPECT_EQ(PrintDocument(doc, nullptr), c.result) << server.LogTail();
+    const std::string refused = platform::ToUtf8(DocumentProcessor(doc)->refused_value());
+    if (c.result != KVZ_OK) {
+      EXPECT_NE(refused.find("没有放得下 150 × 200 mm 页面的纸张"), std::string::npos) << refused;
+      EXPECT_EQ(server.Jobs(queue.name).size(), jobs);
+      continue;
+    }
+    EXPECT_EQ(refused, "");
+    const int job = LastJobDone(server, queue.name);
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(server.JobState(queue.name, job), IPP_JSTATE_COMPLETED) << server.LogTail();
+    EXPECT_EQ(server.JobAttribute(job, "media"), c.chosen);
+    ASSERT_EQ(queue.printer->Documents(), documents + 1);
+    const kvztest::PrintedPage page = queue.printer->Pages().back();
+    EXPECT_TRUE(PageIs(page, k4x6Width, k4x6Length))
         << page.width << " x " << page.height << " dots at " << page.dpi << " dpi";
   }
 }
