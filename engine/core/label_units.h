@@ -32,6 +32,12 @@ inline constexpr int kHimetricPerInchAtFullZoom = kHimetricPerInchTimes10 * 10;
 // conversion of template sizes and positions to printer dots goes through
 // here.
 int HimetricToDots(long long hundredths, int dpi);
+// The dots a length from 0 reaches into at `dpi` dots per inch: the
+// length in dots rounded up, so that a dot it covers only in part counts
+// (a 60 mm label at 203 dpi, 479.49 dots, reaches into 480). Lengths and
+// resolutions of 0 and below, and results past the int range, round as
+// HimetricToDots.
+int HimetricToDotsReached(long long hundredths, int dpi);
 // Dots at `dpi` dots per inch to hundredths of a millimetre.
 int DotsToHimetric(long long dots, int dpi);
 // Micrometres (the unit of some printer drivers' settings) to dots at `dpi`

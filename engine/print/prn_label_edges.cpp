@@ -65,7 +65,13 @@ LabelRect CPrnProcessor::LabelFrameDots() const {
 bool CPrnProcessor::RefusePastEdge(CPrinter& sink, const CDrawObj& object, const CLabelNo& label,
                                    const LabelRect& drawn) {
   if (drawn.IsEmpty()) return false;
-  const LabelRect frame = LabelFrameDots();
+  // The label's far edges fall inside a dot as often as not (60 mm at 203
+  // dpi is 479.49 dots): the driver's page shows the part of that dot on
+  // the label, and an object's own dots are rounded from its place, so one
+  // flush with the edge may reach into it. Ink past the edge is ink in a
+  // dot wholly off the label.
+  const LabelRect frame{0, 0, units::HimetricToDotsReached(format.label_width, format.dpix),
+                        units::HimetricToDotsReached(format.label_height, format.dpiy)};
   const bool past[] = {(drawn.left < frame.left), (drawn.top < frame.top), (drawn.right > frame.right),
                        (drawn.bottom > frame.bottom)};
   platform::UString edges;

@@ -263,7 +263,8 @@ class CPrnProcessor : public CDocumentProcessor {
   // "width" by "height" of the label format whatever its turn.
   LabelRect LabelFrameDots() const;
   // When what an object draws on a label (dots in the label, empty for
-  // nothing) runs past an edge of it, the print is refused (the job ended,
+  // nothing) runs past an edge of it, into a dot wholly off the label (the
+  // dot a far edge falls in is on it), the print is refused (the job ended,
   // refused_value() naming the object, the edges as the template shows
   // the label and, for a value that changes, the label) and true is said.
   // The printer would cut the text or symbol at the edge.

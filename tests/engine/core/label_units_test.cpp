@@ -28,6 +28,20 @@ TEST(LabelUnits, HundredthsAndDotsConvertWithTheEnginesInch) {
   };
   for (const Case& c : to_dots) EXPECT_EQ(units::HimetricToDots(c.hundredths, c.dpi), c.dots) << c.why;
 
+  // The dots a length reaches into: a dot covered in part counts.
+  const Case reached[] = {
+      {6000, 203, 480, "479.49: the last dot is half on the label"},
+      {6000, 300, 709, "708.63 rounds up either way"},
+      {25402, 100, 1000, "a length of whole dots reaches no further"},
+      {1, 203, 1, "0.08 of a dot is in the first dot"},
+      {0, 300, 0, "nothing stays nothing"},
+      {-6000, 203, -479, "a negative length rounds as HimetricToDots"},
+      {1000, 0, 0, "no resolution, no dots"},
+      {LLONG_MAX, 203, INT_MAX, "the widest length saturates"},
+      {INT_MAX, INT_MAX, INT_MAX, "a product past 64 bits keeps the held end"},
+  };
+  for (const Case& c : reached) EXPECT_EQ(units::HimetricToDotsReached(c.hundredths, c.dpi), c.dots) << c.why;
+
   const Case to_hundredths[] = {
       {1677, 600, 396, "1676.53: a designer's text box reads back as stored (25400 gives 1676)"},
       {2540, 600, 600, "an inch of dots is 2540 hundredths again"},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/barcode/symbology.h"
+#include "engine/core/label_units.h"
 #include "engine/core/xml_helpers.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
@@ -104,23 +105,33 @@ std::string WritePicture() {
   return path;
 }
 
-// A Code 128 of 2-dot modules, 5 mm high, without its line, showing the
-// value of variable 1: the printer draws it.
-std::string Barcode(int id, const Box& b) {
-  return Head("drawbarcode", id, b) + R"(<barcode btype=")" +
-         std::to_string(static_cast<int>(Symbology::kCode128)) +
-         R"(" barwidth="1000" charextra="0" gapwidth="0" radio="300" wide="300" reduction="0" high="500" readable="1" ralign="2" rcolgap="0" readx="0" ready="0" templet="0" templtestr="" />
+// A barcode of 2-dot modules at 203 dpi (3 at 300), 5 mm high, showing the
+// value of variable 1, its box fitted to the symbol from the edges its
+// alignments keep (halign 0 left, 1 right; valign 0 top, 2 bottom).
+std::string Symbol(int id, const Box& b, Symbology symbology, int readable, int halign = 0, int valign = 0) {
+  std::string head = Head("drawbarcode", id, b);
+  head.replace(head.find(R"(halign="0" valign="0")"), 21,
+               "halign=\"" + std::to_string(halign) + "\" valign=\"" + std::to_string(valign) + "\"");
+  return head + R"(<barcode btype=")" + std::to_string(static_cast<int>(symbology)) +
+         R"(" barwidth="1000" charextra="0" gapwidth="0" radio="300" wide="300" reduction="0" high="500" readable=")" +
+         std::to_string(readable) +
+         R"(" ralign="2" rcolgap="0" readx="0" ready="0" templet="0" templtestr="" />
 <font facename="Arial" style="0" charset="1" height="900" width="0" italic="0" steikeout="0" underline="0" family="0" color="0,0,0" bkcolor="255,255,255" />
 <baroption check="0" stchar="0" fullascii="0" c128codeset="0" c128ean="0" codabarschar="0" codabarechar="0" c25schar="0" c25echar="0" eanaddon="0" itf14bar="1" itf14barwidth="5" itf14barspace="10" itf14check="1" rsstype="0" rssseph="1" rsssegr="11" rsshold="0" />
 <baroption2 p417cols="0" p4172rows="0" p417ecc="0" p417t="0" qrecc="0" dmbw="0" mxsize="0" mxmode="0" hsecc="0" hsencrypt="0" hskey="" hsver="0" codepage="0" stdisx="4" stdisy="4" stdot="1" width2d="1800" height2d="1800" />
 </drawobj>)";
 }
 
-// Variable 1: typed ("AB"), or a serial from `serial_start`.
-std::string Variable(int serial_start) {
+// A Code 128 without its line: the printer draws it.
+std::string Barcode(int id, const Box& b) {
+  return Symbol(id, b, Symbology::kCode128, 1);
+}
+
+// Variable 1: typed (`typed`), or a serial from `serial_start`.
+std::string Variable(int serial_start, const std::u16string& typed = u"AB") {
   const bool serial = serial_start >= 0;
   const std::string data =
-      platform::ToUtf8(EncodeBase64Utf8(serial ? platform::FromUtf8(std::to_string(serial_start)) : u"AB"));
+      platform::ToUtf8(EncodeBase64Utf8(serial ? platform::FromUtf8(std::to_string(serial_start)) : typed));
   return std::string(R"(<variable type=")") + (serial ? "serial" : "keyboard") +
          R"(" id="1" name="Value" shareid="Value" data=")" + data +
          R"(" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
@@ -129,10 +140,21 @@ std::string Variable(int serial_start) {
 </variable>)";
 }
 
+// The printer and value of a template: a ZPL printer at 203 dpi and
+// "AB" unless said otherwise.
+struct TemplatePrinter {
+  int dpi = kDpi;
+  int language = printer_language::kZpl;
+  std::u16string value = u"AB";
+};
+
 // A template of the objects (each showing variable 1) on the 60 x 40 mm
 // label turned `rotation` quarter turns, written to a new folder.
-std::string WriteTemplate(int rotation, const std::vector<std::string>& objects, int serial_start = -1) {
+std::string WriteTemplate(int rotation, const std::vector<std::string>& objects, int serial_start = -1,
+                          const TemplatePrinter& printer = {}) {
   kvztest::RollTemplate parts;
+  parts.dpi = printer.dpi;
+  parts.language = printer.language;
   parts.width = kLabelWidth;
   parts.height = kLabelHeight;
   parts.rotation = rotation;
@@ -140,7 +162,7 @@ std::string WriteTemplate(int rotation, const std::vector<std::string>& objects,
     parts.objects += objects[i];
     parts.links += ":" + std::to_string(i + 1) + ",1";
   }
-  parts.variables = Variable(serial_start);
+  parts.variables = Variable(serial_start, printer.value);
   const std::string path = kvztest::MakeTempDir("edges") + "/label.mvdx";
   EXPECT_TRUE(kvztest::WriteFileBytes(path, kvztest::RollTemplateXml(parts)));
   return path;
@@ -157,14 +179,15 @@ struct Language {
   int code;
   bool zpl;
   kvztest::LabelLanguage renderer;
+  const char* font;  // one of the printer's own fonts
 };
 const Language kLanguages[] = {
-    {"ZPL", printer_language::kZpl, true, kvztest::LabelLanguage::kTspl},
-    {"TSPL", printer_language::kTspl, false, kvztest::LabelLanguage::kTspl},
-    {"GPR", printer_language::kGpr, false, kvztest::LabelLanguage::kTspl},
-    {"TPCL", printer_language::kTpcl, false, kvztest::LabelLanguage::kTpcl},
-    {"EPL2", printer_language::kEpl, false, kvztest::LabelLanguage::kEpl2},
-    {"PPLB", printer_language::kPplb, false, kvztest::LabelLanguage::kPplb},
+    {"ZPL", printer_language::kZpl, true, kvztest::LabelLanguage::kTspl, "Zebra Font C"},
+    {"TSPL", printer_language::kTspl, false, kvztest::LabelLanguage::kTspl, "Tsc Font 2"},
+    {"GPR", printer_language::kGpr, false, kvztest::LabelLanguage::kTspl, "GP Font 2"},
+    {"TPCL", printer_language::kTpcl, false, kvztest::LabelLanguage::kTpcl, "TEC Font O"},
+    {"EPL2", printer_language::kEpl, false, kvztest::LabelLanguage::kEpl2, "Intermec Font 2"},
+    {"PPLB", printer_language::kPplb, false, kvztest::LabelLanguage::kPplb, "Postek Font 2"},
 };
 
 // `labels` labels of the template in a label language, into memory.
@@ -451,4 +474,91 @@ TEST(LabelEdges, APrinterFontSerialIsJudgedOnEveryLabel) {
           10),
       printer_language::kZpl, 5);
   EXPECT_NE(counted.bytes.find("^SN"), std::string::npos) << counted.bytes;
+}
+
+TEST(LabelEdges, ObjectsFlushWithAnEdgePrintInEveryLanguage) {
+  // Each object flush with one edge of the template's frame, at each turn
+  // of the label, in a template of each language at 203 and 300 dpi. The
+  // label's far edges fall inside a dot (60 mm at 203 dpi is 479.49 dots)
+  // and an object's dots are rounded from its place: a Code 128 ending on
+  // the edge may end in that dot, which the driver's page shows. Moved
+  // two dots further out, a barcode's bars lie a dot or more past the edge
+  // and the print is refused, naming it.
+  const char* const kEdges[] = {"left", "top", "right", "bottom"};
+  const char16_t* const kEdgeNames[] = {u"左", u"上", u"右", u"下"};
+  for (const int dpi : {203, 300}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      SCOPED_TRACE("label rotation " + std::to_string(rotation));
+      const int w = DesignFrame(rotation).right, h = DesignFrame(rotation).bottom;
+      for (int edge = 0; edge < 4; ++edge) {
+        SCOPED_TRACE(kEdges[edge]);
+        // A box of `bw` x `bh` against the edge, moved
+        // `out` further out, 5 mm from the corner before it.
+        const auto flush = [&](int bw, int bh, int out = 0) -> Box {
+          int left = edge == 0 ? -out : edge == 2 ? w - bw + out : 500;
+          int top = edge == 1 ? -out : edge == 3 ? h - bh + out : 500;
+          return {left, top, left + bw, top + bh};
+        };
+        // Texts and barcodes keep the edge they are flush with.
+        const Align align = edge == 2 ? kRight : kLeft;
+        const int halign = edge == 2 ? 1 : 0, valign = edge == 3 ? 2 : 0;
+        const bool across = edge == 0 || edge == 2;
+        for (const Language& language : kLanguages) {
+          SCOPED_TRACE(language.name);
+          const TemplatePrinter printer{dpi, language.code};
+          const struct {
+            const char* name;
+            std::string object;
+            const char16_t* value;
+          } objects[] = {
+              {"text", Text(1, flush(1500, 500), kLine, align), u"AB"},
+              {"printer-font text", Text(1, flush(1500, 500), kLine, align, language.font), u"AB"},
+              {"Code 128", Symbol(1, flush(2000, 500), Symbology::kCode128, 1, halign, valign), u"AB"},
+              {"EAN-13", Symbol(1, flush(2000, 800), Symbology::kEan13, 3, halign, valign), u"590123412345"},
+              {"box", Frame(1, flush(1000, 600)), u"AB"},
+              {"line", Line(1, across ? flush(40, 1200) : flush(1200, 40)), u"AB"},
+          };
+          for (const auto& o : objects) {
+            SCOPED_TRACE(o.name);
+            const kvztest::PrintedJob job = PrintInLanguage(
+                WriteTemplate(rotation, {o.object}, -1, {dpi, language.code, o.value}), language.code, 1);
+            EXPECT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+          }
+          const int two_dots = units::DotsToHimetric(2, dpi) + 1;
+          const kvztest::PrintedJob past = PrintInLanguage(
+              WriteTemplate(rotation,
+                            {Symbol(1, flush(2000, 500, two_dots), Symbology::kCode128, 1, halign, valign)},
+                            -1, printer),
+              language.code, 1);
+          EXPECT_FALSE(past.printed);
+          EXPECT_EQ(past.refused,
+                    u"对象“O1”的值无法打印：条码超出了标签的" + std::u16string(kEdgeNames[edge]) + u"边")
+              << platform::ToUtf8(past.refused);
+        }
+      }
+    }
+  }
+}
+
+TEST(LabelEdges, APrinterFontBlockHalfOffTheTopIsRefusedInEveryLanguage) {
+  // A block of lines in the printer's own font whose box starts 3 mm
+  // above the label: its first line is written off the label, which every
+  // language refuses alike, naming the edge as the template shows it.
+  for (const int dpi : {203, 300}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      SCOPED_TRACE("label rotation " + std::to_string(rotation));
+      for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const kvztest::PrintedJob job = PrintInLanguage(
+            WriteTemplate(rotation, {Text(1, {1000, -300, 2000, 300}, kBlock, kLeft, language.font)}, -1,
+                          {dpi, language.code, u"AB CD EF GH"}),
+            language.code, 1);
+        EXPECT_FALSE(job.printed);
+        EXPECT_EQ(job.refused, u"对象“O1”的值无法打印：文字超出了标签的上边")
+            << platform::ToUtf8(job.refused);
+      }
+    }
+  }
 }
