@@ -89,6 +89,51 @@ const PrinterTextFace kPrinterTextFaces[] = {
     {{19}, u"Argox Font 3", SizeRule::kFixedDots, 20, 0, 0, 100},
 };
 
+// An alignment as the side of its axis it keeps: -1 the left or top edge,
+// 1 the right or bottom edge, 0 the centre. A value that anchors nothing
+// is carried as it is.
+struct Anchor {
+  int raw;
+  bool fixed;
+  int side;
+};
+
+Anchor HorizontalAnchor(int halign) {
+  switch (halign) {
+    case 0:
+      return {halign, true, -1};
+    case 1:
+      return {halign, true, 1};
+    case 2:
+      return {halign, true, 0};
+    default:
+      return {halign, false, 0};
+  }
+}
+
+Anchor VerticalAnchor(int valign) {
+  switch (valign) {
+    case 0:
+      return {valign, true, -1};
+    case 1:
+      return {valign, true, 0};
+    case 2:
+      return {valign, true, 1};
+    default:
+      return {valign, false, 0};
+  }
+}
+
+int HorizontalAlign(const Anchor& a) {
+  if (!a.fixed) return a.raw;
+  return a.side < 0 ? 0 : a.side > 0 ? 1 : 2;
+}
+
+int VerticalAlign(const Anchor& a) {
+  if (!a.fixed) return a.raw;
+  return a.side < 0 ? 0 : a.side > 0 ? 2 : 1;
+}
+
 const PrinterTextFace* PrinterTextFaceOf(int language) {
   for (const PrinterTextFace& row : kPrinterTextFaces) {
     for (int code : row.languages) {
@@ -464,6 +509,21 @@ void CDrawBarcode::ChoosePrinterTextFont(int /*unused*/) {
 
 void CDrawBarcode::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
   CDrawObj::Rotate(n, cx, cy, labelRect);
+  // The alignments name sides of the frame the object is drawn in: they
+  // turn with its rectangle, so that a value of another length grows away
+  // from the same side of the label as before the turn. A quarter turn
+  // takes the top edge to the left and the left edge to the bottom.
+  if (n >= 1 && n <= 3) {
+    Anchor h = HorizontalAnchor(m_halign), v = VerticalAnchor(m_valign);
+    for (int i = 0; i < n; ++i) {
+      const Anchor left = v;
+      v = h;
+      v.side = -v.side;
+      h = left;
+    }
+    m_halign = HorizontalAlign(h);
+    m_valign = VerticalAlign(v);
+  }
   ReloadContent();
 }
 
