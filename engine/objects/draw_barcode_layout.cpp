@@ -89,49 +89,31 @@ const PrinterTextFace kPrinterTextFaces[] = {
     {{19}, u"Argox Font 3", SizeRule::kFixedDots, 20, 0, 0, 100},
 };
 
-// An alignment as the side of its axis it keeps: -1 the left or top edge,
-// 1 the right or bottom edge, 0 the centre. A value that anchors nothing
-// is carried as it is.
+// The side of its axis each alignment value 0, 1, 2 keeps: -1 the left
+// or top edge, 1 the right or bottom edge, 0 the centre.
+constexpr int kHorizontalSides[] = {-1, 1, 0};
+constexpr int kVerticalSides[] = {-1, 0, 1};
+
+// An alignment as the side it keeps; a value that anchors nothing is
+// carried as it is.
 struct Anchor {
   int raw;
   bool fixed;
   int side;
 };
 
-Anchor HorizontalAnchor(int halign) {
-  switch (halign) {
-    case 0:
-      return {halign, true, -1};
-    case 1:
-      return {halign, true, 1};
-    case 2:
-      return {halign, true, 0};
-    default:
-      return {halign, false, 0};
+Anchor AnchorOf(int align, const int (&sides)[3]) {
+  if (align < 0 || align > 2) return {align, false, 0};
+  return {align, true, sides[align]};
+}
+
+int AlignOf(const Anchor& a, const int (&sides)[3]) {
+  if (a.fixed) {
+    for (int v = 0; v < 3; ++v) {
+      if (sides[v] == a.side) return v;
+    }
   }
-}
-
-Anchor VerticalAnchor(int valign) {
-  switch (valign) {
-    case 0:
-      return {valign, true, -1};
-    case 1:
-      return {valign, true, 0};
-    case 2:
-      return {valign, true, 1};
-    default:
-      return {valign, false, 0};
-  }
-}
-
-int HorizontalAlign(const Anchor& a) {
-  if (!a.fixed) return a.raw;
-  return a.side < 0 ? 0 : a.side > 0 ? 1 : 2;
-}
-
-int VerticalAlign(const Anchor& a) {
-  if (!a.fixed) return a.raw;
-  return a.side < 0 ? 0 : a.side > 0 ? 2 : 1;
+  return a.raw;
 }
 
 const PrinterTextFace* PrinterTextFaceOf(int language) {
@@ -514,15 +496,15 @@ void CDrawBarcode::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
   // from the same side of the label as before the turn. A quarter turn
   // takes the top edge to the left and the left edge to the bottom.
   if (n >= 1 && n <= 3) {
-    Anchor h = HorizontalAnchor(m_halign), v = VerticalAnchor(m_valign);
+    Anchor h = AnchorOf(m_halign, kHorizontalSides), v = AnchorOf(m_valign, kVerticalSides);
     for (int i = 0; i < n; ++i) {
       const Anchor left = v;
       v = h;
       v.side = -v.side;
       h = left;
     }
-    m_halign = HorizontalAlign(h);
-    m_valign = VerticalAlign(v);
+    m_halign = AlignOf(h, kHorizontalSides);
+    m_valign = AlignOf(v, kVerticalSides);
   }
   ReloadContent();
 }
