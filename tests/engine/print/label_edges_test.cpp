@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -522,5 +523,41 @@ TEST(LabelEdges, AGrowingSerialBarcodeKeepsTheSideItsAlignmentNamesOnATurnedLabe
               << "label " << i + 1 << ": job " << Describe(printed[i]) << ", page " << Describe(page[i]);
       }
     }
+  }
+}
+
+TEST(LabelEdges, PrinterFontTextsArePlacedAndJudgedByTheirCells) {
+  // "AB" at 10 pt in TSPL's font 1 (8 x 12 dots) is two cells of 16 x 24
+  // dots: 32 dots wide, as the printer's fixed-pitch cells make it. In a
+  // box from dot 203 to 406 (25.4 to 50.8 mm) a left-aligned line starts
+  // at 203, a centred one at 203 + (203 - 32) / 2, a right-aligned one 32
+  // dots before 406; and a line whose cells end two dots inside the right
+  // edge (it starts at 44.6 mm, dot 446 of 479) prints.
+  const struct {
+    const char* name;
+    int code;
+    const char* face;
+  } languages[] = {
+      {"TSPL", printer_language::kTspl, "Tsc Font 1"},
+      {"GPR", printer_language::kGpr, "GP Font 1"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.name);
+    const Box box{2540, 1000, 5080, 1500};
+    const std::string path = WriteTemplate(0, {Text(1, box, kLine, kLeft, language.face),
+                                               Text(2, box, kLine, kCentre, language.face),
+                                               Text(3, box, kLine, kRight, language.face),
+                                               Text(4, {5580, 2000, 7000, 2500}, kLine, kLeft, language.face)});
+    const kvztest::PrintedJob job = PrintInLanguage(path, language.code, 1);
+    ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+    std::vector<int> xs;
+    static const std::regex text(R"(TEXT (\d+),(\d+),"1",0,2,2,"AB")");
+    for (std::sregex_iterator it(job.bytes.begin(), job.bytes.end(), text), end; it != end; ++it)
+      xs.push_back(std::stoi((*it)[1]));
+    ASSERT_EQ(xs.size(), 4u) << job.bytes;
+    EXPECT_EQ(xs[0], 203);
+    EXPECT_NEAR(xs[1], 203 + (203 - 32) / 2, 1);
+    EXPECT_EQ(xs[2], 406 - 32);
+    EXPECT_LE(xs[3] + 32, kDotsWide);
   }
 }
