@@ -123,11 +123,11 @@ std::string Barcode(int id, const Box& b, int halign = 0) {
 std::string Variable(int serial_start, const std::string& letters = "") {
   const bool serial = serial_start >= 0 || !letters.empty();
   const std::string start = letters.empty() ? std::to_string(serial_start) : letters;
-  const std::string data =
-      platform::ToUtf8(EncodeBase64Utf8(serial ? platform::FromUtf8(start) : u"AB"));
+  const std::string data = platform::ToUtf8(EncodeBase64Utf8(serial ? platform::FromUtf8(start) : u"AB"));
   return std::string(R"(<variable type=")") + (serial ? "serial" : "keyboard") +
-         R"(" id="1" name="Value" shareid="Value" data=")" + data +
-         R"(" serialtype=")" + (letters.empty() ? "0" : "1") + R"(" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
+         R"(" id="1" name="Value" shareid="Value" data=")" + data + R"(" serialtype=")" +
+         (letters.empty() ? "0" : "1") +
+         R"(" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
 <limit filled="left" fillchar="0" cutout="right" />
 <cut />
 </variable>)";
@@ -504,7 +504,8 @@ TEST(LabelEdges, AGrowingSerialBarcodeKeepsTheSideItsAlignmentNamesOnATurnedLabe
         ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
         std::vector<kvztest::GreyImage> labels;
         if (language.zpl) {
-          labels = kvztest::RenderZpl(kvztest::ForZplRenderer(job.bytes), kDotsWide / 8.0, kDotsHigh / 8.0, 8);
+          labels =
+              kvztest::RenderZpl(kvztest::ForZplRenderer(job.bytes), kDotsWide / 8.0, kDotsHigh / 8.0, 8);
         } else {
           std::string error;
           for (const kvztest::RenderedLabel& label :
@@ -544,10 +545,10 @@ TEST(LabelEdges, PrinterFontTextsArePlacedAndJudgedByTheirCells) {
   for (const auto& language : languages) {
     SCOPED_TRACE(language.name);
     const Box box{2540, 1000, 5080, 1500};
-    const std::string path = WriteTemplate(0, {Text(1, box, kLine, kLeft, language.face),
-                                               Text(2, box, kLine, kCentre, language.face),
-                                               Text(3, box, kLine, kRight, language.face),
-                                               Text(4, {5580, 2000, 7000, 2500}, kLine, kLeft, language.face)});
+    const std::string path = WriteTemplate(
+        0, {Text(1, box, kLine, kLeft, language.face), Text(2, box, kLine, kCentre, language.face),
+            Text(3, box, kLine, kRight, language.face),
+            Text(4, {5580, 2000, 7000, 2500}, kLine, kLeft, language.face)});
     const kvztest::PrintedJob job = PrintInLanguage(path, language.code, 1);
     ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
     std::vector<int> xs;

@@ -15,8 +15,8 @@
 
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
-#include "engine/fonts/mv_font.h"
 #include "engine/env/global_info.h"
+#include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_text.h"
 #include "engine/print/document_printer.h"
