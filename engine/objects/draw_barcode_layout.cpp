@@ -89,6 +89,33 @@ const PrinterTextFace kPrinterTextFaces[] = {
     {{19}, u"Argox Font 3", SizeRule::kFixedDots, 20, 0, 0, 100},
 };
 
+// The side of its axis each alignment value 0, 1, 2 keeps: -1 the left
+// or top edge, 1 the right or bottom edge, 0 the centre.
+constexpr int kHorizontalSides[] = {-1, 1, 0};
+constexpr int kVerticalSides[] = {-1, 0, 1};
+
+// An alignment as the side it keeps; a value that anchors nothing is
+// carried as it is.
+struct Anchor {
+  int raw;
+  bool fixed;
+  int side;
+};
+
+Anchor AnchorOf(int align, const int (&sides)[3]) {
+  if (align < 0 || align > 2) return {align, false, 0};
+  return {align, true, sides[align]};
+}
+
+int AlignOf(const Anchor& a, const int (&sides)[3]) {
+  if (a.fixed) {
+    for (int v = 0; v < 3; ++v) {
+      if (sides[v] == a.side) return v;
+    }
+  }
+  return a.raw;
+}
+
 const PrinterTextFace* PrinterTextFaceOf(int language) {
   for (const PrinterTextFace& row : kPrinterTextFaces) {
     for (int code : row.languages) {
@@ -464,6 +491,21 @@ void CDrawBarcode::ChoosePrinterTextFont(int /*unused*/) {
 
 void CDrawBarcode::Rotate(int n, int cx, int cy, const LabelRect* labelRect) {
   CDrawObj::Rotate(n, cx, cy, labelRect);
+  // The alignments name sides of the frame the object is drawn in: they
+  // turn with its rectangle, so that a value of another length grows away
+  // from the same side of the label as before the turn. A quarter turn
+  // takes the top edge to the left and the left edge to the bottom.
+  if (n >= 1 && n <= 3) {
+    Anchor h = AnchorOf(m_halign, kHorizontalSides), v = AnchorOf(m_valign, kVerticalSides);
+    for (int i = 0; i < n; ++i) {
+      const Anchor left = v;
+      v = h;
+      v.side = -v.side;
+      h = left;
+    }
+    m_halign = AlignOf(h, kHorizontalSides);
+    m_valign = AlignOf(v, kVerticalSides);
+  }
   ReloadContent();
 }
 

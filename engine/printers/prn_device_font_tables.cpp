@@ -71,7 +71,11 @@ constexpr PrnDeviceFont kDatamaxOther[] = {
     {u"Datamax OCR B", u"OCR-B-10 BT", u"8", 2, 0x32, {0, 0}, 28, 15, 5, 1, 400, 1, 24, 24, 0, 0, 0, 0, 0},
 };
 
-// TSPL printers (codes 3, 21, 24).
+// TSPL printers (codes 3, 21, 24). The TEXT command's fonts 1 to 8 are
+// fixed-pitch cells of 8 x 12, 12 x 20, 16 x 24, 24 x 32 and 32 x 48 dots,
+// 14 x 19 and 21 x 27 (OCR-B) and 14 x 25 (OCR-A), width by height: a
+// character advances by its cell, with no gap besides, so n characters
+// are n cells wide.
 constexpr PrnDeviceFont kTspl[] = {
     {u"Tsc Font 0", u"Arial", u"0", 0, 0x22, {0, 0}, 36, 36, 0, 1, 400, 3, 1, 1, 10, 1500, 10, 1500, 0},
     {u"Tsc Roman",
@@ -93,8 +97,8 @@ constexpr PrnDeviceFont kTspl[] = {
      10,
      1500,
      0},
-    {u"Tsc Font 1", u"Arial", u"1", 0, 0x32, {0, 0}, 12, 8, 2, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
-    {u"Tsc Font 2", u"Arial", u"2", 0, 0x32, {0, 0}, 20, 12, 2, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
+    {u"Tsc Font 1", u"Arial", u"1", 0, 0x32, {0, 0}, 12, 8, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
+    {u"Tsc Font 2", u"Arial", u"2", 0, 0x32, {0, 0}, 20, 12, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
     {u"Tsc Font 3", u"Courier New", u"3", 0, 0x32, {0, 0}, 24, 16, 0, 1, 700, 1, 10, 10, 0, 0, 0, 0, 0},
     {u"Tsc Font 4", u"Courier New", u"4", 0, 0x32, {0, 0}, 32, 24, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
     {u"Tsc Font 5", u"Courier New", u"5", 0, 0x32, {0, 0}, 48, 32, 0, 1, 700, 1, 10, 10, 0, 0, 0, 0, 0},
@@ -333,22 +337,28 @@ constexpr PrnDeviceFont kTpclOther[] = {
     {u"TEC OCR-B", u"OCR-B-10 BT", u"T", 2, 0x32, {0, 0}, 34, 18, 2, 1, 400, 1, 9, 9, 0, 0, 0, 0, 0},
 };
 
-// EPL2 printers (codes 11 and 22) from 250 to 350 dpi.
+// EPL2 printers (codes 11 and 22) from 250 to 350 dpi. The fonts 1 to 5
+// are 12 x 20, 16 x 28, 20 x 36, 24 x 44 and 48 x 80 dots at 25, 18.75,
+// 15, 12.5 and 6.25 characters an inch: the width is the pitch, with no
+// gap besides.
 constexpr PrnDeviceFont kEpl300[] = {
-    {u"Intermec Font 1", u"Courier New", u"1", 0, 0x32, {0, 0}, 20, 12, 2, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
-    {u"Intermec Font 2", u"Courier New", u"2", 0, 0x32, {0, 0}, 28, 16, 2, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
+    {u"Intermec Font 1", u"Courier New", u"1", 0, 0x32, {0, 0}, 20, 12, 0, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
+    {u"Intermec Font 2", u"Courier New", u"2", 0, 0x32, {0, 0}, 28, 16, 0, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
     {u"Intermec Font 3", u"Courier New", u"3", 0, 0x32, {0, 0}, 36, 20, 0, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
     {u"Intermec Font 4", u"Courier New", u"4", 0, 0x32, {0, 0}, 44, 24, 0, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
-    {u"Intermec Font 5", u"Courier New", u"5", 0, 0x32, {0, 0}, 80, 48, 4, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
+    {u"Intermec Font 5", u"Courier New", u"5", 0, 0x32, {0, 0}, 80, 48, 0, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
 };
 
-// EPL2 printers at other resolutions.
+// EPL2 printers at other resolutions. At 203 dpi the fonts 1 to 5 are
+// glyphs of 8, 10, 12, 14 and 32 dots at 20.3, 16.9, 14.5, 12.7 and 5.6
+// characters an inch (pitches of 10, 12, 14, 16 and 36 dots); the widths
+// here are those pitches, with no gap besides.
 constexpr PrnDeviceFont kEplOther[] = {
     {u"Intermec Font 1", u"Courier New", u"1", 0, 0x32, {0, 0}, 17, 10, 0, 1, 400, 1, 8, 8, 0, 0, 0, 0, 0},
     {u"Intermec Font 2", u"Courier New", u"2", 0, 0x32, {0, 0}, 20, 12, 0, 1, 500, 1, 8, 8, 0, 0, 0, 0, 0},
-    {u"Intermec Font 3", u"Courier New", u"3", 0, 0x32, {0, 0}, 28, 15, 0, 1, 600, 1, 8, 8, 0, 0, 0, 0, 0},
+    {u"Intermec Font 3", u"Courier New", u"3", 0, 0x32, {0, 0}, 28, 14, 0, 1, 600, 1, 8, 8, 0, 0, 0, 0, 0},
     {u"Intermec Font 4", u"Courier New", u"4", 0, 0x32, {0, 0}, 34, 16, 0, 1, 700, 1, 8, 8, 0, 0, 0, 0, 0},
-    {u"Intermec Font 5", u"Courier New", u"5", 0, 0x32, {0, 0}, 68, 35, 0, 1, 800, 1, 8, 8, 0, 0, 0, 0, 0},
+    {u"Intermec Font 5", u"Courier New", u"5", 0, 0x32, {0, 0}, 68, 36, 0, 1, 800, 1, 8, 8, 0, 0, 0, 0, 0},
 };
 
 // PPLB printers (code 15) from 250 to 350 dpi.
@@ -459,13 +469,14 @@ constexpr PrnDeviceFont kArgoxEplOther[] = {
     {u"Argox Font 5", u"Courier New", u"5", 0, 0x32, {0, 0}, 68, 35, 0, 1, 800, 1, 8, 8, 0, 0, 0, 0, 0},
 };
 
-// GPR printers (code 20).
+// GPR printers (code 20): they take TSPL's TEXT command and its
+// fixed-pitch cells (see kTspl), no gap besides.
 constexpr PrnDeviceFont kGpr[] = {
-    {u"GP Font 1", u"Courier New", u"1", 0, 0x32, {0, 0}, 12, 8, 2, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
-    {u"GP Font 2", u"Courier New", u"2", 0, 0x32, {0, 0}, 20, 12, 2, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
+    {u"GP Font 1", u"Courier New", u"1", 0, 0x32, {0, 0}, 12, 8, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
+    {u"GP Font 2", u"Courier New", u"2", 0, 0x32, {0, 0}, 20, 12, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
     {u"GP Font 3", u"Courier New", u"3", 0, 0x32, {0, 0}, 24, 16, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
     {u"GP Font 4", u"Courier New", u"4", 0, 0x32, {0, 0}, 32, 24, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
-    {u"GP Font 5", u"Courier New", u"5", 0, 0x32, {0, 0}, 48, 32, 4, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
+    {u"GP Font 5", u"Courier New", u"5", 0, 0x32, {0, 0}, 48, 32, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
     {u"GP Font 6", u"Courier New", u"6", 0, 0x32, {0, 0}, 19, 14, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
     {u"GP Font 7", u"Courier New", u"8", 0, 0x32, {0, 0}, 25, 14, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},
     {u"GP Font 8", u"Courier New", u"7", 0, 0x32, {0, 0}, 27, 21, 0, 1, 400, 1, 10, 10, 0, 0, 0, 0, 0},

@@ -120,6 +120,41 @@ TEST(BarcodeReload, TwoDimensionalHeightFollowsTheSymbolAndTurnsSwapTheExtent) {
   EXPECT_EQ(c.m_rect.bottom - c.m_rect.top, w);
 }
 
+// A turn takes the alignments with the rectangle: the side each names is
+// the side of the object that faced it before, and turning back (as a job
+// does after printing a turned label) gives every alignment and the
+// rectangle back, values that anchor nothing included.
+TEST(BarcodeReload, ATurnTurnsTheAlignmentsAndTurningBackRestoresThem) {
+  // Left, right and centre across; top, centre and bottom down; a quarter
+  // turn (n = 1) takes the left edge to the bottom and the top to the left.
+  const struct {
+    int halign, valign;
+    int turned_h, turned_v;  // after Rotate(1)
+  } cases[] = {
+      {0, 0, 0, 2}, {1, 0, 0, 0}, {2, 0, 0, 1}, {0, 2, 1, 2},
+      {2, 1, 2, 1}, {1, 2, 1, 0}, {7, 0, 0, 7}, {0, -1, -1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.halign) + "," + std::to_string(c.valign));
+    for (int n = 1; n <= 3; ++n) {
+      BarcodeHost h;
+      CDrawBarcode& b = *h.barcode;
+      b.m_halign = c.halign, b.m_valign = c.valign;
+      b.ReloadContent();
+      const LabelRect before = b.m_rect;
+      b.Rotate(n, 3000, 2000, nullptr);
+      if (n == 1) {
+        EXPECT_EQ(b.m_halign, c.turned_h);
+        EXPECT_EQ(b.m_valign, c.turned_v);
+      }
+      b.Rotate(4 - n, 3000, 2000, nullptr);
+      EXPECT_EQ(b.m_halign, c.halign) << n;
+      EXPECT_EQ(b.m_valign, c.valign) << n;
+      EXPECT_EQ(b.m_rect, before) << n;
+    }
+  }
+}
+
 // A reload sizes the symbol as a barcode reloaded for the first time
 // would: after every change it is sized from (the value, the module, the
 // bar height, the turn, the code set, the symbology, the resolution) the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,10 @@ std::string Rect(const Box& b) {
          std::to_string(b.right) + "\" bottom=\"" + std::to_string(b.bottom) + "\"";
 }
 
-std::string Head(const char* type, int id, const Box& b) {
+std::string Head(const char* type, int id, const Box& b, int halign = 0) {
   return std::string("<drawobj type=\"") + type + "\" id=\"" + std::to_string(id) + "\" name=\"O" +
-         std::to_string(id) + "\" " + Rect(b) +
-         R"( rotation="none" style="0" halign="0" valign="0" tpalign="0" tvalign="0">)";
+         std::to_string(id) + "\" " + Rect(b) + R"( rotation="none" style="0" halign=")" +
+         std::to_string(halign) + R"(" valign="0" tpalign="0" tvalign="0">)";
 }
 
 // Layout modes and alignments of a text.
@@ -122,19 +123,23 @@ std::string Symbol(int id, const Box& b, Symbology symbology, int readable, int 
 </drawobj>)";
 }
 
-// A Code 128 without its line: the printer draws it.
-std::string Barcode(int id, const Box& b) {
-  return Symbol(id, b, Symbology::kCode128, 1);
+// A Code 128 without its line: the printer draws it. `halign` anchors it
+// in its box when the value's symbol is longer or shorter than the
+// template's.
+std::string Barcode(int id, const Box& b, int halign = 0) {
+  return Symbol(id, b, Symbology::kCode128, 1, halign);
 }
 
-// Variable 1: typed (`typed`), or a serial from `serial_start`.
-std::string Variable(int serial_start, const std::u16string& typed = u"AB") {
-  const bool serial = serial_start >= 0;
-  const std::string data =
-      platform::ToUtf8(EncodeBase64Utf8(serial ? platform::FromUtf8(std::to_string(serial_start)) : typed));
+// Variable 1: typed (`typed`), a serial from `serial_start`, or one of
+// letters (A to Z) from `letters` when that is given.
+std::string Variable(int serial_start, const std::u16string& typed = u"AB", const std::string& letters = "") {
+  const bool serial = serial_start >= 0 || !letters.empty();
+  const std::string start = letters.empty() ? std::to_string(serial_start) : letters;
+  const std::string data = platform::ToUtf8(EncodeBase64Utf8(serial ? platform::FromUtf8(start) : typed));
   return std::string(R"(<variable type=")") + (serial ? "serial" : "keyboard") +
-         R"(" id="1" name="Value" shareid="Value" data=")" + data +
-         R"(" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
+         R"(" id="1" name="Value" shareid="Value" data=")" + data + R"(" serialtype=")" +
+         (letters.empty() ? "0" : "1") +
+         R"(" serialstep="1" serialrepeat="1" serealreptype="0" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="Value" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv="">
 <limit filled="left" fillchar="0" cutout="right" />
 <cut />
 </variable>)";
@@ -151,7 +156,7 @@ struct TemplatePrinter {
 // A template of the objects (each showing variable 1) on the 60 x 40 mm
 // label turned `rotation` quarter turns, written to a new folder.
 std::string WriteTemplate(int rotation, const std::vector<std::string>& objects, int serial_start = -1,
-                          const TemplatePrinter& printer = {}) {
+                          const TemplatePrinter& printer = {}, const std::string& letters = "") {
   kvztest::RollTemplate parts;
   parts.dpi = printer.dpi;
   parts.language = printer.language;
@@ -162,7 +167,7 @@ std::string WriteTemplate(int rotation, const std::vector<std::string>& objects,
     parts.objects += objects[i];
     parts.links += ":" + std::to_string(i + 1) + ",1";
   }
-  parts.variables = Variable(serial_start, printer.value);
+  parts.variables = Variable(serial_start, printer.value, letters);
   const std::string path = kvztest::MakeTempDir("edges") + "/label.mvdx";
   EXPECT_TRUE(kvztest::WriteFileBytes(path, kvztest::RollTemplateXml(parts)));
   return path;
@@ -224,13 +229,14 @@ struct DriverPage {
   std::vector<Placed> placed;
 };
 
-DriverPage PrintDriverPage(const std::string& path) {
+// With `labels` labels, the image is the page of label `shown` (from 1).
+DriverPage PrintDriverPage(const std::string& path, int labels = 1, int shown = 1) {
   GetGlobalInfo().Init();
   DriverPage page;
   CMVDocument doc;
   EXPECT_TRUE(doc.Open(platform::FromUtf8(path)));
   doc.m_pageFormat.m_lang = 0;
-  doc.m_pageFormat.m_total = 1;
+  doc.m_pageFormat.m_total = labels;
   doc.m_processor.reset();
   CreatePrinterDriver(doc);
   CPrnProcessor* processor = DocumentProcessor(doc);
@@ -247,7 +253,7 @@ DriverPage PrintDriverPage(const std::string& path) {
   const std::string folder = kvztest::MakeTempDir("page");
   const std::string pdf = folder + "/page.pdf";
   EXPECT_TRUE(kvztest::WriteFileBytes(pdf, kvztest::ReadFileBytes(CPrinter::OutputFilePath())));
-  page.image = kvztest::RenderPdfPage(pdf, 1, kDpi, folder);
+  page.image = kvztest::RenderPdfPage(pdf, shown, kDpi, folder);
   return page;
 }
 
@@ -560,5 +566,109 @@ TEST(LabelEdges, APrinterFontBlockHalfOffTheTopIsRefusedInEveryLanguage) {
             << platform::ToUtf8(job.refused);
       }
     }
+  }
+}
+
+TEST(LabelEdges, AGrowingSerialBarcodeKeepsTheSideItsAlignmentNamesOnATurnedLabel) {
+  // A Code 128 serial of letters from "ZZ": the second label's three
+  // letters are 11 modules longer (letters take as many modules in every
+  // code set a printer may choose, digits do not). Its box is
+  // anchored left, centred or right in the frame the template shows; on
+  // every turn of the label the longer symbol keeps that side (the centre
+  // within a dot) on the driver's page and in every language's job, and
+  // each job draws both labels where the page does.
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftocairo", "-v"));
+  // Along the symbol (x for turns 0 and 2, y for 1 and 3), measured from
+  // the edge of the printed label that the shown frame's left edge lands
+  // on: the left, top, right and bottom edge for turns 0 to 3.
+  struct Along {
+    int low, high;
+  };
+  const auto along = [](const Box& ink, int rotation) {
+    const Along a = rotation % 2 == 1 ? Along{ink.top, ink.bottom} : Along{ink.left, ink.right};
+    return rotation < 2 ? a : Along{-a.high, -a.low};
+  };
+  const Box whole{0, 0, kDotsWide, kDotsHigh};
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    const Box f = DesignFrame(rotation);
+    const int cx = f.right / 2, cy = f.bottom / 2;
+    for (const Align align : {kLeft, kCentre, kRight}) {
+      SCOPED_TRACE("label rotation " + std::to_string(rotation) + ", alignment " + std::to_string(align));
+      const std::string path = WriteTemplate(
+          rotation, {Barcode(1, {cx - 1000, cy - 250, cx + 1000, cy + 250}, align)}, -1, {}, "ZZ");
+      const auto kept = [&](const Box& first, const Box& second) {
+        const Along a = along(first, rotation), b = along(second, rotation);
+        EXPECT_EQ((b.high - b.low) - (a.high - a.low), 22) << Describe(first) << " / " << Describe(second);
+        const int moved = align == kLeft    ? b.low - a.low
+                          : align == kRight ? b.high - a.high
+                                            : (b.low + b.high) / 2 - (a.low + a.high) / 2;
+        EXPECT_LE(std::abs(moved), align == kCentre ? 1 : 0) << Describe(first) << " / " << Describe(second);
+      };
+      const Box page[] = {InkWithin(PrintDriverPage(path, 2, 1).image, whole),
+                          InkWithin(PrintDriverPage(path, 2, 2).image, whole)};
+      kept(page[0], page[1]);
+      for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const kvztest::PrintedJob job = PrintInLanguage(path, language.code, 2);
+        ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+        std::vector<kvztest::GreyImage> labels;
+        if (language.zpl) {
+          labels =
+              kvztest::RenderZpl(kvztest::ForZplRenderer(job.bytes), kDotsWide / 8.0, kDotsHigh / 8.0, 8);
+        } else {
+          std::string error;
+          for (const kvztest::RenderedLabel& label :
+               kvztest::RenderLabelJob(job.bytes, language.renderer, kDotsWide, kDotsHigh, kDpi, &error))
+            labels.push_back(label.image);
+          EXPECT_EQ(error, "");
+        }
+        // ZPL's set-up format before the labels prints nothing.
+        ASSERT_GE(labels.size(), 2u);
+        const Box printed[] = {InkWithin(labels[labels.size() - 2], whole), InkWithin(labels.back(), whole)};
+        kept(printed[0], printed[1]);
+        // TPCL's 0.1 mm origin may land a dot short (see above).
+        const int dots = language.code == printer_language::kTpcl ? 2 : 1;
+        for (int i = 0; i < 2; ++i)
+          EXPECT_TRUE(Within(printed[i], page[i], dots))
+              << "label " << i + 1 << ": job " << Describe(printed[i]) << ", page " << Describe(page[i]);
+      }
+    }
+  }
+}
+
+TEST(LabelEdges, PrinterFontTextsArePlacedAndJudgedByTheirCells) {
+  // "AB" at 10 pt in TSPL's font 1 (8 x 12 dots) is two cells of 16 x 24
+  // dots: 32 dots wide, as the printer's fixed-pitch cells make it. In a
+  // box from dot 203 to 406 (25.4 to 50.8 mm) a left-aligned line starts
+  // at 203, a centred one at 203 + (203 - 32) / 2, a right-aligned one 32
+  // dots before 406; and a line whose cells end two dots inside the right
+  // edge (it starts at 44.6 mm, dot 446 of 479) prints.
+  const struct {
+    const char* name;
+    int code;
+    const char* face;
+  } languages[] = {
+      {"TSPL", printer_language::kTspl, "Tsc Font 1"},
+      {"GPR", printer_language::kGpr, "GP Font 1"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.name);
+    const Box box{2540, 1000, 5080, 1500};
+    const std::string path = WriteTemplate(
+        0, {Text(1, box, kLine, kLeft, language.face), Text(2, box, kLine, kCentre, language.face),
+            Text(3, box, kLine, kRight, language.face),
+            Text(4, {5580, 2000, 7000, 2500}, kLine, kLeft, language.face)});
+    const kvztest::PrintedJob job = PrintInLanguage(path, language.code, 1);
+    ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+    std::vector<int> xs;
+    static const std::regex text(R"(TEXT (\d+),(\d+),"1",0,2,2,"AB")");
+    for (std::sregex_iterator it(job.bytes.begin(), job.bytes.end(), text), end; it != end; ++it)
+      xs.push_back(std::stoi((*it)[1]));
+    ASSERT_EQ(xs.size(), 4u) << job.bytes;
+    EXPECT_EQ(xs[0], 203);
+    EXPECT_NEAR(xs[1], 203 + (203 - 32) / 2, 1);
+    EXPECT_EQ(xs[2], 406 - 32);
+    EXPECT_LE(xs[3] + 32, kDotsWide);
   }
 }

@@ -16,12 +16,15 @@
 #include "engine/api/korvane.h"
 #include "engine/document/document.h"
 #include "engine/env/global_info.h"
+#include "engine/fonts/mv_font.h"
 #include "engine/objects/draw_barcode.h"
 #include "engine/objects/draw_text.h"
 #include "engine/print/document_printer.h"
 #include "engine/print/printer.h"
 #include "engine/print/prn_text_layout.h"
 #include "engine/print/zpl_printer.h"
+#include "engine/printers/known_drivers.h"
+#include "engine/printers/prn_device_font.h"
 #include "platform/base/muldiv.h"
 #include "tests/support/printer_catalogue.h"
 #include "tests/support/required_tool.h"
@@ -173,6 +176,68 @@ std::vector<TextField> TextFields(const std::string& job) {
 }
 
 }  // namespace
+
+// ---- Printer-font widths ----
+
+// A text in a printer's resident font is as wide as the printer's manual
+// makes it: where the manual's cell is the character's pitch, n cells;
+// where it gives a glyph and a gap between characters (ZPL), n glyphs and
+// n - 1 gaps; the gap grows with the magnification as the cell does.
+TEST(PrinterFontWidths, TextsAreAsWideAsTheManualsCells) {
+  using namespace printer_language;
+  const struct {
+    const char* language;
+    int code;
+    int dpi;
+    const char16_t* font;  // the font id the command selects
+    int magnification;
+    const char16_t* text;
+    int dots;
+  } cases[] = {
+      // TSPL and GPR: fixed-pitch cells of 8, 12, 16, 24 and 32 dots (fonts
+      // 1 to 5) and 14 (font 8, OCR-A).
+      {"TSPL", kTspl, 203, u"1", 2, u"HELLO 123", 9 * 16},
+      {"TSPL", kTspl, 203, u"2", 1, u"HELLO 123", 9 * 12},
+      {"TSPL", kTspl, 203, u"3", 1, u"HELLO 123", 9 * 16},
+      {"TSPL", kTspl, 300, u"5", 1, u"AB", 2 * 32},
+      {"TSPL", kTspl, 203, u"8", 3, u"HELLO 123", 9 * 42},
+      {"GPR", kGpr, 203, u"1", 1, u"HELLO 123", 9 * 8},
+      {"GPR", kGpr, 203, u"2", 1, u"HELLO 123", 9 * 12},
+      {"GPR", kGpr, 203, u"5", 2, u"HELLO 123", 9 * 64},
+      // EPL2: 20.3, 16.9, 14.5, 12.7 and 5.6 characters an inch at 203 dpi,
+      // 25, 18.75, 15, 12.5 and 6.25 at 300.
+      {"EPL2", kEpl, 203, u"1", 1, u"HELLO 123", 9 * 10},
+      {"EPL2", kEpl, 203, u"2", 2, u"HELLO 123", 9 * 24},
+      {"EPL2", kEpl, 203, u"3", 1, u"HELLO 123", 9 * 14},
+      {"EPL2", kEpl, 203, u"4", 1, u"HELLO 123", 9 * 16},
+      {"EPL2", kEpl, 203, u"5", 1, u"HELLO 123", 9 * 36},
+      {"EPL2", kEpl, 300, u"1", 1, u"HELLO 123", 9 * 12},
+      {"EPL2", kEpl, 300, u"2", 1, u"HELLO 123", 9 * 16},
+      {"EPL2", kEpl, 300, u"5", 1, u"HELLO 123", 9 * 48},
+      // ZPL: font A a 5-dot glyph and a 1-dot gap, C 10 and 2, G 40 and 8.
+      {"ZPL", kZpl, 203, u"A", 1, u"HELLO 123", 9 * 5 + 8 * 1},
+      {"ZPL", kZpl, 203, u"C", 2, u"HELLO 123", 9 * 20 + 8 * 4},
+      {"ZPL", kZpl, 300, u"G", 1, u"AB", 2 * 40 + 8},
+      {"ZPL", kZpl, 203, u"C", 1, u"X", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " font " + platform::ToUtf8(c.font) + " x" +
+                 std::to_string(c.magnification) + " at " + std::to_string(c.dpi) + " dpi");
+    const PrnDeviceFont* row = nullptr;
+    for (const PrnDeviceFont& r : DeviceFontTable(c.code, c.dpi)) {
+      if (platform::UStringView(r.fontId) == c.font && r.scaleKind == 1) row = &r;
+    }
+    ASSERT_NE(row, nullptr);
+    const CMVFont font(*row, row->name);
+    const FontResolution resolution{c.dpi, c.dpi};
+    // The size (hundredths of a point) of `magnification` cells' height.
+    const int size = platform::MulDiv(c.magnification * row->cellHeight, 7200, c.dpi);
+    int width = 0, height = 0;
+    font.GetDeviceTextExtent(0, size, c.text, resolution, width, height);
+    EXPECT_EQ(height, c.magnification * row->cellHeight);
+    EXPECT_EQ(width, c.dots);
+  }
+}
 
 // ---- Line placement ----
 

@@ -31,8 +31,8 @@ TEST(DeviceFontTableTest, GroupsByLanguageAndResolution) {
       {3, 203, 10, u"Tsc Font 8", 27, 21, 0},      {24, 600, 10, u"Tsc Roman", 36, 36, 0},
       {5, 203, 10, u"Argox Scalable", 36, 14, 0},  {6, 300, 2, u"EZ Font I", 26, 16, 1},
       {7, 203, 9, u"Intermec Font 22", 56, 30, 2}, {8, 203, 10, u"BY OCR B", 31, 20, 5},
-      {9, 300, 12, u"SATO OCR B", 36, 30, 2},      {11, 203, 5, u"Intermec Font 5", 68, 35, 0},
-      {22, 300, 5, u"Intermec Font 5", 80, 48, 4}, {15, 300, 7, u"Postek Font 5", 80, 48, 3},
+      {9, 300, 12, u"SATO OCR B", 36, 30, 2},      {11, 203, 5, u"Intermec Font 5", 68, 36, 0},
+      {22, 300, 5, u"Intermec Font 5", 80, 48, 0}, {15, 300, 7, u"Postek Font 5", 80, 48, 3},
       {17, 203, 12, u"FARSUN OCR A", 22, 15, 2},   {19, 300, 5, u"Argox Font 3", 36, 20, 0},
       {20, 203, 9, u"GP TSS24", 24, 12, 0},
   };
