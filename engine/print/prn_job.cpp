@@ -97,11 +97,13 @@ int CPrnProcessor::ClassifyObject(CDrawObj& object) {
   if ((object.m_kind == CDrawObj::kBarcode || object.m_kind == CDrawObj::kText) &&
       (object.m_style & CDrawObj::kStyleMirrorMask) != 0)
     object.m_outputMode = 1;
-  // A line or box reaching past the label goes out as the graphic of its
-  // part on the label, as the driver's page draws it: a line or box
-  // command takes no place off the label and would draw it whole.
-  if ((object.m_kind == CDrawObj::kLine || object.m_kind == CDrawObj::kRect) &&
-      !object.IsInsideRect({0, 0, format.label_width, format.label_height}))
+  // A line or box reaching past the label goes out as the driver's page
+  // draws its part on the label: a straight line or plain box as the line
+  // commands of that part (EmitLineOrBox), any other as its graphic cut to
+  // the label (a line or box command takes no place off the label and
+  // would draw it whole).
+  if ((object.m_kind == CDrawObj::kLine || object.m_kind == CDrawObj::kRect) && !LiesOnLabel(object) &&
+      !CutByCommands(object))
     object.m_outputMode = 1;
   // Content the printer cannot count itself changes from label to label.
   if (c == 1 && object.m_outputMode != 0) c = 2;

@@ -15,9 +15,7 @@
 #include "engine/data/variable.h"
 #include "engine/document/document.h"
 #include "engine/objects/draw_barcode.h"
-#include "engine/objects/draw_line.h"
 #include "engine/objects/draw_picture.h"
-#include "engine/objects/draw_rect.h"
 #include "engine/objects/draw_rfid.h"
 #include "engine/objects/draw_text.h"
 #include "engine/print/prn_command_text.h"
@@ -379,21 +377,9 @@ void CPrnProcessor::EmitJobObject(CPrinter& sink, CDrawObj& object, const CLabel
   }
   switch (kind) {
     case CDrawObj::kLine:
-    case CDrawObj::kRect: {
-      if (object.m_outputMode != 0) break;
-      const LabelRect r = object.GetBoundsForDC(nullptr, &label);
-      LabelPoint p = GetAnchorPoint(r, 0);
-      OffsetToColumn(p.x, p.y, placement);
-      int width = r.Width();
-      int height = r.Height();
-      AdjustPoint(width, height);
-      if (kind == CDrawObj::kLine) {
-        EmitLine(sink, p.x, p.y, width, height, static_cast<CDrawLine&>(object).m_way);
-      } else {
-        EmitBox(sink, p.x, p.y, width, height, static_cast<CDrawRect&>(object).m_lineWidth);
-      }
+    case CDrawObj::kRect:
+      if (object.m_outputMode == 0) EmitLineOrBox(sink, object, label, placement);
       break;
-    }
     case CDrawObj::kBarcode:
     case CDrawObj::kText:
       EmitContentObject(sink, object, label, value, column, mode);

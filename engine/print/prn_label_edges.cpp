@@ -1,9 +1,11 @@
 // Objects at the label's edges. What a text or barcode puts on a label is
 // judged by its ink, label by label, against the label as it leaves the
-// printer: ink past an edge refuses the print, naming the edge. A graphic
-// that reaches past an edge goes out cut to the label: a text's or
-// barcode's with no ink there, a line's, box's or picture's always, as the
-// driver's page draws the part of it on the label.
+// printer: ink past an edge refuses the print, naming the edge. A straight
+// line or plain box reaching past an edge goes out as the line commands of
+// its part on the label; a graphic that reaches past one goes out cut to
+// the label: a text's or barcode's with no ink there, a picture's, a
+// diagonal line's or a rounded box's always. Both print what the driver's
+// page draws of the object on the label.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,8 @@
 #include "engine/core/text_codecs.h"
 #include "engine/data/label_no.h"
 #include "engine/objects/draw_barcode.h"
+#include "engine/objects/draw_line.h"
+#include "engine/objects/draw_rect.h"
 #include "engine/print/prn_processor.h"
 #include "platform/base/muldiv.h"
 
@@ -49,6 +53,17 @@ LabelRect InkBounds(const platform::MonoBitmap& bits) {
 LabelRect Moved(const LabelRect& r, int dx, int dy) {
   const auto at = [](int v, int d) { return platform::SaturateToInt(static_cast<long long>(v) + d); };
   return {at(r.left, dx), at(r.top, dy), at(r.right, dx), at(r.bottom, dy)};
+}
+
+// The part of a rectangle inside another; empty when they do not meet.
+LabelRect Intersection(const LabelRect& a, const LabelRect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+bool Contains(const LabelRect& outer, const LabelRect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
 }
 
 bool JudgedByInk(const CDrawObj& object) {
@@ -129,9 +144,7 @@ std::optional<LabelRect> CPrnProcessor::GraphicPartOnLabel(CPrinter& sink, CDraw
   }
   const LabelRect frame = LabelFrameDots();
   const LabelRect extent = Moved(whole, place.left, place.top);
-  if (extent.left >= frame.left && extent.top >= frame.top && extent.right <= frame.right &&
-      extent.bottom <= frame.bottom)
-    return whole;
+  if (Contains(frame, extent)) return whole;
   // A line, box or picture is cut at the edges as the driver's page cuts
   // it; a text or barcode only when none of its ink is past them.
   if (JudgedByInk(object) &&
@@ -139,8 +152,85 @@ std::optional<LabelRect> CPrnProcessor::GraphicPartOnLabel(CPrinter& sink, CDraw
     return std::nullopt;
   // The part of the bitmap on the label goes out, where it stands (empty
   // when nothing of it is on the label).
-  const LabelRect on{std::max(extent.left, frame.left), std::max(extent.top, frame.top),
-                     std::min(extent.right, frame.right), std::min(extent.bottom, frame.bottom)};
+  const LabelRect on = Intersection(extent, frame);
   if (on.IsEmpty()) return LabelRect{};
   return Moved(on, -place.left, -place.top);
+}
+
+bool CPrnProcessor::LiesOnLabel(const CDrawObj& object) const {
+  return object.IsInsideRect({0, 0, format.label_width, format.label_height});
+}
+
+bool CPrnProcessor::CutByCommands(const CDrawObj& object) {
+  if (object.m_kind == CDrawObj::kLine) {
+    const int way = static_cast<const CDrawLine&>(object).m_way;
+    return way == CDrawLine::kVertical || way == CDrawLine::kHorizontal;
+  }
+  if (object.m_kind == CDrawObj::kRect) {
+    const CDrawRect& rect = static_cast<const CDrawRect&>(object);
+    return rect.m_shape == CDrawRect::kShapeRect && rect.m_fill == 0;
+  }
+  return false;
+}
+
+void CPrnProcessor::EmitLineOrBox(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int placement) {
+  const LabelRect r = object.GetBoundsForDC(nullptr, &label);
+  const LabelRect frame = LabelFrameDots();
+  const bool line = object.m_kind == CDrawObj::kLine;
+  // A line or box command's place and size: the rectangle's corner moved
+  // into the column, its size in the language's units.
+  struct Placed {
+    LabelPoint at;
+    int width = 0;
+    int height = 0;
+  };
+  const auto place = [&](const LabelRect& rect) {
+    Placed placed{GetAnchorPoint(rect, 0), rect.Width(), rect.Height()};
+    OffsetToColumn(placed.at.x, placed.at.y, placement);
+    AdjustPoint(placed.width, placed.height);
+    return placed;
+  };
+  if (LiesOnLabel(object) || Contains(frame, r)) {
+    const Placed whole = place(r);
+    if (line) {
+      EmitLine(sink, whole.at.x, whole.at.y, whole.width, whole.height,
+               static_cast<const CDrawLine&>(object).m_way);
+    } else {
+      EmitBox(sink, whole.at.x, whole.at.y, whole.width, whole.height,
+              static_cast<const CDrawRect&>(object).m_lineWidth);
+    }
+    return;
+  }
+  // Past an edge a line or box command would print whole, on the next
+  // label of the row or not at all: what the driver's page draws on the
+  // label goes out as solid bars cut at its edges. A line is one bar. A box
+  // is its four sides, inside its rectangle as the box command and the
+  // page both draw them (the top and bottom sides across its width, the
+  // left and right between them); a side wholly off the label is left out.
+  LabelRect bars[4] = {r};
+  int count = 1;
+  if (!line) {
+    const int line_width = static_cast<const CDrawRect&>(object).m_lineWidth;
+    // A side is at least one dot wide.
+    const int bx = std::max(1, units::HimetricToDots(line_width, format.dpix));
+    const int by = std::max(1, units::HimetricToDots(line_width, format.dpiy));
+    const auto moved = [](int edge, int dots) {
+      return platform::SaturateToInt(static_cast<long long>(edge) + dots);
+    };
+    const int inner_top = moved(r.top, by), inner_bottom = moved(r.bottom, -by);
+    bars[0] = {r.left, r.top, r.right, inner_top};
+    bars[1] = {r.left, inner_bottom, r.right, r.bottom};
+    bars[2] = {r.left, inner_top, moved(r.left, bx), inner_bottom};
+    bars[3] = {moved(r.right, -bx), inner_top, r.right, inner_bottom};
+    count = 4;
+  }
+  for (int i = 0; i < count; ++i) {
+    const LabelRect cut = Intersection(bars[i], frame);
+    if (cut.IsEmpty()) continue;
+    // Each bar is sent as the line its shape is: a line command widens a
+    // line shorter than its thickness to a square.
+    const Placed part = place(cut);
+    EmitLine(sink, part.at.x, part.at.y, part.width, part.height,
+             cut.Width() >= cut.Height() ? CDrawLine::kHorizontal : CDrawLine::kVertical);
+  }
 }

@@ -277,6 +277,19 @@ class CPrnProcessor : public CDocumentProcessor {
   // when ink of a text or barcode lies past the label.
   std::optional<LabelRect> GraphicPartOnLabel(CPrinter& sink, CDrawObj& object, const CLabelNo& label,
                                               const platform::MonoBitmap& bits);
+  // True when the object lies wholly on the label in the template
+  // (0.01 mm).
+  bool LiesOnLabel(const CDrawObj& object) const;
+  // True for a line or box whose part on a label the line commands can
+  // draw: a straight line, or a plain box that is not filled.
+  static bool CutByCommands(const CDrawObj& object);
+  // A line or box in printer commands on a label, placed in a placement
+  // column: on the label (in the template, or once in dots) as one line or
+  // box command; reaching past an edge, the part of it on the label as the
+  // driver's page draws it, as lines: a line cut at the edges, and each
+  // side of a box on the label cut there (a side wholly off it is left
+  // out).
+  void EmitLineOrBox(CPrinter& sink, CDrawObj& object, const CLabelNo& label, int placement);
   // A barcode's layout for a value in dots, as its commands and graphics
   // place it: the whole object, the bars and the human-readable line. For
   // a field the printer draws (output modes other than 3) `bytes` is the
@@ -378,9 +391,10 @@ class CPrnProcessor : public CDocumentProcessor {
   // rectangles; every object's and variable's printer field is reset. An
   // object partly inside but a tag is appended too: what a barcode or text
   // draws on each label is judged as it is written (RefusePastEdge), a
-  // line, box or picture goes out as the graphic of its part on the label
-  // (ClassifyObject, GraphicPartOnLabel). An object wholly off the frame,
-  // on any side, is left out.
+  // straight line or plain box goes out as the line commands of its part
+  // on the label (EmitLineOrBox), another line or box or a picture as the
+  // graphic of that part (ClassifyObject, GraphicPartOnLabel). An object
+  // wholly off the frame, on any side, is left out.
   void CollectObjects(std::vector<std::unique_ptr<CDrawObj>>& objects, int frame_width, int frame_height);
   // The job list of a driver print: every printable object in order (a
   // group as itself, drawing its children), untouched; the page renderer
@@ -388,9 +402,10 @@ class CPrnProcessor : public CDocumentProcessor {
   void CollectObjectsForDriver(std::vector<std::unique_ptr<CDrawObj>>& objects);
   // Output mode and variation class of an object as far as its kind and
   // place decide: pictures, mirrored objects and lines or boxes reaching
-  // past the label (format.label_width x label_height) go out as
-  // graphics, RFID as a command; the other kinds keep the mode their own
-  // class gave them. Returns the variation class.
+  // past the label (format.label_width x label_height) that line commands
+  // cannot cut (CutByCommands) go out as graphics, RFID as a command; the
+  // other kinds keep the mode their own class gave them. Returns the
+  // variation class.
   virtual int ClassifyObject(CDrawObj& object);
   // Classifies every job object (when the job speaks a printer language,
   // `language_code` not 0) and chooses the print mode from their classes;

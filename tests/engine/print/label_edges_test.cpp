@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -148,6 +149,22 @@ std::string Variable(int serial_start, const std::u16string& typed = u"AB", cons
 </variable>)";
 }
 
+// A template of the objects (each showing variable 1: `value` typed, or a
+// serial from `serial_start` or of `letters`) on the label of `parts`,
+// written to a new folder.
+std::string WriteLabelTemplate(kvztest::RollTemplate parts, const std::vector<std::string>& objects,
+                               int serial_start = -1, const std::u16string& value = u"AB",
+                               const std::string& letters = "") {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    parts.objects += objects[i];
+    parts.links += ":" + std::to_string(i + 1) + ",1";
+  }
+  parts.variables = Variable(serial_start, value, letters);
+  const std::string path = kvztest::MakeTempDir("edges") + "/label.mvdx";
+  EXPECT_TRUE(kvztest::WriteFileBytes(path, kvztest::RollTemplateXml(parts)));
+  return path;
+}
+
 // The printer and value of a template: a ZPL printer at 203 dpi and
 // "AB" unless said otherwise.
 struct TemplatePrinter {
@@ -156,8 +173,7 @@ struct TemplatePrinter {
   std::u16string value = u"AB";
 };
 
-// A template of the objects (each showing variable 1) on the 60 x 40 mm
-// label turned `rotation` quarter turns, written to a new folder.
+// The same on the 60 x 40 mm label turned `rotation` quarter turns.
 std::string WriteTemplate(int rotation, const std::vector<std::string>& objects, int serial_start = -1,
                           const TemplatePrinter& printer = {}, const std::string& letters = "") {
   kvztest::RollTemplate parts;
@@ -166,14 +182,7 @@ std::string WriteTemplate(int rotation, const std::vector<std::string>& objects,
   parts.width = kLabelWidth;
   parts.height = kLabelHeight;
   parts.rotation = rotation;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    parts.objects += objects[i];
-    parts.links += ":" + std::to_string(i + 1) + ",1";
-  }
-  parts.variables = Variable(serial_start, printer.value, letters);
-  const std::string path = kvztest::MakeTempDir("edges") + "/label.mvdx";
-  EXPECT_TRUE(kvztest::WriteFileBytes(path, kvztest::RollTemplateXml(parts)));
-  return path;
+  return WriteLabelTemplate(parts, objects, serial_start, printer.value, letters);
 }
 
 // The frame objects are designed in: the label turned as its template shows
@@ -293,6 +302,65 @@ bool InAnyWindow(const std::vector<Placed>& placed, int x, int y) {
   });
 }
 
+// Each language's job of one label of a template beside the template's
+// driver page: `check` is given each object the page draws and the job's
+// label as the language's printer draws it. Nothing of the job has ink
+// outside the objects' windows.
+void CheckEachLanguage(
+    const std::string& path, const DriverPage& page,
+    const std::function<void(const Language&, const Placed&, const kvztest::GreyImage&)>& check) {
+  for (const Language& language : kLanguages) {
+    SCOPED_TRACE(language.name);
+    const kvztest::PrintedJob job = PrintInLanguage(path, language.code, 1);
+    ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+    const kvztest::GreyImage label = RenderFirstLabel(language, job.bytes);
+    ASSERT_GT(label.width, 0);
+    for (const Placed& placed : page.placed) check(language, placed, label);
+    int stray = 0;
+    for (int y = 0; y < label.height; ++y)
+      for (int x = 0; x < label.width; ++x) stray += label.IsDark(x, y) && !InAnyWindow(page.placed, x, y);
+    EXPECT_EQ(stray, 0);
+  }
+}
+
+// The dark pixels of `a` within a window that have no dark pixel of `b`
+// within `dots` of them on either axis: ink one image has and the other
+// lacks.
+int InkAwayFrom(const kvztest::GreyImage& a, const kvztest::GreyImage& b, const Box& window, int dots) {
+  int away = 0;
+  for (int y = std::max(window.top, 0); y < std::min(window.bottom, a.height); ++y) {
+    for (int x = std::max(window.left, 0); x < std::min(window.right, a.width); ++x) {
+      if (!a.IsDark(x, y)) continue;
+      bool near = false;
+      for (int dy = -dots; dy <= dots && !near; ++dy)
+        for (int dx = -dots; dx <= dots && !near; ++dx) near = b.IsDark(x + dx, y + dy);
+      away += !near;
+    }
+  }
+  return away;
+}
+
+// The part of a template rectangle on the label (as its template shows
+// it): the same line or box wholly on the label.
+Box OnLabel(const Box& b, const Box& frame) {
+  return {std::max(b.left, frame.left), std::max(b.top, frame.top), std::min(b.right, frame.right),
+          std::min(b.bottom, frame.bottom)};
+}
+
+// The bytes of a job of `labels` labels of the objects on the label of
+// `parts` (variable 1 a serial from `serial_start` when not -1).
+long long JobBytes(const kvztest::RollTemplate& parts, const std::vector<std::string>& objects,
+                   const Language& language, int labels = 1, int serial_start = -1) {
+  const kvztest::PrintedJob job =
+      PrintInLanguage(WriteLabelTemplate(parts, objects, serial_start), language.code, labels);
+  EXPECT_TRUE(job.printed) << platform::ToUtf8(job.refused);
+  return static_cast<long long>(job.bytes.size());
+}
+
+// A line or box a command draws for each side of it on the label: a box
+// crossing edges costs at most this many times the same box on the label.
+constexpr long long kMostBarsOfABox = 4;
+
 }  // namespace
 
 TEST(LabelEdges, ObjectsOfATurnedLabelPrintWhereItsDriverPageHasThem) {
@@ -343,35 +411,26 @@ TEST(LabelEdges, ObjectsOfATurnedLabelPrintWhereItsDriverPageHasThem) {
     ASSERT_GT(page.image.width, 0);
     // Everything but the parked objects is on the driver's page.
     ASSERT_EQ(page.placed.size(), 17u);
-    for (const Language& language : kLanguages) {
-      SCOPED_TRACE(language.name);
-      const kvztest::PrintedJob job = PrintInLanguage(path, language.code, 1);
-      ASSERT_TRUE(job.printed) << platform::ToUtf8(job.refused);
-      const kvztest::GreyImage label = RenderFirstLabel(language, job.bytes);
-      ASSERT_GT(label.width, 0);
-      for (const Placed& placed : page.placed) {
-        const Box driver = InkWithin(page.image, Window(placed.box));
-        const Box printed = InkWithin(label, Window(placed.box));
-        // A symbol the printer draws itself stands on the dots of its
-        // rectangle, turned or not. But TPCL gives its origin and its bar
-        // height in 0.1 mm, 0.8 of a dot at 203 dpi, and the printer prints
-        // whole dots: not every dot can be named, so the origin may land a
-        // dot short of its own and the far edge two, the height having
-        // lost a dot as well (27.5 mm is dot 219.8, 5.0 mm 39.96 dots).
-        const bool tpcl = language.code == printer_language::kTpcl;
-        const bool within = placed.barcode && !tpcl
-                                ? Within(printed, placed.box, 0) && Within(driver, printed, 1)
-                                : Within(driver, printed, placed.barcode ? 2 : 1);
-        EXPECT_TRUE(driver.right > driver.left && within)
-            << "object at " << Describe(placed.box) << ": driver page " << Describe(driver) << ", job "
-            << Describe(printed);
-      }
-      // Nothing else has ink: the parked objects are left off.
-      int stray = 0;
-      for (int y = 0; y < label.height; ++y)
-        for (int x = 0; x < label.width; ++x) stray += label.IsDark(x, y) && !InAnyWindow(page.placed, x, y);
-      EXPECT_EQ(stray, 0);
-    }
+    const auto where_the_page_has_it = [&](const Language& language, const Placed& placed,
+                                           const kvztest::GreyImage& label) {
+      const Box driver = InkWithin(page.image, Window(placed.box));
+      const Box printed = InkWithin(label, Window(placed.box));
+      // A symbol the printer draws itself stands on the dots of its
+      // rectangle, turned or not. But TPCL gives its origin and its bar
+      // height in 0.1 mm, 0.8 of a dot at 203 dpi, and the printer prints
+      // whole dots: not every dot can be named, so the origin may land a
+      // dot short of its own and the far edge two, the height having
+      // lost a dot as well (27.5 mm is dot 219.8, 5.0 mm 39.96 dots).
+      const bool tpcl = language.code == printer_language::kTpcl;
+      const bool within = placed.barcode && !tpcl
+                              ? Within(printed, placed.box, 0) && Within(driver, printed, 1)
+                              : Within(driver, printed, placed.barcode ? 2 : 1);
+      EXPECT_TRUE(driver.right > driver.left && within)
+          << "object at " << Describe(placed.box) << ": driver page " << Describe(driver) << ", job "
+          << Describe(printed);
+    };
+    // Nothing else has ink: the parked objects are left off.
+    CheckEachLanguage(path, page, where_the_page_has_it);
   }
 }
 
@@ -655,6 +714,95 @@ TEST(LabelEdges, AGrowingSerialBarcodeKeepsTheSideItsAlignmentNamesOnATurnedLabe
   }
 }
 
+TEST(LabelEdges, LinesAndBoxesAcrossEdgesPrintTheirPartAsLineCommands) {
+  // Boxes of 0.4 mm lines and straight lines crossing one edge or two, at
+  // every edge of the label as it leaves the printer over the four turns:
+  // each prints within a dot of what the driver's page draws of it, and
+  // costs the job a few line commands, not a graphic of the label.
+  KVZ_REQUIRE_TOOL(kvztest::MissingZplRenderer());
+  KVZ_REQUIRE_TOOL(kvztest::MissingCommand("pdftocairo", "-v"));
+  enum Kind { kFrame, kLine };
+  struct Case {
+    const char* name;
+    Kind kind;
+    Box box;
+    int group;  // cases of a group share a template for the page's image
+  };
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    SCOPED_TRACE("label rotation " + std::to_string(rotation));
+    const Box f = DesignFrame(rotation);
+    const int w = f.right, h = f.bottom;
+    // 0.2 mm past an edge: half the box's line is off the label; 5 mm
+    // past: its side there is off the label whole.
+    constexpr int kSlip = 20, kFar = 500;
+    const Case cases[] = {
+        {"box 0.2 mm past the left edge", kFrame, {-kSlip, h / 4, 600, h / 4 + 400}, 0},
+        {"box 0.2 mm past the top edge", kFrame, {w / 4, -kSlip, w / 4 + 600, 400}, 0},
+        {"box 0.2 mm past the right edge", kFrame, {w - 600, h / 4, w + kSlip, h / 4 + 400}, 0},
+        {"box 0.2 mm past the bottom edge", kFrame, {w / 4, h - 400, w / 4 + 600, h + kSlip}, 0},
+        {"box 5 mm past the left edge", kFrame, {-kFar, h / 2, 600, h / 2 + 400}, 0},
+        {"box 5 mm past the top edge", kFrame, {w / 2, -kFar, w / 2 + 600, 400}, 0},
+        {"box 5 mm past the right edge", kFrame, {w - 600, h / 2, w + kFar, h / 2 + 400}, 0},
+        {"box 5 mm past the bottom edge", kFrame, {w / 2, h - 400, w / 2 + 600, h + kFar}, 0},
+        {"box past the top left corner", kFrame, {-kSlip, -kSlip, 600, 400}, 0},
+        {"box past the top right corner", kFrame, {w - 600, -kSlip, w + kSlip, 400}, 0},
+        {"box past the bottom left corner", kFrame, {-kSlip, h - 400, 600, h + kSlip}, 0},
+        {"box past the bottom right corner", kFrame, {w - 600, h - 400, w + kSlip, h + kSlip}, 0},
+        {"line across the left edge", kLine, {-300, 3 * h / 4, 900, 3 * h / 4 + 40}, 0},
+        {"line across the right edge", kLine, {w - 900, 3 * h / 4, w + 300, 3 * h / 4 + 40}, 0},
+        {"line across the top edge", kLine, {3 * w / 4, -300, 3 * w / 4 + 40, 900}, 0},
+        {"line across the bottom edge", kLine, {3 * w / 4, h - 900, 3 * w / 4 + 40, h + 300}, 0},
+        {"line across the left and right edges", kLine, {-300, 17 * h / 40, w + 300, 17 * h / 40 + 40}, 0},
+        {"line across the top and bottom edges", kLine, {7 * w / 10, -300, 7 * w / 10 + 40, h + 300}, 0},
+        {"line along the left edge, half off it", kLine, {-kSlip, 5 * h / 8, kSlip, 5 * h / 8 + 400}, 0},
+        // A border box a little larger than the label: the usual slip.
+        {"border box 0.2 mm past the right and bottom edges", kFrame, {0, 0, w + kSlip, h + kSlip}, 1},
+        {"border box 0.2 mm past every edge", kFrame, {-kSlip, -kSlip, w + kSlip, h + kSlip}, 2},
+    };
+    const auto object_of = [](Kind kind, int id, const Box& box) {
+      return kind == kFrame ? Frame(id, box) : Line(id, box);
+    };
+    // Where each printed part stands: the job of each group beside its
+    // driver's page.
+    for (int group = 0; group < 3; ++group) {
+      SCOPED_TRACE("group " + std::to_string(group));
+      std::vector<std::string> objects;
+      for (const Case& c : cases)
+        if (c.group == group)
+          objects.push_back(object_of(c.kind, static_cast<int>(objects.size()) + 1, c.box));
+      const std::string path = WriteTemplate(rotation, objects);
+      const DriverPage page = PrintDriverPage(path);
+      ASSERT_GT(page.image.width, 0);
+      ASSERT_EQ(page.placed.size(), objects.size());
+      CheckEachLanguage(
+          path, page, [&](const Language&, const Placed& placed, const kvztest::GreyImage& label) {
+            const Box window = Window(placed.box);
+            EXPECT_EQ(InkAwayFrom(label, page.image, window, 1), 0)
+                << "printed ink of the object at " << Describe(placed.box) << " the driver page lacks";
+            EXPECT_EQ(InkAwayFrom(page.image, label, window, 1), 0)
+                << "ink of the object at " << Describe(placed.box) << " on the driver page the job lacks";
+          });
+    }
+    // What each costs the job beside the same line or box on the label.
+    kvztest::RollTemplate parts;
+    parts.width = kLabelWidth;
+    parts.height = kLabelHeight;
+    parts.rotation = rotation;
+    for (const Language& language : kLanguages) {
+      SCOPED_TRACE(language.name);
+      const long long empty = JobBytes(parts, {}, language);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long across = JobBytes(parts, {object_of(c.kind, 1, c.box)}, language) - empty;
+        const long long on = JobBytes(parts, {object_of(c.kind, 1, OnLabel(c.box, f))}, language) - empty;
+        EXPECT_GT(on, 0);
+        EXPECT_LE(across, kMostBarsOfABox * on)
+            << across << " bytes across the edges, " << on << " on the label";
+      }
+    }
+  }
+}
+
 TEST(LabelEdges, PrinterFontTextsArePlacedAndJudgedByTheirCells) {
   // "AB" at 10 pt in TSPL's font 1 (8 x 12 dots) is two cells of 16 x 24
   // dots: 32 dots wide, as the printer's fixed-pitch cells make it. In a
@@ -688,5 +836,35 @@ TEST(LabelEdges, PrinterFontTextsArePlacedAndJudgedByTheirCells) {
     EXPECT_NEAR(xs[1], 203 + (203 - 32) / 2, 1);
     EXPECT_EQ(xs[2], 406 - 32);
     EXPECT_LE(xs[3] + 32, kDotsWide);
+  }
+}
+
+TEST(LabelEdges, ABorderBoxPastALargeLabelCostsAboutWhatItCostsOnTheLabel) {
+  // A box of 0.4 mm lines 0.2 mm past the right and bottom edges of a
+  // 100 x 150 mm label at 300 dpi, upright and turned, beside a serial that
+  // makes every label of the job its own: each label carries a few line
+  // commands, however the language keeps graphics.
+  constexpr int kLabels = 10;
+  for (const int rotation : {0, 1}) {
+    SCOPED_TRACE("label rotation " + std::to_string(rotation));
+    kvztest::RollTemplate parts;
+    parts.width = 10000;
+    parts.height = 15000;
+    parts.dpi = 300;
+    parts.rotation = rotation;
+    const int w = rotation % 2 == 0 ? parts.width : parts.height;
+    const int h = rotation % 2 == 0 ? parts.height : parts.width;
+    const std::string serial =
+        Text(1, {w / 2 - 1000, h / 2 - 250, w / 2 + 1000, h / 2 + 250}, kLine, kCentre);
+    for (const Language& language : kLanguages) {
+      SCOPED_TRACE(language.name);
+      const long long alone = JobBytes(parts, {serial}, language, kLabels, 1);
+      const long long across =
+          JobBytes(parts, {serial, Frame(2, {0, 0, w + 20, h + 20})}, language, kLabels, 1) - alone;
+      const long long on = JobBytes(parts, {serial, Frame(2, {0, 0, w, h})}, language, kLabels, 1) - alone;
+      EXPECT_GT(on, 0);
+      EXPECT_LE(across, kMostBarsOfABox * on)
+          << across << " bytes across the edges, " << on << " on the label";
+    }
   }
 }
