@@ -561,11 +561,12 @@ TEST(LabelEdges, ObjectsFlushWithAnEdgePrintInEveryLanguage) {
       const int w = DesignFrame(rotation).right, h = DesignFrame(rotation).bottom;
       for (int edge = 0; edge < 4; ++edge) {
         SCOPED_TRACE(kEdges[edge]);
-        // A box of `bw` x `bh` against the edge, moved
-        // `out` further out, 5 mm from the corner before it.
+        // A box of `bw` x `bh` against the edge, moved `out` further out,
+        // 2 mm from the corner before it (an EAN-13's line in a printer's
+        // font is about 36 mm long, the label turned 40 mm wide).
         const auto flush = [&](int bw, int bh, int out = 0) -> Box {
-          int left = edge == 0 ? -out : edge == 2 ? w - bw + out : 500;
-          int top = edge == 1 ? -out : edge == 3 ? h - bh + out : 500;
+          int left = edge == 0 ? -out : edge == 2 ? w - bw + out : 200;
+          int top = edge == 1 ? -out : edge == 3 ? h - bh + out : 200;
           return {left, top, left + bw, top + bh};
         };
         // Texts and barcodes keep the edge they are flush with.
@@ -595,12 +596,6 @@ TEST(LabelEdges, ObjectsFlushWithAnEdgePrintInEveryLanguage) {
           // printer (its barcodes' lines then take this printer's font).
           for (const auto& o : objects) {
             SCOPED_TRACE(o.name);
-            // Not yet: PPLB judges an EAN-13 whose line is in its own font
-            // past the label on a quarter-turned label at 203 dpi.
-            if (language.code == printer_language::kPplb &&
-                o.object.find(language.font) != std::string::npos &&
-                o.object.find("drawbarcode") != std::string::npos && rotation % 2 == 1 && dpi == 203)
-              continue;
             for (const int made_for : {language.code, static_cast<int>(printer_language::kZpl)}) {
               SCOPED_TRACE(made_for == language.code ? "made for it" : "made for ZPL");
               const kvztest::PrintedJob job = PrintInLanguage(
