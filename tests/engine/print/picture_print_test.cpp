@@ -80,6 +80,10 @@ struct PictureLabel {
   LabelRect box{1000, 1000, 9000, 9000};
   std::string file;
   int sourceType = 1;  // 2: the file is the value of a data field
+  // With sourceType 2: a CSV file whose field "Picture" holds the file of
+  // each record (empty: a constant holds `file`).
+  std::string dataFile;
+  int total = 1;  // the labels the job asks for (cut to the records there are)
   bool turned = false;
   bool grouped = false;  // the object inside a group
 };
@@ -105,19 +109,35 @@ std::string PictureTemplate(const PictureLabel& label) {
         R"(style="0" halign="0" valign="0" tpalign="0" tvalign="0"><objects>)" +
         parts.objects + "</objects></drawobj>";
   }
+  const bool bound = label.sourceType == 2 && !label.dataFile.empty();
   if (label.sourceType == 2) {
-    // A constant variable holds the path (base64 in the template).
-    const std::string b64 = platform::ToUtf8(EncodeBase64Bytes(label.file));
+    // A constant variable holds the path (base64 in the template), or a
+    // data variable takes it from the record's field.
+    const std::string b64 = bound ? std::string() : platform::ToUtf8(EncodeBase64Bytes(label.file));
     parts.links = ":1,1";
     parts.variables =
-        R"(<variable type="constant" id="1" name="P" shareid="P" data=")" + b64 +
-        R"(" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="1" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield="" keyboardprompt="" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv=""><limit filled="left" fillchar="0" cutout="right" /><cut /></variable>)";
+        std::string(bound ? R"(<variable type="database" )" : R"(<variable type="constant" )") +
+        R"(id="1" name="P" shareid="P" data=")" + b64 +
+        R"(" serialtype="0" serialstep="1" serialrepeat="1" serealreptype="1" serealreset="0" serealchars="" serealupper="" sereallower="" serealfield="" serealsrc="0" databasefield=")" +
+        (bound ? "0|Picture" : "") +
+        R"(" keyboardprompt="" datatimetype="0" datatimeoffect="0" datatimeformat="" usertc="0" rtctype="0" scripttext="" scriptpriv=""><limit filled="left" fillchar="0" cutout="right" /><cut /></variable>)";
   }
   std::string xml = kvztest::RollTemplateXml(parts);
+  auto replace = [&xml](const std::string& from, const std::string& to) {
+    const size_t at = xml.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) xml.replace(at, from.size(), to);
+  };
+  if (bound) {
+    replace(
+        R"(<Connection type="1" table="" colout="" config="" file="" parameter="0|9|1"><fields /></Connection>)",
+        R"(<Connection type="1" table="" colout="" config="" file=")" + label.dataFile +
+            R"(" parameter="0|0|0"><fields><field id="0" name="Picture" /></fields></Connection>)");
+  }
+  if (label.total != 1) replace(R"( total="1" )", " total=\"" + std::to_string(label.total) + "\" ");
   if (label.turned) {
-    const std::string unturned = R"(rows="1" cols="1" rowgap="0" colgap="0" rotation="0")";
-    xml.replace(xml.find(unturned), unturned.size(),
-                R"(rows="1" cols="1" rowgap="0" colgap="0" rotation="1")");
+    replace(R"(rows="1" cols="1" rowgap="0" colgap="0" rotation="0")",
+            R"(rows="1" cols="1" rowgap="0" colgap="0" rotation="1")");
   }
   return xml;
 }
@@ -219,6 +239,28 @@ int LinesFound(const kvztest::GreyImage& image, int left, int top, int width, in
     if (up > before && down < after) ++found;
   }
   return found;
+}
+
+// The picture of tests/support/picture_variants.h printed whole into the
+// default box (80 x 80 mm at 203 dots per inch): its bar dark, the band
+// above it and what is below it white.
+void ExpectVariantsPicture(const Sheet& sheet) {
+  // The box's share of dark dots over the part of the picture from
+  // (x0, y0) to (x1, y1), in the picture's pixels (240 x 160 stretched
+  // over the box).
+  const int box = Dots(8000, 203);
+  auto darkShare = [&](int x0, int y0, int x1, int y1) {
+    int dark = 0, all = 0;
+    for (int y = y0 * box / 160; y < y1 * box / 160; ++y) {
+      for (int x = x0 * box / 240; x < x1 * box / 240; ++x, ++all)
+        dark += sheet.image.IsDark(sheet.left + x, sheet.top + y) ? 1 : 0;
+    }
+    return static_cast<double>(dark) / all;
+  };
+  using kvztest::kBandTop, kvztest::kBarBottom, kvztest::kBarLeft, kvztest::kBarRight, kvztest::kBarTop;
+  EXPECT_GE(darkShare(kBarLeft + 4, kBarTop + 4, kBarRight - 4, kBarBottom - 4), 0.9);
+  EXPECT_LE(darkShare(0, kBandTop + 2, 240, kBarTop - 2), 0.1);
+  EXPECT_LE(darkShare(0, kBarBottom + 2, 240, 160), 0.1);
 }
 
 }  // namespace
@@ -467,18 +509,6 @@ TEST(PicturePrint, WhatEveryReaderShowsWholePrintsAndWhatIsCutShortFailsNamingIt
   for (auto more : {kvztest::TiffVariants(folder), kvztest::ExtensionVariants(folder)})
     variants.insert(variants.end(), more.begin(), more.end());
   ASSERT_GE(variants.size(), 30u);
-  // The box's share of dark dots over the part of the picture from
-  // (x0, y0) to (x1, y1), in the picture's pixels (240 x 160 stretched
-  // over the box).
-  const int box = Dots(8000, 203);
-  auto darkShare = [box](const Sheet& sheet, int x0, int y0, int x1, int y1) {
-    int dark = 0, all = 0;
-    for (int y = y0 * box / 160; y < y1 * box / 160; ++y) {
-      for (int x = x0 * box / 240; x < x1 * box / 240; ++x, ++all)
-        dark += sheet.image.IsDark(sheet.left + x, sheet.top + y) ? 1 : 0;
-    }
-    return static_cast<double>(dark) / all;
-  };
   // Each file on its own: a refusal stops only its own checks.
   auto check = [&](const kvztest::PictureVariant& v) {
     SCOPED_TRACE(v.name);
@@ -496,12 +526,69 @@ TEST(PicturePrint, WhatEveryReaderShowsWholePrintsAndWhatIsCutShortFailsNamingIt
     ASSERT_TRUE(printed.ok) << printed.refused;
     const Sheet sheet = ReadBack(label, printed, 203, folder);
     ASSERT_GT(sheet.image.width, 0);
-    using kvztest::kBandTop, kvztest::kBarBottom, kvztest::kBarLeft, kvztest::kBarRight, kvztest::kBarTop;
-    EXPECT_GE(darkShare(sheet, kBarLeft + 4, kBarTop + 4, kBarRight - 4, kBarBottom - 4), 0.9);
-    EXPECT_LE(darkShare(sheet, 0, kBandTop + 2, 240, kBarTop - 2), 0.1);
-    EXPECT_LE(darkShare(sheet, 0, kBarBottom + 2, 240, 160), 0.1);
+    ExpectVariantsPicture(sheet);
   };
   for (const kvztest::PictureVariant& v : variants) check(v);
+}
+
+// A data job of 4 records, each naming its label's picture in a field:
+// record 3 names a whole JPEG with stray bytes before its scan, which every
+// reader shows, and all 4 labels print, each with its picture; the same
+// job with record 3 naming a JPEG cut short fails naming that picture and
+// writes no label at all, not even those of records 1 and 2.
+TEST(PicturePrint, ADataJobPrintsEveryRecordsPictureOrNoneWhenOneIsCutShort) {
+  KVZ_REQUIRE_TOOL(kvztest::MissingPictureTools());
+  GetGlobalInfo().Init();
+  const kvztest::ScopedPrinterCatalogue catalogue;
+  const std::string folder = kvztest::MakeTempDir("picrecords");
+  std::vector<kvztest::PictureVariant> variants = kvztest::JpegVariants(folder);
+  const std::vector<kvztest::PictureVariant> tiffs = kvztest::TiffVariants(folder);
+  variants.insert(variants.end(), tiffs.begin(), tiffs.end());
+  auto path = [&variants](const std::string& name) {
+    for (const kvztest::PictureVariant& v : variants)
+      if (v.name == name) return v.path;
+    ADD_FAILURE() << "no variant " << name;
+    return std::string();
+  };
+  const std::string first = path("JPEG as cjpeg wrote it"),
+                    second = path("TIFF PackBits as libtiff writes it"), fourth = path("JPEG progressive");
+  ASSERT_EQ(folder.find_first_of(",\"\n"), std::string::npos) << folder;
+  const struct Case {
+    const char* name;
+    std::string third;  // the picture record 3 names
+    bool whole;
+  } cases[] = {
+      {"record 3 with stray bytes before its scan", path("JPEG stray bytes before its scan"), true},
+      {"record 3 cut short", path("JPEG cut short"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = folder + "/records.csv";
+    ASSERT_TRUE(kvztest::WriteFileBytes(
+        data, "Picture\n" + first + "\n" + second + "\n" + c.third + "\n" + fourth + "\n"));
+    PictureLabel label;
+    label.sourceType = 2;
+    label.dataFile = data;
+    label.total = 10;
+    const Printed printed = PrintLabel(label, folder);
+    if (!c.whole) {
+      EXPECT_FALSE(printed.ok);
+      EXPECT_NE(printed.refused.find("对象“Logo”"), std::string::npos) << printed.refused;
+      EXPECT_NE(printed.refused.find("图片“" + c.third + "”文件不完整或已损坏"), std::string::npos)
+          << printed.refused;
+      EXPECT_EQ(printed.job, "");
+      continue;
+    }
+    ASSERT_TRUE(printed.ok) << printed.refused;
+    const int side = Dots(label.width, 203);
+    const std::vector<kvztest::RenderedLabel> labels =
+        kvztest::RenderLabelJob(printed.job, kvztest::LabelLanguage::kTspl, side, side, 203);
+    ASSERT_EQ(labels.size(), 4u) << printed.job.substr(0, 400);
+    for (size_t k = 0; k < labels.size(); ++k) {
+      SCOPED_TRACE("label " + std::to_string(k + 1));
+      ExpectVariantsPicture(Sheet{labels[k].image, Dots(label.box.left, 203), Dots(label.box.top, 203)});
+    }
+  }
 }
 
 // Every picture file of a package of real ones (moon-lander-data: PNGs with
