@@ -132,7 +132,9 @@ struct Failure {
 // "database is locked"): a call that failed after it waited into the
 // time-out is told as the database's silence, the driver's words after. A
 // call counts from half the time-out on, since the SQLite driver waits
-// twice, each with half of it (WithWaitBounds).
+// twice, each with half of it (WithWaitBounds); the read from a second
+// before it, since libpq counts its connection time-out in whole seconds
+// of the clock and so gives up anywhere in the last second before it.
 class WaitBound {
  public:
   using Clock = std::chrono::steady_clock;
@@ -147,8 +149,8 @@ class WaitBound {
     const std::string_view state = StateOf(failure.reason);
     const Clock::time_point now = Clock::now();
     const std::chrono::duration<double> call = now - call_, read = now - start_;
-    failure.timedOut =
-        state == "HYT00" || state == "HYT01" || (2 * call.count() >= seconds_ && read.count() >= seconds_);
+    failure.timedOut = state == "HYT00" || state == "HYT01" ||
+                       (2 * call.count() >= seconds_ && read.count() + 1 >= seconds_);
     if (failure.timedOut)
       failure.reason = platform::ToUtf8(DatabaseTimeoutReason(seconds_)) + ": " + failure.reason;
     return failure;

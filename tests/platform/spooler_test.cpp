@@ -358,6 +358,12 @@ TEST_F(SpoolerTest, JobWhoseSchedulerStopsAnsweringFailsAndIsDropped) {
   EXPECT_NE(status.message.find("spool_paused"), std::string::npos) << status.message;
   EXPECT_FALSE(job.is_open());
   EXPECT_EQ(job.Write("x", 1).error, SpoolerError::kNotOpen);
+  // Running again, the scheduler answers the next lookup (which also ends
+  // the engine's memory of its silence for the tests after this one).
+  platform::PrintDestination destination;
+  const platform::SpoolerStatus looked_up =
+      platform::GetPrintDestination("spool_paused", &destination, kTimeout);
+  EXPECT_TRUE(looked_up.ok()) << looked_up.message;
   EXPECT_TRUE(server.RemoveQueue("spool_paused")) << server.error();
 }
 
