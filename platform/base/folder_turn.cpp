@@ -268,6 +268,11 @@ FolderLockHolder HolderOfFolderLock(int fd, const ProcessFiles& proc) {
 }
 
 bool SetCallersTurn(int fd) {
+  // A forked child did not tell: the descriptor it inherits shares its
+  // parent's lock, and the turn stays the parent's.
+  static const bool forgotten_in_child =
+      pthread_atfork(nullptr, nullptr, [] { g_callers_turn.store(-1, std::memory_order_relaxed); }) == 0;
+  (void)forgotten_in_child;
   struct stat info {};
   if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))) return false;
   g_callers_turn.store(fd < 0 ? -1 : fd, std::memory_order_release);

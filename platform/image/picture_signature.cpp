@@ -1,7 +1,7 @@
 // Which decoder reads a picture file: the one its first bytes name, as every
 // common picture reader chooses, so that a PNG saved as favicon.ico or a
 // JPEG named .png prints as the file is. Only the formats we decode are
-// looked for, each by the signature its own specification gives it; the
+// looked for, each by the signature its format defines; the
 // content never reaches a decoder of another kind (GraphicsMagick is always
 // told the coder, never left to guess one).
 #include <cstring>

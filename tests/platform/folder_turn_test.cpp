@@ -354,6 +354,31 @@ TEST(FolderTurn, AProgramsOwnTurnIsKnownWithoutProc) {
   EXPECT_FALSE(platform::SetCallersTurn(1000000));
 }
 
+// A child forked by a program that told the engine its turn did not tell
+// it: the descriptor it inherits shares the parent's lock, but the turn is
+// the parent's, and the child's print waits for it like any other.
+TEST(FolderTurn, AForkedChildOfAProgramThatToldItsTurnDoesNotTakeIt) {
+  const std::string folder = kvztest::MakeTempDir("turn-told-fork");
+  const ProcAt no_proc(kvztest::MakeTempDir("no-proc"));
+  const platform::FileDescriptor own(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(own.valid());
+  ASSERT_EQ(flock(own.get(), LOCK_EX), 0);
+  ASSERT_TRUE(platform::SetCallersTurn(own.get()));
+  const pid_t child = kvztest::ForkTiedChild();
+  if (child == 0) {
+    platform::FolderTurn turn(no_proc);
+    _exit(turn.Take(folder, kFile, milliseconds(0)) ? 1 : 0);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child took its parent's turn";
+  // The parent still has it.
+  platform::FolderTurn turn(no_proc);
+  EXPECT_TRUE(turn.Take(folder, kFile, milliseconds(0))) << turn.error();
+  platform::SetCallersTurn(-1);
+}
+
 // A holder that ends while its /proc files are read makes those reads fail
 // (the files opened, the process gone before they are read): the waiter
 // cannot name it then, and goes on to take the turn the holder left.
@@ -522,7 +547,7 @@ TEST(FolderTurn, ForkNeverWaitsForAFolderSlowToOpen) {
   // Forks while the opening is held.
   constexpr int kForks = 5;
   for (int i = 0; i < kForks; ++i) {
-    const pid_t child = fork();
+    const pid_t child = kvztest::ForkTiedChild();
     if (child == 0) _exit(0);
     ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);

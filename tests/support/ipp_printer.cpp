@@ -137,12 +137,12 @@ std::string MediaCol(const std::string& x, const std::string& y, bool ranged, in
 
 // The printer's attributes as ippeveprinter reads them (-a): everything a
 // driverless queue is made from.
-std::string Attributes(const IppPrinterSpec& spec) {
+std::string Attributes(const IppPrinterSpec& printer) {
   // Office printers (a paper larger than 4 x 6 in) keep margins.
-  const bool office = std::any_of(spec.papers.begin(), spec.papers.end(),
+  const bool office = std::any_of(printer.papers.begin(), printer.papers.end(),
                                   [](const IppPrinterSpec::Paper& p) { return p.width > 15240; });
   const int margin = office ? 423 : 0;
-  const std::string dpi = std::to_string(spec.dpi) + "dpi";
+  const std::string dpi = std::to_string(printer.dpi) + "dpi";
   std::ostringstream a;
   a << "ATTR boolean color-supported false\n"
     << "ATTR integer copies-default 1\n"
@@ -157,7 +157,7 @@ std::string Attributes(const IppPrinterSpec& spec) {
     << "ATTR keyword sides-supported one-sided\n"
     << "ATTR keyword output-bin-default face-up\n"
     << "ATTR keyword output-bin-supported face-up\n"
-    << "ATTR text printer-make-and-model \"" << spec.model << "\"\n"
+    << "ATTR text printer-make-and-model \"" << printer.model << "\"\n"
     << "ATTR resolution printer-resolution-default " << dpi << "\n"
     << "ATTR resolution printer-resolution-supported " << dpi << "\n"
     << "ATTR resolution pwg-raster-document-resolution-supported " << dpi << "\n"
@@ -167,29 +167,29 @@ std::string Attributes(const IppPrinterSpec& spec) {
     a << "ATTR integer media-" << side << "-margin-supported " << margin << "\n";
   std::string supported, sizes, database;
   const IppPrinterSpec::Paper* fallback = nullptr;
-  for (const IppPrinterSpec::Paper& paper : spec.papers) {
-    if (paper.name == spec.default_paper) fallback = &paper;
+  for (const IppPrinterSpec::Paper& paper : printer.papers) {
+    if (paper.name == printer.default_paper) fallback = &paper;
     const std::string x = std::to_string(paper.width), y = std::to_string(paper.length);
     supported += (supported.empty() ? "" : ",") + paper.name;
     sizes += std::string(sizes.empty() ? "" : ",") + "{\n  MEMBER integer x-dimension " + x +
              "\n  MEMBER integer y-dimension " + y + "\n}";
     database += (database.empty() ? "" : ",") + MediaCol(x, y, false, margin);
   }
-  if (spec.custom_max_width > 0) {
+  if (printer.custom_max_width > 0) {
     const auto mm = [](int himetric) {
       std::ostringstream text;
       text << himetric / 100.0;
       return text.str();
     };
-    supported += ",custom_min_" + mm(spec.custom_min_width) + "x" + mm(spec.custom_min_length) + "mm";
-    supported += ",custom_max_" + mm(spec.custom_max_width) + "x" + mm(spec.custom_max_length) + "mm";
-    const std::string x = Dimension(spec.custom_min_width, spec.custom_max_width);
-    const std::string y = Dimension(spec.custom_min_length, spec.custom_max_length);
+    supported += ",custom_min_" + mm(printer.custom_min_width) + "x" + mm(printer.custom_min_length) + "mm";
+    supported += ",custom_max_" + mm(printer.custom_max_width) + "x" + mm(printer.custom_max_length) + "mm";
+    const std::string x = Dimension(printer.custom_min_width, printer.custom_max_width);
+    const std::string y = Dimension(printer.custom_min_length, printer.custom_max_length);
     sizes +=
         ",{\n  MEMBER rangeOfInteger x-dimension " + x + "\n  MEMBER rangeOfInteger y-dimension " + y + "\n}";
     database += "," + MediaCol(x, y, true, margin);
   }
-  if (fallback == nullptr && !spec.papers.empty()) fallback = &spec.papers.front();
+  if (fallback == nullptr && !printer.papers.empty()) fallback = &printer.papers.front();
   a << "ATTR keyword media-supported " << supported << "\n";
   a << "ATTR collection media-size-supported " << sizes << "\n";
   a << "ATTR collection media-col-database " << database << "\n";
@@ -278,7 +278,7 @@ std::vector<PrintedPage> ReadRasterPages(const std::string& bytes) {
   return pages;
 }
 
-IppPrinter::IppPrinter(const IppPrinterSpec& spec) {
+IppPrinter::IppPrinter(const IppPrinterSpec& printer) {
   PrivateBus& bus = PrivateBus::Shared();
   if (bus.address().empty()) {
     error_ = bus.error();
@@ -287,7 +287,7 @@ IppPrinter::IppPrinter(const IppPrinterSpec& spec) {
   folder_ = MakeTempDir("ippeve");
   std::filesystem::create_directories(folder_ + "/spool");
   const std::string attributes = folder_ + "/printer.conf";
-  WriteFileBytes(attributes, Attributes(spec));
+  WriteFileBytes(attributes, Attributes(printer));
   for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
     port_ = FreeLoopbackPort();
     // -c: a command that takes every document at once (without one the
@@ -295,7 +295,7 @@ IppPrinter::IppPrinter(const IppPrinterSpec& spec) {
     pid_ = SpawnProgram("env",
                         {"DBUS_SYSTEM_BUS_ADDRESS=" + bus.address(), "ippeveprinter", "-a", attributes, "-c",
                          "/bin/true", "-k", "-d", folder_ + "/spool", "-p", std::to_string(port_), "-r",
-                         "off", "-n", "localhost", spec.model},
+                         "off", "-n", "localhost", printer.model},
                         folder_ + "/printer.log");
     const auto deadline = std::chrono::steady_clock::now() + kLoadedMachineWait;
     while (pid_ > 0 && !PortAnswers(port_)) {
