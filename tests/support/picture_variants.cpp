@@ -314,4 +314,11 @@ std::vector<PictureVariant> ExtensionVariants(const std::string& folder) {
   };
 }
 
+std::vector<PictureVariant> AllPictureVariants(const std::string& folder) {
+  std::vector<PictureVariant> variants = JpegVariants(folder);
+  for (auto more : {TiffVariants(folder), ExtensionVariants(folder)})
+    variants.insert(variants.end(), more.begin(), more.end());
+  return variants;
+}
+
 }  // namespace kvztest

@@ -43,5 +43,7 @@ std::string MissingPictureTools();
 std::vector<PictureVariant> JpegVariants(const std::string& folder);
 std::vector<PictureVariant> TiffVariants(const std::string& folder);
 std::vector<PictureVariant> ExtensionVariants(const std::string& folder);
+// All three, in that order.
+std::vector<PictureVariant> AllPictureVariants(const std::string& folder);
 
 }  // namespace kvztest

@@ -505,9 +505,7 @@ TEST(PicturePrint, WhatEveryReaderShowsWholePrintsAndWhatIsCutShortFailsNamingIt
   GetGlobalInfo().Init();
   const kvztest::ScopedPrinterCatalogue catalogue;
   const std::string folder = kvztest::MakeTempDir("picvariants");
-  std::vector<kvztest::PictureVariant> variants = kvztest::JpegVariants(folder);
-  for (auto more : {kvztest::TiffVariants(folder), kvztest::ExtensionVariants(folder)})
-    variants.insert(variants.end(), more.begin(), more.end());
+  const std::vector<kvztest::PictureVariant> variants = kvztest::AllPictureVariants(folder);
   ASSERT_GE(variants.size(), 30u);
   // Each file on its own: a refusal stops only its own checks.
   auto check = [&](const kvztest::PictureVariant& v) {

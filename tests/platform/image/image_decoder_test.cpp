@@ -328,9 +328,7 @@ TEST(ImageDecoder, WhatEveryReaderShowsWholeDecodesAndWhatIsCutShortIsDamaged) {
   using platform::PictureFault;
   KVZ_REQUIRE_TOOL(kvztest::MissingPictureTools());
   const std::string folder = kvztest::MakeTempDir("variants");
-  std::vector<kvztest::PictureVariant> variants = kvztest::JpegVariants(folder);
-  for (auto more : {kvztest::TiffVariants(folder), kvztest::ExtensionVariants(folder)})
-    variants.insert(variants.end(), more.begin(), more.end());
+  const std::vector<kvztest::PictureVariant> variants = kvztest::AllPictureVariants(folder);
   ASSERT_GE(variants.size(), 30u);
   // Each file on its own: a refusal stops only its own checks.
   auto check = [&](const kvztest::PictureVariant& v) {
