@@ -484,8 +484,16 @@ void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCh
       ops.push_back([=](Canvas& c, int label) {
         std::string data =
             data_arg[0] == '@' ? Stepped(counter.first, counter.second, label) : TsplUnquote(data_arg);
-        if (type == "128M") data = TsplCode128(data);
-        DrawSymbol(c, TsplSymbology(type), data, x, y, n, h, degrees);
+        int symbology = TsplSymbology(type);
+        if (type == "128M") {
+          // Started in code set B (!104) and never switched to C (!099),
+          // the printer draws every character in B: zint must not choose
+          // C for digits.
+          if (data.starts_with("!104") && data.find("!099") == std::string::npos)
+            symbology = BARCODE_CODE128B;
+          data = TsplCode128(data);
+        }
+        DrawSymbol(c, symbology, data, x, y, n, h, degrees);
       });
     } else if (command == "TEXT" && args.size() >= 7) {
       // TEXT x,y,"font",rotation,x-multiplication,y-multiplication,[alignment,]"content"
@@ -513,11 +521,13 @@ std::string BackslashUnquote(const std::string& text) {
   return out;
 }
 
+// "1" lets the printer choose Code 128's code sets, as zint does; "1A" and
+// "1B" hold it to set A or B, whose characters take as many modules each.
 int EplSymbology(const std::string& selector) {
   static const std::map<std::string, int> kSelectors = {
-      {"3", BARCODE_CODE39},   {"1", BARCODE_CODE128}, {"1A", BARCODE_CODE128}, {"1B", BARCODE_CODE128},
-      {"1C", BARCODE_CODE128}, {"E30", BARCODE_EANX},  {"2", BARCODE_C25INTER}, {"9", BARCODE_CODE93},
-      {"UA0", BARCODE_UPCA},   {"E80", BARCODE_EANX},  {"UE0", BARCODE_UPCE},   {"K", BARCODE_CODABAR}};
+      {"3", BARCODE_CODE39},   {"1", BARCODE_CODE128}, {"1A", BARCODE_CODE128B}, {"1B", BARCODE_CODE128B},
+      {"1C", BARCODE_CODE128}, {"E30", BARCODE_EANX},  {"2", BARCODE_C25INTER},  {"9", BARCODE_CODE93},
+      {"UA0", BARCODE_UPCA},   {"E80", BARCODE_EANX},  {"UE0", BARCODE_UPCE},    {"K", BARCODE_CODABAR}};
   const auto found = kSelectors.find(selector);
   return found != kSelectors.end() ? found->second : 0;
 }
