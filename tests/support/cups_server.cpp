@@ -58,19 +58,6 @@ bool SocketAnswers(const std::string& path) {
   return ok;
 }
 
-// Removes the folders of schedulers whose test program died without
-// cleaning up (the scheduler itself died with it).
-void RemoveAbandonedFolders() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
-    std::string name = entry.path().filename().string();
-    if (!name.starts_with("kvzcups-")) continue;
-    std::string owner = ReadFileBytes(entry.path().string() + "/owner.pid");
-    pid_t pid = static_cast<pid_t>(std::atol(owner.c_str()));
-    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -274,17 +261,13 @@ bool CupsServer::WriteConfiguration() {
 
 bool CupsServer::Start(bool shared) {
   shared_ = shared;
-  RemoveAbandonedFolders();
-  char pattern[] = "/tmp/kvzcups-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
+  // The scheduler runs its backends as an unprivileged user, which must be
+  // able to reach the spool below this folder (it is made 0755).
+  if (!owned_.Make("kvzcups")) {
     error_ = "cannot make the scheduler's folder";
     return false;
   }
-  folder_ = pattern;
-  // The scheduler runs its backends as an unprivileged user, which must be
-  // able to reach the spool below this folder.
-  chmod(folder_.c_str(), 0755);
-  WriteFileBytes(folder_ + "/owner.pid", std::to_string(getpid()));
+  folder_ = owned_.path();
   socket_path_ = folder_ + "/cups.sock";
   if (shared) {
     // The client reads defaults and printer options of the user and the
@@ -397,11 +380,8 @@ void CupsServer::EndProcess() {
 
 void CupsServer::Stop() {
   EndProcess();
-  if (!folder_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    folder_.clear();
-  }
+  owned_.Remove();
+  folder_.clear();
 }
 
 int CupsServer::RunTool(const std::string& program, const std::vector<std::string>& args,

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/owned_folder.h"
+
 namespace kvztest {
 
 class LoopbackListener {
@@ -203,7 +205,8 @@ class CupsServer {
   // in the error text otherwise.
   bool Administer(const std::string& program, const std::vector<std::string>& args);
 
-  std::string folder_;
+  OwnedFolder owned_;
+  std::string folder_;  // owned_.path()
   std::string configuration_;
   bool shared_ = true;
   std::string socket_path_;

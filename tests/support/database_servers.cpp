@@ -134,18 +134,6 @@ std::string PostgresPrograms() {
   return best;
 }
 
-// Removes the folders of servers whose test program died without cleaning
-// up (the servers died with it).
-void RemoveAbandonedFolders() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
-    if (!entry.path().filename().string().starts_with("kvzdb-")) continue;
-    const std::string owner = ReadFileBytes(entry.path().string() + "/owner.pid");
-    const pid_t pid = static_cast<pid_t>(std::atol(owner.c_str()));
-    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
-  }
-}
-
 }  // namespace
 
 DatabaseServer& DatabaseServer::Shared(Kind kind) {
@@ -172,21 +160,21 @@ bool DatabaseServer::Start() {
     error_ = "the MariaDB server is missing (mariadb-server)";
     return false;
   }
-  RemoveAbandonedFolders();
-  char pattern[] = "/tmp/kvzdb-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
+  // The server's own folder below is the servers' user's; this one only
+  // has to let that user through (it is made 0755).
+  if (!owned_.Make("kvzdb")) {
     error_ = "cannot make the server's folder";
     return false;
   }
-  folder_ = pattern;
-  // The server's own folder below is the servers' user's; this one only
-  // has to let that user through.
-  chmod(folder_.c_str(), 0755);
-  WriteFileBytes(folder_ + "/owner.pid", std::to_string(getpid()));
+  folder_ = owned_.path();
   const std::string own = folder_ + "/server";
-  std::filesystem::create_directories(own);
+  // The server's temporary files stay in its own folder: MariaDB names a
+  // temporary table after its process id, which two servers started at once
+  // in separate pid namespaces may share, and one then removes the other's.
+  std::filesystem::create_directories(own + "/tmp");
   const ServerUser user = UserForServers();
-  if (user.change && chown(own.c_str(), user.uid, user.gid) != 0) {
+  if (user.change && (chown(own.c_str(), user.uid, user.gid) != 0 ||
+                      chown((own + "/tmp").c_str(), user.uid, user.gid) != 0)) {
     error_ = "cannot hand the server's folder to its user";
     return false;
   }
@@ -212,7 +200,7 @@ bool DatabaseServer::MakeData() {
   } else {
     status =
         RunAsServerUser(kMariaDbInstall,
-                        {"--no-defaults", "--datadir=" + own + "/data",
+                        {"--no-defaults", "--datadir=" + own + "/data", "--tmpdir=" + own + "/tmp",
                          "--auth-root-authentication-method=normal", "--skip-test-db", "--skip-name-resolve"},
                         log);
   }
@@ -234,7 +222,8 @@ bool DatabaseServer::Spawn() {
   } else {
     pid_ = SpawnAsServerUser(
         kMariaDbServer,
-        {"--no-defaults", "--datadir=" + own + "/data", "--port=" + port, "--bind-address=127.0.0.1",
+        {"--no-defaults", "--datadir=" + own + "/data", "--tmpdir=" + own + "/tmp", "--port=" + port,
+         "--bind-address=127.0.0.1",
          "--socket=" + own + "/mysqld.sock", "--pid-file=" + own + "/mysqld.pid", "--skip-log-bin",
          "--skip-name-resolve", "--innodb-buffer-pool-size=16M", "--max-connections=30"},
         log);
@@ -313,11 +302,8 @@ void DatabaseServer::EndProcess() {
 
 void DatabaseServer::Stop() {
   EndProcess();
-  if (!folder_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    folder_.clear();
-  }
+  owned_.Remove();
+  folder_.clear();
 }
 
 }  // namespace kvztest

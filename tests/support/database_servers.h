@@ -16,6 +16,8 @@
 
 #include <string>
 
+#include "tests/support/owned_folder.h"
+
 namespace kvztest {
 
 class DatabaseServer {
@@ -61,7 +63,8 @@ class DatabaseServer {
   void EndProcess();
 
   Kind kind_;
-  std::string folder_;
+  OwnedFolder owned_;
+  std::string folder_;  // owned_.path()
   int port_ = 0;
   pid_t pid_ = -1;
   std::string error_;
