@@ -293,7 +293,10 @@ KVZAPI int KVZOutputDocumentEx(int handle, int count, int copies, int target, in
  * lock, set -1 before closing the descriptor. A program that reads the
  * file back does, for each print:
  *   fd = open(desktop, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
- *   flock(fd, LOCK_EX);  KVZSetDesktopTurn(fd);
+ *   flock(fd, LOCK_EX | LOCK_NB), tried again while another program holds
+ *   the turn, up to a bound of its own (the example waits up to 60 s for
+ *   one holder and says whom it waits for);
+ *   KVZSetDesktopTurn(fd);
  *   KVZOutputDocumentEx(..., KVZ_TARGET_FILE, ...);  read OutFile.txt;
  *   KVZSetDesktopTurn(-1);  close(fd);
  * The engine never closes the descriptor nor lets its lock go. KVZ_OK,

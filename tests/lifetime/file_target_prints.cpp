@@ -20,16 +20,22 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "korvane.h"
 
 namespace {
 
 constexpr int kPrintFailed = 2;
+// How long the desktop's turn is waited for while other programs hold it:
+// a margin for a loaded machine, as the tests wait for such a program.
+constexpr std::chrono::seconds kTurnWait{120};
 
 // The UTF-8 form of the engine's UTF-16 text, as far as it is ASCII (what
 // a test compares); other characters as "?".
@@ -47,6 +53,18 @@ std::string Desktop() {
     return desktop;
   const char* home = std::getenv("HOME");
   return std::string(home != nullptr ? home : "/tmp") + "/Desktop";
+}
+
+// Takes the desktop's lock on the open folder `turn`, waiting while other
+// programs hold it, up to kTurnWait; false when it was not taken.
+bool TakeTurn(int turn) {
+  const auto deadline = std::chrono::steady_clock::now() + kTurnWait;
+  for (;;) {
+    if (flock(turn, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // Copies the file `from` to `to` whole; false when either fails.
@@ -105,8 +123,9 @@ int main(int argc, char** argv) {
   int turn = -1;
   if (read_back) {
     turn = open(Desktop().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (turn < 0 || flock(turn, LOCK_EX) != 0 || (tell && KVZSetDesktopTurn(turn) != KVZ_OK)) {
-      std::fprintf(stderr, "cannot take the desktop's turn\n");
+    if (turn < 0 || !TakeTurn(turn) || (tell && KVZSetDesktopTurn(turn) != KVZ_OK)) {
+      std::fprintf(stderr, "cannot take the desktop's turn (waited up to %lld s for other programs)\n",
+                   static_cast<long long>(kTurnWait.count()));
       return kPrintFailed;
     }
   }

@@ -90,8 +90,10 @@ TEST(PrintExports, OneShotPrintToTheOutputFile) {
 }
 
 // A program that holds the desktop's turn tells the engine its descriptor:
-// its one-shot file prints go on within it at once. Only a folder's
-// descriptor is taken.
+// its one-shot file prints go on within it. Only a folder's descriptor is
+// taken. (Here /proc would show the lock too; that the told turn needs no
+// /proc is shown where there is none: ExampleFilePrint's read-back programs
+// and FolderTurn.AProgramsOwnTurnIsKnownWithoutProc.)
 TEST(PrintExports, ADesktopTurnToldIsTheProgramsOwn) {
   const std::string path = ZplTemplate();
   const std::string out = CPrinter::OutputFilePath();
