@@ -230,15 +230,9 @@ std::vector<std::uint8_t> StripTiff(int compression) {
   return out;
 }
 
-// libtiff reading every row of the file into one row buffer.
-bool ReadRowsWithLibtiff(const std::vector<std::uint8_t>& file) {
-  char path[] = "/tmp/picture-bench-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-  ::close(fd);
-  TIFF* tif = written ? TIFFOpen(path, "rm") : nullptr;
-  ::unlink(path);
+// libtiff reading every row of the file at path into one row buffer.
+bool ReadRowsWithLibtiff(const char* path) {
+  TIFF* tif = TIFFOpen(path, "rm");
   if (tif == nullptr) return false;
   std::uint32_t height = 0;
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
@@ -255,12 +249,25 @@ void BM_StripPicture(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = state.range(0) == 0 ? packBits : lzw;
   const bool ours = state.range(1) == 0;
   std::size_t kept = 0;
-  for (auto _ : state) {
-    if (!ours) {
-      if (!ReadRowsWithLibtiff(file)) state.SkipWithError("libtiff refused the file");
-      continue;
+  if (ours) {
+    for (auto _ : state) {
+      if (!DecodeUnderTheLabel(state, "tif", file, kept)) break;
     }
-    if (!DecodeUnderTheLabel(state, "tif", file, kept)) break;
+  } else {
+    // libtiff reads a file: written once, outside the timed rounds.
+    char path[] = "/tmp/picture-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    const bool written =
+        fd >= 0 && ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
+    if (fd >= 0) ::close(fd);
+    if (!written) state.SkipWithError("the file was not written");
+    for (auto _ : state) {
+      if (!written || !ReadRowsWithLibtiff(path)) {
+        state.SkipWithError("libtiff refused the file");
+        break;
+      }
+    }
+    if (fd >= 0) ::unlink(path);
   }
   state.counters["kept_bytes"] = static_cast<double>(kept);
   state.counters["file_bytes"] = static_cast<double>(file.size());

@@ -489,8 +489,8 @@ std::optional<DecodedImage> DecodeInProcess(const char* magick, const std::uint8
   InitializeOnce();
   std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
   if (!info) return std::nullopt;
-  // The coder named by the extension decides; the content cannot choose
-  // another one.
+  // The coder the file's signature named decides (picture_signature.cpp);
+  // GraphicsMagick may not choose another one.
   std::snprintf(info->magick, sizeof info->magick, "%s", magick);
   std::snprintf(info->filename, sizeof info->filename, "%s:", magick);
   info->affirm = MagickTrue;

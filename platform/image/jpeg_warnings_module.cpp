@@ -31,16 +31,12 @@ namespace platform::image_detail {
 
 namespace {
 
-enum class Stage { kStart, kRows, kFinish };
-
 // libjpeg's error manager, with what its warnings told.
 struct Judge {
   jpeg_error_mgr err;
   std::jmp_buf failed;
-  Stage stage = Stage::kStart;
-  bool madeUp = false;  // a warning of data made up or garbled
-  bool endReached = false;
-  Stage endStage = Stage::kStart;  // where the end of the data was reached
+  bool madeUp = false;      // a warning of data made up or garbled
+  bool endReached = false;  // the data ended before an end marker
 };
 
 [[noreturn]] void Fail(j_common_ptr cinfo) {
@@ -64,7 +60,6 @@ void Note(j_common_ptr cinfo, int level) {
       break;
     }
     case JWRN_JPEG_EOF:
-      if (!judge->endReached) judge->endStage = judge->stage;
       judge->endReached = true;
       break;
     default:  // data ran out inside a scan, a bad code, a lost restart marker, ...
@@ -85,8 +80,9 @@ bool AllCoefficientsComplete(const jpeg_decompress_struct& cinfo) {
   return true;
 }
 
-// Decodes the JPEG; false when libjpeg failed. Nothing here may need a
-// destructor: a failure leaves by longjmp.
+// Decodes the JPEG; false when libjpeg failed. dataComplete: whether the
+// data held every row, though it may end before the end marker. Nothing
+// here may need a destructor: a failure leaves by longjmp.
 bool Decode(jpeg_decompress_struct& cinfo, Judge& judge, const std::uint8_t* data, size_t size,
             bool& dataComplete) {
   if (setjmp(judge.failed) != 0) return false;
@@ -100,7 +96,6 @@ bool Decode(jpeg_decompress_struct& cinfo, Judge& judge, const std::uint8_t* dat
   if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_GRAYSCALE)
     cinfo.out_color_space = JCS_GRAYSCALE;
   if (!jpeg_start_decompress(&cinfo)) return false;
-  judge.stage = Stage::kRows;
   JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                               cinfo.output_width * cinfo.output_components, 1);
   while (cinfo.output_scanline < cinfo.output_height) {
@@ -110,11 +105,12 @@ bool Decode(jpeg_decompress_struct& cinfo, Judge& judge, const std::uint8_t* dat
   // is whole when its scans sent every bit of every coefficient; arithmetic
   // decoding says nothing when its data runs out, and a sequential JPEG in
   // several scans may lack whole scans, so neither is taken as whole.
-  if (cinfo.progressive_mode)
+  if (!judge.endReached)
+    dataComplete = true;
+  else if (cinfo.progressive_mode)
     dataComplete = !cinfo.arith_code && AllCoefficientsComplete(cinfo);
   else
     dataComplete = !cinfo.arith_code && !jpeg_has_multiple_scans(&cinfo);
-  judge.stage = Stage::kFinish;
   return jpeg_finish_decompress(&cinfo) == TRUE;
 }
 
@@ -131,8 +127,7 @@ bool JpegIsWhole(const std::uint8_t* data, size_t size) {
   bool dataComplete = false;
   const bool decoded = Decode(cinfo, judge, data, size, dataComplete);
   jpeg_destroy_decompress(&cinfo);
-  if (!decoded || judge.madeUp) return false;
-  return !judge.endReached || judge.endStage == Stage::kFinish || dataComplete;
+  return decoded && !judge.madeUp && dataComplete;
 }
 
 }  // namespace platform::image_detail

@@ -144,14 +144,16 @@ enum class Layout { kLevels, kGrey16, kRgb8, kRgb16 };
 // each strip decoded as one stream. A run that goes past a strip's last
 // row is left there, as a whole-strip read leaves it; a strip whose data
 // ends before its last row, or that lies past the end of the file, is cut
-// short.
+// short. Samples of 16 bits come in the machine's order, as libtiff's row
+// reader gives them.
 class PackBitsRows {
  public:
-  PackBitsRows(TIFF* tif, const Memory& file, std::uint32_t rowsPerStrip, bool reversedBits)
+  PackBitsRows(TIFF* tif, const Memory& file, std::uint32_t rowsPerStrip, bool reversedBits, bool swapShorts)
       : m_tif(tif),
         m_file(file),
         m_rowsPerStrip(rowsPerStrip),
-        m_reversed(reversedBits ? TIFFGetBitRevTable(1) : nullptr) {}
+        m_reversed(reversedBits ? TIFFGetBitRevTable(1) : nullptr),
+        m_swapShorts(swapShorts) {}
 
   // Row y (the one after the row before) into line; false when the data
   // ran out before it was whole.
@@ -182,6 +184,7 @@ class PackBitsRows {
         }  // 128 is no operation
       }
     }
+    if (m_swapShorts) TIFFSwabArrayOfShort(reinterpret_cast<std::uint16_t*>(line), lineBytes / 2);
     return true;
   }
 
@@ -209,6 +212,7 @@ class PackBitsRows {
   const Memory& m_file;
   std::uint32_t m_rowsPerStrip;
   const unsigned char* m_reversed;  // each byte's bits reversed, or null
+  bool m_swapShorts;                // 16-bit samples in the other byte order
   const std::uint8_t* m_in = nullptr;
   size_t m_left = 0;
   size_t m_repeat = 0;   // bytes of a repeated run still to write
@@ -310,7 +314,8 @@ bool DecodeTiffRows(const std::uint8_t* data, size_t size, const PictureBound& b
   std::vector<std::uint8_t> converted(static_cast<size_t>(width) * pixelBytes);
   std::optional<PackBitsRows> packBits;
   if (compression == COMPRESSION_PACKBITS)
-    packBits.emplace(tif.get(), memory, rowsPerStrip, fillOrder == FILLORDER_LSB2MSB);
+    packBits.emplace(tif.get(), memory, rowsPerStrip, fillOrder == FILLORDER_LSB2MSB,
+                     bits == 16 && TIFFIsByteSwapped(tif.get()) != 0);
   warnings.decoding = true;
   for (std::uint32_t y = 0; y < height; ++y) {
     const bool read = packBits ? packBits->Read(y, line.data(), line.size())

@@ -256,6 +256,11 @@ std::vector<PictureVariant> TiffVariants(const std::string& folder) {
       !Run("pamthreshold -quiet -simple " + pgm + " | pamtopnm > " + pbm) ||
       !Run("pamtotiff -quiet -none -rowsperstrip=160 " + pgm + " > " + folder + "/plain.tif") ||
       !Run("pamtotiff -quiet -none -rowsperstrip=160 " + pbm + " > " + folder + "/plain1.tif") ||
+      // Samples of 16 bits whose two bytes differ (white is 0xF020), so
+      // that white read in the wrong byte order is dark.
+      !Run("pamdepth -quiet 65535 " + pgm + " | pamfunc -quiet -multiplier=0.938 | pamtotiff -quiet -none " +
+           "-rowsperstrip=160 > " + folder + "/plain16.tif") ||
+      !Run("tiffcp -B -r 160 " + folder + "/plain16.tif " + folder + "/plain16be.tif") ||
       !Run("tiffcp -c packbits " + folder + "/plain.tif " + folder + "/packbits.tif") ||
       !Run("pamtotiff -quiet -packbits -lsb2msb " + pbm + " > " + folder + "/reversed.tif") ||
       !Run("pamtotiff -quiet -g3 " + pbm + " > " + folder + "/g3.tif") ||
@@ -277,6 +282,8 @@ std::vector<PictureVariant> TiffVariants(const std::string& folder) {
        {WithStripPackedAcrossRows(ReadFileBytes(folder + "/plain.tif")), PictureVerdict::kWhole}},
       {"one-bit PackBits runs across the ends of rows",
        {WithStripPackedAcrossRows(ReadFileBytes(folder + "/plain1.tif")), PictureVerdict::kWhole}},
+      {"16-bit PackBits runs across the ends of rows, big-endian",
+       {WithStripPackedAcrossRows(ReadFileBytes(folder + "/plain16be.tif")), PictureVerdict::kWhole}},
       {"one-bit PackBits stored with its bits reversed",
        {ReadFileBytes(folder + "/reversed.tif"), PictureVerdict::kWhole}},
       {"G3 fax", {ReadFileBytes(folder + "/g3.tif"), PictureVerdict::kWhole}},
