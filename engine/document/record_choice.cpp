@@ -134,7 +134,14 @@ void CMVDocument::ChooseRecord(int record) {
 
 UString CMVDocument::WhyCurrentRecordCannotPrint() const {
   if (!m_recordChoice.lost.empty()) return m_recordChoice.lost;
-  if (m_recordCount <= 0 || m_pageFormat.m_startrecord <= m_recordCount) return UString();
+  const int current = m_pageFormat.m_startrecord;
+  if (m_recordCount <= 0) return UString();
+  // A position before the first record would print its labels blank and
+  // leave out as many records at the end.
+  if (current < 1)
+    return platform::Format(u"%s has no record %d: records are counted from 1", RecordsName(*this).c_str(),
+                            current);
+  if (current <= m_recordCount) return UString();
   UString why = platform::Format(u"%s has no record after record %d", RecordsName(*this).c_str(), m_recordCount);
   if (m_heldLineModifiedNs) why += u" yet: its last line is still being written";
   return why;
