@@ -467,8 +467,8 @@ TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
   }
 }
 
-// A table that did not load is tried again at the next print: a database
-// that is there by then prints.
+// A table that did not load is tried again at the next print, not at a
+// look at the definition: a database that is there by then prints.
 TEST_F(DataSourcesPrint, ATableThatDidNotLoadIsTriedAgainAtThePrint) {
   const std::string database = m_dir + "/later.db";
   const std::string path = m_dir + "/table.mvdx";
@@ -481,6 +481,10 @@ TEST_F(DataSourcesPrint, ATableThatDidNotLoadIsTriedAgainAtThePrint) {
       << before.printError;
   std::string error;
   ASSERT_TRUE(MakeDatabase(database, error)) << error;
+  // A look at the definition does not try the table again (a connection
+  // may take long to fail, and the client looks from its window): it still
+  // tells the failure until a print or a search tries.
+  EXPECT_NE(LoadErrorOf(handle).find("the database connection did not open"), std::string::npos);
   const Printed after = PrintToFile(handle, 10);
   EXPECT_EQ(after.result, KVZ_OK) << after.loadError;
   EXPECT_EQ(after.codes, (std::vector<std::string>{"KV-1", "KV-2", "KV-3"}));
