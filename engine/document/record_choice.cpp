@@ -73,7 +73,7 @@ void TakePendingChoice(CMVDocument& doc) {
   if (choice.pending || choice.fromTemplate || doc.m_recordCount <= 0 || !DigestsRecords(doc)) return;
   RecordChoice::Pending pending;
   pending.record = doc.m_pageFormat.m_startrecord;
-  if (choice.bySearch && choice.found == pending.record) {
+  if (choice.bySearch) {
     pending.bySearch = true;
     pending.searchText = choice.searchText;
   } else if (pending.record >= 1) {
@@ -102,7 +102,6 @@ void SettleChosenRecord(CMVDocument& doc) {
     const int record = FindSearchedRecord(doc, was.searchText, byValue);
     if (record > 0 && byValue) {
       current = record;
-      choice.found = record;
       choice.pending.reset();
       choice.lost.clear();
       return;
