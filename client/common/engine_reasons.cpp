@@ -41,6 +41,8 @@ const ReasonForm kChosenRecordReasons[] = {
     {R"re((.+) has no record after record (\d+) yet: its last line is still being written)re",
      u"%1中第 %2 条记录之后还没有记录：最后一行还在写入"},
     {R"re((.+) has no record after record (\d+))re", u"%1中第 %2 条记录之后没有记录"},
+    {R"re((.+) has no record (-?\d+): records are counted from 1)re",
+     u"%1中没有第 %2 条记录：记录从第 1 条算起"},
     {R"re((.+) changed under the chosen record (\d+): the records before it are others now)re",
      u"%1已改变：选定的第 %2 条记录之前的记录已不是选定时的记录，请重新选择记录"},
     {R"re((.+) changed under the chosen record (\d+): the search for "(.*)" finds no record any more)re",

@@ -888,7 +888,6 @@ bool CMVDocument::SearchRecord(UStringView text) {
   m_recordChoice.fromTemplate = false;
   if (byValue) {
     m_recordChoice.bySearch = true;
-    m_recordChoice.found = record;
     m_recordChoice.searchText = UString(text);
   }
   RefreshRecordVariables();

@@ -193,9 +193,10 @@ class CMVDocument : public CDocumentContext {
   // otherwise.
   void ChooseRecord(int record);
   // Why a print cannot print from the current record: the chosen record
-  // is not in the data as last read (RecordChoice::lost), or there is no
-  // record from it on ("… has no record after record N", with "yet" while
-  // a last line is held back as still being written). Empty when it can.
+  // is not in the data as last read (RecordChoice::lost), it is before the
+  // first record ("… has no record 0"), or there is no record from it on
+  // ("… has no record after record N", with "yet" while a last line is held
+  // back as still being written). Empty when it can.
   platform::UString WhyCurrentRecordCannotPrint() const;
   // A path whose root does not exist here (a bare name, a relative path, a
   // drive or network path of another system) placed in the document's

@@ -73,7 +73,7 @@ void TakePendingChoice(CMVDocument& doc) {
   if (choice.pending || choice.fromTemplate || doc.m_recordCount <= 0 || !DigestsRecords(doc)) return;
   RecordChoice::Pending pending;
   pending.record = doc.m_pageFormat.m_startrecord;
-  if (choice.bySearch && choice.found == pending.record) {
+  if (choice.bySearch) {
     pending.bySearch = true;
     pending.searchText = choice.searchText;
   } else if (pending.record >= 1) {
@@ -102,7 +102,6 @@ void SettleChosenRecord(CMVDocument& doc) {
     const int record = FindSearchedRecord(doc, was.searchText, byValue);
     if (record > 0 && byValue) {
       current = record;
-      choice.found = record;
       choice.pending.reset();
       choice.lost.clear();
       return;
@@ -134,7 +133,14 @@ void CMVDocument::ChooseRecord(int record) {
 
 UString CMVDocument::WhyCurrentRecordCannotPrint() const {
   if (!m_recordChoice.lost.empty()) return m_recordChoice.lost;
-  if (m_recordCount <= 0 || m_pageFormat.m_startrecord <= m_recordCount) return UString();
+  const int current = m_pageFormat.m_startrecord;
+  if (m_recordCount <= 0) return UString();
+  // A position before the first record would print its labels blank and
+  // leave out as many records at the end.
+  if (current < 1)
+    return platform::Format(u"%s has no record %d: records are counted from 1", RecordsName(*this).c_str(),
+                            current);
+  if (current <= m_recordCount) return UString();
   UString why = platform::Format(u"%s has no record after record %d", RecordsName(*this).c_str(), m_recordCount);
   if (m_heldLineModifiedNs) why += u" yet: its last line is still being written";
   return why;

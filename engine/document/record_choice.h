@@ -34,10 +34,9 @@ struct RecordChoice {
   // Set while the current record is the template's start record, which no
   // read has put into the records yet.
   bool fromTemplate = true;
-  // Set when the current record `found` is the one the search text found
-  // by a field's value.
+  // Set while the current record is the one the search text found by a
+  // field's value (a move after a print or a position given clears it).
   bool bySearch = false;
-  int found = 0;
   platform::UString searchText;
   std::optional<Pending> pending;
   // Why the chosen record is not in the records as last read; a print fails

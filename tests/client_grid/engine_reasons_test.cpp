@@ -195,6 +195,8 @@ TEST(EngineReasons, BoundDataRefusalsAreToldInChinese) {
       {"past the last record while a line is written",
        u"the data file \"/d/a.csv\" has no record after record 5 yet: its last line is still being written",
        Q(u"数据文件“/d/a.csv”中第 5 条记录之后还没有记录：最后一行还在写入")},
+      {"before the first record", u"the data file \"/d/a.csv\" has no record 0: records are counted from 1",
+       Q(u"数据文件“/d/a.csv”中没有第 0 条记录：记录从第 1 条算起")},
       {"past the last row of a table", u"the table \"产品\" has no record after record 3",
        Q(u"数据表“产品”中第 3 条记录之后没有记录")},
       {"past the last record of a caller's source", u"the record source has no record after record 2",

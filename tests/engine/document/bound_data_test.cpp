@@ -448,7 +448,8 @@ TEST(BoundData, LineEndsAreDecidedOutsideQuotes) {
     quoted[] = {{"a quoted LF", "\n"}, {"a quoted CR", "\r"}, {"a quoted CR LF", "\r\n"}};
   // Where the first line end outside quotes is: a header line's end, the
   // end of the first record after its quoted line break, or the end of a
-  // first record whose quoted field runs past the first block.
+  // first record whose quoted field, line breaks on both sides of the
+  // block's end, runs past the first block.
   enum class Place { kHeader, kFirstRecord, kBeyondTheFirstBlock };
   const std::string pad(block + 5000, 'x');
   // A line break inside a value reads as one break, whatever its bytes.
@@ -476,9 +477,12 @@ TEST(BoundData, LineEndsAreDecidedOutsideQuotes) {
         std::vector<std::vector<UString>> expected;
         for (int r = 1; r <= kRecords; ++r) {
           const std::string code = "KV-" + std::to_string(r);
-          const std::string filler = r == 1 && place == Place::kBeyondTheFirstBlock ? pad : "";
-          bytes += code + ",\"a" + inside.bytes + filler + "b\"" + end.bytes;
-          expected.push_back({platform::FromUtf8(code), u"a|" + platform::FromUtf8(filler) + u"b"});
+          // The field that runs past the first block holds its line break
+          // again beyond it, so the block after goes on inside quotes.
+          const std::string filler = r == 1 && place == Place::kBeyondTheFirstBlock ? pad + inside.bytes : "";
+          const std::string value = std::string("a") + inside.bytes + filler + "b";
+          bytes += code + ",\"" + value + "\"" + end.bytes;
+          expected.push_back({platform::FromUtf8(code), oneBreak(platform::FromUtf8(value))});
         }
         // The bound data, with and without a header line.
         BoundDoc bound(bytes, header ? "0|0|2" : "0|1|2");

@@ -467,8 +467,8 @@ TEST_F(DataSourcesPrint, APrintReadsTheDataFileAsItIsNow) {
   }
 }
 
-// A table that did not load is tried again at the next print: a database
-// that is there by then prints.
+// A table that did not load is tried again at the next print, not at a
+// look at the definition: a database that is there by then prints.
 TEST_F(DataSourcesPrint, ATableThatDidNotLoadIsTriedAgainAtThePrint) {
   const std::string database = m_dir + "/later.db";
   const std::string path = m_dir + "/table.mvdx";
@@ -481,6 +481,10 @@ TEST_F(DataSourcesPrint, ATableThatDidNotLoadIsTriedAgainAtThePrint) {
       << before.printError;
   std::string error;
   ASSERT_TRUE(MakeDatabase(database, error)) << error;
+  // A look at the definition does not try the table again (a connection
+  // may take long to fail, and the client looks from its window): it still
+  // tells the failure until a print or a search tries.
+  EXPECT_NE(LoadErrorOf(handle).find("the database connection did not open"), std::string::npos);
   const Printed after = PrintToFile(handle, 10);
   EXPECT_EQ(after.result, KVZ_OK) << after.loadError;
   EXPECT_EQ(after.codes, (std::vector<std::string>{"KV-1", "KV-2", "KV-3"}));
@@ -720,4 +724,63 @@ TEST_F(DataSourcesPrint, ASearchAndTheDefinitionReadTheDataAsAPrintWould) {
   ASSERT_EQ(std::remove(data.c_str()), 0);
   EXPECT_EQ(LoadErrorOf(handle), "the data file \"" + data + "\" is missing");
   EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+}
+
+// A print from a position outside the records (KVZSetMVDatabasePos stores
+// it as given) prints nothing and says why, from a data file whether or not
+// it changed since and from a table; a position inside them prints from
+// there.
+TEST_F(DataSourcesPrint, APositionOutsideTheRecordsPrintsNothingSayingWhy) {
+  const std::string data = m_dir + "/outside.csv";
+  ASSERT_TRUE(kvztest::WriteFileBytes(data, DataBytes(Kind::kText, Codes(1, 3))));
+  const std::string database = m_dir + "/outside.db";
+  std::string error;
+  ASSERT_TRUE(MakeDatabase(database, error)) << error;
+  const struct {
+    const char* name;
+    Kind kind;
+    std::string file, table, records;
+  } sources[] = {
+      {"data file", Kind::kText, data, "", "the data file \"" + data + "\""},
+      {"table", Kind::kOdbc, database, "Records", "the table \"Records\""},
+  };
+  const struct {
+    int position;
+    std::vector<std::string> codes;  // printed; none: the print fails
+    const char* reason;              // after the records' name
+  } positions[] = {
+      {1, Codes(1, 3), nullptr},
+      {3, {"KV-3"}, nullptr},
+      {4, {}, " has no record after record 3"},
+      {0, {}, " has no record 0: records are counted from 1"},
+      {-2, {}, " has no record -2: records are counted from 1"},
+  };
+  for (const auto& source : sources) {
+    const std::string path = m_dir + "/outside.mvdx";
+    ASSERT_TRUE(kvztest::WriteFileBytes(path, TemplateFor(source.kind, source.file, source.table)));
+    int handle = 0;
+    ASSERT_EQ(KVZOpenDocumentW(platform::FromUtf8(path).c_str(), &handle), KVZ_OK);
+    for (const auto& at : positions) {
+      // A data file is printed as it was read and after it was touched.
+      for (const bool touched : {false, true}) {
+        if (touched && source.kind != Kind::kText) continue;
+        SCOPED_TRACE(std::string(source.name) + (touched ? " touched" : "") + ", position " +
+                     std::to_string(at.position));
+        ASSERT_EQ(KVZSetMVDatabasePos(handle, at.position), KVZ_TRUE);
+        if (touched) {
+          ASSERT_TRUE(Touch(data));
+        }
+        const Printed printed = PrintToFile(handle, 10);
+        if (at.reason == nullptr) {
+          EXPECT_EQ(printed.result, KVZ_OK) << printed.printError;
+          EXPECT_EQ(printed.codes, at.codes);
+          continue;
+        }
+        EXPECT_EQ(printed.result, KVZ_ERR_PRINT);
+        EXPECT_EQ(printed.printError, source.records + at.reason);
+        EXPECT_EQ(printed.loadError, "");
+      }
+    }
+    EXPECT_EQ(KVZCloseDocument(handle), KVZ_OK);
+  }
 }
