@@ -22,8 +22,14 @@ namespace {
 // A label being drawn.
 struct Canvas {
   RenderedLabel label;
+  // Dots drawn past the label's edges, more than `slack` dots beyond
+  // them: the printer does not cut what a command draws at the label's
+  // edge, it prints that ink beyond it (on the liner, or the next label
+  // of a row).
+  int slack = 0;
+  long long past_edges = 0;
 
-  Canvas(int width, int height) {
+  Canvas(int width, int height, int slack_dots) : slack(slack_dots) {
     label.image.width = width;
     label.image.height = height;
     label.image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
@@ -31,7 +37,10 @@ struct Canvas {
   // Darkens one dot, widening the item's box.
   void Dot(int x, int y, DrawnItem& item) {
     GreyImage& image = label.image;
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+      past_edges += x < -slack || y < -slack || x >= image.width + slack || y >= image.height + slack;
+      return;
+    }
     image.pixels[static_cast<size_t>(y) * image.width + x] = 0;
     if (item.right <= item.left) {
       item.left = x, item.top = y, item.right = x + 1, item.bottom = y + 1;
@@ -58,6 +67,11 @@ struct Canvas {
     }
   }
   void Fill(int x0, int y0, int x1, int y1, DrawnItem& item) {
+    const auto span = [](long long from, long long to) { return std::max(0LL, to - from); };
+    const GreyImage& image = label.image;
+    past_edges += span(x0, x1) * span(y0, y1) -
+                  span(std::max(-slack, x0), std::min(x1, image.width + slack)) *
+                      span(std::max(-slack, y0), std::min(y1, image.height + slack));
     for (int y = std::max(0, y0); y < std::min(y1, label.image.height); ++y)
       for (int x = std::max(0, x0); x < std::min(x1, label.image.width); ++x) Dot(x, y, item);
   }
@@ -251,6 +265,11 @@ struct JobOutput {
   // Counting: the first and last label of each print command are drawn.
   bool ends = false;
   long long counted = 0;
+  // The first drawn label with ink past its edges, said; ink within
+  // `slack` dots of them is let pass (TPCL names places on a 0.1 mm grid,
+  // which a dot may round past).
+  std::string past_edges;
+  int slack = 0;
   std::vector<RenderedLabel> labels;
 };
 
@@ -260,8 +279,11 @@ void Issue(JobOutput& out, const std::vector<Op>& ops, int count, int copies, in
   const int each = std::max(1, copies);
   out.counted += static_cast<long long>(std::max(0, count)) * each;
   auto draw = [&](int i) {
-    Canvas canvas(width, height);
+    Canvas canvas(width, height, out.slack);
     for (const Op& op : ops) op(canvas, i);
+    if (canvas.past_edges > 0 && out.past_edges.empty())
+      out.past_edges = "label " + std::to_string(i + 1) + " of a print command has " +
+                       std::to_string(canvas.past_edges) + " dots of ink past its edges";
     return canvas.label;
   };
   if (!out.draw) {
@@ -991,9 +1013,11 @@ bool ReadLabelJob(const std::string& job, LabelLanguage language, int width, int
       RenderEpl(job, true, width, height, check, out);
       break;
     case LabelLanguage::kTpcl:
+      out.slack = 1;
       RenderTpcl(job, width, height, dpi, check, out);
       break;
   }
+  check.Reject(out.past_edges);
   if (check.reason().empty()) return true;
   // A printer refuses (or misprints) a job whose header or print command
   // it cannot take: no label comes out of it.
