@@ -622,20 +622,38 @@ TEST(LabelEdges, ObjectsFlushWithAnEdgePrintInEveryLanguage) {
 TEST(LabelEdges, APrinterFontBlockHalfOffTheTopIsRefusedInEveryLanguage) {
   // A block of lines in the printer's own font whose box starts 3 mm
   // above the label: its first line is written off the label, which every
-  // language refuses alike, naming the edge as the template shows it.
+  // language refuses alike, naming the edge as the template shows it. The
+  // same block flush with the top prints, and one parked wholly above the
+  // label is left out, the label printing without it.
+  const struct {
+    const char* name;
+    Box box;
+    const char16_t* why;  // null: the print goes on
+  } cases[] = {
+      {"half off the top", {1000, -300, 2000, 300}, u"对象“O1”的值无法打印：文字超出了标签的上边"},
+      {"flush with the top", {1000, 0, 2000, 600}, nullptr},
+      {"parked above the label", {1000, -2500, 2000, -300}, nullptr},
+  };
   for (const int dpi : {203, 300}) {
     SCOPED_TRACE(std::to_string(dpi) + " dpi");
     for (int rotation = 0; rotation < 4; ++rotation) {
       SCOPED_TRACE("label rotation " + std::to_string(rotation));
       for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
-        const kvztest::PrintedJob job = PrintInLanguage(
-            WriteTemplate(rotation, {Text(1, {1000, -300, 2000, 300}, kBlock, kLeft, language.font)}, -1,
-                          {dpi, language.code, u"AB CD EF GH"}),
-            language.code, 1);
-        EXPECT_FALSE(job.printed);
-        EXPECT_EQ(job.refused, u"对象“O1”的值无法打印：文字超出了标签的上边")
-            << platform::ToUtf8(job.refused);
+        for (const auto& c : cases) {
+          SCOPED_TRACE(c.name);
+          const kvztest::PrintedJob job = PrintInLanguage(
+              WriteTemplate(rotation, {Text(1, c.box, kBlock, kLeft, language.font)}, -1,
+                            {dpi, language.code, u"AB CD EF GH"}),
+              language.code, 1);
+          EXPECT_EQ(job.printed, c.why == nullptr);
+          EXPECT_EQ(job.refused, c.why == nullptr ? u"" : c.why) << platform::ToUtf8(job.refused);
+          // What prints is the label with the block's lines, or without
+          // any when it is parked off it.
+          if (c.why == nullptr) {
+            EXPECT_EQ(job.bytes.find("AB") != std::string::npos, c.box.top >= 0) << job.bytes;
+          }
+        }
       }
     }
   }
