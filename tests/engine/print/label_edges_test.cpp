@@ -444,12 +444,14 @@ TEST(LabelEdges, InkPastAnEdgeOnAnyLabelRefusesThePrintNamingTheEdge) {
     const int w = DesignFrame(rotation).right, h = DesignFrame(rotation).bottom;
     // A serial 5 mm from the right edge: two digits fit, three do not.
     const std::string serial = Text(1, {w - 500, 1000, w + 1000, 1500}, kLine, kLeft);
+    const std::string barcode_serial = Barcode(1, {w - 1564, 1000, w + 500, 1500});
     const struct {
       const char* name;
       std::string object;
       int serial_start;  // -1: the typed value "AB"
       int labels;
       const char16_t* why;  // null: the print goes on
+      const char* letters = "";  // a serial of letters from these instead
     } cases[] = {
         {"left", Text(1, {-2000, 1000, 200, 1500}, kLine, kRight), -1, 1, u"文字超出了标签的左边"},
         {"top", Text(1, {w / 2, -200, w / 2 + 1500, 300}, kLine, kLeft), -1, 1, u"文字超出了标签的上边"},
@@ -460,10 +462,14 @@ TEST(LabelEdges, InkPastAnEdgeOnAnyLabelRefusesThePrintNamingTheEdge) {
         {"serial from 100", serial, 100, 5, u"文字超出了标签的右边（第 1 张标签）"},
         {"serial from 98, two labels", serial, 98, 2, nullptr},
         {"serial from 10", serial, 10, 5, nullptr},
+        // A Code 128 whose box runs past the right edge, its bars 125 dots
+        // from it: "ZY" and "ZZ" (114 dots) fit, "AAA" (136) does not.
+        {"barcode serial from ZY", barcode_serial, -1, 5, u"条码超出了标签的右边（第 3 张标签）", "ZY"},
+        {"barcode serial from ZY, two labels", barcode_serial, -1, 2, nullptr, "ZY"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      const std::string path = WriteTemplate(rotation, {c.object}, c.serial_start);
+      const std::string path = WriteTemplate(rotation, {c.object}, c.serial_start, {}, c.letters);
       for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
         const kvztest::PrintedJob job = PrintInLanguage(path, language.code, c.labels);
