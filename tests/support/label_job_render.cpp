@@ -411,6 +411,39 @@ std::string TsplCode128(const std::string& data) {
   return out;
 }
 
+// Why a printer would not draw "128M" data as written; empty when it
+// would. "!" starts a code value of three digits. The start code (B when
+// none is written) and the codes !099, !100 and !101 (C, B and A; in set
+// C, !099 is the pair 99) choose the set the characters after them are
+// read in: set A has no lowercase letters, set C takes digits in pairs.
+std::string TsplCode128Refusal(const std::string& data) {
+  char set = 'B';
+  size_t run = 0;  // set C digits since the last code
+  for (size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (c == '!') {
+      if (i + 3 >= data.size() || !std::isdigit(static_cast<unsigned char>(data[i + 1])) ||
+          !std::isdigit(static_cast<unsigned char>(data[i + 2])) ||
+          !std::isdigit(static_cast<unsigned char>(data[i + 3])))
+        return "'!' without a code value";
+      const int value = std::atoi(data.substr(i + 1, 3).c_str());
+      i += 3;
+      if (value > 105) return "code value " + std::to_string(value);
+      if (set == 'C' && value < 100) continue;  // a pair
+      if (run % 2 != 0) return "an odd count of set C digits";
+      run = 0;
+      if (value == 99 || value == 105) set = 'C';
+      if (value == 100 || value == 104) set = 'B';
+      if (value == 101 || value == 103) set = 'A';
+      continue;
+    }
+    if (set == 'C' && !std::isdigit(static_cast<unsigned char>(c))) return "'" + std::string(1, c) + "' in set C";
+    if (set == 'A' && static_cast<unsigned char>(c) >= 0x60) return "'" + std::string(1, c) + "' in set A";
+    run += set == 'C';
+  }
+  return run % 2 != 0 ? "an odd count of set C digits" : "";
+}
+
 std::string Unquote(const std::string& text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
   return text;
@@ -503,11 +536,13 @@ void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCh
       const std::string type = Unquote(args[2]);
       const std::string data_arg = args.back();
       const auto counter = data_arg[0] == '@' ? counters[data_arg] : std::pair<std::string, long long>{};
-      ops.push_back([=](Canvas& c, int label) {
+      ops.push_back([=, &check](Canvas& c, int label) {
         std::string data =
             data_arg[0] == '@' ? Stepped(counter.first, counter.second, label) : TsplUnquote(data_arg);
         int symbology = TsplSymbology(type);
         if (type == "128M") {
+          const std::string refusal = TsplCode128Refusal(data);
+          if (!refusal.empty()) check.Reject("BARCODE \"128M\" data \"" + data + "\": " + refusal);
           // Started in code set B (!104) and never switched to C (!099),
           // the printer draws every character in B: zint must not choose
           // C for digits.
@@ -552,6 +587,20 @@ int EplSymbology(const std::string& selector) {
       {"UA0", BARCODE_UPCA},   {"E80", BARCODE_EANX},  {"UE0", BARCODE_UPCE},    {"K", BARCODE_CODABAR}};
   const auto found = kSelectors.find(selector);
   return found != kSelectors.end() ? found->second : 0;
+}
+
+// Why a printer held to Code 128 set A ("1A") or C ("1C") would not draw
+// the data: set A has no lowercase letters, set C takes digits in pairs.
+// Empty when it would.
+std::string EplCode128Refusal(const std::string& selector, const std::string& data) {
+  if (selector == "1A" &&
+      std::any_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x60; }))
+    return "lowercase in set A";
+  if (selector == "1C" && (data.size() % 2 != 0 || !std::all_of(data.begin(), data.end(), [](char c) {
+                             return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                           })))
+    return "no digit pairs for set C";
+  return "";
 }
 
 // EPL2: speed "S" 1 to 6, density "D" 0 to 15; PPLB: speed "S" 1 to 12,
@@ -638,9 +687,11 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
       const std::string data_arg = args[8];
       const bool counter = data_arg[0] == 'C';
       const int k = counter ? Int(data_arg.substr(1)) : -1;
-      ops.push_back([=, &counters](Canvas& c, int label) {
+      ops.push_back([=, &counters, &check](Canvas& c, int label) {
         const std::string data =
             counter ? Stepped(counters[k].first, counters[k].second, label) : BackslashUnquote(data_arg);
+        const std::string refusal = EplCode128Refusal(selector, data);
+        if (!refusal.empty()) check.Reject("B " + selector + " data \"" + data + "\": " + refusal);
         DrawSymbol(c, EplSymbology(selector), data, x, y, n, h, rotation * 90);
       });
     } else if (pplb && line[0] == 'b' && args.size() >= 4) {

@@ -47,7 +47,9 @@ std::vector<std::string> TpclCommandTexts(const std::string& job);
 // take, a drawing command whose point of origin is not a dot of the
 // label, ink a drawn label has past its edges (a printer cuts nothing at
 // the label's edge: it prints that ink beyond the label; TPCL's 0.1 mm
-// grid may round a dot past), a TPCL bar code
+// grid may round a dot past), Code 128 data the printer would read in
+// other code sets than the job writes (TSPL's "128M", a fixed set of
+// PPLB's B command), a TPCL bar code
 // short of its parameters) prints nothing, as the
 // printer would refuse or misprint the job: no labels, and `error` says
 // why (without `error`, the running test fails with the reason).
