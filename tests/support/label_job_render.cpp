@@ -22,8 +22,14 @@ namespace {
 // A label being drawn.
 struct Canvas {
   RenderedLabel label;
+  // Dots drawn past the label's edges, more than `slack` dots beyond
+  // them: the printer does not cut what a command draws at the label's
+  // edge, it prints that ink beyond it (on the liner, or the next label
+  // of a row).
+  int slack = 0;
+  long long past_edges = 0;
 
-  Canvas(int width, int height) {
+  Canvas(int width, int height, int slack_dots) : slack(slack_dots) {
     label.image.width = width;
     label.image.height = height;
     label.image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
@@ -31,7 +37,10 @@ struct Canvas {
   // Darkens one dot, widening the item's box.
   void Dot(int x, int y, DrawnItem& item) {
     GreyImage& image = label.image;
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+      past_edges += x < -slack || y < -slack || x >= image.width + slack || y >= image.height + slack;
+      return;
+    }
     image.pixels[static_cast<size_t>(y) * image.width + x] = 0;
     if (item.right <= item.left) {
       item.left = x, item.top = y, item.right = x + 1, item.bottom = y + 1;
@@ -58,6 +67,11 @@ struct Canvas {
     }
   }
   void Fill(int x0, int y0, int x1, int y1, DrawnItem& item) {
+    const auto span = [](long long from, long long to) { return std::max(0LL, to - from); };
+    const GreyImage& image = label.image;
+    past_edges += span(x0, x1) * span(y0, y1) -
+                  span(std::max(-slack, x0), std::min(x1, image.width + slack)) *
+                      span(std::max(-slack, y0), std::min(y1, image.height + slack));
     for (int y = std::max(0, y0); y < std::min(y1, label.image.height); ++y)
       for (int x = std::max(0, x0); x < std::min(x1, label.image.width); ++x) Dot(x, y, item);
   }
@@ -251,6 +265,11 @@ struct JobOutput {
   // Counting: the first and last label of each print command are drawn.
   bool ends = false;
   long long counted = 0;
+  // The first drawn label with ink past its edges, said; ink within
+  // `slack` dots of them is let pass (TPCL names places on a 0.1 mm grid,
+  // which a dot may round past).
+  std::string past_edges;
+  int slack = 0;
   std::vector<RenderedLabel> labels;
 };
 
@@ -260,8 +279,11 @@ void Issue(JobOutput& out, const std::vector<Op>& ops, int count, int copies, in
   const int each = std::max(1, copies);
   out.counted += static_cast<long long>(std::max(0, count)) * each;
   auto draw = [&](int i) {
-    Canvas canvas(width, height);
+    Canvas canvas(width, height, out.slack);
     for (const Op& op : ops) op(canvas, i);
+    if (canvas.past_edges > 0 && out.past_edges.empty())
+      out.past_edges = "label " + std::to_string(i + 1) + " of a print command has " +
+                       std::to_string(canvas.past_edges) + " dots of ink past its edges";
     return canvas.label;
   };
   if (!out.draw) {
@@ -389,6 +411,39 @@ std::string TsplCode128(const std::string& data) {
   return out;
 }
 
+// Why a printer would not draw "128M" data as written; empty when it
+// would. "!" starts a code value of three digits. The start code (B when
+// none is written) and the codes !099, !100 and !101 (C, B and A; in set
+// C, !099 is the pair 99) choose the set the characters after them are
+// read in: set A has no lowercase letters, set C takes digits in pairs.
+std::string TsplCode128Refusal(const std::string& data) {
+  char set = 'B';
+  size_t run = 0;  // set C digits since the last code
+  for (size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (c == '!') {
+      if (i + 3 >= data.size() || !std::isdigit(static_cast<unsigned char>(data[i + 1])) ||
+          !std::isdigit(static_cast<unsigned char>(data[i + 2])) ||
+          !std::isdigit(static_cast<unsigned char>(data[i + 3])))
+        return "'!' without a code value";
+      const int value = std::atoi(data.substr(i + 1, 3).c_str());
+      i += 3;
+      if (value > 105) return "code value " + std::to_string(value);
+      if (set == 'C' && value < 100) continue;  // a pair
+      if (run % 2 != 0) return "an odd count of set C digits";
+      run = 0;
+      if (value == 99 || value == 105) set = 'C';
+      if (value == 100 || value == 104) set = 'B';
+      if (value == 101 || value == 103) set = 'A';
+      continue;
+    }
+    if (set == 'C' && !std::isdigit(static_cast<unsigned char>(c))) return "'" + std::string(1, c) + "' in set C";
+    if (set == 'A' && static_cast<unsigned char>(c) >= 0x60) return "'" + std::string(1, c) + "' in set A";
+    run += set == 'C';
+  }
+  return run % 2 != 0 ? "an odd count of set C digits" : "";
+}
+
 std::string Unquote(const std::string& text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
   return text;
@@ -481,11 +536,13 @@ void RenderTspl(const std::string& job, int width, int height, int dpi, HeaderCh
       const std::string type = Unquote(args[2]);
       const std::string data_arg = args.back();
       const auto counter = data_arg[0] == '@' ? counters[data_arg] : std::pair<std::string, long long>{};
-      ops.push_back([=](Canvas& c, int label) {
+      ops.push_back([=, &check](Canvas& c, int label) {
         std::string data =
             data_arg[0] == '@' ? Stepped(counter.first, counter.second, label) : TsplUnquote(data_arg);
         int symbology = TsplSymbology(type);
         if (type == "128M") {
+          const std::string refusal = TsplCode128Refusal(data);
+          if (!refusal.empty()) check.Reject("BARCODE \"128M\" data \"" + data + "\": " + refusal);
           // Started in code set B (!104) and never switched to C (!099),
           // the printer draws every character in B: zint must not choose
           // C for digits.
@@ -530,6 +587,20 @@ int EplSymbology(const std::string& selector) {
       {"UA0", BARCODE_UPCA},   {"E80", BARCODE_EANX},  {"UE0", BARCODE_UPCE},    {"K", BARCODE_CODABAR}};
   const auto found = kSelectors.find(selector);
   return found != kSelectors.end() ? found->second : 0;
+}
+
+// Why a printer held to Code 128 set A ("1A") or C ("1C") would not draw
+// the data: set A has no lowercase letters, set C takes digits in pairs.
+// Empty when it would.
+std::string EplCode128Refusal(const std::string& selector, const std::string& data) {
+  if (selector == "1A" &&
+      std::any_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x60; }))
+    return "lowercase in set A";
+  if (selector == "1C" && (data.size() % 2 != 0 || !std::all_of(data.begin(), data.end(), [](char c) {
+                             return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                           })))
+    return "no digit pairs for set C";
+  return "";
 }
 
 // EPL2: speed "S" 1 to 6, density "D" 0 to 15; PPLB: speed "S" 1 to 12,
@@ -616,9 +687,11 @@ void RenderEpl(const std::string& job, bool pplb, int width, int height, HeaderC
       const std::string data_arg = args[8];
       const bool counter = data_arg[0] == 'C';
       const int k = counter ? Int(data_arg.substr(1)) : -1;
-      ops.push_back([=, &counters](Canvas& c, int label) {
+      ops.push_back([=, &counters, &check](Canvas& c, int label) {
         const std::string data =
             counter ? Stepped(counters[k].first, counters[k].second, label) : BackslashUnquote(data_arg);
+        const std::string refusal = EplCode128Refusal(selector, data);
+        if (!refusal.empty()) check.Reject("B " + selector + " data \"" + data + "\": " + refusal);
         DrawSymbol(c, EplSymbology(selector), data, x, y, n, h, rotation * 90);
       });
     } else if (pplb && line[0] == 'b' && args.size() >= 4) {
@@ -991,9 +1064,11 @@ bool ReadLabelJob(const std::string& job, LabelLanguage language, int width, int
       RenderEpl(job, true, width, height, check, out);
       break;
     case LabelLanguage::kTpcl:
+      out.slack = 1;
       RenderTpcl(job, width, height, dpi, check, out);
       break;
   }
+  check.Reject(out.past_edges);
   if (check.reason().empty()) return true;
   // A printer refuses (or misprints) a job whose header or print command
   // it cannot take: no label comes out of it.

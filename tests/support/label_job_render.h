@@ -45,7 +45,12 @@ std::vector<std::string> TpclCommandTexts(const std::string& job);
 // a gap the printer cannot measure, a TPCL check-digit type outside the
 // manual's or one not drawn here, a rotation code the command does not
 // take, a drawing command whose point of origin is not a dot of the
-// label, a TPCL bar code short of its parameters) prints nothing, as the
+// label, ink a drawn label has past its edges (a printer cuts nothing at
+// the label's edge: it prints that ink beyond the label; TPCL's 0.1 mm
+// grid may round a dot past), Code 128 data the printer would read in
+// other code sets than the job writes (TSPL's "128M", a fixed set of
+// PPLB's B command), a TPCL bar code
+// short of its parameters) prints nothing, as the
 // printer would refuse or misprint the job: no labels, and `error` says
 // why (without `error`, the running test fails with the reason).
 std::vector<RenderedLabel> RenderLabelJob(const std::string& job, LabelLanguage language, int width,

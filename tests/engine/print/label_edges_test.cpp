@@ -444,12 +444,14 @@ TEST(LabelEdges, InkPastAnEdgeOnAnyLabelRefusesThePrintNamingTheEdge) {
     const int w = DesignFrame(rotation).right, h = DesignFrame(rotation).bottom;
     // A serial 5 mm from the right edge: two digits fit, three do not.
     const std::string serial = Text(1, {w - 500, 1000, w + 1000, 1500}, kLine, kLeft);
+    const std::string barcode_serial = Barcode(1, {w - 1564, 1000, w + 500, 1500});
     const struct {
       const char* name;
       std::string object;
       int serial_start;  // -1: the typed value "AB"
       int labels;
       const char16_t* why;  // null: the print goes on
+      const char* letters = "";  // a serial of letters from these instead
     } cases[] = {
         {"left", Text(1, {-2000, 1000, 200, 1500}, kLine, kRight), -1, 1, u"文字超出了标签的左边"},
         {"top", Text(1, {w / 2, -200, w / 2 + 1500, 300}, kLine, kLeft), -1, 1, u"文字超出了标签的上边"},
@@ -460,10 +462,14 @@ TEST(LabelEdges, InkPastAnEdgeOnAnyLabelRefusesThePrintNamingTheEdge) {
         {"serial from 100", serial, 100, 5, u"文字超出了标签的右边（第 1 张标签）"},
         {"serial from 98, two labels", serial, 98, 2, nullptr},
         {"serial from 10", serial, 10, 5, nullptr},
+        // A Code 128 whose box runs past the right edge, its bars 125 dots
+        // from it: "ZY" and "ZZ" (114 dots) fit, "AAA" (136) does not.
+        {"barcode serial from ZY", barcode_serial, -1, 5, u"条码超出了标签的右边（第 3 张标签）", "ZY"},
+        {"barcode serial from ZY, two labels", barcode_serial, -1, 2, nullptr, "ZY"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      const std::string path = WriteTemplate(rotation, {c.object}, c.serial_start);
+      const std::string path = WriteTemplate(rotation, {c.object}, c.serial_start, {}, c.letters);
       for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
         const kvztest::PrintedJob job = PrintInLanguage(path, language.code, c.labels);
@@ -622,20 +628,38 @@ TEST(LabelEdges, ObjectsFlushWithAnEdgePrintInEveryLanguage) {
 TEST(LabelEdges, APrinterFontBlockHalfOffTheTopIsRefusedInEveryLanguage) {
   // A block of lines in the printer's own font whose box starts 3 mm
   // above the label: its first line is written off the label, which every
-  // language refuses alike, naming the edge as the template shows it.
+  // language refuses alike, naming the edge as the template shows it. The
+  // same block flush with the top prints, and one parked wholly above the
+  // label is left out, the label printing without it.
+  const struct {
+    const char* name;
+    Box box;
+    const char16_t* why;  // null: the print goes on
+  } cases[] = {
+      {"half off the top", {1000, -300, 2000, 300}, u"对象“O1”的值无法打印：文字超出了标签的上边"},
+      {"flush with the top", {1000, 0, 2000, 600}, nullptr},
+      {"parked above the label", {1000, -2500, 2000, -300}, nullptr},
+  };
   for (const int dpi : {203, 300}) {
     SCOPED_TRACE(std::to_string(dpi) + " dpi");
     for (int rotation = 0; rotation < 4; ++rotation) {
       SCOPED_TRACE("label rotation " + std::to_string(rotation));
       for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
-        const kvztest::PrintedJob job = PrintInLanguage(
-            WriteTemplate(rotation, {Text(1, {1000, -300, 2000, 300}, kBlock, kLeft, language.font)}, -1,
-                          {dpi, language.code, u"AB CD EF GH"}),
-            language.code, 1);
-        EXPECT_FALSE(job.printed);
-        EXPECT_EQ(job.refused, u"对象“O1”的值无法打印：文字超出了标签的上边")
-            << platform::ToUtf8(job.refused);
+        for (const auto& c : cases) {
+          SCOPED_TRACE(c.name);
+          const kvztest::PrintedJob job = PrintInLanguage(
+              WriteTemplate(rotation, {Text(1, c.box, kBlock, kLeft, language.font)}, -1,
+                            {dpi, language.code, u"AB CD EF GH"}),
+              language.code, 1);
+          EXPECT_EQ(job.printed, c.why == nullptr);
+          EXPECT_EQ(job.refused, c.why == nullptr ? u"" : c.why) << platform::ToUtf8(job.refused);
+          // What prints is the label with the block's lines, or without
+          // any when it is parked off it.
+          if (c.why == nullptr) {
+            EXPECT_EQ(job.bytes.find("AB") != std::string::npos, c.box.top >= 0) << job.bytes;
+          }
+        }
       }
     }
   }

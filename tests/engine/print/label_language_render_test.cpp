@@ -295,6 +295,18 @@ TEST(LabelLanguageRender, HeadersAPrinterWouldRefusePrintNothing) {
        kvztest::LabelLanguage::kTpcl, "check-digit type '6'"},
       {"{XB01;0100,0200,A,2,02,0,0100,+0000000000,000,0,00=>6ab|}\r\n{XS;I,0001,0000C3001|}\r\n",
        kvztest::LabelLanguage::kTpcl, "check-digit type 2"},
+      // Ink past the label: the printer prints it beyond the label's edge.
+      {"CLS\r\nBAR 400,10,80,4\r\nPRINT 1,1\r\n", kvztest::LabelLanguage::kTspl, "past its edges"},
+      {"N\r\nLO10,300,40,20\r\nP1,1\r\n", kvztest::LabelLanguage::kEpl2, "past its edges"},
+      // "128M" data the printer reads in other code sets than written.
+      {"CLS\r\nBARCODE 10,10,\"128M\",40,0,0,2,4,\"!105123\"\r\nPRINT 1,1\r\n", kvztest::LabelLanguage::kTspl,
+       "odd count of set C digits"},
+      {"CLS\r\nBARCODE 10,10,\"128M\",40,0,0,2,4,\"!103ab\"\r\nPRINT 1,1\r\n", kvztest::LabelLanguage::kTspl,
+       "in set A"},
+      {"CLS\r\nBARCODE 10,10,\"128M\",40,0,0,2,4,\"!10\"\r\nPRINT 1,1\r\n", kvztest::LabelLanguage::kTspl,
+       "without a code value"},
+      {"N\r\nB10,10,0,1C,2,4,40,N,\"123\"\r\nW1,1\r\n", kvztest::LabelLanguage::kPplb, "digit pairs"},
+      {"N\r\nB10,10,0,1A,2,4,40,N,\"ab\"\r\nW1,1\r\n", kvztest::LabelLanguage::kPplb, "set A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.job);
@@ -302,10 +314,14 @@ TEST(LabelLanguageRender, HeadersAPrinterWouldRefusePrintNothing) {
     EXPECT_TRUE(kvztest::RenderLabelJob(c.job, c.language, 479, 319, kDpi, &error).empty());
     EXPECT_NE(error.find(c.value), std::string::npos) << error;
   }
-  // The same jobs with values the printers take print their label.
+  // The same jobs with values the printers take print their label: a
+  // bar ending on the label's edge, "128M" data switching from set C to
+  // B after a pair.
   std::string error;
   EXPECT_EQ(
-      kvztest::RenderLabelJob("SPEED 4\r\nDENSITY 8\r\nGAP 2 mm,0 mm\r\nSHIFT -16\r\nCLS\r\nPRINT 1,1\r\n",
+      kvztest::RenderLabelJob("SPEED 4\r\nDENSITY 8\r\nGAP 2 mm,0 mm\r\nSHIFT -16\r\nCLS\r\n"
+                              "BAR 399,10,80,4\r\nBARCODE 10,10,\"128M\",40,0,0,2,4,\"!10512!1003\"\r\n"
+                              "PRINT 1,1\r\n",
                               kvztest::LabelLanguage::kTspl, 479, 319, kDpi, &error)
           .size(),
       1u)
