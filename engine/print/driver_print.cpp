@@ -356,7 +356,9 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
       processor->EndPrint();
       return kvz_result::kPrint;
     }
-    paper_notice = PaperNotice(page, destination, paper);
+    // The pages go onto the paper chosen in the settings, not onto the
+    // larger one that would have been taken.
+    if (!chosen || paper.larger == nullptr) paper_notice = PaperNotice(page, destination, paper);
     platform::JobDocument job;
     job.format = "application/pdf";
     job.options = DriverJobOptions(page, destination);

@@ -254,7 +254,8 @@ TEST_F(DriverQueues, EveryPrinterGetsPagesOfTheSizeItWasSent) {
 // A paper the user chose in the printer-settings dialog is the user's word
 // on what the queue holds: a label no listed paper holds goes out on that
 // paper, not refused, and the printer prints it there; without the choice
-// it is refused before anything is sent.
+// it is refused before anything is sent. A notice never names a paper the
+// job did not ask for.
 TEST_F(DriverQueues, APaperChosenInTheSettingsIsSentWhereNoListedPaperHoldsTheLabel) {
   kvztest::HangGuard guard("a driver print on a paper chosen in the settings", kHangBound);
   kvztest::CupsServer& server = kvztest::CupsServer::Shared();
@@ -291,6 +292,25 @@ TEST_F(DriverQueues, APaperChosenInTheSettingsIsSentWhereNoListedPaperHoldsTheLa
     const kvztest::PrintedPage page = queue.printer->Pages().back();
     EXPECT_TRUE(PageIs(page, k4x6Width, k4x6Length))
         << page.width << " x " << page.height << " dots at " << page.dpi << " dpi";
+  }
+  // A label wider than the roll printer's free sizes would go onto its
+  // 4 x 6 paper; the paper chosen in the settings goes out instead, and the
+  // notice names no paper the job did not ask for.
+  {
+    const Queue& roll = QueueNamed("dq_roll");
+    CMVDocument doc;
+    ASSERT_TRUE(doc.Open(platform::FromUtf8(DriverTemplate(work(), 12000, 4000))));
+    ASSERT_EQ(SetPrinterName(doc, u"dq_roll"), KVZ_OK);
+    doc.m_pageFormat.SetDevMode(
+        WithKeptJobOptions(doc.m_pageFormat.DevMode(), {{"media", "Custom.100x150mm"}}));
+    const std::size_t documents = roll.printer->Documents();
+    EXPECT_EQ(PrintDocument(doc, nullptr), KVZ_OK) << server.LogTail();
+    EXPECT_EQ(DocumentProcessor(doc)->print_notice(), "");
+    const int job = LastJobDone(server, roll.name);
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(server.JobState(roll.name, job), IPP_JSTATE_COMPLETED) << server.LogTail();
+    EXPECT_EQ(server.JobAttribute(job, "media"), "Custom.100x150mm");
+    EXPECT_EQ(roll.printer->Documents(), documents + 1);
   }
 }
 
