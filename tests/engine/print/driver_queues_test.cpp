@@ -12,9 +12,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -331,6 +331,8 @@ TEST_F(DriverQueues, AStoppedQueueSaysTheLabelsWaitThere) {
       {"dq_roll", DriverTemplate(work(), 6000, 4000), "PDF through the queue's driver"},
       {"dq_raw", kvztest::SourcePath("examples/templates/sample.mvdx"), "ZPL II"},
   };
+  const kvztest::IppPrinter& roll = *QueueNamed("dq_roll").printer;
+  const std::size_t roll_documents = roll.Documents();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.queue);
     ASSERT_TRUE(server.StopQueue(c.queue, "out of labels")) << server.error();
@@ -346,9 +348,11 @@ TEST_F(DriverQueues, AStoppedQueueSaysTheLabelsWaitThere) {
     const int job = LastJobDone(server, c.queue);
     EXPECT_EQ(server.JobState(c.queue, job), IPP_JSTATE_COMPLETED) << server.LogTail();
   }
-  EXPECT_EQ(QueueNamed("dq_roll").printer->Pages().size() >= 1, true);
-  EXPECT_TRUE(PageIs(QueueNamed("dq_roll").printer->Pages().back(), 6000, 4000));
+  // Each print reached its printer once.
+  ASSERT_EQ(roll.Documents(), roll_documents + 1);
+  EXPECT_TRUE(PageIs(roll.Pages().back(), 6000, 4000));
   EXPECT_TRUE(raw_printer.WaitForConnections(1, kvztest::kLoadedMachineWait));
+  EXPECT_EQ(raw_printer.Received().size(), 1u);
   EXPECT_TRUE(server.RemoveQueue("dq_raw")) << server.error();
 }
 
@@ -367,14 +371,21 @@ int RunExampleOnTerminal(const std::vector<std::string>& environment, const std:
   std::vector<char*> argv;
   for (std::string& arg : command) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  int master = -1;
-  const pid_t parent = getpid();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid < 0) return -1;
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return -1;
+  const pid_t pid = kvztest::ForkTiedChild();
   if (pid == 0) {
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    close(master);
+    // The terminal becomes the child's controlling terminal and its
+    // standard input, output and error.
+    if (login_tty(terminal) != 0) _exit(127);
     execvp("env", argv.data());
     _exit(127);
+  }
+  close(terminal);
+  if (pid < 0) {
+    close(master);
+    return -1;
   }
   const auto deadline = std::chrono::steady_clock::now() + kvztest::kLoadedMachineWait;
   for (;;) {
