@@ -517,6 +517,9 @@ TEST_F(DriverQueues, ALostOrAbsentPrintServerIsToldAtOnceAndTruly) {
   while (site->Jobs("site_label").empty() && kvztest::ChildEnded(example).empty() && Clock::now() < deadline)
     usleep(20000);
   ASSERT_FALSE(site->Jobs("site_label").empty()) << kvztest::ReadFileBytes(log);
+  // ChildEnded reaps an ended child and sets its id to -1, which waitpid
+  // would take for any child of the test program.
+  ASSERT_GT(example, 0) << "the example ended before the server was lost: " << kvztest::ReadFileBytes(log);
   site->Kill();
   const auto lost = Clock::now();
   int status = 0;
