@@ -73,20 +73,18 @@ bool Holds(int paper_width, int paper_length, int width, int length) {
   return paper_width + kPaperSlack >= width && paper_length + kPaperSlack >= length;
 }
 
-// "60 × 40 mm" of sizes in 0.01 mm, to a tenth of a millimetre.
-platform::UString MillimetreText(int width, int length) {
+// "60 x 40 mm" of sizes in 0.01 mm, to a tenth of a millimetre; `by`
+// stands between them (ASCII "x" for the notices the example prints).
+std::string Millimetres(int width, int length, const char* by = "x") {
   char text[64];
-  std::snprintf(text, sizeof(text), "%g × %g mm", std::round(width / 10.0) / 10.0,
-                std::round(length / 10.0) / 10.0);
-  return platform::FromUtf8(text);
-}
-
-// The same in ASCII, for the notices the example program prints.
-std::string MillimetreAscii(int width, int length) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "%g x %g mm", std::round(width / 10.0) / 10.0,
+  std::snprintf(text, sizeof(text), "%g %s %g mm", std::round(width / 10.0) / 10.0, by,
                 std::round(length / 10.0) / 10.0);
   return text;
+}
+
+// The same with "×", for the user's messages.
+platform::UString MillimetreText(int width, int length) {
+  return platform::FromUtf8(Millimetres(width, length, "×"));
 }
 
 // Draws the outline of a sheet's label cell and its hole.
@@ -116,13 +114,13 @@ std::string PaperNotice(const CPageFormat& page, const platform::PrintDestinatio
                         const DriverPaper& paper) {
   if (paper.larger != nullptr) {
     return "each page on " + paper.larger->name + " paper (" +
-           MillimetreAscii(paper.larger->width, paper.larger->length) +
+           Millimetres(paper.larger->width, paper.larger->length) +
            "), the smallest the queue has that holds it";
   }
   if (page.m_type != 1 || destination == nullptr) return {};
   for (const platform::PrintMedia& media : destination->media) {
     if (media.key == paper.media)
-      return "laid out on sheets of " + media.name + " (" + MillimetreAscii(media.width, media.length) + ")";
+      return "laid out on sheets of " + media.name + " (" + Millimetres(media.width, media.length) + ")";
   }
   return {};
 }
@@ -356,7 +354,9 @@ int PrintThroughDriver(CMVDocument& doc, DriverTarget target) {
       processor->EndPrint();
       return kvz_result::kPrint;
     }
-    paper_notice = PaperNotice(page, destination, paper);
+    // The pages go onto the paper chosen in the settings, not onto the
+    // larger one that would have been taken.
+    if (!chosen || paper.larger == nullptr) paper_notice = PaperNotice(page, destination, paper);
     platform::JobDocument job;
     job.format = "application/pdf";
     job.options = DriverJobOptions(page, destination);

@@ -12,9 +12,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -254,7 +254,8 @@ TEST_F(DriverQueues, EveryPrinterGetsPagesOfTheSizeItWasSent) {
 // A paper the user chose in the printer-settings dialog is the user's word
 // on what the queue holds: a label no listed paper holds goes out on that
 // paper, not refused, and the printer prints it there; without the choice
-// it is refused before anything is sent.
+// it is refused before anything is sent. A notice never names a paper the
+// job did not ask for.
 TEST_F(DriverQueues, APaperChosenInTheSettingsIsSentWhereNoListedPaperHoldsTheLabel) {
   kvztest::HangGuard guard("a driver print on a paper chosen in the settings", kHangBound);
   kvztest::CupsServer& server = kvztest::CupsServer::Shared();
@@ -292,6 +293,25 @@ TEST_F(DriverQueues, APaperChosenInTheSettingsIsSentWhereNoListedPaperHoldsTheLa
     EXPECT_TRUE(PageIs(page, k4x6Width, k4x6Length))
         << page.width << " x " << page.height << " dots at " << page.dpi << " dpi";
   }
+  // A label wider than the roll printer's free sizes would go onto its
+  // 4 x 6 paper; the paper chosen in the settings goes out instead, and the
+  // notice names no paper the job did not ask for.
+  {
+    const Queue& roll = QueueNamed("dq_roll");
+    CMVDocument doc;
+    ASSERT_TRUE(doc.Open(platform::FromUtf8(DriverTemplate(work(), 12000, 4000))));
+    ASSERT_EQ(SetPrinterName(doc, u"dq_roll"), KVZ_OK);
+    doc.m_pageFormat.SetDevMode(
+        WithKeptJobOptions(doc.m_pageFormat.DevMode(), {{"media", "Custom.100x150mm"}}));
+    const std::size_t documents = roll.printer->Documents();
+    EXPECT_EQ(PrintDocument(doc, nullptr), KVZ_OK) << server.LogTail();
+    EXPECT_EQ(DocumentProcessor(doc)->print_notice(), "");
+    const int job = LastJobDone(server, roll.name);
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(server.JobState(roll.name, job), IPP_JSTATE_COMPLETED) << server.LogTail();
+    EXPECT_EQ(server.JobAttribute(job, "media"), "Custom.100x150mm");
+    EXPECT_EQ(roll.printer->Documents(), documents + 1);
+  }
 }
 
 // A stopped queue takes the job and holds it: the example says so, and the
@@ -311,6 +331,8 @@ TEST_F(DriverQueues, AStoppedQueueSaysTheLabelsWaitThere) {
       {"dq_roll", DriverTemplate(work(), 6000, 4000), "PDF through the queue's driver"},
       {"dq_raw", kvztest::SourcePath("examples/templates/sample.mvdx"), "ZPL II"},
   };
+  const kvztest::IppPrinter& roll = *QueueNamed("dq_roll").printer;
+  const std::size_t roll_documents = roll.Documents();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.queue);
     ASSERT_TRUE(server.StopQueue(c.queue, "out of labels")) << server.error();
@@ -326,9 +348,11 @@ TEST_F(DriverQueues, AStoppedQueueSaysTheLabelsWaitThere) {
     const int job = LastJobDone(server, c.queue);
     EXPECT_EQ(server.JobState(c.queue, job), IPP_JSTATE_COMPLETED) << server.LogTail();
   }
-  EXPECT_EQ(QueueNamed("dq_roll").printer->Pages().size() >= 1, true);
-  EXPECT_TRUE(PageIs(QueueNamed("dq_roll").printer->Pages().back(), 6000, 4000));
+  // Each print reached its printer once.
+  ASSERT_EQ(roll.Documents(), roll_documents + 1);
+  EXPECT_TRUE(PageIs(roll.Pages().back(), 6000, 4000));
   EXPECT_TRUE(raw_printer.WaitForConnections(1, kvztest::kLoadedMachineWait));
+  EXPECT_EQ(raw_printer.Received().size(), 1u);
   EXPECT_TRUE(server.RemoveQueue("dq_raw")) << server.error();
 }
 
@@ -347,14 +371,21 @@ int RunExampleOnTerminal(const std::vector<std::string>& environment, const std:
   std::vector<char*> argv;
   for (std::string& arg : command) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  int master = -1;
-  const pid_t parent = getpid();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid < 0) return -1;
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return -1;
+  const pid_t pid = kvztest::ForkTiedChild();
   if (pid == 0) {
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    close(master);
+    // The terminal becomes the child's controlling terminal and its
+    // standard input, output and error.
+    if (login_tty(terminal) != 0) _exit(127);
     execvp("env", argv.data());
     _exit(127);
+  }
+  close(terminal);
+  if (pid < 0) {
+    close(master);
+    return -1;
   }
   const auto deadline = std::chrono::steady_clock::now() + kvztest::kLoadedMachineWait;
   for (;;) {
@@ -486,6 +517,9 @@ TEST_F(DriverQueues, ALostOrAbsentPrintServerIsToldAtOnceAndTruly) {
   while (site->Jobs("site_label").empty() && kvztest::ChildEnded(example).empty() && Clock::now() < deadline)
     usleep(20000);
   ASSERT_FALSE(site->Jobs("site_label").empty()) << kvztest::ReadFileBytes(log);
+  // ChildEnded reaps an ended child and sets its id to -1, which waitpid
+  // would take for any child of the test program.
+  ASSERT_GT(example, 0) << "the example ended before the server was lost: " << kvztest::ReadFileBytes(log);
   site->Kill();
   const auto lost = Clock::now();
   int status = 0;
