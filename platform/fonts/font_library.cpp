@@ -193,6 +193,11 @@ std::uint64_t FontLibrary::SnapshotWrites() {
   return snapshotWrites_;
 }
 
+std::string FontLibrary::SnapshotPath() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return snapshotPath_;
+}
+
 std::atomic<int> FontLibrary::batches_{0};
 std::atomic<bool> FontLibrary::made_{false};
 

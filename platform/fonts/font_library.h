@@ -130,6 +130,9 @@ class FontLibrary {
   bool ConfigLoaded();
   // How many times this process has written the snapshot.
   std::uint64_t SnapshotWrites();
+  // Where this process writes the snapshot (chosen when the library was
+  // built, in the cache folder of that moment).
+  std::string SnapshotPath();
   // How many face names this process has asked fontconfig to match.
   std::uint64_t ConfigMatches();
 

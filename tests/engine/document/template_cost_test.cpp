@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,16 +48,6 @@ std::string FaceNamesTemplate(const std::vector<std::string>& names) {
   return kvztest::RollTemplateXml(parts);
 }
 
-// The font snapshot files of this program's cache folder.
-std::vector<std::string> FontSnapshotFiles() {
-  namespace fs = std::filesystem;
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(kvztest::TestHome() + "/cache/mirovad", ec))
-    if (entry.path().extension() == ".snapshot") files.push_back(entry.path().string());
-  return files;
-}
-
 }  // namespace
 
 // Each face name a template names new to the store used to rewrite the
@@ -95,18 +84,17 @@ TEST(TemplateCost, ManyFaceNamesWriteTheFontSnapshotOnceAndKeepWithinItsBounds) 
   EXPECT_EQ(PrintDocument(doc, u"file"), KVZ_OK);
   EXPECT_LE(fonts.SnapshotWrites() - saved, 1u) << "print";
 
-  const std::vector<std::string> files = FontSnapshotFiles();
-  ASSERT_FALSE(files.empty());
-  for (const std::string& file : files) {
-    SCOPED_TRACE(file);
-    const std::optional<platform::FontSnapshot> snapshot = platform::FontSnapshot::Read(file);
-    ASSERT_TRUE(snapshot.has_value());
-    EXPECT_LE(snapshot->matches.size(), FontLibrary::kMaxKeptFaceNames);
-    std::size_t longNames = 0;
-    for (const auto& [key, answer] : snapshot->matches)
-      longNames += std::get<0>(key).size() > FontLibrary::kMaxKeptFaceNameLength ? 1 : 0;
-    EXPECT_EQ(longNames, 0u);
-  }
+  // The snapshot this process writes, wherever the cache folder was when
+  // the library was built (a test before this one may have moved it).
+  const std::string file = fonts.SnapshotPath();
+  SCOPED_TRACE(file);
+  const std::optional<platform::FontSnapshot> snapshot = platform::FontSnapshot::Read(file);
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_LE(snapshot->matches.size(), FontLibrary::kMaxKeptFaceNames);
+  std::size_t longNames = 0;
+  for (const auto& [key, answer] : snapshot->matches)
+    longNames += std::get<0>(key).size() > FontLibrary::kMaxKeptFaceNameLength ? 1 : 0;
+  EXPECT_EQ(longNames, 0u);
 }
 
 // Run in a child whose memory is bounded; the heap's live bytes are what is
